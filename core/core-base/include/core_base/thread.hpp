@@ -1,0 +1,21 @@
+#pragma once
+// Threads carry the names that the journal and the panic hook report.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace core_base::thread {
+
+// Starts a thread with the given name (Linux keeps the first 15 bytes for the
+// kernel; the full name is kept for `current_name`).
+std::thread spawn(std::string name, std::function<void()> body);
+
+// Names the calling thread.
+void set_current_name(std::string_view name);
+
+// The calling thread's name: the one given to `spawn` or `set_current_name`,
+// "main" for the process's first thread, else the kernel's name.
+std::string current_name();
+
+} // namespace core_base::thread

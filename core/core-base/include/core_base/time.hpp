@@ -1,0 +1,23 @@
+#pragma once
+// UTC time texts. Every time that the program writes down is UTC.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core_base::time {
+
+using Clock = std::chrono::system_clock;
+using TimePoint = Clock::time_point;
+
+// "2026-10-30T17:38:19.005Z": RFC 3339 with milliseconds (truncated) and "Z".
+std::string rfc3339_millis(TimePoint t);
+// "2026-10-30T17:38:19Z": whole seconds (truncated) and "Z".
+std::string rfc3339_seconds(TimePoint t);
+// strftime-style pattern ("%Y-%m-%d", "%Y%m%d-%H%M%S") applied to the UTC time.
+std::string format_utc(TimePoint t, std::string_view pattern);
+// Reads RFC 3339 ("2026-10-30T17:38:19Z", "...19.5+02:00", lower-case "t"/"z"
+// too); nothing when the text is not such a time.
+std::optional<TimePoint> parse_rfc3339(std::string_view text);
+
+} // namespace core_base::time

@@ -1,0 +1,38 @@
+#include "core_base/thread.hpp"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace core_base::thread {
+
+namespace {
+thread_local std::string t_name;
+
+void name_kernel_thread(std::string_view name) {
+    std::string short_name(name.substr(0, 15));
+    pthread_setname_np(pthread_self(), short_name.c_str());
+}
+} // namespace
+
+void set_current_name(std::string_view name) {
+    t_name = std::string(name);
+    name_kernel_thread(name);
+}
+
+std::string current_name() {
+    if (!t_name.empty()) return t_name;
+    if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid()) return "main";
+    char buf[32] = {};
+    pthread_getname_np(pthread_self(), buf, sizeof buf);
+    return buf;
+}
+
+std::thread spawn(std::string name, std::function<void()> body) {
+    return std::thread([name = std::move(name), body = std::move(body)]() mutable {
+        set_current_name(name);
+        body();
+    });
+}
+
+} // namespace core_base::thread

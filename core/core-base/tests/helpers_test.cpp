@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "core_base/channel.hpp"
+#include "core_base/result.hpp"
+#include "core_base/thread.hpp"
+#include "core_base/time.hpp"
+
+using namespace std::chrono;
+
+namespace {
+enum class Fault { Small, Big };
+std::string to_string(Fault f) { return f == Fault::Small ? "small" : "big"; }
+
+core_base::Result<int, Fault> half(int n) {
+    if (n % 2) return core_base::err(Fault::Small);
+    return n / 2;
+}
+core_base::Result<int, Fault> quarter(int n) {
+    SEVO_TRY(int h, half(n));
+    SEVO_TRY(int q, half(h));
+    return q;
+}
+core_base::Result<void, std::string> check(bool good) {
+    if (!good) return core_base::err(std::string("bad"));
+    return core_base::ok;
+}
+} // namespace
+
+TEST(Result, CarriesValueOrError) {
+    EXPECT_EQ(*quarter(8), 2);
+    auto r = quarter(6);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), Fault::Small);
+    EXPECT_EQ(core_base::display(r.error()), "small");
+    EXPECT_EQ(r.value_or(-1), -1);
+    EXPECT_TRUE(check(true));
+    EXPECT_EQ(check(false).error(), "bad");
+}
+
+TEST(Channel, BoundedWaitsAndCloseWakes) {
+    auto ch = core_base::Channel<int>::bounded(2);
+    EXPECT_EQ(ch->try_send(1), core_base::Channel<int>::TrySend::Sent);
+    EXPECT_EQ(ch->try_send(2), core_base::Channel<int>::TrySend::Sent);
+    EXPECT_EQ(ch->try_send(3), core_base::Channel<int>::TrySend::Full);
+    std::atomic<bool> sent{false};
+    auto t = core_base::thread::spawn("sender", [&] {
+        EXPECT_TRUE(ch->send(3)); // waits for room
+        sent = true;
+    });
+    EXPECT_EQ(ch->recv(), 1);
+    t.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(ch->recv(), 2);
+    EXPECT_EQ(ch->recv(), 3);
+    EXPECT_EQ(ch->recv_for(milliseconds(5)), std::nullopt);
+
+    auto waiter = core_base::thread::spawn("waiter", [&] { EXPECT_EQ(ch->recv(), std::nullopt); });
+    ch->close();
+    waiter.join();
+    EXPECT_FALSE(ch->send(4));
+}
+
+TEST(Channel, ClosedChannelStillDrains) {
+    auto ch = core_base::Channel<std::string>::unbounded();
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(ch->send(std::to_string(i)));
+    ch->close();
+    int n = 0;
+    while (auto s = ch->recv()) EXPECT_EQ(*s, std::to_string(n++));
+    EXPECT_EQ(n, 1000);
+}
+
+TEST(Thread, NamesAreKept) {
+    std::string seen;
+    auto t = core_base::thread::spawn("core-journal-long-name", [&] { seen = core_base::thread::current_name(); });
+    t.join();
+    EXPECT_EQ(seen, "core-journal-long-name");
+    EXPECT_EQ(core_base::thread::current_name(), "main");
+}
+
+TEST(Time, Rfc3339Texts) {
+    auto t = system_clock::time_point(seconds(1793381899) + milliseconds(5) + microseconds(999));
+    EXPECT_EQ(core_base::time::rfc3339_millis(t), "2026-10-30T17:38:19.005Z");
+    EXPECT_EQ(core_base::time::rfc3339_seconds(t), "2026-10-30T17:38:19Z");
+    EXPECT_EQ(core_base::time::format_utc(t, "%Y%m%d-%H%M%S"), "20261030-173819");
+    EXPECT_EQ(core_base::time::rfc3339_millis(system_clock::time_point(milliseconds(-1))),
+              "1969-12-31T23:59:59.999Z");
+}
+
+TEST(Time, ParsesRfc3339) {
+    auto t = core_base::time::parse_rfc3339("2026-10-30T19:38:19.5+02:00");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(core_base::time::rfc3339_millis(*t), "2026-10-30T17:38:19.500Z");
+    for (const char* bad : {"", "2026-10-30", "2026-13-01T00:00:00Z", "2026-02-29T00:00:00Z",
+                            "2026-10-30T17:38:19", "2026-10-30T17:38:19Zx", "2026-10-30T17:38:19.Z"})
+        EXPECT_FALSE(core_base::time::parse_rfc3339(bad)) << bad;
+    EXPECT_TRUE(core_base::time::parse_rfc3339("2024-02-29t00:00:00z"));
+}
