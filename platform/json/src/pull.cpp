@@ -1,11 +1,13 @@
 #include "json/pull.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace json {
 
@@ -492,122 +494,155 @@ bool ignore_number(Reader &r) {
     return true;
 }
 
-// Sets a key in an object being read: a repeated key keeps its first place
-// and takes the later value. Large objects get an index so that reading
-// stays linear.
-class ObjectBuilder {
+// Builds trees. Arrays and objects are filled in place. The records of a
+// reply mostly share their shape, so each level remembers how many members
+// its last object (or elements its last array) had and reserves that much
+// for the next one, which saves regrowing every small object.
+class TreeParser {
 public:
-    explicit ObjectBuilder(Object &o) : o_(o) {}
-    Value &slot(std::string_view key) {
-        if (o_.size() < kIndexFrom) {
-            if (Value *v = o_.find(key))
-                return *v;
-            return o_.push(std::string(key), Value());
+    TreeParser(Reader &r, bool keep_duplicates) : r_(r), keep_duplicates_(keep_duplicates) {}
+
+    bool value(Value &out) {
+        int c = r_.skip_ws();
+        switch (c) {
+        case -1:
+            return r_.fail_peek(msg::eof_value);
+        case 'n':
+            r_.bump();
+            if (!parse_ident(r_, "ull"))
+                return false;
+            out = nullptr;
+            return true;
+        case 't':
+            r_.bump();
+            if (!parse_ident(r_, "rue"))
+                return false;
+            out = true;
+            return true;
+        case 'f':
+            r_.bump();
+            if (!parse_ident(r_, "alse"))
+                return false;
+            out = false;
+            return true;
+        case '"': {
+            r_.bump();
+            std::string_view s;
+            if (!parse_str(r_, s))
+                return false;
+            out = std::string(s);
+            return true;
         }
-        if (index_.empty()) {
-            std::size_t i = 0;
-            for (const auto &m : o_)
-                index_.emplace(m.first, i++);
+        case '[':
+            return array(out);
+        case '{':
+            return object(out);
+        default:
+            if (c == '-' || is_digit(c)) {
+                Number n;
+                if (!parse_number(r_, n))
+                    return false;
+                out = n;
+                return true;
+            }
+            return r_.fail_peek(msg::expected_value);
         }
-        auto it = index_.find(std::string(key));
-        if (it != index_.end())
-            return (o_.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
-        index_.emplace(std::string(key), o_.size());
-        return o_.push(std::string(key), Value());
     }
 
 private:
-    static constexpr std::size_t kIndexFrom = 32;
-    Object &o_;
-    std::unordered_map<std::string, std::size_t> index_;
-};
-
-bool parse_value(Reader &r, Value &out, bool keep_duplicates) {
-    int c = r.skip_ws();
-    switch (c) {
-    case -1:
-        return r.fail_peek(msg::eof_value);
-    case 'n':
-        r.bump();
-        if (!parse_ident(r, "ull"))
+    bool array(Value &out) {
+        if (!r_.enter())
             return false;
-        out = nullptr;
-        return true;
-    case 't':
-        r.bump();
-        if (!parse_ident(r, "rue"))
-            return false;
-        out = true;
-        return true;
-    case 'f':
-        r.bump();
-        if (!parse_ident(r, "alse"))
-            return false;
-        out = false;
-        return true;
-    case '"': {
-        r.bump();
-        std::string_view s;
-        if (!parse_str(r, s))
-            return false;
-        out = std::string(s);
-        return true;
-    }
-    case '[': {
-        if (!r.enter())
-            return false;
-        r.bump();
+        r_.bump();
+        const std::size_t level = depth_++;
         out = Array();
         Array &a = out.get_array();
+        if (level < kLevels && hints_[level].elements)
+            a.reserve(hints_[level].elements);
         bool first = true;
         for (;;) {
-            Next n = seq_has_next(r, first);
+            Next n = seq_has_next(r_, first);
             if (n == Next::Failed)
                 return false;
             if (n == Next::End)
                 break;
             a.emplace_back();
-            if (!parse_value(r, a.back(), keep_duplicates))
+            if (!value(a.back()))
                 return false;
         }
-        r.leave();
-        return end_seq(r);
+        --depth_;
+        if (level < kLevels)
+            hints_[level].elements =
+                static_cast<std::uint32_t>(std::min<std::size_t>(a.size(), kMaxHint));
+        r_.leave();
+        return end_seq(r_);
     }
-    case '{': {
-        if (!r.enter())
+
+    bool object(Value &out) {
+        if (!r_.enter())
             return false;
-        r.bump();
+        r_.bump();
+        const std::size_t level = depth_++;
         out = Object();
         Object &o = out.get_object();
-        ObjectBuilder builder(o);
+        if (level < kLevels && hints_[level].members)
+            o.reserve(hints_[level].members);
+        std::unordered_map<std::string, std::size_t> index; // for large objects only
         bool first = true;
         for (;;) {
-            Next n = map_has_next_key(r, first);
+            Next n = map_has_next_key(r_, first);
             if (n == Next::Failed)
                 return false;
             if (n == Next::End)
                 break;
             std::string_view key;
-            if (!read_key(r, key))
+            if (!read_key(r_, key))
                 return false;
-            Value &slot = keep_duplicates ? o.push(std::string(key), Value()) : builder.slot(key);
-            if (!parse_colon(r) || !parse_value(r, slot, keep_duplicates))
+            Value *slot = keep_duplicates_ ? nullptr : find(o, key, index);
+            if (!slot)
+                slot = &o.push(std::string(key), Value());
+            if (!parse_colon(r_) || !value(*slot))
                 return false;
         }
-        r.leave();
-        return end_map(r);
+        --depth_;
+        if (level < kLevels)
+            hints_[level].members =
+                static_cast<std::uint32_t>(std::min<std::size_t>(o.size(), kMaxHint));
+        r_.leave();
+        return end_map(r_);
     }
-    default:
-        if (c == '-' || is_digit(c)) {
-            Number n;
-            if (!parse_number(r, n))
-                return false;
-            out = n;
-            return true;
+
+    // The member already read under this key, if any: a repeated key keeps
+    // its first place and takes the later value. Large objects get an index
+    // so that reading stays linear.
+    static Value *find(Object &o, std::string_view key,
+                       std::unordered_map<std::string, std::size_t> &index) {
+        if (o.size() < kIndexFrom)
+            return o.find(key);
+        if (index.empty()) {
+            std::size_t i = 0;
+            for (const auto &m : o)
+                index.emplace(m.first, i++);
         }
-        return r.fail_peek(msg::expected_value);
+        auto it = index.find(std::string(key));
+        if (it != index.end())
+            return &(o.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+        index.emplace(std::string(key), o.size());
+        return nullptr;
     }
-}
+
+    struct Hint {
+        std::uint32_t members = 0;
+        std::uint32_t elements = 0;
+    };
+    static constexpr std::size_t kIndexFrom = 32;
+    static constexpr std::size_t kLevels = 16;
+    static constexpr std::size_t kMaxHint = 64;
+    Reader &r_;
+    bool keep_duplicates_;
+    std::size_t depth_ = 0;
+    Hint hints_[kLevels];
+};
 
 } // namespace
 
@@ -1015,7 +1050,7 @@ bool read_null_if_present(Reader &r, bool &is_null) {
 bool read_value(Reader &r, Value &out, bool keep_duplicates) {
     if (r.failed())
         return false;
-    return parse_value(r, out, keep_duplicates);
+    return TreeParser(r, keep_duplicates).value(out);
 }
 
 // --- descriptions -------------------------------------------------------------------
