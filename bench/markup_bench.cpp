@@ -16,9 +16,11 @@ const std::string& message() {
         const char* const pieces[] = {
             "Ahoj @jana.novakova, posílám *shrnutí* ze včerejška: _nový_ build je na "
             "https://build.example.cz/sevo/1234 a ~starý~ jsem smazal. :tada:\n",
-            "> Přeposlaná zpráva od [@Petr Svoboda](mention:8f2c) s odkazem <https://x.example/a?b=c>\n",
+            "> Přeposlaná zpráva od [@Petr Svoboda](mention:8f2c) s odkazem "
+            "<https://x.example/a?b=c>\n",
             "- první bod s `inline kódem` a *tučným _a kurzívou_ textem*\n",
-            "12) druhý bod, viz [dokumentace](https://docs.example.cz/markup) (a www.example.cz).\n",
+            "12) druhý bod, viz [dokumentace](https://docs.example.cz/markup) (a "
+            "www.example.cz).\n",
             "\n",
             "```cpp\nint main() {\n    return *p_ + q_; // *not* emphasis\n}\n```\n",
             "Žluťoučký kůň úpěl ďábelské ódy; @team.dev prosím o :eyes: na `a*b*c` před vydáním!\n",

@@ -12,7 +12,9 @@ namespace detail {
 namespace {
 constexpr char32_t kByteEscape = 0xDC80; // U+DC80 + byte for a byte that is not UTF-8
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool is_continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 } // namespace
 
 std::u32string decode(std::string_view s) {
@@ -40,8 +42,10 @@ std::u32string decode(std::string_view s) {
         }
         bool valid = len != 0 && i + len <= n;
         for (std::size_t k = 1; valid && k < len; ++k) {
-            if (!is_continuation(p[i + k])) valid = false;
-            else c = (c << 6) | (p[i + k] & 0x3F);
+            if (!is_continuation(p[i + k]))
+                valid = false;
+            else
+                c = (c << 6) | (p[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         if (valid && (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;
@@ -88,8 +92,7 @@ bool is_whitespace(char32_t c) {
 }
 
 bool is_alphanumeric(char32_t c) {
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     auto cp = static_cast<UChar32>(c);
     if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
     auto type = u_charType(cp);
@@ -117,12 +120,9 @@ std::uint8_t combined(std::uint8_t outer, char32_t marker) {
     switch (outer) {
     case kPlain:
         return marker == '*' ? kBold : marker == '_' ? kItalic : marker == '~' ? kStrike : kCode;
-    case kBold:
-        return marker == '_' ? kBoldItalic : kBold;
-    case kItalic:
-        return marker == '*' ? kBoldItalic : kItalic;
-    default:
-        return outer;
+    case kBold: return marker == '_' ? kBoldItalic : kBold;
+    case kItalic: return marker == '*' ? kBoldItalic : kItalic;
+    default: return outer;
     }
 }
 
@@ -143,14 +143,21 @@ bool has_whitespace(View s) {
     return false;
 }
 
-bool passes_url_test(View s) { return url_prefix(s, 0) != 0 && !has_whitespace(s); }
+bool passes_url_test(View s) {
+    return url_prefix(s, 0) != 0 && !has_whitespace(s);
+}
 
 bool is_url_trailer(char32_t c) {
     switch (c) {
-    case '!': case '"': case ')': case ',': case '.': case ':': case ';': case '?':
-        return true;
-    default:
-        return false;
+    case '!':
+    case '"':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?': return true;
+    default: return false;
     }
 }
 
@@ -209,15 +216,18 @@ public:
                     View content = s.substr(i + 1, close - i - 1);
                     std::uint8_t look = combined(outer, c);
                     flush(s, pending, i, outer);
-                    if (c == '`') out_.span(encode(content), std::nullopt, look);
-                    else read(content, look);
+                    if (c == '`')
+                        out_.span(encode(content), std::nullopt, look);
+                    else
+                        read(content, look);
                     i = pending = close + 1;
                     continue;
                 }
             }
             if (c == ':' && boundary) {
                 std::size_t end = i + 1;
-                while (end < s.size() && (is_alphanumeric(s[end]) || s[end] == '_' || s[end] == '-'))
+                while (end < s.size() &&
+                       (is_alphanumeric(s[end]) || s[end] == '_' || s[end] == '-'))
                     ++end;
                 std::size_t name_len = end - i - 1;
                 if (end < s.size() && s[end] == ':' && name_len >= 1 && name_len <= 33) {
@@ -329,9 +339,13 @@ View trim(View s) {
     return s.substr(b, e - b);
 }
 
-bool is_fence(View rest) { return starts_with(rest, 0, U"```"); }
+bool is_fence(View rest) {
+    return starts_with(rest, 0, U"```");
+}
 
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // "12. x" or "12) x": the digits, else empty.
 View number_marker(View rest) {
@@ -368,7 +382,8 @@ std::vector<RawBlock> read_blocks(std::u32string_view text) {
             b.lang = encode(trim(rest.substr(3)));
             std::size_t first = n + 1;
             std::size_t last = first; // one past the last taken line
-            while (last < lines.size() && !is_fence(lines[last].substr(skip_whitespace(lines[last], 0))))
+            while (last < lines.size() &&
+                   !is_fence(lines[last].substr(skip_whitespace(lines[last], 0))))
                 ++last;
             // The taken lines lie next to each other in the text, their line
             // feeds between them.

@@ -7,10 +7,18 @@ namespace {
 
 using Error = std::string;
 
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex_lower(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
+bool is_lower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool is_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_hex_lower(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f');
+}
 
 // One or more characters, every one accepted by `ok`.
 template <class Pred> bool all_of_nonempty(std::string_view s, Pred ok) {
@@ -30,7 +38,9 @@ bool is_asset_id(std::string_view s) {
     return true;
 }
 
-bool is_kind(std::string_view s) { return all_of_nonempty(s, is_lower); }
+bool is_kind(std::string_view s) {
+    return all_of_nonempty(s, is_lower);
+}
 
 bool is_entity_id(std::string_view s) {
     return all_of_nonempty(s, [](char c) {
@@ -39,8 +49,8 @@ bool is_entity_id(std::string_view s) {
 }
 
 bool is_field(std::string_view s) {
-    return all_of_nonempty(s,
-                           [](char c) { return is_lower(c) || is_digit(c) || c == '_' || c == '.'; });
+    return all_of_nonempty(
+        s, [](char c) { return is_lower(c) || is_digit(c) || c == '_' || c == '.'; });
 }
 
 bool is_metric_name(std::string_view s) {
@@ -133,14 +143,10 @@ std::string Binding::fmt() const {
 
 core_base::Result<Value, std::string> Value::from_json(const json::Value& v) {
     switch (v.type()) {
-    case json::Type::Null:
-        return Value();
-    case json::Type::Bool:
-        return Value(v.get_bool());
-    case json::Type::Number:
-        return Value(v.get_number());
-    case json::Type::String:
-        return Value(v.get_string());
+    case json::Type::Null: return Value();
+    case json::Type::Bool: return Value(v.get_bool());
+    case json::Type::Number: return Value(v.get_number());
+    case json::Type::String: return Value(v.get_string());
     case json::Type::Array: {
         List items;
         items.reserve(v.get_array().size());
@@ -150,8 +156,7 @@ core_base::Result<Value, std::string> Value::from_json(const json::Value& v) {
         }
         return Value(std::move(items));
     }
-    case json::Type::Object:
-        break;
+    case json::Type::Object: break;
     }
     const json::Object& o = v.get_object();
     if (o.size() == 1 && o.at(0).first == "@" && o.at(0).second.is_string()) {
@@ -163,22 +168,17 @@ core_base::Result<Value, std::string> Value::from_json(const json::Value& v) {
 
 json::Value Value::to_json() const {
     switch (kind()) {
-    case Kind::Null:
-        return json::Value();
-    case Kind::Bool:
-        return json::Value(*as_bool());
-    case Kind::Number:
-        return json::Value(*as_number());
-    case Kind::Text:
-        return json::Value(*as_text());
+    case Kind::Null: return json::Value();
+    case Kind::Bool: return json::Value(*as_bool());
+    case Kind::Number: return json::Value(*as_number());
+    case Kind::Text: return json::Value(*as_text());
     case Kind::List: {
         json::Array a;
         a.reserve(as_list()->size());
         for (const Value& item : *as_list()) a.push_back(item.to_json());
         return json::Value(std::move(a));
     }
-    case Kind::Binding:
-        break;
+    case Kind::Binding: break;
     }
     return json::Value(json::Object{{"@", json::Value(as_binding()->fmt())}});
 }

@@ -52,7 +52,7 @@ TEST(Binding, RefusesWithTheFirstFailingPart) {
         {"task:4:2", "id in @task:4:2 is not an id"},
         {"task:4ž", "id in @task:4ž is not an id"},
         {"Task:4:2.X", "kind in @Task:4:2.X is not a kind"}, // kind is checked first
-        {"task:4:2.X", "id in @task:4:2.X is not an id"},   // then the id, then the field
+        {"task:4:2.X", "id in @task:4:2.X is not an id"},    // then the id, then the field
         {"task:42.", "field in @task:42. is not a field name"},
         {"task:42.Title", "field in @task:42.Title is not a field name"},
         {"", "@ does not name an asset id"},
@@ -63,7 +63,8 @@ TEST(Binding, RefusesWithTheFirstFailingPart) {
         {"{" + std::string(kUuid) + "}", "@{" + std::string(kUuid) + "} does not name an asset id"},
         {"123e4567-e89b-42d3-a456_426614174000",
          "@123e4567-e89b-42d3-a456_426614174000 does not name an asset id"},
-        {std::string(kUuid) + ".Size", "field in @" + std::string(kUuid) + ".Size is not a field name"},
+        {std::string(kUuid) + ".Size",
+         "field in @" + std::string(kUuid) + ".Size is not a field name"},
         {"metric:cpu", "metric binding @metric:cpu has no window"},
         {"metric:cpu.load", "metric binding @metric:cpu.load has no window"},
         {"metric:/5m", "metric name in @metric:/5m is not a name"},
@@ -80,18 +81,17 @@ TEST(Binding, RefusesWithTheFirstFailingPart) {
 }
 
 TEST(Value, ReadsLiteralsAndNestedLists) {
-    auto number = [](json::Value v) { return Value(v.get_number()); };
     struct Case {
         json::Value in;
         Value want;
     } cases[] = {
-        {json::Value(3), number(3)},
-        {json::Value(-2), number(-2)},
-        {json::Value(2.5), number(2.5)},
+        {json::Value(3), Value(3)},
+        {json::Value(-2), Value(-2)},
+        {json::Value(2.5), Value(2.5)},
         {json::Value("x"), Value("x")},
         {json::Value(true), Value(true)},
         {json::Value(), Value()},
-        {Array{1, "a", Array{nullptr}}, Value::List{number(1), Value("a"), Value::List{Value()}}},
+        {Array{1, "a", Array{nullptr}}, Value::List{Value(1), Value("a"), Value::List{Value()}}},
         {Object{{"@", "task:42.title"}}, Binding(Binding::Entity{"task", "42", "title"})},
         {Array{Object{{"@", "metric:q/1h"}}}, Value::List{Binding(Binding::Metric{"q", "1h"})}},
     };

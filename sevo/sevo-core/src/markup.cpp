@@ -1,5 +1,8 @@
 #include "sevo_core/markup.hpp"
 
+#include <array>
+#include <string_view>
+
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -22,40 +25,40 @@ std::vector<Span> spans(std::string_view text, Look outer) {
 
 namespace {
 
-// The letters that lose their marks; everything else stays.
+// The letters that lose their marks, by the plain letter they become; every
+// other code point stays.
+struct Unmarked {
+    char letter;
+    std::u32string_view marked;
+};
+constexpr Unmarked kUnmarked[] = {
+    {'a', U"\u00E0\u00E1\u00E2\u00E4\u00E5\u0105"}, // not ã
+    {'c', U"\u00E7\u0107\u010D"},
+    {'d', U"\u010F"},
+    {'e', U"\u00E8\u00E9\u00EA\u00EB\u0119\u011B"},
+    {'i', U"\u00EC\u00ED\u00EE\u00EF"},
+    {'l', U"\u013A\u013E\u0142"},
+    {'n', U"\u0144\u0148"},                   // not ñ
+    {'o', U"\u00F2\u00F3\u00F4\u00F5\u00F6"}, // not ø, ő
+    {'r', U"\u0155\u0159"},
+    {'s', U"\u015B\u0161"},
+    {'t', U"\u0165"},
+    {'u', U"\u00F9\u00FA\u00FB\u00FC\u016F"}, // not ű
+    {'y', U"\u00FD\u00FF"},
+    {'z', U"\u017A\u017C\u017E"},
+};
+constexpr char32_t kFirstMarked = 0x00E0;
+constexpr char32_t kLastMarked = 0x017E;
+
 char32_t strip_mark(char32_t c) {
-    switch (c) {
-    case 0x00E0: case 0x00E1: case 0x00E2: case 0x00E4: case 0x00E5: case 0x0105:
-        return 'a';
-    case 0x00E7: case 0x0107: case 0x010D:
-        return 'c';
-    case 0x010F:
-        return 'd';
-    case 0x00E8: case 0x00E9: case 0x00EA: case 0x00EB: case 0x0119: case 0x011B:
-        return 'e';
-    case 0x00EC: case 0x00ED: case 0x00EE: case 0x00EF:
-        return 'i';
-    case 0x013A: case 0x013E: case 0x0142:
-        return 'l';
-    case 0x0144: case 0x0148:
-        return 'n';
-    case 0x00F2: case 0x00F3: case 0x00F4: case 0x00F5: case 0x00F6:
-        return 'o';
-    case 0x0155: case 0x0159:
-        return 'r';
-    case 0x015B: case 0x0161:
-        return 's';
-    case 0x0165:
-        return 't';
-    case 0x00F9: case 0x00FA: case 0x00FB: case 0x00FC: case 0x016F:
-        return 'u';
-    case 0x00FD: case 0x00FF:
-        return 'y';
-    case 0x017A: case 0x017C: case 0x017E:
-        return 'z';
-    default:
-        return c;
-    }
+    static const auto table = [] {
+        std::array<char32_t, kLastMarked - kFirstMarked + 1> t{};
+        for (char32_t x = kFirstMarked; x <= kLastMarked; ++x) t[x - kFirstMarked] = x;
+        for (const Unmarked& u : kUnmarked)
+            for (char32_t m : u.marked) t[m - kFirstMarked] = static_cast<char32_t>(u.letter);
+        return t;
+    }();
+    return c >= kFirstMarked && c <= kLastMarked ? table[c - kFirstMarked] : c;
 }
 
 // The full lower-case mapping of one code point (up to three code points),
@@ -78,7 +81,9 @@ void full_lower(char32_t c, std::u32string& out) {
     }
 }
 
-bool is_kept_byte(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_kept_byte(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 } // namespace
 

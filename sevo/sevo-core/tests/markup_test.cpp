@@ -44,8 +44,12 @@ template <class Block> std::string show_blocks(const std::vector<Block>& blocks)
     return s;
 }
 
-std::string sevo_blocks(std::string_view t) { return show_blocks(sevo_core::markup::blocks(t)); }
-std::string views_blocks(std::string_view t) { return show_blocks(core_views::markup::blocks(t)); }
+std::string sevo_blocks(std::string_view t) {
+    return show_blocks(sevo_core::markup::blocks(t));
+}
+std::string views_blocks(std::string_view t) {
+    return show_blocks(core_views::markup::blocks(t));
+}
 
 struct Case {
     std::string in;
@@ -80,7 +84,8 @@ TEST(MarkupBlocks, FencedCode) {
         {"```sql\nselect 1\n```\nnext", "code[sql|select 1] / para[P{next}]"},
         {"```", "code[|]"},
         {"```\n```", "code[|]"},
-        {"``` py \t\n  a *b*\n\n c\n  ```ignored\nafter", "code[py|  a *b*\n\n c] / para[P{after}]"},
+        {"``` py \t\n  a *b*\n\n c\n  ```ignored\nafter",
+         "code[py|  a *b*\n\n c] / para[P{after}]"},
         {"x\n```\nopen\n> still code", "para[P{x}] / code[|open\n> still code]"},
         {"x ``` y", "para[P{x ``` y}]"},
     });
@@ -124,10 +129,10 @@ TEST(MarkupSpans, Emphasis) {
         {"*`x`*", "para[B{x}]"},
         {"_`x`_", "para[I{x}]"},
         {"~_x_~", "para[S{x}]"},
-        {"*x *y* z", "para[B{x *y} P{ z}]"},   // a closer after whitespace does not close
-        {"*ab", "para[P{*ab}]"},               // no closer
-        {"*a", "para[P{*a}]"},                 // too short to open
-        {"*a*b", "para[B{a} P{b}]"},           // nothing required after the closer
+        {"*x *y* z", "para[B{x *y} P{ z}]"}, // a closer after whitespace does not close
+        {"*ab", "para[P{*ab}]"},             // no closer
+        {"*a", "para[P{*a}]"},               // too short to open
+        {"*a*b", "para[B{a} P{b}]"},         // nothing required after the closer
         {"(*x*) \"_y_\"", "para[P{(} B{x} P{) \"} I{y} P{\"}]"},
         {"[*x*]", "para[P{[} B{x} P{]}]"},
         {"x, *y*", "para[P{x, } B{y}]"},
@@ -210,15 +215,16 @@ TEST(MarkupSpans, ReadsOnePieceWithTheOuterLook) {
     EXPECT_EQ(show_spans(spans("a _b_ @c :d: https://e", Look::Bold)),
               "B{a } BI{b} B{ } B{@c} B{ } B{d} B{ } B{https://e|https://e}");
     EXPECT_EQ(show_spans(spans("a *b* `c`", Look::Strike)), "S{a } S{b} S{ } S{c}");
-    EXPECT_EQ(show_spans(spans("x *y\nz* w")), "P{x *y\nz* w}"); // a closer must be on the same line
+    EXPECT_EQ(show_spans(spans("x *y\nz* w")),
+              "P{x *y\nz* w}"); // a closer must be on the same line
 }
 
 TEST(MarkupSpans, KeepsBytesThatAreNotUtf8) {
     // Invalid bytes pass through unchanged and never join a construct.
     const std::string bad = "a\xff *b\xc3* \xe2\x82 @x\xed\xa0\x80";
-    EXPECT_EQ(sevo_blocks(bad),
-              "para[P{a\xff } B{b\xc3} P{ \xe2\x82 } M{@x} P{\xed\xa0\x80}]");
-    EXPECT_EQ(sevo_core::markup::fold("\xc0\xffÁ"), "\xc0\xff" "a");
+    EXPECT_EQ(sevo_blocks(bad), "para[P{a\xff } B{b\xc3} P{ \xe2\x82 } M{@x} P{\xed\xa0\x80}]");
+    EXPECT_EQ(sevo_core::markup::fold("\xc0\xffÁ"), "\xc0\xff"
+                                                    "a");
 }
 
 TEST(MarkupFold, LowersAndStripsTheListedMarks) {
@@ -232,7 +238,7 @@ TEST(MarkupFold, LowersAndStripsTheListedMarks) {
         {"ÇĆČĎÈÉÊËĘĚÌÍÎÏĹĽŁŃŇ", "cccdeeeeeeiiiilllnn"},
         {"ÒÓÔÕÖŔŘŚŠŤÙÚÛÜŮÝŸŹŻŽ", "ooooorrsstuuuuuyyzzz"},
         {"ß ẞ", "ß ß"},
-        {"ΣΑΣ", "σασ"}, // each character on its own, no final-sigma context
+        {"ΣΑΣ", "σασ"},       // each character on its own, no final-sigma context
         {"«µ»¿ x", "«µ»¿ x"}, // U+0080 to U+00BF stay
         {"Ǆ", "ǆ"},
         {"", ""},

@@ -66,6 +66,14 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : v_(b) {}
     Value(json::Number n) : v_(n) {}
+    // Plain C++ numbers, so that Value(3) is a number and not `true`.
+    Value(int n) : v_(json::Number::from_i64(n)) {}
+    Value(long n) : v_(json::Number::from_i64(n)) {}
+    Value(long long n) : v_(json::Number::from_i64(n)) {}
+    Value(unsigned n) : v_(json::Number::from_u64(n)) {}
+    Value(unsigned long n) : v_(json::Number::from_u64(n)) {}
+    Value(unsigned long long n) : v_(json::Number::from_u64(n)) {}
+    Value(double d) : v_(json::Number::from_f64(d)) {}
     Value(std::string s) : v_(std::move(s)) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(List items) : v_(std::move(items)) {}

@@ -62,7 +62,8 @@ template <class Span> class Collect final : public SpanSink {
 public:
     std::vector<Span> spans;
     void span(std::string text, std::optional<std::string> link, std::uint8_t look) override {
-        spans.push_back(Span{std::move(text), std::move(link), static_cast<decltype(Span::look)>(look)});
+        spans.push_back(
+            Span{std::move(text), std::move(link), static_cast<decltype(Span::look)>(look)});
     }
 };
 
@@ -94,9 +95,7 @@ template <class Block> std::vector<Block> blocks_of(std::string_view text, Rules
             out.push_back(Block{typename Block::Item{std::move(b.marker),
                                                      spans_of<Span>(b.line, 0, rules), b.ordered}});
             break;
-        case RawBlock::Kind::Blank:
-            out.push_back(Block{typename Block::Blank{}});
-            break;
+        case RawBlock::Kind::Blank: out.push_back(Block{typename Block::Blank{}}); break;
         }
     }
     return out;
