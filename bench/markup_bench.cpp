@@ -13,7 +13,7 @@ namespace {
 // mentions and emoji, quotes, list items, blank lines and code fences.
 const std::string& message() {
     static const std::string text = [] {
-        const char* const pieces[] = {
+        const char* const samples[] = {
             "Ahoj @jana.novakova, posílám *shrnutí* ze včerejška: _nový_ build je na "
             "https://build.example.cz/sevo/1234 a ~starý~ jsem smazal. :tada:\n",
             "> Přeposlaná zpráva od [@Petr Svoboda](mention:8f2c) s odkazem "
@@ -28,7 +28,7 @@ const std::string& message() {
         };
         std::string t;
         t.reserve(110 * 1024);
-        for (std::size_t i = 0; t.size() < 100 * 1024; ++i) t += pieces[i % std::size(pieces)];
+        for (std::size_t i = 0; t.size() < 100 * 1024; ++i) t += samples[i % std::size(samples)];
         return t;
     }();
     return text;

@@ -207,7 +207,7 @@ TEST(MarkupSpans, TheTwinsDifferOnlyInTheCodeBoundary) {
     EXPECT_EQ(views_blocks("``x y``"), "para[P{``x y``}]");
 }
 
-TEST(MarkupSpans, ReadsOnePieceWithTheOuterLook) {
+TEST(MarkupSpans, ReadsOneTextWithTheOuterLook) {
     using sevo_core::markup::Look;
     using sevo_core::markup::spans;
     EXPECT_TRUE(spans("").empty());

@@ -71,7 +71,7 @@ struct Block {
 // The blocks of a whole markup text in text order; never empty.
 std::vector<Block> blocks(std::string_view text);
 
-// The spans of one piece of text inside emphasis of the look `outer`
+// The spans of one line or fragment of text inside emphasis of the look `outer`
 // (`Plain` at the top level), in text order; empty for an empty text.
 std::vector<Span> spans(std::string_view text, Look outer = Look::Plain);
 
