@@ -40,7 +40,7 @@ int hex_value(unsigned char c) {
     return -1;
 }
 
-void push_utf8(std::string &out, std::uint32_t cp) {
+void push_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -60,8 +60,8 @@ void push_utf8(std::string &out, std::uint32_t cp) {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool valid_utf8(std::string_view s) {
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *end = p + s.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
     while (p < end) {
         unsigned char c = *p;
         if (c < 0x80) {
@@ -105,7 +105,7 @@ Reader::Reader(std::string_view text, ParseOptions options)
     : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
       remaining_depth_(options.max_depth) {}
 
-void Reader::position(std::size_t offset, std::size_t &line, std::size_t &column) const {
+void Reader::position(std::size_t offset, std::size_t& line, std::size_t& column) const {
     std::size_t line_start = 0;
     line = 1;
     for (std::size_t i = 0; i < offset; ++i) {
@@ -162,8 +162,8 @@ bool Reader::enter() {
 namespace {
 
 // The rest of true, false or null after its first byte.
-bool parse_ident(Reader &r, const char *rest) {
-    for (const char *p = rest; *p; ++p) {
+bool parse_ident(Reader& r, const char* rest) {
+    for (const char* p = rest; *p; ++p) {
         int c = r.peek();
         if (c < 0)
             return r.fail(msg::eof_value);
@@ -177,8 +177,8 @@ bool parse_ident(Reader &r, const char *rest) {
 // A number starting at '-' or a digit. Non-negative integers become u64,
 // negative ones i64; fractions, exponents, -0 and integers beyond 64 bits
 // become the correctly rounded double.
-bool parse_number(Reader &r, Number &out) {
-    const char *text = r.text().data();
+bool parse_number(Reader& r, Number& out) {
+    const char* text = r.text().data();
     const std::size_t start = r.offset();
     bool negative = false;
     if (r.peek() == '-') {
@@ -291,7 +291,7 @@ bool parse_number(Reader &r, Number &out) {
 }
 
 // Four hex digits of a \u escape.
-bool decode_hex(Reader &r, std::uint32_t &out) {
+bool decode_hex(Reader& r, std::uint32_t& out) {
     std::string_view text = r.text();
     std::size_t at = r.offset();
     if (text.size() - at < 4) {
@@ -314,7 +314,7 @@ bool decode_hex(Reader &r, std::uint32_t &out) {
     return true;
 }
 
-bool parse_escape(Reader &r, std::string &out) {
+bool parse_escape(Reader& r, std::string& out) {
     int c = r.peek();
     if (c < 0)
         return r.fail(msg::eof_string);
@@ -378,14 +378,14 @@ bool parse_escape(Reader &r, std::string &out) {
 
 // The rest of a string after its opening quote. The result views the text
 // when the string has no escapes, else the reader's scratch space.
-bool parse_str(Reader &r, std::string_view &out) {
+bool parse_str(Reader& r, std::string_view& out) {
     std::string_view text = r.text();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t start = r.offset();
     std::size_t i = start;
     unsigned char high = 0;
     bool copied = false;
-    std::string &scratch = r.scratch();
+    std::string& scratch = r.scratch();
     for (;;) {
         while (i < text.size() && !kStops.stop[bytes[i]])
             high |= bytes[i++];
@@ -423,9 +423,9 @@ bool parse_str(Reader &r, std::string_view &out) {
 }
 
 // A string skipped unread: escapes are checked for their form only.
-bool ignore_str(Reader &r) {
+bool ignore_str(Reader& r) {
     std::string_view text = r.text();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = r.offset();
     for (;;) {
         while (i < text.size() && !kStops.stop[bytes[i]])
@@ -457,7 +457,7 @@ bool ignore_str(Reader &r) {
 }
 
 // A number skipped unread: its form is checked, not its range.
-bool ignore_number(Reader &r) {
+bool ignore_number(Reader& r) {
     if (r.peek() == '-')
         r.bump();
     int c = r.peek();
@@ -500,9 +500,9 @@ bool ignore_number(Reader &r) {
 // for the next one, which saves regrowing every small object.
 class TreeParser {
 public:
-    TreeParser(Reader &r, bool keep_duplicates) : r_(r), keep_duplicates_(keep_duplicates) {}
+    TreeParser(Reader& r, bool keep_duplicates) : r_(r), keep_duplicates_(keep_duplicates) {}
 
-    bool value(Value &out) {
+    bool value(Value& out) {
         int c = r_.skip_ws();
         switch (c) {
         case -1:
@@ -550,13 +550,13 @@ public:
     }
 
 private:
-    bool array(Value &out) {
+    bool array(Value& out) {
         if (!r_.enter())
             return false;
         r_.bump();
         const std::size_t level = depth_++;
         out = Array();
-        Array &a = out.get_array();
+        Array& a = out.get_array();
         if (level < kLevels && hints_[level].elements)
             a.reserve(hints_[level].elements);
         bool first = true;
@@ -578,13 +578,13 @@ private:
         return end_seq(r_);
     }
 
-    bool object(Value &out) {
+    bool object(Value& out) {
         if (!r_.enter())
             return false;
         r_.bump();
         const std::size_t level = depth_++;
         out = Object();
-        Object &o = out.get_object();
+        Object& o = out.get_object();
         if (level < kLevels && hints_[level].members)
             o.reserve(hints_[level].members);
         std::unordered_map<std::string, std::size_t> index; // for large objects only
@@ -598,7 +598,7 @@ private:
             std::string_view key;
             if (!read_key(r_, key))
                 return false;
-            Value *slot = keep_duplicates_ ? nullptr : find(o, key, index);
+            Value* slot = keep_duplicates_ ? nullptr : find(o, key, index);
             if (!slot)
                 slot = &o.push(std::string(key), Value());
             if (!parse_colon(r_) || !value(*slot))
@@ -615,13 +615,13 @@ private:
     // The member already read under this key, if any: a repeated key keeps
     // its first place and takes the later value. Large objects get an index
     // so that reading stays linear.
-    static Value *find(Object &o, std::string_view key,
-                       std::unordered_map<std::string, std::size_t> &index) {
+    static Value* find(Object& o, std::string_view key,
+                       std::unordered_map<std::string, std::size_t>& index) {
         if (o.size() < kIndexFrom)
             return o.find(key);
         if (index.empty()) {
             std::size_t i = 0;
-            for (const auto &m : o)
+            for (const auto& m : o)
                 index.emplace(m.first, i++);
         }
         auto it = index.find(std::string(key));
@@ -638,7 +638,7 @@ private:
     static constexpr std::size_t kIndexFrom = 32;
     static constexpr std::size_t kLevels = 16;
     static constexpr std::size_t kMaxHint = 64;
-    Reader &r_;
+    Reader& r_;
     bool keep_duplicates_;
     std::size_t depth_ = 0;
     Hint hints_[kLevels];
@@ -648,7 +648,7 @@ private:
 
 // --- steps ------------------------------------------------------------------------
 
-Next map_has_next_key(Reader &r, bool &first) {
+Next map_has_next_key(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -677,7 +677,7 @@ Next map_has_next_key(Reader &r, bool &first) {
     return Next::Failed;
 }
 
-Next seq_has_next(Reader &r, bool &first) {
+Next seq_has_next(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -706,7 +706,7 @@ Next seq_has_next(Reader &r, bool &first) {
     return Next::Failed;
 }
 
-bool read_key(Reader &r, std::string_view &key) {
+bool read_key(Reader& r, std::string_view& key) {
     if (r.failed())
         return false;
     if (r.skip_ws() != '"')
@@ -715,7 +715,7 @@ bool read_key(Reader &r, std::string_view &key) {
     return parse_str(r, key);
 }
 
-bool parse_colon(Reader &r) {
+bool parse_colon(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -726,7 +726,7 @@ bool parse_colon(Reader &r) {
     return r.fail_peek(c < 0 ? msg::eof_object : msg::expected_colon);
 }
 
-bool skip_value(Reader &r) {
+bool skip_value(Reader& r) {
     if (r.failed())
         return false;
     // Open brackets are kept on a small explicit stack, so deep input costs
@@ -760,6 +760,9 @@ bool skip_value(Reader &r) {
             break;
         case '[':
         case '{':
+            // Skipped values count against the nesting limit too.
+            if (!r.enter())
+                return false;
             r.bump();
             stack.push_back(static_cast<char>(c));
             scalar = false;
@@ -787,6 +790,7 @@ bool skip_value(Reader &r) {
             }
             if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
                 r.bump();
+                r.leave();
                 stack.pop_back();
                 if (stack.empty())
                     return true;
@@ -817,7 +821,7 @@ bool skip_value(Reader &r) {
     }
 }
 
-bool end_map(Reader &r) {
+bool end_map(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -830,7 +834,7 @@ bool end_map(Reader &r) {
     return r.fail_peek(c < 0 ? msg::eof_object : msg::trailing_characters);
 }
 
-bool end_seq(Reader &r) {
+bool end_seq(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -845,7 +849,7 @@ bool end_seq(Reader &r) {
     return r.fail_peek(c < 0 ? msg::eof_list : msg::trailing_characters);
 }
 
-bool end_of_text(Reader &r) {
+bool end_of_text(Reader& r) {
     if (r.failed())
         return false;
     if (r.skip_ws() >= 0)
@@ -853,7 +857,7 @@ bool end_of_text(Reader &r) {
     return true;
 }
 
-bool fail_invalid_type(Reader &r, std::string_view expected) {
+bool fail_invalid_type(Reader& r, std::string_view expected) {
     if (r.failed())
         return false;
     std::string found;
@@ -905,7 +909,7 @@ bool fail_invalid_type(Reader &r, std::string_view expected) {
     return r.place_error();
 }
 
-bool begin_map(Reader &r, std::string_view expected) {
+bool begin_map(Reader& r, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -919,7 +923,7 @@ bool begin_map(Reader &r, std::string_view expected) {
     return true;
 }
 
-bool begin_seq(Reader &r, std::string_view expected) {
+bool begin_seq(Reader& r, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -933,7 +937,7 @@ bool begin_seq(Reader &r, std::string_view expected) {
     return true;
 }
 
-bool read_str(Reader &r, std::string_view &out, std::string_view expected) {
+bool read_str(Reader& r, std::string_view& out, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -945,7 +949,7 @@ bool read_str(Reader &r, std::string_view &out, std::string_view expected) {
     return parse_str(r, out);
 }
 
-bool read_string(Reader &r, std::string &out) {
+bool read_string(Reader& r, std::string& out) {
     std::string_view s;
     if (!read_str(r, s))
         return false;
@@ -953,7 +957,7 @@ bool read_string(Reader &r, std::string &out) {
     return true;
 }
 
-bool read_number(Reader &r, Number &out, std::string_view expected) {
+bool read_number(Reader& r, Number& out, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -966,7 +970,7 @@ bool read_number(Reader &r, Number &out, std::string_view expected) {
 
 namespace {
 
-bool integer_error(Reader &r, const Number &n, std::string_view type, bool range) {
+bool integer_error(Reader& r, const Number& n, std::string_view type, bool range) {
     if (range)
         r.fail_unplaced(invalid_value(describe(n), type));
     else
@@ -976,7 +980,7 @@ bool integer_error(Reader &r, const Number &n, std::string_view type, bool range
 
 } // namespace
 
-bool read_i64(Reader &r, std::int64_t &out) {
+bool read_i64(Reader& r, std::int64_t& out) {
     Number n;
     if (!read_number(r, n, "i64"))
         return false;
@@ -988,7 +992,7 @@ bool read_i64(Reader &r, std::int64_t &out) {
     return true;
 }
 
-bool read_unsigned(Reader &r, std::uint64_t max, std::string_view type, std::uint64_t &out) {
+bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
     Number n;
     if (!read_number(r, n, type))
         return false;
@@ -1000,14 +1004,14 @@ bool read_unsigned(Reader &r, std::uint64_t max, std::string_view type, std::uin
     return true;
 }
 
-bool read_u64(Reader &r, std::uint64_t &out) {
+bool read_u64(Reader& r, std::uint64_t& out) {
     return read_unsigned(r, UINT64_MAX, "u64", out);
 }
-bool read_usize(Reader &r, std::uint64_t &out) {
+bool read_usize(Reader& r, std::uint64_t& out) {
     return read_unsigned(r, UINT64_MAX, "usize", out);
 }
 
-bool read_f64(Reader &r, double &out) {
+bool read_f64(Reader& r, double& out) {
     Number n;
     if (!read_number(r, n, "f64"))
         return false;
@@ -1015,7 +1019,7 @@ bool read_f64(Reader &r, double &out) {
     return true;
 }
 
-bool read_bool(Reader &r, bool &out) {
+bool read_bool(Reader& r, bool& out) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -1034,7 +1038,7 @@ bool read_bool(Reader &r, bool &out) {
     return fail_invalid_type(r, "a boolean");
 }
 
-bool read_null_if_present(Reader &r, bool &is_null) {
+bool read_null_if_present(Reader& r, bool& is_null) {
     is_null = false;
     if (r.failed())
         return false;
@@ -1047,7 +1051,7 @@ bool read_null_if_present(Reader &r, bool &is_null) {
     return true;
 }
 
-bool read_value(Reader &r, Value &out, bool keep_duplicates) {
+bool read_value(Reader& r, Value& out, bool keep_duplicates) {
     if (r.failed())
         return false;
     return TreeParser(r, keep_duplicates).value(out);
@@ -1093,7 +1097,7 @@ std::string plain_f64(double d) {
     return out;
 }
 
-std::string describe(const Number &n) {
+std::string describe(const Number& n) {
     switch (n.kind()) {
     case Number::Kind::PosInt:
         return "integer `" + std::to_string(n.u64()) + "`";
@@ -1119,8 +1123,8 @@ bool invisible(std::uint32_t cp) {
 
 std::string describe_string(std::string_view s) {
     std::string out = "string \"";
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *end = p + s.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
     while (p < end) {
         unsigned char c = *p;
         std::uint32_t cp = c;
@@ -1161,7 +1165,7 @@ std::string describe_string(std::string_view s) {
                 std::snprintf(buf, sizeof buf, "\\u{%x}", cp);
                 out.append(buf);
             } else {
-                out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(len));
+                out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
             }
         }
         p += len;
@@ -1170,7 +1174,7 @@ std::string describe_string(std::string_view s) {
     return out;
 }
 
-std::string describe(const Value &v) {
+std::string describe(const Value& v) {
     switch (v.type()) {
     case Type::Null:
         return "null";
