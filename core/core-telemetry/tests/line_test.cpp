@@ -100,7 +100,8 @@ TEST(JournalLine, SpanValuesAreLiftedInnerFirstInPlace) {
     SEVO_INFO("core_x", "d");
     auto lines = h.lines();
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], HEAD + R"("trace_id":"t2","tenant":"ten","message":"a","target":"core_x"})");
+    EXPECT_EQ(lines[0],
+              HEAD + R"("trace_id":"t2","tenant":"ten","message":"a","target":"core_x"})");
     EXPECT_EQ(lines[1], HEAD + R"("trace_id":"own","tenant":"ten","message":"b","target":"core_x",)"
                                R"("fields":{"x":1}})");
     EXPECT_EQ(lines[2], HEAD + R"("trace_id":"t2","tenant":"ten","request_id":"r1",)"

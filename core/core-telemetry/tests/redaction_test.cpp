@@ -9,17 +9,29 @@ using core_telemetry::line::secret;
 
 TEST(Secret, NamesBySuffixAndCase) {
     struct Case {
-        const char* name;
+        const char *name;
         bool secret;
     } cases[] = {
-        {"password", true},     {"Authorization", true},  {"access_token", true},
-        {"PASSPHRASE", true},   {"api.KEY", true},        {"refresh_Token", true},
-        {"cookie", true},       {"tokens", false},        {"keys", false},
-        {"secretary", false},   {"mytoken", false},       {"my-token", false},
-        {"", false},            {"_", false},             {"key_id", false},
-        {"ключ_token", true},   {"tokén", false},
+        {"password", true},
+        {"Authorization", true},
+        {"access_token", true},
+        {"PASSPHRASE", true},
+        {"api.KEY", true},
+        {"refresh_Token", true},
+        {"cookie", true},
+        {"tokens", false},
+        {"keys", false},
+        {"secretary", false},
+        {"mytoken", false},
+        {"my-token", false},
+        {"", false},
+        {"_", false},
+        {"key_id", false},
+        {"ключ_token", true},
+        {"tokén", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(secret(c.name), c.secret) << c.name;
+    for (const auto &c : cases)
+        EXPECT_EQ(secret(c.name), c.secret) << c.name;
 }
 
 TEST(Scrub, MasksValuesAndTokens) {
@@ -60,13 +72,14 @@ TEST(Scrub, MasksValuesAndTokens) {
         {"žtoken=abc", "žtoken=[redacted]"},
         {"nothing to see", "nothing to see"},
     };
-    for (const auto& c : cases) EXPECT_EQ(scrub(c.in), c.out) << c.in;
+    for (const auto &c : cases)
+        EXPECT_EQ(scrub(c.in), c.out) << c.in;
 }
 
 TEST(Scrub, UnchangedTextIsTheSameText) {
     std::string text(200, 'x');
     text += " plain words and an = sign";
-    const char* before = text.data();
+    const char *before = text.data();
     std::string out = scrub(std::move(text));
     EXPECT_EQ(out.data(), before);
 }

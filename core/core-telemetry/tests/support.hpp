@@ -14,7 +14,8 @@ namespace support {
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "sevo-telemetry-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "sevo-telemetry-XXXXXX").string();
         path = ::mkdtemp(tmpl.data());
     }
     ~TempDir() {
@@ -23,23 +24,24 @@ struct TempDir {
     }
 };
 
-inline std::string read_file(const std::filesystem::path& p) {
+inline std::string read_file(const std::filesystem::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-inline void write_file(const std::filesystem::path& p, const std::string& text) {
+inline void write_file(const std::filesystem::path &p, const std::string &text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
-inline std::vector<std::string> lines_of(const std::string& text) {
+inline std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) nl = text.size();
+        if (nl == std::string::npos)
+            nl = text.size();
         out.push_back(text.substr(start, nl - start));
         start = nl + 1;
     }
