@@ -31,8 +31,9 @@ TEST(Retention, DeletesDaysBeforeTheCutoff) {
     } cases[] = {
         {14,
          at(2026, 12, 16),
-         {"sevo-2026-12-02.log", "sevo-2026-12-16.log", "sevo-2026-12-20.log"},
-         3},
+         {"sevo-2026-12-02.log", "sevo-2026-12-14.log", "sevo-2026-12-15.log",
+          "sevo-2026-12-16.log", "sevo-2026-12-20.log"},
+         2},
         {0,
          at(2026, 12, 16),
          {"sevo-2026-12-15.log", "sevo-2026-12-16.log", "sevo-2026-12-20.log"},
