@@ -58,7 +58,8 @@ void run_panic_hook(const PanicInfo& info) {
     ++t_depth;
     {
         std::shared_lock lock(slot_lock());
-        if (slot()) slot()(info);
+        if (slot())
+            slot()(info);
     }
     --t_depth;
 }

@@ -26,7 +26,8 @@ constexpr const char* TARGET = "core_telemetry::client";
 std::string host_name() {
     for (const char* name : {"COMPUTERNAME", "HOSTNAME"}) {
         const char* v = std::getenv(name);
-        if (v && utf8::valid(v)) return v;
+        if (v && utf8::valid(v))
+            return v;
     }
     return "";
 }
@@ -44,9 +45,11 @@ const std::string& inherited_name() {
 
 std::string thread_text() {
     std::string name = core_base::thread::current_name();
-    if (name == "main") return name;
+    if (name == "main")
+        return name;
     std::string program = std::string(program_invocation_short_name).substr(0, 15);
-    if (name.empty() || name == program || name == inherited_name()) return "unnamed";
+    if (name.empty() || name == program || name == inherited_name())
+        return "unnamed";
     return name;
 }
 
@@ -55,11 +58,13 @@ std::string demangled(const char* frame) {
     std::string text = frame;
     auto open = text.find('(');
     auto plus = text.find('+', open == std::string::npos ? 0 : open);
-    if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return text;
+    if (open == std::string::npos || plus == std::string::npos || plus == open + 1)
+        return text;
     std::string symbol = text.substr(open + 1, plus - open - 1);
     int status = 0;
     char* plain = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
-    if (status != 0 || !plain) return text;
+    if (status != 0 || !plain)
+        return text;
     std::string out = text.substr(0, open + 1) + plain + text.substr(plus);
     std::free(plain);
     return out;
@@ -74,7 +79,8 @@ std::string backtrace_text() {
         out += std::to_string(i);
         out += ": ";
         out += symbols ? demangled(symbols[i]) : "??";
-        if (i + 1 < n) out += '\n';
+        if (i + 1 < n)
+            out += '\n';
     }
     std::free(symbols);
     return out;
@@ -82,11 +88,16 @@ std::string backtrace_text() {
 
 const char* signal_name(int sig) {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
     }
     return "a fatal signal";
 }
@@ -141,7 +152,8 @@ void install_fatal_handlers() {
     sa.sa_sigaction = on_fatal_signal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    for (int sig : FATAL_SIGNALS) ::sigaction(sig, &sa, nullptr);
+    for (int sig : FATAL_SIGNALS)
+        ::sigaction(sig, &sa, nullptr);
     std::set_terminate(on_terminate);
 }
 
@@ -150,19 +162,18 @@ void install_fatal_handlers() {
 void record_panic(const core_base::PanicInfo& info, const journal::Sink& sink) {
     std::string payload =
         info.message ? std::string(*info.message) : std::string("a panic without a message");
-    std::string location = info.file.empty() ? std::string("unknown")
-                                             : std::string(info.file) + ":" +
-                                                   std::to_string(info.line) + ":" +
-                                                   std::to_string(info.column);
+    std::string location = info.file.empty()
+                               ? std::string("unknown")
+                               : std::string(info.file) + ":" + std::to_string(info.line) + ":" +
+                                     std::to_string(info.column);
     std::string thread = thread_text();
     std::string backtrace = backtrace_text();
-    log::emit({log::Level::Error, TARGET, __FILE__, __LINE__}, "the program panicked",
-              {{"panic", payload},
-               {"location", location},
-               {"thread", thread},
-               {"backtrace", backtrace}});
+    log::emit(
+        {log::Level::Error, TARGET, __FILE__, __LINE__}, "the program panicked",
+        {{"panic", payload}, {"location", location}, {"thread", thread}, {"backtrace", backtrace}});
     // The journal's own thread would wait for itself.
-    if (thread != "core-journal") sink.flush();
+    if (thread != "core-journal")
+        sink.flush();
 }
 
 void panic_hook(journal::Sink sink) {
@@ -186,8 +197,7 @@ core_base::Result<Telemetry, StartError> init(Options options) {
     auto gone = retention::sweep_days(telemetry.logs, options.app, options.keep_days,
                                       std::chrono::system_clock::now());
     if (gone != 0)
-        SEVO_INFO(TARGET, "journal retention",
-                  {{"gone", gone}, {"keep_days", options.keep_days}});
+        SEVO_INFO(TARGET, "journal retention", {{"gone", gone}, {"keep_days", options.keep_days}});
     panic_hook(telemetry.sink);
     return telemetry;
 }

@@ -5,8 +5,8 @@
 
 #include "core_base/time.hpp"
 #include "core_telemetry/line.hpp"
-#include "json/write.hpp"
 #include "render.hpp"
+#include "json/write.hpp"
 
 namespace core_telemetry::console {
 
@@ -14,29 +14,40 @@ namespace {
 
 const char* level_colour(log::Level l) {
     switch (l) {
-    case log::Level::Trace: return "\x1b[35m";
-    case log::Level::Debug: return "\x1b[34m";
-    case log::Level::Info: return "\x1b[32m";
-    case log::Level::Warn: return "\x1b[33m";
-    case log::Level::Error: return "\x1b[31m";
+    case log::Level::Trace:
+        return "\x1b[35m";
+    case log::Level::Debug:
+        return "\x1b[34m";
+    case log::Level::Info:
+        return "\x1b[32m";
+    case log::Level::Warn:
+        return "\x1b[33m";
+    case log::Level::Error:
+        return "\x1b[31m";
     }
     return "";
 }
 
 const char* level_label(log::Level l) {
     switch (l) {
-    case log::Level::Trace: return "TRACE";
-    case log::Level::Debug: return "DEBUG";
-    case log::Level::Info: return " INFO";
-    case log::Level::Warn: return " WARN";
-    case log::Level::Error: return "ERROR";
+    case log::Level::Trace:
+        return "TRACE";
+    case log::Level::Debug:
+        return "DEBUG";
+    case log::Level::Info:
+        return " INFO";
+    case log::Level::Warn:
+        return " WARN";
+    case log::Level::Error:
+        return "ERROR";
     }
     return "";
 }
 
 // The terminal shows what the journal would: secrets stay masked here too.
 std::string shown(std::string_view name, const log::Value& v) {
-    if (line::secret(name)) return std::string(line::MASK);
+    if (line::secret(name))
+        return std::string(line::MASK);
     std::string text = render::text(v);
     if (v.kind() == log::Value::Kind::Text) {
         std::string quoted;
@@ -52,9 +63,11 @@ std::string shown(std::string_view name, const log::Value& v) {
 
 std::string ConsoleLayer::format(const pipeline::Event& event, std::string_view time) const {
     auto paint = [&](std::string& out, const char* code, std::string_view text) {
-        if (colour_) out += code;
+        if (colour_)
+            out += code;
         out += text;
-        if (colour_) out += "\x1b[0m";
+        if (colour_)
+            out += "\x1b[0m";
     };
     std::string out;
     paint(out, "\x1b[2m", time);
@@ -74,7 +87,8 @@ std::string ConsoleLayer::format(const pipeline::Event& event, std::string_view 
             out += '{';
             bool first = true;
             for (const auto& [name, text] : s->values) {
-                if (!first) out += ' ';
+                if (!first)
+                    out += ' ';
                 first = false;
                 out += name;
                 out += '=';
@@ -83,7 +97,8 @@ std::string ConsoleLayer::format(const pipeline::Event& event, std::string_view 
             out += '}';
         }
         out += ':';
-        if (depth == 0) out += ' ';
+        if (depth == 0)
+            out += ' ';
     }
     paint(out, "\x1b[2m", event.target);
     out += ": ";
@@ -99,7 +114,8 @@ std::string ConsoleLayer::format(const pipeline::Event& event, std::string_view 
 }
 
 void ConsoleLayer::on_event(const pipeline::Event& event) {
-    std::string text = format(event, core_base::time::rfc3339_millis(std::chrono::system_clock::now()));
+    std::string text =
+        format(event, core_base::time::rfc3339_millis(std::chrono::system_clock::now()));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

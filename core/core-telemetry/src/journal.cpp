@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "core_base/thread.hpp"
+#include "folder.hpp"
 #include "journal_internal.hpp"
 
 namespace core_telemetry::journal {
@@ -69,15 +70,18 @@ struct Queue {
     Send send(Item& item, bool wait) {
         std::unique_lock lock(mu);
         while (count == CAPACITY && !receiver_gone) {
-            if (!wait) return Send::Full;
+            if (!wait)
+                return Send::Full;
             ++senders_waiting;
             not_full.wait(lock);
             --senders_waiting;
         }
-        if (receiver_gone) return Send::Gone;
+        if (receiver_gone)
+            return Send::Gone;
         slots[(head + count) % CAPACITY] = std::move(item);
         ++count;
-        if (receiver_waiting) not_empty.notify_one();
+        if (receiver_waiting)
+            not_empty.notify_one();
         return Send::Sent;
     }
 
@@ -90,11 +94,14 @@ struct Queue {
             not_empty.wait(lock);
             receiver_waiting = false;
         }
-        if (count == 0) return false;
-        for (std::size_t i = 0; i < count; ++i) out.push_back(std::move(slots[(head + i) % CAPACITY]));
+        if (count == 0)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back(std::move(slots[(head + i) % CAPACITY]));
         head = (head + count) % CAPACITY;
         count = 0;
-        if (senders_waiting) not_full.notify_all();
+        if (senders_waiting)
+            not_full.notify_all();
         return true;
     }
 
@@ -139,8 +146,10 @@ public:
     }
 
     bool write(const std::string& text) {
-        if (text.size() > BUFFER - len_ && !flush()) return false;
-        if (text.size() >= BUFFER) return write_all(text.data(), text.size());
+        if (text.size() > BUFFER - len_ && !flush())
+            return false;
+        if (text.size() >= BUFFER)
+            return write_all(text.data(), text.size());
         std::memcpy(buf_ + len_, text.data(), text.size());
         len_ += text.size();
         return true;
@@ -162,7 +171,8 @@ private:
         while (n > 0) {
             ssize_t w = ::write(fd_, p, n);
             if (w < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 return false;
             }
             p += w;
@@ -202,14 +212,16 @@ public:
         std::vector<Item> items;
         while (queue_->drain(items, true)) {
             do {
-                for (auto& item : items) handle(item);
+                for (auto& item : items)
+                    handle(item);
                 items.clear();
             } while (queue_->drain(items, false));
             end_burst();
         }
         file_.reset();
         queue_->close_receiver();
-        for (auto& r : pending_) r->answer();
+        for (auto& r : pending_)
+            r->answer();
     }
 
 private:
@@ -227,7 +239,8 @@ private:
         item.line.push_back('\n');
         if (!file_ || !file_->write(item.line))
             std::fwrite(item.line.data(), 1, item.line.size(), stderr);
-        if (echo_) std::fwrite(item.line.data(), 1, item.line.size(), stdout);
+        if (echo_)
+            std::fwrite(item.line.data(), 1, item.line.size(), stdout);
     }
 
     void end_burst() {
@@ -235,8 +248,10 @@ private:
             file_->flush();
             file_->sync();
         }
-        if (echo_) std::fflush(stdout);
-        for (auto& r : pending_) r->answer();
+        if (echo_)
+            std::fflush(stdout);
+        for (auto& r : pending_)
+            r->answer();
         pending_.clear();
     }
 
@@ -248,19 +263,6 @@ private:
     std::unique_ptr<DayFile> file_;
     std::vector<std::shared_ptr<Reply>> pending_;
 };
-
-std::error_code make_folder(const std::filesystem::path& folder) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) return {};
-    if (folder.has_parent_path() && folder.parent_path() != folder) {
-        if (auto e = make_folder(folder.parent_path())) return e;
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::error_code(errno, std::generic_category());
-    if (!std::filesystem::is_directory(folder, ec))
-        return ec ? ec : std::make_error_code(std::errc::not_a_directory);
-    return {};
-}
 
 int digits(std::string_view s, std::size_t& at, std::size_t max) {
     std::size_t start = at;
@@ -278,20 +280,24 @@ void Sink::write(std::string line) const {
         return;
     }
     Item item{std::move(line), nullptr};
-    if (sender_->queue->send(item, !t_writer) != Queue::Send::Sent) write_stderr(item.line);
+    if (sender_->queue->send(item, !t_writer) != Queue::Send::Sent)
+        write_stderr(item.line);
 }
 
 void Sink::flush() const {
-    if (!sender_ || t_writer) return;
+    if (!sender_ || t_writer)
+        return;
     auto reply = std::make_shared<Reply>();
     Item item{{}, reply};
-    if (sender_->queue->send(item, true) != Queue::Send::Sent) return;
+    if (sender_->queue->send(item, true) != Queue::Send::Sent)
+        return;
     reply->wait();
 }
 
 core_base::Result<std::pair<Sink, std::thread>, std::error_code>
 start(const std::filesystem::path& folder, std::string_view app, bool echo) {
-    if (auto ec = make_folder(folder)) return core_base::err(ec);
+    if (auto ec = core_telemetry::folder::make_private(folder))
+        return core_base::err(ec);
     auto queue = std::make_shared<Queue>();
     Sink sink;
     sink.sender_ = std::make_shared<Sink::Sender>(queue);
@@ -312,21 +318,27 @@ std::string file_name(std::string_view app, Date date) {
 }
 
 std::optional<Date> day_of(std::string_view app, std::string_view name) {
-    if (name.size() < app.size() + 1 || name.substr(0, app.size()) != app || name[app.size()] != '-')
+    if (name.size() < app.size() + 1 || name.substr(0, app.size()) != app ||
+        name[app.size()] != '-')
         return std::nullopt;
     std::string_view rest = name.substr(app.size() + 1);
-    if (rest.size() < 4 || rest.substr(rest.size() - 4) != ".log") return std::nullopt;
+    if (rest.size() < 4 || rest.substr(rest.size() - 4) != ".log")
+        return std::nullopt;
     std::string_view part = rest.substr(0, rest.size() - 4);
     std::size_t at = 0;
     int y = digits(part, at, 4);
-    if (y < 0 || at >= part.size() || part[at++] != '-') return std::nullopt;
+    if (y < 0 || at >= part.size() || part[at++] != '-')
+        return std::nullopt;
     int m = digits(part, at, 2);
-    if (m < 0 || at >= part.size() || part[at++] != '-') return std::nullopt;
+    if (m < 0 || at >= part.size() || part[at++] != '-')
+        return std::nullopt;
     int d = digits(part, at, 2);
-    if (d < 0 || at != part.size()) return std::nullopt;
+    if (d < 0 || at != part.size())
+        return std::nullopt;
     Date date{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
               std::chrono::day(static_cast<unsigned>(d))};
-    if (!date.ok()) return std::nullopt;
+    if (!date.ok())
+        return std::nullopt;
     return date;
 }
 
@@ -334,14 +346,18 @@ std::vector<Day> days(const std::filesystem::path& folder, std::string_view app)
     std::vector<Day> out;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec), end;
-    if (ec) return out;
+    if (ec)
+        return out;
     for (; it != end; it.increment(ec)) {
-        if (ec) break;
+        if (ec)
+            break;
         auto name = it->path().filename().string();
-        if (auto date = day_of(app, name)) out.push_back({*date, folder / name});
+        if (auto date = day_of(app, name))
+            out.push_back({*date, folder / name});
     }
     std::stable_sort(out.begin(), out.end(), [](const Day& a, const Day& b) {
-        if (a.date != b.date) return a.date < b.date;
+        if (a.date != b.date)
+            return a.date < b.date;
         return a.path < b.path;
     });
     return out;
@@ -352,8 +368,12 @@ Date utc_date(std::chrono::system_clock::time_point t) {
 }
 
 namespace internal {
-void set_clock(Now f) { g_clock.store(f); }
-bool on_writer_thread() { return t_writer; }
+void set_clock(Now f) {
+    g_clock.store(f);
+}
+bool on_writer_thread() {
+    return t_writer;
+}
 } // namespace internal
 
 } // namespace core_telemetry::journal

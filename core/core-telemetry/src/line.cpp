@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "json/write.hpp"
 #include "render.hpp"
+#include "json/write.hpp"
 
 namespace core_telemetry::line {
 
@@ -15,12 +15,16 @@ namespace {
 constexpr std::string_view SECRET_WORDS[] = {"password", "secret", "token",     "authorization",
                                              "cookie",   "key",    "passphrase"};
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool same_lower(std::string_view s, std::string_view lower_word) {
-    if (s.size() != lower_word.size()) return false;
+    if (s.size() != lower_word.size())
+        return false;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (lower(s[i]) != lower_word[i]) return false;
+        if (lower(s[i]) != lower_word[i])
+            return false;
     return true;
 }
 
@@ -33,11 +37,14 @@ bool bearer_delimiter(char c) {
     return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '"' || c == '\'';
 }
 
-bool key_delimiter(char c) { return bearer_delimiter(c) || c == '&' || c == ',' || c == ';'; }
+bool key_delimiter(char c) {
+    return bearer_delimiter(c) || c == '&' || c == ',' || c == ';';
+}
 
 // The end of a value that starts at `from` and runs to the first delimiter.
 template <class Delim> std::size_t value_end(std::string_view s, std::size_t from, Delim delim) {
-    while (from < s.size() && !delim(s[from])) ++from;
+    while (from < s.size() && !delim(s[from]))
+        ++from;
     return from;
 }
 
@@ -45,10 +52,12 @@ template <class Delim> std::size_t value_end(std::string_view s, std::size_t fro
 // more word characters.
 bool long_token(std::string_view word) {
     std::size_t u = word.find('_');
-    if (u == std::string_view::npos || u < 1 || u > 16) return false;
+    if (u == std::string_view::npos || u < 1 || u > 16)
+        return false;
     for (std::size_t i = 0; i < u; ++i) {
         char c = word[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
     }
     return word.size() - u > 40;
 }
@@ -83,10 +92,12 @@ std::string utc_now_text() {
 
 bool secret(std::string_view name) {
     for (std::string_view word : SECRET_WORDS) {
-        if (same_lower(name, word)) return true;
+        if (same_lower(name, word))
+            return true;
         if (name.size() > word.size() && same_lower(name.substr(name.size() - word.size()), word)) {
             char before = name[name.size() - word.size() - 1];
-            if (before == '_' || before == '.') return true;
+            if (before == '_' || before == '.')
+                return true;
         }
     }
     return false;
@@ -98,7 +109,8 @@ std::string scrub(std::string text) {
     std::size_t copied = 0; // input up to here is in `out`
     bool changed = false;
     auto mask = [&](std::size_t from, std::size_t to) {
-        if (!changed) out.reserve(s.size());
+        if (!changed)
+            out.reserve(s.size());
         changed = true;
         out.append(s.substr(copied, from - copied));
         out.append(MASK);
@@ -111,7 +123,8 @@ std::string scrub(std::string text) {
             continue;
         }
         std::size_t start = i;
-        while (i < s.size() && word_char(s[i])) ++i;
+        while (i < s.size() && word_char(s[i]))
+            ++i;
         std::string_view word = s.substr(start, i - start);
         bool has_next = i < s.size();
         if (has_next && s[i] == ' ' && same_lower(word, "bearer")) {
@@ -130,9 +143,11 @@ std::string scrub(std::string text) {
             }
             continue;
         }
-        if (long_token(word)) mask(start, i);
+        if (long_token(word))
+            mask(start, i);
     }
-    if (!changed) return text;
+    if (!changed)
+        return text;
     out.append(s.substr(copied));
     return out;
 }
@@ -155,12 +170,18 @@ void Fields::record_i64(std::string_view name, std::int64_t v) {
 void Fields::record_u64(std::string_view name, std::uint64_t v) {
     insert(name, json::Value(json::Number::from_u64(v)));
 }
-void Fields::record_i128(std::string_view name, __int128 v) { insert(name, render::int128(v)); }
+void Fields::record_i128(std::string_view name, __int128 v) {
+    insert(name, render::int128(v));
+}
 void Fields::record_u128(std::string_view name, unsigned __int128 v) {
     insert(name, render::uint128(v));
 }
-void Fields::record_bool(std::string_view name, bool v) { insert(name, json::Value(v)); }
-void Fields::record_str(std::string_view name, std::string_view v) { insert(name, json::Value(v)); }
+void Fields::record_bool(std::string_view name, bool v) {
+    insert(name, json::Value(v));
+}
+void Fields::record_str(std::string_view name, std::string_view v) {
+    insert(name, json::Value(v));
+}
 void Fields::record_bytes(std::string_view name, std::string_view bytes) {
     insert(name, render::bytes(bytes));
 }
@@ -175,29 +196,51 @@ void Fields::record(const log::Field& f) {
     using K = log::Value::Kind;
     const log::Value& v = f.value;
     switch (v.kind()) {
-    case K::F64: record_f64(f.name, v.f64()); break;
-    case K::I64: record_i64(f.name, v.i64()); break;
-    case K::U64: record_u64(f.name, v.u64()); break;
-    case K::I128: record_i128(f.name, v.i128()); break;
-    case K::U128: record_u128(f.name, v.u128()); break;
-    case K::Bool: record_bool(f.name, v.boolean()); break;
-    case K::Text: record_str(f.name, v.text()); break;
-    case K::Bytes: record_bytes(f.name, v.text()); break;
-    case K::Error: record_error(f.name, v.text()); break;
-    case K::Debug: record_debug(f.name, v.text()); break;
+    case K::F64:
+        record_f64(f.name, v.f64());
+        break;
+    case K::I64:
+        record_i64(f.name, v.i64());
+        break;
+    case K::U64:
+        record_u64(f.name, v.u64());
+        break;
+    case K::I128:
+        record_i128(f.name, v.i128());
+        break;
+    case K::U128:
+        record_u128(f.name, v.u128());
+        break;
+    case K::Bool:
+        record_bool(f.name, v.boolean());
+        break;
+    case K::Text:
+        record_str(f.name, v.text());
+        break;
+    case K::Bytes:
+        record_bytes(f.name, v.text());
+        break;
+    case K::Error:
+        record_error(f.name, v.text());
+        break;
+    case K::Debug:
+        record_debug(f.name, v.text());
+        break;
     }
 }
 
 Fields lifted(Fields fields) {
     Fields out;
     for (auto& [name, value] : fields.object())
-        if (lifted_name(name)) out.object().push(name, std::move(value));
+        if (lifted_name(name))
+            out.object().push(name, std::move(value));
     return out;
 }
 
 void JournalLayer::on_new_span(log::SpanData& span, log::FieldList values) {
     Fields f;
-    for (const auto& v : values) f.record(v);
+    for (const auto& v : values)
+        f.record(v);
     auto record = std::make_shared<Fields>(lifted(std::move(f)));
     std::unique_lock lock(span.mu);
     span.set_extension(this, std::move(record));
@@ -205,11 +248,13 @@ void JournalLayer::on_new_span(log::SpanData& span, log::FieldList values) {
 
 void JournalLayer::on_record(log::SpanData& span, log::FieldList values) {
     Fields f;
-    for (const auto& v : values) f.record(v);
+    for (const auto& v : values)
+        f.record(v);
     Fields l = lifted(std::move(f));
     std::unique_lock lock(span.mu);
     if (auto existing = span.extension<Fields>(this)) {
-        for (auto& [name, value] : l.object()) existing->object().set(name, std::move(value));
+        for (auto& [name, value] : l.object())
+            existing->object().set(name, std::move(value));
     } else {
         span.set_extension(this, std::make_shared<Fields>(std::move(l)));
     }
@@ -218,7 +263,8 @@ void JournalLayer::on_record(log::SpanData& span, log::FieldList values) {
 std::string JournalLayer::line_for(const pipeline::Event& event, std::string_view time) const {
     Fields own;
     own.record_debug("message", event.message);
-    for (const auto& f : event.fields) own.record(f);
+    for (const auto& f : event.fields)
+        own.record(f);
 
     json::Object line;
     line.reserve(12);
@@ -236,7 +282,8 @@ std::string JournalLayer::line_for(const pipeline::Event& event, std::string_vie
         const log::SpanData* s = chain[--depth];
         std::shared_lock lock(s->mu);
         if (auto record = s->extension<Fields>(this))
-            for (const auto& [name, value] : record->object()) line.set(name, value);
+            for (const auto& [name, value] : record->object())
+                line.set(name, value);
     }
 
     json::Object fields;
@@ -247,7 +294,8 @@ std::string JournalLayer::line_for(const pipeline::Event& event, std::string_vie
             fields.push(name, std::move(value));
     }
     line.push("target", json::Value(event.target));
-    if (!fields.empty()) line.push("fields", std::move(fields));
+    if (!fields.empty())
+        line.push("fields", std::move(fields));
     return json::to_string(line);
 }
 

@@ -30,7 +30,8 @@ public:
 // An environment variable that is set and valid UTF-8.
 std::optional<std::string> env_text(const char* name) {
     const char* v = std::getenv(name);
-    if (!v || !utf8::valid(v)) return std::nullopt;
+    if (!v || !utf8::valid(v))
+        return std::nullopt;
     return std::string(v);
 }
 
@@ -38,10 +39,12 @@ std::optional<std::string> env_text(const char* name) {
 
 std::string StartError::text() const {
     switch (kind) {
-    case Kind::Filter: return "the log filter \"" + filter_text + "\" is invalid: " + parse.text();
+    case Kind::Filter:
+        return "the log filter \"" + filter_text + "\" is invalid: " + parse.text();
     case Kind::Journal:
         return "the journal cannot start in " + folder.string() + ": " + io.message();
-    case Kind::Install: return "telemetry is already installed";
+    case Kind::Install:
+        return "telemetry is already installed";
     }
     return {};
 }
@@ -62,11 +65,14 @@ Telemetry& Telemetry::operator=(Telemetry&& other) noexcept {
     return *this;
 }
 
-Telemetry::~Telemetry() { release(); }
+Telemetry::~Telemetry() {
+    release();
+}
 
 void Telemetry::release() {
     sink.flush();
-    if (journal && journal->joinable()) journal->detach();
+    if (journal && journal->joinable())
+        journal->detach();
     journal.reset();
     sink = journal::Sink();
 }

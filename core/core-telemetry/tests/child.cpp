@@ -37,15 +37,20 @@ ChildRun run_child(const std::string& scenario, const std::filesystem::path& dir
     for (char** e = environ; *e; ++e) {
         std::string kv = *e, name = name_of(kv);
         bool drop = name == "SEVO_TEST_SCENARIO" || name == "SEVO_TEST_DIR";
-        for (const auto& u : env.unset) drop = drop || u == name;
-        for (const auto& s : env.set) drop = drop || name_of(s) == name;
-        if (!drop) vars.push_back(kv);
+        for (const auto& u : env.unset)
+            drop = drop || u == name;
+        for (const auto& s : env.set)
+            drop = drop || name_of(s) == name;
+        if (!drop)
+            vars.push_back(kv);
     }
-    for (const auto& s : env.set) vars.push_back(s);
+    for (const auto& s : env.set)
+        vars.push_back(s);
     vars.push_back("SEVO_TEST_SCENARIO=" + scenario);
     vars.push_back("SEVO_TEST_DIR=" + dir.string());
     std::vector<char*> envp;
-    for (auto& v : vars) envp.push_back(v.data());
+    for (auto& v : vars)
+        envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string exe = "/proc/self/exe", filter = "--gtest_filter=ChildProcess.Run";
     char* argv[] = {exe.data(), filter.data(), nullptr};
@@ -63,7 +68,8 @@ ChildRun run_child(const std::string& scenario, const std::filesystem::path& dir
         char buf[4096];
         ssize_t n;
         while ((n = ::read(master, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+            if (n > 0)
+                text.append(buf, static_cast<std::size_t>(n));
         ::close(master);
         ::waitpid(pid, &run.status, 0);
         // The terminal turns each line feed into a carriage return and a line feed.
@@ -98,9 +104,11 @@ ChildRun run_child(const std::string& scenario, const std::filesystem::path& dir
 TEST(ChildProcess, Run) {
     const char* name = std::getenv("SEVO_TEST_SCENARIO");
     const char* dir = std::getenv("SEVO_TEST_DIR");
-    if (!name || !dir) GTEST_SKIP() << "runs only inside a child process";
+    if (!name || !dir)
+        GTEST_SKIP() << "runs only inside a child process";
     auto it = support::scenarios().find(name);
-    if (it == support::scenarios().end()) std::_Exit(126);
+    if (it == support::scenarios().end())
+        std::_Exit(126);
     std::fputs("--- scenario ---\n", stdout);
     std::fflush(stdout);
     int code = it->second(dir);

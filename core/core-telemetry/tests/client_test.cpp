@@ -15,7 +15,9 @@ using core_telemetry::log::Level;
 
 namespace {
 
-client::Options options(const std::filesystem::path& dir) { return {"sevo", dir, "info", 14}; }
+client::Options options(const std::filesystem::path& dir) {
+    return {"sevo", dir, "info", 14};
+}
 
 // Every line of every day file in the folder's "logs", times replaced by "T".
 std::vector<std::string> journal_lines(const std::filesystem::path& dir) {
@@ -32,25 +34,25 @@ std::filesystem::path today_file(const std::filesystem::path& dir) {
     return dir / "logs" / core_telemetry::journal::file_name("sevo", today);
 }
 
-int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int exit_code(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string head(const char* instance, const char* level = "info") {
-    return std::string(R"({"time":"T","level":")") + level +
-           R"(","product":"sevo","instance":")" + instance + R"(",)";
+    return std::string(R"({"time":"T","level":")") + level + R"(","product":"sevo","instance":")" +
+           instance + R"(",)";
 }
 
 } // namespace
 
-constexpr unsigned FACADE_LINE = 52; // where the facade record below is made
-
 CHILD_SCENARIO(start_and_log) {
     auto t = client::init(options(dir));
-    if (!t) return 10;
+    if (!t)
+        return 10;
     SEVO_INFO("core_x", "info event", {{"n", 1}});
     SEVO_DEBUG("core_x", "debug event");
-    constexpr unsigned facade_line = __LINE__ + 1;
+    support::write_file(dir / "line", std::to_string(__LINE__ + 1));
     SEVO_LOG(Level::Warn, "core_mail::imap", "from the facade");
-    static_assert(facade_line == FACADE_LINE);
     SEVO_LOG(Level::Debug, "core_mail::imap", "dropped");
     return 0;
 }
@@ -71,7 +73,8 @@ TEST(ClientInit, StartsSweepsLogsAndEchoesWhenNotATerminal) {
         head("box", "warn") +
             R"("message":"from the facade","target":"log","fields":{"log.target":"core_mail::imap",)"
             R"("log.module_path":"core_mail::imap","log.file":")" +
-            std::string(__FILE__) + R"(","log.line":)" + std::to_string(FACADE_LINE) + "}}",
+            std::string(__FILE__) + R"(","log.line":)" + support::read_file(tmp.path / "line") +
+            "}}",
     };
     EXPECT_EQ(lines, expected);
     // Standard output is a file here: it receives the journal's own lines.
@@ -84,7 +87,8 @@ TEST(ClientInit, StartsSweepsLogsAndEchoesWhenNotATerminal) {
 
 CHILD_SCENARIO(start_with_env_filter) {
     auto t = client::init(options(dir));
-    if (!t) return 10 + static_cast<int>(t.error().kind);
+    if (!t)
+        return 10 + static_cast<int>(t.error().kind);
     SEVO_ERROR("core_y", "error event");
     SEVO_DEBUG("core_x::inner", "debug event");
     SEVO_INFO("core_y", "info event");
@@ -107,7 +111,9 @@ TEST(ClientInit, FilterComesFromTheEnvironmentStrictly) {
                                       {{c.filter, "COMPUTERNAME=", "HOSTNAME=box"}, {}});
         EXPECT_EQ(exit_code(run.status), c.code) << c.filter << run.err;
         // Started with no directive: nothing is recorded, but today's file exists.
-        if (c.code == 0) EXPECT_TRUE(std::filesystem::exists(today_file(tmp.path))) << c.filter;
+        if (c.code == 0) {
+            EXPECT_TRUE(std::filesystem::exists(today_file(tmp.path))) << c.filter;
+        }
         auto lines = journal_lines(tmp.path);
         ASSERT_EQ(lines.size(), c.messages.size()) << c.filter;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -122,16 +128,19 @@ TEST(ClientInit, FilterComesFromTheEnvironmentStrictly) {
 
 CHILD_SCENARIO(start_twice) {
     auto first = client::init(options(dir / "first"));
-    if (!first) return 10;
+    if (!first)
+        return 10;
     auto second = client::init(options(dir / "second"));
-    if (second || second.error().kind != StartError::Kind::Install) return 11;
+    if (second || second.error().kind != StartError::Kind::Install)
+        return 11;
     SEVO_INFO("core_x", "after the second start");
     return 0;
 }
 
 TEST(ClientInit, SecondStartFailsAndTheFirstKeepsWorking) {
     support::TempDir tmp;
-    auto run = support::run_child("start_twice", tmp.path, {{}, {"COMPUTERNAME", "HOSTNAME", "SEVO_LOG"}});
+    auto run =
+        support::run_child("start_twice", tmp.path, {{}, {"COMPUTERNAME", "HOSTNAME", "SEVO_LOG"}});
     ASSERT_EQ(exit_code(run.status), 0) << run.err;
     auto lines = journal_lines(tmp.path / "first");
     ASSERT_EQ(lines.size(), 1u);
@@ -141,7 +150,8 @@ TEST(ClientInit, SecondStartFailsAndTheFirstKeepsWorking) {
 
 CHILD_SCENARIO(console_lines) {
     auto t = client::init(options(dir));
-    if (!t) return 10;
+    if (!t)
+        return 10;
     SEVO_INFO("core_x", "hello", {{"n", 7}, {"password", "hunter2"}});
     return 0;
 }
@@ -150,7 +160,8 @@ TEST(ClientInit, TerminalGetsConsoleLinesColouredUnlessNoColor) {
     for (bool no_colour : {false, true}) {
         support::TempDir tmp;
         support::ChildEnv env{{"HOSTNAME=box"}, {"SEVO_LOG", "NO_COLOR"}};
-        if (no_colour) env.set.push_back("NO_COLOR=1");
+        if (no_colour)
+            env.set.push_back("NO_COLOR=1");
         auto run = support::run_child("console_lines", tmp.path, env, true);
         ASSERT_EQ(exit_code(run.status), 0) << run.out;
         EXPECT_EQ(run.out.find("{\"time\""), std::string::npos) << run.out;

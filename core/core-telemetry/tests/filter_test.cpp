@@ -6,11 +6,11 @@ using core_telemetry::filter::Filter;
 using core_telemetry::log::Level;
 
 TEST(Filter, ParsesStrictly) {
-    for (const char *good :
+    for (const char* good :
          {"", "info", "INFO,,core_mail=debug", "core_mail", "a::b=off", "core_x[sync]=trace",
           "[sync{account=^a.*}]=debug", "[{trace_id}]", " warn , x=error "})
         EXPECT_TRUE(Filter::parse(good)) << good;
-    for (const char *bad :
+    for (const char* bad :
          {"info=verbose", "info,core_mail=loud", "core mail=info", "x=", "[]=info", "[s{}]=info",
           "[s{a=(}]=info", "x[s=info", "=info", "x=info=debug"})
         EXPECT_FALSE(Filter::parse(bad)) << bad;
@@ -21,9 +21,9 @@ TEST(Filter, ParsesStrictly) {
 
 TEST(Filter, MostSpecificTargetDecides) {
     struct Case {
-        const char *filter;
+        const char* filter;
         Level level;
-        const char *target;
+        const char* target;
         bool on;
     } cases[] = {
         {"info", Level::Info, "core_telemetry::client", true},
@@ -39,7 +39,7 @@ TEST(Filter, MostSpecificTargetDecides) {
         {"info,core_telemetry::client=off", Level::Error, "core_telemetry::client", false},
         {"core_mail", Level::Trace, "core_mail", true},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(Filter::parse(c.filter)->enabled(c.level, c.target), c.on)
             << c.filter << " / " << c.target;
     EXPECT_EQ(Filter::parse("warn,core_mail=debug")->most_verbose(), 1);

@@ -35,8 +35,8 @@ struct Harness {
         sink.flush();
         std::vector<std::string> out;
         static const std::regex time(R"re(^\{"time":"[^"]*")re");
-        for (const auto &day : core_telemetry::journal::days(tmp.path, "sevo"))
-            for (const auto &l : lines_of(read_file(day.path)))
+        for (const auto& day : core_telemetry::journal::days(tmp.path, "sevo"))
+            for (const auto& l : lines_of(read_file(day.path)))
                 out.push_back(std::regex_replace(l, time, R"({"time":"T")"));
         return out;
     }

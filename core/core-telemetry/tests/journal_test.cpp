@@ -32,7 +32,7 @@ struct FakeClock {
     ~FakeClock() { journal::internal::set_clock(nullptr); }
 };
 
-unsigned mode_of(const std::filesystem::path &p) {
+unsigned mode_of(const std::filesystem::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
     return st.st_mode & 0777;
@@ -49,7 +49,7 @@ TEST(Journal, CreatesFolderAndDayFileOwnerOnlyAndAppends) {
     {
         auto started = journal::start(folder, "sevo", false);
         ASSERT_TRUE(started);
-        auto &[sink, thread] = *started;
+        auto& [sink, thread] = *started;
         thread.detach();
         sink.flush();
         EXPECT_TRUE(std::filesystem::exists(file));
@@ -78,7 +78,7 @@ TEST(Journal, DatesEachLineByTheUtcClock) {
     auto started = journal::start(tmp.path, "sevo", false);
     ASSERT_TRUE(started);
     started->second.detach();
-    auto &sink = started->first;
+    auto& sink = started->first;
     sink.write("before");
     sink.flush();
     set_fake(sys_days(ymd(2026, 12, 16)), hours(23)); // 01:00 on the 17th, local time
@@ -139,18 +139,18 @@ TEST(Journal, ManyThreadsLoseNothingAndKeepTheirOrder) {
             for (int i = 0; i < per; ++i)
                 sink.write(std::to_string(t) + " " + std::to_string(i));
         });
-    for (auto &t : pool)
+    for (auto& t : pool)
         t.join();
     sink = journal::Sink(); // the last sender: the writer finishes and ends
     writer.join();
     auto days = journal::days(tmp.path, "app");
     std::vector<std::string> lines;
-    for (const auto &d : days)
-        for (auto &l : lines_of(read_file(d.path)))
+    for (const auto& d : days)
+        for (auto& l : lines_of(read_file(d.path)))
             lines.push_back(l);
     ASSERT_EQ(lines.size(), std::size_t(threads * per));
     std::vector<int> next(threads, 0);
-    for (const auto &l : lines) {
+    for (const auto& l : lines) {
         int t = std::stoi(l), i = std::stoi(l.substr(l.find(' ') + 1));
         ASSERT_EQ(i, next[t]++) << l;
     }
@@ -158,7 +158,7 @@ TEST(Journal, ManyThreadsLoseNothingAndKeepTheirOrder) {
 
 TEST(Journal, DayOfReadsOnlyTheAppsNames) {
     EXPECT_EQ(journal::day_of("sevo", "sevo-2026-12-16.log"), ymd(2026, 12, 16));
-    for (const char *name :
+    for (const char* name :
          {"sevo-2026-12-16.log.1", "sevo-2026-12-16.txt", "durad-2026-12-16.log",
           "SEVO-2026-12-16.log", "sevo-.log", "sevo-2026-13-01.log", "sevo-2026-12-16-x.log",
           "sevo-2026-02-30.log", "sevo2026-12-16.log", "sevo-"})
@@ -168,7 +168,7 @@ TEST(Journal, DayOfReadsOnlyTheAppsNames) {
 TEST(Journal, DaysListsOldestFirst) {
     support::TempDir tmp;
     EXPECT_TRUE(journal::days(tmp.path / "missing", "sevo").empty());
-    for (const char *name :
+    for (const char* name :
          {"sevo-2026-12-16.log", "sevo-2026-12-01.log", "notes.txt", "durad-2026-12-05.log"})
         support::write_file(tmp.path / name, "");
     auto list = journal::days(tmp.path, "sevo");

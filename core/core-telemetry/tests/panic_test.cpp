@@ -21,12 +21,14 @@ std::string panic_fields(const std::string& line) {
     static const std::regex fields(R"re("fields":\{(.*)\}\}$)re");
     static const std::regex backtrace(R"re(,"backtrace":"[^"]+")re");
     std::smatch m;
-    if (!std::regex_search(line, m, fields)) return "no fields in " + line;
+    if (!std::regex_search(line, m, fields))
+        return "no fields in " + line;
     return std::regex_replace(m[1].str(), backtrace, R"(,"backtrace":"...")");
 }
 
-const std::string PANIC_HEAD = R"({"time":"T","level":"error","product":"sevo","instance":"host",)"
-                               R"("message":"the program panicked","target":"core_telemetry::client",)";
+const std::string PANIC_HEAD =
+    R"({"time":"T","level":"error","product":"sevo","instance":"host",)"
+    R"("message":"the program panicked","target":"core_telemetry::client",)";
 
 } // namespace
 
@@ -39,10 +41,12 @@ TEST(PanicRecord, RecordsTextPlaceThreadAndBacktrace) {
     auto lines = h.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(0, PANIC_HEAD.size()), PANIC_HEAD);
-    EXPECT_EQ(panic_fields(lines[0]), R"("panic":"index 7 out of range","location":"src/list.cpp:12:5",)"
-                                      R"("thread":"main","backtrace":"...")");
-    EXPECT_EQ(panic_fields(lines[1]), R"("panic":"a panic without a message","location":"src/x.cpp:1:2",)"
-                                      R"("thread":"main","backtrace":"...")");
+    EXPECT_EQ(panic_fields(lines[0]),
+              R"("panic":"index 7 out of range","location":"src/list.cpp:12:5",)"
+              R"("thread":"main","backtrace":"...")");
+    EXPECT_EQ(panic_fields(lines[1]),
+              R"("panic":"a panic without a message","location":"src/x.cpp:1:2",)"
+              R"("thread":"main","backtrace":"...")");
     EXPECT_EQ(panic_fields(lines[2]),
               R"("panic":"login failed password=[redacted] for bob","location":"a.cpp:3:4",)"
               R"("thread":"main","backtrace":"...")");
@@ -73,28 +77,34 @@ TEST(PanicRecord, NamesTheThreadAndFlushesOutsideTheWriter) {
 
 CHILD_SCENARIO(panic_in_main) {
     auto t = client::init({"sevo", dir, "info", 14});
-    if (!t) return 10;
+    if (!t)
+        return 10;
     SEVO_INFO("core_x", "before");
+    support::write_file(dir / "place", std::to_string(__LINE__ + 1) + ":21");
     core_base::panic("it broke token=abc");
 }
 
 CHILD_SCENARIO(panic_in_worker) {
     auto t = client::init({"sevo", dir, "info", 14});
-    if (!t) return 10;
+    if (!t)
+        return 10;
+    support::write_file(dir / "place", std::to_string(__LINE__ + 1) + ":54");
     std::thread([] { core_base::panic_without_message(); }).join();
     return 0;
 }
 
 CHILD_SCENARIO(segfault) {
     auto t = client::init({"sevo", dir, "info", 14});
-    if (!t) return 10;
+    if (!t)
+        return 10;
     *static_cast<volatile int*>(nullptr) = 1;
     return 0;
 }
 
 CHILD_SCENARIO(uncaught) {
     auto t = client::init({"sevo", dir, "info", 14});
-    if (!t) return 10;
+    if (!t)
+        return 10;
     std::thread([] { throw std::runtime_error("nobody caught this"); }).join();
     return 0;
 }
@@ -109,11 +119,11 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
     } cases[] = {
         {"panic_in_main", "SEVO_LOG=info", SIGABRT,
          R"("panic":"it broke token=[redacted]","location":")" + std::string(__FILE__) +
-             R"(:78:21","thread":"main","backtrace":"...")",
+             R"(:PLACE","thread":"main","backtrace":"...")",
          "thread 'main' panicked at "},
         {"panic_in_worker", "SEVO_LOG=info", SIGABRT,
          R"("panic":"a panic without a message","location":")" + std::string(__FILE__) +
-             R"(:84:54","thread":"unnamed","backtrace":"...")",
+             R"(:PLACE","thread":"unnamed","backtrace":"...")",
          "a panic without a message"},
         {"segfault", "SEVO_LOG=info", SIGSEGV,
          R"x("panic":"fatal signal SIGSEGV at address (nil)","location":"unknown",)x"
@@ -128,19 +138,24 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
     };
     for (const auto& c : cases) {
         support::TempDir tmp;
-        auto run = support::run_child(c.scenario, tmp.path, {{c.env, "HOSTNAME=host"}, {"COMPUTERNAME"}});
+        auto run =
+            support::run_child(c.scenario, tmp.path, {{c.env, "HOSTNAME=host"}, {"COMPUTERNAME"}});
         ASSERT_TRUE(WIFSIGNALED(run.status)) << c.scenario << run.err;
         EXPECT_EQ(WTERMSIG(run.status), c.signal) << c.scenario;
         EXPECT_NE(run.err.find(c.report), std::string::npos) << c.scenario << run.err;
         std::string last;
         for (const auto& d : core_telemetry::journal::days(tmp.path / "logs", "sevo"))
-            for (const auto& l : support::lines_of(support::read_file(d.path))) last = l;
+            for (const auto& l : support::lines_of(support::read_file(d.path)))
+                last = l;
         if (c.fields.empty()) {
             EXPECT_EQ(last.find("panicked"), std::string::npos) << c.scenario;
             continue;
         }
         EXPECT_NE(last.find(R"("message":"the program panicked")"), std::string::npos) << last;
-        EXPECT_EQ(panic_fields(last), c.fields) << c.scenario;
+        std::string fields = c.fields;
+        if (auto at = fields.find(":PLACE"); at != std::string::npos)
+            fields.replace(at + 1, 5, support::read_file(tmp.path / "place"));
+        EXPECT_EQ(panic_fields(last), fields) << c.scenario;
         EXPECT_NE(last.find("\\n1: "), std::string::npos) << "backtrace of " << c.scenario;
     }
 }

@@ -9,7 +9,7 @@ using core_telemetry::line::secret;
 
 TEST(Secret, NamesBySuffixAndCase) {
     struct Case {
-        const char *name;
+        const char* name;
         bool secret;
     } cases[] = {
         {"password", true},
@@ -30,7 +30,7 @@ TEST(Secret, NamesBySuffixAndCase) {
         {"ключ_token", true},
         {"tokén", false},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(secret(c.name), c.secret) << c.name;
 }
 
@@ -72,14 +72,14 @@ TEST(Scrub, MasksValuesAndTokens) {
         {"žtoken=abc", "žtoken=[redacted]"},
         {"nothing to see", "nothing to see"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(scrub(c.in), c.out) << c.in;
 }
 
 TEST(Scrub, UnchangedTextIsTheSameText) {
     std::string text(200, 'x');
     text += " plain words and an = sign";
-    const char *before = text.data();
+    const char* before = text.data();
     std::string out = scrub(std::move(text));
     EXPECT_EQ(out.data(), before);
 }

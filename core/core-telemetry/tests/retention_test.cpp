@@ -12,9 +12,9 @@ system_clock::time_point at(int y, unsigned m, unsigned d, minutes h = hours(12)
     return sys_days(year_month_day{year(y), month(m), day(d)}) + h;
 }
 
-std::vector<std::string> files(const std::filesystem::path &folder) {
+std::vector<std::string> files(const std::filesystem::path& folder) {
     std::vector<std::string> out;
-    for (const auto &e : std::filesystem::directory_iterator(folder))
+    for (const auto& e : std::filesystem::directory_iterator(folder))
         out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
@@ -54,15 +54,15 @@ TEST(Retention, DeletesDaysBeforeTheCutoff) {
           "sevo-2026-12-20.log"},
          0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         support::TempDir tmp;
         std::vector<std::string> all = {"sevo-2026-11-01.log", "sevo-2026-12-01.log",
                                         "sevo-2026-12-02.log", "sevo-2026-12-14.log",
                                         "sevo-2026-12-15.log", "sevo-2026-12-16.log",
                                         "sevo-2026-12-20.log"};
-        for (const auto &f : all)
+        for (const auto& f : all)
             support::write_file(tmp.path / f, "x\n");
-        for (const char *other :
+        for (const char* other :
              {"durad-2026-11-01.log", "sevo-2026-11-01.txt", "sevo-2026-11-01.log.1"})
             support::write_file(tmp.path / other, "x\n");
         EXPECT_EQ(sweep_days(tmp.path, "sevo", c.keep, c.now), c.gone) << c.keep;

@@ -27,7 +27,8 @@ using PanicHook = std::function<void(const PanicInfo&)>;
 [[noreturn]] void panic(std::string_view message,
                         std::source_location where = std::source_location::current());
 // A panic whose payload is no text.
-[[noreturn]] void panic_without_message(std::source_location where = std::source_location::current());
+[[noreturn]] void
+panic_without_message(std::source_location where = std::source_location::current());
 
 // Runs the installed hook on the calling thread and returns; for fatal
 // conditions found outside `panic` (signals, std::terminate) that end the

@@ -37,7 +37,8 @@ struct SpanData {
 
     template <class T> std::shared_ptr<T> extension(const void* key) const {
         for (auto& [k, v] : extensions)
-            if (k == key) return std::static_pointer_cast<T>(v);
+            if (k == key)
+                return std::static_pointer_cast<T>(v);
         return nullptr;
     }
     void set_extension(const void* key, std::shared_ptr<void> v) {
@@ -75,7 +76,8 @@ public:
 
 class Pipeline {
 public:
-    Pipeline(std::shared_ptr<filter::Reloadable> filter, std::vector<std::unique_ptr<Layer>> layers);
+    Pipeline(std::shared_ptr<filter::Reloadable> filter,
+             std::vector<std::unique_ptr<Layer>> layers);
 
     bool enabled(log::Level level, std::string_view target, const log::SpanData* span) const;
     void event(const Event& e) const;

@@ -27,8 +27,8 @@ struct Setup {
 struct StartError {
     enum class Kind { Filter, Journal, Install };
     Kind kind;
-    filter::ParseError parse;    // Filter
-    std::string filter_text;     // Filter
+    filter::ParseError parse;     // Filter
+    std::string filter_text;      // Filter
     std::filesystem::path folder; // Journal
     std::error_code io;           // Journal
 
