@@ -155,33 +155,53 @@ template <class Node> auto* slot_ptr(Node& node, std::size_t slot) {
 
 } // namespace
 
-std::string_view name(MathJc v) { return name_of(JC_NAMES, v); }
-std::string_view name(FracKind v) { return name_of(FRAC_NAMES, v); }
-std::string_view name(ScriptKind v) { return name_of(SCRIPT_NAMES, v); }
-std::string_view name(LimLoc v) { return name_of(LIM_NAMES, v); }
-std::string_view name(MathSty v) { return name_of(STY_NAMES, v); }
-std::string_view name(MathScr v) { return name_of(SCR_NAMES, v); }
-std::string_view name(ColJc v) { return name_of(COL_NAMES, v); }
-std::optional<MathJc> math_jc_from(std::string_view s) { return find_name<MathJc>(JC_NAMES, s); }
+std::string_view name(MathJc v) {
+    return name_of(JC_NAMES, v);
+}
+std::string_view name(FracKind v) {
+    return name_of(FRAC_NAMES, v);
+}
+std::string_view name(ScriptKind v) {
+    return name_of(SCRIPT_NAMES, v);
+}
+std::string_view name(LimLoc v) {
+    return name_of(LIM_NAMES, v);
+}
+std::string_view name(MathSty v) {
+    return name_of(STY_NAMES, v);
+}
+std::string_view name(MathScr v) {
+    return name_of(SCR_NAMES, v);
+}
+std::string_view name(ColJc v) {
+    return name_of(COL_NAMES, v);
+}
+std::optional<MathJc> math_jc_from(std::string_view s) {
+    return find_name<MathJc>(JC_NAMES, s);
+}
 std::optional<FracKind> frac_kind_from(std::string_view s) {
     return find_name<FracKind>(FRAC_NAMES, s);
 }
 std::optional<ScriptKind> script_kind_from(std::string_view s) {
     return find_name<ScriptKind>(SCRIPT_NAMES, s);
 }
-std::optional<LimLoc> lim_loc_from(std::string_view s) { return find_name<LimLoc>(LIM_NAMES, s); }
+std::optional<LimLoc> lim_loc_from(std::string_view s) {
+    return find_name<LimLoc>(LIM_NAMES, s);
+}
 std::optional<MathSty> math_sty_from(std::string_view s) {
     return find_name<MathSty>(STY_NAMES, s);
 }
 std::optional<MathScr> math_scr_from(std::string_view s) {
     return find_name<MathScr>(SCR_NAMES, s);
 }
-std::optional<ColJc> col_jc_from(std::string_view s) { return find_name<ColJc>(COL_NAMES, s); }
+std::optional<ColJc> col_jc_from(std::string_view s) {
+    return find_name<ColJc>(COL_NAMES, s);
+}
 
 std::string_view MNode::tag() const {
     static constexpr std::array<std::string_view, 16> TAGS{
-        "run", "frac",      "script", "rad",      "nary",  "delim",  "func",   "lim",
-        "acc", "bar",       "borderBox", "boxed", "groupChr", "eqArr", "matrix", "phant"};
+        "run", "frac", "script",    "rad",   "nary",     "delim", "func",   "lim",
+        "acc", "bar",  "borderBox", "boxed", "groupChr", "eqArr", "matrix", "phant"};
     return TAGS[v.index()];
 }
 
@@ -196,8 +216,12 @@ std::size_t MNode::slot_count() const {
     return n;
 }
 
-const Nodes* MNode::child(std::size_t slot) const { return slot_ptr(*this, slot); }
-Nodes* MNode::child_mut(std::size_t slot) { return slot_ptr(*this, slot); }
+const Nodes* MNode::child(std::size_t slot) const {
+    return slot_ptr(*this, slot);
+}
+Nodes* MNode::child_mut(std::size_t slot) {
+    return slot_ptr(*this, slot);
+}
 
 std::vector<std::size_t> MNode::nav_children() const {
     if (is<Run>()) return {};

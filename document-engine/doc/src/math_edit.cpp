@@ -106,7 +106,9 @@ std::optional<std::size_t> vertical_target(const MNode& node, std::size_t s, boo
 
 } // namespace
 
-std::size_t units(const Nodes& nodes) { return units_before(nodes, nodes.size()); }
+std::size_t units(const Nodes& nodes) {
+    return units_before(nodes, nodes.size());
+}
 
 MathPos clamp(const Nodes& nodes, const MathPos& pos) {
     MathPos out;

@@ -46,8 +46,8 @@ struct MRun {
     std::string text;
     std::optional<MathSty> sty;
     MathScr scr = MathScr::Roman;
-    bool nor = false; // normal (non-math) text
-    bool lit = false; // characters are not taken as operators
+    bool nor = false;          // normal (non-math) text
+    bool lit = false;          // characters are not taken as operators
     std::optional<float> size; // points
     std::optional<props::Rgb> color;
     std::optional<std::string> font;
@@ -122,8 +122,10 @@ struct MNode {
         bool operator==(const Bar&) const = default;
     };
     struct BorderBox {
-        std::array<bool, 4> hide{};   // top, bottom, left, right
-        std::array<bool, 4> strike{}; // horizontal, vertical, bottom-left to top-right, top-left to bottom-right
+        // Hidden sides: top, bottom, left, right.
+        std::array<bool, 4> hide{};
+        // Strikes: horizontal, vertical, bottom-left to top-right, top-left to bottom-right.
+        std::array<bool, 4> strike{};
         Nodes e;
         bool operator==(const BorderBox&) const = default;
     };
