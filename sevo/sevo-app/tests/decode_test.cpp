@@ -6,7 +6,9 @@ using namespace sevo_app::net;
 
 namespace {
 
-template <class T> std::string failure(const Decoded<T>& d) { return d ? "(no error)" : d.error(); }
+template <class T> std::string failure(const Decoded<T>& d) {
+    return d ? "(no error)" : d.error();
+}
 
 } // namespace
 
@@ -23,11 +25,13 @@ TEST(NetDecode, FailureTexts) {
         {R"([{"body":"a","at":1},{"body":"b","at":2},{"body":"c"}])",
          "nečitelná odpověď: missing field `at` at line 1 column 53"},
     };
-    for (const auto& c : cases) EXPECT_EQ(failure(decode_versions(c.body)), c.want) << c.body;
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(decode_versions(c.body)), c.want) << c.body;
 
     EXPECT_EQ(failure(decode_card("null")),
               "nečitelná odpověď: invalid type: null, expected struct Card at line 1 column 4");
-    EXPECT_EQ(failure(decode_value("{} {}")), "nečitelná odpověď: trailing characters at line 1 column 4");
+    EXPECT_EQ(failure(decode_value("{} {}")),
+              "nečitelná odpověď: trailing characters at line 1 column 4");
     EXPECT_EQ(failure(decode_card(R"({"email":"a"})")),
               "nečitelná odpověď: missing field `id` at line 1 column 13");
 }
@@ -41,9 +45,11 @@ TEST(NetDecode, FreeValuesAndPages) {
               "nečitelná odpověď: recursion limit exceeded at line 1 column 128");
 
     const std::string msg = R"({"id":5,"author":[1,"A"],"body":"b","at":1,"deleted":false})";
-    auto conv = decode_conversation(R"({"id":1,"title":"t","state":"open","space":2,"space_name":"s",)"
-                                    R"("domain":3,"domain_name":"d","people":[[1,"A"]],"call":{"url":"u"},)"
-                                    R"("messages":[)" + msg + "]}");
+    auto conv =
+        decode_conversation(R"({"id":1,"title":"t","state":"open","space":2,"space_name":"s",)"
+                            R"("domain":3,"domain_name":"d","people":[[1,"A"]],"call":{"url":"u"},)"
+                            R"("messages":[)" +
+                            msg + "]}");
     ASSERT_TRUE(conv) << conv.error();
     EXPECT_EQ(conv->messages.size(), 1u);
     EXPECT_EQ(conv->call->url, "u");
@@ -52,7 +58,8 @@ TEST(NetDecode, FreeValuesAndPages) {
     ASSERT_TRUE(chat) << chat.error();
     EXPECT_EQ(chat->messages.size(), 2u);
 
-    auto people = decode_people(R"([{"name":"A","status":"offline","label":"","note":"","is_bot":false}])");
+    auto people =
+        decode_people(R"([{"name":"A","status":"offline","label":"","note":"","is_bot":false}])");
     ASSERT_TRUE(people) << people.error();
     EXPECT_EQ((*people)[0].id, 0);
 }

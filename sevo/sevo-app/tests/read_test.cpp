@@ -14,7 +14,8 @@ namespace {
 template <class F> std::string error_of(F reader, std::string_view text) {
     js::Reader r(text);
     auto v = reader(r);
-    if (v && js::end_of_text(r)) return "(no error)";
+    if (v && js::end_of_text(r))
+        return "(no error)";
     return v ? r.error().text() : v.error().text();
 }
 
@@ -50,7 +51,8 @@ TEST(NetRead, WhoForms) {
         {R"({"id":9223372036854775808,"name":"A"})",
          "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(read_who, c.text), c.want) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(error_of(read_who, c.text), c.want) << c.text;
     EXPECT_EQ(read_who_content(buffered(R"([1,"A",3])")).error().text(),
               "invalid length 3, expected 2 elements in sequence");
 
@@ -86,13 +88,18 @@ TEST(NetRead, MessageRecord) {
     auto with = [&](std::string extra) {
         return error_of(read_msg, minimal.substr(0, minimal.size() - 1) + "," + extra + "}");
     };
-    EXPECT_EQ(with(R"("files":null)"), "invalid type: null, expected a sequence at line 1 column 88");
-    EXPECT_EQ(with(R"("saved":null)"), "invalid type: null, expected a boolean at line 1 column 88");
+    EXPECT_EQ(with(R"("files":null)"),
+              "invalid type: null, expected a sequence at line 1 column 88");
+    EXPECT_EQ(with(R"("saved":null)"),
+              "invalid type: null, expected a boolean at line 1 column 88");
     EXPECT_EQ(with(R"("body":"x")"), "duplicate field `body` at line 1 column 82");
     EXPECT_EQ(with(R"("extra":{"a":[{"b":null}]},"Id":5)"), "(no error)");
-    EXPECT_EQ(with(R"("priority":1)"), "invalid type: integer `1`, expected a string at line 1 column 88");
-    EXPECT_EQ(with(R"("tail":[{"id":3,"author":[2,"A"],"body":"","at":1,"deleted":false,"tail":[{"author":[2,"A"]}]}])"),
-              "missing field `id` at line 1 column 168");
+    EXPECT_EQ(with(R"("priority":1)"),
+              "invalid type: integer `1`, expected a string at line 1 column 88");
+    EXPECT_EQ(
+        with(
+            R"("tail":[{"id":3,"author":[2,"A"],"body":"","at":1,"deleted":false,"tail":[{"author":[2,"A"]}]}])"),
+        "missing field `id` at line 1 column 168");
     EXPECT_EQ(error_of(read_msg, R"({"id":1,"body":"x","deleted":false})"),
               "missing field `author` at line 1 column 35");
     EXPECT_EQ(error_of(read_msg, R"([1, {"id":2,"name":"A"}, "text", 100, null])"),
@@ -107,10 +114,13 @@ TEST(NetRead, CallsPollsGames) {
     } calls[] = {
         {read_call, R"({"url":"u"})", "(no error)"},
         {read_call, R"({"id":1,"kind":"k"})", "missing field `url` at line 1 column 19"},
-        {read_call, "[]", "invalid length 2, expected struct Call with 3 elements at line 1 column 2"},
-        {read_call, "[1]", "invalid length 2, expected struct Call with 3 elements at line 1 column 3"},
+        {read_call, "[]",
+         "invalid length 2, expected struct Call with 3 elements at line 1 column 2"},
+        {read_call, "[1]",
+         "invalid length 2, expected struct Call with 3 elements at line 1 column 3"},
     };
-    for (const auto& c : calls) EXPECT_EQ(error_of(c.reader, c.text), c.want) << c.text;
+    for (const auto& c : calls)
+        EXPECT_EQ(error_of(c.reader, c.text), c.want) << c.text;
 
     const std::string poll_head = R"({"id":1,"question":"q","author":[1,"A"],"options":[["a",1]])";
     EXPECT_EQ(error_of(read_poll_card, poll_head + "}"), "(no error)");
@@ -121,10 +131,12 @@ TEST(NetRead, CallsPollsGames) {
     EXPECT_EQ(error_of(read_poll_card, R"([1,"q",false,false,[1,"A"],false])"),
               "invalid length 6, expected struct PollCard with 9 elements at line 1 column 33");
 
-    const std::string game = R"({"id":1,"kind":"k","title":"t","status":"s","host":[1,"A"],"guest":[2,"B"])";
+    const std::string game =
+        R"({"id":1,"kind":"k","title":"t","status":"s","host":[1,"A"],"guest":[2,"B"])";
     EXPECT_EQ(error_of(read_game_card, game + R"(,"seat":256})"),
               "invalid value: integer `256`, expected u8 at line 1 column 85");
-    EXPECT_EQ(error_of(read_game_card, "null"), "invalid type: null, expected struct GameCard at line 1 column 4");
+    EXPECT_EQ(error_of(read_game_card, "null"),
+              "invalid type: null, expected struct GameCard at line 1 column 4");
     const std::string seated = game + R"(,"seat":2})";
     js::Reader seat(seated);
     auto g = read_game_card(seat);
@@ -147,18 +159,23 @@ TEST(NetRead, CardParts) {
     } nodes[] = {
         {R"({"body":"a","kind":"Text"})", "(no error)"},
         {R"(["Text","a"])", "(no error)"},
-        {R"({"kind":"Heading","text":"a","level":256})", "invalid value: integer `256`, expected u8"},
+        {R"({"kind":"Heading","text":"a","level":256})",
+         "invalid value: integer `256`, expected u8"},
         {R"({"kind":"Field","name":"a","label":"b","input":"Secret"})",
          "unknown variant `Secret`, expected one of `text`, `number`, `secret`, `multiline`"},
         {R"({"kind":"Text","body":"a","style":"x"})", "unknown field `style`, expected `body`"},
-        {R"({"kind":"Details","summary":"a","children":null})", "invalid type: null, expected a sequence"},
+        {R"({"kind":"Details","summary":"a","children":null})",
+         "invalid type: null, expected a sequence"},
         {R"({"kind":"Kv","pairs":[["a"]]})", "invalid length 1, expected a tuple of size 2"},
-        {R"({"kind":"Kv","pairs":[["a",1,2]]})", "invalid length 3, expected 2 elements in sequence"},
-        {R"(["Status","a"])", "invalid length 1, expected struct variant Node::Status with 2 elements"},
+        {R"({"kind":"Kv","pairs":[["a",1,2]]})",
+         "invalid length 3, expected 2 elements in sequence"},
+        {R"(["Status","a"])",
+         "invalid length 1, expected struct variant Node::Status with 2 elements"},
         {R"(["Text","a","b"])", "invalid length 2, expected 1 element in sequence"},
         {R"({"body":"a"})", "missing field `kind`"},
         {R"({"kind":"text"})",
-         "unknown variant `text`, expected one of `Text`, `Heading`, `List`, `Table`, `Kv`, `Status`, "
+         "unknown variant `text`, expected one of `Text`, `Heading`, `List`, `Table`, `Kv`, "
+         "`Status`, "
          "`Chart`, `Asset`, `Effect`, `Diff`, `Approval`, `Field`, `Choice`, `Action`, `Progress`, "
          "`Stack`, `Details`, `Columns`"},
         {R"({"kind":18})", "invalid value: integer `18`, expected variant index 0 <= i < 18"},
@@ -166,8 +183,10 @@ TEST(NetRead, CardParts) {
         {"true", "invalid type: boolean `true`, expected internally tagged enum Node"},
         {R"({"kind":"Status","label":"a","state":{"x":1}})",
          "a value is a literal or a binding, not an object"},
-        {R"({"kind":"Chart","chart":"pie","series":[]})", "unknown variant `pie`, expected `line` or `bar`"},
-        {R"({"kind":"Chart","chart":{"bar":null},"series":[{"label":"s","data":[1,2]}]})", "(no error)"},
+        {R"({"kind":"Chart","chart":"pie","series":[]})",
+         "unknown variant `pie`, expected `line` or `bar`"},
+        {R"({"kind":"Chart","chart":{"bar":null},"series":[{"label":"s","data":[1,2]}]})",
+         "(no error)"},
         {R"({"kind":"Chart","chart":"bar","series":[{"label":"s","data":1,"colour":2}]})",
          "unknown field `colour`, expected `label` or `data`"},
     };
@@ -235,13 +254,16 @@ TEST(NetRead, Screens) {
         {R"({"root":{"shown":"pending","id":"p"},"facts":{},"problems":null})",
          "invalid type: null, expected a sequence at line 1 column 63"},
         {R"({"root":["rejected","a"],"facts":{}})",
-         "invalid length 1, expected struct variant Shown::Rejected with 2 elements at line 1 column 24"},
+         "invalid length 1, expected struct variant Shown::Rejected with 2 elements at line 1 "
+         "column 24"},
         {R"({"root":{"shown":"pending","id":"p"},"facts":{"f":{"value":1,"read_at":"t","x":1}}})",
          "unknown field `x`, expected one of `value`, `read_at`, `tone` at line 1 column 78"},
         {R"({"root":{"shown":"pending","id":"p"},"facts":{"f":{"value":1,"read_at":"t","tone":"Alarm"}}})",
-         "unknown variant `Alarm`, expected one of `normal`, `done`, `attention`, `alarm`, `busy`, `off` at line 1 column 89"},
+         "unknown variant `Alarm`, expected one of `normal`, `done`, `attention`, `alarm`, `busy`, "
+         "`off` at line 1 column 89"},
         {R"({"root":{"shown":"pending","id":"p"},"facts":{"f":{"value":1,"read_at":"t","tone":3}}})",
          "expected value at line 1 column 83"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(read_screen, c.text), c.want) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(error_of(read_screen, c.text), c.want) << c.text;
 }

@@ -307,25 +307,33 @@ template <class X> struct Codec<std::map<std::string, X>> : MapCodec<X> {};
 template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct PairCodec {
     static constexpr std::string_view expected = "a tuple of size 2";
     static bool read(Reader& r, std::pair<A, B>& out) {
-        if (!begin_seq(r, expected)) return false;
+        if (!begin_seq(r, expected))
+            return false;
         bool first = true;
         bool ok = true;
         for (int i = 0; ok && i < 2; ++i) {
             Next n = seq_has_next(r, first);
-            if (n == Next::Failed) return false;
-            if (n == Next::End) ok = r.fail_unplaced(invalid_length(i, expected));
-            else ok = i == 0 ? CA::read(r, out.first) : CB::read(r, out.second);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                ok = r.fail_unplaced(invalid_length(i, expected));
+            else
+                ok = i == 0 ? CA::read(r, out.first) : CB::read(r, out.second);
         }
         r.leave();
-        if (ok) return end_seq(r);
+        if (ok)
+            return end_seq(r);
         detail::settle_seq(r);
         return r.place_error();
     }
     static bool read(Tree& t, const Value& v, std::pair<A, B>& out) {
         const Array* a = v.as_array();
-        if (!a) return t.fail(invalid_type(describe(v), expected));
-        if (a->size() < 2) return t.fail(invalid_length(a->size(), expected));
-        if (!CA::read(t, (*a)[0], out.first) || !CB::read(t, (*a)[1], out.second)) return false;
+        if (!a)
+            return t.fail(invalid_type(describe(v), expected));
+        if (a->size() < 2)
+            return t.fail(invalid_length(a->size(), expected));
+        if (!CA::read(t, (*a)[0], out.first) || !CB::read(t, (*a)[1], out.second))
+            return false;
         if (a->size() > 2)
             return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(2)
                                                                 : "fewer elements in array"));

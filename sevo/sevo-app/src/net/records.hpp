@@ -7,11 +7,12 @@
 #include "core_views/node.hpp"
 #include "core_views/show.hpp"
 #include "core_views/value.hpp"
-#include "json/record.hpp"
 #include "sevo_app/net/cards.hpp"
+#include "sevo_app/net/live.hpp"
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
+#include "json/record.hpp"
 
 namespace sevo_app::net::records {
 
@@ -25,7 +26,8 @@ struct CardValueCodec {
 
 } // namespace sevo_app::net::records
 
-template <> struct json::Codec<core_views::value::Value> : sevo_app::net::records::CardValueCodec {};
+template <>
+struct json::Codec<core_views::value::Value> : sevo_app::net::records::CardValueCodec {};
 
 // --- people -------------------------------------------------------------------------------
 
@@ -48,14 +50,15 @@ template <> struct json::Record<sevo_app::net::Reaction> {
 template <> struct json::Record<sevo_app::net::Quote> {
     using T = sevo_app::net::Quote;
     static constexpr std::string_view name = "Quote";
-    static constexpr auto fields =
-        std::make_tuple(json::required("author", &T::author), json::required("excerpt", &T::excerpt));
+    static constexpr auto fields = std::make_tuple(json::required("author", &T::author),
+                                                   json::required("excerpt", &T::excerpt));
 };
 template <> struct json::Record<sevo_app::net::File> {
     using T = sevo_app::net::File;
     static constexpr std::string_view name = "File";
-    static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("name", &T::name), json::required("bytes", &T::bytes));
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name),
+                        json::required("bytes", &T::bytes));
 };
 template <> struct json::Record<sevo_app::net::Link> {
     using T = sevo_app::net::Link;
@@ -73,21 +76,21 @@ template <> struct json::Record<sevo_app::net::Address> {
 template <> struct json::Record<sevo_app::net::Attachment> {
     using T = sevo_app::net::Attachment;
     static constexpr std::string_view name = "Attachment";
-    static constexpr auto fields = std::make_tuple(
-        json::required("blob_id", &T::blob_id), json::optional("name", &T::name),
-        json::required("kind", &T::kind), json::required("size", &T::size),
-        json::optional("cid", &T::cid));
+    static constexpr auto fields =
+        std::make_tuple(json::required("blob_id", &T::blob_id), json::optional("name", &T::name),
+                        json::required("kind", &T::kind), json::required("size", &T::size),
+                        json::optional("cid", &T::cid));
 };
 template <> struct json::Record<sevo_app::net::Happened> {
     using T = sevo_app::net::Happened;
     static constexpr std::string_view name = "Happened";
     static constexpr auto fields = std::make_tuple(
-        json::required("kind", &T::kind), json::required("id", &T::id), json::required("at", &T::at),
-        json::required("who", &T::who), json::required("thread", &T::thread),
-        json::optional("message", &T::message), json::required("space_name", &T::space_name),
-        json::required("title", &T::title), json::defaulted("excerpt", &T::excerpt),
-        json::optional("emoji", &T::emoji), json::optional("call_kind", &T::call_kind),
-        json::required("unread", &T::unread));
+        json::required("kind", &T::kind), json::required("id", &T::id),
+        json::required("at", &T::at), json::required("who", &T::who),
+        json::required("thread", &T::thread), json::optional("message", &T::message),
+        json::required("space_name", &T::space_name), json::required("title", &T::title),
+        json::defaulted("excerpt", &T::excerpt), json::optional("emoji", &T::emoji),
+        json::optional("call_kind", &T::call_kind), json::required("unread", &T::unread));
 };
 
 // --- calls, polls, games, meetings ----------------------------------------------------------
@@ -95,8 +98,9 @@ template <> struct json::Record<sevo_app::net::Happened> {
 template <> struct json::Record<sevo_app::net::Call> {
     using T = sevo_app::net::Call;
     static constexpr std::string_view name = "Call";
-    static constexpr auto fields = std::make_tuple(
-        json::defaulted("id", &T::id), json::defaulted("kind", &T::kind), json::required("url", &T::url));
+    static constexpr auto fields =
+        std::make_tuple(json::defaulted("id", &T::id), json::defaulted("kind", &T::kind),
+                        json::required("url", &T::url));
 };
 template <> struct json::Record<sevo_app::net::CallTile> {
     using T = sevo_app::net::CallTile;
@@ -111,15 +115,17 @@ template <> struct json::Record<sevo_app::net::CallTile> {
 template <> struct json::Record<sevo_app::net::Last> {
     using T = sevo_app::net::Last;
     static constexpr std::string_view name = "Last";
-    static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("author", &T::author),
-        json::required("text", &T::text), json::required("at", &T::at), json::defaulted("call", &T::call));
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("author", &T::author),
+                        json::required("text", &T::text), json::required("at", &T::at),
+                        json::defaulted("call", &T::call));
 };
 template <> struct json::Record<sevo_app::net::PollOption> {
     using T = sevo_app::net::PollOption;
     static constexpr std::string_view name = "PollOption";
-    static constexpr auto fields = std::make_tuple(
-        json::required("text", &T::text), json::required("count", &T::count), json::defaulted("who", &T::who));
+    static constexpr auto fields =
+        std::make_tuple(json::required("text", &T::text), json::required("count", &T::count),
+                        json::defaulted("who", &T::who));
 };
 template <> struct json::Record<sevo_app::net::PollCard> {
     using T = sevo_app::net::PollCard;
@@ -134,11 +140,11 @@ template <> struct json::Record<sevo_app::net::PollCard> {
 template <> struct json::Record<sevo_app::net::GameCard> {
     using T = sevo_app::net::GameCard;
     static constexpr std::string_view name = "GameCard";
-    static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("kind", &T::kind),
-        json::required("title", &T::title), json::required("status", &T::status),
-        json::required("host", &T::host), json::required("guest", &T::guest),
-        json::optional("seat", &T::seat));
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("kind", &T::kind),
+                        json::required("title", &T::title), json::required("status", &T::status),
+                        json::required("host", &T::host), json::required("guest", &T::guest),
+                        json::optional("seat", &T::seat));
 };
 template <> struct json::Record<sevo_app::net::IceServer> {
     using T = sevo_app::net::IceServer;
@@ -150,9 +156,9 @@ template <> struct json::Record<sevo_app::net::IceServer> {
 template <> struct json::Record<sevo_app::net::Tally> {
     using T = sevo_app::net::Tally;
     static constexpr std::string_view name = "Tally";
-    static constexpr auto fields =
-        std::make_tuple(json::required("accepted", &T::accepted), json::required("tentative", &T::tentative),
-                        json::required("declined", &T::declined), json::required("none", &T::none));
+    static constexpr auto fields = std::make_tuple(
+        json::required("accepted", &T::accepted), json::required("tentative", &T::tentative),
+        json::required("declined", &T::declined), json::required("none", &T::none));
 };
 template <> struct json::Record<sevo_app::net::MeetingCard> {
     using T = sevo_app::net::MeetingCard;
@@ -208,7 +214,8 @@ template <> struct json::Record<core_views::node::Series> {
 
 SEVO_NODE_CASE(Text, json::required("body", &T::body));
 SEVO_NODE_CASE(Heading, json::required("text", &T::text),
-               json::defaulted("level", &T::level, +[]() -> std::uint8_t { return 1; }),
+               json::defaulted(
+                   "level", &T::level, +[]() -> std::uint8_t { return 1; }),
                json::optional("tag", &T::tag));
 SEVO_NODE_CASE(List, json::required("items", &T::items), json::defaulted("ordered", &T::ordered));
 SEVO_NODE_CASE(Table, json::required("columns", &T::columns), json::required("rows", &T::rows));
@@ -238,8 +245,8 @@ template <> struct json::Union<core_views::node::Node> {
     static constexpr std::string_view name = "Node";
     static constexpr std::string_view tag = "kind";
     static constexpr std::array<std::string_view, 18> names{
-        "Text",  "Heading",  "List",  "Table",  "Kv",     "Status",   "Chart", "Asset",   "Effect",
-        "Diff",  "Approval", "Field", "Choice", "Action", "Progress", "Stack", "Details", "Columns"};
+        "Text", "Heading",  "List",  "Table",  "Kv",     "Status",   "Chart", "Asset",   "Effect",
+        "Diff", "Approval", "Field", "Choice", "Action", "Progress", "Stack", "Details", "Columns"};
 };
 
 // --- shown results, prose, facts, screens -------------------------------------------------------
@@ -267,8 +274,9 @@ template <> struct json::Record<core_views::show::Plot> {
 template <> struct json::Record<sevo_app::net::Run> {
     using T = sevo_app::net::Run;
     static constexpr std::string_view name = "Run";
-    static constexpr auto fields = std::make_tuple(
-        json::required("text", &T::text), json::required("style", &T::style), json::defaulted("href", &T::href));
+    static constexpr auto fields =
+        std::make_tuple(json::required("text", &T::text), json::required("style", &T::style),
+                        json::defaulted("href", &T::href));
 };
 
 #define SEVO_PROSE_CASE(Type, ...)                                                                 \
@@ -443,10 +451,10 @@ template <> struct json::Record<sevo_app::net::FeedItem> {
 template <> struct json::Record<sevo_app::net::Feed> {
     using T = sevo_app::net::Feed;
     static constexpr std::string_view name = "Feed";
-    static constexpr auto fields = std::make_tuple(
-        json::required("space", &T::space), json::required("name", &T::name),
-        json::defaulted("topic", &T::topic), json::defaulted("more", &T::more),
-        json::required("items", &T::items));
+    static constexpr auto fields =
+        std::make_tuple(json::required("space", &T::space), json::required("name", &T::name),
+                        json::defaulted("topic", &T::topic), json::defaulted("more", &T::more),
+                        json::required("items", &T::items));
 };
 template <> struct json::Record<sevo_app::net::Version> {
     using T = sevo_app::net::Version;
@@ -457,13 +465,13 @@ template <> struct json::Record<sevo_app::net::Version> {
 template <> struct json::Record<sevo_app::net::Person> {
     using T = sevo_app::net::Person;
     static constexpr std::string_view name = "Person";
-    static constexpr auto fields = std::make_tuple(
-        json::defaulted("id", &T::id), json::required("name", &T::name),
-        json::required("status", &T::status), json::required("label", &T::label),
-        json::required("note", &T::note), json::required("is_bot", &T::is_bot),
-        json::defaulted("job", &T::job), json::defaulted("place", &T::place),
-        json::optional("photo", &T::photo), json::optional("ooo", &T::ooo),
-        json::defaulted("guest", &T::guest), json::defaulted("email", &T::email));
+    static constexpr auto fields =
+        std::make_tuple(json::defaulted("id", &T::id), json::required("name", &T::name),
+                        json::required("status", &T::status), json::required("label", &T::label),
+                        json::required("note", &T::note), json::required("is_bot", &T::is_bot),
+                        json::defaulted("job", &T::job), json::defaulted("place", &T::place),
+                        json::optional("photo", &T::photo), json::optional("ooo", &T::ooo),
+                        json::defaulted("guest", &T::guest), json::defaulted("email", &T::email));
 };
 template <> struct json::Record<sevo_app::net::Card> {
     using T = sevo_app::net::Card;
@@ -471,4 +479,81 @@ template <> struct json::Record<sevo_app::net::Card> {
     static constexpr auto fields =
         std::make_tuple(json::required("id", &T::id), json::optional("email", &T::email),
                         json::optional("tz_offset", &T::tz_offset));
+};
+
+// --- realtime events ----------------------------------------------------------------------------
+
+template <> struct json::Enum<sevo_app::net::NotifyMode> {
+    static constexpr std::array<std::string_view, 3> names{"interrupt", "quietly", "nothing"};
+};
+
+namespace sevo_app::net::records {
+inline NotifyMode nothing() {
+    return NotifyMode::Nothing;
+}
+} // namespace sevo_app::net::records
+
+#define SEVO_LIVE_CASE(Type, ...)                                                                  \
+    template <> struct json::Record<sevo_app::net::live::Type> {                                   \
+        using T = sevo_app::net::live::Type;                                                       \
+        static constexpr std::string_view kind = "struct variant";                                 \
+        static constexpr std::string_view name = "Live::" #Type;                                   \
+        static constexpr auto fields = std::make_tuple(__VA_ARGS__);                               \
+    }
+SEVO_LIVE_CASE(Message, json::required("thread", &T::thread), json::required("id", &T::id),
+               json::required("author", &T::author), json::defaulted("mentions", &T::mentions),
+               json::required("body", &T::body), json::required("at", &T::at),
+               json::defaulted("files", &T::files), json::defaulted("screen", &T::screen),
+               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(ThreadState, json::required("thread", &T::thread),
+               json::required("state", &T::state), json::optional("who", &T::who));
+SEVO_LIVE_CASE(Presence, json::required("who", &T::who), json::required("online", &T::online));
+SEVO_LIVE_CASE(Typing, json::required("thread", &T::thread), json::required("who", &T::who));
+SEVO_LIVE_CASE(MessageEdited, json::required("id", &T::id), json::required("body", &T::body),
+               json::required("edited_at", &T::edited_at));
+SEVO_LIVE_CASE(MessageDeleted, json::required("id", &T::id));
+SEVO_LIVE_CASE(ViewChanged, json::required("id", &T::id), json::required("screen", &T::screen));
+SEVO_LIVE_CASE(Reacted, json::required("message", &T::message), json::required("emoji", &T::emoji),
+               json::required("who", &T::who), json::required("on", &T::on),
+               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(SpacesChanged);
+SEVO_LIVE_CASE(Pinned, json::required("message", &T::message), json::optional("who", &T::who));
+SEVO_LIVE_CASE(StatusChanged, json::required("who", &T::who), json::required("status", &T::status),
+               json::defaulted("note", &T::note), json::defaulted("ooo", &T::ooo));
+SEVO_LIVE_CASE(TopicChanged, json::required("space", &T::space),
+               json::required("topic", &T::topic));
+SEVO_LIVE_CASE(CallChanged, json::required("thread", &T::thread),
+               json::defaulted("tile", &T::tile));
+SEVO_LIVE_CASE(Seen, json::required("space", &T::space), json::required("who", &T::who));
+SEVO_LIVE_CASE(TabsChanged, json::required("space", &T::space));
+SEVO_LIVE_CASE(CallRinging, json::required("thread", &T::thread), json::required("call", &T::call),
+               json::required("from", &T::from), json::required("kind", &T::kind),
+               json::required("url", &T::url));
+SEVO_LIVE_CASE(Nudge, json::required("thread", &T::thread), json::required("author", &T::author),
+               json::required("body", &T::body),
+               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(MeetingInvited, json::required("meeting", &T::meeting),
+               json::required("title", &T::title), json::required("start", &T::start),
+               json::required("from", &T::from),
+               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(MeetingChanged, json::required("meeting", &T::meeting));
+SEVO_LIVE_CASE(GameChanged, json::required("space", &T::space));
+SEVO_LIVE_CASE(PollChanged, json::required("thread", &T::thread),
+               json::required("space", &T::space));
+SEVO_LIVE_CASE(FilesChanged);
+SEVO_LIVE_CASE(ChatLast, json::required("space", &T::space), json::defaulted("last", &T::last));
+#undef SEVO_LIVE_CASE
+
+template <> struct json::Union<sevo_app::net::Live> {
+    static constexpr std::string_view name = "Live";
+    static constexpr std::string_view tag = "t";
+    static constexpr std::array<std::string_view, 23> names{
+        "message",         "thread-state",   "presence",
+        "typing",          "message-edited", "message-deleted",
+        "view-changed",    "reacted",        "spaces-changed",
+        "pinned",          "status-changed", "topic-changed",
+        "call-changed",    "seen",           "tabs-changed",
+        "call-ringing",    "nudge",          "meeting-invited",
+        "meeting-changed", "game-changed",   "poll-changed",
+        "files-changed",   "chat-last"};
 };

@@ -13,6 +13,8 @@ struct Who {
     friend bool operator==(const Who&, const Who&) = default;
 };
 
-inline const std::string& to_string(const Who& w) { return w.name; }
+inline const std::string& to_string(const Who& w) {
+    return w.name;
+}
 
 } // namespace sevo_core::who

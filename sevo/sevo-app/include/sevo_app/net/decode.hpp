@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "json/read.hpp"
-#include "json/value.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
+#include "json/read.hpp"
+#include "json/value.hpp"
 
 namespace sevo_app::net {
 

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "json/pull.hpp"
 #include "sevo_app/net/cards.hpp"
+#include "sevo_app/net/live.hpp"
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
+#include "json/pull.hpp"
 
 namespace sevo_app::net {
 
@@ -63,6 +64,10 @@ Read<std::vector<core_views::node::Series>> read_series(const ::json::Value& v);
 Read<std::vector<core_views::show::DiffLine>> read_diff_line(const ::json::Value& v);
 Read<std::optional<core_views::show::Tone>> read_optional_tone(::json::Reader& r);
 Read<std::map<std::string, core_views::show::Fact>> read_facts(::json::Reader& r);
+
+// Realtime events: one event from a frame's text (the caller checks that
+// only white space follows).
+Read<Live> read_live(::json::Reader& r);
 
 // Messages.
 Read<Msg> read_msg(::json::Reader& r);
