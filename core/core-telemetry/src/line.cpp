@@ -256,14 +256,10 @@ void JournalLayer::on_record(log::SpanData& span, log::FieldList values) {
 }
 
 std::string JournalLayer::line_for(const pipeline::Event& event, std::string_view time) const {
-    json::Object line;
-    line.reserve(12);
-    line.push("time", json::Value(time));
-    line.push("level", log::name(event.level));
-    line.push("product", app_);
-    line.push("instance", host_);
-
-    // Span values from the outermost span in, so inner values win in place.
+    // The lifted values in the order they first appear: span values from the
+    // outermost span in (inner values win in place), then the event's own.
+    json::Object lifted_values;
+    lifted_values.reserve(6);
     const log::SpanData* chain[64];
     std::size_t depth = 0;
     for (const log::SpanData* s = event.span; s && depth < std::size(chain); s = s->parent.get())
@@ -273,26 +269,43 @@ std::string JournalLayer::line_for(const pipeline::Event& event, std::string_vie
         std::shared_lock lock(s->mu);
         if (auto record = s->extension<Fields>(this))
             for (const auto& [name, value] : record->object())
-                line.set(name, value);
+                lifted_values.set(name, value);
     }
-
-    // The event's own values: the message and the lifted names go to the
-    // top level, everything else into "fields", each through the insert step.
-    line.set("message", Fields::redacted("message", json::Value(event.message)));
+    lifted_values.set("message", Fields::redacted("message", json::Value(event.message)));
     Fields fields;
     fields.object().reserve(event.fields.size());
     for (const auto& f : event.fields) {
         if (f.name == "message" || lifted_name(f.name))
-            line.set(std::string(f.name), Fields::redacted(f.name, Fields::to_json(f.value)));
+            lifted_values.set(std::string(f.name),
+                              Fields::redacted(f.name, Fields::to_json(f.value)));
         else
             fields.record(f);
     }
-    line.push("target", json::Value(event.target));
-    if (!fields.object().empty())
-        line.push("fields", std::move(fields.object()));
+
+    // The fixed keys are written straight; the rest by the JSON writer.
     std::string out;
     out.reserve(256);
-    json::write(out, line);
+    out += "{\"time\":";
+    json::write_string(out, time);
+    out += ",\"level\":";
+    json::write_string(out, log::name(event.level));
+    out += ",\"product\":";
+    json::write_string(out, app_);
+    out += ",\"instance\":";
+    json::write_string(out, host_);
+    for (const auto& [name, value] : lifted_values) {
+        out += ',';
+        json::write_string(out, name);
+        out += ':';
+        json::write(out, value);
+    }
+    out += ",\"target\":";
+    json::write_string(out, event.target);
+    if (!fields.object().empty()) {
+        out += ",\"fields\":";
+        json::write(out, json::Value(std::move(fields.object())));
+    }
+    out += '}';
     return out;
 }
 
