@@ -189,6 +189,12 @@ public:
     std::uint32_t next_shape_id() const;
 
     // ---- lookups ----
+    // Read-only lookups answer nothing for a missing story, a malformed path or
+    // an index out of range. The writable ones (`container_mut`, `para_mut`,
+    // `table_mut`) copy the shared blocks on their way (copy on write) and take
+    // no stamp themselves: every edit operation of the model stamps the
+    // paragraphs it changes; code that writes paragraph fields directly calls
+    // `Paragraph::touch` afterwards.
     const Blocks *story(StoryRef s) const;
     const Block *block(StoryRef s, const Path &p) const;
     const Paragraph *para_at(const Pos &p) const;
