@@ -174,3 +174,13 @@ TEST(DeleteRange, SnapshotKeepsItsBlocks) {
     EXPECT_EQ(texts(d), std::vector<std::string>{"aw"});
     EXPECT_EQ(texts(snap), (std::vector<std::string>{"abcd", "<table>", "xyzw"}));
 }
+
+TEST(DeleteRange, KeepsMarkersWhosePartnerIsAtTableLevel) {
+    Table t = fx::table({{"x"}});
+    t.controls.open.push_back(ContentControl{});
+    Document d = fx::doc({table_block(t), para_block(fx::marked("ab]cd"))});
+    ASSERT_TRUE(d.delete_range(at({1}, 0), at({1}, 7)));
+    EXPECT_EQ(fx::shown(fx::body_para(d, 1)), "|");
+    auto pairs = control::pair_events(control::control_events(d.body));
+    EXPECT_TRUE(pairs.unmatched.empty());
+}
