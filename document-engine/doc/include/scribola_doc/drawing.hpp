@@ -63,12 +63,4 @@ struct WrapPolygon {
     bool operator==(const WrapPolygon &) const = default;
 };
 
-// The content of an equation: kept markup, justification and linear text.
-struct Math {
-    std::string omml;
-    std::string jc;
-    std::string linear;
-    bool operator==(const Math &) const = default;
-};
-
 } // namespace scribola_doc::drawing

@@ -13,6 +13,7 @@
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/control.hpp"
 #include "scribola_doc/drawing.hpp"
+#include "scribola_doc/math.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_doc/section.hpp"
@@ -169,7 +170,7 @@ struct InlineObject {
     struct Equation {
         std::string linear;
         bool display = false;
-        std::optional<drawing::Math> math;
+        std::optional<math::Math> math;
         bool operator==(const Equation &) const = default;
     };
     struct Ruby {
