@@ -376,7 +376,11 @@ SectionProps& Document::section_mut(std::size_t block) {
         }
     if (k + 1 != secs.size()) {
         Paragraph* p = body[secs[k].first].make_mut().para();
-        if (p && p->section) return *p->section;
+        if (p && p->section) {
+            // The caller is about to change the paragraph's section break.
+            p->touch();
+            return *p->section;
+        }
     }
     return last_section;
 }
@@ -388,6 +392,7 @@ bool Document::remove_section_break(std::size_t block) {
     Paragraph* w = body[block].make_mut().para();
     SectionProps removed = std::move(*w->section);
     w->section.reset();
+    w->touch();
     section_mut(block).absorb(removed);
     return true;
 }
@@ -615,12 +620,16 @@ DocStatus Document::format_range(const Pos& a, const Pos& b, const para::CharCha
         std::size_t to = is_end ? e.off : p->text.size();
         SEVO_CHECK(p->format(from, to, change));
         if (to == p->text.size() && (!is_start || from == 0)) {
-            std::optional<std::string> kept = p->mark.style;
+            CharProps before = p->mark;
             change(p->mark);
             if (p->mark.link) {
                 p->mark.link.reset();
-                p->mark.style = kept && *kept == "Hyperlink" ? std::nullopt : kept;
+                p->mark.style = before.style && *before.style == "Hyperlink" ? std::nullopt
+                                                                             : before.style;
             }
+            // The mark sets the look of an empty paragraph: a changed mark is a
+            // changed paragraph, so it takes a stamp even when no run changed.
+            if (!(p->mark == before)) p->touch();
         }
     }
     return core_base::ok;
