@@ -2,6 +2,7 @@
 // across a block list, tables the range covers completely, with content-control
 // markers kept whole and section breaks handing on their headers and footers.
 #include <algorithm>
+#include <utility>
 
 #include "scribola_doc/document.hpp"
 
@@ -184,9 +185,9 @@ DocResult<Pos> Document::delete_range(const Pos& a, const Pos& b) {
         SEVO_CHECK(ep->delete_except(0, e.off, kept_offsets(kept, e.path)));
         Paragraph tail = *ep;
         SEVO_TRY(Blocks * list, container_mut(s.story, s.path));
-        Blocks between(list->begin() + si + 1, list->begin() + ei);
+        Blocks between = list->slice(si + 1, ei);
         std::vector<SectionProps> breaks = collect_section_breaks(between);
-        list->erase(list->begin() + si + 1, list->begin() + ei + 1);
+        list->erase(si + 1, ei + 1);
         Boxed<SectionProps> tail_section = std::move(tail.section);
         tail.section.reset();
         Paragraph* sp = (*list)[si].make_mut().para();
@@ -234,8 +235,8 @@ DocResult<Pos> Document::delete_range(const Pos& a, const Pos& b) {
     last = std::min(last, static_cast<long>(list->size()) - 1);
     std::size_t n = 0;
     for (long i = last; i >= first; --i) {
-        if ((*list)[i]->is_table()) {
-            list->erase(list->begin() + i);
+        if (std::as_const(*list)[i]->is_table()) {
+            list->erase(static_cast<std::size_t>(i), static_cast<std::size_t>(i) + 1);
             ++n;
         }
     }

@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace scribola_doc {
 
 // ---- handles ----
-
-BlockRef::BlockRef(Block b) : p_(std::make_shared<Block>(std::move(b))) {}
-
-Block& BlockRef::make_mut() {
-    if (p_.use_count() != 1) p_ = std::make_shared<Block>(*p_);
-    return *p_;
-}
-
-Block BlockRef::take() && {
-    if (p_.use_count() == 1) return std::move(*p_);
-    return *p_;
-}
-
-bool operator==(const BlockRef& a, const BlockRef& b) { return *a.p_ == *b.p_; }
 
 BlockRef para_block(Paragraph p) { return BlockRef(Block(std::move(p))); }
 BlockRef table_block(Table t) { return BlockRef(Block(std::move(t))); }
@@ -103,13 +90,14 @@ bool needs_para(const Blocks& list) { return list.empty() || list.back()->is_tab
 
 void Document::ensure_nonempty() {
     if (needs_para(body)) body.push_back(para_block(Paragraph()));
-    for (auto& b : body) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const BlockRef& b = std::as_const(body)[i];
         if (!b->is_table()) continue;
         bool any = false;
         for (auto& r : b->table()->rows)
             for (auto& c : r.cells) any = any || needs_para(c.blocks);
         if (!any) continue;
-        for (auto& r : b.make_mut().table()->rows)
+        for (auto& r : body[i].make_mut().table()->rows)
             for (auto& c : r.cells)
                 if (needs_para(c.blocks)) c.blocks.push_back(para_block(Paragraph()));
     }
@@ -387,7 +375,7 @@ SectionProps& Document::section_mut(std::size_t block) {
 
 bool Document::remove_section_break(std::size_t block) {
     if (block >= body.size()) return false;
-    const Paragraph* p = body[block]->para();
+    const Paragraph* p = std::as_const(body)[block]->para();
     if (!p || !p->section) return false;
     Paragraph* w = body[block].make_mut().para();
     SectionProps removed = std::move(*w->section);
@@ -491,8 +479,8 @@ void for_each_para(const Block& b, const ParaVisitor& visit) {
         // Push in reverse so blocks pop in document order.
         for (auto r = t.rows.rbegin(); r != t.rows.rend(); ++r)
             for (auto c = r->cells.rbegin(); c != r->cells.rend(); ++c)
-                for (auto bl = c->blocks.rbegin(); bl != c->blocks.rend(); ++bl)
-                    stack.push_back(bl->get());
+                for (std::size_t k = c->blocks.size(); k-- > 0;)
+                    stack.push_back(std::as_const(c->blocks)[k].get());
     }
 }
 
@@ -512,8 +500,8 @@ void for_each_para_mut(Block& b, const ParaVisitorMut& visit) {
         Table& t = *cur->table();
         for (auto r = t.rows.rbegin(); r != t.rows.rend(); ++r)
             for (auto c = r->cells.rbegin(); c != r->cells.rend(); ++c)
-                for (auto bl = c->blocks.rbegin(); bl != c->blocks.rend(); ++bl)
-                    stack.push_back(&bl->make_mut());
+                for (std::size_t k = c->blocks.size(); k-- > 0;)
+                    stack.push_back(&c->blocks[k].make_mut());
     }
 }
 
@@ -549,7 +537,7 @@ DocStatus Document::insert_block(StoryRef s, const Path& p, Block b) {
     SEVO_TRY(Blocks * list, container_mut(s, p));
     std::uint32_t i = p.last();
     if (i > list->size()) return core_base::err(DocError::no_paragraph(p));
-    list->insert(list->begin() + i, BlockRef(std::move(b)));
+    list->insert(i, BlockRef(std::move(b)));
     return core_base::ok;
 }
 
@@ -557,8 +545,7 @@ DocResult<Block> Document::remove_block(StoryRef s, const Path& p) {
     SEVO_TRY(Blocks * list, container_mut(s, p));
     std::uint32_t i = p.last();
     if (i >= list->size()) return core_base::err(DocError::no_paragraph(p));
-    BlockRef taken = std::move((*list)[i]);
-    list->erase(list->begin() + i);
+    BlockRef taken = list->take(i);
     if (needs_para(*list)) list->push_back(para_block(Paragraph()));
     return std::move(taken).take();
 }
@@ -568,7 +555,7 @@ DocResult<Pos> Document::split_paragraph(const Pos& at) {
     SEVO_TRY(Paragraph second, p->split_off(at.off));
     SEVO_TRY(Blocks * list, container_mut(at.story, at.path));
     std::size_t i = std::min<std::size_t>(at.path.last() + 1, list->size());
-    list->insert(list->begin() + i, para_block(std::move(second)));
+    list->insert(i, para_block(std::move(second)));
     Path np = at.path.empty() ? Path{1} : at.path.with_last(at.path.last() + 1);
     return Pos{at.story, np, 0};
 }
@@ -682,17 +669,18 @@ std::size_t restyle_block(Block& b, std::string_view id, const std::optional<std
     std::size_t n = 0;
     for (auto& r : b.table()->rows)
         for (auto& c : r.cells)
-            for (auto& cb : c.blocks)
-                if (block_uses_style(*cb, id, depth + 1))
-                    n += restyle_block(cb.make_mut(), id, repl, depth + 1);
+            for (std::size_t k = 0; k < c.blocks.size(); ++k)
+                if (block_uses_style(*std::as_const(c.blocks)[k], id, depth + 1))
+                    n += restyle_block(c.blocks[k].make_mut(), id, repl, depth + 1);
     return n;
 }
 
 std::size_t Document::restyle(std::string_view id, std::optional<std::string> replacement) {
     std::size_t n = 0;
     auto run = [&](Blocks& list) {
-        for (auto& b : list)
-            if (block_uses_style(*b, id, 0)) n += restyle_block(b.make_mut(), id, replacement, 0);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            if (block_uses_style(*std::as_const(list)[k], id, 0))
+                n += restyle_block(list[k].make_mut(), id, replacement, 0);
     };
     run(body);
     for (auto& [_, part] : parts) run(part.blocks);

@@ -433,19 +433,24 @@ TEST(FormattingEdits, Restyle) {
 }
 
 TEST(ValueSemantics, SnapshotSharesBlocksUntilWritten) {
-    Document d = fx::doc_of({"p0", "p1", "p2", "p3", "p4"});
+    // Long enough that the body spans several chunks of handles.
+    Blocks b;
+    for (int i = 0; i < 200; ++i) b.push_back(para_block(text_para("p" + std::to_string(i))));
+    Document d = fx::doc(b);
     Document snap = d;
-    auto old_rev = fx::body_para(d, 3).rev;
-    ASSERT_TRUE(d.insert_text(at({3}, 2), "!", {}));
-    EXPECT_EQ(fx::body_para(snap, 3).text, "p3");
-    EXPECT_EQ(fx::body_para(snap, 3).rev, old_rev);
-    EXPECT_NE(fx::body_para(d, 3).rev, old_rev);
-    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(d.body[i].same(snap.body[i]), i != 3) << i;
+    auto old_rev = fx::body_para(d, 150).rev;
+    ASSERT_TRUE(d.insert_text(at({150}, 2), "!", {}));
+    EXPECT_EQ(fx::body_para(snap, 150).text, "p150");
+    EXPECT_EQ(fx::body_para(snap, 150).rev, old_rev);
+    EXPECT_NE(fx::body_para(d, 150).rev, old_rev);
+    const Document& live = d;
+    for (std::uint32_t i = 0; i < 200; ++i)
+        EXPECT_EQ(live.body[i].same(snap.body[i]), i != 150) << i;
 
     // A sole owner is written in place.
-    const Block* before = d.body[3].get();
-    ASSERT_TRUE(d.insert_text(at({3}, 0), "x", {}));
-    EXPECT_EQ(d.body[3].get(), before);
+    const Block* before = live.body[150].get();
+    ASSERT_TRUE(d.insert_text(at({150}, 0), "x", {}));
+    EXPECT_EQ(live.body[150].get(), before);
 }
 
 TEST(ValueSemantics, TableEditCopiesOnlyThePath) {

@@ -39,7 +39,7 @@ inline Table nested(std::size_t levels, std::string_view text) {
     return t;
 }
 
-inline Document doc(std::vector<BlockRef> blocks) {
+inline Document doc(Blocks blocks) {
     Document d = Document::new_();
     d.body = std::move(blocks);
     return d;
