@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core_telemetry/log.hpp"
+#include "scribola_proof/proof.hpp"
+
 namespace scribola_engine::session {
 
 using scribola_doc::Paragraph;
@@ -332,6 +335,14 @@ std::pair<std::string, std::string> Session::resolved_filenames() const {
     }
     if (document_name) return {*document_name, *document_name};
     return {"Document1", "Document1"};
+}
+
+void Session::save_user_dictionary(const std::vector<std::string>& words) const {
+    if (!user_dictionary_dir) return;
+    auto r = scribola_proof::save_user_dictionary(std::filesystem::path(*user_dictionary_dir), words);
+    if (!r.ok())
+        SEVO_WARN("scribola_engine::session",
+                  "custom dictionary: save failed: " + r.error().message());
 }
 
 // ---- selection queries ----

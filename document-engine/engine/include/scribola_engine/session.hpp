@@ -306,6 +306,8 @@ public:
     std::string user_initials() const;
     void stamp_save();
     std::pair<std::string, std::string> resolved_filenames() const;
+    // Writes the user dictionary into `user_dictionary_dir`; a failure is only logged.
+    void save_user_dictionary(const std::vector<std::string>& words) const;
     const std::string& author() const { return prefs.author; }
     bool track_changes() const { return document.settings.track_revisions; }
 
