@@ -129,9 +129,10 @@ void AnyElement::paint(Window& window, App& app) {
     window.pop_element_key();
 }
 
-void AnyElement::draw_at(Point origin, Size available, Window& window, App& app) {
+void AnyElement::draw_at(Point origin, Size available, Window& window, App& app, bool fill_width,
+                         bool fill_height) {
     LayoutId id = request_layout(window, app, 0);
-    window.compute_layout(id, available, origin - window.element_offset());
+    window.compute_layout(id, available, origin - window.element_offset(), fill_width, fill_height);
     prepaint(window, app);
 }
 
@@ -602,7 +603,7 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
         auto probe = render_(0, 1, window, app);
         if (!probe.empty()) {
             window.push_content_mask(Bounds{});
-            probe[0].draw_at(bounds.origin, Size{bounds.size.width, kInf}, window, app);
+            probe[0].draw_at(bounds.origin, Size{bounds.size.width, kInf}, window, app, true, false);
             window.pop_content_mask();
             row_height_ = probe[0].bounds().size.height;
         }
@@ -633,7 +634,7 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Point origin{bounds.origin.x, bounds.origin.y + state->offset.y + row_height_ * float(first + i)};
         window.push_key(window.current_key() ^ ((first + i + 1) * 0x9E3779B97F4A7C15ull));
-        rows_[i].draw_at(origin, Size{bounds.size.width, row_height_}, window, app);
+        rows_[i].draw_at(origin, Size{bounds.size.width, row_height_}, window, app, true, true);
         window.pop_element_key();
     }
     window.pop_hitbox_parent();

@@ -62,11 +62,14 @@ LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
     return LayoutId(nodes_.size() - 1);
 }
 
-void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin) {
+void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin, bool fill_width,
+                           bool fill_height) {
     rem_ = rem;
     Node& n = nodes_[root];
-    std::optional<float> kw = n.style->width.is_auto() ? std::optional<float>(available.width) : std::nullopt;
-    std::optional<float> kh = n.style->height.is_auto() ? std::optional<float>(available.height) : std::nullopt;
+    std::optional<float> kw =
+        fill_width && n.style->width.is_auto() ? std::optional<float>(available.width) : std::nullopt;
+    std::optional<float> kh =
+        fill_height && n.style->height.is_auto() ? std::optional<float>(available.height) : std::nullopt;
     compute_node(root, kw, kh, available.width, available.height, available.width, available.height, true);
     nodes_[root].pos = {};
     finish(root, origin);

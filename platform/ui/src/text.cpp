@@ -320,6 +320,29 @@ void TextSystem::finish_frame() {
 
 const TextStats& TextSystem::stats() const { return impl_->stats; }
 
+std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset) {
+    std::size_t i = 0, units = 0;
+    while (i < text.size() && units < utf16_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i = std::min(text.size(), i + len);
+    }
+    return i;
+}
+
+std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset) {
+    std::size_t i = 0, units = 0;
+    utf8_offset = std::min(utf8_offset, text.size());
+    while (i < utf8_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return units;
+}
+
 float ShapedLine::x_for_index(std::size_t index) const {
     for (auto& g : glyphs)
         if (g.index >= index) return g.position.x;

@@ -162,7 +162,7 @@ void Window::draw() {
             text_styles_.push_back(d.text_style);
             dispatch_stack_.push_back(d.dispatch_parent);
             LayoutId id = d.element->request_layout(*this, app_, 0);
-            layout_->compute(id, viewport, rem_size_, d.origin);
+            layout_->compute(id, viewport, rem_size_, d.origin, false, false);
             // Keep it inside the window.
             d.element->prepaint(*this, app_);
             dispatch_stack_.pop_back();
@@ -212,8 +212,8 @@ LayoutId Window::request_measured_layout(const Style& style, MeasureFn measure) 
     return layout_->add_measured(&style, std::move(measure));
 }
 
-void Window::compute_layout(LayoutId id, Size available, Point origin) {
-    layout_->compute(id, available, rem_size_, origin);
+void Window::compute_layout(LayoutId id, Size available, Point origin, bool fill_width, bool fill_height) {
+    layout_->compute(id, available, rem_size_, origin, fill_width, fill_height);
 }
 
 Bounds Window::layout_bounds(LayoutId id) const { return layout_->bounds(id).offset(element_offset()); }

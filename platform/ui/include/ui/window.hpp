@@ -77,6 +77,8 @@ public:
 class Platform {
 public:
     virtual ~Platform() = default;
+    // Set by the application that owns the platform.
+    void attach(App* app) { app_ = app; }
     virtual void run(std::function<void()> on_ready) = 0;
     virtual void quit() = 0;
     // Thread-safe: makes the loop run App::run_pending soon.
@@ -95,6 +97,9 @@ public:
     virtual std::optional<ClipboardItem> read_clipboard() = 0;
     virtual Bounds primary_display_bounds() const { return bounds(0, 0, 1920, 1080); }
     virtual Appearance appearance() const { return Appearance::Light; }
+
+protected:
+    App* app_ = nullptr;
 };
 
 // What the test harness can read about an element with an id.
@@ -184,7 +189,8 @@ public:
     LayoutId request_measured_layout(const Style& style, MeasureFn measure);
     Bounds layout_bounds(LayoutId id) const;
     // Lays out a node on its own (deferred elements, list rows) with its origin at `origin`.
-    void compute_layout(LayoutId id, Size available, Point origin);
+    void compute_layout(LayoutId id, Size available, Point origin, bool fill_width = false,
+                        bool fill_height = false);
     Size layout_content_size(LayoutId id) const;
 
     uint64_t push_element_key(const std::optional<ElementId>& id, std::size_t index);
