@@ -438,9 +438,15 @@ LayoutId Text::request_layout(Window& window, App& app) {
     params.align = ts.align;
     bool wraps = !ts.no_wrap || ts.truncate;
     TextSystem* system = &app.text_system();
+    // The layout asks several times with the same width: remember the last answers.
+    struct Memo {
+        std::optional<float> width;
+        std::shared_ptr<const TextLayout> layout;
+    };
+    auto memo = std::make_shared<std::vector<Memo>>();
     return window.request_measured_layout(
-        leaf_style(), [this, runs = std::move(runs), params, wraps, system](std::optional<float> known_w,
-                                                                            std::optional<float>, float aw, float) {
+        leaf_style(), [this, runs = std::move(runs), params, wraps, system, memo](std::optional<float> known_w,
+                                                                                  std::optional<float>, float aw, float) {
             TextLayoutParams p = params;
             if (wraps) {
                 if (known_w)
@@ -452,7 +458,14 @@ LayoutId Text::request_layout(Window& window, App& app) {
                     return Size{0, params.line_height};
                 }
             }
+            for (auto& m : *memo)
+                if (m.width == p.wrap_width) {
+                    layout_ = m.layout;
+                    return layout_->size;
+                }
             layout_ = system->layout(text_, runs, p);
+            if (memo->size() >= 4) memo->erase(memo->begin());
+            memo->push_back({p.wrap_width, layout_});
             return layout_->size;
         });
 }

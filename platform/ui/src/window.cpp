@@ -114,9 +114,11 @@ void Window::draw() {
     layer_ = 0;
 
     app_.begin_update();
+    auto t0 = std::chrono::steady_clock::now();
     AnyElement root = root_render_(*this, app_);
     LayoutId root_layout = root.request_layout(*this, app_, 0);
     layout_->compute(root_layout, viewport, rem_size_);
+    auto t1 = std::chrono::steady_clock::now();
     root.prepaint(*this, app_);
 
     // Tooltip and drag preview go above everything.
@@ -172,6 +174,7 @@ void Window::draw() {
         }
     }
     update_hover();
+    auto t2 = std::chrono::steady_clock::now();
 
     root.paint(*this, app_);
     int layer = 1;
@@ -185,6 +188,8 @@ void Window::draw() {
         keys_.pop_back();
     }
     layer_ = 0;
+    auto t3 = std::chrono::steady_clock::now();
+    timings_ = {t1 - t0, t2 - t1, t3 - t2};
     app_.end_update();
 
     std::swap(rendered_, next_);

@@ -155,6 +155,13 @@ public:
     // Renders, lays out and paints a new frame.
     void draw();
     const Scene& scene() const { return scene_; }
+    // Where the last frame's time went.
+    struct FrameTimings {
+        Duration layout{};   // render of the views, layout requests and the flex computation
+        Duration prepaint{}; // bounds, hitboxes, listeners, deferred elements
+        Duration paint{};    // building the scene
+    };
+    const FrameTimings& last_frame_timings() const { return timings_; }
     uint64_t frame_count() const { return frames_; }
 
     // ---- focus ----
@@ -302,6 +309,7 @@ private:
     bool active_ = false;
     bool drawing_ = false;
     uint64_t frames_ = 0;
+    FrameTimings timings_;
     float rem_size_ = 16;
     std::vector<std::function<void(Window&, App&)>> next_frame_jobs_;
 
