@@ -202,6 +202,7 @@ Div&& Div::on_click(ClickFn f) {
 Div&& Div::tooltip(std::string text) {
     interactivity().tooltip = [text](Window&, App&) {
         return AnyElement(div()
+                              .id("tooltip")
                               .bg(rgb(0x1D1C1D))
                               .text_color(white())
                               .text_size(12)
