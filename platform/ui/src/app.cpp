@@ -5,6 +5,7 @@
 #include <core_base/thread.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -71,6 +72,7 @@ App::App(std::unique_ptr<Platform> platform)
     : platform_(std::move(platform)), text_system_(std::make_unique<TextSystem>()),
       dispatcher_(std::make_shared<Dispatcher>()) {
     Platform* p = platform_.get();
+    p->attach(this);
     dispatcher_->set_waker([p] { p->wake(); });
     appearance_ = platform_->appearance();
 }
@@ -287,13 +289,25 @@ void App::close_window(WindowId id) {
     // Destroy after the current effects: handlers may still hold the window.
     auto shared = std::shared_ptr<Window>(std::move(window));
     defer([shared](App&) {});
+    if (quit_on_last_window_ && windows_.empty()) quit();
 }
 
 void App::refresh() {
     for (auto& [id, w] : windows_) w->refresh();
 }
 
-void App::open_url(const std::string& url) { platform_->open_url(url); }
+void App::open_url(const std::string& url) {
+    // Only web and mail links, files and our own links are handed to the system.
+    static const char* allowed[] = {"http://", "https://", "mailto:", "file://", "sevo://"};
+    std::string lower = url.substr(0, 10);
+    for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto prefix : allowed)
+        if (lower.rfind(prefix, 0) == 0) {
+            platform_->open_url(url);
+            return;
+        }
+    std::fprintf(stderr, "ui: refusing to open a link of an unknown kind\n");
+}
 
 void App::prompt_for_paths(const PathPromptOptions& options,
                            std::function<void(std::optional<std::vector<std::filesystem::path>>, App&)> done) {

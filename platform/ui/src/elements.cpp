@@ -129,9 +129,10 @@ void AnyElement::paint(Window& window, App& app) {
     window.pop_element_key();
 }
 
-void AnyElement::draw_at(Point origin, Size available, Window& window, App& app) {
+void AnyElement::draw_at(Point origin, Size available, Window& window, App& app, bool fill_width,
+                         bool fill_height) {
     LayoutId id = request_layout(window, app, 0);
-    window.compute_layout(id, available, origin - window.element_offset());
+    window.compute_layout(id, available, origin - window.element_offset(), fill_width, fill_height);
     prepaint(window, app);
 }
 
@@ -437,9 +438,15 @@ LayoutId Text::request_layout(Window& window, App& app) {
     params.align = ts.align;
     bool wraps = !ts.no_wrap || ts.truncate;
     TextSystem* system = &app.text_system();
+    // The layout asks several times with the same width: remember the last answers.
+    struct Memo {
+        std::optional<float> width;
+        std::shared_ptr<const TextLayout> layout;
+    };
+    auto memo = std::make_shared<std::vector<Memo>>();
     return window.request_measured_layout(
-        leaf_style(), [this, runs = std::move(runs), params, wraps, system](std::optional<float> known_w,
-                                                                            std::optional<float>, float aw, float) {
+        leaf_style(), [this, runs = std::move(runs), params, wraps, system, memo](std::optional<float> known_w,
+                                                                                  std::optional<float>, float aw, float) {
             TextLayoutParams p = params;
             if (wraps) {
                 if (known_w)
@@ -451,7 +458,14 @@ LayoutId Text::request_layout(Window& window, App& app) {
                     return Size{0, params.line_height};
                 }
             }
+            for (auto& m : *memo)
+                if (m.width == p.wrap_width) {
+                    layout_ = m.layout;
+                    return layout_->size;
+                }
             layout_ = system->layout(text_, runs, p);
+            if (memo->size() >= 4) memo->erase(memo->begin());
+            memo->push_back({p.wrap_width, layout_});
             return layout_->size;
         });
 }
@@ -602,7 +616,7 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
         auto probe = render_(0, 1, window, app);
         if (!probe.empty()) {
             window.push_content_mask(Bounds{});
-            probe[0].draw_at(bounds.origin, Size{bounds.size.width, kInf}, window, app);
+            probe[0].draw_at(bounds.origin, Size{bounds.size.width, kInf}, window, app, true, false);
             window.pop_content_mask();
             row_height_ = probe[0].bounds().size.height;
         }
@@ -633,7 +647,7 @@ void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Point origin{bounds.origin.x, bounds.origin.y + state->offset.y + row_height_ * float(first + i)};
         window.push_key(window.current_key() ^ ((first + i + 1) * 0x9E3779B97F4A7C15ull));
-        rows_[i].draw_at(origin, Size{bounds.size.width, row_height_}, window, app);
+        rows_[i].draw_at(origin, Size{bounds.size.width, row_height_}, window, app, true, true);
         window.pop_element_key();
     }
     window.pop_hitbox_parent();

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <map>
 #include <thread>
 
 namespace ui {
@@ -200,14 +201,30 @@ void TestWindow::drop_files(std::vector<std::filesystem::path> paths, Point at) 
 }
 
 namespace {
+// The surface and the renderer's caches are kept per window between renders.
+struct Canvas {
+    cairo_surface_t* surface = nullptr;
+    RenderCache cache;
+    ~Canvas() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
 cairo_surface_t* paint_surface(Window& w) {
+    static thread_local std::map<WindowId, std::unique_ptr<Canvas>> canvases;
+    auto& c = canvases[w.id()];
+    if (!c) c = std::make_unique<Canvas>();
     Size s = w.viewport_size();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(s.width), int(s.height));
+    if (!c->surface || cairo_image_surface_get_width(c->surface) != int(s.width) ||
+        cairo_image_surface_get_height(c->surface) != int(s.height)) {
+        if (c->surface) cairo_surface_destroy(c->surface);
+        c->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(s.width), int(s.height));
+    }
+    cairo_surface_t* surface = cairo_surface_reference(c->surface);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    RenderCache cache;
-    render_scene(w.scene(), cr, cache);
+    render_scene(w.scene(), cr, c->cache);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;

@@ -26,6 +26,8 @@ struct Item {
     float min_main = 0, max_main = kInf, min_cross = 0, max_cross = kInf;
     Align align = Align::Stretch;
     bool frozen = false;
+    bool auto_min = false;
+    std::optional<float> cross_known;
     float outer_main() const { return target + margin_main_start + margin_main_end; }
     float outer_cross() const { return cross + margin_cross_start + margin_cross_end; }
 };
@@ -62,11 +64,14 @@ LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
     return LayoutId(nodes_.size() - 1);
 }
 
-void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin) {
+void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin, bool fill_width,
+                           bool fill_height) {
     rem_ = rem;
     Node& n = nodes_[root];
-    std::optional<float> kw = n.style->width.is_auto() ? std::optional<float>(available.width) : std::nullopt;
-    std::optional<float> kh = n.style->height.is_auto() ? std::optional<float>(available.height) : std::nullopt;
+    std::optional<float> kw =
+        fill_width && n.style->width.is_auto() ? std::optional<float>(available.width) : std::nullopt;
+    std::optional<float> kh =
+        fill_height && n.style->height.is_auto() ? std::optional<float>(available.height) : std::nullopt;
     compute_node(root, kw, kh, available.width, available.height, available.width, available.height, true);
     nodes_[root].pos = {};
     finish(root, origin);
@@ -205,24 +210,20 @@ Size LayoutEngine::layout_flex(Node& n, LayoutId, std::optional<float> own_w, st
         else if (it.def_main)
             it.basis = *it.def_main;
         else
-            it.basis = main_of(measure(it, std::nullopt, cross_known, false));
+            // A row item's content width rarely depends on its height: measuring
+            // without it lets the measurement be reused by the final pass.
+            it.basis = main_of(measure(it, std::nullopt, row ? it.def_cross : cross_known, false));
         auto min_len = row ? cs.min_width : cs.min_height;
         if (auto mm = min_len.resolve(inner_main, rem))
             it.min_main = *mm;
+        else if (it.def_main)
+            it.min_main = std::min(*it.def_main, it.basis);
         else {
-            // Automatic minimum: items that do not clip keep their content's minimum.
+            // Automatic minimum: items that do not clip keep their content's
+            // minimum; it is measured only if the line has to shrink.
             Overflow ov = row ? cs.overflow_x : cs.overflow_y;
-            if (ov == Overflow::Visible && !it.def_main) {
-                float mc;
-                if (row) {
-                    mc = compute_node(it.id, std::nullopt, cross_known, 0, kInf, inner_w, inner_h, false).width;
-                } else {
-                    mc = it.basis;  // a column's content height does not shrink
-                }
-                it.min_main = std::min(mc, it.max_main);
-            } else if (it.def_main) {
-                it.min_main = std::min(*it.def_main, it.basis);
-            }
+            it.auto_min = ov == Overflow::Visible;
+            it.cross_known = cross_known;
         }
         it.hyp = clampf(it.basis, it.min_main, std::max(it.min_main, it.max_main));
         it.target = it.hyp;
@@ -280,6 +281,18 @@ Size LayoutEngine::layout_flex(Node& n, LayoutId, std::optional<float> own_w, st
         float hyp_sum = 0;
         for (std::size_t i = line.begin; i < line.end; ++i) hyp_sum += items[i].outer_main();
         bool growing = line_main - gaps - hyp_sum > 0;
+        if (!growing)
+            for (std::size_t i = line.begin; i < line.end; ++i) {
+                auto& it = items[i];
+                if (!it.auto_min) continue;
+                it.auto_min = false;
+                // A column's content height does not shrink; a row's content can wrap.
+                float mc = row ? compute_node(it.id, std::nullopt, it.cross_known, 0, kInf, inner_w, inner_h, false).width
+                               : it.basis;
+                it.min_main = std::min(mc, it.max_main);
+                it.hyp = clampf(it.basis, it.min_main, std::max(it.min_main, it.max_main));
+                it.target = it.hyp;
+            }
         for (std::size_t i = line.begin; i < line.end; ++i) {
             auto& it = items[i];
             it.frozen = growing ? it.s->grow <= 0 : it.s->shrink <= 0;

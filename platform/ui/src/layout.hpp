@@ -18,7 +18,9 @@ public:
     void clear();
     LayoutId add(const Style* style, const std::vector<LayoutId>& children);
     LayoutId add_measured(const Style* style, MeasureFn measure);
-    void compute(LayoutId root, Size available, float rem, Point origin = {});
+    // `fill_width` / `fill_height` give an auto-sized root the whole available extent.
+    void compute(LayoutId root, Size available, float rem, Point origin = {}, bool fill_width = true,
+                 bool fill_height = true);
     Bounds bounds(LayoutId id) const { return {nodes_[id].abs, nodes_[id].size}; }
     Size content_size(LayoutId id) const { return nodes_[id].content; }
     std::size_t node_count() const { return nodes_.size(); }

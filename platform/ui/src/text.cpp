@@ -132,23 +132,23 @@ struct TextSystem::Impl {
         return out;
     }
 
+    template <class T> static void put_raw(std::string& key, const T& v) {
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
     static void append_key(std::string& key, const std::vector<TextRun>& runs) {
-        char buf[160];
         for (auto& r : runs) {
-            Rgba c = to_rgba(r.color);
-            std::snprintf(buf, sizeof buf, "|%zu:%g:%d:%.4f,%.4f,%.4f,%.4f", r.len, r.font.weight, int(r.font.style),
-                          c.r, c.g, c.b, c.a);
-            key += buf;
-            key += family_list(r.font);
+            put_raw(key, r.len);
+            put_raw(key, r.font.weight);
+            put_raw(key, r.font.style);
+            put_raw(key, r.color);
+            key += r.font.family;
+            for (auto& f : r.font.fallbacks) key += "," + f;
             key += '#';
             key += r.font.features;
-            if (r.background) {
-                Rgba b = to_rgba(*r.background);
-                std::snprintf(buf, sizeof buf, "b%.4f,%.4f,%.4f,%.4f", b.r, b.g, b.b, b.a);
-                key += buf;
-            }
+            if (r.background) put_raw(key, *r.background);
             if (r.underline) key += r.underline->wavy ? "~" : "_";
             if (r.strikethrough) key += "-";
+            key += '|';
         }
     }
 };
@@ -208,7 +208,7 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
     auto& im = *impl_;
     std::string key(text);
     key += '\x01';
-    key += std::to_string(font_size);
+    Impl::put_raw(key, font_size);
     Impl::append_key(key, runs);
     if (auto it = im.lines_now.find(key); it != im.lines_now.end()) {
         ++im.stats.reused;
@@ -261,10 +261,13 @@ std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text, cons
                                                      const TextLayoutParams& p) {
     auto& im = *impl_;
     std::string key(text);
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "\x02%g:%g:%g:%d:%d:%d", p.font_size, p.line_height,
-                  p.wrap_width ? *p.wrap_width : -1.f, int(p.truncate), p.line_clamp ? *p.line_clamp : 0, int(p.align));
-    key += buf;
+    key.reserve(text.size() + 64);
+    key += '\x02';
+    Impl::put_raw(key, p.font_size);
+    Impl::put_raw(key, p.line_height);
+    Impl::put_raw(key, p.wrap_width ? *p.wrap_width : -1.f);
+    int flags[3] = {int(p.truncate), p.line_clamp ? *p.line_clamp : 0, int(p.align)};
+    Impl::put_raw(key, flags);
     Impl::append_key(key, runs);
     if (auto it = im.layouts_now.find(key); it != im.layouts_now.end()) {
         ++im.stats.reused;
@@ -319,6 +322,29 @@ void TextSystem::finish_frame() {
 }
 
 const TextStats& TextSystem::stats() const { return impl_->stats; }
+
+std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset) {
+    std::size_t i = 0, units = 0;
+    while (i < text.size() && units < utf16_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i = std::min(text.size(), i + len);
+    }
+    return i;
+}
+
+std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset) {
+    std::size_t i = 0, units = 0;
+    utf8_offset = std::min(utf8_offset, text.size());
+    while (i < utf8_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return units;
+}
 
 float ShapedLine::x_for_index(std::size_t index) const {
     for (auto& g : glyphs)

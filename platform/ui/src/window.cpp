@@ -114,9 +114,11 @@ void Window::draw() {
     layer_ = 0;
 
     app_.begin_update();
+    auto t0 = std::chrono::steady_clock::now();
     AnyElement root = root_render_(*this, app_);
     LayoutId root_layout = root.request_layout(*this, app_, 0);
     layout_->compute(root_layout, viewport, rem_size_);
+    auto t1 = std::chrono::steady_clock::now();
     root.prepaint(*this, app_);
 
     // Tooltip and drag preview go above everything.
@@ -162,7 +164,7 @@ void Window::draw() {
             text_styles_.push_back(d.text_style);
             dispatch_stack_.push_back(d.dispatch_parent);
             LayoutId id = d.element->request_layout(*this, app_, 0);
-            layout_->compute(id, viewport, rem_size_, d.origin);
+            layout_->compute(id, viewport, rem_size_, d.origin, false, false);
             // Keep it inside the window.
             d.element->prepaint(*this, app_);
             dispatch_stack_.pop_back();
@@ -172,6 +174,7 @@ void Window::draw() {
         }
     }
     update_hover();
+    auto t2 = std::chrono::steady_clock::now();
 
     root.paint(*this, app_);
     int layer = 1;
@@ -185,6 +188,8 @@ void Window::draw() {
         keys_.pop_back();
     }
     layer_ = 0;
+    auto t3 = std::chrono::steady_clock::now();
+    timings_ = {t1 - t0, t2 - t1, t3 - t2};
     app_.end_update();
 
     std::swap(rendered_, next_);
@@ -212,8 +217,8 @@ LayoutId Window::request_measured_layout(const Style& style, MeasureFn measure) 
     return layout_->add_measured(&style, std::move(measure));
 }
 
-void Window::compute_layout(LayoutId id, Size available, Point origin) {
-    layout_->compute(id, available, rem_size_, origin);
+void Window::compute_layout(LayoutId id, Size available, Point origin, bool fill_width, bool fill_height) {
+    layout_->compute(id, available, rem_size_, origin, fill_width, fill_height);
 }
 
 Bounds Window::layout_bounds(LayoutId id) const { return layout_->bounds(id).offset(element_offset()); }

@@ -271,6 +271,7 @@ public:
     std::optional<WindowId> active_window() const;
     template <class F> auto update_window(WindowId id, F&& f) -> core_base::Result<decltype(f(std::declval<Window&>(), std::declval<App&>())), Error>;
     void close_window(WindowId id);
+    void set_quit_on_last_window_closed(bool on) { quit_on_last_window_ = on; }
     // Re-renders every window on the next frame.
     void refresh();
 
@@ -352,6 +353,7 @@ private:
     WindowId next_window_ = 1;
     Window* rendering_window_ = nullptr;
     float ui_scale_ = 100;
+    bool quit_on_last_window_ = false;
     Appearance appearance_ = Appearance::Light;
 
     template <class T> friend struct detail::Slot;

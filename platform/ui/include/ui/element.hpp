@@ -71,7 +71,8 @@ public:
     void prepaint(Window& window, App& app);
     void paint(Window& window, App& app);
     // Lays out and paints the element on its own, at `origin` with `available` space.
-    void draw_at(Point origin, Size available, Window& window, App& app);
+    void draw_at(Point origin, Size available, Window& window, App& app, bool fill_width = false,
+                 bool fill_height = false);
     Bounds bounds() const { return bounds_; }
     LayoutId layout_id() const { return layout_; }
 
@@ -313,6 +314,21 @@ struct Interactivity {
 class Div : public Element, public Styled<Div> {
 public:
     Div() = default;
+    Div(Div&&) = default;
+    // Safe for `d = std::move(d).child(...)`, the way builders are extended in loops.
+    Div& operator=(Div&& o) noexcept {
+        if (this == &o) return *this;
+        style_ = std::move(o.style_);
+        id_ = std::move(o.id_);
+        children_ = std::move(o.children_);
+        interactivity_ = std::move(o.interactivity_);
+        return *this;
+    }
+    // Adds a child in place (for loops).
+    Div& add_child(AnyElement e) {
+        children_.push_back(std::move(e));
+        return *this;
+    }
     Style& style() { return style_; }
     const Style& style() const { return style_; }
 

@@ -118,6 +118,10 @@ struct TextStats {
     uint64_t reused = 0;  // cache hits
 };
 
+// Offsets between UTF-8 bytes and UTF-16 code units (input methods count the latter).
+std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset);
+std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset);
+
 class TextSystem {
 public:
     TextSystem();

@@ -77,6 +77,8 @@ public:
 class Platform {
 public:
     virtual ~Platform() = default;
+    // Set by the application that owns the platform.
+    void attach(App* app) { app_ = app; }
     virtual void run(std::function<void()> on_ready) = 0;
     virtual void quit() = 0;
     // Thread-safe: makes the loop run App::run_pending soon.
@@ -95,6 +97,9 @@ public:
     virtual std::optional<ClipboardItem> read_clipboard() = 0;
     virtual Bounds primary_display_bounds() const { return bounds(0, 0, 1920, 1080); }
     virtual Appearance appearance() const { return Appearance::Light; }
+
+protected:
+    App* app_ = nullptr;
 };
 
 // What the test harness can read about an element with an id.
@@ -150,6 +155,13 @@ public:
     // Renders, lays out and paints a new frame.
     void draw();
     const Scene& scene() const { return scene_; }
+    // Where the last frame's time went.
+    struct FrameTimings {
+        Duration layout{};   // render of the views, layout requests and the flex computation
+        Duration prepaint{}; // bounds, hitboxes, listeners, deferred elements
+        Duration paint{};    // building the scene
+    };
+    const FrameTimings& last_frame_timings() const { return timings_; }
     uint64_t frame_count() const { return frames_; }
 
     // ---- focus ----
@@ -184,7 +196,8 @@ public:
     LayoutId request_measured_layout(const Style& style, MeasureFn measure);
     Bounds layout_bounds(LayoutId id) const;
     // Lays out a node on its own (deferred elements, list rows) with its origin at `origin`.
-    void compute_layout(LayoutId id, Size available, Point origin);
+    void compute_layout(LayoutId id, Size available, Point origin, bool fill_width = false,
+                        bool fill_height = false);
     Size layout_content_size(LayoutId id) const;
 
     uint64_t push_element_key(const std::optional<ElementId>& id, std::size_t index);
@@ -296,6 +309,7 @@ private:
     bool active_ = false;
     bool drawing_ = false;
     uint64_t frames_ = 0;
+    FrameTimings timings_;
     float rem_size_ = 16;
     std::vector<std::function<void(Window&, App&)>> next_frame_jobs_;
 
