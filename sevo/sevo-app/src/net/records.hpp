@@ -29,6 +29,27 @@ struct CardValueCodec {
 template <>
 struct json::Codec<core_views::value::Value> : sevo_app::net::records::CardValueCodec {};
 
+// A boxed card reads like an optional one: null is none.
+template <class X> struct json::Codec<sevo_app::net::Box<X>> {
+    static bool read(json::Reader& r, sevo_app::net::Box<X>& out) {
+        bool is_null = false;
+        if (!json::read_null_if_present(r, is_null))
+            return false;
+        if (is_null) {
+            out.reset();
+            return true;
+        }
+        return json::Codec<X>::read(r, out.emplace());
+    }
+    static bool read(json::Tree& t, const json::Value& v, sevo_app::net::Box<X>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        return json::Codec<X>::read(t, v, out.emplace());
+    }
+};
+
 // --- people -------------------------------------------------------------------------------
 
 template <> struct json::Record<sevo_core::who::Who> {
