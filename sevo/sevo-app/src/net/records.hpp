@@ -502,6 +502,53 @@ template <> struct json::Record<sevo_app::net::Card> {
                         json::optional("tz_offset", &T::tz_offset));
 };
 
+// --- organisations and teams ------------------------------------------------------------------
+
+template <> struct json::Record<sevo_app::net::Emoji> {
+    using T = sevo_app::net::Emoji;
+    static constexpr std::string_view name = "Emoji";
+    static constexpr auto fields =
+        std::make_tuple(json::required("name", &T::name), json::required("file", &T::file));
+};
+template <> struct json::Record<sevo_app::net::Team> {
+    using T = sevo_app::net::Team;
+    static constexpr std::string_view name = "Team";
+    static bool yes() { return true; }
+    static constexpr auto fields = std::make_tuple(
+        json::required("id", &T::id), json::required("name", &T::name),
+        json::defaulted("private", &T::is_private), json::defaulted("role", &T::role),
+        json::defaulted("members", &T::members), json::defaulted("description", &T::description),
+        json::defaulted("picture", &T::picture), json::defaulted("hidden", &T::hidden),
+        json::defaulted("archived", &T::archived),
+        json::defaulted("may_create", &T::may_create, &yes),
+        json::defaulted("may_delete", &T::may_delete, &yes),
+        json::defaulted("may_add", &T::may_add),
+        json::defaulted("mention_team", &T::mention_team, &yes),
+        json::defaulted("mention_channel", &T::mention_channel, &yes),
+        json::defaulted("code", &T::code));
+};
+template <> struct json::Record<sevo_app::net::Domain> {
+    using T = sevo_app::net::Domain;
+    static constexpr std::string_view name = "Domain";
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name),
+                        json::required("internal", &T::internal),
+                        json::required("spaces", &T::spaces), json::required("people", &T::people),
+                        json::defaulted("emoji", &T::emoji), json::defaulted("teams", &T::teams));
+};
+template <> struct json::Record<sevo_app::net::Named> {
+    using T = sevo_app::net::Named;
+    static constexpr std::string_view name = "Named";
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name));
+};
+template <> struct json::Record<sevo_app::net::Colleague> {
+    using T = sevo_app::net::Colleague;
+    static constexpr std::string_view name = "Colleague";
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name));
+};
+
 // --- realtime events ----------------------------------------------------------------------------
 
 template <> struct json::Enum<sevo_app::net::NotifyMode> {
