@@ -13,7 +13,7 @@ namespace {
 
 // About 10 MB of message records: nested people, texts with escapes and
 // non-ASCII letters, integers of all sizes, floats, flags, lists.
-const std::string &document() {
+const std::string& document() {
     static const std::string doc = [] {
         std::string out = "[";
         std::uint64_t seed = 12345;
@@ -47,8 +47,8 @@ const std::string &document() {
     return doc;
 }
 
-void BM_SevoParse(benchmark::State &state) {
-    const std::string &doc = document();
+void BM_SevoParse(benchmark::State& state) {
+    const std::string& doc = document();
     for (auto _ : state) {
         auto v = json::parse(doc);
         if (!v)
@@ -59,8 +59,8 @@ void BM_SevoParse(benchmark::State &state) {
 }
 BENCHMARK(BM_SevoParse)->Unit(benchmark::kMillisecond);
 
-void BM_RapidJsonDom(benchmark::State &state) {
-    const std::string &doc = document();
+void BM_RapidJsonDom(benchmark::State& state) {
+    const std::string& doc = document();
     for (auto _ : state) {
         rapidjson::Document d;
         d.Parse(doc.c_str(), doc.size());

@@ -8,8 +8,8 @@
 #include "json/read.hpp"
 #include "json/write.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    std::string_view bytes(reinterpret_cast<const char *>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto first = json::parse_bytes(bytes);
     if (!first)
         return 0;

@@ -267,3 +267,37 @@ TEST(NetRead, Screens) {
     for (const auto& c : cases)
         EXPECT_EQ(error_of(read_screen, c.text), c.want) << c.text;
 }
+
+TEST(NetRead, OrganisationsSpacesAndPreferences) {
+    EXPECT_EQ(error_of(read_team, "[[7]]"),
+              "invalid length 1, expected struct Team with 15 elements at line 1 column 4");
+    EXPECT_EQ(error_of(read_team, R"([{"id":7}])"), "missing field `name` at line 1 column 9");
+    const std::string domain5 = R"([[1,"d",true,[[2,"s",null,"chat"]],[[1,"A"]]]])";
+    js::Reader r(domain5);
+    auto domains = read_domain(r);
+    ASSERT_TRUE(domains) << domains.error().text();
+    const auto& d = domains->at(0);
+    EXPECT_TRUE(d.emoji.empty());
+    EXPECT_TRUE(d.teams.empty());
+    // A space given as a short array takes the defaults of the rest.
+    EXPECT_EQ(d.spaces.at(0).posting, "anyone");
+    EXPECT_TRUE(d.spaces.at(0).may_reply);
+    EXPECT_EQ(error_of(read_domain, R"([[1,"d",true,[]]])"),
+              "invalid length 4, expected struct Domain with 7 elements at line 1 column 16");
+    EXPECT_EQ(error_of(read_space_list, R"([[1,"s"]])"),
+              "invalid length 3, expected struct Space with 22 elements at line 1 column 8");
+
+    auto colleagues = read_colleague(*js::parse(R"([{"id":1,"name":"A"},[2,"B",3]])"));
+    EXPECT_EQ(colleagues.error().text(), "invalid length 3, expected fewer elements in array");
+
+    EXPECT_EQ(error_of(read_prefs, R"(["banner","feed","off","banner","feed"])"), "(no error)");
+    EXPECT_EQ(
+        error_of(read_prefs,
+                 R"({"mentions":{"off":null},"replies":"feed","reactions":"off","chat":"banner"})"),
+        "missing field `calls` at line 1 column 76");
+    EXPECT_EQ(error_of(read_prefs, R"({"mentions":{"off":1}})"),
+              "invalid type: integer `1`, expected unit at line 1 column 20");
+    EXPECT_EQ(
+        error_of(read_delivery, R"("Banner")"),
+        "unknown variant `Banner`, expected one of `banner`, `feed`, `off` at line 1 column 8");
+}

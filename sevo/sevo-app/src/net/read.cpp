@@ -157,6 +157,25 @@ Read<Delivery> read_delivery(::json::Reader& r) {
     return text<Delivery>(r);
 }
 
+Read<std::vector<Domain>> read_domain(::json::Reader& r) {
+    return text<std::vector<Domain>>(r);
+}
+Read<std::vector<Team>> read_team(::json::Reader& r) {
+    return text<std::vector<Team>>(r);
+}
+Read<std::vector<Space>> read_space_list(::json::Reader& r) {
+    return text<std::vector<Space>>(r);
+}
+Read<std::vector<Emoji>> read_emoji(::json::Reader& r) {
+    return text<std::vector<Emoji>>(r);
+}
+Read<std::vector<Named>> read_named(::json::Reader& r) {
+    return text<std::vector<Named>>(r);
+}
+Read<std::vector<Colleague>> read_colleague(const ::json::Value& v) {
+    return ::json::from_value<std::vector<Colleague>>(v);
+}
+
 namespace json {
 
 Read<std::optional<std::int64_t>> read_opt_i64(::json::Reader& r) {

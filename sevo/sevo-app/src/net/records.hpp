@@ -29,6 +29,27 @@ struct CardValueCodec {
 template <>
 struct json::Codec<core_views::value::Value> : sevo_app::net::records::CardValueCodec {};
 
+// A boxed card reads like an optional one: null is none.
+template <class X> struct json::Codec<sevo_app::net::Box<X>> {
+    static bool read(json::Reader& r, sevo_app::net::Box<X>& out) {
+        bool is_null = false;
+        if (!json::read_null_if_present(r, is_null))
+            return false;
+        if (is_null) {
+            out.reset();
+            return true;
+        }
+        return json::Codec<X>::read(r, out.emplace());
+    }
+    static bool read(json::Tree& t, const json::Value& v, sevo_app::net::Box<X>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        return json::Codec<X>::read(t, v, out.emplace());
+    }
+};
+
 // --- people -------------------------------------------------------------------------------
 
 template <> struct json::Record<sevo_core::who::Who> {
@@ -479,6 +500,53 @@ template <> struct json::Record<sevo_app::net::Card> {
     static constexpr auto fields =
         std::make_tuple(json::required("id", &T::id), json::optional("email", &T::email),
                         json::optional("tz_offset", &T::tz_offset));
+};
+
+// --- organisations and teams ------------------------------------------------------------------
+
+template <> struct json::Record<sevo_app::net::Emoji> {
+    using T = sevo_app::net::Emoji;
+    static constexpr std::string_view name = "Emoji";
+    static constexpr auto fields =
+        std::make_tuple(json::required("name", &T::name), json::required("file", &T::file));
+};
+template <> struct json::Record<sevo_app::net::Team> {
+    using T = sevo_app::net::Team;
+    static constexpr std::string_view name = "Team";
+    static bool yes() { return true; }
+    static constexpr auto fields = std::make_tuple(
+        json::required("id", &T::id), json::required("name", &T::name),
+        json::defaulted("private", &T::is_private), json::defaulted("role", &T::role),
+        json::defaulted("members", &T::members), json::defaulted("description", &T::description),
+        json::defaulted("picture", &T::picture), json::defaulted("hidden", &T::hidden),
+        json::defaulted("archived", &T::archived),
+        json::defaulted("may_create", &T::may_create, &yes),
+        json::defaulted("may_delete", &T::may_delete, &yes),
+        json::defaulted("may_add", &T::may_add),
+        json::defaulted("mention_team", &T::mention_team, &yes),
+        json::defaulted("mention_channel", &T::mention_channel, &yes),
+        json::defaulted("code", &T::code));
+};
+template <> struct json::Record<sevo_app::net::Domain> {
+    using T = sevo_app::net::Domain;
+    static constexpr std::string_view name = "Domain";
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name),
+                        json::required("internal", &T::internal),
+                        json::required("spaces", &T::spaces), json::required("people", &T::people),
+                        json::defaulted("emoji", &T::emoji), json::defaulted("teams", &T::teams));
+};
+template <> struct json::Record<sevo_app::net::Named> {
+    using T = sevo_app::net::Named;
+    static constexpr std::string_view name = "Named";
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name));
+};
+template <> struct json::Record<sevo_app::net::Colleague> {
+    using T = sevo_app::net::Colleague;
+    static constexpr std::string_view name = "Colleague";
+    static constexpr auto fields =
+        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name));
 };
 
 // --- realtime events ----------------------------------------------------------------------------

@@ -51,6 +51,8 @@ using Prose = std::variant<prose::Paragraph, prose::Quote, prose::Item, prose::C
 struct Shown;
 
 namespace shown {
+struct Node;
+bool operator==(const Node& a, const Node& b);
 struct Node {
     std::string id;
     core_views::node::Node node;
@@ -58,7 +60,6 @@ struct Node {
     std::vector<Prose> prose;
     std::vector<core_views::show::DiffLine> diff;
     std::optional<core_views::show::Plot> plot;
-    friend bool operator==(const Node&, const Node&);
 };
 struct Pending {
     std::string id;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sevo_app/net/box.hpp"
 #include "sevo_app/net/cards.hpp"
 #include "sevo_app/net/parts.hpp"
 
@@ -26,8 +27,8 @@ struct Msg {
     bool mentions_me = false;
     std::vector<Link> links;
     bool announced = false;
-    std::optional<Screen> screen;
-    std::optional<CallTile> call;
+    Box<Screen> screen; // the large cards are kept on the heap
+    Box<CallTile> call;
     std::optional<std::int64_t> thread;
     std::int64_t replies = 0;
     std::vector<Who> repliers;
@@ -37,9 +38,9 @@ struct Msg {
     std::vector<Msg> tail;
     std::string priority; // "important", "urgent" or empty
     std::vector<Who> seen;
-    std::optional<MeetingCard> meeting;
-    std::optional<GameCard> game;
-    std::optional<PollCard> poll;
+    Box<MeetingCard> meeting;
+    Box<GameCard> game;
+    Box<PollCard> poll;
     friend bool operator==(const Msg&, const Msg&) = default;
 };
 

@@ -166,4 +166,57 @@ struct Card {
     friend bool operator==(const Card&, const Card&) = default;
 };
 
+// A custom emoji of an organisation.
+struct Emoji {
+    std::string name;
+    std::int64_t file = 0;
+    friend bool operator==(const Emoji&, const Emoji&) = default;
+};
+
+// A team of an organisation, as the signed-in user sees it.
+struct Team {
+    std::int64_t id = 0;
+    std::string name;
+    bool is_private = false; // "private"
+    std::string role;
+    std::int64_t members = 0;
+    std::string description;
+    std::optional<std::int64_t> picture;
+    bool hidden = false;
+    bool archived = false;
+    bool may_create = true;
+    bool may_delete = true;
+    bool may_add = false;
+    bool mention_team = true;
+    bool mention_channel = true;
+    std::optional<std::string> code;
+    friend bool operator==(const Team&, const Team&) = default;
+};
+
+// An organisation with the spaces, people, emoji and teams the user sees.
+struct Domain {
+    std::int64_t id = 0;
+    std::string name;
+    bool internal = false;
+    std::vector<Space> spaces;
+    std::vector<Who> people;
+    std::vector<Emoji> emoji;
+    std::vector<Team> teams;
+    friend bool operator==(const Domain&, const Domain&) = default;
+};
+
+// A label offered by the drive policy.
+struct Named {
+    std::string id;
+    std::string name;
+    friend bool operator==(const Named&, const Named&) = default;
+};
+
+// A colleague listed with the booking kinds.
+struct Colleague {
+    std::int64_t id = 0;
+    std::string name;
+    friend bool operator==(const Colleague&, const Colleague&) = default;
+};
+
 } // namespace sevo_app::net

@@ -81,6 +81,14 @@ Read<Occurrence> read_occurrence(::json::Reader& r);
 Read<Prefs> read_prefs(::json::Reader& r);
 Read<Delivery> read_delivery(::json::Reader& r);
 
+// Organisations and teams.
+Read<std::vector<Domain>> read_domain(::json::Reader& r);
+Read<std::vector<Team>> read_team(::json::Reader& r);
+Read<std::vector<Space>> read_space_list(::json::Reader& r);
+Read<std::vector<Emoji>> read_emoji(::json::Reader& r);
+Read<std::vector<Named>> read_named(::json::Reader& r);
+Read<std::vector<Colleague>> read_colleague(const ::json::Value& v);
+
 namespace json {
 
 // The steps record readers are built from.
