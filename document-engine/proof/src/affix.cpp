@@ -363,11 +363,11 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
     std::vector<WordEntry> entries;
     {
         size_t pos = 0;
-        bool first = true;
         while (pos < word_text.size()) {
             size_t end = word_text.find('\n', pos);
             if (end == std::string_view::npos) end = word_text.size();
             std::string_view line = word_text.substr(pos, end - pos);
+            bool first_line = pos == 0;
             pos = end + 1;
             // Only the first token counts; morphological fields follow it.
             size_t b = 0;
@@ -384,9 +384,7 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
             }
             std::string_view token = line.substr(b, e - b);
             if (token.empty()) continue;
-            bool was_first = first;
-            first = false;
-            if (was_first && is_unsigned_number(token)) continue;
+            if (first_line && is_unsigned_number(token)) continue; // the word count
             if (auto entry = parse_word_token(token)) entries.push_back(std::move(*entry));
         }
     }
