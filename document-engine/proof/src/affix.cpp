@@ -94,6 +94,9 @@ struct MaskHash {
 
 size_t hash_bytes(std::string_view s) { return std::hash<std::string_view>()(s); }
 
+// The two filter bits of a hash, for a filter of (mask + 1) bits.
+std::pair<size_t, size_t> filter_bits(size_t h, size_t mask) { return {(h >> 40) & mask, (h >> 17) & mask}; }
+
 // Alphabet positions of flag characters.
 class FlagIndex {
 public:
@@ -360,11 +363,11 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
     std::vector<WordEntry> entries;
     {
         size_t pos = 0;
-        bool first = true;
         while (pos < word_text.size()) {
             size_t end = word_text.find('\n', pos);
             if (end == std::string_view::npos) end = word_text.size();
             std::string_view line = word_text.substr(pos, end - pos);
+            bool first_line = pos == 0;
             pos = end + 1;
             // Only the first token counts; morphological fields follow it.
             size_t b = 0;
@@ -381,9 +384,7 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
             }
             std::string_view token = line.substr(b, e - b);
             if (token.empty()) continue;
-            bool was_first = first;
-            first = false;
-            if (was_first && is_unsigned_number(token)) continue;
+            if (first_line && is_unsigned_number(token)) continue; // the word count
             if (auto entry = parse_word_token(token)) entries.push_back(std::move(*entry));
         }
     }
@@ -426,6 +427,12 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
     }
     entries.clear();
     entries.shrink_to_fit();
+    d.flag_partners.assign(128, 0);
+    for (FlagMask set : d.flag_sets) {
+        for (size_t i = 0; i < 128; ++i) {
+            if ((set >> i) & 1) d.flag_partners[i] |= set;
+        }
+    }
 
     for (AffixEntry& e : prefix_entries) {
         auto a = Affix::compile(std::move(e), flags);
@@ -446,31 +453,49 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
             g = groups.end() - 1;
         }
         g->rules.push_back(r);
+        g->conts |= a.cont;
         d.suffix_continuations |= a.cont;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
     }
 
     size_t size = 2;
     while (size < 2 * d.stem_count()) size *= 2;
+    size_t bits = 64;
+    while (bits < 8 * d.stem_count()) bits *= 2;
+    d.filter.assign(bits / 64, 0);
     d.slots.assign(size, kEmptySlot);
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
-        size_t slot = hash_bytes(d.stem(s)) & (size - 1);
-        while (d.slots[slot] != kEmptySlot) slot = (slot + 1) & (size - 1);
-        d.slots[slot] = s;
+        size_t h = hash_bytes(d.stem(s));
+        size_t slot = h & (size - 1);
+        while (static_cast<uint32_t>(d.slots[slot]) != kEmptySlot) slot = (slot + 1) & (size - 1);
+        d.slots[slot] = (uint64_t{static_cast<uint32_t>(h >> 32)} << 32) | s;
+        auto [b1, b2] = filter_bits(h, bits - 1);
+        d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
+        d.filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
     }
     return d;
 }
 
 // ---- queries ----
 
+bool AffixDict::may_be_stem(std::string_view text) const {
+    if (filter.empty()) return false;
+    auto [b1, b2] = filter_bits(hash_bytes(text), filter.size() * 64 - 1);
+    return ((filter[b1 / 64] >> (b1 % 64)) & 1) && ((filter[b2 / 64] >> (b2 % 64)) & 1);
+}
+
 std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
     if (slots.empty()) return std::nullopt;
     size_t size = slots.size();
-    size_t slot = hash_bytes(stem_text) & (size - 1);
+    size_t h = hash_bytes(stem_text);
+    auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
+    if (!((filter[b1 / 64] >> (b1 % 64)) & 1) || !((filter[b2 / 64] >> (b2 % 64)) & 1)) return std::nullopt;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    size_t slot = h & (size - 1);
     for (size_t n = 0; n < size; ++n) {
-        uint32_t s = slots[slot];
+        uint32_t s = static_cast<uint32_t>(slots[slot]);
         if (s == kEmptySlot) return std::nullopt;
-        if (stem(s) == stem_text) {
+        if (static_cast<uint32_t>(slots[slot] >> 32) == tag && stem(s) == stem_text) {
             FlagMask set = flag_sets[stem_sets[s]];
             if (set & excluded) return std::nullopt;
             return set;
@@ -482,6 +507,12 @@ std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask e
 
 bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
     if (auto set = lookup(base, excluded); set && (*set & f)) return true;
+    return has_suffixed_flag_form(base, f, excluded);
+}
+
+// The second half of has_flag_form: base is a suffixed form whose suffix
+// allows one of the flags f to follow.
+bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
     if (!(f & suffix_continuations)) return false;
     size_t ending_start = base.size();
     std::string candidate;
@@ -494,25 +525,27 @@ bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask exclud
         auto it = suffix_index.find(std::string(base.substr(ending_start)));
         if (it == suffix_index.end()) continue;
         for (const SfxGroup& g : it->second) {
+            if (!(g.conts & f)) continue;
             candidate.assign(base.substr(0, ending_start));
             candidate += g.strip;
-            std::optional<FlagMask> set;
-            bool looked = false;
+            FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if (!(rule.cont & f) || !rule.matches_end(candidate)) continue;
-                if (!looked) {
-                    set = lookup(candidate, excluded);
-                    looked = true;
-                }
-                if (set && (*set & rule.flag_bit)) return true;
+                if ((rule.cont & f) && rule.matches_end(candidate)) matching |= rule.flag_bit;
             }
+            if (!matching) continue;
+            if (auto set = lookup(candidate, excluded); set && (*set & matching)) return true;
         }
     }
     return false;
 }
 
 bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const {
+    // Only rules whose flag can stand on a stem beside the required flags.
+    FlagMask possible = ~FlagMask{0};
+    for (size_t i = 0; i < 128 && required; ++i) {
+        if ((required >> i) & 1) possible &= flag_partners[i];
+    }
     size_t ending_start = word.size();
     std::string base;
     for (size_t k = 0; k <= max_suffix_len; ++k) {
@@ -526,20 +559,29 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
         for (const SfxGroup& g : it->second) {
             base.assign(word.substr(0, ending_start));
             base += g.strip;
-            std::optional<FlagMask> set = lookup(base, excluded);
-            if (set && (*set & required) == required) {
-                for (uint32_t r : g.rules) {
-                    const Affix& rule = suffixes[r];
-                    if ((*set & rule.flag_bit) && rule.matches_end(base) && (required == 0 || rule.cross)) {
-                        return true;
-                    }
+            // When the base is certainly no stem only a second suffix can help;
+            // the conditions are tested only for the rules that can still matter.
+            FlagMask wanted = possible;
+            if (!may_be_stem(base)) {
+                if (required != 0) continue;
+                wanted &= suffix_continuations;
+            }
+            if (!wanted) continue;
+            FlagMask matching = 0;
+            for (uint32_t r : g.rules) {
+                const Affix& rule = suffixes[r];
+                if ((rule.flag_bit & wanted) && (required == 0 || rule.cross) && rule.matches_end(base)) {
+                    matching |= rule.flag_bit;
                 }
             }
-            if (required == 0) {
-                for (uint32_t r : g.rules) {
-                    const Affix& rule = suffixes[r];
-                    if ((rule.flag_bit & suffix_continuations) && rule.matches_end(base) && has_flag_form(base, rule.flag_bit, excluded)) return true;
-                }
+            if (!matching) continue;
+            std::optional<FlagMask> set = lookup(base, excluded);
+            if (set && (*set & required) == required && (*set & matching)) return true;
+            // A second suffix on a form that already carries one (the direct
+            // stem was looked up just above).
+            if (required == 0 && (matching & suffix_continuations) &&
+                has_suffixed_flag_form(base, matching & suffix_continuations, excluded)) {
+                return true;
             }
         }
     }

@@ -125,6 +125,23 @@ std::vector<std::string> nonempty_parts(std::string_view s) {
     return out;
 }
 
+// The English vocabulary test after the exemption step: core as cut by
+// english_core, text its lower-case form with ’ written as '.
+bool vocabulary_accepts(std::string_view core, const std::string& text) {
+    bool non_ascii = false, ascii_letter = false;
+    for (unsigned char b : core) {
+        non_ascii = non_ascii || b >= 0x80;
+        ascii_letter = ascii_letter || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+    }
+    if (non_ascii && !ascii_letter) return true;
+    if (is_english_word(text)) return true;
+    if (text.find('-') != std::string::npos) {
+        std::vector<std::string> parts = nonempty_parts(text);
+        return std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return is_english_word(p); });
+    }
+    return false;
+}
+
 bool english_correct(std::string_view word, ProofLang lang, const ProofOptions& options) {
     std::string_view core = english_core(word);
     if (is_exempt_word(core, options.ignore_uppercase, options.ignore_numbers)) return true;
@@ -134,7 +151,7 @@ bool english_correct(std::string_view word, ProofLang lang, const ProofOptions& 
     for (const std::string& p : parts) {
         if (en_variants::is_foreign(p, lang)) return false;
     }
-    if (is_correct_with(word, options)) return true;
+    if (vocabulary_accepts(core, text)) return true; // is_correct_with, its exemption already tested
     const en_variants::Tables* tables = en_variants::tables(lang);
     for (const std::string& p : parts) {
         if (is_english_word(p)) continue;
@@ -483,19 +500,7 @@ bool is_correct_in_with(std::string_view word_in, ProofLang lang, const ProofOpt
 bool is_correct_with(std::string_view word, const ProofOptions& options) {
     std::string_view core = english_core(word);
     if (is_exempt_word(core, options.ignore_uppercase, options.ignore_numbers)) return true;
-    bool non_ascii = false, ascii_letter = false;
-    for (unsigned char b : core) {
-        non_ascii = non_ascii || b >= 0x80;
-        ascii_letter = ascii_letter || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
-    }
-    if (non_ascii && !ascii_letter) return true;
-    std::string text = replace_all(uni::to_lower(core), "\u2019", "'");
-    if (is_english_word(text)) return true;
-    if (text.find('-') != std::string::npos) {
-        std::vector<std::string> parts = nonempty_parts(text);
-        return std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return is_english_word(p); });
-    }
-    return false;
+    return vocabulary_accepts(core, replace_all(uni::to_lower(core), "\u2019", "'"));
 }
 
 std::vector<std::string> suggest_in(std::string_view word_in, size_t limit, ProofLang lang) {

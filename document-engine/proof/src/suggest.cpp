@@ -153,10 +153,27 @@ char32_t fold(char32_t c, const std::vector<std::u32string>& map) {
     return l;
 }
 
-std::u32string skeleton(std::u32string_view s, const std::vector<std::u32string>& map) {
+// fold() of every character met, remembered for one scan.
+class Folder {
+public:
+    explicit Folder(const std::vector<std::u32string>& map) : map_(map) {}
+    char32_t operator()(char32_t c) {
+        auto it = cache_.find(c);
+        if (it != cache_.end()) return it->second;
+        char32_t k = fold(c, map_);
+        cache_.emplace(c, k);
+        return k;
+    }
+
+private:
+    const std::vector<std::u32string>& map_;
+    std::unordered_map<char32_t, char32_t> cache_;
+};
+
+std::u32string skeleton(std::u32string_view s, Folder& folder) {
     std::u32string out;
     out.reserve(s.size());
-    for (char32_t c : s) out.push_back(fold(c, map));
+    for (char32_t c : s) out.push_back(folder(c));
     return out;
 }
 
@@ -166,7 +183,8 @@ void scan(Candidates& pool, const std::u32string& chars) {
     const AffixDict& dict = pool.dict();
     const std::vector<std::u32string>& map = dict.map;
     size_t w = chars.size();
-    std::u32string s = skeleton(chars, map);
+    Folder folder(map);
+    std::u32string s = skeleton(chars, folder);
     std::unordered_set<uint64_t> bigrams;
     for (size_t i = 0; i < s.size(); ++i) bigrams.insert(bigram(i == 0 ? U' ' : s[i - 1], s[i]));
 
@@ -182,7 +200,7 @@ void scan(Candidates& pool, const std::u32string& chars) {
         uni::append(prefix, f);
         StemsWithPrefix stems = dict.stems_with_prefix(prefix);
         while (auto stem = stems.next()) {
-            std::u32string t = skeleton(uni::chars(*stem), map);
+            std::u32string t = skeleton(uni::chars(*stem), folder);
             size_t k = 0;
             for (size_t i = 0; i < t.size(); ++i) k += bigrams.count(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
             if (k < 2) continue;

@@ -127,7 +127,7 @@ TEST(HunspellFilesTest, LoadErrorsAreRecordedAndCleared) {
     EXPECT_EQ(it::dictionary(), broken); // cached until a reload
 
     install(user.path, "it_IT", "SFX S Y 1\nSFX S 0 e .\n", "1\nparol/S\n");
-    note_load_result("other", "/x.dic", core_base::err(std::string("kept")));
+    (void)note_load_result("other", "/x.dic", core_base::err(std::string("kept")));
     it::reload_dictionary();
     DictHandle fixed = it::dictionary();
     EXPECT_TRUE(fixed->check("parole", 0));

@@ -4,11 +4,12 @@
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
+#include "test_support.hpp"
 
 namespace scribola_proof {
 namespace {
 
-AffixDict make(const std::string& aff, const std::string& dic) { return AffixDict::from_hunspell(aff, dic, {}).value(); }
+AffixDict make(const std::string& aff, const std::string& dic) { return dict_from(aff, dic); }
 
 TEST(PolishWordTest, InflectedForeignNames) {
     AffixDict d = make("", "kot\n");

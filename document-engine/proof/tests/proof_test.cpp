@@ -86,7 +86,9 @@ TEST(CheckTextTest, VietnameseTextIsNotCheckedAsEnglish) {
     std::string mixed = "Tôi ăn phở ở Hà Nội";
     std::string with_czech = mixed + " kočkx";
     auto issues = check_text_with(with_czech, {{mixed.size(), with_czech.size(), ProofLang::Cs}}, {}, false, false);
-    if (cs::dictionary()->stem_count() > 0) EXPECT_EQ(flagged(with_czech, issues), V{"kočkx"});
+    if (cs::dictionary()->stem_count() > 0) {
+        EXPECT_EQ(flagged(with_czech, issues), V{"kočkx"});
+    }
     // A Vietnamese word inside English text is not flagged.
     EXPECT_TRUE(check_text_with("I love phở so much", {}, {}, false, false).empty());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/languages.hpp"
 
@@ -35,9 +37,9 @@ TEST(RussianWordTest, EmptyDictionaryAcceptsEverything) {
 }
 
 TEST(RussianWordTest, FiveLettersEAreNotTriedAsYo) {
-    AffixDict d = AffixDict::from_hunspell("", "ёееее\n", {}).value();
+    AffixDict d = dict_from("", "ёееее\n");
     EXPECT_FALSE(is_correct_with(d, "еееее"));
-    AffixDict d4 = AffixDict::from_hunspell("", "ёеёе\n", {}).value();
+    AffixDict d4 = dict_from("", "ёеёе\n");
     EXPECT_TRUE(is_correct_with(d4, "ееее"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
+#include "test_support.hpp"
 #include "scribola_proof/suggest.hpp"
 
 namespace scribola_proof {
@@ -9,7 +10,7 @@ namespace {
 
 using V = std::vector<std::string>;
 
-AffixDict make(const std::string& aff, const std::string& dic) { return AffixDict::from_hunspell(aff, dic, {}).value(); }
+AffixDict make(const std::string& aff, const std::string& dic) { return dict_from(aff, dic); }
 
 bool has(const V& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 

@@ -39,3 +39,17 @@ inline std::string read_file(const std::filesystem::path& p) {
 }
 
 } // namespace scribola_proof
+
+#include "scribola_proof/affix.hpp"
+
+namespace scribola_proof {
+
+// A dictionary from small affix and word texts (an empty one when they do not build).
+inline AffixDict dict_from(const std::string& aff, const std::string& dic) {
+    auto built = AffixDict::from_hunspell(aff, dic, {});
+    if (!built) return AffixDict();
+    AffixDict d = std::move(built.value());
+    return d;
+}
+
+} // namespace scribola_proof

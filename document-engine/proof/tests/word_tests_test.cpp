@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include "scribola_proof/proof.hpp"
 #include "word_tests.hpp"
 
@@ -37,7 +39,7 @@ TEST(MatchCaseTest, Cases) {
 }
 
 TEST(HyphenatedPartsTest, Indonesian) {
-    AffixDict d = AffixDict::from_hunspell("", "buku\nanak\n", {}).value();
+    AffixDict d = dict_from("", "buku\nanak\n");
     auto fails = [&](std::string_view w, bool ignore_upper) {
         return indonesian_part_fails(split_at_hyphens(w), d, ignore_upper);
     };

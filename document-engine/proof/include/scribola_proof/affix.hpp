@@ -58,6 +58,7 @@ struct Affix {
 struct SfxGroup {
     std::string strip;
     std::vector<uint32_t> rules;
+    FlagMask conts = 0; // the continuation flags of its rules, to skip groups quickly
 };
 
 enum class Casing : uint8_t { Lower, Title, Upper, Mixed };
@@ -106,7 +107,14 @@ public:
     std::vector<uint32_t> stem_starts{0};
     std::vector<uint16_t> stem_sets;
     std::vector<FlagMask> flag_sets;
-    std::vector<uint32_t> slots;
+    // Open-addressing table of stem numbers (low 32 bits; all ones: empty) with
+    // high hash bits beside them (high 32 bits), so that most probes of an
+    // unknown word end without reading a stem.
+    std::vector<uint64_t> slots;
+    // A small bit filter over the stem hashes (two bits per stem, about eight
+    // bits per stem in all): it stays in the processor's cache and turns most
+    // lookups of unknown words away before the large table is read.
+    std::vector<uint64_t> filter;
     std::vector<char32_t> flags;
     std::vector<Affix> prefixes;
     std::vector<Affix> suffixes;
@@ -118,9 +126,14 @@ public:
     // Every continuation flag of a suffix rule: only suffixes whose flag is
     // here can be the second of two, so the search for one skips the others.
     FlagMask suffix_continuations = 0;
+    // Per flag, every flag that some stem carries together with it: a suffix
+    // whose flag never meets the prefix's flag on a stem needs no lookup.
+    std::vector<FlagMask> flag_partners;
 
 private:
     bool has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
+    bool has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
+    bool may_be_stem(std::string_view text) const; // false: certainly no stem
     bool check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const;
 };
 

@@ -1,0 +1,73 @@
+// Speed of the proofing library: loading the large Hunspell dictionaries,
+// checking a paragraph, and suggestions for a misspelt Czech word.
+#include <benchmark/benchmark.h>
+
+#include "scribola_proof/hunspell.hpp"
+#include "scribola_proof/languages.hpp"
+#include "scribola_proof/proof.hpp"
+
+namespace {
+
+using namespace scribola_proof;
+
+void load_dictionary(benchmark::State& state, const char* tag) {
+    auto pair = hunspell::find({tag});
+    if (!pair) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    for (auto _ : state) {
+        auto dict = hunspell::load(pair->first, pair->second);
+        benchmark::DoNotOptimize(dict);
+    }
+}
+BENCHMARK_CAPTURE(load_dictionary, czech, "cs_CZ")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(load_dictionary, russian, "ru_RU")->Unit(benchmark::kMillisecond);
+
+std::string repeat_to_100_words(const std::string& sentence) {
+    std::string text;
+    size_t words = 0;
+    while (words < 100) {
+        for (size_t i = 0; i < sentence.size() && words < 100; ++i) {
+            text += sentence[i];
+            if (sentence[i] == ' ') ++words;
+        }
+        if (words < 100) {
+            text += ' ';
+            ++words;
+        }
+    }
+    return text;
+}
+
+void check_paragraph(benchmark::State& state, ProofLang lang, const std::string& sentence) {
+    std::string text = repeat_to_100_words(sentence);
+    std::vector<LangRange> runs = {{0, text.size(), lang}};
+    ProofOptions options;
+    check_text_with(text, runs, options, false, false); // loads the vocabulary
+    for (auto _ : state) benchmark::DoNotOptimize(check_text_with(text, runs, options, false, false));
+}
+BENCHMARK_CAPTURE(check_paragraph, english, ProofLang::EnUs,
+                  std::string("The quick brown fox jumps over the lazy dog while the children were "
+                              "playing happily in the garden, and nobody noticed the mistkae"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(check_paragraph, czech, ProofLang::Cs,
+                  std::string("Příliš žluťoučký kůň úpěl ďábelské ódy, zatímco děti si hrály na zahradě "
+                              "a nikdo si nevšiml té chbyy v textu"))
+    ->Unit(benchmark::kMicrosecond);
+
+void suggest_czech(benchmark::State& state, const char* word) {
+    suggest_in("kocka", 5, ProofLang::Cs); // loads the dictionary
+    for (auto _ : state) benchmark::DoNotOptimize(suggest_in(word, 5, ProofLang::Cs));
+}
+BENCHMARK_CAPTURE(suggest_czech, kocka, "kocka")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(suggest_czech, nejkrasnejsi, "nejkrasnejsi")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(suggest_czech, prazsky, "prazsky")->Unit(benchmark::kMillisecond);
+
+void suggest_english(benchmark::State& state) {
+    suggest_in("recieve", 5, ProofLang::EnUs);
+    for (auto _ : state) benchmark::DoNotOptimize(suggest_in("recieve", 5, ProofLang::EnUs));
+}
+BENCHMARK(suggest_english)->Unit(benchmark::kMillisecond);
+
+} // namespace
