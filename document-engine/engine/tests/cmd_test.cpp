@@ -143,3 +143,16 @@ TEST(Revisions, ParagraphLanguage) {
     EXPECT_EQ(cmd::para_lang(d, empty), "de-DE");
     EXPECT_EQ(cmd::para_lang(d, scribola_doc::Paragraph{}), cmd::doc_lang(d));
 }
+
+#include "scribola_engine/io.hpp"
+
+TEST(GuidedError, KeepsTheKindAndExplains) {
+    const std::system_error denied(std::make_error_code(std::errc::permission_denied));
+    auto g = io::safe_save::guided(denied, io::safe_save::FOLDER_REFUSED);
+    EXPECT_EQ(g.code(), std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(std::string(g.what()),
+              denied.code().message() +
+                  ". Scribola can't create files in this folder. Use Save As to save the document "
+                  "in another folder, or allow Scribola to use this folder in System Settings "
+                  "\u203a Privacy & Security \u203a Files and Folders, then save again.");
+}
