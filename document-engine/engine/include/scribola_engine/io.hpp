@@ -15,8 +15,7 @@ struct Guided {
 
 class GuidedError : public std::system_error {
 public:
-    GuidedError(std::error_code code, Guided g)
-        : std::system_error(code), guided_(std::move(g)) {}
+    GuidedError(std::error_code code, Guided g) : std::system_error(code), guided_(std::move(g)) {}
     const char* what() const noexcept override { return guided_.message.c_str(); }
     const Guided& guided() const { return guided_; }
 
