@@ -226,3 +226,25 @@ TEST(WordSpan, Cases) {
     for (const auto& c : cases)
         EXPECT_EQ(speech::word_span(c.text, c.off), c.want) << c.text;
 }
+
+TEST(InsertText, SingleLineTextControlDropsTypedBreaks) {
+    auto make = [] {
+        Document d = Document::from_text("");
+        scribola_doc::ContentControl c;
+        c.kind.v = scribola_doc::ControlKind::Text{false};
+        const Pos at = Pos::body(0, 0);
+        EXPECT_TRUE(d.insert_object(at, InlineObject(InlineObject::ControlStart{c}), {}).ok());
+        EXPECT_TRUE(d.insert_object(Pos::body(0, 3), InlineObject(InlineObject::ControlEnd{}), {}).ok());
+        return d;
+    };
+    Session typed(make());
+    caret(typed, 0, 3);
+    ASSERT_TRUE(cmd::insert_text(typed, "one\u2029two", true).ok());
+    ASSERT_EQ(paras(typed), 1u);
+    EXPECT_NE(para(typed, 0).text.find("onetwo"), std::string::npos);
+
+    Session pasted(make());
+    caret(pasted, 0, 3);
+    ASSERT_TRUE(cmd::insert_text(pasted, "one\u2029two", false).ok());
+    EXPECT_EQ(paras(pasted), 2u);
+}
