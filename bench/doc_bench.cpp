@@ -10,8 +10,8 @@ namespace {
 
 Table small_table() {
     Table t = Table::new_(3, 3, 468);
-    for (auto& r : t.rows)
-        for (auto& c : r.cells)
+    for (auto &r : t.rows)
+        for (auto &c : r.cells)
             c.blocks = {para_block(Paragraph::with_text("cell text", {}))};
     return t;
 }
@@ -24,20 +24,22 @@ Document make_doc(std::size_t paras, std::size_t tables) {
     std::string text(300, 'x');
     for (std::size_t i = 0; i < paras; ++i) {
         d.body.push_back(para_block(Paragraph::with_text(text, {})));
-        if (tables && i % every == every - 1) d.body.push_back(table_block(small_table()));
+        if (tables && i % every == every - 1)
+            d.body.push_back(table_block(small_table()));
     }
     d.body.push_back(para_block(Paragraph()));
     return d;
 }
 
 // The body index of the n-th top-level paragraph.
-std::uint32_t para_index(const Document& d, std::size_t n) {
+std::uint32_t para_index(const Document &d, std::size_t n) {
     for (std::uint32_t i = 0; i < d.body.size(); ++i)
-        if (d.body[i]->is_para() && n-- == 0) return i;
+        if (d.body[i]->is_para() && n-- == 0)
+            return i;
     return 0;
 }
 
-void BM_CloneSnapshot(benchmark::State& state) {
+void BM_CloneSnapshot(benchmark::State &state) {
     Document d = make_doc(10000, 200);
     for (auto _ : state) {
         Document snap = d;
@@ -47,7 +49,7 @@ void BM_CloneSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_CloneSnapshot)->Unit(benchmark::kMicrosecond);
 
-void BM_TypeAfterSnapshot(benchmark::State& state) {
+void BM_TypeAfterSnapshot(benchmark::State &state) {
     Document d = make_doc(10000, 200);
     Pos at = Pos::body(para_index(d, 5000), 150);
     for (auto _ : state) {
@@ -61,7 +63,7 @@ void BM_TypeAfterSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeAfterSnapshot)->Unit(benchmark::kMicrosecond);
 
-void BM_DeleteRange1000(benchmark::State& state) {
+void BM_DeleteRange1000(benchmark::State &state) {
     Document base = make_doc(10000, 200);
     std::uint32_t from = para_index(base, 4000), to = para_index(base, 5000);
     for (auto _ : state) {

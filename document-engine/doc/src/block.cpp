@@ -8,20 +8,25 @@ namespace scribola_doc {
 
 BlockRef::BlockRef(Block b) : p_(std::make_shared<Block>(std::move(b))) {}
 
-Block& BlockRef::make_mut() {
-    if (p_.use_count() != 1) p_ = std::make_shared<Block>(*p_);
+Block &BlockRef::make_mut() {
+    if (p_.use_count() != 1)
+        p_ = std::make_shared<Block>(*p_);
     return *p_;
 }
 
 Block BlockRef::take() && {
-    if (p_.use_count() == 1) return std::move(*p_);
+    if (p_.use_count() == 1)
+        return std::move(*p_);
     return *p_;
 }
 
-bool operator==(const BlockRef& a, const BlockRef& b) { return *a.p_ == *b.p_; }
+bool operator==(const BlockRef &a, const BlockRef &b) {
+    return *a.p_ == *b.p_;
+}
 
 Blocks::Blocks(std::initializer_list<BlockRef> l) {
-    for (auto& b : l) push_back(b);
+    for (auto &b : l)
+        push_back(b);
 }
 
 std::pair<std::size_t, std::size_t> Blocks::locate(std::size_t i) const {
@@ -30,8 +35,9 @@ std::pair<std::size_t, std::size_t> Blocks::locate(std::size_t i) const {
     return {c, i - starts_[c]};
 }
 
-Blocks::Chunk& Blocks::own(std::size_t c) {
-    if (chunks_[c].use_count() != 1) chunks_[c] = std::make_shared<Chunk>(*chunks_[c]);
+Blocks::Chunk &Blocks::own(std::size_t c) {
+    if (chunks_[c].use_count() != 1)
+        chunks_[c] = std::make_shared<Chunk>(*chunks_[c]);
     return *chunks_[c];
 }
 
@@ -45,12 +51,12 @@ void Blocks::reindex(std::size_t from) {
     size_ = n;
 }
 
-const BlockRef& Blocks::operator[](std::size_t i) const {
+const BlockRef &Blocks::operator[](std::size_t i) const {
     auto [c, p] = locate(i);
     return (*chunks_[c])[p];
 }
 
-BlockRef& Blocks::operator[](std::size_t i) {
+BlockRef &Blocks::operator[](std::size_t i) {
     auto [c, p] = locate(i);
     return own(c)[p];
 }
@@ -71,7 +77,7 @@ void Blocks::insert(std::size_t at, BlockRef b) {
         return;
     }
     auto [c, p] = locate(at);
-    Chunk& ch = own(c);
+    Chunk &ch = own(c);
     ch.insert(ch.begin() + static_cast<std::ptrdiff_t>(p), std::move(b));
     if (ch.size() >= 2 * CHUNK) {
         auto tail = std::make_shared<Chunk>(std::make_move_iterator(ch.begin() + CHUNK),
@@ -84,17 +90,19 @@ void Blocks::insert(std::size_t at, BlockRef b) {
 
 BlockRef Blocks::take(std::size_t at) {
     auto [c, p] = locate(at);
-    Chunk& ch = own(c);
+    Chunk &ch = own(c);
     BlockRef out = std::move(ch[p]);
     ch.erase(ch.begin() + static_cast<std::ptrdiff_t>(p));
-    if (ch.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+    if (ch.empty())
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
     reindex(c);
     return out;
 }
 
 void Blocks::erase(std::size_t first, std::size_t last) {
     last = std::min(last, size_);
-    if (first >= last) return;
+    if (first >= last)
+        return;
     auto [c, p] = locate(first);
     std::size_t n = last - first;
     std::size_t ci = c;
@@ -107,7 +115,7 @@ void Blocks::erase(std::size_t first, std::size_t last) {
             continue;
         }
         std::size_t k = std::min(avail, n);
-        Chunk& ch = own(ci);
+        Chunk &ch = own(ci);
         ch.erase(ch.begin() + static_cast<std::ptrdiff_t>(p),
                  ch.begin() + static_cast<std::ptrdiff_t>(p + k));
         n -= k;
@@ -125,15 +133,18 @@ void Blocks::clear() {
 
 Blocks Blocks::slice(std::size_t first, std::size_t last) const {
     Blocks out;
-    for (std::size_t i = first; i < last && i < size_; ++i) out.push_back((*this)[i]);
+    for (std::size_t i = first; i < last && i < size_; ++i)
+        out.push_back((*this)[i]);
     return out;
 }
 
-bool operator==(const Blocks& a, const Blocks& b) {
-    if (a.size() != b.size()) return false;
+bool operator==(const Blocks &a, const Blocks &b) {
+    if (a.size() != b.size())
+        return false;
     auto ib = b.begin();
-    for (const BlockRef& x : a) {
-        if (!(x == *ib)) return false;
+    for (const BlockRef &x : a) {
+        if (!(x == *ib))
+            return false;
         ++ib;
     }
     return true;

@@ -7,12 +7,15 @@
 using namespace scribola_doc;
 
 namespace {
-std::vector<std::string> texts(const Blocks& b) {
+std::vector<std::string> texts(const Blocks &b) {
     std::vector<std::string> out;
-    for (auto& x : b) out.push_back(x->para()->text);
+    for (auto &x : b)
+        out.push_back(x->para()->text);
     return out;
 }
-BlockRef p(const std::string& t) { return para_block(fx::text_para(t)); }
+BlockRef p(const std::string &t) {
+    return para_block(fx::text_para(t));
+}
 } // namespace
 
 // The chunked list behaves like a vector of handles through random edits,
