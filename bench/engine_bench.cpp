@@ -16,10 +16,12 @@ namespace {
 // About 300 pages: 3000 paragraphs of some 80 words.
 Document long_document() {
     std::string para;
-    for (int w = 0; w < 80; ++w) para += "lorem ipsum ";
+    for (int w = 0; w < 80; ++w)
+        para += "lorem ipsum ";
     std::string text;
     for (int i = 0; i < 3000; ++i) {
-        if (i) text += '\n';
+        if (i)
+            text += '\n';
         text += para;
     }
     return Document::from_text(text);
@@ -29,12 +31,10 @@ void BM_TypeKeystroke(benchmark::State& state) {
     Session s(long_document());
     s.selection = Selection::caret(Pos::body(1500, 10));
     // Words of five letters and a space, as typed.
-    const json::Value keys[] = {json::Value(json::Object{{"text", "w"}}),
-                                json::Value(json::Object{{"text", "o"}}),
-                                json::Value(json::Object{{"text", "r"}}),
-                                json::Value(json::Object{{"text", "d"}}),
-                                json::Value(json::Object{{"text", "s"}}),
-                                json::Value(json::Object{{"text", " "}})};
+    const json::Value keys[] = {
+        json::Value(json::Object{{"text", "w"}}), json::Value(json::Object{{"text", "o"}}),
+        json::Value(json::Object{{"text", "r"}}), json::Value(json::Object{{"text", "d"}}),
+        json::Value(json::Object{{"text", "s"}}), json::Value(json::Object{{"text", " "}})};
     std::size_t k = 0;
     for (auto _ : state) {
         auto r = s.run("text.insert", keys[k]);
@@ -63,8 +63,10 @@ void BM_UndoRedo500(benchmark::State& state) {
                 shared += step->document.body[b].same(s.document.body[b]);
         state.counters["shared_blocks_per_step"] =
             static_cast<double>(shared) / static_cast<double>(s.undo_stack.size());
-        for (int i = 0; i < 500; ++i) (void)s.run("edit.undo", none);
-        for (int i = 0; i < 500; ++i) (void)s.run("edit.redo", none);
+        for (int i = 0; i < 500; ++i)
+            (void)s.run("edit.undo", none);
+        for (int i = 0; i < 500; ++i)
+            (void)s.run("edit.redo", none);
         s.reset_history();
     }
 }

@@ -23,38 +23,49 @@ CmdError CmdError::unavailable(std::string_view id, std::string_view reason) {
 
 std::string CmdError::text() const {
     switch (kind) {
-    case Kind::UnknownCommand: return "unknown command `" + detail + "`";
-    case Kind::BadParams: return "bad parameters: " + detail;
-    case Kind::Unavailable: return "not available: " + detail;
-    case Kind::Failed: break;
+    case Kind::UnknownCommand:
+        return "unknown command `" + detail + "`";
+    case Kind::BadParams:
+        return "bad parameters: " + detail;
+    case Kind::Unavailable:
+        return "not available: " + detail;
+    case Kind::Failed:
+        break;
     }
     return detail;
 }
 
-Registry registry() { return Registry(all_records()); }
+Registry registry() {
+    return Registry(all_records());
+}
 
 namespace {
 
 std::optional<std::uint64_t> plain_uint(const json::Value* v) {
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     const json::Number* n = v->as_number();
-    if (!n || n->kind() != json::Number::Kind::PosInt) return std::nullopt;
+    if (!n || n->kind() != json::Number::Kind::PosInt)
+        return std::nullopt;
     return n->u64();
 }
 
 std::optional<std::uint32_t> plain_u32(const json::Value* v) {
     auto u = plain_uint(v);
-    if (!u || *u > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    if (!u || *u > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
     return static_cast<std::uint32_t>(*u);
 }
 
 std::optional<scribola_doc::Path> parse_path(const json::Value* v) {
-    if (!v || !v->is_array()) return std::nullopt;
+    if (!v || !v->is_array())
+        return std::nullopt;
     std::vector<std::uint32_t> ix;
     ix.reserve(v->get_array().size());
     for (const json::Value& e : v->get_array()) {
         auto u = plain_u32(&e);
-        if (!u) return std::nullopt;
+        if (!u)
+            return std::nullopt;
         ix.push_back(*u);
     }
     return scribola_doc::Path(std::move(ix));
@@ -70,7 +81,8 @@ std::optional<Pos> full_form(const json::Value& v) {
         // A position without a story is in the main text.
         story_given = story != nullptr;
     } else if (const json::Array* a = v.as_array()) {
-        if (a->size() != 3) return std::nullopt;
+        if (a->size() != 3)
+            return std::nullopt;
         story = &(*a)[0];
         path = &(*a)[1];
         off = &(*a)[2];
@@ -80,15 +92,18 @@ std::optional<Pos> full_form(const json::Value& v) {
     std::optional<StoryRef> s = story_given ? parse_story(*story) : StoryRef::body();
     auto p = parse_path(path);
     auto o = plain_uint(off);
-    if (!s || !p || !o) return std::nullopt;
+    if (!s || !p || !o)
+        return std::nullopt;
     return Pos{*s, std::move(*p), static_cast<std::size_t>(*o)};
 }
 
 std::optional<Pos> short_form(const json::Value& v) {
     const json::Object* o = v.as_object();
-    if (!o) return std::nullopt;
+    if (!o)
+        return std::nullopt;
     auto block = plain_u32(o->find("block"));
-    if (!block) return std::nullopt;
+    if (!block)
+        return std::nullopt;
     auto off = plain_uint(o->find("off"));
     return Pos{StoryRef::body(), scribola_doc::Path{*block},
                static_cast<std::size_t>(off.value_or(0))};
@@ -98,30 +113,36 @@ std::optional<Pos> short_form(const json::Value& v) {
 
 std::optional<StoryRef> parse_story(const json::Value& v) {
     if (const std::string* s = v.as_string()) {
-        if (*s == "body") return StoryRef::body();
+        if (*s == "body")
+            return StoryRef::body();
         return std::nullopt;
     }
     const json::Object* o = v.as_object();
-    if (!o || o->size() != 1) return std::nullopt;
+    if (!o || o->size() != 1)
+        return std::nullopt;
     auto id = plain_u32(o->find("part"));
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     return StoryRef::part(*id);
 }
 
 std::optional<Pos> parse_pos(const json::Value& v) {
-    if (auto p = full_form(v)) return p;
+    if (auto p = full_form(v))
+        return p;
     return short_form(v);
 }
 
 json::Value story_json(StoryRef s) {
-    if (s.is_body) return json::Value("body");
+    if (s.is_body)
+        return json::Value("body");
     return json::Value(json::Object{{"part", json::Value(s.id)}});
 }
 
 json::Value pos_json(const Pos& p) {
     json::Array path;
     path.reserve(p.path.size());
-    for (std::uint32_t i : p.path.ix) path.emplace_back(i);
+    for (std::uint32_t i : p.path.ix)
+        path.emplace_back(i);
     json::Object o;
     o.reserve(3);
     o.push("story", story_json(p.story));
@@ -172,7 +193,9 @@ std::uint64_t now_secs() {
     return t < 0 ? 0 : static_cast<std::uint64_t>(t);
 }
 
-std::string now_iso() { return iso_from_unix_secs(now_secs()); }
+std::string now_iso() {
+    return iso_from_unix_secs(now_secs());
+}
 
 std::string doc_lang(const scribola_doc::Document& d) {
     return d.styles.resolve_char_in(std::nullopt, nullptr, scribola_doc::props::CharProps{})
@@ -196,7 +219,8 @@ std::string para_lang(const scribola_doc::Document& d, const scribola_doc::Parag
 
 Registry::Registry(std::vector<CommandSpec> specs) : specs_(std::move(specs)) {
     index_.reserve(specs_.size());
-    for (std::size_t i = 0; i < specs_.size(); ++i) index_[specs_[i].id] = i;
+    for (std::size_t i = 0; i < specs_.size(); ++i)
+        index_[specs_[i].id] = i;
 }
 
 const CommandSpec* Registry::get(std::string_view id) const {
@@ -217,42 +241,52 @@ const json::Number* number(const json::Value& args, std::string_view key) {
 
 std::optional<float> f32(const json::Value& args, std::string_view key) {
     const json::Number* n = number(args, key);
-    if (!n) return std::nullopt;
+    if (!n)
+        return std::nullopt;
     const float f = static_cast<float>(n->f64());
-    if (!std::isfinite(f)) return std::nullopt;
+    if (!std::isfinite(f))
+        return std::nullopt;
     return f;
 }
 
 std::optional<std::uint64_t> u64(const json::Value& args, std::string_view key) {
     const json::Number* n = number(args, key);
-    if (!n) return std::nullopt;
-    if (n->kind() == json::Number::Kind::PosInt) return n->u64();
+    if (!n)
+        return std::nullopt;
+    if (n->kind() == json::Number::Kind::PosInt)
+        return n->u64();
     const double d = n->f64();
-    if (!std::isfinite(d) || d < 0) return std::nullopt;
-    if (d >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    if (!std::isfinite(d) || d < 0)
+        return std::nullopt;
+    if (d >= 18446744073709551616.0)
+        return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(d);
 }
 
 std::optional<std::string_view> str(const json::Value& args, std::string_view key) {
     const json::Value* v = args.get(key);
-    if (!v || !v->is_string()) return std::nullopt;
+    if (!v || !v->is_string())
+        return std::nullopt;
     return std::string_view(v->get_string());
 }
 
 std::optional<bool> boolean(const json::Value& args, std::string_view key) {
     const json::Value* v = args.get(key);
-    if (!v || !v->is_bool()) return std::nullopt;
+    if (!v || !v->is_bool())
+        return std::nullopt;
     return v->get_bool();
 }
 
 core_base::Result<float, CmdError> req_f32(const json::Value& args, std::string_view key) {
-    if (auto f = f32(args, key)) return *f;
+    if (auto f = f32(args, key))
+        return *f;
     return core_base::err(CmdError::bad_params("`" + std::string(key) + "` (number) is required"));
 }
 
 core_base::Result<std::string_view, CmdError> req_str(const json::Value& args,
                                                       std::string_view key) {
-    if (auto s = str(args, key)) return *s;
+    if (auto s = str(args, key))
+        return *s;
     return core_base::err(CmdError::bad_params("`" + std::string(key) + "` (string) is required"));
 }
 

@@ -15,21 +15,26 @@ std::atomic<std::uint64_t> reveal_seq{1};
 std::optional<std::uint64_t> next_reveal_seq() {
     std::uint64_t cur = reveal_seq.load();
     while (cur != UINT64_MAX) {
-        if (reveal_seq.compare_exchange_weak(cur, cur + 1)) return cur;
+        if (reveal_seq.compare_exchange_weak(cur, cur + 1))
+            return cur;
     }
     return std::nullopt;
 }
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts_with(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
 
 bool is_one_of(std::string_view id, std::initializer_list<std::string_view> ids) {
     for (auto i : ids)
-        if (id == i) return true;
+        if (id == i)
+            return true;
     return false;
 }
 
 bool creates_documents(std::string_view id, const json::Value& args) {
-    if (is_one_of(id, {"review.compare", "review.combine", "mailings.labels", "mailings.envelopes"}))
+    if (is_one_of(id,
+                  {"review.compare", "review.combine", "mailings.labels", "mailings.envelopes"}))
         return true;
     return id == "mailings.finish" && !args.get("path");
 }
@@ -64,7 +69,8 @@ json::Value without_passwords(const json::Value& v) {
         json::Object out;
         out.reserve(o->size());
         for (const auto& [k, val] : *o) {
-            if (k == "password") continue;
+            if (k == "password")
+                continue;
             out.push(k, without_passwords(val));
         }
         return json::Value(std::move(out));
@@ -72,7 +78,8 @@ json::Value without_passwords(const json::Value& v) {
     if (const json::Array* a = v.as_array()) {
         json::Array out;
         out.reserve(a->size());
-        for (const auto& e : *a) out.push_back(without_passwords(e));
+        for (const auto& e : *a)
+            out.push_back(without_passwords(e));
         return json::Value(std::move(out));
     }
     return v;
@@ -92,10 +99,12 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     // 2. Lookup. The registry is held for the whole run: a handler may replace it.
     std::shared_ptr<const Registry> reg = registry;
     const CommandSpec* spec = reg ? reg->get(id) : nullptr;
-    if (!spec) return core_base::err(cmd::CmdError::unknown_command(std::string(id)));
+    if (!spec)
+        return core_base::err(cmd::CmdError::unknown_command(std::string(id)));
 
     // 3. Merge decision.
-    const bool merge = merge_flag || (id == "text.insert" && merge_sel && *merge_sel == selection) ||
+    const bool merge = merge_flag ||
+                       (id == "text.insert" && merge_sel && *merge_sel == selection) ||
                        (merge_eq && (id == "equation.backspace" || id == "equation.type"));
 
     // 4. Availability.
@@ -110,9 +119,11 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     std::optional<std::map<std::string, json::Value>> saved_ranges;
     if (changes) {
         auto verdict = services.protect_check(*this, id, args);
-        if (!verdict) return std::move(verdict).take_err();
+        if (!verdict)
+            return std::move(verdict).take_err();
         editable_only = verdict.value().editable_only;
-        if (editable_only) saved_ranges = editable_ranges;
+        if (editable_only)
+            saved_ranges = editable_ranges;
         if (document.settings.protection_kind == "trackedChanges" &&
             document.settings.protection_enforced)
             document.settings.track_revisions = true;
@@ -123,7 +134,8 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     if (macro_recording && !undo_like && id != "tools.macros" && id != "tools.recordMacro" &&
         (changes || starts_with(id, "caret.") || starts_with(id, "select.")))
         macro_recording->steps.emplace_back(std::string(id), without_passwords(args));
-    if (changes && !undo_like) last_command.emplace(std::string(id), without_passwords(args));
+    if (changes && !undo_like)
+        last_command.emplace(std::string(id), without_passwords(args));
 
     // 7. Leaving equation editing.
     if (equation_edit && (starts_with(id, "text.") || starts_with(id, "caret.") ||
@@ -155,8 +167,10 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     if (changes) {
         const bool typing = id == "text.insert" || id == "equation.type";
         const std::string_view label = typing ? std::string_view("Typing") : spec->label;
-        if (!typing) typing_chain = false;
-        if (!(merge && !undo_stack.empty() && step_open)) pushed = checkpoint(label);
+        if (!typing)
+            typing_chain = false;
+        if (!(merge && !undo_stack.empty() && step_open))
+            pushed = checkpoint(label);
     } else if (starts_with(id, "caret.")) {
         typing_chain = false;
     }
@@ -207,11 +221,13 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
             undo_base = snap->undo_base;
             block_selection = std::move(snap->block_selection);
             pending_typing_props = std::move(snap->pending_typing_props);
-            if (pushed) step_open = false;
+            if (pushed)
+                step_open = false;
             modified = snap->modified;
             reset_generation(snap->generation);
         }
-        if (saved_ranges) editable_ranges = std::move(*saved_ranges);
+        if (saved_ranges)
+            editable_ranges = std::move(*saved_ranges);
         last_error = result.error().text();
         return result;
     }
@@ -232,12 +248,14 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
                           same_content(document, snap->document);
         if (!same) {
             changed = true;
-            if (generation != UINT64_MAX) ++generation;
+            if (generation != UINT64_MAX)
+                ++generation;
             modified = true;
         }
         if (services.reroutes_after(id) && services.reroute(*this)) {
             changed = true;
-            if (generation != UINT64_MAX) ++generation;
+            if (generation != UINT64_MAX)
+                ++generation;
             modified = true;
         }
         if (!changed) {
@@ -247,7 +265,8 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
             undo_base = snap->undo_base;
             modified = snap->modified;
             reset_generation(snap->generation);
-            if (pushed) step_open = false;
+            if (pushed)
+                step_open = false;
         }
     }
 
@@ -258,27 +277,31 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     const bool reveal_now = (changed && !hint_quiet) || hint_reveal || hint_reveal_soft;
     selection_moved = !(selection == sel_before) || !(equation_edit == eq_before);
     hint_reveal_soft = reveal_now;
-    if (reveal_now) reveal = Reveal{selection, next_reveal_seq()};
-    if (changed && !host_notice_suppressed && reveal_now) host_notice = true;
+    if (reveal_now)
+        reveal = Reveal{selection, next_reveal_seq()};
+    if (changed && !host_notice_suppressed && reveal_now)
+        host_notice = true;
 
     // 18. Header and footer return.
     if (sel_before.focus.story.is_body && !selection.focus.story.is_body) {
         auto part = document.parts.find(selection.focus.story.id);
-        if (part != document.parts.end() &&
-            (part->second.kind == scribola_doc::PartKind::Header ||
-             part->second.kind == scribola_doc::PartKind::Footer))
+        if (part != document.parts.end() && (part->second.kind == scribola_doc::PartKind::Header ||
+                                             part->second.kind == scribola_doc::PartKind::Footer))
             part_return_selection = sel_before;
     }
 
     // 19. Typing chain and edit positions.
-    if (!changes && selection_moved) typing_chain = false;
-    if (changed && id != "edit.undo" && id != "edit.redo") record_edit_position();
+    if (!changes && selection_moved)
+        typing_chain = false;
+    if (changed && id != "edit.undo" && id != "edit.redo")
+        record_edit_position();
 
     // 22. Extra objects.
     const bool keeps_objects =
         is_one_of(id, {"arrange.ungroup", "select.addObject", "shape.fill", "shape.effects"}) ||
         (!changes && !selection_moved);
-    if (!keeps_objects) extra_objects.clear();
+    if (!keeps_objects)
+        extra_objects.clear();
 
     // 23. Typing word.
     if (changed && starts_with(id, "text.")) {
@@ -293,7 +316,8 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
         typing_word_rec.reset();
     }
     // Consecutive typing at the caret it left joins one undo step.
-    if (id == "text.insert") typing_merge_selection = selection;
+    if (id == "text.insert")
+        typing_merge_selection = selection;
 
     return result;
 }

@@ -23,7 +23,8 @@ json::Value sel_result(const Session& s) {
 
 scribola_doc::StoryRef story_param(const Session& s, const json::Value& args) {
     if (const json::Value* v = args.get("story"))
-        if (auto st = parse_story(*v)) return *st;
+        if (auto st = parse_story(*v))
+            return *st;
     return s.selection.focus.story;
 }
 
@@ -58,7 +59,8 @@ namespace {
 // boundaries within the story; nothing at the story's edge.
 std::optional<Pos> step(const Session& s, const Pos& at, bool forward) {
     const auto* para = s.document.para_at(at);
-    if (!para) return std::nullopt;
+    if (!para)
+        return std::nullopt;
     const std::string& t = para->text;
     Pos out = at;
     if (forward) {
@@ -69,7 +71,8 @@ std::optional<Pos> step(const Session& s, const Pos& at, bool forward) {
             return out;
         }
         auto next = s.document.next_para(at.story, at.path);
-        if (!next) return std::nullopt;
+        if (!next)
+            return std::nullopt;
         return Pos{at.story, *next, 0};
     }
     if (at.off > 0) {
@@ -79,7 +82,8 @@ std::optional<Pos> step(const Session& s, const Pos& at, bool forward) {
         return out;
     }
     auto prev = s.document.prev_para(at.story, at.path);
-    if (!prev) return std::nullopt;
+    if (!prev)
+        return std::nullopt;
     const auto* pp = s.document.para_at(Pos{at.story, *prev, 0});
     return Pos{at.story, *prev, pp ? pp->text.size() : 0};
 }
@@ -87,7 +91,8 @@ std::optional<Pos> step(const Session& s, const Pos& at, bool forward) {
 CmdResult delete_key(Session& s, bool forward) {
     if (s.selection.collapsed()) {
         auto other = step(s, s.selection.focus, forward);
-        if (!other) return sel_result(s);
+        if (!other)
+            return sel_result(s);
         s.selection.anchor = *other;
     }
     SEVO_CHECK(delete_selection(s));
@@ -100,7 +105,8 @@ CmdResult toggle_char_flag(Session& s, const json::Value& args,
     std::optional<bool> value = p::boolean(args, "value");
     if (a == b) {
         auto props = s.typing_props();
-        if (!value) value = !(props.*field).value_or(false);
+        if (!value)
+            value = !(props.*field).value_or(false);
         props.*field = *value;
         s.pending_typing_props = props;
         return sel_result(s);
@@ -109,38 +115,46 @@ CmdResult toggle_char_flag(Session& s, const json::Value& args,
         bool all_on = true;
         for (const auto& path : s.document.para_paths_in(a, b)) {
             const auto* para = s.document.para_at(Pos{a.story, path, 0});
-            if (!para) continue;
+            if (!para)
+                continue;
             const std::size_t from = path == a.path ? a.off : 0;
             const std::size_t to = path == b.path ? b.off : para->text.size();
             std::size_t rs = 0;
             for (const auto& r : para->runs) {
                 const std::size_t re = rs + r.len;
-                if (rs < to && re > from && !(r.props.*field).value_or(false)) all_on = false;
+                if (rs < to && re > from && !(r.props.*field).value_or(false))
+                    all_on = false;
                 rs = re;
             }
         }
         value = !all_on;
     }
     const bool v = *value;
-    auto st = s.document.format_range(a, b, [field, v](scribola_doc::props::CharProps& c) {
-        c.*field = v;
-    });
-    if (!st) return core_base::err(CmdError::from(st.error()));
+    auto st = s.document.format_range(
+        a, b, [field, v](scribola_doc::props::CharProps& c) { c.*field = v; });
+    if (!st)
+        return core_base::err(CmdError::from(st.error()));
     return sel_result(s);
 }
 
 std::optional<Pos> pos_arg(const Session& s, const json::Value& args, std::string_view key) {
     const json::Value* v = args.get(key);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     auto p = parse_pos(*v);
-    if (!p) return std::nullopt;
+    if (!p)
+        return std::nullopt;
     return s.document.clamp(*p);
 }
 
 } // namespace
 
-CmdResult text_backspace(Session& s, const json::Value&) { return delete_key(s, false); }
-CmdResult text_delete(Session& s, const json::Value&) { return delete_key(s, true); }
+CmdResult text_backspace(Session& s, const json::Value&) {
+    return delete_key(s, false);
+}
+CmdResult text_delete(Session& s, const json::Value&) {
+    return delete_key(s, true);
+}
 
 CmdResult text_overtype(Session& s, const json::Value& args) {
     auto v = p::boolean(args, "value");
@@ -160,7 +174,8 @@ CmdResult edit_redo(Session& s, const json::Value&) {
 
 CmdResult edit_undo_to(Session& s, const json::Value& args) {
     auto count = p::u64(args, "count");
-    if (!count || *count == 0) return core_base::err(CmdError::bad_params("`count` (number) is required"));
+    if (!count || *count == 0)
+        return core_base::err(CmdError::bad_params("`count` (number) is required"));
     s.undo_steps(std::min<std::uint64_t>(*count, s.undo_stack.size()));
     return sel_result(s);
 }
@@ -175,7 +190,8 @@ CmdResult format_italic(Session& s, const json::Value& args) {
 
 CmdResult caret_set(Session& s, const json::Value& args) {
     auto p = pos_arg(s, args, "pos");
-    if (!p) return core_base::err(CmdError::bad_params("`pos` (position) is required"));
+    if (!p)
+        return core_base::err(CmdError::bad_params("`pos` (position) is required"));
     if (p::boolean(args, "extend").value_or(false))
         s.selection.focus = *p;
     else
@@ -186,7 +202,9 @@ CmdResult caret_set(Session& s, const json::Value& args) {
 CmdResult select_range(Session& s, const json::Value& args) {
     auto a = pos_arg(s, args, "anchor");
     auto f = pos_arg(s, args, "focus");
-    if (!a || !f) return core_base::err(CmdError::bad_params("`anchor` and `focus` (positions) are required"));
+    if (!a || !f)
+        return core_base::err(
+            CmdError::bad_params("`anchor` and `focus` (positions) are required"));
     s.selection = Selection{*a, *f};
     return sel_result(s);
 }

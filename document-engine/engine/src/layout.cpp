@@ -8,15 +8,16 @@ namespace scribola_engine::session {
 namespace {
 
 bool key_equal(const LayoutKey& a, const LayoutKey& b) {
-    if (a.generation != b.generation || a.mode != b.mode) return false;
+    if (a.generation != b.generation || a.mode != b.mode)
+        return false;
     // The page width only matters outside print layout.
     if (a.mode != static_cast<std::uint8_t>(ViewMode::Print) && a.page_width != b.page_width)
         return false;
     return a.read_height == b.read_height && a.line_spacing == b.line_spacing &&
-           a.proofing == b.proofing && a.numeral == b.numeral &&
-           a.hide_markup == b.hide_markup && a.hide_insertions == b.hide_insertions &&
-           a.hide_deletions == b.hide_deletions && a.balloons == b.balloons &&
-           a.outline_view == b.outline_view && a.typing_word == b.typing_word;
+           a.proofing == b.proofing && a.numeral == b.numeral && a.hide_markup == b.hide_markup &&
+           a.hide_insertions == b.hide_insertions && a.hide_deletions == b.hide_deletions &&
+           a.balloons == b.balloons && a.outline_view == b.outline_view &&
+           a.typing_word == b.typing_word;
 }
 
 std::string outline_view_text(const OutlineState& o) {
@@ -45,8 +46,9 @@ std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> Session::typi
     return std::nullopt;
 }
 
-LayoutKey Session::layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word,
-                              LayoutOptions& opts) const {
+LayoutKey
+Session::layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word,
+                    LayoutOptions& opts) const {
     LayoutKey k;
     k.generation = generation;
     const bool read = view.read_mode || view.mode == ViewMode::Read;
@@ -61,8 +63,8 @@ LayoutKey Session::layout_key(std::optional<std::tuple<std::uint64_t, std::size_
     k.hide_markup = !view.show_markup;
     k.hide_insertions = !track_options.insertions_deletions || !track_options.insert_mark_shown;
     k.hide_deletions = !track_options.insertions_deletions || !track_options.delete_mark_shown;
-    k.balloons = view.mode == ViewMode::Print && !read && !view.comments_pane &&
-                 view.show_markup && !view.multi_page && track_options.balloons == 0 &&
+    k.balloons = view.mode == ViewMode::Print && !read && !view.comments_pane && view.show_markup &&
+                 !view.multi_page && track_options.balloons == 0 &&
                  track_options.insertions_deletions;
     if (k.mode == static_cast<std::uint8_t>(ViewMode::Outline))
         k.outline_view = outline_view_text(view.outline);
@@ -84,19 +86,24 @@ std::shared_ptr<const DocLayout>
 Session::fresh_layout(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word) {
     LayoutOptions opts;
     LayoutKey key = layout_key(word, opts);
-    if (cached_layout && key_equal(cached_layout->key, key)) return cached_layout->layout;
+    if (cached_layout && key_equal(cached_layout->key, key))
+        return cached_layout->layout;
     opts.key = key;
-    if (!layout_cache) layout_cache = services.new_layout_cache();
+    if (!layout_cache)
+        layout_cache = services.new_layout_cache();
     auto made = services.layout(document, *layout_cache, opts);
     cached_layout = CachedLayout{made, std::move(key)};
     return made;
 }
 
-std::shared_ptr<const DocLayout> Session::layout() { return fresh_layout(typing_word()); }
+std::shared_ptr<const DocLayout> Session::layout() {
+    return fresh_layout(typing_word());
+}
 
 void Session::relayout() {
     cached_layout.reset();
-    if (layout_cache) layout_cache->clear();
+    if (layout_cache)
+        layout_cache->clear();
 }
 
 std::shared_ptr<const DocLayout> Session::export_layout_with(bool with_markup) const {
@@ -110,13 +117,16 @@ std::shared_ptr<const DocLayout> Session::export_layout_with(bool with_markup) c
 }
 
 void Session::reset_generation(std::uint64_t g) {
-    if (g == generation) return;
+    if (g == generation)
+        return;
     generation = g;
-    if (cached_layout && cached_layout->key.generation != g) cached_layout.reset();
+    if (cached_layout && cached_layout->key.generation != g)
+        cached_layout.reset();
 }
 
 void Session::push_ui_request(UiRequest request) {
-    if (ui_requests.size() >= UI_QUEUE_LIMIT) ui_requests.pop_front();
+    if (ui_requests.size() >= UI_QUEUE_LIMIT)
+        ui_requests.pop_front();
     ui_requests.push_back(std::move(request));
 }
 
@@ -127,15 +137,19 @@ Services Services::defaults() {
     s.layout = [](const scribola_doc::Document&, LayoutCache&, const LayoutOptions&) {
         return std::make_shared<const DocLayout>();
     };
-    s.protect_check = [](Session&, std::string_view, const json::Value&)
-        -> core_base::Result<ProtectVerdict, cmd::CmdError> { return ProtectVerdict{}; };
+    s.protect_check = [](Session&, std::string_view,
+                         const json::Value&) -> core_base::Result<ProtectVerdict, cmd::CmdError> {
+        return ProtectVerdict{};
+    };
     s.editable_regions_kept = [](const Session&, const scribola_doc::Document&) { return true; };
     s.prepare_edit = [](Session&)
         -> core_base::Result<std::optional<scribola_doc::props::CharProps>, cmd::CmdError> {
         return std::optional<scribola_doc::props::CharProps>{};
     };
-    s.check_delete = [](Session&, const scribola_doc::Pos&, const scribola_doc::Pos&)
-        -> core_base::Result<void, cmd::CmdError> { return core_base::ok; };
+    s.check_delete = [](Session&, const scribola_doc::Pos&,
+                        const scribola_doc::Pos&) -> core_base::Result<void, cmd::CmdError> {
+        return core_base::ok;
+    };
     s.intercept = [](Session& se, const CommandSpec& spec, const json::Value& args) {
         return spec.run(se, args);
     };

@@ -1,8 +1,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "scribola_engine/edit.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -28,15 +28,18 @@ bool is_word_char(char32_t c) {
 }
 
 bool is_letter(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     return c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
 namespace {
 
 bool is_letter_or_digit(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC)) return true;
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC))
+        return true;
     if (c >= 0xB2) {
         const auto t = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE);
         return t != U_NT_NONE;
@@ -62,18 +65,23 @@ char32_t decode_before(std::string_view t, std::size_t& i) {
 }
 
 bool is_boundary(std::string_view t, std::size_t off) {
-    return off <= t.size() && (off == t.size() || (static_cast<unsigned char>(t[off]) & 0xC0) != 0x80);
+    return off <= t.size() &&
+           (off == t.size() || (static_cast<unsigned char>(t[off]) & 0xC0) != 0x80);
 }
 
-bool speech_word_char(char32_t c) { return is_word_char(c) || c == 0x2019 || c == '-'; }
+bool speech_word_char(char32_t c) {
+    return is_word_char(c) || c == 0x2019 || c == '-';
+}
 
 } // namespace
 
 bool first_strong_is_rtl(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto d = u_charDirection(static_cast<UChar32>(decode_at(text, i)));
-        if (d == U_LEFT_TO_RIGHT) return false;
-        if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) return true;
+        if (d == U_LEFT_TO_RIGHT)
+            return false;
+        if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC)
+            return true;
     }
     return false;
 }
@@ -82,26 +90,32 @@ bool first_strong_is_rtl(std::string_view text) {
 
 namespace speech {
 
-std::optional<std::pair<std::size_t, std::size_t>> word_span(std::string_view text, std::size_t off) {
-    if (off == 0 || !cmd::is_boundary(text, off)) return std::nullopt;
+std::optional<std::pair<std::size_t, std::size_t>> word_span(std::string_view text,
+                                                             std::size_t off) {
+    if (off == 0 || !cmd::is_boundary(text, off))
+        return std::nullopt;
     std::size_t i = off;
-    if (!cmd::speech_word_char(cmd::decode_before(text, i))) return std::nullopt;
+    if (!cmd::speech_word_char(cmd::decode_before(text, i)))
+        return std::nullopt;
     std::size_t start = off;
     while (start > 0) {
         std::size_t j = start;
-        if (!cmd::speech_word_char(cmd::decode_before(text, j))) break;
+        if (!cmd::speech_word_char(cmd::decode_before(text, j)))
+            break;
         start = j;
     }
     std::size_t end = off;
     while (end < text.size()) {
         std::size_t j = end;
-        if (!cmd::speech_word_char(cmd::decode_at(text, j))) break;
+        if (!cmd::speech_word_char(cmd::decode_at(text, j)))
+            break;
         end = j;
     }
     bool has_alnum = false;
     for (std::size_t k = start; k < off && !has_alnum;)
         has_alnum = cmd::is_letter_or_digit(cmd::decode_at(text, k));
-    if (!has_alnum) return std::nullopt;
+    if (!has_alnum)
+        return std::nullopt;
     return std::pair(start, end);
 }
 
@@ -122,7 +136,8 @@ Pos past_field_ends(const scribola_doc::Document& d, Pos p) {
     const Paragraph* para = d.para_at(p);
     while (para) {
         const InlineObject* o = para->object_at(p.off);
-        if (!o || !o->is<InlineObject::FieldEnd>()) break;
+        if (!o || !o->is<InlineObject::FieldEnd>())
+            break;
         p.off += 3;
     }
     return p;
@@ -141,32 +156,39 @@ bool own_insertion(const Session& s, const CharProps& c) {
 // Whether the paragraph text so far holds a letter.
 bool holds_letter(std::string_view text) {
     for (std::size_t i = 0; i < text.size();)
-        if (is_letter(decode_at(text, i))) return true;
+        if (is_letter(decode_at(text, i)))
+            return true;
     return false;
 }
 
 // Automatic direction: neither the paragraph, the defaults nor its style chain set bidi.
 bool direction_open(const scribola_doc::Document& d, const Paragraph& p) {
-    if (p.props.bidi || holds_letter(p.text) || d.styles.default_para.bidi) return false;
+    if (p.props.bidi || holds_letter(p.text) || d.styles.default_para.bidi)
+        return false;
     for (const auto* st : d.styles.chain(p.props.style.value_or("Normal")))
-        if (st->para.bidi) return false;
+        if (st->para.bidi)
+            return false;
     return true;
 }
 
 // Breaks are dropped when typing into a single-line text, check box or drop-down control.
 bool breaks_honoured(const Session& s, bool typed) {
-    if (!typed) return true;
+    if (!typed)
+        return true;
     auto c = s.document.control_at(s.selection.focus);
-    if (!c) return true;
+    if (!c)
+        return true;
     const auto& k = c->control.kind.v;
-    if (const auto* t = std::get_if<scribola_doc::ControlKind::Text>(&k)) return t->multi_line;
+    if (const auto* t = std::get_if<scribola_doc::ControlKind::Text>(&k))
+        return t->multi_line;
     return !std::holds_alternative<scribola_doc::ControlKind::CheckBox>(k) &&
            !std::holds_alternative<scribola_doc::ControlKind::DropDown>(k);
 }
 
 } // namespace
 
-core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_view text, bool typed) {
+core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_view text,
+                                                       bool typed) {
     CharProps props = s.typing_props();
     if (s.selection.collapsed()) {
         const Pos p = past_field_ends(s.document, s.selection.focus);
@@ -174,14 +196,17 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
     }
     SEVO_TRY(auto handed, s.services.prepare_edit(s));
     const bool took_formatting = handed.has_value();
-    if (handed) props = *handed;
-    if (!typed) props.sym_font.reset();
+    if (handed)
+        props = *handed;
+    if (!typed)
+        props.sym_font.reset();
     SEVO_TRY(auto del, delete_selection(s));
     props.fmt_change.reset();
     props.rtl.reset();
     props.del.reset();
     props.ins.reset();
-    if (s.track_changes() && !text.empty()) props.ins = new_revision(s, Revision::Kind::Insert);
+    if (s.track_changes() && !text.empty())
+        props.ins = new_revision(s, Revision::Kind::Insert);
 
     const bool honour = breaks_honoured(s, typed);
     bool changed = del.changed;
@@ -211,11 +236,13 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
         if (!seg.empty()) {
             std::string copy(seg);
             for (char& c : copy)
-                if (c == '\v') c = '\n';
+                if (c == '\v')
+                    c = '\n';
             const Paragraph* before = s.document.para_at(at);
             const bool auto_dir = before && direction_open(s.document, *before);
             auto after = s.document.insert_text(at, copy, props);
-            if (!after) return doc_err<InsertOutcome>(after.error());
+            if (!after)
+                return doc_err<InsertOutcome>(after.error());
             at = after.value();
             changed = true;
             if (auto_dir) {
@@ -226,7 +253,8 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
                 }
             }
         }
-        if (sep_len == 0) break;
+        if (sep_len == 0)
+            break;
         seg_start = cut + sep_len;
     }
     s.selection = session::Selection::caret(at);
@@ -251,14 +279,16 @@ Paragraph& leave_list(Paragraph& p) {
 
 core_base::Result<Pos, CmdError> new_paragraph(Session& s, const Pos& at, bool typed) {
     auto pm = s.document.para_mut(at.story, at.path);
-    if (!pm) return core_base::err(CmdError::failed("no paragraph at caret"));
+    if (!pm)
+        return core_base::err(CmdError::failed("no paragraph at caret"));
     Paragraph& p = *pm.value();
     std::optional<scribola_doc::props::NumRef> list = p.props.numbering;
-    if (!list) list = s.document.styles.resolve_para_in(p.props).numbering;
+    if (!list)
+        list = s.document.styles.resolve_para_in(p.props).numbering;
     if (typed && p.text.empty() && list && list->num != 0) {
         if (list->level > 0) {
-            p.props.numbering = scribola_doc::props::NumRef{list->num,
-                                                            static_cast<std::uint8_t>(list->level - 1)};
+            p.props.numbering =
+                scribola_doc::props::NumRef{list->num, static_cast<std::uint8_t>(list->level - 1)};
             p.touch();
         } else {
             leave_list(p);
@@ -270,7 +300,8 @@ core_base::Result<Pos, CmdError> new_paragraph(Session& s, const Pos& at, bool t
     const bool at_end = at.off >= p.text.size();
     const std::optional<std::string> style = p.props.style;
     auto split = s.document.split_paragraph(at);
-    if (!split) return doc_err<Pos>(split.error());
+    if (!split)
+        return doc_err<Pos>(split.error());
     const Pos next = split.value();
     if (at_end && style) {
         const scribola_doc::Style* st = s.document.styles.get(*style);
@@ -315,12 +346,14 @@ bool has_untracked_content(const Session& s, const Pos& start, const Pos& end) {
     const auto paths = s.document.paths_between(start, end);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const Paragraph* p = para_at_path(s.document, start.story, paths[i]);
-        if (!p) continue;
+        if (!p)
+            continue;
         auto [from, to] = range_in(*p, i, paths.size(), start, end);
         std::size_t rs = 0;
         for (const auto& r : p->runs) {
             const std::size_t re = rs + r.len;
-            if (rs < to && re > from && !r.props.del) return true;
+            if (rs < to && re > from && !r.props.del)
+                return true;
             rs = re;
         }
         if (i + 1 < paths.size() &&
@@ -338,7 +371,8 @@ core_base::Result<DeleteOutcome, CmdError> delete_para_range(Session& s, const P
     for (std::size_t i = paths.size(); i-- > 0;) {
         const Path& path = paths[i];
         const Paragraph* p = para_at_path(s.document, start.story, path);
-        if (!p) continue;
+        if (!p)
+            continue;
         auto [from, to] = range_in(*p, i, paths.size(), start, end);
         struct Piece {
             std::size_t a, b;
@@ -354,26 +388,30 @@ core_base::Result<DeleteOutcome, CmdError> delete_para_range(Session& s, const P
         }
         if (!pieces.empty()) {
             auto pm = s.document.para_mut(start.story, path);
-            if (!pm) return doc_err<DeleteOutcome>(pm.error());
+            if (!pm)
+                return doc_err<DeleteOutcome>(pm.error());
             for (std::size_t k = pieces.size(); k-- > 0;) {
                 const Piece& pc = pieces[k];
-                auto st = pc.own ? pm.value()->delete_(pc.a, pc.b)
-                                 : pm.value()->format(pc.a, pc.b,
-                                                      [rev](CharProps& c) { c.del = rev; });
-                if (!st) return doc_err<DeleteOutcome>(st.error());
+                auto st =
+                    pc.own ? pm.value()->delete_(pc.a, pc.b)
+                           : pm.value()->format(pc.a, pc.b, [rev](CharProps& c) { c.del = rev; });
+                if (!st)
+                    return doc_err<DeleteOutcome>(st.error());
                 changed = true;
             }
         }
         if (i + 1 < paths.size() &&
             para_at_path(s.document, start.story, path.with_last(path.last() + 1))) {
             const Paragraph* q = para_at_path(s.document, start.story, path);
-            if (q->mark.del) continue;
+            if (q->mark.del)
+                continue;
             if (own_insertion(s, q->mark)) {
                 SEVO_TRY(auto joined, join_next_para(s, start.story, path));
                 changed = changed || joined;
             } else {
                 auto pm = s.document.para_mut(start.story, path);
-                if (!pm) return doc_err<DeleteOutcome>(pm.error());
+                if (!pm)
+                    return doc_err<DeleteOutcome>(pm.error());
                 pm.value()->mark.del = rev;
                 pm.value()->touch();
                 changed = true;
@@ -385,12 +423,14 @@ core_base::Result<DeleteOutcome, CmdError> delete_para_range(Session& s, const P
 
 core_base::Result<DeleteOutcome, CmdError> delete_selection(Session& s) {
     auto [start, end] = s.selection.ordered();
-    if (start == end) return DeleteOutcome{start, false};
+    if (start == end)
+        return DeleteOutcome{start, false};
     SEVO_CHECK(s.services.check_delete(s, start, end));
     DeleteOutcome out{start, false};
     if (!s.track_changes()) {
         auto r = s.document.delete_range(start, end);
-        if (!r) return doc_err<DeleteOutcome>(r.error());
+        if (!r)
+            return doc_err<DeleteOutcome>(r.error());
         out = {r.value(), true};
     } else if (has_untracked_content(s, start, end)) {
         const std::uint32_t rev = new_revision(s, Revision::Kind::Delete);
@@ -405,13 +445,16 @@ core_base::Result<bool, CmdError> join_next_para(Session& s, StoryRef story, con
     const Path next = path.with_last(path.last() + 1);
     const Paragraph* second = para_at_path(s.document, story, next);
     const Paragraph* first = para_at_path(s.document, story, path);
-    if (!second || !first) return false;
+    if (!second || !first)
+        return false;
     const auto ins = second->mark.ins;
     const auto del = second->mark.del;
     auto r = s.document.delete_range(Pos{story, path, first->text.size()}, Pos{story, next, 0});
-    if (!r) return doc_err<bool>(r.error());
+    if (!r)
+        return doc_err<bool>(r.error());
     auto pm = s.document.para_mut(story, path);
-    if (!pm) return doc_err<bool>(pm.error());
+    if (!pm)
+        return doc_err<bool>(pm.error());
     pm.value()->mark.ins = ins;
     pm.value()->mark.del = del;
     pm.value()->touch();
@@ -420,10 +463,13 @@ core_base::Result<bool, CmdError> join_next_para(Session& s, StoryRef story, con
 
 core_base::Result<bool, CmdError> remove_empty_para(Session& s, StoryRef story, const Path& path) {
     const Paragraph* p = para_at_path(s.document, story, path);
-    if (!p || !p->text.empty() || p->section) return false;
-    if (!para_at_path(s.document, story, path.with_last(path.last() + 1))) return false;
+    if (!p || !p->text.empty() || p->section)
+        return false;
+    if (!para_at_path(s.document, story, path.with_last(path.last() + 1)))
+        return false;
     auto r = s.document.remove_block(story, path);
-    if (!r) return doc_err<bool>(r.error());
+    if (!r)
+        return doc_err<bool>(r.error());
     return true;
 }
 
@@ -432,7 +478,8 @@ std::vector<Path> selected_paths(const Session& s) {
         if (const auto* segs = s.column_segments()) {
             std::vector<Path> out;
             out.reserve(segs->size());
-            for (const auto& seg : *segs) out.push_back(seg.first.path);
+            for (const auto& seg : *segs)
+                out.push_back(seg.first.path);
             return out;
         }
     }

@@ -13,7 +13,8 @@ using scribola_doc::Paragraph;
 // ---- small records ----
 
 std::pair<Pos, Pos> Selection::ordered() const {
-    if (focus < anchor) return {focus, anchor};
+    if (focus < anchor)
+        return {focus, anchor};
     return {anchor, focus};
 }
 
@@ -27,7 +28,8 @@ Secret& Secret::operator=(const Secret& o) {
 
 void Secret::wipe() {
     volatile char* p = s_.data();
-    for (std::size_t i = 0; i < s_.size(); ++i) p[i] = 0;
+    for (std::size_t i = 0; i < s_.size(); ++i)
+        p[i] = 0;
     s_.clear();
 }
 
@@ -39,7 +41,8 @@ Region Region::from_tag(std::string_view tag) {
     if (cut != std::string_view::npos) {
         std::string_view rest = tag.substr(cut + 1);
         rest = rest.substr(0, rest.find_first_of("-_."));
-        for (char c : rest) r.territory += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        for (char c : rest)
+            r.territory += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     }
     return r;
 }
@@ -51,13 +54,15 @@ bool territory_in(const std::string& t, std::initializer_list<std::string_view> 
 } // namespace
 
 bool Region::uses_letter() const {
-    if (paper != Rule::FromTerritory) return paper == Rule::Imperial;
+    if (paper != Rule::FromTerritory)
+        return paper == Rule::Imperial;
     return territory_in(territory, {"US", "CA", "MX", "PH", "CL", "CO", "VE", "GT", "CR", "PA",
                                     "DO", "PR", "SV", "NI"});
 }
 
 bool Region::uses_inches() const {
-    if (measurement != Rule::FromTerritory) return measurement == Rule::Imperial;
+    if (measurement != Rule::FromTerritory)
+        return measurement == Rule::Imperial;
     return territory_in(territory, {"US", "LR", "MM"});
 }
 
@@ -67,17 +72,26 @@ json::Value ViewState::to_json() const {
     json::Object o;
     o.push("zoom", zoom);
     o.push("mode", modes[static_cast<int>(mode)]);
-    const std::pair<std::string_view, bool> flags1[] = {
-        {"readMode", read_mode},         {"focusMode", focus_mode},
-        {"fullScreenView", full_screen_view}, {"marks", marks},
-        {"ruler", ruler},                {"gridlines", gridlines},
-        {"tableGridlines", table_gridlines}, {"navPane", nav_pane},
-        {"stylesPane", styles_pane},     {"styleInspector", style_inspector},
-        {"commentsPane", comments_pane}, {"clipboardPane", clipboard_pane},
-        {"smartArtPane", smart_art_pane}, {"accessibilityPane", accessibility_pane},
-        {"altTextPane", alt_text_pane},  {"formatShapePane", format_shape_pane},
-        {"multiPage", multi_page},       {"singleColumn", single_column}};
-    for (auto& [k, v] : flags1) o.push(std::string(k), v);
+    const std::pair<std::string_view, bool> flags1[] = {{"readMode", read_mode},
+                                                        {"focusMode", focus_mode},
+                                                        {"fullScreenView", full_screen_view},
+                                                        {"marks", marks},
+                                                        {"ruler", ruler},
+                                                        {"gridlines", gridlines},
+                                                        {"tableGridlines", table_gridlines},
+                                                        {"navPane", nav_pane},
+                                                        {"stylesPane", styles_pane},
+                                                        {"styleInspector", style_inspector},
+                                                        {"commentsPane", comments_pane},
+                                                        {"clipboardPane", clipboard_pane},
+                                                        {"smartArtPane", smart_art_pane},
+                                                        {"accessibilityPane", accessibility_pane},
+                                                        {"altTextPane", alt_text_pane},
+                                                        {"formatShapePane", format_shape_pane},
+                                                        {"multiPage", multi_page},
+                                                        {"singleColumn", single_column}};
+    for (auto& [k, v] : flags1)
+        o.push(std::string(k), v);
     o.push("fit", fit);
     o.push("darkMode", dark_mode);
     o.push("showMarkup", show_markup);
@@ -91,7 +105,8 @@ json::Value ViewState::to_json() const {
     o.push("fullScreen", full_screen);
     o.push("draw", draw);
     json::Array collapsed;
-    for (const auto& k : outline.collapsed) collapsed.emplace_back(k);
+    for (const auto& k : outline.collapsed)
+        collapsed.emplace_back(k);
     json::Object ol;
     ol.push("collapsed", json::Value(std::move(collapsed)));
     ol.push("level", outline.shown_level ? json::Value(unsigned(*outline.shown_level))
@@ -106,18 +121,23 @@ json::Value ViewState::to_json() const {
 
 namespace {
 bool same_blocks(const scribola_doc::Blocks& a, const scribola_doc::Blocks& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (!a[i].same(b[i]) && !(a[i] == b[i])) return false;
+        if (!a[i].same(b[i]) && !(a[i] == b[i]))
+            return false;
     return true;
 }
 } // namespace
 
 bool same_content(const Document& a, const Document& b) {
-    if (!same_blocks(a.body, b.body)) return false;
-    if (a.parts.size() != b.parts.size()) return false;
+    if (!same_blocks(a.body, b.body))
+        return false;
+    if (a.parts.size() != b.parts.size())
+        return false;
     for (auto ia = a.parts.begin(), ib = b.parts.begin(); ia != a.parts.end(); ++ia, ++ib) {
-        if (ia->first != ib->first) return false;
+        if (ia->first != ib->first)
+            return false;
         const auto& pa = ia->second;
         const auto& pb = ib->second;
         if (pa.kind != pb.kind || pa.vert != pb.vert || pa.anchor != pb.anchor ||
@@ -125,10 +145,9 @@ bool same_content(const Document& a, const Document& b) {
             pa.auto_color != pb.auto_color || !same_blocks(pa.blocks, pb.blocks))
             return false;
     }
-    return a.last_section == b.last_section && a.styles == b.styles &&
-           a.numbering == b.numbering && a.comments == b.comments &&
-           a.revisions == b.revisions && a.settings == b.settings && a.core == b.core &&
-           a.sources == b.sources && a.custom_props == b.custom_props &&
+    return a.last_section == b.last_section && a.styles == b.styles && a.numbering == b.numbering &&
+           a.comments == b.comments && a.revisions == b.revisions && a.settings == b.settings &&
+           a.core == b.core && a.sources == b.sources && a.custom_props == b.custom_props &&
            a.footnote_separators == b.footnote_separators &&
            a.endnote_separators == b.endnote_separators && a.media == b.media &&
            a.passthrough == b.passthrough && a.glossary == b.glossary;
@@ -144,7 +163,8 @@ Session::Session(Document doc, std::shared_ptr<const Registry> reg)
     document.ensure_nonempty();
     selection = Selection::caret(document.start_of(StoryRef::body()));
     if (const auto& style = document.settings.bibliography_style) {
-        if (auto known = services.find_citation_style(*style)) citation_style = *known;
+        if (auto known = services.find_citation_style(*style))
+            citation_style = *known;
     }
     layout_cache = services.new_layout_cache();
 }
@@ -152,7 +172,8 @@ Session::Session(Document doc, std::shared_ptr<const Registry> reg)
 void Session::advance_history_epoch() {
     constexpr std::uint64_t MAX = UINT64_MAX;
     if (history_epoch == MAX) {
-        if (doc_epoch != MAX) ++doc_epoch;
+        if (doc_epoch != MAX)
+            ++doc_epoch;
     } else {
         ++history_epoch;
     }
@@ -161,10 +182,12 @@ void Session::advance_history_epoch() {
 void Session::set_document(Document doc) {
     autocorrect_undo.reset();
     advance_history_epoch(); // at its maximum this advances doc_epoch instead
-    if (doc_epoch != UINT64_MAX) ++doc_epoch;
+    if (doc_epoch != UINT64_MAX)
+        ++doc_epoch;
     citation_style = "APA";
     if (const auto& style = doc.settings.bibliography_style) {
-        if (auto known = services.find_citation_style(*style)) citation_style = *known;
+        if (auto known = services.find_citation_style(*style))
+            citation_style = *known;
     }
     document = std::move(doc);
     document.ensure_nonempty();
@@ -183,10 +206,12 @@ void Session::set_document(Document doc) {
     view.outline.collapsed.clear();
     reset_history();
     generated_documents.clear();
-    if (generation != UINT64_MAX) ++generation;
+    if (generation != UINT64_MAX)
+        ++generation;
     modified = false;
     cached_layout.reset();
-    if (layout_cache) layout_cache->clear();
+    if (layout_cache)
+        layout_cache->clear();
 }
 
 Document Session::blank_document() const {
@@ -207,11 +232,13 @@ Document Session::blank_document() const {
 namespace {
 
 const CharProps& run_before(const Paragraph& p, std::size_t off) {
-    if (off == 0) return p.runs.empty() ? p.mark : p.runs.front().props;
+    if (off == 0)
+        return p.runs.empty() ? p.mark : p.runs.front().props;
     std::size_t start = 0;
     for (const auto& r : p.runs) {
         const std::size_t end = start + r.len;
-        if (start < off && off <= end) return r.props;
+        if (start < off && off <= end)
+            return r.props;
         start = end;
     }
     return p.mark;
@@ -222,32 +249,38 @@ const CharProps* run_at(const Paragraph& p, std::size_t off) {
     std::size_t start = 0;
     for (const auto& r : p.runs) {
         const std::size_t end = start + r.len;
-        if (end > off) return &r.props;
+        if (end > off)
+            return &r.props;
         start = end;
     }
     return nullptr;
 }
 
 void drop_note_styles(CharProps& c) {
-    if (c.style == "EndnoteReference" || c.style == "FootnoteReference") c.style.reset();
+    if (c.style == "EndnoteReference" || c.style == "FootnoteReference")
+        c.style.reset();
 }
 
 void drop_link(CharProps& c) {
     c.link.reset();
-    if (c.style == "Hyperlink") c.style.reset();
+    if (c.style == "Hyperlink")
+        c.style.reset();
 }
 
 } // namespace
 
 CharProps Session::caret_props() const {
-    if (pending_typing_props) return *pending_typing_props;
+    if (pending_typing_props)
+        return *pending_typing_props;
     const Paragraph* p = document.para_at(selection.focus);
-    if (!p) return CharProps{};
+    if (!p)
+        return CharProps{};
     const std::size_t off = selection.focus.off;
     CharProps out = run_before(*p, off);
     if (out.link) {
         const CharProps* next = off < p->text.size() ? run_at(*p, off) : nullptr;
-        if (!(next && next->link == out.link)) drop_link(out);
+        if (!(next && next->link == out.link))
+            drop_link(out);
     }
     out.sym_font.reset();
     drop_note_styles(out);
@@ -261,7 +294,8 @@ CharProps Session::typing_props() const {
     if (p && !pending_typing_props && !(start == end) && start.off < p->text.size()) {
         const CharProps* src = run_at(*p, start.off);
         out = src ? *src : p->mark;
-        if (out.link) drop_link(out);
+        if (out.link)
+            drop_link(out);
         drop_note_styles(out);
     } else {
         out = caret_props();
@@ -271,13 +305,16 @@ CharProps Session::typing_props() const {
 }
 
 std::uint8_t Session::units() const {
-    if (prefs.units) return *prefs.units;
+    if (prefs.units)
+        return *prefs.units;
     const Region r = prefs.region ? Region::from_tag(*prefs.region) : system_region;
     return r.uses_inches() ? 0 : 1;
 }
 
 namespace {
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_space(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 std::size_t utf8_len(unsigned char lead) {
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
@@ -285,9 +322,12 @@ std::size_t utf8_len(unsigned char lead) {
 
 std::string Session::user_initials() const {
     std::string_view in = prefs.initials;
-    while (!in.empty() && is_space(in.front())) in.remove_prefix(1);
-    while (!in.empty() && is_space(in.back())) in.remove_suffix(1);
-    if (!in.empty()) return std::string(in);
+    while (!in.empty() && is_space(in.front()))
+        in.remove_prefix(1);
+    while (!in.empty() && is_space(in.back()))
+        in.remove_suffix(1);
+    if (!in.empty())
+        return std::string(in);
     std::string out;
     const std::string& a = prefs.author;
     for (std::size_t i = 0; i < a.size();) {
@@ -297,7 +337,8 @@ std::string Session::user_initials() const {
         }
         const std::size_t n = std::min(utf8_len(a[i]), a.size() - i);
         out.append(a, i, n);
-        while (i < a.size() && !is_space(a[i])) ++i;
+        while (i < a.size() && !is_space(a[i]))
+            ++i;
     }
     return out;
 }
@@ -318,28 +359,36 @@ void Session::stamp_save() {
     }
     const std::string now = cmd::now_iso();
     document.core.modified = now;
-    if (document.core.created.empty()) document.core.created = now;
+    if (document.core.created.empty())
+        document.core.created = now;
     document.core.last_modified_by = prefs.author;
-    if (document.core.revision != UINT32_MAX) ++document.core.revision;
+    if (document.core.revision != UINT32_MAX)
+        ++document.core.revision;
 }
 
 std::pair<std::string, std::string> Session::resolved_filenames() const {
     if (file_path) {
         std::string_view p = *file_path;
         std::string_view trimmed = p;
-        while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+        while (trimmed.size() > 1 && trimmed.back() == '/')
+            trimmed.remove_suffix(1);
         const std::size_t slash = trimmed.rfind('/');
-        std::string_view name = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
-        if (name.empty() || name == "." || name == "..") name = p;
+        std::string_view name =
+            slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            name = p;
         return {std::string(name), *file_path};
     }
-    if (document_name) return {*document_name, *document_name};
+    if (document_name)
+        return {*document_name, *document_name};
     return {"Document1", "Document1"};
 }
 
 void Session::save_user_dictionary(const std::vector<std::string>& words) const {
-    if (!user_dictionary_dir) return;
-    auto r = scribola_proof::save_user_dictionary(std::filesystem::path(*user_dictionary_dir), words);
+    if (!user_dictionary_dir)
+        return;
+    auto r =
+        scribola_proof::save_user_dictionary(std::filesystem::path(*user_dictionary_dir), words);
     if (!r.ok())
         SEVO_WARN("scribola_engine::session",
                   "custom dictionary: save failed: " + r.error().message());
@@ -348,7 +397,8 @@ void Session::save_user_dictionary(const std::vector<std::string>& words) const 
 // ---- selection queries ----
 
 const Selection& Session::sel_ends() const {
-    if (sel_ends_cache && sel_ends_cache->first == selection) return sel_ends_cache->second;
+    if (sel_ends_cache && sel_ends_cache->first == selection)
+        return sel_ends_cache->second;
     return selection;
 }
 
@@ -380,11 +430,15 @@ std::string plain_text_between(const Document& d, const Pos& a, const Pos& b) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const scribola_doc::Block* blk = d.block(a.story, paths[i]);
         const Paragraph* p = blk ? blk->para() : nullptr;
-        if (i > 0) out += '\n';
-        if (!p) continue;
+        if (i > 0)
+            out += '\n';
+        if (!p)
+            continue;
         const std::size_t from = i == 0 ? std::min(a.off, p->text.size()) : 0;
-        const std::size_t to = i + 1 == paths.size() ? std::min(b.off, p->text.size()) : p->text.size();
-        if (from >= to) continue;
+        const std::size_t to =
+            i + 1 == paths.size() ? std::min(b.off, p->text.size()) : p->text.size();
+        if (from >= to)
+            continue;
         std::string_view piece(p->text.data() + from, to - from);
         for (std::size_t k = 0; k < piece.size();) {
             if (piece.substr(k, 3) == scribola_doc::para::OBJ) {
@@ -403,7 +457,8 @@ std::string Session::selected_text() const {
     if (const auto* segs = column_segments()) {
         std::string out;
         for (std::size_t i = 0; i < segs->size(); ++i) {
-            if (i) out += '\n';
+            if (i)
+                out += '\n';
             auto [s, e] = (*segs)[i].second < (*segs)[i].first
                               ? std::pair((*segs)[i].second, (*segs)[i].first)
                               : (*segs)[i];
@@ -422,7 +477,8 @@ void Session::clamp_selection() {
         const scribola_doc::Block* b = document.block(equation_edit->story, equation_edit->path);
         const Paragraph* p = b ? b->para() : nullptr;
         const scribola_doc::InlineObject* o = p ? p->object_at(equation_edit->off) : nullptr;
-        if (!o || !o->is<scribola_doc::InlineObject::Equation>()) equation_edit.reset();
+        if (!o || !o->is<scribola_doc::InlineObject::Equation>())
+            equation_edit.reset();
         // The cursor inside a surviving equation is kept as it is; the equation
         // editor clamps it when it next moves.
     }

@@ -15,7 +15,8 @@ std::atomic<std::uint64_t> equation_stamps{1};
 std::optional<std::uint64_t> next_equation_stamp() {
     std::uint64_t cur = equation_stamps.load();
     while (cur != UINT64_MAX) {
-        if (equation_stamps.compare_exchange_weak(cur, cur + 1)) return cur;
+        if (equation_stamps.compare_exchange_weak(cur, cur + 1))
+            return cur;
     }
     return std::nullopt;
 }
@@ -24,7 +25,8 @@ std::optional<std::uint64_t> next_equation_stamp() {
 
 bool Session::checkpoint(std::string_view label) {
     const bool typing = label == "Typing";
-    if (typing && typing_chain) return false;
+    if (typing && typing_chain)
+        return false;
     typing_chain = typing;
     auto step = std::make_shared<Undo>(
         Undo{std::string(label), document, selection, block_selection, pending_typing_props});
@@ -55,7 +57,8 @@ namespace {
 UndoRef pop_owned(std::vector<UndoRef>& stack) {
     UndoRef step = std::move(stack.back());
     stack.pop_back();
-    if (step.use_count() > 1) step = std::make_shared<Undo>(*step);
+    if (step.use_count() > 1)
+        step = std::make_shared<Undo>(*step);
     return step;
 }
 
@@ -76,7 +79,8 @@ bool Session::undo() {
         // autocorrect settings take the word; they come with the tools commands.
         (void)ac;
     }
-    if (undo_stack.empty()) return false;
+    if (undo_stack.empty())
+        return false;
     UndoRef step = pop_owned(undo_stack);
     exchange(*this, *step);
     redo_stack.push_back(std::move(step));
@@ -87,14 +91,16 @@ bool Session::undo() {
         else
             equation_edit.reset();
     }
-    if (generation != UINT64_MAX) ++generation;
+    if (generation != UINT64_MAX)
+        ++generation;
     modified = true;
     return true;
 }
 
 bool Session::redo() {
     typing_chain = false;
-    if (redo_stack.empty()) return false;
+    if (redo_stack.empty())
+        return false;
     UndoRef step = pop_owned(redo_stack);
     exchange(*this, *step);
     undo_stack.push_back(std::move(step));
@@ -105,15 +111,15 @@ bool Session::redo() {
         else
             equation_edit.reset();
     }
-    if (generation != UINT64_MAX) ++generation;
+    if (generation != UINT64_MAX)
+        ++generation;
     modified = true;
     return true;
 }
 
 namespace {
 bool same_protection(const scribola_doc::Settings& a, const scribola_doc::Settings& b) {
-    return a.protection_kind == b.protection_kind &&
-           a.protection_enforced == b.protection_enforced;
+    return a.protection_kind == b.protection_kind && a.protection_enforced == b.protection_enforced;
 }
 bool protected_doc(const scribola_doc::Settings& s) {
     return s.protection_kind.has_value() && s.protection_enforced;
@@ -125,9 +131,11 @@ std::uint64_t Session::undo_steps(std::uint64_t n) {
     for (std::uint64_t i = 0; i < n; ++i) {
         if (!undo_stack.empty() && protected_doc(document.settings)) {
             const auto& top = undo_stack.back()->document.settings;
-            if (!protected_doc(top) || !same_protection(top, document.settings)) break;
+            if (!protected_doc(top) || !same_protection(top, document.settings))
+                break;
         }
-        if (!undo()) break;
+        if (!undo())
+            break;
         ++done;
     }
     return done;
@@ -136,7 +144,8 @@ std::uint64_t Session::undo_steps(std::uint64_t n) {
 void Session::merge_undo_since(std::uint64_t mark) {
     const std::uint64_t k = mark > undo_base ? mark - undo_base : 0;
     const std::uint64_t keep = k == UINT64_MAX ? k : k + 1;
-    if (undo_stack.size() >= keep) undo_stack.resize(keep);
+    if (undo_stack.size() >= keep)
+        undo_stack.resize(keep);
 }
 
 void Session::reset_history() {
@@ -154,14 +163,16 @@ void Session::record_edit_position() {
         edit_positions.back() = f;
     } else {
         edit_positions.push_back(f);
-        if (edit_positions.size() > 4) edit_positions.erase(edit_positions.begin());
+        if (edit_positions.size() > 4)
+            edit_positions.erase(edit_positions.begin());
     }
     go_back_cursor = 0;
 }
 
 std::optional<Pos> Session::go_back() {
     const std::size_t n = edit_positions.size();
-    if (n == 0) return std::nullopt;
+    if (n == 0)
+        return std::nullopt;
     if (n == 1) {
         ++go_back_cursor;
         return document.clamp(edit_positions[0]);
@@ -170,7 +181,8 @@ std::optional<Pos> Session::go_back() {
         const std::uint64_t c = go_back_cursor++;
         const std::size_t i = n - 1 - static_cast<std::size_t>(c % n);
         Pos p = document.clamp(edit_positions[i]);
-        if (!(p == selection.focus)) return p;
+        if (!(p == selection.focus))
+            return p;
     }
     return document.clamp(edit_positions.back());
 }

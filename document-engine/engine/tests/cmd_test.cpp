@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "json/read.hpp"
-#include "json/write.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Pos;
@@ -73,7 +73,8 @@ TEST(Positions, ParseTable) {
         {R"({"story": "body", "path": [1.0], "off": 0})", std::nullopt},
         {R"("body")", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(cmd::parse_pos(J(c.json)), c.want) << c.json;
+    for (const auto& c : cases)
+        EXPECT_EQ(cmd::parse_pos(J(c.json)), c.want) << c.json;
 }
 
 TEST(Positions, JsonFormKeepsKeyOrder) {
@@ -87,8 +88,9 @@ TEST(Positions, JsonFormKeepsKeyOrder) {
 
 TEST(Positions, SelectionResultAndStoryParam) {
     session::Session s(scribola_doc::Document::from_text("ab"));
-    EXPECT_EQ(json::to_string(cmd::sel_result(s)),
-              R"({"anchor":{"story":"body","path":[0],"off":0},"focus":{"story":"body","path":[0],"off":0}})");
+    EXPECT_EQ(
+        json::to_string(cmd::sel_result(s)),
+        R"({"anchor":{"story":"body","path":[0],"off":0},"focus":{"story":"body","path":[0],"off":0}})");
     EXPECT_EQ(cmd::story_param(s, J(R"({"story": {"part": 5}})")), StoryRef::part(5));
     EXPECT_EQ(cmd::story_param(s, J(R"({"story": "header"})")), StoryRef::body());
     EXPECT_EQ(cmd::story_param(s, J("3")), StoryRef::body());
@@ -102,7 +104,8 @@ TEST(Dates, IsoFromUnixSeconds) {
         {1709622489, "2024-03-05T07:08:09Z"},
         {253402300800, "10000-01-01T00:00:00Z"},
     };
-    for (auto [secs, want] : cases) EXPECT_EQ(cmd::iso_from_unix_secs(secs), want) << secs;
+    for (auto [secs, want] : cases)
+        EXPECT_EQ(cmd::iso_from_unix_secs(secs), want) << secs;
     // Every 64-bit input gives a text.
     EXPECT_FALSE(cmd::iso_from_unix_secs(UINT64_MAX).empty());
 }
@@ -142,4 +145,17 @@ TEST(Revisions, ParagraphLanguage) {
     empty.mark.lang = "de-DE";
     EXPECT_EQ(cmd::para_lang(d, empty), "de-DE");
     EXPECT_EQ(cmd::para_lang(d, scribola_doc::Paragraph{}), cmd::doc_lang(d));
+}
+
+#include "scribola_engine/io.hpp"
+
+TEST(GuidedError, KeepsTheKindAndExplains) {
+    const std::system_error denied(std::make_error_code(std::errc::permission_denied));
+    auto g = io::safe_save::guided(denied, io::safe_save::FOLDER_REFUSED);
+    EXPECT_EQ(g.code(), std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(std::string(g.what()),
+              denied.code().message() +
+                  ". Scribola can't create files in this folder. Use Save As to save the document "
+                  "in another folder, or allow Scribola to use this folder in System Settings "
+                  "\u203a Privacy & Security \u203a Files and Folders, then save again.");
 }

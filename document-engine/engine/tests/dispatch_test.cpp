@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "scribola_engine/session.hpp"
 #include "json/read.hpp"
 #include "json/write.hpp"
-#include "scribola_engine/session.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -18,7 +18,9 @@ json::Value J(std::string_view text) {
     return v.ok() ? v.value() : json::Value();
 }
 
-json::Value text_args(std::string_view t) { return json::Value(json::Object{{"text", t}}); }
+json::Value text_args(std::string_view t) {
+    return json::Value(json::Object{{"text", t}});
+}
 const json::Value NONE{json::Object{}};
 
 } // namespace
@@ -114,7 +116,8 @@ TEST(Dispatch, MacroRecordsChangesCaretAndSelectOnly) {
     (void)s.run("text.insert", text_args("z"));
     (void)s.run("edit.undo", NONE);
     std::vector<std::string> ids;
-    for (const auto& st : s.macro_recording->steps) ids.push_back(st.first);
+    for (const auto& st : s.macro_recording->steps)
+        ids.push_back(st.first);
     EXPECT_EQ(ids, (std::vector<std::string>{"caret.left", "text.insert"}));
     EXPECT_EQ(s.last_command->first, "text.insert");
 }
@@ -124,7 +127,8 @@ TEST(Dispatch, TypingLeavesEquationEditing) {
     scribola_doc::InlineObject eq{scribola_doc::InlineObject::Equation{"x", false, {}}};
     ASSERT_TRUE(d.insert_object(Pos::body(0, 1), eq, {}).ok());
     Session s(std::move(d));
-    s.equation_edit = session::EquationEdit{scribola_doc::StoryRef::body(), scribola_doc::Path{0}, 1, {}, 1};
+    s.equation_edit =
+        session::EquationEdit{scribola_doc::StoryRef::body(), scribola_doc::Path{0}, 1, {}, 1};
     ASSERT_TRUE(s.run("text.insert", text_args("Q")).ok());
     EXPECT_FALSE(s.equation_edit.has_value());
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text.substr(4, 1), "Q");
@@ -133,9 +137,11 @@ TEST(Dispatch, TypingLeavesEquationEditing) {
 
 TEST(Dispatch, ProtectionRefusalAndEditableRegions) {
     Session s(Document::from_text("x"));
-    s.services.protect_check = [](Session&, std::string_view id, const json::Value&)
-        -> core_base::Result<session::ProtectVerdict, CmdError> {
-        if (id == "format.bold") return core_base::err(CmdError::failed("This document is protected."));
+    s.services.protect_check =
+        [](Session&, std::string_view id,
+           const json::Value&) -> core_base::Result<session::ProtectVerdict, CmdError> {
+        if (id == "format.bold")
+            return core_base::err(CmdError::failed("This document is protected."));
         return session::ProtectVerdict{true};
     };
     s.services.editable_regions_kept = [](const Session&, const Document&) { return false; };
@@ -143,8 +149,8 @@ TEST(Dispatch, ProtectionRefusalAndEditableRegions) {
     EXPECT_EQ(r.error().text(), "This document is protected.");
     r = s.run("text.insert", text_args("y"));
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().text(),
-              "not available: text.insert: only the editable regions of this protected document can change");
+    EXPECT_EQ(r.error().text(), "not available: text.insert: only the editable regions of this "
+                                "protected document can change");
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "x");
 }
 

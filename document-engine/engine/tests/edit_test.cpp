@@ -18,13 +18,17 @@ const Paragraph& para(const Session& s, std::uint32_t i) {
     return *s.document.para_at(Pos::body(i, 0));
 }
 
-std::size_t paras(const Session& s) { return s.document.body.size(); }
+std::size_t paras(const Session& s) {
+    return s.document.body.size();
+}
 
 void caret(Session& s, std::uint32_t block, std::size_t off) {
     s.selection = Selection::caret(Pos::body(block, off));
 }
 
-void select(Session& s, Pos a, Pos b) { s.selection = Selection{a, b}; }
+void select(Session& s, Pos a, Pos b) {
+    s.selection = Selection{a, b};
+}
 
 } // namespace
 
@@ -73,7 +77,8 @@ TEST(InsertText, TrackedTypingUsesOneRevision) {
     ASSERT_TRUE(cmd::insert_text(s, "cd", true).ok());
     const auto& p = para(s, 0);
     ASSERT_FALSE(p.runs.empty());
-    for (const auto& r : p.runs) EXPECT_TRUE(r.props.ins.has_value());
+    for (const auto& r : p.runs)
+        EXPECT_TRUE(r.props.ins.has_value());
     // Within one second the same record serves (a slow machine may cross a second).
     EXPECT_LE(s.document.revisions.size(), 2u);
 }
@@ -141,10 +146,13 @@ TEST(TrackedDelete, OwnInsertionsGoOthersAreMarked) {
     s.document.settings.track_revisions = true;
     caret(s, 0, 2);
     ASSERT_TRUE(cmd::insert_text(s, "XY", true).ok()); // own insertion "XY"
-    s.document.revisions.push_back({scribola_doc::Revision::Kind::Insert, "Other", "2020-01-01T00:00:00Z", {}});
+    s.document.revisions.push_back(
+        {scribola_doc::Revision::Kind::Insert, "Other", "2020-01-01T00:00:00Z", {}});
     const std::uint32_t foreign = static_cast<std::uint32_t>(s.document.revisions.size() - 1);
-    ASSERT_TRUE(s.document.format_range(Pos::body(1, 0), Pos::body(1, 1),
-                                        [foreign](auto& c) { c.ins = foreign; }).ok());
+    ASSERT_TRUE(
+        s.document
+            .format_range(Pos::body(1, 0), Pos::body(1, 1), [foreign](auto& c) { c.ins = foreign; })
+            .ok());
 
     // Delete "bXY": b is marked, XY (own) disappears.
     select(s, Pos::body(0, 1), Pos::body(0, 4));
@@ -152,7 +160,7 @@ TEST(TrackedDelete, OwnInsertionsGoOthersAreMarked) {
     ASSERT_TRUE(d.ok());
     EXPECT_TRUE(d.value().changed);
     EXPECT_EQ(para(s, 0).text, "ab");
-    EXPECT_TRUE(para(s, 0).props_at(2).del.has_value()); // "b"
+    EXPECT_TRUE(para(s, 0).props_at(2).del.has_value());  // "b"
     EXPECT_FALSE(para(s, 0).props_at(1).del.has_value()); // "a"
     EXPECT_EQ(s.selection, Selection::caret(Pos::body(0, 1)));
 
@@ -215,5 +223,28 @@ TEST(WordSpan, Cases) {
         {"hello world", 6, std::nullopt},
         {"\u00e9t\u00e9", 1, std::nullopt}, // inside a UTF-8 sequence
     };
-    for (const auto& c : cases) EXPECT_EQ(speech::word_span(c.text, c.off), c.want) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(speech::word_span(c.text, c.off), c.want) << c.text;
+}
+
+TEST(InsertText, SingleLineTextControlDropsTypedBreaks) {
+    auto make = [] {
+        Document d = Document::from_text("");
+        scribola_doc::ContentControl c;
+        c.kind.v = scribola_doc::ControlKind::Text{false};
+        const Pos at = Pos::body(0, 0);
+        EXPECT_TRUE(d.insert_object(at, InlineObject(InlineObject::ControlStart{c}), {}).ok());
+        EXPECT_TRUE(d.insert_object(Pos::body(0, 3), InlineObject(InlineObject::ControlEnd{}), {}).ok());
+        return d;
+    };
+    Session typed(make());
+    caret(typed, 0, 3);
+    ASSERT_TRUE(cmd::insert_text(typed, "one\u2029two", true).ok());
+    ASSERT_EQ(paras(typed), 1u);
+    EXPECT_NE(para(typed, 0).text.find("onetwo"), std::string::npos);
+
+    Session pasted(make());
+    caret(pasted, 0, 3);
+    ASSERT_TRUE(cmd::insert_text(pasted, "one\u2029two", false).ok());
+    EXPECT_EQ(paras(pasted), 2u);
 }

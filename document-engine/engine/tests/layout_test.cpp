@@ -12,7 +12,8 @@ struct Counting {
     session::LayoutOptions last;
 };
 void count_layouts(Session& s, Counting& c) {
-    s.services.layout = [&c](const Document&, session::LayoutCache&, const session::LayoutOptions& o) {
+    s.services.layout = [&c](const Document&, session::LayoutCache&,
+                             const session::LayoutOptions& o) {
         ++c.made;
         c.last = o;
         return std::make_shared<const session::DocLayout>();
@@ -63,7 +64,8 @@ TEST(Layout, ExportLayoutIsUncachedAndHonoursMarkup) {
 
 TEST(UiRequests, QueueKeepsTheNewest64) {
     Session s(Document::from_text(""));
-    for (int i = 0; i < 65; ++i) s.push_ui_request(json::Value(json::Object{{"open", "zoom"}, {"n", i}}));
+    for (int i = 0; i < 65; ++i)
+        s.push_ui_request(json::Value(json::Object{{"open", "zoom"}, {"n", i}}));
     ASSERT_EQ(s.ui_requests.size(), 64u);
     EXPECT_EQ(*s.ui_requests.front().get("n"), json::Value(1));
 }

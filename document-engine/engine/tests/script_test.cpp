@@ -2,8 +2,8 @@
 // and the selection after every step.
 #include <gtest/gtest.h>
 
-#include "json/read.hpp"
 #include "scribola_engine/session.hpp"
+#include "json/read.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -16,15 +16,19 @@ namespace {
 std::string render(const Document& d) {
     std::string out;
     for (std::size_t i = 0; i < d.body.size(); ++i) {
-        if (i) out += '|';
+        if (i)
+            out += '|';
         const auto* p = d.body[i]->para();
-        if (!p) continue;
+        if (!p)
+            continue;
         std::size_t at = 0;
         for (const auto& r : p->runs) {
             const bool bold = r.props.bold.value_or(false);
-            if (bold) out += '*';
+            if (bold)
+                out += '*';
             out.append(p->text, at, r.len);
-            if (bold) out += '*';
+            if (bold)
+                out += '*';
             at += r.len;
         }
         out.append(p->text, at, std::string::npos);
@@ -36,7 +40,8 @@ std::string sel_text(const Session& s) {
     auto one = [](const Pos& p) {
         return std::to_string(p.path.last()) + ":" + std::to_string(p.off);
     };
-    if (s.selection.collapsed()) return one(s.selection.focus);
+    if (s.selection.collapsed())
+        return one(s.selection.focus);
     return one(s.selection.anchor) + "-" + one(s.selection.focus);
 }
 
@@ -76,7 +81,8 @@ TEST(Script, TypeSplitFormatDeleteUndoRedoRollback) {
         {"edit.undo", "{}", "Hello |Second", "0:6", nullptr},
         {"edit.undo", "{}", "Hello *world*|Second", "0:6-0:11", nullptr},
         {"edit.redo", "{}", "Hello |Second", "0:6", nullptr},
-        {"text.insert", "{}", "Hello |Second", "0:6", "bad parameters: `text` (string) is required"},
+        {"text.insert", "{}", "Hello |Second", "0:6",
+         "bad parameters: `text` (string) is required"},
         {"test.failLate", "{}", "Hello |Second", "0:6", "the disk is full"},
         {"text.delete", "{}", "Hello Second", "0:6", nullptr},
         {"text.insert", R"({"text": "A\u2029B"})", "Hello A|BSecond", "1:1", nullptr},

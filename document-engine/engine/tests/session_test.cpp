@@ -49,7 +49,7 @@ TEST(Session, CaretPropsAroundLinksAndNotes) {
         std::optional<std::string> style;
     };
     const Case cases[] = {
-        {3, true, "Hyperlink"}, // between two characters of the link: keeps it
+        {3, true, "Hyperlink"},   // between two characters of the link: keeps it
         {4, false, std::nullopt}, // at the end of the link: does not extend it
         {6, false, std::nullopt}, // after a footnote reference: no note style
     };
@@ -89,7 +89,8 @@ TEST(Session, InitialsUnitsAndFileNames) {
     s.prefs.units = 3;
     EXPECT_EQ(s.units(), 3);
 
-    EXPECT_EQ(s.resolved_filenames(), (std::pair<std::string, std::string>("Document1", "Document1")));
+    EXPECT_EQ(s.resolved_filenames(),
+              (std::pair<std::string, std::string>("Document1", "Document1")));
     s.document_name = "Draft";
     EXPECT_EQ(s.resolved_filenames().first, "Draft");
     s.file_path = "/tmp/a/Report.docx";
@@ -110,7 +111,8 @@ TEST(Session, SaveStamp) {
         std::string fit;
         std::optional<std::uint32_t> want;
     };
-    const Case cases[] = {{0.05, "", 10}, {7.0, "", 500}, {1.0, "", std::nullopt}, {1.0, "pageWidth", 100}};
+    const Case cases[] = {
+        {0.05, "", 10}, {7.0, "", 500}, {1.0, "", std::nullopt}, {1.0, "pageWidth", 100}};
     for (const auto& c : cases) {
         Session s(Document::from_text(""));
         s.document.settings.zoom = 150;

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "json/value.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
+#include "json/value.hpp"
 
 using namespace scribola_engine;
 
@@ -17,7 +17,9 @@ const Registry& table() {
     return r;
 }
 
-std::string family(std::string_view id) { return std::string(id.substr(0, id.find('.'))); }
+std::string family(std::string_view id) {
+    return std::string(id.substr(0, id.find('.')));
+}
 
 std::string first_segment(std::string_view loc) {
     return std::string(loc.substr(0, loc.find(" \u203a ")));
@@ -51,33 +53,38 @@ TEST(CommandTable, OrderAndUniqueIds) {
 
 TEST(CommandTable, RecordsPerFamily) {
     const std::map<std::string, int> want = {
-        {"text", 23},      {"caret", 16},     {"select", 14},    {"edit", 31},
-        {"format", 40},    {"font", 4},       {"para", 50},      {"styles", 16},
-        {"list", 3},       {"view", 39},      {"table", 48},     {"outline", 26},
-        {"insert", 44},    {"link", 1},       {"equation", 21},  {"layout", 18},
-        {"review", 35},    {"file", 29},      {"document", 6},   {"design", 12},
-        {"references", 25}, {"fields", 8},    {"mailings", 23},  {"picture", 14},
-        {"object", 1},     {"arrange", 15},   {"shape", 9},      {"smartArt", 8},
-        {"chart", 5},      {"draw", 16},      {"canvas", 4},     {"wordArt", 4},
-        {"tools", 11},     {"hf", 3},         {"readAloud", 7},  {"developer", 16}};
+        {"text", 23},       {"caret", 16},   {"select", 14},   {"edit", 31},    {"format", 40},
+        {"font", 4},        {"para", 50},    {"styles", 16},   {"list", 3},     {"view", 39},
+        {"table", 48},      {"outline", 26}, {"insert", 44},   {"link", 1},     {"equation", 21},
+        {"layout", 18},     {"review", 35},  {"file", 29},     {"document", 6}, {"design", 12},
+        {"references", 25}, {"fields", 8},   {"mailings", 23}, {"picture", 14}, {"object", 1},
+        {"arrange", 15},    {"shape", 9},    {"smartArt", 8},  {"chart", 5},    {"draw", 16},
+        {"canvas", 4},      {"wordArt", 4},  {"tools", 11},    {"hf", 3},       {"readAloud", 7},
+        {"developer", 16}};
     std::map<std::string, int> got;
-    for (const auto& s : table().specs()) ++got[family(s.id)];
+    for (const auto& s : table().specs())
+        ++got[family(s.id)];
     EXPECT_EQ(got, want);
 }
 
 TEST(CommandTable, RecordsPerPlace) {
-    const std::map<std::string, int> want = {
-        {"Home", 139},          {"Insert", 63},          {"Review", 44},
-        {"View", 38},           {"Table Layout", 37},    {"File", 33},
-        {"Layout", 32},         {"Outlining", 26},       {"References", 25},
-        {"Navigation", 24},     {"Mailings", 23},        {"Equation", 21},
-        {"Shape Format", 19},   {"Editing", 16},         {"Draw", 16},
-        {"Developer", 16},      {"Picture Format", 14},  {"Design", 12},
-        {"Table Design", 8},    {"SmartArt Design", 8},  {"Header & Footer", 8},
-        {"Quick Access Toolbar", 6}, {"Agents", 6},      {"Chart Design", 5},
-        {"Reading", 4},         {"Zotero", 1},           {"Title Bar", 1}};
+    const std::map<std::string, int> want = {{"Home", 139},          {"Insert", 63},
+                                             {"Review", 44},         {"View", 38},
+                                             {"Table Layout", 37},   {"File", 33},
+                                             {"Layout", 32},         {"Outlining", 26},
+                                             {"References", 25},     {"Navigation", 24},
+                                             {"Mailings", 23},       {"Equation", 21},
+                                             {"Shape Format", 19},   {"Editing", 16},
+                                             {"Draw", 16},           {"Developer", 16},
+                                             {"Picture Format", 14}, {"Design", 12},
+                                             {"Table Design", 8},    {"SmartArt Design", 8},
+                                             {"Header & Footer", 8}, {"Quick Access Toolbar", 6},
+                                             {"Agents", 6},          {"Chart Design", 5},
+                                             {"Reading", 4},         {"Zotero", 1},
+                                             {"Title Bar", 1}};
     std::map<std::string, int> got;
-    for (const auto& s : table().specs()) ++got[first_segment(s.location)];
+    for (const auto& s : table().specs())
+        ++got[first_segment(s.location)];
     EXPECT_EQ(got, want);
 }
 
@@ -87,7 +94,8 @@ TEST(CommandTable, FlagsShortcutsAndChecks) {
     std::set<std::string> seen;
     for (const auto& s : table().specs()) {
         changing += s.changes_document;
-        if (s.shortcut.empty()) continue;
+        if (s.shortcut.empty())
+            continue;
         ++with_shortcut;
         int n = 0;
         std::string_view rest = s.shortcut;
@@ -96,7 +104,8 @@ TEST(CommandTable, FlagsShortcutsAndChecks) {
             const std::string chord(rest.substr(0, cut));
             EXPECT_TRUE(seen.insert(chord).second) << chord;
             ++n;
-            if (cut == std::string_view::npos) break;
+            if (cut == std::string_view::npos)
+                break;
             rest = rest.substr(cut + 3);
         }
         chords += n;

@@ -16,7 +16,8 @@ void type(Session& s, std::string_view text) {
 
 TEST(Undo, LimitKeepsAbsolutePositions) {
     Session s(Document::from_text(""));
-    for (int i = 0; i < 501; ++i) ASSERT_TRUE(s.checkpoint("Bold"));
+    for (int i = 0; i < 501; ++i)
+        ASSERT_TRUE(s.checkpoint("Bold"));
     EXPECT_EQ(s.undo_stack.size(), 500u);
     EXPECT_EQ(s.undo_base, 1u);
     EXPECT_EQ(s.undo_mark(), 501u);

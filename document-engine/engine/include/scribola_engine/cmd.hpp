@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "json/value.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/pos.hpp"
+#include "json/value.hpp"
 
 namespace scribola_engine {
 
@@ -33,7 +33,9 @@ struct CmdError {
     Kind kind = Kind::Failed;
     std::string detail;
 
-    static CmdError unknown_command(std::string id) { return {Kind::UnknownCommand, std::move(id)}; }
+    static CmdError unknown_command(std::string id) {
+        return {Kind::UnknownCommand, std::move(id)};
+    }
     static CmdError bad_params(std::string what) { return {Kind::BadParams, std::move(what)}; }
     // The id and the reason joined as "{}: {}".
     static CmdError unavailable(std::string_view id, std::string_view reason);
@@ -130,7 +132,8 @@ std::optional<std::uint64_t> u64(const json::Value& args, std::string_view key);
 std::optional<std::string_view> str(const json::Value& args, std::string_view key);
 std::optional<bool> boolean(const json::Value& args, std::string_view key);
 core_base::Result<float, CmdError> req_f32(const json::Value& args, std::string_view key);
-core_base::Result<std::string_view, CmdError> req_str(const json::Value& args, std::string_view key);
+core_base::Result<std::string_view, CmdError> req_str(const json::Value& args,
+                                                      std::string_view key);
 } // namespace p
 
 } // namespace scribola_engine

@@ -27,8 +27,8 @@ struct DeleteOutcome {
 core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_view text,
                                                        bool typed);
 // Splits the paragraph at `at` (Enter); gives where typing continues.
-core_base::Result<scribola_doc::Pos, CmdError> new_paragraph(Session& s, const scribola_doc::Pos& at,
-                                                             bool typed);
+core_base::Result<scribola_doc::Pos, CmdError>
+new_paragraph(Session& s, const scribola_doc::Pos& at, bool typed);
 // Deletes the selection, or marks it deleted when changes are tracked.
 core_base::Result<DeleteOutcome, CmdError> delete_selection(Session& s);
 // Tracked deletion of start..end under revision `rev`.

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "json/value.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/cmd.hpp"
+#include "json/value.hpp"
 
 namespace scribola_engine::session {
 
@@ -62,12 +62,12 @@ struct SelectedObject {
     enum class Kind : std::uint8_t { Picture, Shape, Group, Graphic };
     enum class GraphicKind : std::uint8_t { None, Chart, SmartArt, Ink, Other };
     Kind kind = Kind::Picture;
-    bool canvas = false;          // a group that is a drawing canvas
+    bool canvas = false; // a group that is a drawing canvas
     bool floating = false;
-    bool connector = false;       // a shape of a connector kind
-    bool holds_ink = false;       // a group with an ink graphic among its members
+    bool connector = false; // a shape of a connector kind
+    bool holds_ink = false; // a group with an ink graphic among its members
     GraphicKind graphic = GraphicKind::None;
-    bool editable_data = false;   // chart or SmartArt data this program edits
+    bool editable_data = false; // chart or SmartArt data this program edits
 };
 
 struct TextBoxTarget {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "json/value.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/services.hpp"
+#include "json/value.hpp"
 
 namespace scribola_engine::session {
 
@@ -125,8 +125,8 @@ struct Prefs {
     bool insert_key_overtype = false;
     bool overtype = false;
     FormattingMarks marks;
-    bool check_spelling = true, mark_grammar = true, ignore_uppercase = true,
-         ignore_numbers = true, ignore_internet = true;
+    bool check_spelling = true, mark_grammar = true, ignore_uppercase = true, ignore_numbers = true,
+         ignore_internet = true;
     std::optional<std::string> dictionaries_folder, user_templates_folder;
 };
 
