@@ -32,7 +32,8 @@ struct TextSystem::Impl {
     TextStats stats;
 
     Impl() {
-        config = FcInitLoadConfigAndFonts();
+        // The process's font configuration, loaded once and shared.
+        config = FcConfigReference(nullptr);
         font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(font_map), 96);

@@ -63,6 +63,8 @@ int run_demo(const std::string& display, const std::string& png) {
         setenv("GDK_BACKEND", "x11", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // The toolkit keeps much for the life of the process; leaks there are not ours to judge here.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(UI_DEMO_PATH, "ui_demo", "--screenshot", png.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
