@@ -316,3 +316,51 @@ TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {
     w.draw();
     EXPECT_EQ(next_frame, 1);
 }
+
+#include "render.hpp"
+
+TEST(Painting, ReplacedPicturesReleaseTheRenderersCopy) {
+    RenderCache cache;
+    auto make = [] {
+        auto d = std::make_shared<ImageData>();
+        d->width = d->height = 2;
+        d->pixels.assign(16, 255);
+        return std::shared_ptr<const ImageData>(d);
+    };
+    auto first = make();
+    EXPECT_NE(cache.image(first), nullptr);
+    EXPECT_EQ(cache.image(first), cache.image(first));
+    auto second = make();
+    cache.image(second);
+    EXPECT_EQ(cache.image_count(), 2u);
+    first.reset();
+    cache.sweep();
+    EXPECT_EQ(cache.image_count(), 1u);
+}
+
+TEST(Windows, ActivationAndAppearanceAreObserved) {
+    TestApp t;
+    auto w = open(t, {100, 100}, [](Window&, App&) { return AnyElement(div()); });
+    std::vector<bool> activations;
+    auto sub = t.app().observe_window_activation(w.id(), [&](bool active, App&) { activations.push_back(active); });
+    w.window().set_active(false);
+    w.window().set_active(true);
+    EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+    EXPECT_EQ(t.app().active_window(), std::optional<WindowId>(w.id()));
+
+    std::vector<Appearance> seen;
+    auto look = t.app().observe_appearance([&](Appearance a, App&) { seen.push_back(a); });
+    t.app().set_appearance(Appearance::Dark);
+    t.app().set_appearance(Appearance::Dark);
+    EXPECT_EQ(seen, std::vector<Appearance>{Appearance::Dark});
+    EXPECT_TRUE(w.window().dirty());
+}
+
+TEST(Windows, OnlyKnownLinkKindsAreOpened) {
+    TestApp t;
+    for (const char* url : {"https://example.org", "mailto:a@example.org", "sevo://join/1", "javascript:alert(1)",
+                            "smb://host/share", "HTTP://EXAMPLE.ORG"})
+        t.app().open_url(url);
+    EXPECT_EQ(t.platform().opened_urls,
+              (std::vector<std::string>{"https://example.org", "mailto:a@example.org", "sevo://join/1", "HTTP://EXAMPLE.ORG"}));
+}
