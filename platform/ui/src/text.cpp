@@ -2,8 +2,9 @@
 
 #include "text_impl.hpp"
 
-#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
+// (after fontconfig.h, which it needs)
+#include <fontconfig/fcfreetype.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
