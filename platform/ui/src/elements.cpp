@@ -538,44 +538,40 @@ LayoutId Text::request_layout(Window &window, App &app) {
     const TextStyle &ts = window.text_style();
     float rem = window.rem_size();
     color_ = ts.color;
-    auto runs = build_runs(ts, rem);
-    TextLayoutParams params;
-    params.font_size = ts.size;
-    params.line_height = ts.line_height_px(rem);
-    params.truncate = ts.truncate;
-    params.line_clamp = ts.line_clamp;
-    params.align = ts.align;
-    bool wraps = !ts.no_wrap || ts.truncate;
+    measured_runs_ = build_runs(ts, rem);
+    params_ = TextLayoutParams{};
+    params_.font_size = ts.size;
+    params_.line_height = ts.line_height_px(rem);
+    params_.truncate = ts.truncate;
+    params_.line_clamp = ts.line_clamp;
+    params_.align = ts.align;
+    wraps_ = !ts.no_wrap || ts.truncate;
+    memo_.clear();
     TextSystem *system = &app.text_system();
-    // The layout asks several times with the same width: remember the last answers.
-    struct Memo {
-        std::optional<float> width;
-        std::shared_ptr<const TextLayout> layout;
-    };
-    auto memo = std::make_shared<std::vector<Memo>>();
     return window.request_measured_layout(
-        leaf_style(), [this, runs = std::move(runs), params, wraps, system,
-                       memo](std::optional<float> known_w, std::optional<float>, float aw, float) {
-            TextLayoutParams p = params;
-            if (wraps) {
+        leaf_style(),
+        [this, system](std::optional<float> known_w, std::optional<float>, float aw, float) {
+            TextLayoutParams p = params_;
+            if (wraps_) {
                 if (known_w)
                     p.wrap_width = *known_w;
                 else if (aw < kInf)
                     p.wrap_width = aw;
                 if (p.wrap_width && *p.wrap_width <= 0 && !known_w) {
                     // The smallest this text can be: let it shrink away.
-                    return Size{0, params.line_height};
+                    return Size{0, params_.line_height};
                 }
             }
-            for (auto &m : *memo)
+            // The layout asks several times with the same width: remember the answers.
+            for (auto &m : memo_)
                 if (m.width == p.wrap_width) {
                     layout_ = m.layout;
                     return layout_->size;
                 }
-            layout_ = system->layout(text_, runs, p);
-            if (memo->size() >= 4)
-                memo->erase(memo->begin());
-            memo->push_back({p.wrap_width, layout_});
+            layout_ = system->layout(text_, measured_runs_, p);
+            if (memo_.size() >= 4)
+                memo_.erase(memo_.begin());
+            memo_.push_back({p.wrap_width, layout_});
             return layout_->size;
         });
 }

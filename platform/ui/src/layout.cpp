@@ -196,8 +196,22 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
     auto main_of = [&](Size sz) { return row ? sz.width : sz.height; };
     auto cross_of = [&](Size sz) { return row ? sz.height : sz.width; };
 
-    std::vector<Item> items;
-    items.reserve(n.child_count);
+    // Scratch lists reused across calls, one pair per level of nesting.
+    struct Scratch {
+        std::vector<Item> items;
+        std::vector<Line> lines;
+    };
+    static thread_local std::vector<std::unique_ptr<Scratch>> pool;
+    static thread_local std::size_t depth = 0;
+    if (depth == pool.size())
+        pool.push_back(std::make_unique<Scratch>());
+    Scratch &scratch = *pool[depth];
+    struct Level {
+        std::size_t &d;
+        ~Level() { --d; }
+    } level{++depth};
+    std::vector<Item> &items = scratch.items;
+    items.clear();
     for (uint32_t i = 0; i < n.child_count; ++i) {
         LayoutId cid = child_ids_[n.first_child + i];
         const Style &cs = *nodes_[cid].style;
@@ -273,7 +287,8 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
         line_main = content_main;
 
     // Lines.
-    std::vector<Line> lines;
+    std::vector<Line> &lines = scratch.lines;
+    lines.clear();
     if (s.wrap == FlexWrap::Wrap && !items.empty()) {
         float limit = inner_main ? *inner_main : avail_main;
         Line cur{0, 0};

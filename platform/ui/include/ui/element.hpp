@@ -821,6 +821,15 @@ private:
     std::vector<Highlight> highlights_;
     std::vector<TextRun> runs_;
     std::shared_ptr<const TextLayout> layout_;
+    // What this frame's measurements use.
+    std::vector<TextRun> measured_runs_;
+    TextLayoutParams params_;
+    bool wraps_ = true;
+    struct Memo {
+        std::optional<float> width;
+        std::shared_ptr<const TextLayout> layout;
+    };
+    std::vector<Memo> memo_;
     Hsla color_;
 };
 
