@@ -413,3 +413,31 @@ TEST(Windows, OnlyKnownLinkKindsAreOpened) {
               (std::vector<std::string>{"https://example.org", "mailto:a@example.org",
                                         "sevo://join/1", "HTTP://EXAMPLE.ORG"}));
 }
+
+TEST(Painting, PicturesDecodeFromBytes) {
+    // A 3 x 2 PNG, half transparent red, made with cairo.
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 1, 0, 0, 0.5);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void *out, const unsigned char *data, unsigned int len) {
+            static_cast<std::string *>(out)->append(reinterpret_cast<const char *>(data), len);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(s);
+
+    auto image = decode_image(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3u);
+    EXPECT_EQ(image->height, 2u);
+    EXPECT_EQ(image->format, ImageData::Format::Rgba8);
+    EXPECT_EQ(image->pixels[0], 255); // straight alpha: full red at half opacity
+    EXPECT_NEAR(image->pixels[3], 128, 1);
+    EXPECT_FALSE(decode_image("not a picture"));
+    EXPECT_FALSE(decode_image(""));
+}
