@@ -229,6 +229,22 @@ Div &&Div::on_mouse_move(MouseMoveFn f) {
     });
 }
 
+Div &&
+Div::on_modifiers_changed(std::function<void(const ModifiersChangedEvent &, Window &, App &)> f) {
+    return install([f](Window &w, HitboxId, Bounds) {
+        w.on_mouse_event<ModifiersChangedEvent>(
+            [=](const ModifiersChangedEvent &e, DispatchPhase p, Window &w, App &a) {
+                if (p == DispatchPhase::Bubble)
+                    f(e, w, a);
+            });
+    });
+}
+
+Div &&Div::window_drag_area() {
+    return on_mouse_down(MouseButton::Left,
+                         [](const MouseDownEvent &, Window &w, App &) { w.start_window_move(); });
+}
+
 Div &&Div::on_scroll_wheel(ScrollFn f) {
     return install([f](Window &w, HitboxId hb, Bounds) {
         w.on_mouse_event<ScrollWheelEvent>(

@@ -441,3 +441,33 @@ TEST(Painting, PicturesDecodeFromBytes) {
     EXPECT_FALSE(decode_image("not a picture"));
     EXPECT_FALSE(decode_image(""));
 }
+
+TEST(Elements, ModifierChangesAndOutsideReleasesReachListeners) {
+    TestApp t;
+    std::vector<bool> shift;
+    int released_outside = 0;
+    auto w = open(t, {100, 100}, [&](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .on_modifiers_changed([&](const ModifiersChangedEvent &e, Window &, App &) {
+                    shift.push_back(e.modifiers.shift);
+                })
+                .child(
+                    div()
+                        .id("stage")
+                        .size(40)
+                        .bg(rgb(0xEEEEEE))
+                        .on_mouse_up_out(MouseButton::Left, [&](const MouseUpEvent &, Window &,
+                                                                App &) { ++released_outside; })));
+    });
+    w.window().dispatch_modifiers_changed({Modifiers{false, false, true, false}});
+    w.window().dispatch_modifiers_changed({Modifiers{}});
+    EXPECT_EQ(shift, (std::vector<bool>{true, false}));
+    w.mouse_down({20, 20});
+    w.mouse_up({80, 80});
+    EXPECT_EQ(released_outside, 1);
+    w.mouse_down({20, 20});
+    w.mouse_up({20, 20});
+    EXPECT_EQ(released_outside, 1);
+}

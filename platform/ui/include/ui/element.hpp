@@ -709,6 +709,10 @@ public:
     Div &&on_mouse_down_out(MouseDownFn f);
     Div &&capture_any_mouse_down(MouseDownFn f);
     Div &&on_mouse_move(MouseMoveFn f);
+    Div &&
+    on_modifiers_changed(std::function<void(const ModifiersChangedEvent &, Window &, App &)> f);
+    // Pressing here and dragging moves the window.
+    Div &&window_drag_area();
     Div &&on_scroll_wheel(ScrollFn f);
     Div &&on_click(ClickFn f);
     Div &&on_key_down(KeyDownFn f) {
