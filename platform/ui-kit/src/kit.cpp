@@ -26,7 +26,7 @@ void init(ui::App& app) {
     sync_theme(app);
 
     register_all<FocusNext, FocusPrev, SelectNext, SelectPrev, SelectFirst, SelectLast, Confirm, Cancel,
-                 OpenSubmenu, CloseSubmenu, Backspace, Delete, Left, Right, Up, Down, SelectLeft, SelectRight,
+                 OpenSubmenu, CloseSubmenu, Expand, Collapse, Backspace, Delete, Left, Right, Up, Down, SelectLeft, SelectRight,
                  SelectUp, SelectDown, WordLeft, WordRight, Home, End, SelectHome, SelectEnd, SelectAll, Copy,
                  Cut, Paste, Undo, Redo, Enter, SecondaryEnter, Newline, Indent, Outdent>(app);
     app.on_action<FocusNext>([](const FocusNext&, ui::App& a) { focus_step(a, true); });
@@ -45,6 +45,8 @@ void init(ui::App& app) {
         keys.push_back(KeyBinding::make<Cancel>("escape", ctx));
     }
     keys.push_back(KeyBinding::make<Confirm>("space", "Menu"));
+    keys.push_back(KeyBinding::make<Expand>("right", "List"));
+    keys.push_back(KeyBinding::make<Collapse>("left", "List"));
     keys.push_back(KeyBinding::make<OpenSubmenu>("right", "Menu"));
     keys.push_back(KeyBinding::make<CloseSubmenu>("left", "Menu"));
     keys.push_back(KeyBinding::make<Cancel>("escape", "Dialog"));
