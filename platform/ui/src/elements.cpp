@@ -202,6 +202,7 @@ Div&& Div::on_click(ClickFn f) {
 Div&& Div::tooltip(std::string text) {
     interactivity().tooltip = [text](Window&, App&) {
         return AnyElement(div()
+                              .id("tooltip")
                               .bg(rgb(0x1D1C1D))
                               .text_color(white())
                               .text_size(12)
@@ -242,7 +243,7 @@ void Div::prepaint(Bounds bounds, Window& window, App& app) {
         window.push_dispatch_node(ia->key_context, ia->focus ? std::optional<uint64_t>(ia->focus->id()) : std::nullopt);
         if (ia->focus) window.register_focus(*ia->focus);
         for (auto& k : ia->key_down) window.on_key_down(k);
-        for (auto& [type, fn] : ia->actions) window.on_action(type, fn);
+        for (auto& a : ia->actions) window.on_action(a.type, a.fn, a.handles_bubble);
     }
     if (style_.cursor) window.set_cursor_style(*style_.cursor, hitbox_);
     Point scroll{};

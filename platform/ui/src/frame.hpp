@@ -24,7 +24,7 @@ struct Frame {
         std::vector<std::string> contexts;
         std::optional<uint64_t> focus;
         std::vector<KeyDownFn> keys;
-        std::vector<std::pair<std::type_index, ActionFn>> actions;
+        std::vector<Interactivity::ActionHandler> actions;
     };
     struct DeferredDraw {
         std::shared_ptr<AnyElement> element;

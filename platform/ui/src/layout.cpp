@@ -216,9 +216,11 @@ Size LayoutEngine::layout_flex(Node& n, LayoutId, std::optional<float> own_w, st
         auto min_len = row ? cs.min_width : cs.min_height;
         if (auto mm = min_len.resolve(inner_main, rem))
             it.min_main = *mm;
-        else if (it.def_main)
-            it.min_main = std::min(*it.def_main, it.basis);
-        else {
+        else if (it.def_main) {
+            // A sized item with content keeps its size; an empty one may shrink away.
+            const Node& cn = nodes_[cid];
+            it.min_main = cn.child_count > 0 || cn.measure ? std::min(*it.def_main, it.max_main) : 0;
+        } else {
             // Automatic minimum: items that do not clip keep their content's
             // minimum; it is measured only if the line has to shrink.
             Overflow ov = row ? cs.overflow_x : cs.overflow_y;
@@ -401,7 +403,7 @@ Size LayoutEngine::layout_flex(Node& n, LayoutId, std::optional<float> own_w, st
         }
         float cursor = lead;
         for (std::size_t k = 0; k < count; ++k) {
-            std::size_t i = reverse ? line.end - 1 - k : line.begin + k;
+            std::size_t i = line.begin + k;
             auto& it = items[i];
             cursor += it.margin_main_start + (it.auto_main_start ? auto_share : 0);
             float main_pos = reverse ? final_main - cursor - it.target : cursor;

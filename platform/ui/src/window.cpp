@@ -320,8 +320,8 @@ void Window::pop_dispatch_node() { dispatch_stack_.pop_back(); }
 
 void Window::on_key_down(KeyDownFn f) { next_->nodes[dispatch_stack_.back()].keys.push_back(std::move(f)); }
 
-void Window::on_action(std::type_index type, ActionFn f) {
-    next_->nodes[dispatch_stack_.back()].actions.emplace_back(type, std::move(f));
+void Window::on_action(std::type_index type, ActionFn f, bool handles_bubble) {
+    next_->nodes[dispatch_stack_.back()].actions.push_back({type, std::move(f), handles_bubble});
 }
 
 void Window::register_focus(const FocusHandle& handle) { next_->focus_order.push_back(handle); }
@@ -539,17 +539,17 @@ void Window::dispatch_modifiers_changed(const ModifiersChangedEvent& e) {
 
 bool Window::dispatch_action(const Action& action) {
     auto path = focus_path();
-    std::vector<std::pair<int, ActionFn>> handlers;
+    std::vector<Interactivity::ActionHandler> handlers;
     for (int n : path)
-        for (auto& [type, fn] : rendered_->nodes[n].actions)
-            if (type == action.type()) handlers.emplace_back(n, fn);
+        for (auto& h : rendered_->nodes[n].actions)
+            if (h.type == action.type()) handlers.push_back(h);
     bool handled = false;
     app_.begin_update();
     // Capture runs outermost first and continues unless stopped.
     bool stopped = false;
-    for (auto& [n, fn] : handlers) {
+    for (auto& h : handlers) {
         propagate_ = true;
-        fn(action, DispatchPhase::Capture, *this, app_);
+        h.fn(action, DispatchPhase::Capture, *this, app_);
         if (!propagate_) {
             stopped = true;
             handled = true;
@@ -559,9 +559,9 @@ bool Window::dispatch_action(const Action& action) {
     // Bubble runs innermost first; a handler stops it unless it calls propagate().
     if (!stopped)
         for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
-            propagate_ = false;
-            it->second(action, DispatchPhase::Bubble, *this, app_);
-            handled = true;
+            propagate_ = !it->handles_bubble;
+            it->fn(action, DispatchPhase::Bubble, *this, app_);
+            handled = handled || it->handles_bubble;
             if (!propagate_) {
                 stopped = true;
                 break;

@@ -302,7 +302,12 @@ struct Interactivity {
     std::vector<ListenerInstaller> installers;
     std::vector<ClickFn> click;
     std::vector<KeyDownFn> key_down;
-    std::vector<std::pair<std::type_index, ActionFn>> actions;
+    struct ActionHandler {
+        std::type_index type;
+        ActionFn fn;
+        bool handles_bubble;  // a bubble-phase handler stops the action unless it calls propagate()
+    };
+    std::vector<ActionHandler> actions;
     std::optional<DragPayload> drag;
     std::vector<std::pair<std::type_index, StyleFn>> drag_over;
     std::function<AnyElement(Window&, App&)> tooltip;
@@ -374,19 +379,20 @@ public:
     Div&& on_key_down(KeyDownFn f) { interactivity().key_down.push_back(std::move(f)); return std::move(*this); }
     // Handles action A in the bubble phase.
     template <class A> Div&& on_action(std::function<void(const A&, Window&, App&)> f) {
-        interactivity().actions.emplace_back(
-            typeid(A), [f](const Action& a, DispatchPhase phase, Window& w, App& app) {
-                if (phase == DispatchPhase::Bubble) f(static_cast<const A&>(a), w, app);
-            });
+        interactivity().actions.push_back(
+            {typeid(A), [f](const Action& a, DispatchPhase phase, Window& w, App& app) {
+                 if (phase == DispatchPhase::Bubble) f(static_cast<const A&>(a), w, app);
+             }, true});
         return std::move(*this);
     }
-    // Handles action A in both phases; the handler checks the phase.
+    // Sees action A in both phases and checks the phase itself; it stops the
+    // action only by calling stop_propagation().
     template <class A> Div&& capture_action(ActionFn f) {
-        interactivity().actions.emplace_back(typeid(A), std::move(f));
+        interactivity().actions.push_back({typeid(A), std::move(f), false});
         return std::move(*this);
     }
     Div&& on_any_action(std::type_index type, ActionFn f) {
-        interactivity().actions.emplace_back(type, std::move(f));
+        interactivity().actions.push_back({type, std::move(f), true});
         return std::move(*this);
     }
     // Starts a drag of `payload` with a preview built when the drag begins.

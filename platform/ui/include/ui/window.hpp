@@ -249,7 +249,7 @@ public:
     void push_dispatch_node(const std::string& key_context, std::optional<uint64_t> focus);
     void pop_dispatch_node();
     void on_key_down(KeyDownFn f);
-    void on_action(std::type_index type, ActionFn f);
+    void on_action(std::type_index type, ActionFn f, bool handles_bubble = true);
     void register_focus(const FocusHandle& handle);
     // The text input handler of the focused element (input methods, typed text).
     void handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler);
