@@ -114,24 +114,6 @@ ui::Entity<InputState> InputState::create(ui::App& app, Options options) {
     return app.new_entity<InputState>([&](ui::Context<InputState>&) { return InputState(std::move(options)); });
 }
 
-std::size_t InputState::byte_offset(std::string_view text, std::size_t utf16) {
-    std::size_t units = 0, i = 0;
-    while (i < text.size() && units < utf16) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t next = next_boundary(text, i);
-        units += c >= 0xF0 ? 2 : 1;
-        i = next;
-    }
-    return i;
-}
-
-std::size_t InputState::utf16_offset(std::string_view text, std::size_t byte) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size() && i < byte; i = next_boundary(text, i))
-        units += static_cast<unsigned char>(text[i]) >= 0xF0 ? 2 : 1;
-    return units;
-}
-
 void InputState::push_undo(bool typing) {
     // Typed characters in a row undo together.
     if (!(typing && last_edit_typing_)) undo_.push_back({value_, selection_});
@@ -186,7 +168,7 @@ void InputState::replace(TextRange range, std::string_view text, ui::Context<Inp
 }
 
 void InputState::replace_utf16(ui::Utf16Range range, std::string_view text, ui::Context<InputState>& cx) {
-    replace({byte_offset(value_, range.start), byte_offset(value_, range.end)}, text, cx);
+    replace({ui::utf16_to_utf8(value_, range.start), ui::utf16_to_utf8(value_, range.end)}, text, cx);
 }
 
 void InputState::replace_and_mark(std::optional<TextRange> range, std::string_view text,
@@ -441,7 +423,7 @@ public:
 
     std::optional<std::string> text_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            std::size_t a = InputState::byte_offset(s.value(), r.start), b = InputState::byte_offset(s.value(), r.end);
+            std::size_t a = ui::utf16_to_utf8(s.value(), r.start), b = ui::utf16_to_utf8(s.value(), r.end);
             return s.masked() ? std::string() : s.value().substr(a, b - a);
         });
         if (!res) return std::nullopt;
@@ -450,8 +432,8 @@ public:
     std::optional<ui::SelectedRange> selected_text_range(ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
             auto sel = s.selected_range();
-            return ui::SelectedRange{{InputState::utf16_offset(s.value(), sel.start),
-                                      InputState::utf16_offset(s.value(), sel.end)},
+            return ui::SelectedRange{{ui::utf8_to_utf16(s.value(), sel.start),
+                                      ui::utf8_to_utf16(s.value(), sel.end)},
                                      s.selection_reversed()};
         });
         if (!res) return std::nullopt;
@@ -461,8 +443,8 @@ public:
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) -> std::optional<ui::Utf16Range> {
             auto m = s.marked_range();
             if (!m) return std::nullopt;
-            return ui::Utf16Range{InputState::utf16_offset(s.value(), m->start),
-                                  InputState::utf16_offset(s.value(), m->end)};
+            return ui::Utf16Range{ui::utf8_to_utf16(s.value(), m->start),
+                                  ui::utf8_to_utf16(s.value(), m->end)};
         });
         if (!res) return std::nullopt;
         return *res;
@@ -485,26 +467,26 @@ public:
                                         ui::App& app) override {
         (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
             std::optional<TextRange> range;
-            if (r) range = TextRange{InputState::byte_offset(s.value(), r->start),
-                                     InputState::byte_offset(s.value(), r->end)};
+            if (r) range = TextRange{ui::utf16_to_utf8(s.value(), r->start),
+                                     ui::utf16_to_utf8(s.value(), r->end)};
             std::optional<TextRange> inside;
             if (selected)
-                inside = TextRange{InputState::byte_offset(text, selected->start),
-                                   InputState::byte_offset(text, selected->end)};
+                inside = TextRange{ui::utf16_to_utf8(text, selected->start),
+                                   ui::utf16_to_utf8(text, selected->end)};
             s.replace_and_mark(range, text, inside, cx);
         });
     }
     std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            return cache_->bounds_for(InputState::byte_offset(s.value(), r.start),
-                                      InputState::byte_offset(s.value(), r.end));
+            return cache_->bounds_for(ui::utf16_to_utf8(s.value(), r.start),
+                                      ui::utf16_to_utf8(s.value(), r.end));
         });
         if (!res) return std::nullopt;
         return *res;
     }
     std::optional<std::size_t> character_index_for_point(ui::Point p, ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            return InputState::utf16_offset(s.value(), cache_->index_for_point(p));
+            return ui::utf8_to_utf16(s.value(), cache_->index_for_point(p));
         });
         if (!res) return std::nullopt;
         return *res;

@@ -90,10 +90,6 @@ public:
 
     ui::AnyElement render(ui::Window& window, ui::Context<InputState>& cx);
 
-    // Byte offset of a UTF-16 offset and back (clamped to the value).
-    static std::size_t byte_offset(std::string_view text, std::size_t utf16);
-    static std::size_t utf16_offset(std::string_view text, std::size_t byte);
-
 private:
     struct Snapshot {
         std::string value;
