@@ -116,7 +116,7 @@ ui::Entity<InputState> InputState::create(ui::App& app, Options options) {
 
 void InputState::push_undo(bool typing) {
     // Typed characters in a row undo together.
-    if (!(typing && last_edit_typing_)) undo_.push_back({value_, selection_});
+    if (!(typing && last_edit_typing_)) undo_.push_back({value_, selection_, tokens_});
     redo_.clear();
     last_edit_typing_ = typing;
 }
@@ -137,6 +137,7 @@ void InputState::set_value(std::string value, ui::Context<InputState>& cx) {
     selection_ = {value_.size(), value_.size()};
     reversed_ = false;
     marked_.reset();
+    tokens_.clear();
     undo_.clear();
     redo_.clear();
     last_edit_typing_ = false;
@@ -160,11 +161,38 @@ void InputState::replace(TextRange range, std::string_view text, ui::Context<Inp
     bool typing = range.empty() && insert.size() <= 4 && !insert.empty() && insert != "\n";
     push_undo(typing);
     value_.replace(range.start, range.end - range.start, insert);
+    edit_tokens(range.start, range.end, insert.size());
     std::size_t caret = range.start + insert.size();
     selection_ = {caret, caret};
     reversed_ = false;
     marked_.reset();
     changed(cx);
+}
+
+void InputState::edit_tokens(std::size_t start, std::size_t end, std::size_t inserted) {
+    std::vector<InputToken> kept;
+    for (auto t : tokens_) {
+        if (end <= t.range.start) {
+            std::size_t removed = end - start;
+            t.range.start = t.range.start - removed + inserted;
+            t.range.end = t.range.end - removed + inserted;
+        } else if (start < t.range.end) {
+            continue;  // the edit reached into the token
+        }
+        if (t.range.end <= value_.size() &&
+            value_.compare(t.range.start, t.range.end - t.range.start, t.text) == 0)
+            kept.push_back(std::move(t));
+    }
+    tokens_ = std::move(kept);
+}
+
+void InputState::insert_token(TextRange range, std::string text, ui::Context<InputState>& cx) {
+    range.start = std::min(range.start, value_.size());
+    replace(range, text, cx);
+    tokens_.push_back({{range.start, range.start + text.size()}, std::move(text)});
+    std::sort(tokens_.begin(), tokens_.end(),
+              [](const InputToken& a, const InputToken& b) { return a.range.start < b.range.start; });
+    cx.notify();
 }
 
 void InputState::replace_utf16(ui::Utf16Range range, std::string_view text, ui::Context<InputState>& cx) {
@@ -178,6 +206,7 @@ void InputState::replace_and_mark(std::optional<TextRange> range, std::string_vi
     r.end = std::clamp(r.end, r.start, value_.size());
     if (!marked_) push_undo(false);
     value_.replace(r.start, r.end - r.start, text);
+    edit_tokens(r.start, r.end, text.size());
     marked_ = TextRange{r.start, r.start + text.size()};
     if (selected_inside) {
         std::size_t s = std::min(r.start + selected_inside->start, marked_->end);
@@ -315,10 +344,11 @@ void InputState::paste(ui::Context<InputState>& cx) {
 
 bool InputState::undo(ui::Context<InputState>& cx) {
     if (undo_.empty()) return false;
-    redo_.push_back({value_, selection_});
+    redo_.push_back({value_, selection_, tokens_});
     Snapshot s = std::move(undo_.back());
     undo_.pop_back();
     value_ = std::move(s.value);
+    tokens_ = std::move(s.tokens);
     selection_ = s.selection;
     reversed_ = false;
     marked_.reset();
@@ -329,10 +359,11 @@ bool InputState::undo(ui::Context<InputState>& cx) {
 
 bool InputState::redo(ui::Context<InputState>& cx) {
     if (redo_.empty()) return false;
-    undo_.push_back({value_, selection_});
+    undo_.push_back({value_, selection_, tokens_});
     Snapshot s = std::move(redo_.back());
     redo_.pop_back();
     value_ = std::move(s.value);
+    tokens_ = std::move(s.tokens);
     selection_ = s.selection;
     reversed_ = false;
     marked_.reset();
@@ -532,6 +563,8 @@ public:
         TextRange selection;  // display bytes
         std::size_t caret = 0;
         std::optional<TextRange> marked;
+        std::vector<TextRange> tokens;
+        ui::Hsla chip;
         bool focused = false, caret_on = false, masked = false;
         std::string value;
         ui::Font font;
@@ -624,20 +657,25 @@ public:
 private:
     std::shared_ptr<const ui::ShapedLine> shape(ui::App& app, std::size_t start, std::size_t end) {
         std::string_view text = std::string_view(look_.display).substr(start, end - start);
-        std::vector<ui::TextRun> runs;
-        auto run = [&](std::size_t len, bool marked) {
-            if (len == 0) return;
-            ui::TextRun r{len, look_.font, look_.text};
-            if (marked) r.underline = ui::UnderlineStyle{look_.text, 1, false};
-            runs.push_back(r);
+        // Runs break where marked text or a token starts or ends.
+        std::vector<std::size_t> cuts = {start, end};
+        auto cut = [&](TextRange r) {
+            for (std::size_t p : {r.start, r.end})
+                if (p > start && p < end) cuts.push_back(p);
         };
-        if (look_.marked && look_.marked->start < end && look_.marked->end > start) {
-            std::size_t ms = std::max(look_.marked->start, start), me = std::min(look_.marked->end, end);
-            run(ms - start, false);
-            run(me - ms, true);
-            run(end - me, false);
-        } else {
-            run(text.size(), false);
+        if (look_.marked) cut(*look_.marked);
+        for (auto& t : look_.tokens) cut(t);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        std::vector<ui::TextRun> runs;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            std::size_t a = cuts[k], b = cuts[k + 1];
+            ui::TextRun r{b - a, look_.font, look_.text};
+            if (look_.marked && a >= look_.marked->start && b <= look_.marked->end)
+                r.underline = ui::UnderlineStyle{look_.text, 1, false};
+            for (auto& t : look_.tokens)
+                if (a >= t.start && b <= t.end) r.background = look_.chip;
+            runs.push_back(r);
         }
         if (runs.empty()) runs.push_back(ui::TextRun{0, look_.font, look_.text});
         return app.text_system().shape_line(text, look_.size, runs);
@@ -683,6 +721,8 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     look.selection = {cache_->to_display(selection_.start), cache_->to_display(selection_.end)};
     look.caret = cache_->to_display(caret());
     if (marked_) look.marked = TextRange{cache_->to_display(marked_->start), cache_->to_display(marked_->end)};
+    for (auto& t : tokens_) look.tokens.push_back({cache_->to_display(t.range.start), cache_->to_display(t.range.end)});
+    look.chip = derived(app).chip;
     look.placeholder = options_.placeholder;
     look.focused = focused;
     look.caret_on = caret_visible(app);
