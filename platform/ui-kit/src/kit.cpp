@@ -1,5 +1,7 @@
 #include "kit/kit.hpp"
 
+#include "kit/content.hpp"
+
 #include <ui/window.hpp>
 
 #include <cctype>
@@ -31,11 +33,20 @@ void init(ui::App& app) {
                  Cut, Paste, Undo, Redo, Enter, SecondaryEnter, Newline, Indent, Outdent>(app);
     app.on_action<FocusNext>([](const FocusNext&, ui::App& a) { focus_step(a, true); });
     app.on_action<FocusPrev>([](const FocusPrev&, ui::App& a) { focus_step(a, false); });
+    // Outside inputs, copying takes the selected text of the window.
+    app.on_action<Copy>([](const Copy&, ui::App& a) {
+        auto id = a.active_window();
+        ui::Window* w = id ? a.window(*id) : nullptr;
+        if (!w) return;
+        std::string text = selected_text(*w, a);
+        if (!text.empty()) a.write_to_clipboard(ui::ClipboardItem{text, {}, {}, {}});
+    });
 
     using ui::KeyBinding;
     std::vector<KeyBinding> keys;
     keys.push_back(KeyBinding::make<FocusNext>("tab"));
     keys.push_back(KeyBinding::make<FocusPrev>("shift-tab"));
+    keys.push_back(KeyBinding::make<Copy>("secondary-c"));
     for (const char* ctx : {"Menu", "List"}) {
         keys.push_back(KeyBinding::make<SelectNext>("down", ctx));
         keys.push_back(KeyBinding::make<SelectPrev>("up", ctx));

@@ -193,11 +193,11 @@ public:
                 std::function<void(ui::Window&, ui::App&)> up)
         : move_(std::move(move)), up_(std::move(up)) {}
     ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
-        ui::Style s;
-        s.position = ui::Position::Absolute;
-        s.width = ui::px(0);
-        s.height = ui::px(0);
-        return window.request_layout(s, {});
+        // The layout keeps a pointer to the style until the frame ends.
+        style_.position = ui::Position::Absolute;
+        style_.width = ui::px(0);
+        style_.height = ui::px(0);
+        return window.request_layout(style_, {});
     }
     void prepaint(ui::Bounds, ui::Window& window, ui::App&) override {
         auto move = move_;
@@ -216,6 +216,7 @@ public:
 private:
     std::function<void(const ui::MouseMoveEvent&, ui::Window&, ui::App&)> move_;
     std::function<void(ui::Window&, ui::App&)> up_;
+    ui::Style style_;
 };
 
 } // namespace
