@@ -12,12 +12,12 @@ struct Frame {
     struct Hitbox {
         Bounds bounds;
         uint64_t key;
-        int parent;  // index, -1 for none
+        int parent; // index, -1 for none
         bool occlude;
     };
     struct MouseListener {
         std::type_index type;
-        std::function<void(const void*, DispatchPhase, Window&, App&)> fn;
+        std::function<void(const void *, DispatchPhase, Window &, App &)> fn;
     };
     struct DispatchNode {
         int parent = -1;
@@ -37,11 +37,11 @@ struct Frame {
     struct Tooltip {
         HitboxId hitbox;
         uint64_t key;
-        std::function<AnyElement(Window&, App&)> build;
+        std::function<AnyElement(Window &, App &)> build;
     };
 
     std::vector<Hitbox> hitboxes;
-    std::vector<int> hovered;  // top first
+    std::vector<int> hovered; // top first
     std::unordered_set<uint64_t> hovered_keys;
     std::vector<MouseListener> mouse;
     std::vector<DispatchNode> nodes{DispatchNode{}};

@@ -13,11 +13,11 @@ namespace {
 
 class HeadlessWindow : public PlatformWindow {
 public:
-    HeadlessWindow(Window& w, Bounds b) : window_(w), bounds_(b) {}
+    HeadlessWindow(Window &w, Bounds b) : window_(w), bounds_(b) {}
     Size content_size() const override { return bounds_.size; }
     float scale_factor() const override { return 1; }
     Bounds bounds() const override { return bounds_; }
-    void set_title(const std::string& t) override { title_ = t; }
+    void set_title(const std::string &t) override { title_ = t; }
     void resize(Size s) override { bounds_.size = s; }
     void activate() override { window_.set_active(true); }
     bool is_active() const override { return window_.is_active(); }
@@ -30,7 +30,7 @@ public:
     void close() override {}
 
 private:
-    Window& window_;
+    Window &window_;
     Bounds bounds_;
     std::string title_;
     bool minimized_ = false, fullscreen_ = false;
@@ -40,18 +40,21 @@ private:
 
 HeadlessPlatform::HeadlessPlatform() : now_(Instant{} + std::chrono::hours(1)) {}
 
-std::unique_ptr<PlatformWindow> HeadlessPlatform::open_window(Window& window, const WindowOptions& options) {
+std::unique_ptr<PlatformWindow> HeadlessPlatform::open_window(Window &window,
+                                                              const WindowOptions &options) {
     Bounds b = options.bounds.value_or(Bounds{{0, 0}, default_window_size});
     return std::make_unique<HeadlessWindow>(window, b);
 }
 
-void HeadlessPlatform::prompt_for_paths(const PathPromptOptions& options,
-                                        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
+void HeadlessPlatform::prompt_for_paths(
+    const PathPromptOptions &options,
+    std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
     done(answer_paths ? answer_paths(options) : std::nullopt);
 }
 
-void HeadlessPlatform::prompt_for_new_path(const std::filesystem::path& directory, const std::string& name,
-                                           std::function<void(std::optional<std::filesystem::path>)> done) {
+void HeadlessPlatform::prompt_for_new_path(
+    const std::filesystem::path &directory, const std::string &name,
+    std::function<void(std::optional<std::filesystem::path>)> done) {
     done(answer_new_path ? answer_new_path(directory, name) : std::nullopt);
 }
 
@@ -68,12 +71,13 @@ void TestApp::run_until_parked() {
         bool ran = app_->run_pending();
         bool drew = false;
         for (WindowId id : app_->windows())
-            if (Window* w = app_->window(id); w && w->dirty()) {
+            if (Window *w = app_->window(id); w && w->dirty()) {
                 w->draw();
                 drew = true;
             }
         // Animation frames stay pending until the clock moves.
-        if (!ran && !app_->dispatcher()->pending()) break;
+        if (!ran && !app_->dispatcher()->pending())
+            break;
         (void)drew;
     }
 }
@@ -82,8 +86,10 @@ bool TestApp::run_until(std::function<bool()> done, std::chrono::milliseconds ti
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         run_until_parked();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -93,17 +99,21 @@ void TestApp::advance_clock(Duration d) {
     Instant end = platform_->now() + d;
     while (true) {
         auto next = app_->next_timer();
-        if (!next || *next > end) break;
-        if (*next > platform_->now()) platform_->advance(*next - platform_->now());
+        if (!next || *next > end)
+            break;
+        if (*next > platform_->now())
+            platform_->advance(*next - platform_->now());
         run_until_parked();
     }
-    if (end > platform_->now()) platform_->advance(end - platform_->now());
+    if (end > platform_->now())
+        platform_->advance(end - platform_->now());
     run_until_parked();
 }
 
-Window& TestWindow::window() const {
-    Window* w = test_->app().window(id_);
-    if (!w) detail::fail("the test window is closed");
+Window &TestWindow::window() const {
+    Window *w = test_->app().window(id_);
+    if (!w)
+        detail::fail("the test window is closed");
     return *w;
 }
 
@@ -113,8 +123,9 @@ void TestWindow::draw() {
 }
 
 std::optional<Inspected> TestWindow::find(std::string_view id) const {
-    for (auto& i : window().inspected())
-        if (i.id == id) return i;
+    for (auto &i : window().inspected())
+        if (i.id == id)
+            return i;
     return std::nullopt;
 }
 
@@ -151,7 +162,8 @@ void TestWindow::click(Point p, MouseButton b, Modifiers m, int clicks) {
 
 bool TestWindow::click(std::string_view id, MouseButton b) {
     auto i = find(id);
-    if (!i) return false;
+    if (!i)
+        return false;
     click(i->bounds.center(), b);
     return true;
 }
@@ -172,8 +184,9 @@ void TestWindow::scroll(Point at, Point delta, ScrollDelta::Unit unit) {
 
 void TestWindow::keystrokes(std::string_view keys) {
     auto parsed = parse_keystrokes(keys);
-    if (!parsed) detail::fail("bad keystrokes in a test: " + parsed.error().message);
-    for (auto& k : *parsed) {
+    if (!parsed)
+        detail::fail("bad keystrokes in a test: " + parsed.error().message);
+    for (auto &k : *parsed) {
         window().dispatch_key_down({k, false});
         test_->run_until_parked();
         window().dispatch_key_up({k});
@@ -189,7 +202,7 @@ void TestWindow::type_text(std::string_view text) {
     test_->run_until_parked();
 }
 
-bool TestWindow::dispatch(const Action& action) {
+bool TestWindow::dispatch(const Action &action) {
     bool handled = window().dispatch_action(action);
     test_->run_until_parked();
     return handled;
@@ -203,25 +216,28 @@ void TestWindow::drop_files(std::vector<std::filesystem::path> paths, Point at) 
 namespace {
 // The surface and the renderer's caches are kept per window between renders.
 struct Canvas {
-    cairo_surface_t* surface = nullptr;
+    cairo_surface_t *surface = nullptr;
     RenderCache cache;
     ~Canvas() {
-        if (surface) cairo_surface_destroy(surface);
+        if (surface)
+            cairo_surface_destroy(surface);
     }
 };
 
-cairo_surface_t* paint_surface(Window& w) {
+cairo_surface_t *paint_surface(Window &w) {
     static thread_local std::map<WindowId, std::unique_ptr<Canvas>> canvases;
-    auto& c = canvases[w.id()];
-    if (!c) c = std::make_unique<Canvas>();
+    auto &c = canvases[w.id()];
+    if (!c)
+        c = std::make_unique<Canvas>();
     Size s = w.viewport_size();
     if (!c->surface || cairo_image_surface_get_width(c->surface) != int(s.width) ||
         cairo_image_surface_get_height(c->surface) != int(s.height)) {
-        if (c->surface) cairo_surface_destroy(c->surface);
+        if (c->surface)
+            cairo_surface_destroy(c->surface);
         c->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(s.width), int(s.height));
     }
-    cairo_surface_t* surface = cairo_surface_reference(c->surface);
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t *surface = cairo_surface_reference(c->surface);
+    cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     render_scene(w.scene(), cr, c->cache);
@@ -232,22 +248,22 @@ cairo_surface_t* paint_surface(Window& w) {
 } // namespace
 
 RenderedImage TestWindow::render() const {
-    cairo_surface_t* s = paint_surface(window());
+    cairo_surface_t *s = paint_surface(window());
     RenderedImage out;
     out.width = cairo_image_surface_get_width(s);
     out.height = cairo_image_surface_get_height(s);
     int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
+    const unsigned char *data = cairo_image_surface_get_data(s);
     out.pixels.resize(std::size_t(out.width) * std::size_t(out.height));
     for (int y = 0; y < out.height; ++y)
-        std::copy_n(reinterpret_cast<const uint32_t*>(data + y * stride), out.width,
+        std::copy_n(reinterpret_cast<const uint32_t *>(data + y * stride), out.width,
                     out.pixels.data() + std::size_t(y) * std::size_t(out.width));
     cairo_surface_destroy(s);
     return out;
 }
 
-bool TestWindow::save_png(const std::filesystem::path& path) const {
-    cairo_surface_t* s = paint_surface(window());
+bool TestWindow::save_png(const std::filesystem::path &path) const {
+    cairo_surface_t *s = paint_surface(window());
     bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;

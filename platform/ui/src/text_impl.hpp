@@ -7,13 +7,14 @@
 namespace ui {
 
 struct TextImpl {
-    PangoLayout* layout = nullptr;
-    explicit TextImpl(PangoLayout* l) : layout(l) {}
+    PangoLayout *layout = nullptr;
+    explicit TextImpl(PangoLayout *l) : layout(l) {}
     ~TextImpl() {
-        if (layout) g_object_unref(layout);
+        if (layout)
+            g_object_unref(layout);
     }
-    TextImpl(const TextImpl&) = delete;
-    TextImpl& operator=(const TextImpl&) = delete;
+    TextImpl(const TextImpl &) = delete;
+    TextImpl &operator=(const TextImpl &) = delete;
 };
 
 } // namespace ui

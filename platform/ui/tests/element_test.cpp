@@ -10,36 +10,45 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Tree {
-    std::function<AnyElement(Window&, App&)> build;
-    AnyElement render(Window& w, Context<Tree>& cx) { return build(w, cx.app); }
+    std::function<AnyElement(Window &, App &)> build;
+    AnyElement render(Window &w, Context<Tree> &cx) { return build(w, cx.app); }
 };
 
-TestWindow open(TestApp& t, Size size, std::function<AnyElement(Window&, App&)> build) {
-    return t.open_window<Tree>(size, [build](Window&, Context<Tree>&) { return Tree{build}; });
+TestWindow open(TestApp &t, Size size, std::function<AnyElement(Window &, App &)> build) {
+    return t.open_window<Tree>(size, [build](Window &, Context<Tree> &) { return Tree{build}; });
 }
 
-uint32_t red(uint32_t px) { return (px >> 16) & 0xFF; }
-uint32_t green(uint32_t px) { return (px >> 8) & 0xFF; }
-uint32_t blue(uint32_t px) { return px & 0xFF; }
+uint32_t red(uint32_t px) {
+    return (px >> 16) & 0xFF;
+}
+uint32_t green(uint32_t px) {
+    return (px >> 8) & 0xFF;
+}
+uint32_t blue(uint32_t px) {
+    return px & 0xFF;
+}
 
 } // namespace
 
 TEST(Elements, HoverAndGroupHoverStylesFollowThePointer) {
     TestApp t;
-    auto w = open(t, {200, 100}, [](Window&, App&) {
-        return AnyElement(div()
-                              .id("row")
-                              .group("row")
-                              .flex_row()
-                              .w(200)
-                              .h(40)
-                              .hover([](StyleEdit& s) { s.bg(rgb(0xFF0000)); })
-                              .child(div().id("name").w(50).h(40).group_hover("row", [](StyleEdit& s) { s.text_color(rgb(0x00FF00)); }))
-                              .child(div().id("more").w(20).h(20).bg(rgb(0x0000FF)).visible_on_group_hover("row")));
+    auto w = open(t, {200, 100}, [](Window &, App &) {
+        return AnyElement(
+            div()
+                .id("row")
+                .group("row")
+                .flex_row()
+                .w(200)
+                .h(40)
+                .hover([](StyleEdit &s) { s.bg(rgb(0xFF0000)); })
+                .child(div().id("name").w(50).h(40).group_hover(
+                    "row", [](StyleEdit &s) { s.text_color(rgb(0x00FF00)); }))
+                .child(
+                    div().id("more").w(20).h(20).bg(rgb(0x0000FF)).visible_on_group_hover("row")));
     });
     w.mouse_move({150, 80});
     EXPECT_FALSE(w.find("row")->style.background);
-    EXPECT_FALSE(w.find("more"));  // hidden until the row is hovered
+    EXPECT_FALSE(w.find("more")); // hidden until the row is hovered
     w.mouse_move({150, 20});
     ASSERT_TRUE(w.find("row")->style.background);
     EXPECT_EQ(w.find("row")->style.background->color, rgb(0xFF0000));
@@ -53,9 +62,12 @@ TEST(Elements, HoverAndGroupHoverStylesFollowThePointer) {
 TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
     TestApp t;
     ScrollHandle handle;
-    auto w = open(t, {200, 100}, [handle](Window&, App&) {
-        Div list = div().id("list").flex_col().w(200).h(100).overflow_y_scroll().track_scroll(handle);
-        for (int i = 0; i < 10; ++i) list.add_child(div().id(ElementId("item", i)).h(30).child("Položka " + std::to_string(i)));
+    auto w = open(t, {200, 100}, [handle](Window &, App &) {
+        Div list =
+            div().id("list").flex_col().w(200).h(100).overflow_y_scroll().track_scroll(handle);
+        for (int i = 0; i < 10; ++i)
+            list.add_child(
+                div().id(ElementId("item", i)).h(30).child("Položka " + std::to_string(i)));
         return AnyElement(std::move(list));
     });
     EXPECT_EQ(handle.max_offset().y, 200);
@@ -63,7 +75,7 @@ TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
     w.scroll({100, 50}, {0, -45});
     EXPECT_EQ(handle.offset().y, -45);
     EXPECT_EQ(w.bounds("item-2").origin.y, 15);
-    w.scroll({100, 50}, {0, -10}, ScrollDelta::Unit::Lines);  // clamped at the end
+    w.scroll({100, 50}, {0, -10}, ScrollDelta::Unit::Lines); // clamped at the end
     EXPECT_EQ(handle.offset().y, -200);
     EXPECT_TRUE(handle.at_bottom());
     handle.scroll_to_item(0);
@@ -81,16 +93,20 @@ TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
     ScrollHandle handle;
     std::size_t count = 1000;
     std::size_t built = 0;
-    auto w = open(t, {200, 100}, [&, handle](Window&, App&) {
-        return AnyElement(uniform_list("rows", count, [&](std::size_t begin, std::size_t end, Window&, App&) {
-                              std::vector<AnyElement> rows;
-                              for (std::size_t i = begin; i < end; ++i, ++built)
-                                  rows.push_back(div().id(ElementId("row", int64_t(i))).h(20).child(std::to_string(i)));
-                              return rows;
-                          })
-                              .track_scroll(handle)
-                              .follow_end()
-                              .size_full());
+    auto w = open(t, {200, 100}, [&, handle](Window &, App &) {
+        return AnyElement(
+            uniform_list(
+                "rows", count,
+                [&](std::size_t begin, std::size_t end, Window &, App &) {
+                    std::vector<AnyElement> rows;
+                    for (std::size_t i = begin; i < end; ++i, ++built)
+                        rows.push_back(
+                            div().id(ElementId("row", int64_t(i))).h(20).child(std::to_string(i)));
+                    return rows;
+                })
+                .track_scroll(handle)
+                .follow_end()
+                .size_full());
     });
     EXPECT_LT(built, 20u);
     EXPECT_EQ(w.bounds("row-4").origin.y, 80);
@@ -103,7 +119,7 @@ TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
     w.window().refresh();
     t.run_until_parked();
     EXPECT_EQ(w.bounds("row-999").bottom(), 100);
-    count = 1001;  // a new row arrives at the end: the list stays there
+    count = 1001; // a new row arrives at the end: the list stays there
     w.window().refresh();
     t.run_until_parked();
     EXPECT_EQ(w.bounds("row-1000").bottom(), 100);
@@ -112,20 +128,26 @@ TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
 TEST(Elements, FloatingElementsDrawAboveAndTakeThePointer) {
     TestApp t;
     int below_clicks = 0, popup_clicks = 0, outside = 0;
-    auto w = open(t, {300, 200}, [&](Window&, App&) {
-        return AnyElement(div()
-                              .size_full()
-                              .child(div().id("below").w(300).h(100).bg(rgb(0x0000FF)).on_click([&](const ClickEvent&, Window&, App&) {
-                                  ++below_clicks;
-                              }))
-                              .child(div().id("anchor").absolute().left(250).top(10).size(10).child(deferred(
-                                  anchored().child(div()
-                                                       .id("popup")
-                                                       .w(100)
-                                                       .h(50)
-                                                       .bg(rgb(0xFF0000))
-                                                       .on_click([&](const ClickEvent&, Window&, App&) { ++popup_clicks; })
-                                                       .on_mouse_down_out([&](const MouseDownEvent&, Window&, App&) { ++outside; }))))));
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .child(div()
+                           .id("below")
+                           .w(300)
+                           .h(100)
+                           .bg(rgb(0x0000FF))
+                           .on_click([&](const ClickEvent &, Window &, App &) { ++below_clicks; }))
+                .child(div().id("anchor").absolute().left(250).top(10).size(10).child(
+                    deferred(anchored().child(
+                        div()
+                            .id("popup")
+                            .w(100)
+                            .h(50)
+                            .bg(rgb(0xFF0000))
+                            .on_click([&](const ClickEvent &, Window &, App &) { ++popup_clicks; })
+                            .on_mouse_down_out(
+                                [&](const MouseDownEvent &, Window &, App &) { ++outside; }))))));
     });
     // The popup would leave the window on the right: it is moved inside.
     EXPECT_EQ(w.bounds("popup"), bounds(200, 10, 100, 50));
@@ -141,7 +163,7 @@ TEST(Elements, FloatingElementsDrawAboveAndTakeThePointer) {
 
 TEST(Elements, AnimationsFollowTheClock) {
     TestApp t;
-    auto w = open(t, {200, 50}, [](Window&, App&) {
+    auto w = open(t, {200, 50}, [](Window &, App &) {
         return AnyElement(with_animation("grow", Animation{200ms, false, {}}, [](float p) {
             return AnyElement(div().id("bar").h(10).w(100 * p));
         }));
@@ -155,13 +177,14 @@ TEST(Elements, AnimationsFollowTheClock) {
     EXPECT_EQ(w.bounds("bar").size.width, 100);
     uint64_t frames = w.window().frame_count();
     t.run_until_parked();
-    EXPECT_EQ(w.window().frame_count(), frames);  // finished: no more frames asked for
+    EXPECT_EQ(w.window().frame_count(), frames); // finished: no more frames asked for
 }
 
 TEST(Elements, TooltipAppearsAfterHoveringAWhile) {
     TestApp t;
-    auto w = open(t, {300, 200}, [](Window&, App&) {
-        return AnyElement(div().size_full().child(div().id("button").w(80).h(30).bg(rgb(0xEEEEEE)).tooltip("Další možnosti")));
+    auto w = open(t, {300, 200}, [](Window &, App &) {
+        return AnyElement(div().size_full().child(
+            div().id("button").w(80).h(30).bg(rgb(0xEEEEEE)).tooltip("Další možnosti")));
     });
     w.mouse_move({40, 15});
     t.advance_clock(300ms);
@@ -181,22 +204,35 @@ TEST(Elements, DragAndDropOfTypedPayloadsAndFiles) {
     std::vector<int> dropped;
     std::vector<Point> moves;
     std::vector<std::filesystem::path> files;
-    auto w = open(t, {300, 200}, [&](Window&, App&) {
-        return AnyElement(div()
-                              .size_full()
-                              .flex_row()
-                              .on_drop<ExternalPaths>([&](const ExternalPaths& p, Window&, App&) { files = p.paths; })
-                              .child(div().id("source").w(100).h(100).bg(rgb(0xCCCCCC)).on_drag<Meeting>(
-                                  Meeting{7}, [](const Meeting&, Window&, App&) {
-                                      return AnyElement(div().id("preview").w(40).h(20).bg(rgb(0x1D1C1D)));
-                                  }))
-                              .child(div()
-                                         .id("target")
-                                         .w(100)
-                                         .h(100)
-                                         .drag_over<Meeting>([](StyleEdit& s) { s.bg(rgb(0x00FF00)); })
-                                         .on_drag_move<Meeting>([&](const Meeting&, Point p, Window&, App&) { moves.push_back(p); })
-                                         .on_drop<Meeting>([&](const Meeting& m, Window&, App&) { dropped.push_back(m.id); })));
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .flex_row()
+                .on_drop<ExternalPaths>(
+                    [&](const ExternalPaths &p, Window &, App &) { files = p.paths; })
+                .child(div()
+                           .id("source")
+                           .w(100)
+                           .h(100)
+                           .bg(rgb(0xCCCCCC))
+                           .on_drag<Meeting>(Meeting{7},
+                                             [](const Meeting &, Window &, App &) {
+                                                 return AnyElement(
+                                                     div().id("preview").w(40).h(20).bg(
+                                                         rgb(0x1D1C1D)));
+                                             }))
+                .child(div()
+                           .id("target")
+                           .w(100)
+                           .h(100)
+                           .drag_over<Meeting>([](StyleEdit &s) { s.bg(rgb(0x00FF00)); })
+                           .on_drag_move<Meeting>([&](const Meeting &, Point p, Window &, App &) {
+                               moves.push_back(p);
+                           })
+                           .on_drop<Meeting>([&](const Meeting &m, Window &, App &) {
+                               dropped.push_back(m.id);
+                           })));
     });
     w.mouse_move({50, 50});
     w.mouse_down({50, 50});
@@ -206,7 +242,7 @@ TEST(Elements, DragAndDropOfTypedPayloadsAndFiles) {
     EXPECT_FALSE(moves.empty());
     w.mouse_up({150, 50});
     EXPECT_EQ(dropped, std::vector<int>{7});
-    EXPECT_FALSE(w.find("preview"));  // the preview is gone with the drag
+    EXPECT_FALSE(w.find("preview")); // the preview is gone with the drag
 
     // Dropped on an element that takes no meetings: nothing happens.
     w.drag({50, 50}, {250, 50});
@@ -218,32 +254,40 @@ TEST(Elements, DragAndDropOfTypedPayloadsAndFiles) {
 
 TEST(Painting, QuadsBordersPathsAndMasks) {
     TestApp t;
-    auto w = open(t, {100, 100}, [](Window&, App&) {
-        return AnyElement(div()
-                              .size_full()
-                              .child(div().absolute().left(0).top(0).size(40).bg(rgb(0x00FF00)).border(4).border_color(rgb(0x0000FF)))
-                              .child(div().absolute().left(50).top(0).size(40).rounded(20).bg(rgb(0xFF0000)))
-                              .child(div().absolute().left(0).top(50).size(20).overflow_hidden().child(
-                                  div().size(40).bg(rgb(0x000000))))
-                              .child(canvas([](Bounds, Window&, App&) { return std::shared_ptr<void>(); },
-                                            [](Bounds, std::shared_ptr<void>, Window& w, App&) {
-                                                Path tri;
-                                                tri.triangle({{60, 60}}, {{99, 60}}, {{60, 99}});
-                                                w.paint_path(tri, rgb(0xFF00FF));
-                                            })
-                                         .absolute()
-                                         .left(0)
-                                         .top(0)
-                                         .size_full()));
+    auto w = open(t, {100, 100}, [](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .child(div()
+                           .absolute()
+                           .left(0)
+                           .top(0)
+                           .size(40)
+                           .bg(rgb(0x00FF00))
+                           .border(4)
+                           .border_color(rgb(0x0000FF)))
+                .child(div().absolute().left(50).top(0).size(40).rounded(20).bg(rgb(0xFF0000)))
+                .child(div().absolute().left(0).top(50).size(20).overflow_hidden().child(
+                    div().size(40).bg(rgb(0x000000))))
+                .child(canvas([](Bounds, Window &, App &) { return std::shared_ptr<void>(); },
+                              [](Bounds, std::shared_ptr<void>, Window &w, App &) {
+                                  Path tri;
+                                  tri.triangle({{60, 60}}, {{99, 60}}, {{60, 99}});
+                                  w.paint_path(tri, rgb(0xFF00FF));
+                              })
+                           .absolute()
+                           .left(0)
+                           .top(0)
+                           .size_full()));
     });
     auto img = w.render();
-    EXPECT_EQ(img.at(2, 2), 0xFF0000FFu);     // border
-    EXPECT_EQ(img.at(20, 20), 0xFF00FF00u);   // fill
-    EXPECT_EQ(img.at(70, 20), 0xFFFF0000u);   // inside the circle
-    EXPECT_EQ(img.at(51, 1), 0xFFFFFFFFu);    // the rounded corner is not painted
-    EXPECT_EQ(img.at(10, 60), 0xFF000000u);   // the child within the clip
-    EXPECT_EQ(img.at(30, 60), 0xFFFFFFFFu);   // and clipped beyond it
-    EXPECT_EQ(img.at(65, 65), 0xFFFF00FFu);   // the triangle
+    EXPECT_EQ(img.at(2, 2), 0xFF0000FFu);   // border
+    EXPECT_EQ(img.at(20, 20), 0xFF00FF00u); // fill
+    EXPECT_EQ(img.at(70, 20), 0xFFFF0000u); // inside the circle
+    EXPECT_EQ(img.at(51, 1), 0xFFFFFFFFu);  // the rounded corner is not painted
+    EXPECT_EQ(img.at(10, 60), 0xFF000000u); // the child within the clip
+    EXPECT_EQ(img.at(30, 60), 0xFFFFFFFFu); // and clipped beyond it
+    EXPECT_EQ(img.at(65, 65), 0xFFFF00FFu); // the triangle
     EXPECT_EQ(img.at(95, 95), 0xFFFFFFFFu);
 
     auto png = std::filesystem::temp_directory_path() / "ui-element-test.png";
@@ -255,16 +299,19 @@ TEST(Painting, QuadsBordersPathsAndMasks) {
 TEST(Painting, IconsTakeTheTextColourAndImagesNeverGrow) {
     TestApp t;
     t.app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
-        if (path != "icons/square.svg") return std::nullopt;
-        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="black"/></svg>)");
+        if (path != "icons/square.svg")
+            return std::nullopt;
+        return std::string(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="black"/></svg>)");
     });
     auto picture = std::make_shared<ImageData>();
     picture->width = 10;
     picture->height = 5;
     picture->pixels.assign(10 * 5 * 4, 0);
-    for (std::size_t i = 0; i < 50; ++i) picture->pixels[i * 4 + 2] = 255, picture->pixels[i * 4 + 3] = 255;  // blue
+    for (std::size_t i = 0; i < 50; ++i)
+        picture->pixels[i * 4 + 2] = 255, picture->pixels[i * 4 + 3] = 255; // blue
     std::shared_ptr<const ImageData> shown = picture;
-    auto w = open(t, {100, 100}, [&](Window&, App&) {
+    auto w = open(t, {100, 100}, [&](Window &, App &) {
         return AnyElement(div()
                               .size_full()
                               .flex_col()
@@ -288,7 +335,7 @@ TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {
     TestApp t;
     bool show = true;
     int next_frame = 0;
-    auto w = open(t, {200, 100}, [&](Window& win, App&) {
+    auto w = open(t, {200, 100}, [&](Window &win, App &) {
         Div root = div().size_full();
         if (show) {
             int n = 0;
@@ -309,10 +356,60 @@ TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {
     w.draw();
     show = true;
     w.draw();
-    EXPECT_EQ(w.text("counter"), "1");  // a frame without it dropped its state
+    EXPECT_EQ(w.text("counter"), "1"); // a frame without it dropped its state
 
-    w.window().on_next_frame([&](Window&, App&) { ++next_frame; });
+    w.window().on_next_frame([&](Window &, App &) { ++next_frame; });
     EXPECT_EQ(next_frame, 0);
     w.draw();
     EXPECT_EQ(next_frame, 1);
+}
+
+#include "render.hpp"
+
+TEST(Painting, ReplacedPicturesReleaseTheRenderersCopy) {
+    RenderCache cache;
+    auto make = [] {
+        auto d = std::make_shared<ImageData>();
+        d->width = d->height = 2;
+        d->pixels.assign(16, 255);
+        return std::shared_ptr<const ImageData>(d);
+    };
+    auto first = make();
+    EXPECT_NE(cache.image(first), nullptr);
+    EXPECT_EQ(cache.image(first), cache.image(first));
+    auto second = make();
+    cache.image(second);
+    EXPECT_EQ(cache.image_count(), 2u);
+    first.reset();
+    cache.sweep();
+    EXPECT_EQ(cache.image_count(), 1u);
+}
+
+TEST(Windows, ActivationAndAppearanceAreObserved) {
+    TestApp t;
+    auto w = open(t, {100, 100}, [](Window &, App &) { return AnyElement(div()); });
+    std::vector<bool> activations;
+    auto sub = t.app().observe_window_activation(
+        w.id(), [&](bool active, App &) { activations.push_back(active); });
+    w.window().set_active(false);
+    w.window().set_active(true);
+    EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+    EXPECT_EQ(t.app().active_window(), std::optional<WindowId>(w.id()));
+
+    std::vector<Appearance> seen;
+    auto look = t.app().observe_appearance([&](Appearance a, App &) { seen.push_back(a); });
+    t.app().set_appearance(Appearance::Dark);
+    t.app().set_appearance(Appearance::Dark);
+    EXPECT_EQ(seen, std::vector<Appearance>{Appearance::Dark});
+    EXPECT_TRUE(w.window().dirty());
+}
+
+TEST(Windows, OnlyKnownLinkKindsAreOpened) {
+    TestApp t;
+    for (const char *url : {"https://example.org", "mailto:a@example.org", "sevo://join/1",
+                            "javascript:alert(1)", "smb://host/share", "HTTP://EXAMPLE.ORG"})
+        t.app().open_url(url);
+    EXPECT_EQ(t.platform().opened_urls,
+              (std::vector<std::string>{"https://example.org", "mailto:a@example.org",
+                                        "sevo://join/1", "HTTP://EXAMPLE.ORG"}));
 }

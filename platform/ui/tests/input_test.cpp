@@ -17,27 +17,32 @@ UI_ACTION(Save, "test::Save", nullptr);
 struct Sink : InputHandler {
     std::string text;
     std::optional<Utf16Range> marked;
-    std::optional<std::string> text_for_range(Utf16Range r, Window&, App&) override {
+    std::optional<std::string> text_for_range(Utf16Range r, Window &, App &) override {
         auto a = utf16_to_utf8(text, r.start), b = utf16_to_utf8(text, r.end);
         return text.substr(a, b - a);
     }
-    std::optional<SelectedRange> selected_text_range(Window&, App&) override {
+    std::optional<SelectedRange> selected_text_range(Window &, App &) override {
         auto n = utf8_to_utf16(text, text.size());
         return SelectedRange{{n, n}, false};
     }
-    std::optional<Utf16Range> marked_text_range(Window&, App&) override { return marked; }
-    void unmark_text(Window&, App&) override { marked.reset(); }
-    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view t, Window&, App&) override {
+    std::optional<Utf16Range> marked_text_range(Window &, App &) override { return marked; }
+    void unmark_text(Window &, App &) override { marked.reset(); }
+    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view t, Window &,
+                               App &) override {
         replace(r ? r : marked, t);
         marked.reset();
     }
-    void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view t, std::optional<Utf16Range>,
-                                        Window&, App&) override {
+    void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view t,
+                                        std::optional<Utf16Range>, Window &, App &) override {
         auto start = replace(r ? r : marked, t);
         marked = Utf16Range{start, start + utf8_to_utf16(t, t.size())};
     }
-    std::optional<Bounds> bounds_for_range(Utf16Range, Window&, App&) override { return std::nullopt; }
-    std::optional<std::size_t> character_index_for_point(Point, Window&, App&) override { return std::nullopt; }
+    std::optional<Bounds> bounds_for_range(Utf16Range, Window &, App &) override {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> character_index_for_point(Point, Window &, App &) override {
+        return std::nullopt;
+    }
     std::size_t replace(std::optional<Utf16Range> r, std::string_view t) {
         auto n = utf8_to_utf16(text, text.size());
         Utf16Range range = r.value_or(Utf16Range{n, n});
@@ -50,11 +55,11 @@ struct Sink : InputHandler {
 // Two nested key contexts with a focusable field inside, and a second field.
 struct Form {
     FocusHandle outer_focus, field_focus, other_focus;
-    std::vector<std::string>* log;
+    std::vector<std::string> *log;
     std::shared_ptr<Sink> sink = std::make_shared<Sink>();
     bool let_send_through = false;
 
-    Div render(Window&, Context<Form>&) {
+    Div render(Window &, Context<Form> &) {
         auto log_to = log;
         bool through = let_send_through;
         auto sink_ptr = sink;
@@ -65,24 +70,29 @@ struct Form {
             .flex_col()
             .key_context("Form")
             .track_focus(outer_focus)
-            .on_action<Send>([log_to](const Send&, Window&, App&) { log_to->push_back("form Send"); })
-            .capture_action<Send>([log_to](const Action&, DispatchPhase p, Window&, App&) {
-                if (p == DispatchPhase::Capture) log_to->push_back("form capture");
+            .on_action<Send>(
+                [log_to](const Send &, Window &, App &) { log_to->push_back("form Send"); })
+            .capture_action<Send>([log_to](const Action &, DispatchPhase p, Window &, App &) {
+                if (p == DispatchPhase::Capture)
+                    log_to->push_back("form capture");
             })
-            .child(div()
-                       .id("editor")
-                       .key_context("RichText RichTextParagraph")
-                       .track_focus(field_focus)
-                       .h(30)
-                       .on_action<Send>([log_to, through](const Send&, Window& w, App&) {
-                           log_to->push_back("editor Send");
-                           if (through) w.propagate();
-                       })
-                       .on_action<Left>([log_to](const Left&, Window&, App&) { log_to->push_back("editor Left"); })
-                       .child(canvas([](Bounds, Window&, App&) { return std::shared_ptr<void>(); },
-                                     [field, sink_ptr](Bounds, std::shared_ptr<void>, Window& w, App&) {
-                                         w.handle_input(field, sink_ptr);
-                                     })))
+            .child(
+                div()
+                    .id("editor")
+                    .key_context("RichText RichTextParagraph")
+                    .track_focus(field_focus)
+                    .h(30)
+                    .on_action<Send>([log_to, through](const Send &, Window &w, App &) {
+                        log_to->push_back("editor Send");
+                        if (through)
+                            w.propagate();
+                    })
+                    .on_action<Left>([log_to](const Left &, Window &, App &) {
+                        log_to->push_back("editor Left");
+                    })
+                    .child(canvas([](Bounds, Window &, App &) { return std::shared_ptr<void>(); },
+                                  [field, sink_ptr](Bounds, std::shared_ptr<void>, Window &w,
+                                                    App &) { w.handle_input(field, sink_ptr); })))
             .child(div().id("other").h(30).track_focus(other_focus));
     }
 };
@@ -91,10 +101,10 @@ struct Form {
 
 TEST(Keystrokes, ParseTable) {
     struct Case {
-        const char* text;
+        const char *text;
         bool ok;
-        const char* canonical;
-        const char* key_char;
+        const char *canonical;
+        const char *key_char;
     };
     for (auto c : std::vector<Case>{{"ctrl-shift-left", true, "ctrl-shift-left", ""},
                                     {"cmd-enter", true, "ctrl-enter", ""},
@@ -109,7 +119,8 @@ TEST(Keystrokes, ParseTable) {
                                     {"", false, "", ""}}) {
         auto k = parse_keystroke(c.text);
         ASSERT_EQ(k.ok(), c.ok) << c.text;
-        if (!c.ok) continue;
+        if (!c.ok)
+            continue;
         EXPECT_EQ(k->text(), c.canonical) << c.text;
         EXPECT_EQ(k->key_char, c.key_char) << c.text;
     }
@@ -138,9 +149,11 @@ TEST(Actions, RegisteredByNameAndEqualByType) {
 TEST(Keymap, ClosestContextWinsAndGlobalBindingsApplyEverywhere) {
     Keymap km;
     km.add({KeyBinding::make<Save>("ctrl-s"), KeyBinding::make<Send>("enter", "Form"),
-            KeyBinding::make<Left>("enter", "RichText"), KeyBinding::make<NextField>("ctrl-k ctrl-n")});
-    auto ks = [](const char* t) { return *parse_keystrokes(t); };
-    std::vector<std::vector<std::string>> in_editor{{}, {"Form"}, {"RichText", "RichTextParagraph"}};
+            KeyBinding::make<Left>("enter", "RichText"),
+            KeyBinding::make<NextField>("ctrl-k ctrl-n")});
+    auto ks = [](const char *t) { return *parse_keystrokes(t); };
+    std::vector<std::vector<std::string>> in_editor{
+        {}, {"Form"}, {"RichText", "RichTextParagraph"}};
     std::vector<std::vector<std::string>> in_form{{}, {"Form"}};
     EXPECT_TRUE(km.match(ks("enter"), in_editor).action->equals(Left{}));
     EXPECT_TRUE(km.match(ks("enter"), in_form).action->equals(Send{}));
@@ -156,9 +169,12 @@ TEST(Keymap, ClosestContextWinsAndGlobalBindingsApplyEverywhere) {
 TEST(Dispatch, CaptureThenBubbleAlongTheFocusPath) {
     TestApp t;
     std::vector<std::string> log;
-    t.app().bind_keys({KeyBinding::make<Send>("cmd-enter"), KeyBinding::make<Left>("left", "RichText")});
-    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) { return Form{{}, {}, {}, &log}; });
-    w.click("editor");  // focuses the editor
+    t.app().bind_keys(
+        {KeyBinding::make<Send>("cmd-enter"), KeyBinding::make<Left>("left", "RichText")});
+    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
+        return Form{{}, {}, {}, &log};
+    });
+    w.click("editor"); // focuses the editor
     w.keystrokes("cmd-enter");
     EXPECT_EQ(log, (std::vector<std::string>{"form capture", "editor Send"}));
 
@@ -177,8 +193,8 @@ TEST(Dispatch, HandlerLetsTheActionPropagateAndGlobalHandlersCatchTheRest) {
     TestApp t;
     std::vector<std::string> log;
     int global = 0;
-    t.app().on_action<Save>([&](const Save&, App&) { ++global; });
-    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) {
+    t.app().on_action<Save>([&](const Save &, App &) { ++global; });
+    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
         Form f{{}, {}, {}, &log};
         f.let_send_through = true;
         return f;
@@ -194,8 +210,10 @@ TEST(Dispatch, HandlerLetsTheActionPropagateAndGlobalHandlersCatchTheRest) {
 TEST(Focus, TabOrderAndFocusQueries) {
     TestApp t;
     std::vector<std::string> log;
-    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) { return Form{{}, {}, {}, &log}; });
-    Window& win = w.window();
+    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
+        return Form{{}, {}, {}, &log};
+    });
+    Window &win = w.window();
     // Focus order follows the tree: form, editor, other, then round again.
     win.focus_next();
     t.run_until_parked();
@@ -222,13 +240,13 @@ TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
     TestApp t;
     std::vector<std::string> log;
     std::shared_ptr<Sink> sink;
-    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) {
+    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
         Form f{{}, {}, {}, &log};
         sink = f.sink;
         return f;
     });
     w.keystrokes("a");
-    EXPECT_EQ(sink->text, "");  // nothing focused: no input handler
+    EXPECT_EQ(sink->text, ""); // nothing focused: no input handler
     w.click("editor");
     w.keystrokes("a shift-b space");
     w.type_text("čaj");

@@ -20,11 +20,12 @@ std::vector<TextRun> plain(std::string_view text, float weight = 400) {
 
 TEST(Text, ShapedLineMapsGlyphsToByteIndices) {
     TextSystem ts;
-    std::string text = "čau ňo";  // two-byte letters shift the byte indices
+    std::string text = "čau ňo"; // two-byte letters shift the byte indices
     auto line = ts.shape_line(text, 16, plain(text));
     ASSERT_EQ(line->glyphs.size(), 6u);
     std::vector<std::size_t> indices;
-    for (auto& g : line->glyphs) indices.push_back(g.index);
+    for (auto &g : line->glyphs)
+        indices.push_back(g.index);
     EXPECT_EQ(indices, (std::vector<std::size_t>{0, 2, 3, 4, 5, 7}));
     EXPECT_GT(line->width, 0);
     EXPECT_GT(line->ascent, 0);
@@ -47,7 +48,7 @@ TEST(Text, StyledRunsChangeTheShape) {
     std::string text = "tučně a normálně";
     auto regular = ts.shape_line(text, 14, plain(text));
     auto runs = plain(text);
-    runs[0].len = 7;  // "tučně" is 7 bytes
+    runs[0].len = 7; // "tučně" is 7 bytes
     runs[0].font.weight = 700;
     TextRun rest = plain(text)[0];
     rest.len = text.size() - 7;
@@ -100,13 +101,13 @@ TEST(Text, UnchangedTextIsNotShapedAgain) {
     auto a = ts.layout(text, plain(text), p);
     uint64_t shaped = ts.stats().shaped;
     ts.finish_frame();
-    auto b = ts.layout(text, plain(text), p);  // kept from the frame before
+    auto b = ts.layout(text, plain(text), p); // kept from the frame before
     ts.finish_frame();
     auto c = ts.layout(text, plain(text), p);
     EXPECT_EQ(ts.stats().shaped, shaped);
     EXPECT_EQ(a, c);
     ts.finish_frame();
-    ts.finish_frame();  // two frames unused: dropped
+    ts.finish_frame(); // two frames unused: dropped
     auto d = ts.layout(text, plain(text), p);
     EXPECT_EQ(ts.stats().shaped, shaped + 1);
     (void)b;
@@ -116,7 +117,8 @@ TEST(Text, UnchangedTextIsNotShapedAgain) {
 TEST(Text, FontsRegisteredFromBytes) {
     TextSystem ts;
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-    if (!in) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    if (!in)
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
     std::stringstream bytes;
     bytes << in.rdbuf();
     auto family = ts.add_font(bytes.str());
@@ -128,7 +130,7 @@ TEST(Text, FontsRegisteredFromBytes) {
 }
 
 TEST(Text, Utf16Offsets) {
-    std::string s = "a😀č";  // 1 + 4 + 2 bytes; 1 + 2 + 1 UTF-16 units
+    std::string s = "a😀č"; // 1 + 4 + 2 bytes; 1 + 2 + 1 UTF-16 units
     struct Case {
         std::size_t utf16, utf8;
     };

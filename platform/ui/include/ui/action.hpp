@@ -22,7 +22,7 @@ public:
     virtual std::string_view name() const = 0;
     virtual std::type_index type() const = 0;
     virtual std::unique_ptr<Action> boxed_clone() const = 0;
-    bool equals(const Action& other) const { return type() == other.type(); }
+    bool equals(const Action &other) const { return type() == other.type(); }
 };
 
 // Derive unit actions from this: `struct Send : ui::ActionBase<Send> { ... }`,
@@ -32,15 +32,15 @@ public:
     std::string_view name() const override { return Derived::action_name; }
     std::type_index type() const override { return typeid(Derived); }
     std::unique_ptr<Action> boxed_clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+        return std::make_unique<Derived>(static_cast<const Derived &>(*this));
     }
 };
 
 // Declares a unit action type with its registered name and an optional doc text.
 #define UI_ACTION(Type, Name, Doc)                                                                 \
     struct Type : ::ui::ActionBase<Type> {                                                         \
-        static constexpr const char* action_name = Name;                                           \
-        static constexpr const char* action_doc = Doc;                                             \
+        static constexpr const char *action_name = Name;                                           \
+        static constexpr const char *action_doc = Doc;                                             \
     }
 
 struct ActionError {
@@ -60,7 +60,7 @@ public:
 
 private:
     struct Entry {
-        const char* doc = nullptr;
+        const char *doc = nullptr;
         std::function<std::unique_ptr<Action>()> make;
     };
     std::map<std::string, Entry, std::less<>> entries_;
@@ -74,34 +74,35 @@ core_base::Result<std::vector<Keystroke>, ActionError> parse_keystrokes(std::str
 struct KeyBinding {
     std::vector<Keystroke> keystrokes;
     std::unique_ptr<Action> action;
-    std::optional<std::string> context;  // one identifier; nothing = everywhere
+    std::optional<std::string> context; // one identifier; nothing = everywhere
 
     KeyBinding(std::string_view keystrokes_text, std::unique_ptr<Action> action,
                std::optional<std::string> context = std::nullopt);
     template <class A>
-    static KeyBinding make(std::string_view keys, std::optional<std::string> context = std::nullopt) {
+    static KeyBinding make(std::string_view keys,
+                           std::optional<std::string> context = std::nullopt) {
         return KeyBinding(keys, std::make_unique<A>(), std::move(context));
     }
-    KeyBinding(const KeyBinding& o);
-    KeyBinding(KeyBinding&&) = default;
+    KeyBinding(const KeyBinding &o);
+    KeyBinding(KeyBinding &&) = default;
 };
 
 class Keymap {
 public:
     void add(std::vector<KeyBinding> bindings);
     void clear() { bindings_.clear(); }
-    const std::vector<KeyBinding>& bindings() const { return bindings_; }
+    const std::vector<KeyBinding> &bindings() const { return bindings_; }
 
     struct Match {
-        const Action* action = nullptr;  // a complete match
-        bool pending = false;            // a prefix of a longer chord
+        const Action *action = nullptr; // a complete match
+        bool pending = false;           // a prefix of a longer chord
     };
     // `contexts` holds the key contexts along the focus path, outermost first;
     // each entry lists the identifiers one element declares.
-    Match match(const std::vector<Keystroke>& typed,
-                const std::vector<std::vector<std::string>>& contexts) const;
+    Match match(const std::vector<Keystroke> &typed,
+                const std::vector<std::vector<std::string>> &contexts) const;
     // Keystrokes bound to this action (for tooltips and menus), the best first.
-    std::vector<Keystroke> keystrokes_for(const Action& action) const;
+    std::vector<Keystroke> keystrokes_for(const Action &action) const;
 
 private:
     std::vector<KeyBinding> bindings_;

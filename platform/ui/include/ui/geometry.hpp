@@ -30,28 +30,30 @@ struct Bounds {
         return p.x >= origin.x && p.y >= origin.y && p.x < right() && p.y < bottom();
     }
     bool empty() const { return size.width <= 0 || size.height <= 0; }
-    Bounds intersect(const Bounds& o) const {
+    Bounds intersect(const Bounds &o) const {
         float l = std::max(left(), o.left()), t = std::max(top(), o.top());
         float r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
         return {{l, t}, {std::max(0.f, r - l), std::max(0.f, b - t)}};
     }
-    bool intersects(const Bounds& o) const { return !intersect(o).empty(); }
+    bool intersects(const Bounds &o) const { return !intersect(o).empty(); }
     Bounds offset(Point d) const { return {origin + d, size}; }
-    friend bool operator==(const Bounds&, const Bounds&) = default;
+    friend bool operator==(const Bounds &, const Bounds &) = default;
 };
 
-inline Bounds bounds(float x, float y, float w, float h) { return {{x, y}, {w, h}}; }
+inline Bounds bounds(float x, float y, float w, float h) {
+    return {{x, y}, {w, h}};
+}
 
 template <class T> struct Edges {
     T top{}, right{}, bottom{}, left{};
     static Edges all(T v) { return {v, v, v, v}; }
-    friend bool operator==(const Edges&, const Edges&) = default;
+    friend bool operator==(const Edges &, const Edges &) = default;
 };
 
 template <class T> struct Corners {
     T top_left{}, top_right{}, bottom_right{}, bottom_left{};
     static Corners all(T v) { return {v, v, v, v}; }
-    friend bool operator==(const Corners&, const Corners&) = default;
+    friend bool operator==(const Corners &, const Corners &) = default;
 };
 
 // Colours are kept as hue, saturation, lightness and alpha, all 0..1.
@@ -59,7 +61,7 @@ struct Hsla {
     float h = 0, s = 0, l = 0, a = 0;
     Hsla opacity(float factor) const { return {h, s, l, a * factor}; }
     bool transparent() const { return a <= 0; }
-    friend bool operator==(const Hsla&, const Hsla&) = default;
+    friend bool operator==(const Hsla &, const Hsla &) = default;
 };
 
 struct Rgba {
@@ -71,9 +73,17 @@ Hsla to_hsla(Rgba c);
 // 0xRRGGBB with alpha 1, and 0xRRGGBBAA.
 Hsla rgb(uint32_t hex);
 Hsla rgba(uint32_t hex);
-inline Hsla hsla(float h, float s, float l, float a) { return {h, s, l, a}; }
-inline Hsla transparent_black() { return {0, 0, 0, 0}; }
-inline Hsla black() { return {0, 0, 0, 1}; }
-inline Hsla white() { return {0, 0, 1, 1}; }
+inline Hsla hsla(float h, float s, float l, float a) {
+    return {h, s, l, a};
+}
+inline Hsla transparent_black() {
+    return {0, 0, 0, 0};
+}
+inline Hsla black() {
+    return {0, 0, 0, 1};
+}
+inline Hsla white() {
+    return {0, 0, 1, 1};
+}
 
 } // namespace ui

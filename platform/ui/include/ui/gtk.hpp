@@ -10,6 +10,6 @@ namespace ui {
 std::unique_ptr<Platform> gtk_platform(std::string app_id);
 
 // Saves what the window shows now as a PNG (used by the real-window test).
-bool save_window_screenshot(Window& window, const std::string& path);
+bool save_window_screenshot(Window &window, const std::string &path);
 
 } // namespace ui

@@ -22,13 +22,16 @@ public:
     void wake() override {}
     Instant now() const override { return now_; }
     void advance(Duration d) { now_ += d; }
-    std::unique_ptr<PlatformWindow> open_window(Window& window, const WindowOptions& options) override;
-    void open_url(const std::string& url) override { opened_urls.push_back(url); }
-    void prompt_for_paths(const PathPromptOptions& options,
-                          std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
-    void prompt_for_new_path(const std::filesystem::path& directory, const std::string& name,
-                             std::function<void(std::optional<std::filesystem::path>)> done) override;
-    void write_clipboard(const ClipboardItem& item) override { clipboard = item; }
+    std::unique_ptr<PlatformWindow> open_window(Window &window,
+                                                const WindowOptions &options) override;
+    void open_url(const std::string &url) override { opened_urls.push_back(url); }
+    void prompt_for_paths(
+        const PathPromptOptions &options,
+        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
+    void
+    prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
+                        std::function<void(std::optional<std::filesystem::path>)> done) override;
+    void write_clipboard(const ClipboardItem &item) override { clipboard = item; }
     std::optional<ClipboardItem> read_clipboard() override { return clipboard; }
     Appearance appearance() const override { return appearance_value; }
 
@@ -38,8 +41,10 @@ public:
     bool quit_requested = false;
     Appearance appearance_value = Appearance::Light;
     Size default_window_size{1024, 700};
-    std::function<std::optional<std::vector<std::filesystem::path>>(const PathPromptOptions&)> answer_paths;
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&, const std::string&)>
+    std::function<std::optional<std::vector<std::filesystem::path>>(const PathPromptOptions &)>
+        answer_paths;
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path &,
+                                                       const std::string &)>
         answer_new_path;
 
 private:
@@ -48,8 +53,10 @@ private:
 
 struct RenderedImage {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0xAARRGGBB, premultiplied
-    uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, premultiplied
+    uint32_t at(int x, int y) const {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
 };
 
 class TestWindow;
@@ -59,27 +66,28 @@ class TestApp {
 public:
     TestApp();
     ~TestApp();
-    App& app() { return *app_; }
-    HeadlessPlatform& platform() { return *platform_; }
+    App &app() { return *app_; }
+    HeadlessPlatform &platform() { return *platform_; }
 
     // Runs posted jobs and due timers, then draws the windows that changed.
     void run_until_parked();
     // Waits (up to `timeout`) for work from other threads, running it as it comes, until `done`.
-    bool run_until(std::function<bool()> done, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+    bool run_until(std::function<bool()> done,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
     // Moves the manual clock on, firing timers and animation frames on the way.
     void advance_clock(Duration d);
 
-    template <class V, class F> TestWindow open_window(Size size, F&& build);
+    template <class V, class F> TestWindow open_window(Size size, F &&build);
 
 private:
-    HeadlessPlatform* platform_;
+    HeadlessPlatform *platform_;
     std::unique_ptr<App> app_;
 };
 
 class TestWindow {
 public:
-    TestWindow(TestApp& app, WindowId id) : test_(&app), id_(id) {}
-    Window& window() const;
+    TestWindow(TestApp &app, WindowId id) : test_(&app), id_(id) {}
+    Window &window() const;
     WindowId id() const { return id_; }
     void draw();
 
@@ -100,22 +108,23 @@ public:
     void keystrokes(std::string_view keys);
     // Typed text through the focused input handler.
     void type_text(std::string_view text);
-    bool dispatch(const Action& action);
+    bool dispatch(const Action &action);
     void drop_files(std::vector<std::filesystem::path> paths, Point at);
 
     RenderedImage render() const;
-    bool save_png(const std::filesystem::path& path) const;
+    bool save_png(const std::filesystem::path &path) const;
 
 private:
-    TestApp* test_;
+    TestApp *test_;
     WindowId id_;
 };
 
-template <class V, class F> TestWindow TestApp::open_window(Size size, F&& build) {
+template <class V, class F> TestWindow TestApp::open_window(Size size, F &&build) {
     WindowOptions options;
     options.bounds = Bounds{{0, 0}, size};
     auto id = app_->open_window<V>(options, std::forward<F>(build));
-    if (!id) detail::fail("cannot open a test window");
+    if (!id)
+        detail::fail("cannot open a test window");
     TestWindow w(*this, *id);
     w.window().set_inspecting(true);
     w.window().set_active(true);

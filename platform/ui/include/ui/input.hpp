@@ -15,7 +15,7 @@ struct Modifiers {
     // Ctrl is this platform's secondary modifier ("cmd-" and "secondary-").
     bool secondary() const { return control; }
     bool any() const { return control || alt || shift || super; }
-    friend bool operator==(const Modifiers&, const Modifiers&) = default;
+    friend bool operator==(const Modifiers &, const Modifiers &) = default;
 };
 
 enum class MouseButton { Left, Right, Middle, Back, Forward };
@@ -64,12 +64,12 @@ struct ClickEvent {
 
 struct Keystroke {
     Modifiers modifiers;
-    std::string key;       // "a", "enter", "left", "f1", "space" ...
-    std::string key_char;  // the text the key types, if any
+    std::string key;      // "a", "enter", "left", "f1", "space" ...
+    std::string key_char; // the text the key types, if any
     // "ctrl-shift-left"
     std::string text() const;
     // True when `typed` is this keystroke (ignores key_char).
-    bool matches(const Keystroke& typed) const {
+    bool matches(const Keystroke &typed) const {
         return modifiers == typed.modifiers && key == typed.key;
     }
 };
@@ -93,8 +93,18 @@ struct ExternalPaths {
 };
 
 enum class CursorStyle {
-    Arrow, PointingHand, IBeam, ResizeLeftRight, ResizeUpDown, ResizeColumn, ResizeRow,
-    Crosshair, ClosedHand, OpenHand, NotAllowed, DragCopy
+    Arrow,
+    PointingHand,
+    IBeam,
+    ResizeLeftRight,
+    ResizeUpDown,
+    ResizeColumn,
+    ResizeRow,
+    Crosshair,
+    ClosedHand,
+    OpenHand,
+    NotAllowed,
+    DragCopy
 };
 
 } // namespace ui

@@ -22,7 +22,9 @@ struct Quad {
     Hsla border_color;
 };
 
-inline Quad fill(Bounds b, Hsla c) { return Quad{b, {}, Background{c, std::nullopt}, {}, {}}; }
+inline Quad fill(Bounds b, Hsla c) {
+    return Quad{b, {}, Background{c, std::nullopt}, {}, {}};
+}
 inline Quad outline(Bounds b, Hsla c, float width = 1) {
     return Quad{b, {}, Background{}, Edges<float>::all(width), c};
 }
@@ -34,11 +36,11 @@ struct ShadowPrim {
 };
 
 struct TextPrim {
-    std::shared_ptr<const TextLayout> layout;  // or
+    std::shared_ptr<const TextLayout> layout; // or
     std::shared_ptr<const ShapedLine> line;
     Point origin;
     float line_height = 0;
-    Hsla color;  // used when the runs carry no colour of their own
+    Hsla color; // used when the runs carry no colour of their own
 };
 
 struct ImagePrim {
@@ -70,11 +72,11 @@ struct StrokeStyle {
 // A path: move_to / line_to / curve_to segments, stroked or filled, or raw triangles.
 class Path {
 public:
-    Path& move_to(Point p);
-    Path& line_to(Point p);
-    Path& curve_to(Point control1, Point control2, Point to);
-    Path& close();
-    Path& triangle(PathVertex a, PathVertex b, PathVertex c);
+    Path &move_to(Point p);
+    Path &line_to(Point p);
+    Path &curve_to(Point control1, Point control2, Point to);
+    Path &close();
+    Path &triangle(PathVertex a, PathVertex b, PathVertex c);
     Bounds bounds() const;
 
     enum class Op { Move, Line, Curve, Close };
@@ -83,13 +85,13 @@ public:
         Point points[3];
     };
     std::vector<Segment> segments;
-    std::vector<PathVertex> triangles;  // three per triangle
+    std::vector<PathVertex> triangles; // three per triangle
 };
 
 struct PathPrim {
     Path path;
     Hsla color;
-    std::optional<StrokeStyle> stroke;  // nothing = fill
+    std::optional<StrokeStyle> stroke; // nothing = fill
 };
 
 struct Primitive {

@@ -20,22 +20,36 @@ struct Length {
     // The length in pixels; nothing for auto, or a fraction of an unknown whole.
     std::optional<float> resolve(std::optional<float> whole, float rem) const {
         switch (kind) {
-        case Kind::Px: return value;
-        case Kind::Rems: return value * rem;
+        case Kind::Px:
+            return value;
+        case Kind::Rems:
+            return value * rem;
         case Kind::Fraction:
-            if (whole) return value * *whole;
+            if (whole)
+                return value * *whole;
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
-    friend bool operator==(const Length&, const Length&) = default;
+    friend bool operator==(const Length &, const Length &) = default;
 };
 
-inline Length px(float v) { return {Length::Kind::Px, v}; }
-inline Length rems(float v) { return {Length::Kind::Rems, v}; }
-inline Length relative(float fraction) { return {Length::Kind::Fraction, fraction}; }
-inline Length percent(float p) { return {Length::Kind::Fraction, p / 100.f}; }
-inline Length auto_length() { return {}; }
+inline Length px(float v) {
+    return {Length::Kind::Px, v};
+}
+inline Length rems(float v) {
+    return {Length::Kind::Rems, v};
+}
+inline Length relative(float fraction) {
+    return {Length::Kind::Fraction, fraction};
+}
+inline Length percent(float p) {
+    return {Length::Kind::Fraction, p / 100.f};
+}
+inline Length auto_length() {
+    return {};
+}
 
 enum class Display : uint8_t { Block, Flex, None };
 enum class Position : uint8_t { Relative, Absolute };
@@ -50,7 +64,7 @@ struct BoxShadow {
     Point offset;
     float blur = 0;
     float spread = 0;
-    friend bool operator==(const BoxShadow&, const BoxShadow&) = default;
+    friend bool operator==(const BoxShadow &, const BoxShadow &) = default;
 };
 
 // A two-stop linear gradient; the angle is in degrees, 0 = bottom to top, 90 = left to right.
@@ -60,13 +74,13 @@ struct LinearGradient {
     float from_position = 0;
     Hsla to;
     float to_position = 1;
-    friend bool operator==(const LinearGradient&, const LinearGradient&) = default;
+    friend bool operator==(const LinearGradient &, const LinearGradient &) = default;
 };
 
 struct Background {
     Hsla color;
     std::optional<LinearGradient> gradient;
-    friend bool operator==(const Background&, const Background&) = default;
+    friend bool operator==(const Background &, const Background &) = default;
 };
 
 // Text settings an element passes down to its descendants.
@@ -78,7 +92,7 @@ struct TextStyleRefinement {
     std::optional<float> weight;
     std::optional<FontStyle> style;
     std::optional<Hsla> color;
-    std::optional<Length> line_height;  // px or relative to the size
+    std::optional<Length> line_height; // px or relative to the size
     std::optional<bool> no_wrap;
     std::optional<bool> truncate;
     std::optional<int> line_clamp;
@@ -102,7 +116,7 @@ struct TextStyle {
     std::optional<UnderlineStyle> underline;
     std::optional<StrikethroughStyle> strikethrough;
 
-    void refine(const TextStyleRefinement& r, float rem);
+    void refine(const TextStyleRefinement &r, float rem);
     float line_height_px(float rem) const;
     TextRun run(std::size_t len) const;
 };

@@ -25,20 +25,20 @@ struct Font {
     std::string features;
     float weight = 400;
     FontStyle style = FontStyle::Normal;
-    friend bool operator==(const Font&, const Font&) = default;
+    friend bool operator==(const Font &, const Font &) = default;
 };
 
 struct UnderlineStyle {
     Hsla color;
     float thickness = 1;
     bool wavy = false;
-    friend bool operator==(const UnderlineStyle&, const UnderlineStyle&) = default;
+    friend bool operator==(const UnderlineStyle &, const UnderlineStyle &) = default;
 };
 
 struct StrikethroughStyle {
     Hsla color;
     float thickness = 1;
-    friend bool operator==(const StrikethroughStyle&, const StrikethroughStyle&) = default;
+    friend bool operator==(const StrikethroughStyle &, const StrikethroughStyle &) = default;
 };
 
 // A styled stretch of `len` bytes of the shaped text.
@@ -49,13 +49,13 @@ struct TextRun {
     std::optional<Hsla> background;
     std::optional<UnderlineStyle> underline;
     std::optional<StrikethroughStyle> strikethrough;
-    friend bool operator==(const TextRun&, const TextRun&) = default;
+    friend bool operator==(const TextRun &, const TextRun &) = default;
 };
 
 struct ShapedGlyph {
     uint32_t id = 0;
-    Point position;         // pen position of the glyph, relative to the line's origin
-    std::size_t index = 0;  // byte index of the glyph's first character
+    Point position;        // pen position of the glyph, relative to the line's origin
+    std::size_t index = 0; // byte index of the glyph's first character
 };
 
 struct TextImpl; // the shaped form the renderer draws
@@ -82,19 +82,19 @@ enum class TextAlign { Left, Center, Right };
 
 struct TextLayoutParams {
     float font_size = 14;
-    float line_height = 0;                 // in pixels; 0 = the font's own
-    std::optional<float> wrap_width;       // nothing = one line of any width
-    bool truncate = false;                 // end with an ellipsis instead of overflowing
-    std::optional<int> line_clamp;         // at most this many lines, the last ellipsised
+    float line_height = 0;           // in pixels; 0 = the font's own
+    std::optional<float> wrap_width; // nothing = one line of any width
+    bool truncate = false;           // end with an ellipsis instead of overflowing
+    std::optional<int> line_clamp;   // at most this many lines, the last ellipsised
     TextAlign align = TextAlign::Left;
-    friend bool operator==(const TextLayoutParams&, const TextLayoutParams&) = default;
+    friend bool operator==(const TextLayoutParams &, const TextLayoutParams &) = default;
 };
 
 // A paragraph laid out into lines.
 struct TextLayout {
     std::string text;
     TextLayoutParams params;
-    Size size;               // of all lines
+    Size size; // of all lines
     int line_count = 0;
     float line_height = 0;
     float first_baseline = 0;
@@ -114,8 +114,8 @@ struct TextError {
 };
 
 struct TextStats {
-    uint64_t shaped = 0;  // shaping runs done since creation
-    uint64_t reused = 0;  // cache hits
+    uint64_t shaped = 0; // shaping runs done since creation
+    uint64_t reused = 0; // cache hits
 };
 
 // Offsets between UTF-8 bytes and UTF-16 code units (input methods count the latter).
@@ -126,25 +126,24 @@ class TextSystem {
 public:
     TextSystem();
     ~TextSystem();
-    TextSystem(const TextSystem&) = delete;
-    TextSystem& operator=(const TextSystem&) = delete;
+    TextSystem(const TextSystem &) = delete;
+    TextSystem &operator=(const TextSystem &) = delete;
 
     // Makes a font given as TrueType or OpenType bytes available by its family name.
     core_base::Result<std::string, TextError> add_font(std::string_view bytes);
     std::vector<std::string> families() const;
 
     std::shared_ptr<const ShapedLine> shape_line(std::string_view text, float font_size,
-                                                 const std::vector<TextRun>& runs);
-    std::shared_ptr<const TextLayout> layout(std::string_view text,
-                                             const std::vector<TextRun>& runs,
-                                             const TextLayoutParams& params);
+                                                 const std::vector<TextRun> &runs);
+    std::shared_ptr<const TextLayout>
+    layout(std::string_view text, const std::vector<TextRun> &runs, const TextLayoutParams &params);
 
     // Ends a frame: entries not used in this frame or the one before are dropped.
     void finish_frame();
-    const TextStats& stats() const;
+    const TextStats &stats() const;
 
     struct Impl;
-    Impl& impl() { return *impl_; }
+    Impl &impl() { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
