@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,4 +143,29 @@ TEST(GalleryWindow, ShowsUnderXvfb) {
     ASSERT_TRUE(std::filesystem::exists(png));
     EXPECT_GT(std::filesystem::file_size(png), 20000u);
     std::filesystem::remove(png);
+}
+
+// Tab reaches every control once per round, the inputs among them, and
+// Shift+Tab goes back.
+TEST_F(Gallery, TabReachesEveryControl) {
+    auto w = open();
+    std::vector<uint64_t> order;
+    for (int i = 0; i < 60; ++i) {
+        w.keystrokes("tab");
+        auto f = w.window().focused();
+        ASSERT_TRUE(f);
+        if (!order.empty() && *f == order.front()) break;
+        order.push_back(*f);
+    }
+    std::set<uint64_t> distinct(order.begin(), order.end());
+    EXPECT_EQ(distinct.size(), order.size());
+    // Buttons (the disabled one excepted), toggles, tab bars, triggers, inputs, sidebar and list.
+    EXPECT_EQ(order.size(), 7u + 2 + 2 + 4 + 3 + 2);
+    w.keystrokes("shift-tab");
+    EXPECT_EQ(w.window().focused(), order.back());
+    for (const char* id : {"g-name", "g-notes", "g-switch", "g-list"}) {
+        w.click(id);
+        ASSERT_TRUE(w.window().focused());
+        EXPECT_TRUE(distinct.count(*w.window().focused())) << id;
+    }
 }
