@@ -141,6 +141,7 @@ ui::AnyElement toggle_frame(const ui::ElementId& id, ui::Window& window, ui::App
                  .items_center()
                  .gap(scaled(8))
                  .rounded(4)
+                 .whitespace_nowrap()
                  .text_size(base(app).font_size)
                  .text_color(disabled ? derived(app).disabled_foreground : col(colors(app).foreground))
                  .child(std::move(mark));

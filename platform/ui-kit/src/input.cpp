@@ -114,27 +114,9 @@ ui::Entity<InputState> InputState::create(ui::App& app, Options options) {
     return app.new_entity<InputState>([&](ui::Context<InputState>&) { return InputState(std::move(options)); });
 }
 
-std::size_t InputState::byte_offset(std::string_view text, std::size_t utf16) {
-    std::size_t units = 0, i = 0;
-    while (i < text.size() && units < utf16) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t next = next_boundary(text, i);
-        units += c >= 0xF0 ? 2 : 1;
-        i = next;
-    }
-    return i;
-}
-
-std::size_t InputState::utf16_offset(std::string_view text, std::size_t byte) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size() && i < byte; i = next_boundary(text, i))
-        units += static_cast<unsigned char>(text[i]) >= 0xF0 ? 2 : 1;
-    return units;
-}
-
 void InputState::push_undo(bool typing) {
     // Typed characters in a row undo together.
-    if (!(typing && last_edit_typing_)) undo_.push_back({value_, selection_});
+    if (!(typing && last_edit_typing_)) undo_.push_back({value_, selection_, tokens_});
     redo_.clear();
     last_edit_typing_ = typing;
 }
@@ -155,6 +137,7 @@ void InputState::set_value(std::string value, ui::Context<InputState>& cx) {
     selection_ = {value_.size(), value_.size()};
     reversed_ = false;
     marked_.reset();
+    tokens_.clear();
     undo_.clear();
     redo_.clear();
     last_edit_typing_ = false;
@@ -178,6 +161,7 @@ void InputState::replace(TextRange range, std::string_view text, ui::Context<Inp
     bool typing = range.empty() && insert.size() <= 4 && !insert.empty() && insert != "\n";
     push_undo(typing);
     value_.replace(range.start, range.end - range.start, insert);
+    edit_tokens(range.start, range.end, insert.size());
     std::size_t caret = range.start + insert.size();
     selection_ = {caret, caret};
     reversed_ = false;
@@ -185,8 +169,34 @@ void InputState::replace(TextRange range, std::string_view text, ui::Context<Inp
     changed(cx);
 }
 
+void InputState::edit_tokens(std::size_t start, std::size_t end, std::size_t inserted) {
+    std::vector<InputToken> kept;
+    for (auto t : tokens_) {
+        if (end <= t.range.start) {
+            std::size_t removed = end - start;
+            t.range.start = t.range.start - removed + inserted;
+            t.range.end = t.range.end - removed + inserted;
+        } else if (start < t.range.end) {
+            continue;  // the edit reached into the token
+        }
+        if (t.range.end <= value_.size() &&
+            value_.compare(t.range.start, t.range.end - t.range.start, t.text) == 0)
+            kept.push_back(std::move(t));
+    }
+    tokens_ = std::move(kept);
+}
+
+void InputState::insert_token(TextRange range, std::string text, ui::Context<InputState>& cx) {
+    range.start = std::min(range.start, value_.size());
+    replace(range, text, cx);
+    tokens_.push_back({{range.start, range.start + text.size()}, std::move(text)});
+    std::sort(tokens_.begin(), tokens_.end(),
+              [](const InputToken& a, const InputToken& b) { return a.range.start < b.range.start; });
+    cx.notify();
+}
+
 void InputState::replace_utf16(ui::Utf16Range range, std::string_view text, ui::Context<InputState>& cx) {
-    replace({byte_offset(value_, range.start), byte_offset(value_, range.end)}, text, cx);
+    replace({ui::utf16_to_utf8(value_, range.start), ui::utf16_to_utf8(value_, range.end)}, text, cx);
 }
 
 void InputState::replace_and_mark(std::optional<TextRange> range, std::string_view text,
@@ -196,6 +206,7 @@ void InputState::replace_and_mark(std::optional<TextRange> range, std::string_vi
     r.end = std::clamp(r.end, r.start, value_.size());
     if (!marked_) push_undo(false);
     value_.replace(r.start, r.end - r.start, text);
+    edit_tokens(r.start, r.end, text.size());
     marked_ = TextRange{r.start, r.start + text.size()};
     if (selected_inside) {
         std::size_t s = std::min(r.start + selected_inside->start, marked_->end);
@@ -333,10 +344,11 @@ void InputState::paste(ui::Context<InputState>& cx) {
 
 bool InputState::undo(ui::Context<InputState>& cx) {
     if (undo_.empty()) return false;
-    redo_.push_back({value_, selection_});
+    redo_.push_back({value_, selection_, tokens_});
     Snapshot s = std::move(undo_.back());
     undo_.pop_back();
     value_ = std::move(s.value);
+    tokens_ = std::move(s.tokens);
     selection_ = s.selection;
     reversed_ = false;
     marked_.reset();
@@ -347,10 +359,11 @@ bool InputState::undo(ui::Context<InputState>& cx) {
 
 bool InputState::redo(ui::Context<InputState>& cx) {
     if (redo_.empty()) return false;
-    undo_.push_back({value_, selection_});
+    undo_.push_back({value_, selection_, tokens_});
     Snapshot s = std::move(redo_.back());
     redo_.pop_back();
     value_ = std::move(s.value);
+    tokens_ = std::move(s.tokens);
     selection_ = s.selection;
     reversed_ = false;
     marked_.reset();
@@ -441,7 +454,7 @@ public:
 
     std::optional<std::string> text_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            std::size_t a = InputState::byte_offset(s.value(), r.start), b = InputState::byte_offset(s.value(), r.end);
+            std::size_t a = ui::utf16_to_utf8(s.value(), r.start), b = ui::utf16_to_utf8(s.value(), r.end);
             return s.masked() ? std::string() : s.value().substr(a, b - a);
         });
         if (!res) return std::nullopt;
@@ -450,8 +463,8 @@ public:
     std::optional<ui::SelectedRange> selected_text_range(ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
             auto sel = s.selected_range();
-            return ui::SelectedRange{{InputState::utf16_offset(s.value(), sel.start),
-                                      InputState::utf16_offset(s.value(), sel.end)},
+            return ui::SelectedRange{{ui::utf8_to_utf16(s.value(), sel.start),
+                                      ui::utf8_to_utf16(s.value(), sel.end)},
                                      s.selection_reversed()};
         });
         if (!res) return std::nullopt;
@@ -461,8 +474,8 @@ public:
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) -> std::optional<ui::Utf16Range> {
             auto m = s.marked_range();
             if (!m) return std::nullopt;
-            return ui::Utf16Range{InputState::utf16_offset(s.value(), m->start),
-                                  InputState::utf16_offset(s.value(), m->end)};
+            return ui::Utf16Range{ui::utf8_to_utf16(s.value(), m->start),
+                                  ui::utf8_to_utf16(s.value(), m->end)};
         });
         if (!res) return std::nullopt;
         return *res;
@@ -485,26 +498,26 @@ public:
                                         ui::App& app) override {
         (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
             std::optional<TextRange> range;
-            if (r) range = TextRange{InputState::byte_offset(s.value(), r->start),
-                                     InputState::byte_offset(s.value(), r->end)};
+            if (r) range = TextRange{ui::utf16_to_utf8(s.value(), r->start),
+                                     ui::utf16_to_utf8(s.value(), r->end)};
             std::optional<TextRange> inside;
             if (selected)
-                inside = TextRange{InputState::byte_offset(text, selected->start),
-                                   InputState::byte_offset(text, selected->end)};
+                inside = TextRange{ui::utf16_to_utf8(text, selected->start),
+                                   ui::utf16_to_utf8(text, selected->end)};
             s.replace_and_mark(range, text, inside, cx);
         });
     }
     std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            return cache_->bounds_for(InputState::byte_offset(s.value(), r.start),
-                                      InputState::byte_offset(s.value(), r.end));
+            return cache_->bounds_for(ui::utf16_to_utf8(s.value(), r.start),
+                                      ui::utf16_to_utf8(s.value(), r.end));
         });
         if (!res) return std::nullopt;
         return *res;
     }
     std::optional<std::size_t> character_index_for_point(ui::Point p, ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            return InputState::utf16_offset(s.value(), cache_->index_for_point(p));
+            return ui::utf8_to_utf16(s.value(), cache_->index_for_point(p));
         });
         if (!res) return std::nullopt;
         return *res;
@@ -550,6 +563,8 @@ public:
         TextRange selection;  // display bytes
         std::size_t caret = 0;
         std::optional<TextRange> marked;
+        std::vector<TextRange> tokens;
+        ui::Hsla chip;
         bool focused = false, caret_on = false, masked = false;
         std::string value;
         ui::Font font;
@@ -642,20 +657,25 @@ public:
 private:
     std::shared_ptr<const ui::ShapedLine> shape(ui::App& app, std::size_t start, std::size_t end) {
         std::string_view text = std::string_view(look_.display).substr(start, end - start);
-        std::vector<ui::TextRun> runs;
-        auto run = [&](std::size_t len, bool marked) {
-            if (len == 0) return;
-            ui::TextRun r{len, look_.font, look_.text};
-            if (marked) r.underline = ui::UnderlineStyle{look_.text, 1, false};
-            runs.push_back(r);
+        // Runs break where marked text or a token starts or ends.
+        std::vector<std::size_t> cuts = {start, end};
+        auto cut = [&](TextRange r) {
+            for (std::size_t p : {r.start, r.end})
+                if (p > start && p < end) cuts.push_back(p);
         };
-        if (look_.marked && look_.marked->start < end && look_.marked->end > start) {
-            std::size_t ms = std::max(look_.marked->start, start), me = std::min(look_.marked->end, end);
-            run(ms - start, false);
-            run(me - ms, true);
-            run(end - me, false);
-        } else {
-            run(text.size(), false);
+        if (look_.marked) cut(*look_.marked);
+        for (auto& t : look_.tokens) cut(t);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        std::vector<ui::TextRun> runs;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            std::size_t a = cuts[k], b = cuts[k + 1];
+            ui::TextRun r{b - a, look_.font, look_.text};
+            if (look_.marked && a >= look_.marked->start && b <= look_.marked->end)
+                r.underline = ui::UnderlineStyle{look_.text, 1, false};
+            for (auto& t : look_.tokens)
+                if (a >= t.start && b <= t.end) r.background = look_.chip;
+            runs.push_back(r);
         }
         if (runs.empty()) runs.push_back(ui::TextRun{0, look_.font, look_.text});
         return app.text_system().shape_line(text, look_.size, runs);
@@ -701,6 +721,8 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     look.selection = {cache_->to_display(selection_.start), cache_->to_display(selection_.end)};
     look.caret = cache_->to_display(caret());
     if (marked_) look.marked = TextRange{cache_->to_display(marked_->start), cache_->to_display(marked_->end)};
+    for (auto& t : tokens_) look.tokens.push_back({cache_->to_display(t.range.start), cache_->to_display(t.range.end)});
+    look.chip = derived(app).chip;
     look.placeholder = options_.placeholder;
     look.focused = focused;
     look.caret_on = caret_visible(app);

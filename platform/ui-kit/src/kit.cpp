@@ -1,5 +1,7 @@
 #include "kit/kit.hpp"
 
+#include "kit/content.hpp"
+
 #include <ui/window.hpp>
 
 #include <cctype>
@@ -26,16 +28,25 @@ void init(ui::App& app) {
     sync_theme(app);
 
     register_all<FocusNext, FocusPrev, SelectNext, SelectPrev, SelectFirst, SelectLast, Confirm, Cancel,
-                 OpenSubmenu, CloseSubmenu, Backspace, Delete, Left, Right, Up, Down, SelectLeft, SelectRight,
+                 OpenSubmenu, CloseSubmenu, Expand, Collapse, Backspace, Delete, Left, Right, Up, Down, SelectLeft, SelectRight,
                  SelectUp, SelectDown, WordLeft, WordRight, Home, End, SelectHome, SelectEnd, SelectAll, Copy,
                  Cut, Paste, Undo, Redo, Enter, SecondaryEnter, Newline, Indent, Outdent>(app);
     app.on_action<FocusNext>([](const FocusNext&, ui::App& a) { focus_step(a, true); });
     app.on_action<FocusPrev>([](const FocusPrev&, ui::App& a) { focus_step(a, false); });
+    // Outside inputs, copying takes the selected text of the window.
+    app.on_action<Copy>([](const Copy&, ui::App& a) {
+        auto id = a.active_window();
+        ui::Window* w = id ? a.window(*id) : nullptr;
+        if (!w) return;
+        std::string text = selected_text(*w, a);
+        if (!text.empty()) a.write_to_clipboard(ui::ClipboardItem{text, {}, {}, {}});
+    });
 
     using ui::KeyBinding;
     std::vector<KeyBinding> keys;
     keys.push_back(KeyBinding::make<FocusNext>("tab"));
     keys.push_back(KeyBinding::make<FocusPrev>("shift-tab"));
+    keys.push_back(KeyBinding::make<Copy>("secondary-c"));
     for (const char* ctx : {"Menu", "List"}) {
         keys.push_back(KeyBinding::make<SelectNext>("down", ctx));
         keys.push_back(KeyBinding::make<SelectPrev>("up", ctx));
@@ -45,6 +56,8 @@ void init(ui::App& app) {
         keys.push_back(KeyBinding::make<Cancel>("escape", ctx));
     }
     keys.push_back(KeyBinding::make<Confirm>("space", "Menu"));
+    keys.push_back(KeyBinding::make<Expand>("right", "List"));
+    keys.push_back(KeyBinding::make<Collapse>("left", "List"));
     keys.push_back(KeyBinding::make<OpenSubmenu>("right", "Menu"));
     keys.push_back(KeyBinding::make<CloseSubmenu>("left", "Menu"));
     keys.push_back(KeyBinding::make<Cancel>("escape", "Dialog"));

@@ -1,6 +1,7 @@
 #pragma once
 // A window whose content is built by a closure, on the headless platform,
 // with the kit set up.
+#include "kit/dialog.hpp"
 #include "kit/kit.hpp"
 
 #include <ui/headless.hpp>
@@ -20,7 +21,8 @@ struct Host {
             .gap(8)
             .p(8)
             .bg(kit::col(kit::colors(cx.app).background))
-            .child(body(w, cx.app));
+            .child(body(w, cx.app))
+            .child(kit::dialog_layer(w, cx.app));
     }
 };
 

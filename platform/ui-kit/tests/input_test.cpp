@@ -216,3 +216,39 @@ TEST(Input, MousePlacesAndDragsTheSelection) {
     f.w.click({b.left() + 12, b.center().y}, ui::MouseButton::Left, {}, 2);
     EXPECT_EQ(f.a.read(f.t.app()).selected_text(), "hello");
 }
+
+TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
+    InputFixture f;
+    f.w.click("a");
+    f.w.type_text("jan, eva");
+    f.update([](InputState& s, ui::Context<InputState>& cx) {
+        s.insert_token({0, 3}, "Jan Novák", cx);  // "Jan Novák, eva"
+        s.insert_token({12, 15}, "Eva Malá", cx);
+    });
+    EXPECT_EQ(f.value(), "Jan Novák, Eva Malá");
+    auto tokens = f.a.read(f.t.app()).tokens();
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1].range, (TextRange{12, 21}));
+    // The chips paint behind their text.
+    int chips = 0;
+    for (auto& p : f.w.window().scene().primitives)
+        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+            if (t->line)
+                for (auto& r : t->line->runs) chips += r.background.has_value();
+    EXPECT_EQ(chips, 2);
+
+    // An edit before a token moves it; an edit inside drops it.
+    f.w.keystrokes("home x");
+    tokens = f.a.read(f.t.app()).tokens();
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].range, (TextRange{1, 11}));
+    f.w.keystrokes("right y");  // "xJyan Novák": the first token's text changed
+    tokens = f.a.read(f.t.app()).tokens();
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].text, "Eva Malá");
+    EXPECT_EQ(tokens[0].range, (TextRange{14, 23}));
+    f.w.keystrokes("end backspace");
+    EXPECT_TRUE(f.a.read(f.t.app()).tokens().empty());
+    f.w.keystrokes("ctrl-z");  // undo brings the chip back with its text
+    EXPECT_EQ(f.a.read(f.t.app()).tokens().size(), 1u);
+}

@@ -25,6 +25,14 @@ struct TextRange {
 
 struct InputLayoutCache;
 
+// A stretch of the value shown as a chip (a recipient); it lasts while its
+// text stays as it was inserted.
+struct InputToken {
+    TextRange range;
+    std::string text;
+    friend bool operator==(const InputToken&, const InputToken&) = default;
+};
+
 struct InputOptions {
     bool multi_line = false;
     bool masked = false;
@@ -66,6 +74,10 @@ public:
                           std::optional<TextRange> selected_inside, ui::Context<InputState>& cx);
     void unmark() { marked_.reset(); }
 
+    // Replaces a byte range with a token's text and keeps it as a chip.
+    void insert_token(TextRange range, std::string text, ui::Context<InputState>& cx);
+    const std::vector<InputToken>& tokens() const { return tokens_; }
+
     const ui::FocusHandle& focus_handle() const { return focus_; }
     void focus(ui::Window& window) const { focus_.focus(window); }
 
@@ -90,15 +102,15 @@ public:
 
     ui::AnyElement render(ui::Window& window, ui::Context<InputState>& cx);
 
-    // Byte offset of a UTF-16 offset and back (clamped to the value).
-    static std::size_t byte_offset(std::string_view text, std::size_t utf16);
-    static std::size_t utf16_offset(std::string_view text, std::size_t byte);
-
 private:
     struct Snapshot {
         std::string value;
         TextRange selection;
+        std::vector<InputToken> tokens;
     };
+    // Moves the tokens after an edit of [start, end) that left `inserted`
+    // bytes, and drops those whose text no longer matches.
+    void edit_tokens(std::size_t start, std::size_t end, std::size_t inserted);
     void push_undo(bool typing);
     void changed(ui::Context<InputState>& cx);
     void moved(ui::Context<InputState>& cx);
@@ -111,6 +123,7 @@ private:
     TextRange selection_;
     bool reversed_ = false;
     std::optional<TextRange> marked_;
+    std::vector<InputToken> tokens_;
     std::vector<Snapshot> undo_, redo_;
     bool last_edit_typing_ = false;
     ui::FocusHandle focus_;

@@ -22,6 +22,9 @@ UI_ACTION(Cancel, "kit::Cancel", "Close the menu or dialog");
 UI_ACTION(OpenSubmenu, "kit::OpenSubmenu", "Open the highlighted submenu");
 UI_ACTION(CloseSubmenu, "kit::CloseSubmenu", "Close the submenu");
 
+UI_ACTION(Expand, "kit::Expand", "Expand the highlighted item");
+UI_ACTION(Collapse, "kit::Collapse", "Collapse the highlighted item");
+
 // Text inputs.
 UI_ACTION(Backspace, "input::Backspace", "Delete before the caret");
 UI_ACTION(Delete, "input::Delete", "Delete after the caret");

@@ -1,0 +1,92 @@
+#pragma once
+// Views of content: text given as simple HTML with clickable links,
+// attachment cards, and selectable text whose selection a per-window
+// service reports across elements.
+#include "kit/component.hpp"
+#include "kit/controls.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// A run of styled text inside a block.
+struct HtmlSpan {
+    std::string text;
+    bool bold = false, italic = false, underline = false, code = false;
+    std::string href;  // set inside a link
+    friend bool operator==(const HtmlSpan&, const HtmlSpan&) = default;
+};
+
+struct HtmlBlock {
+    enum class Kind { Paragraph, Heading, ListItem };
+    Kind kind = Kind::Paragraph;
+    std::vector<HtmlSpan> spans;
+};
+
+// Reads the HTML that messages carry into blocks of spans: paragraphs,
+// line breaks, headings, list items, bold, italic, underline, code and
+// links; entities are decoded; scripts, styles and unknown tags are dropped.
+std::vector<HtmlBlock> parse_html(std::string_view html);
+
+using LinkHandler = std::function<void(const std::string& href, ui::Window&, ui::App&)>;
+
+// Blocks are "<id>-block-<n>", links "<id>-link-<n>" in order.
+class HtmlView : public Component {
+public:
+    explicit HtmlView(ui::ElementId id) : Component(std::move(id)) {}
+    HtmlView&& html(std::string_view source) { blocks_ = parse_html(source); return std::move(*this); }
+    HtmlView&& on_link(LinkHandler f) { link_ = std::move(f); return std::move(*this); }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    std::vector<HtmlBlock> blocks_;
+    LinkHandler link_;
+};
+
+// "12 kB", "3,4 MB": sizes as the attachment cards show them.
+std::string format_size(uint64_t bytes);
+
+// A file attached to a message: icon, name, size; a click opens it, the
+// remove button (when given a handler) removes it.
+class AttachmentCard : public Component {
+public:
+    explicit AttachmentCard(ui::ElementId id) : Component(std::move(id)) {}
+    AttachmentCard&& name(std::string n) { name_ = std::move(n); return std::move(*this); }
+    AttachmentCard&& size(uint64_t bytes) { size_ = bytes; return std::move(*this); }
+    AttachmentCard&& icon(std::string i) { icon_ = std::move(i); return std::move(*this); }
+    AttachmentCard&& on_open(Handler f) { open_ = std::move(f); return std::move(*this); }
+    AttachmentCard&& on_remove(Handler f) { remove_ = std::move(f); return std::move(*this); }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    std::string name_, icon_ = "file";
+    uint64_t size_ = 0;
+    Handler open_, remove_;
+};
+
+// ---- selectable text ----
+
+struct SelectedRange {
+    std::string id;
+    std::size_t start = 0, end = 0;  // bytes of that element's text
+    friend bool operator==(const SelectedRange&, const SelectedRange&) = default;
+};
+
+// Text that can be selected by dragging, also across several of them in
+// the order they were drawn.
+ui::AnyElement selectable_text(std::string id, std::string text);
+
+// What is selected in the window, per element, and as one text (elements
+// joined by line breaks).
+std::vector<SelectedRange> selected_ranges(ui::Window& window, ui::App& app);
+std::string selected_text(ui::Window& window, ui::App& app);
+void clear_selection(ui::Window& window, ui::App& app);
+
+} // namespace kit

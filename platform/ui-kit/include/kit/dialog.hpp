@@ -1,0 +1,36 @@
+#pragma once
+// The dialog layer of a window: dialogs stack above the window's content
+// over a dimmed overlay; Escape or the close button closes the top one.
+#include "kit/controls.hpp"
+
+#include <functional>
+#include <string>
+
+namespace kit {
+
+struct DialogOptions {
+    std::string title;
+    float width = 440;
+    float top_margin = 96;
+    bool close_button = true;
+    Handler on_close;  // after the dialog closed, however it was closed
+    std::function<ui::AnyElement(ui::Window&, ui::App&)> content;
+};
+
+void open_dialog(ui::Window& window, ui::App& app, DialogOptions options);
+// Closes the top dialog of the window.
+void close_dialog(ui::Window& window, ui::App& app);
+std::size_t dialog_count(ui::Window& window, ui::App& app);
+
+// The layer itself: the root view of a window adds it as its last child.
+// Dialogs are "dialog-<n>" from 0 at the bottom; their buttons "dialog-<n>-ok",
+// "dialog-<n>-cancel" and "dialog-<n>-close".
+ui::AnyElement dialog_layer(ui::Window& window, ui::App& app);
+
+// A message with one button ("OK").
+void alert(ui::Window& window, ui::App& app, std::string title, std::string message, Handler on_ok = {});
+// A question with a confirming button and "Zrušit".
+void confirm(ui::Window& window, ui::App& app, std::string title, std::string message, std::string confirm_label,
+             Handler on_confirm, bool danger = false, Handler on_cancel = {});
+
+} // namespace kit

@@ -1,0 +1,49 @@
+#pragma once
+// A sectioned list of rows of one height, driven by a delegate: only the
+// visible rows are built, arrows move the selection, Enter confirms it and a
+// right click opens the delegate's context menu for the row.
+#include "kit/component.hpp"
+#include "kit/menu.hpp"
+
+#include <memory>
+#include <optional>
+
+namespace kit {
+
+struct IndexPath {
+    std::size_t section = 0, row = 0;
+    friend bool operator==(const IndexPath&, const IndexPath&) = default;
+};
+
+class ListDelegate {
+public:
+    virtual ~ListDelegate() = default;
+    virtual std::size_t sections_count() const { return 1; }
+    virtual std::size_t items_count(std::size_t section) const = 0;
+    // A header row above the section's items; nothing for none.
+    virtual std::optional<std::string> section_header(std::size_t) const { return std::nullopt; }
+    virtual ui::AnyElement render_item(IndexPath ix, bool selected, ui::Window& window, ui::App& app) = 0;
+    // Shown when there are no items at all.
+    virtual ui::AnyElement render_empty(ui::Window&, ui::App&) { return ui::AnyElement("Žádné položky"); }
+    virtual void selection_changed(std::optional<IndexPath>, ui::Window&, ui::App&) {}
+    virtual void confirm(IndexPath, ui::Window&, ui::App&) {}
+    // The context menu of a row; an empty builder shows none.
+    virtual MenuBuilder context_menu(IndexPath) { return {}; }
+};
+
+// Rows are "<id>-row-<section>-<row>", headers "<id>-header-<section>".
+class ListView : public Component {
+public:
+    ListView(ui::ElementId id, std::shared_ptr<ListDelegate> delegate)
+        : Component(std::move(id)), delegate_(std::move(delegate)) {}
+    ListView&& row_height(float h) { row_height_ = h; return std::move(*this); }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    std::shared_ptr<ListDelegate> delegate_;
+    float row_height_ = 32;
+};
+
+} // namespace kit

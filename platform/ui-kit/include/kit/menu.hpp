@@ -1,0 +1,174 @@
+#pragma once
+// Popup menus, built by a closure each time they open, and the triggers that
+// open them: a context-menu wrapper (right click at the pointer), a dropdown
+// trigger (under an element) and a popover trigger (any content).
+#include "kit/component.hpp"
+#include "kit/controls.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class PopupMenu;
+using MenuBuilder = std::function<void(PopupMenu&, ui::Window&, ui::App&)>;
+using OpenChange = std::function<void(bool, ui::Window&, ui::App&)>;
+
+struct MenuItem {
+    enum class Kind { Entry, Heading, Separator, Submenu, Custom };
+    Kind kind = Kind::Entry;
+    std::string label, icon, hint;
+    bool checked = false, disabled = false;
+    Handler handler;
+    std::shared_ptr<ui::Action> action;
+    MenuBuilder submenu;
+    std::function<ui::AnyElement(ui::Window&, ui::App&)> custom;
+
+    bool selectable() const { return !disabled && (kind == Kind::Entry || kind == Kind::Submenu ||
+                                                   (kind == Kind::Custom && (handler || action))); }
+};
+
+class PopupMenu {
+public:
+    PopupMenu& entry(std::string label, Handler handler);
+    // Dispatches the action, to the menu's action target if it has one. The
+    // key bound to the action shows as the hint.
+    PopupMenu& entry(std::string label, const ui::Action& action);
+    PopupMenu& heading(std::string label);
+    PopupMenu& separator();
+    PopupMenu& submenu(std::string label, MenuBuilder build);
+    // An entry drawn by the caller; it is chosen like any other when it has a handler.
+    PopupMenu& custom(std::function<ui::AnyElement(ui::Window&, ui::App&)> build, Handler handler = {});
+    // Modifiers of the last entry.
+    PopupMenu& icon(std::string name);
+    PopupMenu& checked(bool c = true);
+    PopupMenu& hint(std::string text);
+    PopupMenu& disabled(bool d = true);
+
+    PopupMenu& min_width(float w) { min_width_ = w; return *this; }
+    PopupMenu& max_height(float h) { max_height_ = h; return *this; }
+    // Where the entries' actions are dispatched.
+    PopupMenu& action_target(ui::FocusHandle focus) { target_ = std::move(focus); return *this; }
+
+    std::vector<MenuItem> items;
+    float min_width_ = 180;
+    float max_height_ = 420;
+    std::optional<ui::FocusHandle> target_;
+};
+
+struct MenuLevel;
+
+// The state of an open menu, kept by its trigger.
+struct MenuStack {
+    std::vector<std::shared_ptr<MenuLevel>> levels;  // the menu and its open submenus
+    ui::FocusHandle focus;
+    bool open() const { return !levels.empty(); }
+};
+
+// Opens the menu built by `build` at `position` (window coordinates).
+void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window, ui::App& app);
+void close_menu(MenuStack& stack, ui::Window& window);
+// The open menu as a floating element; `id` names the panel ("<id>", items "<id>-item-<n>",
+// submenus "<id>-sub-<level>").
+ui::AnyElement menu_element(std::shared_ptr<MenuStack> stack, std::string id, OpenChange on_change,
+                            ui::FocusHandle restore, ui::Window& window, ui::App& app);
+
+// Wraps content; a right click on it opens the menu at the pointer. The
+// menu panel's id is "context-menu-<id>".
+class ContextMenu : public Component {
+public:
+    explicit ContextMenu(ui::ElementId id) : Component(std::move(id)) {}
+    ContextMenu&& child(ui::AnyElement e) { child_ = std::move(e); return std::move(*this); }
+    ContextMenu&& menu(MenuBuilder b) { build_ = std::move(b); return std::move(*this); }
+    ContextMenu&& on_open_change(OpenChange f) { change_ = std::move(f); return std::move(*this); }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    ui::AnyElement child_;
+    MenuBuilder build_;
+    OpenChange change_;
+};
+
+// A trigger (usually a button) that opens a menu under itself on click,
+// Enter or Space. The menu panel's id is "<id>-menu".
+class DropdownMenu : public Component {
+public:
+    explicit DropdownMenu(ui::ElementId id) : Component(std::move(id)) {}
+    DropdownMenu&& trigger(ui::AnyElement e) { trigger_ = std::move(e); return std::move(*this); }
+    DropdownMenu&& menu(MenuBuilder b) { build_ = std::move(b); return std::move(*this); }
+    DropdownMenu&& on_open_change(OpenChange f) { change_ = std::move(f); return std::move(*this); }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    ui::AnyElement trigger_;
+    MenuBuilder build_;
+    OpenChange change_;
+};
+
+// A button with a main action and a chevron part that opens a menu.
+class SplitButton : public Component {
+public:
+    explicit SplitButton(ui::ElementId id) : Component(std::move(id)) {}
+    SplitButton&& label(std::string l) { label_ = std::move(l); return std::move(*this); }
+    SplitButton&& icon(std::string i) { icon_ = std::move(i); return std::move(*this); }
+    SplitButton&& primary() { primary_ = true; return std::move(*this); }
+    SplitButton&& on_click(Handler f) { click_ = std::move(f); return std::move(*this); }
+    SplitButton&& menu(MenuBuilder b) { build_ = std::move(b); return std::move(*this); }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    std::string label_, icon_;
+    bool primary_ = false;
+    Handler click_;
+    MenuBuilder build_;
+};
+
+using ContentBuilder = std::function<ui::AnyElement(ui::Window&, ui::App&)>;
+
+// A trigger that opens a floating panel with any content under itself; a
+// press outside or Escape dismisses it. The panel's id is "<id>-popover".
+class Popover : public Component {
+public:
+    explicit Popover(ui::ElementId id) : Component(std::move(id)) {}
+    Popover&& trigger(ui::AnyElement e) { trigger_ = std::move(e); return std::move(*this); }
+    Popover&& content(ContentBuilder b) { content_ = std::move(b); return std::move(*this); }
+    Popover&& width(float w) { width_ = w; return std::move(*this); }
+    Popover&& padding(float p) { padding_ = p; return std::move(*this); }
+    Popover&& on_open_change(OpenChange f) { change_ = std::move(f); return std::move(*this); }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    ui::AnyElement trigger_;
+    ContentBuilder content_;
+    std::optional<float> width_;
+    float padding_ = 12;
+    OpenChange change_;
+};
+
+// Wraps an element and records where it was laid out.
+class Probe : public ui::Element {
+public:
+    Probe(ui::AnyElement child, std::shared_ptr<ui::Bounds> out) : child_(std::move(child)), out_(std::move(out)) {}
+    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override { return child_.request_layout(window, app, 0); }
+    void prepaint(ui::Bounds, ui::Window& window, ui::App& app) override {
+        child_.prepaint(window, app);
+        *out_ = child_.bounds();
+    }
+    void paint(ui::Bounds, ui::Window& window, ui::App& app) override { child_.paint(window, app); }
+
+private:
+    ui::AnyElement child_;
+    std::shared_ptr<ui::Bounds> out_;
+};
+
+} // namespace kit

@@ -1,0 +1,171 @@
+#include "gallery.hpp"
+#include "harness.hpp"
+
+#include <core_kit/theme.hpp>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Each test leaves the theme flags and the scale as it found them.
+class Gallery : public testing::Test {
+protected:
+    void TearDown() override {
+        core_kit::RAIL = {0, 0, 0, 0};
+        core_kit::SCALE = 100;
+    }
+    ui::TestApp t;
+    ui::TestWindow open() {
+        t.app().set_asset_source(kit_gallery::icon_source);
+        kit::init(t.app());
+        return t.open_window<kit_gallery::Gallery>({1100, 640}, [](ui::Window&, ui::Context<kit_gallery::Gallery>& cx) {
+            return kit_gallery::Gallery::create(cx.app);
+        });
+    }
+    void redraw(ui::TestWindow& w) {
+        w.window().refresh();
+        t.run_until_parked();
+    }
+};
+
+uint32_t rgb_at(const ui::RenderedImage& img, ui::Point p) { return img.at(int(p.x), int(p.y)) & 0xFFFFFF; }
+
+} // namespace
+
+TEST_F(Gallery, PaintsEveryControlAndFollowsTheTheme) {
+    auto w = open();
+    for (const char* id : {"g-default", "g-primary", "g-ribbon", "g-switch", "g-check", "g-tabs", "g-menu-button",
+                           "g-split", "g-pop-button", "g-name", "g-password", "g-notes", "g-sidebar", "g-list",
+                           "g-panels-divider-0"})
+        EXPECT_TRUE(w.find(id)) << id;
+    auto path = std::filesystem::temp_directory_path() / ("kit-gallery-" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(w.save_png(path));
+    EXPECT_GT(std::filesystem::file_size(path), 10000u);
+    std::filesystem::remove(path);
+
+    auto img = w.render();
+    ui::Bounds primary = w.bounds("g-primary");
+    ui::Point inside{primary.left() + 3, primary.center().y};
+    ui::Point corner{w.bounds("g-panels-panel-0").left() + 4, w.bounds("g-panels-panel-0").top() + 4};
+    EXPECT_EQ(rgb_at(img, inside), 0x5F7434u);
+    EXPECT_EQ(rgb_at(img, corner), 0xFFFFFFu);
+    EXPECT_EQ(rgb_at(img, {w.bounds("g-sidebar").left() + 2, w.bounds("g-sidebar").bottom() - 4}), 0xF4F4F3u);
+
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 4> rail;
+        uint32_t background, accent;
+    } cases[] = {
+        {"dark", {0, 1, 0, 0}, 0x1A1D21, 0x9CBB52},
+        {"high contrast", {0, 0, 0, 1}, 0x000000, 0xFFFF00},
+        {"palette", {0, 1, 7, 0}, 0x282828, 0x83A598},
+        {"light", {0, 0, 0, 0}, 0xFFFFFF, 0x5F7434},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t before = kit::theme_changes(t.app());
+        core_kit::RAIL = c.rail;
+        redraw(w);
+        EXPECT_EQ(kit::theme_changes(t.app()), before + 1);
+        img = w.render();
+        EXPECT_EQ(rgb_at(img, corner), c.background);
+        EXPECT_EQ(rgb_at(img, inside), c.accent);
+    }
+    // Nothing changed: no rebuild.
+    uint64_t before = kit::theme_changes(t.app());
+    redraw(w);
+    EXPECT_EQ(kit::theme_changes(t.app()), before);
+
+    // The UI scale grows the controls and the kit's text.
+    float height = w.bounds("g-default").size.height;
+    core_kit::SCALE = 125;
+    redraw(w);
+    EXPECT_FLOAT_EQ(w.bounds("g-default").size.height, height * 1.25f);
+    EXPECT_FLOAT_EQ(kit::base(t.app()).font_size, 17.5f);
+}
+
+TEST_F(Gallery, ObserversHearOfThemeChanges) {
+    auto w = open();
+    int heard = 0;
+    auto sub = kit::observe_theme(t.app(), [&](ui::App&) { ++heard; });
+    core_kit::RAIL[1] = 1;
+    redraw(w);
+    EXPECT_EQ(heard, 1);
+    sub.reset();
+    core_kit::RAIL[1] = 0;
+    redraw(w);
+    EXPECT_EQ(heard, 1);
+}
+
+// The gallery in a real window on a private virtual display, once.
+TEST(GalleryWindow, ShowsUnderXvfb) {
+    std::string xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb.c_str(), X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    int n = 300 + getpid() % 500;
+    std::string display = ":" + std::to_string(n);
+    pid_t server = fork();
+    if (server == 0) {
+        execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) usleep(50000);
+    auto png = std::filesystem::temp_directory_path() / ("kit-gallery-x-" + std::to_string(getpid()) + ".png");
+    pid_t gallery = fork();
+    if (gallery == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("GDK_BACKEND", "x11", 1);
+        setenv("GSK_RENDERER", "cairo", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        execl(KIT_GALLERY_PATH, "kit_gallery", "--screenshot", png.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(gallery, &status, WNOHANG) == gallery) break;
+        usleep(100000);
+        if (i == 299) {
+            kill(gallery, SIGKILL);
+            waitpid(gallery, &status, 0);
+        }
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_GT(std::filesystem::file_size(png), 20000u);
+    std::filesystem::remove(png);
+}
+
+// Tab reaches every control once per round, the inputs among them, and
+// Shift+Tab goes back.
+TEST_F(Gallery, TabReachesEveryControl) {
+    auto w = open();
+    std::vector<uint64_t> order;
+    for (int i = 0; i < 60; ++i) {
+        w.keystrokes("tab");
+        auto f = w.window().focused();
+        ASSERT_TRUE(f);
+        if (!order.empty() && *f == order.front()) break;
+        order.push_back(*f);
+    }
+    std::set<uint64_t> distinct(order.begin(), order.end());
+    EXPECT_EQ(distinct.size(), order.size());
+    // Buttons (the disabled one excepted), toggles, tab bars, triggers, inputs, sidebar and list.
+    EXPECT_EQ(order.size(), 7u + 2 + 2 + 4 + 3 + 2);
+    w.keystrokes("shift-tab");
+    EXPECT_EQ(w.window().focused(), order.back());
+    for (const char* id : {"g-name", "g-notes", "g-switch", "g-list"}) {
+        w.click(id);
+        ASSERT_TRUE(w.window().focused());
+        EXPECT_TRUE(distinct.count(*w.window().focused())) << id;
+    }
+}
