@@ -46,3 +46,40 @@ std::string utf8_lossy(std::string_view s) {
 }
 
 } // namespace core_clients
+
+namespace core_clients {
+
+namespace {
+
+// Length of the Unicode white-space character at the start of s, or 0.
+std::size_t space_at(std::string_view s) {
+    if (s.empty()) return 0;
+    auto b = static_cast<unsigned char>(s[0]);
+    if (b == ' ' || (b >= 0x09 && b <= 0x0D)) return 1;
+    auto is = [&](const char* seq) { return s.substr(0, std::char_traits<char>::length(seq)) == seq; };
+    if (is("\xC2\x85") || is("\xC2\xA0")) return 2;
+    if (is("\xE1\x9A\x80") || is("\xE2\x80\xA8") || is("\xE2\x80\xA9") || is("\xE2\x80\xAF") ||
+        is("\xE2\x81\x9F") || is("\xE3\x80\x80"))
+        return 3;
+    if (s.size() >= 3 && b == 0xE2 && static_cast<unsigned char>(s[1]) == 0x80 &&
+        static_cast<unsigned char>(s[2]) >= 0x80 && static_cast<unsigned char>(s[2]) <= 0x8A)
+        return 3;
+    return 0;
+}
+
+// Length of the white-space character that ends s, or 0.
+std::size_t space_before_end(std::string_view s) {
+    for (std::size_t len = 1; len <= 3 && len <= s.size(); ++len)
+        if (space_at(s.substr(s.size() - len)) == len) return len;
+    return 0;
+}
+
+} // namespace
+
+std::string_view trim_space(std::string_view text) {
+    while (std::size_t n = space_at(text)) text.remove_prefix(n);
+    while (std::size_t n = space_before_end(text)) text.remove_suffix(n);
+    return text;
+}
+
+} // namespace core_clients

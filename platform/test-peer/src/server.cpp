@@ -297,6 +297,11 @@ void Server::stop() {
 
 void Server::on(std::string method, std::string path, HttpHandler handler) {
     std::lock_guard lock(s_->mu);
+    for (auto& r : s_->routes)
+        if (r.method == method && r.path == path) {
+            r.handler = std::move(handler);
+            return;
+        }
     s_->routes.push_back({std::move(method), std::move(path), std::move(handler)});
 }
 void Server::otherwise(HttpHandler handler) {

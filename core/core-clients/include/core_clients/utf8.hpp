@@ -9,3 +9,10 @@ namespace core_clients {
 std::string utf8_lossy(std::string_view bytes);
 
 } // namespace core_clients
+
+namespace core_clients {
+
+// The text without white space (in the Unicode sense) at both ends.
+std::string_view trim_space(std::string_view text);
+
+} // namespace core_clients

@@ -94,7 +94,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Exact path match; the method "*" matches any method.
+    // Exact path match; the method "*" matches any method. A second handler
+    // for the same method and path replaces the first.
     void on(std::string method, std::string path, HttpHandler handler);
     // Answers requests that no route takes (404 by default).
     void otherwise(HttpHandler handler);
