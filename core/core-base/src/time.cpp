@@ -44,7 +44,7 @@ long long days_from_civil(int y, unsigned m, unsigned d) {
 std::string rfc3339_millis(TimePoint t) {
     long long ms = 0;
     std::tm tm = utc_tm(t, &ms);
-    char buf[40];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03lldZ", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
     return buf;

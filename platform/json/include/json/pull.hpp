@@ -1,0 +1,177 @@
+#pragma once
+// The stepwise JSON text reader. Record readers consume their keys and values
+// straight from the text with these steps, without building a tree; the tree
+// parser of read.hpp stands on the same steps, so both report the same errors
+// at the same positions.
+//
+// Every step returns false once the reader has failed; the error stays in the
+// reader. Positions follow one rule: an error found after consuming a byte
+// points just past it; an error found while only looking at the next byte
+// points one past that byte. Errors that are not about the text itself (a
+// missing field, a value of the wrong type) are first raised without a
+// position and take the reader's position when they leave the reader of the
+// value that holds them (see place_error).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "json/read.hpp"
+#include "json/value.hpp"
+
+namespace json {
+
+// The reader's own syntax texts.
+namespace msg {
+inline constexpr std::string_view eof_list = "EOF while parsing a list";
+inline constexpr std::string_view eof_object = "EOF while parsing an object";
+inline constexpr std::string_view eof_string = "EOF while parsing a string";
+inline constexpr std::string_view eof_value = "EOF while parsing a value";
+inline constexpr std::string_view expected_colon = "expected `:`";
+inline constexpr std::string_view expected_list_comma = "expected `,` or `]`";
+inline constexpr std::string_view expected_object_comma = "expected `,` or `}`";
+inline constexpr std::string_view expected_ident = "expected ident";
+inline constexpr std::string_view expected_value = "expected value";
+inline constexpr std::string_view expected_quote = "expected `\"`";
+inline constexpr std::string_view invalid_escape = "invalid escape";
+inline constexpr std::string_view invalid_number = "invalid number";
+inline constexpr std::string_view number_out_of_range = "number out of range";
+inline constexpr std::string_view invalid_code_point = "invalid unicode code point";
+inline constexpr std::string_view control_character =
+    "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view key_must_be_string = "key must be a string";
+inline constexpr std::string_view lone_surrogate = "lone leading surrogate in hex escape";
+inline constexpr std::string_view trailing_comma = "trailing comma";
+inline constexpr std::string_view trailing_characters = "trailing characters";
+inline constexpr std::string_view end_of_hex_escape = "unexpected end of hex escape";
+inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
+} // namespace msg
+
+class Reader {
+public:
+    explicit Reader(std::string_view text, ParseOptions options = {});
+
+    // --- state --------------------------------------------------------------
+    bool failed() const { return failed_; }
+    const Error &error() const { return error_; }
+    Error take_error() { return std::move(error_); }
+    std::size_t offset() const { return pos_; }
+    std::string_view text() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
+    // Line (from 1) and column (bytes since the last line feed) of an offset.
+    void position(std::size_t offset, std::size_t &line, std::size_t &column) const;
+
+    // --- bytes --------------------------------------------------------------
+    bool at_end() const { return pos_ == size_; }
+    // The next byte, or -1 at the end.
+    int peek() const { return pos_ < size_ ? static_cast<unsigned char>(begin_[pos_]) : -1; }
+    void bump() { ++pos_; }
+    void advance_to(std::size_t offset) { pos_ = offset; }
+    // Skips space, tab, line feed and carriage return; gives the next byte or -1.
+    int skip_ws() {
+        while (pos_ < size_) {
+            char c = begin_[pos_];
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
+                return static_cast<unsigned char>(c);
+            ++pos_;
+        }
+        return -1;
+    }
+
+    // --- failing (always return false) ---------------------------------------
+    // At the current offset.
+    bool fail(std::string_view message);
+    // One past the byte being looked at (the end of the text at most).
+    bool fail_peek(std::string_view message);
+    // Without a position; place_error gives it one later.
+    bool fail_unplaced(std::string message);
+    // Gives a positionless error the current offset; returns false.
+    bool place_error();
+
+    // --- nesting --------------------------------------------------------------
+    // Counts one level before an array or object is entered; fails with
+    // "recursion limit exceeded" at the bracket when the limit is reached.
+    bool enter();
+    void leave() { ++remaining_depth_; }
+
+    // Scratch space for strings with escapes.
+    std::string &scratch() { return scratch_; }
+
+private:
+    const char *begin_;
+    const char *end_;
+    std::size_t pos_ = 0;
+    std::size_t size_;
+    std::size_t remaining_depth_;
+    bool failed_ = false;
+    Error error_;
+    std::string scratch_;
+};
+
+// --- the steps record readers are built from -----------------------------------
+
+enum class Next : std::uint8_t { End, Item, Failed };
+
+// Inside an object: skips white space; at the closing brace reports End
+// without consuming it; otherwise requires a comma before every key but the
+// first and then a key string, and reports Item. `first` starts true.
+Next map_has_next_key(Reader &r, bool &first);
+// Inside an array: skips white space; at the closing bracket reports End;
+// otherwise requires a comma before every element but the first.
+Next seq_has_next(Reader &r, bool &first);
+// Reads the key that map_has_next_key found. The view is valid until the next
+// string is read.
+bool read_key(Reader &r, std::string_view &key);
+// The colon between a key and its value.
+bool parse_colon(Reader &r);
+// Skips one complete value of any kind, checking its syntax but not its depth.
+bool skip_value(Reader &r);
+// Consume the closing brace or bracket after the last member or element.
+bool end_map(Reader &r);
+bool end_seq(Reader &r);
+// After the whole value: only white space may follow ("trailing characters").
+bool end_of_text(Reader &r);
+
+// Opening brackets: skip white space, expect the bracket, count a level.
+// On another value they fail with "invalid type: {}, expected {}".
+bool begin_map(Reader &r, std::string_view expected);
+bool begin_seq(Reader &r, std::string_view expected);
+
+// Scalars, each skipping white space first. On a value of another kind they
+// fail with "invalid type: {}, expected {}" naming the expectation.
+bool read_string(Reader &r, std::string &out);
+// A string as a view into the text or into the scratch space.
+bool read_str(Reader &r, std::string_view &out, std::string_view expected = "a string");
+bool read_i64(Reader &r, std::int64_t &out);
+bool read_u64(Reader &r, std::uint64_t &out);
+bool read_usize(Reader &r, std::uint64_t &out);
+// An unsigned integer of at most `max`, named `type` in errors ("u8", "u32").
+bool read_unsigned(Reader &r, std::uint64_t max, std::string_view type, std::uint64_t &out);
+bool read_f64(Reader &r, double &out);
+bool read_bool(Reader &r, bool &out);
+// Any number, kept as the kind it was written as.
+bool read_number(Reader &r, Number &out, std::string_view expected);
+// The literal null, if it comes next (after white space): consumed, and
+// `is_null` set. Anything else is left for the caller.
+bool read_null_if_present(Reader &r, bool &is_null);
+// Any value, as a tree. Repeated keys keep their first place and take the
+// later value unless `keep_duplicates` (buffered content keeps them all).
+bool read_value(Reader &r, Value &out, bool keep_duplicates = false);
+
+// Fails with "invalid type: {}, expected {}" describing the value that
+// comes next (consuming scalars, not arrays or objects), placed at once.
+bool fail_invalid_type(Reader &r, std::string_view expected);
+
+// --- descriptions of values, as error texts show them ---------------------------
+
+// "null", "boolean `true`", "integer `5`", "floating point `1.5`",
+// "string \"x\"", "sequence", "map".
+std::string describe(const Value &v);
+std::string describe(const Number &n);
+std::string describe_string(std::string_view s);
+// A double in its shortest decimal form without exponent, ".0" on whole numbers.
+std::string plain_f64(double d);
+
+std::string invalid_type(std::string_view found, std::string_view expected);
+std::string invalid_value(std::string_view found, std::string_view expected);
+
+} // namespace json

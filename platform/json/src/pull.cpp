@@ -1,0 +1,1168 @@
+#include "json/pull.hpp"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace json {
+
+namespace {
+
+// Bytes that end the plain run of a string: the quotation mark, the
+// backslash and the control characters.
+struct StringStops {
+    bool stop[256] = {};
+    constexpr StringStops() {
+        for (int c = 0; c < 0x20; ++c)
+            stop[c] = true;
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr StringStops kStops;
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+int hex_value(unsigned char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void push_utf8(std::string &out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s) {
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto *end = p + s.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int n;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= n)
+            return false;
+        if (p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i <= n; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+Reader::Reader(std::string_view text, ParseOptions options)
+    : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
+      remaining_depth_(options.max_depth) {}
+
+void Reader::position(std::size_t offset, std::size_t &line, std::size_t &column) const {
+    std::size_t line_start = 0;
+    line = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (begin_[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    column = offset - line_start;
+}
+
+bool Reader::fail(std::string_view message) {
+    if (failed_)
+        return false;
+    failed_ = true;
+    error_.message.assign(message);
+    position(pos_, error_.line, error_.column);
+    return false;
+}
+
+bool Reader::fail_peek(std::string_view message) {
+    if (failed_)
+        return false;
+    failed_ = true;
+    error_.message.assign(message);
+    position(pos_ + 1 < size_ ? pos_ + 1 : size_, error_.line, error_.column);
+    return false;
+}
+
+bool Reader::fail_unplaced(std::string message) {
+    if (failed_)
+        return false;
+    failed_ = true;
+    error_.message = std::move(message);
+    error_.line = 0;
+    error_.column = 0;
+    return false;
+}
+
+bool Reader::place_error() {
+    if (failed_ && error_.line == 0)
+        position(pos_, error_.line, error_.column);
+    return false;
+}
+
+bool Reader::enter() {
+    if (--remaining_depth_ == 0)
+        return fail_peek(msg::recursion_limit);
+    return true;
+}
+
+// --- literals, numbers, strings ----------------------------------------------------
+
+namespace {
+
+// The rest of true, false or null after its first byte.
+bool parse_ident(Reader &r, const char *rest) {
+    for (const char *p = rest; *p; ++p) {
+        int c = r.peek();
+        if (c < 0)
+            return r.fail(msg::eof_value);
+        r.bump();
+        if (c != *p)
+            return r.fail(msg::expected_ident);
+    }
+    return true;
+}
+
+// A number starting at '-' or a digit. Non-negative integers become u64,
+// negative ones i64; fractions, exponents, -0 and integers beyond 64 bits
+// become the correctly rounded double.
+bool parse_number(Reader &r, Number &out) {
+    const char *text = r.text().data();
+    const std::size_t start = r.offset();
+    bool negative = false;
+    if (r.peek() == '-') {
+        negative = true;
+        r.bump();
+    }
+    int c = r.peek();
+    if (c < 0)
+        return r.fail(msg::eof_value);
+    r.bump();
+    std::uint64_t significand = 0;
+    bool wide = false;     // the integer part does not fit 64 bits
+    bool nonzero = false;  // some digit of the significand is not 0
+    int int_digits = 0;    // digits of a non-zero integer part
+    int leading_zeros = 0; // zeros after the point before the first other digit
+    if (c == '0') {
+        if (is_digit(r.peek()))
+            return r.fail_peek(msg::invalid_number);
+    } else if (c >= '1' && c <= '9') {
+        significand = static_cast<std::uint64_t>(c - '0');
+        nonzero = true;
+        int_digits = 1;
+        for (int d = r.peek(); is_digit(d); d = r.peek()) {
+            auto digit = static_cast<std::uint64_t>(d - '0');
+            if (!wide && significand > (UINT64_MAX - digit) / 10)
+                wide = true;
+            if (!wide)
+                significand = significand * 10 + digit;
+            ++int_digits;
+            r.bump();
+        }
+    } else {
+        return r.fail(msg::invalid_number);
+    }
+    bool is_float = false;
+    if (r.peek() == '.') {
+        r.bump();
+        int digits = 0;
+        for (int d = r.peek(); is_digit(d); d = r.peek()) {
+            if (d != '0')
+                nonzero = true;
+            else if (!nonzero)
+                ++leading_zeros;
+            ++digits;
+            r.bump();
+        }
+        if (digits == 0)
+            return r.fail_peek(r.at_end() ? msg::eof_value : msg::invalid_number);
+        is_float = true;
+    }
+    long exponent = 0;
+    if (r.peek() == 'e' || r.peek() == 'E') {
+        r.bump();
+        bool positive_exp = true;
+        if (r.peek() == '+') {
+            r.bump();
+        } else if (r.peek() == '-') {
+            positive_exp = false;
+            r.bump();
+        }
+        int d = r.peek();
+        if (d < 0)
+            return r.fail(msg::eof_value);
+        r.bump();
+        if (!is_digit(d))
+            return r.fail(msg::invalid_number);
+        exponent = d - '0';
+        for (d = r.peek(); is_digit(d); d = r.peek()) {
+            r.bump();
+            exponent = exponent * 10 + (d - '0');
+            if (exponent > INT_MAX) {
+                // Too large an exponent: infinite unless the value is zero or
+                // the exponent negative, which give zero.
+                if (nonzero && positive_exp)
+                    return r.fail(msg::number_out_of_range);
+                while (is_digit(r.peek()))
+                    r.bump();
+                out = Number::from_f64(negative ? -0.0 : 0.0);
+                return true;
+            }
+        }
+        if (!positive_exp)
+            exponent = -exponent;
+        is_float = true;
+    }
+    if (!is_float && !wide) {
+        if (!negative) {
+            out = Number::from_u64(significand);
+        } else if (significand == 0) {
+            out = Number::from_f64(-0.0);
+        } else if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+            out = Number::from_i64(static_cast<std::int64_t>(0 - significand));
+        } else {
+            out = Number::from_f64(-static_cast<double>(significand));
+        }
+        return true;
+    }
+    double value = 0;
+    auto res = std::from_chars(text + start, text + r.offset(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // The decimal exponent of the first significant digit tells overflow
+        // from underflow.
+        long magnitude = int_digits > 0 ? int_digits - 1 + exponent : exponent - leading_zeros - 1;
+        if (magnitude > 0)
+            return r.fail(msg::number_out_of_range);
+        value = negative ? -0.0 : 0.0;
+    }
+    out = Number::from_f64(value);
+    return true;
+}
+
+// Four hex digits of a \u escape.
+bool decode_hex(Reader &r, std::uint32_t &out) {
+    std::string_view text = r.text();
+    std::size_t at = r.offset();
+    if (text.size() - at < 4) {
+        while (!r.at_end())
+            r.bump();
+        return r.fail(msg::eof_string);
+    }
+    std::uint32_t n = 0;
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        int h = hex_value(static_cast<unsigned char>(text[at + i]));
+        if (h < 0)
+            ok = false;
+        n = (n << 4) | static_cast<std::uint32_t>(h < 0 ? 0 : h);
+        r.bump();
+    }
+    if (!ok)
+        return r.fail(msg::invalid_escape);
+    out = n;
+    return true;
+}
+
+bool parse_escape(Reader &r, std::string &out) {
+    int c = r.peek();
+    if (c < 0)
+        return r.fail(msg::eof_string);
+    r.bump();
+    switch (c) {
+    case '"':
+        out.push_back('"');
+        return true;
+    case '\\':
+        out.push_back('\\');
+        return true;
+    case '/':
+        out.push_back('/');
+        return true;
+    case 'b':
+        out.push_back('\b');
+        return true;
+    case 'f':
+        out.push_back('\f');
+        return true;
+    case 'n':
+        out.push_back('\n');
+        return true;
+    case 'r':
+        out.push_back('\r');
+        return true;
+    case 't':
+        out.push_back('\t');
+        return true;
+    case 'u':
+        break;
+    default:
+        return r.fail(msg::invalid_escape);
+    }
+    std::uint32_t n = 0;
+    if (!decode_hex(r, n))
+        return false;
+    if (n >= 0xDC00 && n <= 0xDFFF)
+        return r.fail(msg::lone_surrogate);
+    if (n < 0xD800 || n > 0xDBFF) {
+        push_utf8(out, n);
+        return true;
+    }
+    // A leading surrogate must be followed by an escaped trailing one.
+    for (char want : {'\\', 'u'}) {
+        int next = r.peek();
+        if (next < 0)
+            return r.fail(msg::eof_string);
+        r.bump();
+        if (next != want)
+            return r.fail(msg::end_of_hex_escape);
+    }
+    std::uint32_t n2 = 0;
+    if (!decode_hex(r, n2))
+        return false;
+    if (n2 < 0xDC00 || n2 > 0xDFFF)
+        return r.fail(msg::lone_surrogate);
+    push_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    return true;
+}
+
+// The rest of a string after its opening quote. The result views the text
+// when the string has no escapes, else the reader's scratch space.
+bool parse_str(Reader &r, std::string_view &out) {
+    std::string_view text = r.text();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    std::size_t start = r.offset();
+    std::size_t i = start;
+    unsigned char high = 0;
+    bool copied = false;
+    std::string &scratch = r.scratch();
+    for (;;) {
+        while (i < text.size() && !kStops.stop[bytes[i]])
+            high |= bytes[i++];
+        r.advance_to(i);
+        if (i == text.size())
+            return r.fail(msg::eof_string);
+        unsigned char c = bytes[i];
+        if (c == '"') {
+            if (copied) {
+                scratch.append(text.data() + start, i - start);
+                out = scratch;
+            } else {
+                out = text.substr(start, i - start);
+            }
+            r.bump();
+            if ((high & 0x80) && !valid_utf8(out))
+                return r.fail(msg::invalid_code_point);
+            return true;
+        }
+        if (c == '\\') {
+            if (!copied) {
+                scratch.clear();
+                copied = true;
+            }
+            scratch.append(text.data() + start, i - start);
+            r.bump();
+            if (!parse_escape(r, scratch))
+                return false;
+            start = i = r.offset();
+            continue;
+        }
+        r.bump();
+        return r.fail(msg::control_character);
+    }
+}
+
+// A string skipped unread: escapes are checked for their form only.
+bool ignore_str(Reader &r) {
+    std::string_view text = r.text();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    std::size_t i = r.offset();
+    for (;;) {
+        while (i < text.size() && !kStops.stop[bytes[i]])
+            ++i;
+        r.advance_to(i);
+        if (i == text.size())
+            return r.fail(msg::eof_string);
+        unsigned char c = bytes[i];
+        if (c == '"') {
+            r.bump();
+            return true;
+        }
+        if (c != '\\')
+            return r.fail(msg::control_character);
+        r.bump();
+        int e = r.peek();
+        if (e < 0)
+            return r.fail(msg::eof_string);
+        r.bump();
+        if (e == 'u') {
+            std::uint32_t n;
+            if (!decode_hex(r, n))
+                return false;
+        } else if (!std::strchr("\"\\/bfnrt", e)) {
+            return r.fail(msg::invalid_escape);
+        }
+        i = r.offset();
+    }
+}
+
+// A number skipped unread: its form is checked, not its range.
+bool ignore_number(Reader &r) {
+    if (r.peek() == '-')
+        r.bump();
+    int c = r.peek();
+    if (c >= 0)
+        r.bump();
+    if (c == '0') {
+        if (is_digit(r.peek()))
+            return r.fail_peek(msg::invalid_number);
+    } else if (c >= '1' && c <= '9') {
+        while (is_digit(r.peek()))
+            r.bump();
+    } else {
+        return r.fail(msg::invalid_number);
+    }
+    if (r.peek() == '.') {
+        r.bump();
+        if (!is_digit(r.peek()))
+            return r.fail_peek(msg::invalid_number);
+        while (is_digit(r.peek()))
+            r.bump();
+    }
+    if (r.peek() == 'e' || r.peek() == 'E') {
+        r.bump();
+        if (r.peek() == '+' || r.peek() == '-')
+            r.bump();
+        c = r.peek();
+        if (c >= 0)
+            r.bump();
+        if (!is_digit(c))
+            return r.fail(msg::invalid_number);
+        while (is_digit(r.peek()))
+            r.bump();
+    }
+    return true;
+}
+
+// Sets a key in an object being read: a repeated key keeps its first place
+// and takes the later value. Large objects get an index so that reading
+// stays linear.
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(Object &o) : o_(o) {}
+    Value &slot(std::string_view key) {
+        if (o_.size() < kIndexFrom) {
+            if (Value *v = o_.find(key))
+                return *v;
+            return o_.push(std::string(key), Value());
+        }
+        if (index_.empty()) {
+            std::size_t i = 0;
+            for (const auto &m : o_)
+                index_.emplace(m.first, i++);
+        }
+        auto it = index_.find(std::string(key));
+        if (it != index_.end())
+            return (o_.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+        index_.emplace(std::string(key), o_.size());
+        return o_.push(std::string(key), Value());
+    }
+
+private:
+    static constexpr std::size_t kIndexFrom = 32;
+    Object &o_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+bool parse_value(Reader &r, Value &out, bool keep_duplicates) {
+    int c = r.skip_ws();
+    switch (c) {
+    case -1:
+        return r.fail_peek(msg::eof_value);
+    case 'n':
+        r.bump();
+        if (!parse_ident(r, "ull"))
+            return false;
+        out = nullptr;
+        return true;
+    case 't':
+        r.bump();
+        if (!parse_ident(r, "rue"))
+            return false;
+        out = true;
+        return true;
+    case 'f':
+        r.bump();
+        if (!parse_ident(r, "alse"))
+            return false;
+        out = false;
+        return true;
+    case '"': {
+        r.bump();
+        std::string_view s;
+        if (!parse_str(r, s))
+            return false;
+        out = std::string(s);
+        return true;
+    }
+    case '[': {
+        if (!r.enter())
+            return false;
+        r.bump();
+        out = Array();
+        Array &a = out.get_array();
+        bool first = true;
+        for (;;) {
+            Next n = seq_has_next(r, first);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                break;
+            a.emplace_back();
+            if (!parse_value(r, a.back(), keep_duplicates))
+                return false;
+        }
+        r.leave();
+        return end_seq(r);
+    }
+    case '{': {
+        if (!r.enter())
+            return false;
+        r.bump();
+        out = Object();
+        Object &o = out.get_object();
+        ObjectBuilder builder(o);
+        bool first = true;
+        for (;;) {
+            Next n = map_has_next_key(r, first);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                break;
+            std::string_view key;
+            if (!read_key(r, key))
+                return false;
+            Value &slot = keep_duplicates ? o.push(std::string(key), Value()) : builder.slot(key);
+            if (!parse_colon(r) || !parse_value(r, slot, keep_duplicates))
+                return false;
+        }
+        r.leave();
+        return end_map(r);
+    }
+    default:
+        if (c == '-' || is_digit(c)) {
+            Number n;
+            if (!parse_number(r, n))
+                return false;
+            out = n;
+            return true;
+        }
+        return r.fail_peek(msg::expected_value);
+    }
+}
+
+} // namespace
+
+// --- steps ------------------------------------------------------------------------
+
+Next map_has_next_key(Reader &r, bool &first) {
+    if (r.failed())
+        return Next::Failed;
+    int c = r.skip_ws();
+    if (c == '}')
+        return Next::End;
+    if (c == ',' && !first) {
+        r.bump();
+        c = r.skip_ws();
+    } else if (c < 0) {
+        r.fail_peek(msg::eof_object);
+        return Next::Failed;
+    } else if (first) {
+        first = false;
+    } else {
+        r.fail_peek(msg::expected_object_comma);
+        return Next::Failed;
+    }
+    if (c == '"')
+        return Next::Item;
+    if (c == '}')
+        r.fail_peek(msg::trailing_comma);
+    else if (c < 0)
+        r.fail_peek(msg::eof_value);
+    else
+        r.fail_peek(msg::key_must_be_string);
+    return Next::Failed;
+}
+
+Next seq_has_next(Reader &r, bool &first) {
+    if (r.failed())
+        return Next::Failed;
+    int c = r.skip_ws();
+    if (c < 0) {
+        r.fail_peek(msg::eof_list);
+        return Next::Failed;
+    }
+    if (c == ']')
+        return Next::End;
+    if (first) {
+        first = false;
+        return Next::Item;
+    }
+    if (c != ',') {
+        r.fail_peek(msg::expected_list_comma);
+        return Next::Failed;
+    }
+    r.bump();
+    c = r.skip_ws();
+    if (c == ']')
+        r.fail_peek(msg::trailing_comma);
+    else if (c < 0)
+        r.fail_peek(msg::eof_value);
+    else
+        return Next::Item;
+    return Next::Failed;
+}
+
+bool read_key(Reader &r, std::string_view &key) {
+    if (r.failed())
+        return false;
+    if (r.skip_ws() != '"')
+        return r.fail_peek(msg::expected_quote);
+    r.bump();
+    return parse_str(r, key);
+}
+
+bool parse_colon(Reader &r) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c == ':') {
+        r.bump();
+        return true;
+    }
+    return r.fail_peek(c < 0 ? msg::eof_object : msg::expected_colon);
+}
+
+bool skip_value(Reader &r) {
+    if (r.failed())
+        return false;
+    // Open brackets are kept on a small explicit stack, so deep input costs
+    // no recursion.
+    std::string stack;
+    for (;;) {
+        int c = r.skip_ws();
+        bool scalar = true;
+        switch (c) {
+        case -1:
+            return r.fail_peek(msg::eof_value);
+        case 'n':
+            r.bump();
+            if (!parse_ident(r, "ull"))
+                return false;
+            break;
+        case 't':
+            r.bump();
+            if (!parse_ident(r, "rue"))
+                return false;
+            break;
+        case 'f':
+            r.bump();
+            if (!parse_ident(r, "alse"))
+                return false;
+            break;
+        case '"':
+            r.bump();
+            if (!ignore_str(r))
+                return false;
+            break;
+        case '[':
+        case '{':
+            r.bump();
+            stack.push_back(static_cast<char>(c));
+            scalar = false;
+            break;
+        default:
+            if (c == '-' || is_digit(c)) {
+                if (!ignore_number(r))
+                    return false;
+                break;
+            }
+            return r.fail_peek(msg::expected_value);
+        }
+        // After a value: close what ends here, or move to the next member.
+        bool accept_comma = scalar;
+        if (scalar && stack.empty())
+            return true;
+        for (;;) {
+            char frame = stack.back();
+            c = r.skip_ws();
+            if (c < 0)
+                return r.fail_peek(frame == '[' ? msg::eof_list : msg::eof_object);
+            if (c == ',' && accept_comma) {
+                r.bump();
+                break;
+            }
+            if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
+                r.bump();
+                stack.pop_back();
+                if (stack.empty())
+                    return true;
+                accept_comma = true;
+                continue;
+            }
+            if (accept_comma)
+                return r.fail_peek(frame == '[' ? msg::expected_list_comma
+                                                : msg::expected_object_comma);
+            break;
+        }
+        if (stack.back() == '{') {
+            c = r.skip_ws();
+            if (c < 0)
+                return r.fail_peek(msg::eof_object);
+            if (c != '"')
+                return r.fail_peek(msg::key_must_be_string);
+            r.bump();
+            if (!ignore_str(r))
+                return false;
+            c = r.skip_ws();
+            if (c < 0)
+                return r.fail_peek(msg::eof_object);
+            if (c != ':')
+                return r.fail_peek(msg::expected_colon);
+            r.bump();
+        }
+    }
+}
+
+bool end_map(Reader &r) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c == '}') {
+        r.bump();
+        return true;
+    }
+    if (c == ',')
+        return r.fail_peek(msg::trailing_comma);
+    return r.fail_peek(c < 0 ? msg::eof_object : msg::trailing_characters);
+}
+
+bool end_seq(Reader &r) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c == ']') {
+        r.bump();
+        return true;
+    }
+    if (c == ',') {
+        r.bump();
+        return r.fail_peek(r.skip_ws() == ']' ? msg::trailing_comma : msg::trailing_characters);
+    }
+    return r.fail_peek(c < 0 ? msg::eof_list : msg::trailing_characters);
+}
+
+bool end_of_text(Reader &r) {
+    if (r.failed())
+        return false;
+    if (r.skip_ws() >= 0)
+        return r.fail_peek(msg::trailing_characters);
+    return true;
+}
+
+bool fail_invalid_type(Reader &r, std::string_view expected) {
+    if (r.failed())
+        return false;
+    std::string found;
+    int c = r.skip_ws();
+    switch (c) {
+    case 'n':
+        r.bump();
+        if (!parse_ident(r, "ull"))
+            return false;
+        found = "null";
+        break;
+    case 't':
+        r.bump();
+        if (!parse_ident(r, "rue"))
+            return false;
+        found = "boolean `true`";
+        break;
+    case 'f':
+        r.bump();
+        if (!parse_ident(r, "alse"))
+            return false;
+        found = "boolean `false`";
+        break;
+    case '"': {
+        r.bump();
+        std::string_view s;
+        if (!parse_str(r, s))
+            return false;
+        found = describe_string(s);
+        break;
+    }
+    case '[':
+        found = "sequence";
+        break;
+    case '{':
+        found = "map";
+        break;
+    default:
+        if (c == '-' || is_digit(c)) {
+            Number n;
+            if (!parse_number(r, n))
+                return false;
+            found = describe(n);
+            break;
+        }
+        return r.fail_peek(msg::expected_value);
+    }
+    r.fail_unplaced(invalid_type(found, expected));
+    return r.place_error();
+}
+
+bool begin_map(Reader &r, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '{')
+        return fail_invalid_type(r, expected);
+    if (!r.enter())
+        return false;
+    r.bump();
+    return true;
+}
+
+bool begin_seq(Reader &r, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '[')
+        return fail_invalid_type(r, expected);
+    if (!r.enter())
+        return false;
+    r.bump();
+    return true;
+}
+
+bool read_str(Reader &r, std::string_view &out, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '"')
+        return fail_invalid_type(r, expected);
+    r.bump();
+    return parse_str(r, out);
+}
+
+bool read_string(Reader &r, std::string &out) {
+    std::string_view s;
+    if (!read_str(r, s))
+        return false;
+    out.assign(s);
+    return true;
+}
+
+bool read_number(Reader &r, Number &out, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '-' && !is_digit(c))
+        return fail_invalid_type(r, expected);
+    return parse_number(r, out);
+}
+
+namespace {
+
+bool integer_error(Reader &r, const Number &n, std::string_view type, bool range) {
+    if (range)
+        r.fail_unplaced(invalid_value(describe(n), type));
+    else
+        r.fail_unplaced(invalid_type(describe(n), type));
+    return r.place_error();
+}
+
+} // namespace
+
+bool read_i64(Reader &r, std::int64_t &out) {
+    Number n;
+    if (!read_number(r, n, "i64"))
+        return false;
+    if (n.is_f64())
+        return integer_error(r, n, "i64", false);
+    if (!n.is_i64())
+        return integer_error(r, n, "i64", true);
+    out = n.i64();
+    return true;
+}
+
+bool read_unsigned(Reader &r, std::uint64_t max, std::string_view type, std::uint64_t &out) {
+    Number n;
+    if (!read_number(r, n, type))
+        return false;
+    if (n.is_f64())
+        return integer_error(r, n, type, false);
+    if (!n.is_u64() || n.u64() > max)
+        return integer_error(r, n, type, true);
+    out = n.u64();
+    return true;
+}
+
+bool read_u64(Reader &r, std::uint64_t &out) {
+    return read_unsigned(r, UINT64_MAX, "u64", out);
+}
+bool read_usize(Reader &r, std::uint64_t &out) {
+    return read_unsigned(r, UINT64_MAX, "usize", out);
+}
+
+bool read_f64(Reader &r, double &out) {
+    Number n;
+    if (!read_number(r, n, "f64"))
+        return false;
+    out = n.f64();
+    return true;
+}
+
+bool read_bool(Reader &r, bool &out) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c == 't') {
+        r.bump();
+        out = true;
+        return parse_ident(r, "rue");
+    }
+    if (c == 'f') {
+        r.bump();
+        out = false;
+        return parse_ident(r, "alse");
+    }
+    return fail_invalid_type(r, "a boolean");
+}
+
+bool read_null_if_present(Reader &r, bool &is_null) {
+    is_null = false;
+    if (r.failed())
+        return false;
+    if (r.skip_ws() != 'n')
+        return true;
+    r.bump();
+    if (!parse_ident(r, "ull"))
+        return false;
+    is_null = true;
+    return true;
+}
+
+bool read_value(Reader &r, Value &out, bool keep_duplicates) {
+    if (r.failed())
+        return false;
+    return parse_value(r, out, keep_duplicates);
+}
+
+// --- descriptions -------------------------------------------------------------------
+
+std::string plain_f64(double d) {
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d < 0 ? "-inf" : "inf";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    std::string out;
+    if (sci[0] == '-') {
+        out.push_back('-');
+        sci.remove_prefix(1);
+    }
+    std::size_t e = sci.find('e');
+    std::string digits;
+    for (char ch : sci.substr(0, e))
+        if (ch != '.')
+            digits.push_back(ch);
+    int exp = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp);
+    const int n = static_cast<int>(digits.size());
+    const int point = exp + 1; // digits before the decimal point
+    if (point <= 0) {
+        out.append("0.");
+        out.append(static_cast<std::size_t>(-point), '0');
+        out.append(digits);
+    } else if (point >= n) {
+        out.append(digits);
+        out.append(static_cast<std::size_t>(point - n), '0');
+        out.append(".0");
+    } else {
+        out.append(digits, 0, static_cast<std::size_t>(point));
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(point), std::string::npos);
+    }
+    return out;
+}
+
+std::string describe(const Number &n) {
+    switch (n.kind()) {
+    case Number::Kind::PosInt:
+        return "integer `" + std::to_string(n.u64()) + "`";
+    case Number::Kind::NegInt:
+        return "integer `" + std::to_string(n.i64()) + "`";
+    case Number::Kind::Float:
+        return "floating point `" + plain_f64(n.f64()) + "`";
+    }
+    return {};
+}
+
+namespace {
+
+// Characters that a debug listing shows escaped: controls and the invisible
+// format characters.
+bool invisible(std::uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD ||
+           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF;
+}
+
+} // namespace
+
+std::string describe_string(std::string_view s) {
+    std::string out = "string \"";
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto *end = p + s.size();
+    while (p < end) {
+        unsigned char c = *p;
+        std::uint32_t cp = c;
+        int len = 1;
+        if (c >= 0xF0 && end - p >= 4) {
+            cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                 (p[3] & 0x3Fu);
+            len = 4;
+        } else if (c >= 0xE0 && end - p >= 3) {
+            cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            len = 3;
+        } else if (c >= 0xC0 && end - p >= 2) {
+            cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+            len = 2;
+        }
+        switch (cp) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case 0:
+            out.append("\\0");
+            break;
+        default:
+            if (invisible(cp)) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "\\u{%x}", cp);
+                out.append(buf);
+            } else {
+                out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(len));
+            }
+        }
+        p += len;
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string describe(const Value &v) {
+    switch (v.type()) {
+    case Type::Null:
+        return "null";
+    case Type::Bool:
+        return v.get_bool() ? "boolean `true`" : "boolean `false`";
+    case Type::Number:
+        return describe(v.get_number());
+    case Type::String:
+        return describe_string(v.get_string());
+    case Type::Array:
+        return "sequence";
+    case Type::Object:
+        return "map";
+    }
+    return {};
+}
+
+std::string invalid_type(std::string_view found, std::string_view expected) {
+    std::string s = "invalid type: ";
+    s.append(found).append(", expected ").append(expected);
+    return s;
+}
+
+std::string invalid_value(std::string_view found, std::string_view expected) {
+    std::string s = "invalid value: ";
+    s.append(found).append(", expected ").append(expected);
+    return s;
+}
+
+} // namespace json

@@ -1,0 +1,177 @@
+#include "json/read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "json/write.hpp"
+
+using json::Number;
+using json::Value;
+
+namespace {
+
+std::string error_text(std::string_view input) {
+    auto r = json::parse_bytes(input);
+    return r ? "(no error)" : r.error().text();
+}
+
+} // namespace
+
+TEST(JsonRead, SyntaxErrorsAndTheirPositions) {
+    struct Case {
+        std::string input;
+        const char *want;
+    } cases[] = {
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {"   ", "EOF while parsing a value at line 1 column 3"},
+        {"[]x", "trailing characters at line 1 column 3"},
+        {"{} {}", "trailing characters at line 1 column 4"},
+        {"[1]\n x", "trailing characters at line 2 column 2"},
+        {"[1,]", "trailing comma at line 1 column 4"},
+        {R"({"a":1,})", "trailing comma at line 1 column 8"},
+        {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+        {R"({"a" 1})", "expected `:` at line 1 column 6"},
+        {"{\n\"a\" 1}", "expected `:` at line 2 column 5"},
+        {R"({"a":1 "b":2})", "expected `,` or `}` at line 1 column 8"},
+        {"{1:2}", "key must be a string at line 1 column 2"},
+        {"{,}", "key must be a string at line 1 column 2"},
+        {"[", "EOF while parsing a list at line 1 column 1"},
+        {"[1", "EOF while parsing a list at line 1 column 2"},
+        {"{", "EOF while parsing an object at line 1 column 1"},
+        {R"({"a")", "EOF while parsing an object at line 1 column 4"},
+        {R"({"a":)", "EOF while parsing a value at line 1 column 5"},
+        {"[1,", "EOF while parsing a value at line 1 column 3"},
+        {R"("abc)", "EOF while parsing a string at line 1 column 4"},
+        {"nul", "EOF while parsing a value at line 1 column 3"},
+        {"nulx", "expected ident at line 1 column 4"},
+        {"[tru]", "expected ident at line 1 column 5"},
+        {"x", "expected value at line 1 column 1"},
+        {"[1,x]", "expected value at line 1 column 4"},
+        {"01", "invalid number at line 1 column 2"},
+        {"-01", "invalid number at line 1 column 3"},
+        {"-", "EOF while parsing a value at line 1 column 1"},
+        {"-x", "invalid number at line 1 column 2"},
+        {"1.", "EOF while parsing a value at line 1 column 2"},
+        {"1.x", "invalid number at line 1 column 3"},
+        {"1e", "EOF while parsing a value at line 1 column 2"},
+        {"1e+", "EOF while parsing a value at line 1 column 3"},
+        {"1ex", "invalid number at line 1 column 3"},
+        {"1e400", "number out of range at line 1 column 5"},
+        {"-1e400 ", "number out of range at line 1 column 6"},
+        {"1e99999999999", "number out of range at line 1 column 12"},
+        {std::string(400, '9'), "number out of range at line 1 column 400"},
+        {R"("\x")", "invalid escape at line 1 column 3"},
+        {R"("\uZZZZ")", "invalid escape at line 1 column 7"},
+        {R"("\u12")", "EOF while parsing a string at line 1 column 6"},
+        {R"("\uD800")", "unexpected end of hex escape at line 1 column 8"},
+        {R"("\uD800\n")", "unexpected end of hex escape at line 1 column 9"},
+        {R"("\uDC00")", "lone leading surrogate in hex escape at line 1 column 7"},
+        {R"("\uD800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
+        {R"("\uD800\)", "EOF while parsing a string at line 1 column 8"},
+        {"\"a\x01\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"\"a\nb\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+        {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+        {"[\"\xed\xa0\x80\"]", "invalid unicode code point at line 1 column 6"},
+        {"\"\xc0\xaf\"", "invalid unicode code point at line 1 column 4"},
+        {std::string(128, '['), "recursion limit exceeded at line 1 column 128"},
+        {std::string(127, '['), "EOF while parsing a list at line 1 column 127"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(error_text(c.input), c.want) << c.input;
+}
+
+TEST(JsonRead, NumbersKeepTheirKind) {
+    struct Case {
+        const char *input;
+        Number want;
+    } cases[] = {
+        {"0", Number::from_u64(0)},
+        {"18446744073709551615", Number::from_u64(UINT64_MAX)},
+        {"18446744073709551616", Number::from_f64(18446744073709551616.0)},
+        {"-9223372036854775808", Number::from_i64(INT64_MIN)},
+        {"-9223372036854775809", Number::from_f64(-9223372036854775809.0)},
+        {"-1", Number::from_i64(-1)},
+        {"1.0", Number::from_f64(1.0)},
+        {"1.5e3", Number::from_f64(1500.0)},
+        {"1E-2", Number::from_f64(0.01)},
+        {"0.1", Number::from_f64(0.1)},
+        {"2.2250738585072011e-308", Number::from_f64(2.2250738585072011e-308)},
+        {"5e-324", Number::from_f64(5e-324)},
+        {"1e-400", Number::from_f64(0.0)},
+        {"0e99999999999", Number::from_f64(0.0)},
+        {"1e-99999999999", Number::from_f64(0.0)},
+        {"123456789012345678901234567890", Number::from_f64(1.2345678901234568e29)},
+    };
+    for (const auto &c : cases) {
+        auto r = json::parse(c.input);
+        ASSERT_TRUE(r) << c.input << ": " << r.error().text();
+        EXPECT_EQ(r->get_number(), c.want) << c.input;
+    }
+    auto neg_zero = json::parse("-0");
+    ASSERT_TRUE(neg_zero);
+    ASSERT_TRUE(neg_zero->get_number().is_f64());
+    EXPECT_TRUE(std::signbit(neg_zero->get_number().f64()));
+}
+
+TEST(JsonRead, StringsResolveEscapes) {
+    struct Case {
+        const char *input;
+        const char *want;
+    } cases[] = {
+        {R"("plain")", "plain"},
+        {R"("a\"b\\c\/d\b\f\n\r\t")", "a\"b\\c/d\b\f\n\r\t"},
+        {R"("\u00e9\u20AC")", "\xc3\xa9\xe2\x82\xac"},
+        {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},
+        {"\"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\"", "\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd"},
+        {R"("\u0000")", ""},
+    };
+    for (const auto &c : cases) {
+        auto r = json::parse(c.input);
+        ASSERT_TRUE(r) << c.input << ": " << r.error().text();
+        if (std::string(c.input) == R"("\u0000")")
+            EXPECT_EQ(r->get_string(), std::string(1, '\0'));
+        else
+            EXPECT_EQ(r->get_string(), c.want) << c.input;
+    }
+}
+
+TEST(JsonRead, StructuresAndRepeatedKeys) {
+    auto r =
+        json::parse(" {\"z\" : [ true , false , null , {} , [] ] ,\r\n\t\"a\":1,\"z\":\"later\"} ");
+    ASSERT_TRUE(r) << r.error().text();
+    // A repeated key keeps its first place and takes the later value.
+    EXPECT_EQ(json::to_string(*r), R"({"z":"later","a":1})");
+
+    // The same for an object large enough to be indexed while it is read.
+    std::string big = "{";
+    for (int i = 0; i < 40; ++i)
+        big += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    big += "\"k3\":\"again\"}";
+    auto b = json::parse(big);
+    ASSERT_TRUE(b) << b.error().text();
+    EXPECT_EQ(b->get_object().size(), 40u);
+    EXPECT_EQ(*b->get("k3"), Value("again"));
+    EXPECT_EQ(b->get_object().at(3).first, "k3");
+}
+
+TEST(JsonRead, NestingLimit) {
+    std::string deep = std::string(127, '[') + std::string(127, ']');
+    EXPECT_TRUE(json::parse(deep));
+    std::string objects;
+    for (int i = 0; i < 127; ++i)
+        objects += "{\"a\":";
+    objects += "1" + std::string(127, '}');
+    EXPECT_TRUE(json::parse(objects));
+    auto shallow = json::parse(std::string(10, '[') + std::string(10, ']'), {.max_depth = 10});
+    ASSERT_FALSE(shallow);
+    EXPECT_EQ(shallow.error().text(), "recursion limit exceeded at line 1 column 10");
+}
+
+TEST(JsonRead, ErrorTextWithoutPosition) {
+    json::Error e{"missing field `id`", 0, 0};
+    EXPECT_EQ(e.text(), "missing field `id`");
+}
