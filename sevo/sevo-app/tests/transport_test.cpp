@@ -305,3 +305,34 @@ TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PostChecked, PolicyRefusalsCarryTheirReasons) {
+    test_peer::Server server;
+    net::Api api{std::string("t")};
+    struct Case {
+        test_peer::Response answer;
+        net::CheckedReply::Kind kind;
+        std::string text, policy, why;
+    } cases[] = {
+        {test_peer::Response::json(200, "{\"id\":1}"), net::CheckedReply::Kind::Accepted, "{\"id\":1}", "", ""},
+        {test_peer::Response::json(403, "{\"policy\":\"DLP\",\"why\":\"Číslo karty\"}"),
+         net::CheckedReply::Kind::Refused, "", "DLP", "Číslo karty"},
+        {test_peer::Response::json(403, "{\"policy\":\"DLP\"}"), net::CheckedReply::Kind::Refused, "", "DLP", ""},
+        {test_peer::Response::json(403, "{\"why\":\"x\"}"), net::CheckedReply::Kind::Failed, net::kRefused, "", ""},
+        {test_peer::Response::json(403, "{\"policy\":5}"), net::CheckedReply::Kind::Failed, net::kRefused, "", ""},
+        {test_peer::Response::text(500, " Údržba \n"), net::CheckedReply::Kind::Failed, "Údržba", "", ""},
+    };
+    for (const auto& c : cases) {
+        server.on("POST", "/p", [answer = c.answer](const test_peer::Request&) { return answer; });
+        auto r = net::post_checked(api, server.base_url() + "/p", json::Object{{"body", "x"}});
+        EXPECT_EQ(r.kind, c.kind) << c.answer.body;
+        EXPECT_EQ(r.text, c.text) << c.answer.body;
+        EXPECT_EQ(r.policy, c.policy);
+        EXPECT_EQ(r.why, c.why);
+    }
+    EXPECT_EQ(server.requests().back().body, "{\"body\":\"x\"}");
+}
+
+} // namespace

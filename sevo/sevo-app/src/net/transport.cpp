@@ -124,7 +124,8 @@ core_base::Result<Received, HttpError> perform(Api::Agent& a, const Outgoing& re
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : req.headers) {
         if (!send_auth && is_header(name, "authorization")) continue;
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        // "name;" is how an empty value is sent at all.
+        headers = curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
     }
     if (req.method != "GET" && req.method != "DELETE") {
         bool typed = false;
@@ -338,10 +339,16 @@ core_base::Result<void, std::string> upload_file(Api& api, const std::string& se
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return core_base::err(std::string("nelze číst soubor: ") + std::strerror(errno ? errno : ENOENT));
-    std::string bytes(kUploadLimit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Read in pieces and stop one byte past the limit: a huge file never
+    // fills memory.
+    std::string bytes;
+    char chunk[65536];
+    while (bytes.size() <= kUploadLimit && in) {
+        std::size_t want = std::min(sizeof chunk, kUploadLimit + 1 - bytes.size());
+        in.read(chunk, static_cast<std::streamsize>(want));
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return core_base::err(std::string("nelze číst soubor: ") + std::strerror(errno ? errno : EIO));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.size() > kUploadLimit) return core_base::err(std::string("soubor je větší než 32 MB"));
 
     std::string last = path.filename().string();
