@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core_base/channel.hpp"
 #include "json/value.hpp"
 
 namespace sevo_app::net {
@@ -150,5 +151,10 @@ struct Outcome {
     static Outcome nothing() { return {Kind::Nothing, std::nullopt, {}}; }
     static Outcome failed(std::string text) { return {Kind::Failure, std::nullopt, std::move(text)}; }
 };
+
+// Both unbounded and first-in-first-out: views send requests without
+// blocking, and the two workers post replies in the order they make them.
+using RequestQueue = core_base::Channel<Request>;
+using ReplyChannel = core_base::Channel<Reply>;
 
 } // namespace sevo_app::net

@@ -12,9 +12,6 @@
 
 namespace sevo_app::net {
 
-using RequestQueue = core_base::Channel<Request>;
-using ReplyChannel = core_base::Channel<Reply>;
-
 // Never blocks; a request sent after the worker has ended is dropped.
 void send_request(RequestQueue& queue, Request request);
 
