@@ -232,3 +232,34 @@ TEST_F(Receiver, ListensOnLoopbackOnly) {
 }
 
 } // namespace
+
+#include "core_base/credentials.hpp"
+
+namespace {
+
+TEST(CredentialRecord, TwoTrimmedLinesOrNothing) {
+    using core_clients::native::load;
+    ASSERT_TRUE(core_clients::native::save("sevo-test", "https://a", {"tok", "Jana"}));
+    auto back = load("sevo-test", "https://a");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->first, "tok");
+    EXPECT_EQ(back->second, "Jana");
+
+    auto put = [](const std::string& secret) {
+        ASSERT_TRUE(core_base::credentials::put(
+            "sevo-test", "k", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size())).ok());
+    };
+    put("abc  \r\n def\nthird\n");
+    back = load("sevo-test", "k");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->first, "abc");
+    EXPECT_EQ(back->second, "def");
+    put("abc\n\n");
+    EXPECT_FALSE(load("sevo-test", "k"));
+    put("abc");
+    EXPECT_FALSE(load("sevo-test", "k"));
+    EXPECT_FALSE(load("sevo-test", "missing"));
+    EXPECT_FALSE(core_clients::native::save("sevo-test", "big", {std::string(3000, 'x'), "n"}));
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_base/result.hpp"
@@ -94,5 +95,16 @@ core_base::Result<std::string, Error> wait_for_code(const Listeners& listeners,
                                                     const std::string& failure_text,
                                                     const std::atomic<bool>& cancel,
                                                     WaitLimits limits = {});
+
+} // namespace core_clients::native
+
+namespace core_clients::native {
+
+// Keeps two texts as one credential-store item ("first\nsecond\n"); false
+// when the store refused.
+bool save(std::string_view ns, std::string_view key, const std::pair<std::string, std::string>& record);
+// The two texts back, trimmed; nothing when the item is missing, unreadable
+// or either line is empty.
+std::optional<std::pair<std::string, std::string>> load(std::string_view ns, std::string_view key);
 
 } // namespace core_clients::native
