@@ -8,6 +8,8 @@
 #include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +63,36 @@ std::string base64(const unsigned char* data, std::size_t n) {
     return out;
 }
 
+// Writing to a socket whose peer has gone raises SIGPIPE, which would end
+// the process; TLS writes cannot pass MSG_NOSIGNAL, so the signal is blocked
+// for the calling thread while they run and a pending one is consumed.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pending_before_ = false;
+        sigset_t pending;
+        sigpending(&pending);
+        pending_before_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~SigpipeGuard() {
+        if (!pending_before_) {
+            timespec zero{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t pipe_, old_;
+    bool pending_before_;
+};
+
 // One accepted socket, plain or TLS, with a read buffer.
 struct Conn {
     int fd = -1;
@@ -95,6 +127,7 @@ struct Conn {
         return true;
     }
     bool write_all(std::string_view data) {
+        SigpipeGuard guard;
         while (!data.empty()) {
             long w;
             if (ssl) {
@@ -462,6 +495,7 @@ void Server::State::serve(int fd) {
     if (ctx) {
         c.ssl = SSL_new(ctx);
         SSL_set_fd(c.ssl, fd);
+        SigpipeGuard guard;
         if (SSL_accept(c.ssl) != 1) {
             ERR_clear_error();
             goto done;
@@ -501,7 +535,10 @@ void Server::State::serve(int fd) {
         if (lower(req.header("connection").value_or("")) == "close") break;
     }
 done:
-    if (c.ssl) SSL_shutdown(c.ssl);
+    if (c.ssl) {
+        SigpipeGuard guard;
+        SSL_shutdown(c.ssl);
+    }
     std::lock_guard lock(mu);
     open_fds.erase(std::remove(open_fds.begin(), open_fds.end(), fd), open_fds.end());
 }
