@@ -1,11 +1,13 @@
 #include "json/pull.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace json {
 
@@ -38,7 +40,7 @@ int hex_value(unsigned char c) {
     return -1;
 }
 
-void push_utf8(std::string &out, std::uint32_t cp) {
+void push_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -58,8 +60,8 @@ void push_utf8(std::string &out, std::uint32_t cp) {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool valid_utf8(std::string_view s) {
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *end = p + s.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
     while (p < end) {
         unsigned char c = *p;
         if (c < 0x80) {
@@ -103,7 +105,7 @@ Reader::Reader(std::string_view text, ParseOptions options)
     : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
       remaining_depth_(options.max_depth) {}
 
-void Reader::position(std::size_t offset, std::size_t &line, std::size_t &column) const {
+void Reader::position(std::size_t offset, std::size_t& line, std::size_t& column) const {
     std::size_t line_start = 0;
     line = 1;
     for (std::size_t i = 0; i < offset; ++i) {
@@ -160,8 +162,8 @@ bool Reader::enter() {
 namespace {
 
 // The rest of true, false or null after its first byte.
-bool parse_ident(Reader &r, const char *rest) {
-    for (const char *p = rest; *p; ++p) {
+bool parse_ident(Reader& r, const char* rest) {
+    for (const char* p = rest; *p; ++p) {
         int c = r.peek();
         if (c < 0)
             return r.fail(msg::eof_value);
@@ -175,8 +177,8 @@ bool parse_ident(Reader &r, const char *rest) {
 // A number starting at '-' or a digit. Non-negative integers become u64,
 // negative ones i64; fractions, exponents, -0 and integers beyond 64 bits
 // become the correctly rounded double.
-bool parse_number(Reader &r, Number &out) {
-    const char *text = r.text().data();
+bool parse_number(Reader& r, Number& out) {
+    const char* text = r.text().data();
     const std::size_t start = r.offset();
     bool negative = false;
     if (r.peek() == '-') {
@@ -289,7 +291,7 @@ bool parse_number(Reader &r, Number &out) {
 }
 
 // Four hex digits of a \u escape.
-bool decode_hex(Reader &r, std::uint32_t &out) {
+bool decode_hex(Reader& r, std::uint32_t& out) {
     std::string_view text = r.text();
     std::size_t at = r.offset();
     if (text.size() - at < 4) {
@@ -312,7 +314,7 @@ bool decode_hex(Reader &r, std::uint32_t &out) {
     return true;
 }
 
-bool parse_escape(Reader &r, std::string &out) {
+bool parse_escape(Reader& r, std::string& out) {
     int c = r.peek();
     if (c < 0)
         return r.fail(msg::eof_string);
@@ -376,14 +378,14 @@ bool parse_escape(Reader &r, std::string &out) {
 
 // The rest of a string after its opening quote. The result views the text
 // when the string has no escapes, else the reader's scratch space.
-bool parse_str(Reader &r, std::string_view &out) {
+bool parse_str(Reader& r, std::string_view& out) {
     std::string_view text = r.text();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t start = r.offset();
     std::size_t i = start;
     unsigned char high = 0;
     bool copied = false;
-    std::string &scratch = r.scratch();
+    std::string& scratch = r.scratch();
     for (;;) {
         while (i < text.size() && !kStops.stop[bytes[i]])
             high |= bytes[i++];
@@ -421,9 +423,9 @@ bool parse_str(Reader &r, std::string_view &out) {
 }
 
 // A string skipped unread: escapes are checked for their form only.
-bool ignore_str(Reader &r) {
+bool ignore_str(Reader& r) {
     std::string_view text = r.text();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = r.offset();
     for (;;) {
         while (i < text.size() && !kStops.stop[bytes[i]])
@@ -455,7 +457,7 @@ bool ignore_str(Reader &r) {
 }
 
 // A number skipped unread: its form is checked, not its range.
-bool ignore_number(Reader &r) {
+bool ignore_number(Reader& r) {
     if (r.peek() == '-')
         r.bump();
     int c = r.peek();
@@ -492,128 +494,161 @@ bool ignore_number(Reader &r) {
     return true;
 }
 
-// Sets a key in an object being read: a repeated key keeps its first place
-// and takes the later value. Large objects get an index so that reading
-// stays linear.
-class ObjectBuilder {
+// Builds trees. Arrays and objects are filled in place. The records of a
+// reply mostly share their shape, so each level remembers how many members
+// its last object (or elements its last array) had and reserves that much
+// for the next one, which saves regrowing every small object.
+class TreeParser {
 public:
-    explicit ObjectBuilder(Object &o) : o_(o) {}
-    Value &slot(std::string_view key) {
-        if (o_.size() < kIndexFrom) {
-            if (Value *v = o_.find(key))
-                return *v;
-            return o_.push(std::string(key), Value());
+    TreeParser(Reader& r, bool keep_duplicates) : r_(r), keep_duplicates_(keep_duplicates) {}
+
+    bool value(Value& out) {
+        int c = r_.skip_ws();
+        switch (c) {
+        case -1:
+            return r_.fail_peek(msg::eof_value);
+        case 'n':
+            r_.bump();
+            if (!parse_ident(r_, "ull"))
+                return false;
+            out = nullptr;
+            return true;
+        case 't':
+            r_.bump();
+            if (!parse_ident(r_, "rue"))
+                return false;
+            out = true;
+            return true;
+        case 'f':
+            r_.bump();
+            if (!parse_ident(r_, "alse"))
+                return false;
+            out = false;
+            return true;
+        case '"': {
+            r_.bump();
+            std::string_view s;
+            if (!parse_str(r_, s))
+                return false;
+            out = std::string(s);
+            return true;
         }
-        if (index_.empty()) {
-            std::size_t i = 0;
-            for (const auto &m : o_)
-                index_.emplace(m.first, i++);
+        case '[':
+            return array(out);
+        case '{':
+            return object(out);
+        default:
+            if (c == '-' || is_digit(c)) {
+                Number n;
+                if (!parse_number(r_, n))
+                    return false;
+                out = n;
+                return true;
+            }
+            return r_.fail_peek(msg::expected_value);
         }
-        auto it = index_.find(std::string(key));
-        if (it != index_.end())
-            return (o_.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
-        index_.emplace(std::string(key), o_.size());
-        return o_.push(std::string(key), Value());
     }
 
 private:
-    static constexpr std::size_t kIndexFrom = 32;
-    Object &o_;
-    std::unordered_map<std::string, std::size_t> index_;
-};
-
-bool parse_value(Reader &r, Value &out, bool keep_duplicates) {
-    int c = r.skip_ws();
-    switch (c) {
-    case -1:
-        return r.fail_peek(msg::eof_value);
-    case 'n':
-        r.bump();
-        if (!parse_ident(r, "ull"))
+    bool array(Value& out) {
+        if (!r_.enter())
             return false;
-        out = nullptr;
-        return true;
-    case 't':
-        r.bump();
-        if (!parse_ident(r, "rue"))
-            return false;
-        out = true;
-        return true;
-    case 'f':
-        r.bump();
-        if (!parse_ident(r, "alse"))
-            return false;
-        out = false;
-        return true;
-    case '"': {
-        r.bump();
-        std::string_view s;
-        if (!parse_str(r, s))
-            return false;
-        out = std::string(s);
-        return true;
-    }
-    case '[': {
-        if (!r.enter())
-            return false;
-        r.bump();
+        r_.bump();
+        const std::size_t level = depth_++;
         out = Array();
-        Array &a = out.get_array();
+        Array& a = out.get_array();
+        if (level < kLevels && hints_[level].elements)
+            a.reserve(hints_[level].elements);
         bool first = true;
         for (;;) {
-            Next n = seq_has_next(r, first);
+            Next n = seq_has_next(r_, first);
             if (n == Next::Failed)
                 return false;
             if (n == Next::End)
                 break;
             a.emplace_back();
-            if (!parse_value(r, a.back(), keep_duplicates))
+            if (!value(a.back()))
                 return false;
         }
-        r.leave();
-        return end_seq(r);
+        --depth_;
+        if (level < kLevels)
+            hints_[level].elements =
+                static_cast<std::uint32_t>(std::min<std::size_t>(a.size(), kMaxHint));
+        r_.leave();
+        return end_seq(r_);
     }
-    case '{': {
-        if (!r.enter())
+
+    bool object(Value& out) {
+        if (!r_.enter())
             return false;
-        r.bump();
+        r_.bump();
+        const std::size_t level = depth_++;
         out = Object();
-        Object &o = out.get_object();
-        ObjectBuilder builder(o);
+        Object& o = out.get_object();
+        if (level < kLevels && hints_[level].members)
+            o.reserve(hints_[level].members);
+        std::unordered_map<std::string, std::size_t> index; // for large objects only
         bool first = true;
         for (;;) {
-            Next n = map_has_next_key(r, first);
+            Next n = map_has_next_key(r_, first);
             if (n == Next::Failed)
                 return false;
             if (n == Next::End)
                 break;
             std::string_view key;
-            if (!read_key(r, key))
+            if (!read_key(r_, key))
                 return false;
-            Value &slot = keep_duplicates ? o.push(std::string(key), Value()) : builder.slot(key);
-            if (!parse_colon(r) || !parse_value(r, slot, keep_duplicates))
+            Value* slot = keep_duplicates_ ? nullptr : find(o, key, index);
+            if (!slot)
+                slot = &o.push(std::string(key), Value());
+            if (!parse_colon(r_) || !value(*slot))
                 return false;
         }
-        r.leave();
-        return end_map(r);
+        --depth_;
+        if (level < kLevels)
+            hints_[level].members =
+                static_cast<std::uint32_t>(std::min<std::size_t>(o.size(), kMaxHint));
+        r_.leave();
+        return end_map(r_);
     }
-    default:
-        if (c == '-' || is_digit(c)) {
-            Number n;
-            if (!parse_number(r, n))
-                return false;
-            out = n;
-            return true;
+
+    // The member already read under this key, if any: a repeated key keeps
+    // its first place and takes the later value. Large objects get an index
+    // so that reading stays linear.
+    static Value* find(Object& o, std::string_view key,
+                       std::unordered_map<std::string, std::size_t>& index) {
+        if (o.size() < kIndexFrom)
+            return o.find(key);
+        if (index.empty()) {
+            std::size_t i = 0;
+            for (const auto& m : o)
+                index.emplace(m.first, i++);
         }
-        return r.fail_peek(msg::expected_value);
+        auto it = index.find(std::string(key));
+        if (it != index.end())
+            return &(o.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+        index.emplace(std::string(key), o.size());
+        return nullptr;
     }
-}
+
+    struct Hint {
+        std::uint32_t members = 0;
+        std::uint32_t elements = 0;
+    };
+    static constexpr std::size_t kIndexFrom = 32;
+    static constexpr std::size_t kLevels = 16;
+    static constexpr std::size_t kMaxHint = 64;
+    Reader& r_;
+    bool keep_duplicates_;
+    std::size_t depth_ = 0;
+    Hint hints_[kLevels];
+};
 
 } // namespace
 
 // --- steps ------------------------------------------------------------------------
 
-Next map_has_next_key(Reader &r, bool &first) {
+Next map_has_next_key(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -642,7 +677,7 @@ Next map_has_next_key(Reader &r, bool &first) {
     return Next::Failed;
 }
 
-Next seq_has_next(Reader &r, bool &first) {
+Next seq_has_next(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -671,7 +706,7 @@ Next seq_has_next(Reader &r, bool &first) {
     return Next::Failed;
 }
 
-bool read_key(Reader &r, std::string_view &key) {
+bool read_key(Reader& r, std::string_view& key) {
     if (r.failed())
         return false;
     if (r.skip_ws() != '"')
@@ -680,7 +715,7 @@ bool read_key(Reader &r, std::string_view &key) {
     return parse_str(r, key);
 }
 
-bool parse_colon(Reader &r) {
+bool parse_colon(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -691,7 +726,7 @@ bool parse_colon(Reader &r) {
     return r.fail_peek(c < 0 ? msg::eof_object : msg::expected_colon);
 }
 
-bool skip_value(Reader &r) {
+bool skip_value(Reader& r) {
     if (r.failed())
         return false;
     // Open brackets are kept on a small explicit stack, so deep input costs
@@ -725,6 +760,9 @@ bool skip_value(Reader &r) {
             break;
         case '[':
         case '{':
+            // Skipped values count against the nesting limit too.
+            if (!r.enter())
+                return false;
             r.bump();
             stack.push_back(static_cast<char>(c));
             scalar = false;
@@ -752,6 +790,7 @@ bool skip_value(Reader &r) {
             }
             if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
                 r.bump();
+                r.leave();
                 stack.pop_back();
                 if (stack.empty())
                     return true;
@@ -782,7 +821,7 @@ bool skip_value(Reader &r) {
     }
 }
 
-bool end_map(Reader &r) {
+bool end_map(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -795,7 +834,7 @@ bool end_map(Reader &r) {
     return r.fail_peek(c < 0 ? msg::eof_object : msg::trailing_characters);
 }
 
-bool end_seq(Reader &r) {
+bool end_seq(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -810,7 +849,7 @@ bool end_seq(Reader &r) {
     return r.fail_peek(c < 0 ? msg::eof_list : msg::trailing_characters);
 }
 
-bool end_of_text(Reader &r) {
+bool end_of_text(Reader& r) {
     if (r.failed())
         return false;
     if (r.skip_ws() >= 0)
@@ -818,7 +857,7 @@ bool end_of_text(Reader &r) {
     return true;
 }
 
-bool fail_invalid_type(Reader &r, std::string_view expected) {
+bool fail_invalid_type(Reader& r, std::string_view expected) {
     if (r.failed())
         return false;
     std::string found;
@@ -870,7 +909,7 @@ bool fail_invalid_type(Reader &r, std::string_view expected) {
     return r.place_error();
 }
 
-bool begin_map(Reader &r, std::string_view expected) {
+bool begin_map(Reader& r, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -884,7 +923,7 @@ bool begin_map(Reader &r, std::string_view expected) {
     return true;
 }
 
-bool begin_seq(Reader &r, std::string_view expected) {
+bool begin_seq(Reader& r, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -898,7 +937,7 @@ bool begin_seq(Reader &r, std::string_view expected) {
     return true;
 }
 
-bool read_str(Reader &r, std::string_view &out, std::string_view expected) {
+bool read_str(Reader& r, std::string_view& out, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -910,7 +949,7 @@ bool read_str(Reader &r, std::string_view &out, std::string_view expected) {
     return parse_str(r, out);
 }
 
-bool read_string(Reader &r, std::string &out) {
+bool read_string(Reader& r, std::string& out) {
     std::string_view s;
     if (!read_str(r, s))
         return false;
@@ -918,7 +957,7 @@ bool read_string(Reader &r, std::string &out) {
     return true;
 }
 
-bool read_number(Reader &r, Number &out, std::string_view expected) {
+bool read_number(Reader& r, Number& out, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -931,7 +970,7 @@ bool read_number(Reader &r, Number &out, std::string_view expected) {
 
 namespace {
 
-bool integer_error(Reader &r, const Number &n, std::string_view type, bool range) {
+bool integer_error(Reader& r, const Number& n, std::string_view type, bool range) {
     if (range)
         r.fail_unplaced(invalid_value(describe(n), type));
     else
@@ -941,7 +980,7 @@ bool integer_error(Reader &r, const Number &n, std::string_view type, bool range
 
 } // namespace
 
-bool read_i64(Reader &r, std::int64_t &out) {
+bool read_i64(Reader& r, std::int64_t& out) {
     Number n;
     if (!read_number(r, n, "i64"))
         return false;
@@ -953,7 +992,7 @@ bool read_i64(Reader &r, std::int64_t &out) {
     return true;
 }
 
-bool read_unsigned(Reader &r, std::uint64_t max, std::string_view type, std::uint64_t &out) {
+bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
     Number n;
     if (!read_number(r, n, type))
         return false;
@@ -965,14 +1004,14 @@ bool read_unsigned(Reader &r, std::uint64_t max, std::string_view type, std::uin
     return true;
 }
 
-bool read_u64(Reader &r, std::uint64_t &out) {
+bool read_u64(Reader& r, std::uint64_t& out) {
     return read_unsigned(r, UINT64_MAX, "u64", out);
 }
-bool read_usize(Reader &r, std::uint64_t &out) {
+bool read_usize(Reader& r, std::uint64_t& out) {
     return read_unsigned(r, UINT64_MAX, "usize", out);
 }
 
-bool read_f64(Reader &r, double &out) {
+bool read_f64(Reader& r, double& out) {
     Number n;
     if (!read_number(r, n, "f64"))
         return false;
@@ -980,7 +1019,7 @@ bool read_f64(Reader &r, double &out) {
     return true;
 }
 
-bool read_bool(Reader &r, bool &out) {
+bool read_bool(Reader& r, bool& out) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -999,7 +1038,7 @@ bool read_bool(Reader &r, bool &out) {
     return fail_invalid_type(r, "a boolean");
 }
 
-bool read_null_if_present(Reader &r, bool &is_null) {
+bool read_null_if_present(Reader& r, bool& is_null) {
     is_null = false;
     if (r.failed())
         return false;
@@ -1012,10 +1051,10 @@ bool read_null_if_present(Reader &r, bool &is_null) {
     return true;
 }
 
-bool read_value(Reader &r, Value &out, bool keep_duplicates) {
+bool read_value(Reader& r, Value& out, bool keep_duplicates) {
     if (r.failed())
         return false;
-    return parse_value(r, out, keep_duplicates);
+    return TreeParser(r, keep_duplicates).value(out);
 }
 
 // --- descriptions -------------------------------------------------------------------
@@ -1058,7 +1097,7 @@ std::string plain_f64(double d) {
     return out;
 }
 
-std::string describe(const Number &n) {
+std::string describe(const Number& n) {
     switch (n.kind()) {
     case Number::Kind::PosInt:
         return "integer `" + std::to_string(n.u64()) + "`";
@@ -1084,8 +1123,8 @@ bool invisible(std::uint32_t cp) {
 
 std::string describe_string(std::string_view s) {
     std::string out = "string \"";
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *end = p + s.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
     while (p < end) {
         unsigned char c = *p;
         std::uint32_t cp = c;
@@ -1126,7 +1165,7 @@ std::string describe_string(std::string_view s) {
                 std::snprintf(buf, sizeof buf, "\\u{%x}", cp);
                 out.append(buf);
             } else {
-                out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(len));
+                out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
             }
         }
         p += len;
@@ -1135,7 +1174,7 @@ std::string describe_string(std::string_view s) {
     return out;
 }
 
-std::string describe(const Value &v) {
+std::string describe(const Value& v) {
     switch (v.type()) {
     case Type::Null:
         return "null";

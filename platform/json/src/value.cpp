@@ -3,29 +3,36 @@
 namespace json {
 
 bool operator==(const Number& a, const Number& b) {
-    if (a.kind_ != b.kind_) return false;
+    if (a.kind_ != b.kind_)
+        return false;
     switch (a.kind_) {
-    case Number::Kind::PosInt: return a.u_ == b.u_;
-    case Number::Kind::NegInt: return a.i_ == b.i_;
-    case Number::Kind::Float: return a.f_ == b.f_;
+    case Number::Kind::PosInt:
+        return a.u_ == b.u_;
+    case Number::Kind::NegInt:
+        return a.i_ == b.i_;
+    case Number::Kind::Float:
+        return a.f_ == b.f_;
     }
     return false;
 }
 
 Object::Object(std::initializer_list<Member> members) {
     members_.reserve(members.size());
-    for (const auto& m : members) set(m.first, m.second);
+    for (const auto& m : members)
+        set(m.first, m.second);
 }
 
 const Value* Object::find(std::string_view key) const {
     for (const auto& m : members_)
-        if (m.first == key) return &m.second;
+        if (m.first == key)
+            return &m.second;
     return nullptr;
 }
 
 Value* Object::find(std::string_view key) {
     for (auto& m : members_)
-        if (m.first == key) return &m.second;
+        if (m.first == key)
+            return &m.second;
     return nullptr;
 }
 
@@ -43,7 +50,8 @@ Value& Object::push(std::string key, Value v) {
 }
 
 Value& Object::operator[](std::string_view key) {
-    if (Value* existing = find(key)) return *existing;
+    if (Value* existing = find(key))
+        return *existing;
     return push(std::string(key), Value());
 }
 
@@ -57,7 +65,9 @@ bool Object::erase(std::string_view key) {
     return false;
 }
 
-bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+bool operator==(const Object& a, const Object& b) {
+    return a.members_ == b.members_;
+}
 
 const Value* Value::get(std::string_view key) const {
     const Object* o = as_object();

@@ -25,12 +25,15 @@ void write_array(std::string& out, const Array& a, int indent, bool pretty) {
     }
     bool first = true;
     for (const Value& e : a) {
-        if (!first) out.push_back(',');
+        if (!first)
+            out.push_back(',');
         first = false;
-        if (pretty) newline(out, indent + 1);
+        if (pretty)
+            newline(out, indent + 1);
         write_value(out, e, indent + 1, pretty);
     }
-    if (pretty) newline(out, indent);
+    if (pretty)
+        newline(out, indent);
     out.push_back(']');
 }
 
@@ -42,25 +45,40 @@ void write_object(std::string& out, const Object& o, int indent, bool pretty) {
     }
     bool first = true;
     for (const auto& [key, value] : o) {
-        if (!first) out.push_back(',');
+        if (!first)
+            out.push_back(',');
         first = false;
-        if (pretty) newline(out, indent + 1);
+        if (pretty)
+            newline(out, indent + 1);
         write_string(out, key);
         out.append(pretty ? ": " : ":");
         write_value(out, value, indent + 1, pretty);
     }
-    if (pretty) newline(out, indent);
+    if (pretty)
+        newline(out, indent);
     out.push_back('}');
 }
 
 void write_value(std::string& out, const Value& v, int indent, bool pretty) {
     switch (v.type()) {
-    case Type::Null: out.append("null"); break;
-    case Type::Bool: out.append(v.get_bool() ? "true" : "false"); break;
-    case Type::Number: write_number(out, v.get_number()); break;
-    case Type::String: write_string(out, v.get_string()); break;
-    case Type::Array: write_array(out, v.get_array(), indent, pretty); break;
-    case Type::Object: write_object(out, v.get_object(), indent, pretty); break;
+    case Type::Null:
+        out.append("null");
+        break;
+    case Type::Bool:
+        out.append(v.get_bool() ? "true" : "false");
+        break;
+    case Type::Number:
+        write_number(out, v.get_number());
+        break;
+    case Type::String:
+        write_string(out, v.get_string());
+        break;
+    case Type::Array:
+        write_array(out, v.get_array(), indent, pretty);
+        break;
+    case Type::Object:
+        write_object(out, v.get_object(), indent, pretty);
+        break;
     }
 }
 
@@ -71,17 +89,32 @@ void write_string(std::string& out, std::string_view s) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
         out.append(s.data() + start, i - start);
         start = i + 1;
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             out.append("\\u00");
             out.push_back(kHex[c >> 4]);
@@ -111,10 +144,12 @@ void write_f64(std::string& out, double d) {
     std::size_t e = sci.find('e');
     std::string digits;
     for (char c : sci.substr(0, e))
-        if (c != '.') digits.push_back(c);
+        if (c != '.')
+            digits.push_back(c);
     int exp = 0;
     std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp);
-    if (negative) out.push_back('-');
+    if (negative)
+        out.push_back('-');
     const int n = static_cast<int>(digits.size());
     const int point = exp + 1; // digits before the decimal point
     if (exp >= -5 && exp < 16) {
@@ -155,12 +190,18 @@ void write_number(std::string& out, const Number& n) {
         out.append(buf, r.ptr);
         break;
     }
-    case Number::Kind::Float: write_f64(out, n.f64()); break;
+    case Number::Kind::Float:
+        write_f64(out, n.f64());
+        break;
     }
 }
 
-void write(std::string& out, const Value& v) { write_value(out, v, 0, false); }
-void write_pretty(std::string& out, const Value& v) { write_value(out, v, 0, true); }
+void write(std::string& out, const Value& v) {
+    write_value(out, v, 0, false);
+}
+void write_pretty(std::string& out, const Value& v) {
+    write_value(out, v, 0, true);
+}
 
 std::string to_string(const Value& v) {
     std::string out;

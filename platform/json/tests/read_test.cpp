@@ -22,7 +22,7 @@ std::string error_text(std::string_view input) {
 TEST(JsonRead, SyntaxErrorsAndTheirPositions) {
     struct Case {
         std::string input;
-        const char *want;
+        const char* want;
     } cases[] = {
         {"", "EOF while parsing a value at line 1 column 0"},
         {"   ", "EOF while parsing a value at line 1 column 3"},
@@ -80,13 +80,13 @@ TEST(JsonRead, SyntaxErrorsAndTheirPositions) {
         {std::string(128, '['), "recursion limit exceeded at line 1 column 128"},
         {std::string(127, '['), "EOF while parsing a list at line 1 column 127"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(error_text(c.input), c.want) << c.input;
 }
 
 TEST(JsonRead, NumbersKeepTheirKind) {
     struct Case {
-        const char *input;
+        const char* input;
         Number want;
     } cases[] = {
         {"0", Number::from_u64(0)},
@@ -106,7 +106,7 @@ TEST(JsonRead, NumbersKeepTheirKind) {
         {"1e-99999999999", Number::from_f64(0.0)},
         {"123456789012345678901234567890", Number::from_f64(1.2345678901234568e29)},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         auto r = json::parse(c.input);
         ASSERT_TRUE(r) << c.input << ": " << r.error().text();
         EXPECT_EQ(r->get_number(), c.want) << c.input;
@@ -119,8 +119,8 @@ TEST(JsonRead, NumbersKeepTheirKind) {
 
 TEST(JsonRead, StringsResolveEscapes) {
     struct Case {
-        const char *input;
-        const char *want;
+        const char* input;
+        const char* want;
     } cases[] = {
         {R"("plain")", "plain"},
         {R"("a\"b\\c\/d\b\f\n\r\t")", "a\"b\\c/d\b\f\n\r\t"},
@@ -129,7 +129,7 @@ TEST(JsonRead, StringsResolveEscapes) {
         {"\"\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd\"", "\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd"},
         {R"("\u0000")", ""},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         auto r = json::parse(c.input);
         ASSERT_TRUE(r) << c.input << ": " << r.error().text();
         if (std::string(c.input) == R"("\u0000")")

@@ -53,12 +53,12 @@ public:
 
     // --- state --------------------------------------------------------------
     bool failed() const { return failed_; }
-    const Error &error() const { return error_; }
+    const Error& error() const { return error_; }
     Error take_error() { return std::move(error_); }
     std::size_t offset() const { return pos_; }
     std::string_view text() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
     // Line (from 1) and column (bytes since the last line feed) of an offset.
-    void position(std::size_t offset, std::size_t &line, std::size_t &column) const;
+    void position(std::size_t offset, std::size_t& line, std::size_t& column) const;
 
     // --- bytes --------------------------------------------------------------
     bool at_end() const { return pos_ == size_; }
@@ -94,11 +94,11 @@ public:
     void leave() { ++remaining_depth_; }
 
     // Scratch space for strings with escapes.
-    std::string &scratch() { return scratch_; }
+    std::string& scratch() { return scratch_; }
 
 private:
-    const char *begin_;
-    const char *end_;
+    const char* begin_;
+    const char* end_;
     std::size_t pos_ = 0;
     std::size_t size_;
     std::size_t remaining_depth_;
@@ -114,59 +114,60 @@ enum class Next : std::uint8_t { End, Item, Failed };
 // Inside an object: skips white space; at the closing brace reports End
 // without consuming it; otherwise requires a comma before every key but the
 // first and then a key string, and reports Item. `first` starts true.
-Next map_has_next_key(Reader &r, bool &first);
+Next map_has_next_key(Reader& r, bool& first);
 // Inside an array: skips white space; at the closing bracket reports End;
 // otherwise requires a comma before every element but the first.
-Next seq_has_next(Reader &r, bool &first);
+Next seq_has_next(Reader& r, bool& first);
 // Reads the key that map_has_next_key found. The view is valid until the next
 // string is read.
-bool read_key(Reader &r, std::string_view &key);
+bool read_key(Reader& r, std::string_view& key);
 // The colon between a key and its value.
-bool parse_colon(Reader &r);
-// Skips one complete value of any kind, checking its syntax but not its depth.
-bool skip_value(Reader &r);
+bool parse_colon(Reader& r);
+// Skips one complete value of any kind, checking its syntax; its arrays and
+// objects count against the nesting limit like those that are read.
+bool skip_value(Reader& r);
 // Consume the closing brace or bracket after the last member or element.
-bool end_map(Reader &r);
-bool end_seq(Reader &r);
+bool end_map(Reader& r);
+bool end_seq(Reader& r);
 // After the whole value: only white space may follow ("trailing characters").
-bool end_of_text(Reader &r);
+bool end_of_text(Reader& r);
 
 // Opening brackets: skip white space, expect the bracket, count a level.
 // On another value they fail with "invalid type: {}, expected {}".
-bool begin_map(Reader &r, std::string_view expected);
-bool begin_seq(Reader &r, std::string_view expected);
+bool begin_map(Reader& r, std::string_view expected);
+bool begin_seq(Reader& r, std::string_view expected);
 
 // Scalars, each skipping white space first. On a value of another kind they
 // fail with "invalid type: {}, expected {}" naming the expectation.
-bool read_string(Reader &r, std::string &out);
+bool read_string(Reader& r, std::string& out);
 // A string as a view into the text or into the scratch space.
-bool read_str(Reader &r, std::string_view &out, std::string_view expected = "a string");
-bool read_i64(Reader &r, std::int64_t &out);
-bool read_u64(Reader &r, std::uint64_t &out);
-bool read_usize(Reader &r, std::uint64_t &out);
+bool read_str(Reader& r, std::string_view& out, std::string_view expected = "a string");
+bool read_i64(Reader& r, std::int64_t& out);
+bool read_u64(Reader& r, std::uint64_t& out);
+bool read_usize(Reader& r, std::uint64_t& out);
 // An unsigned integer of at most `max`, named `type` in errors ("u8", "u32").
-bool read_unsigned(Reader &r, std::uint64_t max, std::string_view type, std::uint64_t &out);
-bool read_f64(Reader &r, double &out);
-bool read_bool(Reader &r, bool &out);
+bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
+bool read_f64(Reader& r, double& out);
+bool read_bool(Reader& r, bool& out);
 // Any number, kept as the kind it was written as.
-bool read_number(Reader &r, Number &out, std::string_view expected);
+bool read_number(Reader& r, Number& out, std::string_view expected);
 // The literal null, if it comes next (after white space): consumed, and
 // `is_null` set. Anything else is left for the caller.
-bool read_null_if_present(Reader &r, bool &is_null);
+bool read_null_if_present(Reader& r, bool& is_null);
 // Any value, as a tree. Repeated keys keep their first place and take the
 // later value unless `keep_duplicates` (buffered content keeps them all).
-bool read_value(Reader &r, Value &out, bool keep_duplicates = false);
+bool read_value(Reader& r, Value& out, bool keep_duplicates = false);
 
 // Fails with "invalid type: {}, expected {}" describing the value that
 // comes next (consuming scalars, not arrays or objects), placed at once.
-bool fail_invalid_type(Reader &r, std::string_view expected);
+bool fail_invalid_type(Reader& r, std::string_view expected);
 
 // --- descriptions of values, as error texts show them ---------------------------
 
 // "null", "boolean `true`", "integer `5`", "floating point `1.5`",
 // "string \"x\"", "sequence", "map".
-std::string describe(const Value &v);
-std::string describe(const Number &n);
+std::string describe(const Value& v);
+std::string describe(const Number& n);
 std::string describe_string(std::string_view s);
 // A double in its shortest decimal form without exponent, ".0" on whole numbers.
 std::string plain_f64(double d);

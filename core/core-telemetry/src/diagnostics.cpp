@@ -1,0 +1,169 @@
+#include "core_telemetry/diagnostics.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "core_base/time.hpp"
+#include "core_telemetry/journal.hpp"
+#include "core_telemetry/line.hpp"
+#include "folder.hpp"
+#include "utf8.hpp"
+#include "zip.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
+
+namespace core_telemetry::diagnostics {
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+IoError os_error(int err) {
+    std::error_code ec(err, std::generic_category());
+    return {ec, ec.message()};
+}
+
+std::optional<std::string> read_bytes(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string out;
+    char buf[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+// Each line scrubbed and ended by one line feed; "\r\n" counts as a line
+// end, and a last line without a line feed gains one.
+std::string scrubbed_lines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        std::size_t stop = end;
+        if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r')
+            --stop;
+        out += line::scrub(std::string(text.substr(start, stop - start)));
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string build_json(const core_base::build::Build& b, Clock::time_point now) {
+    json::Object o{{"product", b.product},
+                   {"version", b.version},
+                   {"commit", b.commit},
+                   {"built", b.built},
+                   {"os", core_base::build::os_name()},
+                   {"arch", core_base::build::arch_name()},
+                   {"collected_at", core_base::time::rfc3339_seconds(now)}};
+    return json::to_string_pretty(o);
+}
+
+std::string entry_name(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::replace(name.begin(), name.end(), '\\', '_');
+    return "settings/" + name;
+}
+
+// A settings file: pretty redacted JSON when it is one JSON value (nested at
+// most 127 deep), else its text lines scrubbed.
+std::string settings_entry(std::string_view bytes) {
+    json::ParseOptions options;
+    options.max_depth = 128; // the reader fails on reaching this level: 127 levels pass
+    auto value = json::parse_bytes(bytes, options);
+    if (value)
+        return json::to_string_pretty(redact(std::move(value).value()));
+    return scrubbed_lines(utf8::lossy(bytes));
+}
+
+class File {
+public:
+    explicit File(int fd) : fd(fd) {}
+    ~File() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
+} // namespace
+
+json::Value redact(json::Value value) {
+    if (auto* s = value.as_string()) {
+        *s = line::scrub(std::move(*s));
+    } else if (auto* a = value.as_array()) {
+        for (auto& element : *a)
+            element = redact(std::move(element));
+    } else if (auto* o = value.as_object()) {
+        for (auto& [key, member] : *o)
+            member = line::secret(key) ? json::Value(line::MASK) : redact(std::move(member));
+    }
+    return value;
+}
+
+core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) {
+    const auto now = Clock::now();
+    if (auto ec = folder::make_private(bundle.out_dir))
+        return core_base::err(IoError{ec, ec.message()});
+    auto path = bundle.out_dir / (bundle.app + "-diagnostics-" +
+                                  core_base::time::format_utc(now, "%Y%m%d-%H%M%S") + ".zip");
+    // Owner-only: the archive holds the journal's identifiers and texts.
+    File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (file.fd < 0)
+        return core_base::err(os_error(errno));
+    zip::Writer zip(file.fd);
+
+    SEVO_CHECK(zip.add("build.json", build_json(*bundle.build, now)));
+
+    using namespace std::chrono;
+    const sys_days today = floor<days>(now);
+    const std::uint64_t back =
+        std::min<std::uint64_t>(std::max<std::uint64_t>(bundle.days, 1) - 1, 3'000'000);
+    const journal::Date earliest{today - days(static_cast<long>(back))};
+    for (const auto& day : journal::days(bundle.journal_dir, bundle.app)) {
+        if (day.date < earliest)
+            continue;
+        std::string name = day.path.filename().string();
+        if (name.empty() || !utf8::valid(name))
+            continue;
+        auto bytes = read_bytes(day.path);
+        std::string text = bytes && utf8::valid(*bytes) ? std::move(*bytes) : std::string();
+        SEVO_CHECK(zip.add("logs/" + name, scrubbed_lines(text)));
+    }
+
+    for (const auto& [name, file_path] : bundle.settings) {
+        auto bytes = read_bytes(file_path);
+        if (!bytes)
+            continue;
+        SEVO_CHECK(zip.add(entry_name(name), settings_entry(*bytes)));
+    }
+    SEVO_CHECK(zip.finish());
+    if (::close(file.fd) != 0) {
+        file.fd = -1;
+        return core_base::err(os_error(errno));
+    }
+    file.fd = -1;
+    return path;
+}
+
+} // namespace core_telemetry::diagnostics

@@ -1,0 +1,164 @@
+#include "zip.hpp"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <limits>
+
+namespace core_telemetry::zip {
+
+namespace {
+
+constexpr std::uint16_t DOS_TIME = 0;
+constexpr std::uint16_t DOS_DATE = 0x0021; // 1980-01-01
+constexpr std::uint16_t VERSION = 20;
+constexpr std::uint16_t MADE_BY_UNIX = (3 << 8) | VERSION;
+constexpr std::uint32_t UNIX_FILE_0644 = 0100644u << 16;
+constexpr std::uint16_t FLAG_UTF8 = 1 << 11;
+constexpr std::uint64_t LIMIT = std::numeric_limits<std::uint32_t>::max();
+
+diagnostics::IoError general(std::string text) {
+    return {{}, std::move(text)};
+}
+
+void put16(std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool ascii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+// Raw DEFLATE (no zlib wrapper) at level 6, and the CRC-32 of the input.
+std::string deflate_raw(std::string_view data, std::uint32_t* crc_out) {
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    constexpr std::size_t CHUNK = 1 << 30;
+    std::size_t at = 0;
+    char buf[64 * 1024];
+    int flush;
+    do {
+        std::size_t n = std::min(CHUNK, data.size() - at);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + at));
+        zs.avail_in = static_cast<uInt>(n);
+        crc = crc32(crc, zs.next_in, zs.avail_in);
+        at += n;
+        flush = at == data.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buf);
+            zs.avail_out = sizeof buf;
+            deflate(&zs, flush);
+            out.append(buf, sizeof buf - zs.avail_out);
+        } while (zs.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&zs);
+    *crc_out = static_cast<std::uint32_t>(crc);
+    return out;
+}
+
+} // namespace
+
+bool Writer::write_all(const void* p, std::size_t n) {
+    auto* c = static_cast<const char*>(p);
+    while (n > 0) {
+        ssize_t w = ::write(fd_, c, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        c += w;
+        n -= static_cast<std::size_t>(w);
+        offset_ += static_cast<std::uint64_t>(w);
+    }
+    return true;
+}
+
+core_base::Result<void, diagnostics::IoError> Writer::add(std::string_view name,
+                                                          std::string_view data) {
+    for (const auto& e : entries_)
+        if (e.name == name)
+            return core_base::err(
+                general("invalid Zip archive: Duplicate filename: " + std::string(name)));
+    if (data.size() > LIMIT || offset_ > LIMIT)
+        return core_base::err(general("Large file option has not been set"));
+    Entry e{std::string(name), 0, 0, data.size(), offset_, !ascii(name)};
+    std::string compressed = deflate_raw(data, &e.crc);
+    e.compressed = compressed.size();
+    if (e.compressed > LIMIT)
+        return core_base::err(general("Large file option has not been set"));
+
+    std::string header;
+    put32(header, 0x04034b50);
+    put16(header, VERSION);
+    put16(header, e.utf8 ? FLAG_UTF8 : 0);
+    put16(header, 8);
+    put16(header, DOS_TIME);
+    put16(header, DOS_DATE);
+    put32(header, e.crc);
+    put32(header, static_cast<std::uint32_t>(e.compressed));
+    put32(header, static_cast<std::uint32_t>(e.size));
+    put16(header, static_cast<std::uint16_t>(name.size()));
+    put16(header, 0);
+    header += name;
+    if (!write_all(header.data(), header.size()))
+        return core_base::err(general("i/o error"));
+    if (!write_all(compressed.data(), compressed.size())) {
+        std::error_code ec(errno, std::generic_category());
+        return core_base::err(diagnostics::IoError{ec, ec.message()});
+    }
+    entries_.push_back(std::move(e));
+    return core_base::ok;
+}
+
+core_base::Result<void, diagnostics::IoError> Writer::finish() {
+    std::string dir;
+    for (const auto& e : entries_) {
+        put32(dir, 0x02014b50);
+        put16(dir, MADE_BY_UNIX);
+        put16(dir, VERSION);
+        put16(dir, e.utf8 ? FLAG_UTF8 : 0);
+        put16(dir, 8);
+        put16(dir, DOS_TIME);
+        put16(dir, DOS_DATE);
+        put32(dir, e.crc);
+        put32(dir, static_cast<std::uint32_t>(e.compressed));
+        put32(dir, static_cast<std::uint32_t>(e.size));
+        put16(dir, static_cast<std::uint16_t>(e.name.size()));
+        put16(dir, 0); // extra
+        put16(dir, 0); // comment
+        put16(dir, 0); // disk
+        put16(dir, 0); // internal attributes
+        put32(dir, UNIX_FILE_0644);
+        put32(dir, static_cast<std::uint32_t>(e.offset));
+        dir += e.name;
+    }
+    if (offset_ > LIMIT || entries_.size() > 0xFFFF)
+        return core_base::err(general("Large file option has not been set"));
+    std::string end;
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, static_cast<std::uint16_t>(entries_.size()));
+    put16(end, static_cast<std::uint16_t>(entries_.size()));
+    put32(end, static_cast<std::uint32_t>(dir.size()));
+    put32(end, static_cast<std::uint32_t>(offset_));
+    put16(end, 0);
+    dir += end;
+    if (!write_all(dir.data(), dir.size()))
+        return core_base::err(general("i/o error"));
+    return core_base::ok;
+}
+
+} // namespace core_telemetry::zip

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "child.hpp"
+#include "core_base/panic.hpp"
+#include "core_base/thread.hpp"
+#include "core_telemetry/client.hpp"
+#include "harness.hpp"
+
+namespace client = core_telemetry::client;
+
+namespace {
+
+// The "fields" object of a panic line, with the backtrace's text left out.
+std::string panic_fields(const std::string& line) {
+    static const std::regex fields(R"re("fields":\{(.*)\}\}$)re");
+    static const std::regex backtrace(R"re(,"backtrace":"[^"]+")re");
+    std::smatch m;
+    if (!std::regex_search(line, m, fields))
+        return "no fields in " + line;
+    return std::regex_replace(m[1].str(), backtrace, R"(,"backtrace":"...")");
+}
+
+const std::string PANIC_HEAD =
+    R"({"time":"T","level":"error","product":"sevo","instance":"host",)"
+    R"("message":"the program panicked","target":"core_telemetry::client",)";
+
+} // namespace
+
+TEST(PanicRecord, RecordsTextPlaceThreadAndBacktrace) {
+    support::Harness h;
+    std::string composed = "index " + std::to_string(7) + " out of range";
+    client::record_panic({composed, "src/list.cpp", 12, 5}, h.sink);
+    client::record_panic({std::nullopt, "src/x.cpp", 1, 2}, h.sink);
+    client::record_panic({"login failed password=hunter2 for bob", "a.cpp", 3, 4}, h.sink);
+    auto lines = h.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, PANIC_HEAD.size()), PANIC_HEAD);
+    EXPECT_EQ(panic_fields(lines[0]),
+              R"("panic":"index 7 out of range","location":"src/list.cpp:12:5",)"
+              R"("thread":"main","backtrace":"...")");
+    EXPECT_EQ(panic_fields(lines[1]),
+              R"("panic":"a panic without a message","location":"src/x.cpp:1:2",)"
+              R"("thread":"main","backtrace":"...")");
+    EXPECT_EQ(panic_fields(lines[2]),
+              R"("panic":"login failed password=[redacted] for bob","location":"a.cpp:3:4",)"
+              R"("thread":"main","backtrace":"...")");
+    // The backtrace names the functions that led here, one frame a line.
+    EXPECT_NE(lines[0].find("core_telemetry::client::record_panic"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\\n1: "), std::string::npos);
+}
+
+TEST(PanicRecord, NamesTheThreadAndFlushesOutsideTheWriter) {
+    support::Harness h;
+    auto on_thread = [&](std::thread t) { t.join(); };
+    // Each line must be in the file when record_panic returns: it flushed.
+    std::vector<std::string> seen;
+    auto record = [&] {
+        core_telemetry::pipeline::ScopedDefault scope(h.pipeline);
+        client::record_panic({"boom", "f.cpp", 1, 1}, h.sink);
+        auto days = core_telemetry::journal::days(h.tmp.path, "sevo");
+        seen.push_back(support::read_file(days.at(0).path));
+    };
+    on_thread(std::thread(record));
+    on_thread(core_base::thread::spawn("core-journal-2", record));
+    on_thread(core_base::thread::spawn("journal", record));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0].find(R"("thread":"unnamed")"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[1].find(R"("thread":"core-journal-2")"), std::string::npos) << seen[1];
+    EXPECT_NE(seen[2].find(R"("thread":"journal")"), std::string::npos) << seen[2];
+}
+
+CHILD_SCENARIO(panic_in_main) {
+    auto t = client::init({"sevo", dir, "info", 14});
+    if (!t)
+        return 10;
+    SEVO_INFO("core_x", "before");
+    support::write_file(dir / "place", std::to_string(__LINE__ + 1) + ":21");
+    core_base::panic("it broke token=abc");
+}
+
+CHILD_SCENARIO(panic_in_worker) {
+    auto t = client::init({"sevo", dir, "info", 14});
+    if (!t)
+        return 10;
+    support::write_file(dir / "place", std::to_string(__LINE__ + 1) + ":54");
+    std::thread([] { core_base::panic_without_message(); }).join();
+    return 0;
+}
+
+CHILD_SCENARIO(segfault) {
+    auto t = client::init({"sevo", dir, "info", 14});
+    if (!t)
+        return 10;
+    *static_cast<volatile int*>(nullptr) = 1;
+    return 0;
+}
+
+CHILD_SCENARIO(uncaught) {
+    auto t = client::init({"sevo", dir, "info", 14});
+    if (!t)
+        return 10;
+    std::thread([] { throw std::runtime_error("nobody caught this"); }).join();
+    return 0;
+}
+
+TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
+    struct Case {
+        const char* scenario;
+        const char* env;
+        int signal;
+        std::string fields; // empty: no line at all
+        const char* report;
+    } cases[] = {
+        {"panic_in_main", "SEVO_LOG=info", SIGABRT,
+         R"("panic":"it broke token=[redacted]","location":")" + std::string(__FILE__) +
+             R"(:PLACE","thread":"main","backtrace":"...")",
+         "thread 'main' panicked at "},
+        {"panic_in_worker", "SEVO_LOG=info", SIGABRT,
+         R"("panic":"a panic without a message","location":")" + std::string(__FILE__) +
+             R"(:PLACE","thread":"unnamed","backtrace":"...")",
+         "a panic without a message"},
+        {"segfault", "SEVO_LOG=info", SIGSEGV,
+         R"x("panic":"fatal signal SIGSEGV at address (nil)","location":"unknown",)x"
+         R"("thread":"main","backtrace":"...")",
+         "fatal signal SIGSEGV"},
+        {"uncaught", "SEVO_LOG=info", SIGABRT,
+         R"("panic":"nobody caught this","location":"unknown","thread":"unnamed",)"
+         R"("backtrace":"...")",
+         "nobody caught this"},
+        {"panic_in_main", "SEVO_LOG=info,core_telemetry::client=off", SIGABRT, "",
+         "it broke token=abc"},
+    };
+    for (const auto& c : cases) {
+        support::TempDir tmp;
+        auto run =
+            support::run_child(c.scenario, tmp.path, {{c.env, "HOSTNAME=host"}, {"COMPUTERNAME"}});
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << c.scenario << run.err;
+        EXPECT_EQ(WTERMSIG(run.status), c.signal) << c.scenario;
+        EXPECT_NE(run.err.find(c.report), std::string::npos) << c.scenario << run.err;
+        std::string last;
+        for (const auto& d : core_telemetry::journal::days(tmp.path / "logs", "sevo"))
+            for (const auto& l : support::lines_of(support::read_file(d.path)))
+                last = l;
+        if (c.fields.empty()) {
+            EXPECT_EQ(last.find("panicked"), std::string::npos) << c.scenario;
+            continue;
+        }
+        EXPECT_NE(last.find(R"("message":"the program panicked")"), std::string::npos) << last;
+        std::string fields = c.fields;
+        if (auto at = fields.find(":PLACE"); at != std::string::npos)
+            fields.replace(at + 1, 5, support::read_file(tmp.path / "place"));
+        EXPECT_EQ(panic_fields(last), fields) << c.scenario;
+        EXPECT_NE(last.find("\\n1: "), std::string::npos) << "backtrace of " << c.scenario;
+    }
+}

@@ -1,0 +1,290 @@
+#pragma once
+// Layered character and paragraph properties: every field optional, a set field
+// decides the value at this layer, an unset one inherits from the layer below.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "scribola_doc/boxed.hpp"
+#include "scribola_doc/wordart.hpp"
+
+namespace scribola_doc::props {
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+
+    // Six hex digits, optionally after "#", surrounding white space ignored.
+    static std::optional<Rgb> parse(std::string_view text);
+    // Six upper-case hex digits, no "#".
+    std::string hex() const;
+    // One theme-colour transformation: "tint", "shade", "lumMod", "lumOff", "satMod".
+    Rgb modified(std::string_view op, double value) const;
+    bool operator==(const Rgb&) const = default;
+};
+
+// Hue, saturation and lightness in 0..1 to a colour.
+Rgb from_hsl(double h, double s, double l);
+
+struct TextColor {
+    bool is_auto = true;
+    Rgb rgb{};
+    static TextColor automatic() { return {}; }
+    static TextColor of(Rgb c) { return {false, c}; }
+    bool operator==(const TextColor& o) const {
+        return is_auto == o.is_auto && (is_auto || rgb == o.rgb);
+    }
+};
+
+enum class Underline : std::uint8_t {
+    None, Single, Words, Double, Thick, Dotted, Dash, DotDash, DotDotDash, Wave, DoubleWave
+};
+enum class VertAlign : std::uint8_t { Baseline, Superscript, Subscript };
+enum class Highlight : std::uint8_t {
+    None, Yellow, BrightGreen, Turquoise, Pink, Blue, Red, DarkBlue, Teal, Green, Violet,
+    DarkRed, DarkYellow, Gray50, Gray25, Black, White
+};
+enum class Align : std::uint8_t { Left, Center, Right, Justify, Distribute };
+enum class TabAlign : std::uint8_t { Left, Center, Right, Decimal, Bar, Clear };
+enum class TabLeader : std::uint8_t { None, Dot, Hyphen, Underscore, MiddleDot };
+enum class BorderStyle : std::uint8_t {
+    None, Single, Double, Dotted, Dashed, Thick, Triple, DotDash, Wave
+};
+enum class CombineBrackets : std::uint8_t { None, Round, Square, Angle, Curly };
+enum class TextDirection : std::uint8_t { Horizontal, Down, Up };
+enum class VAlign : std::uint8_t { Top, Center, Bottom };
+enum class VMerge : std::uint8_t { None = 0, Restart = 1, Continue = 2 };
+
+Highlight highlight_from_ooxml(std::string_view text);
+Underline underline_from_ooxml(std::string_view text);
+std::optional<CombineBrackets> combine_brackets_from_ooxml(std::string_view text);
+TextDirection text_direction_from_ooxml(std::string_view text);
+// The palette colour a highlight paints; nothing for `None`.
+std::optional<Rgb> highlight_rgb(Highlight h);
+
+// The names of the enumerations in the document's JSON form.
+std::string_view name(Underline v);
+std::string_view name(VertAlign v);
+std::string_view name(Highlight v);
+std::string_view name(Align v);
+std::string_view name(TabAlign v);
+std::string_view name(TabLeader v);
+std::string_view name(BorderStyle v);
+std::string_view name(CombineBrackets v);
+std::string_view name(TextDirection v);
+std::string_view name(VAlign v);
+std::string_view name(VMerge v);
+
+struct Border {
+    BorderStyle style = BorderStyle::None;
+    float width = 0;
+    std::optional<Rgb> color;
+    float space = 0;
+    bool visible() const { return style != BorderStyle::None && width > 0; }
+    bool operator==(const Border&) const = default;
+};
+
+struct Borders {
+    std::optional<Border> top, left, bottom, right, between, inside_v;
+    bool operator==(const Borders&) const = default;
+};
+
+struct TabStop {
+    float pos = 0;
+    TabAlign align = TabAlign::Left;
+    TabLeader leader = TabLeader::None;
+    bool operator==(const TabStop&) const = default;
+};
+
+struct TextFrame {
+    std::optional<float> w, h;
+    bool h_exact = false;
+    float x = 0, y = 0;
+    std::optional<std::string> x_align, y_align;
+    std::string h_anchor, v_anchor, wrap;
+    float h_space = 0, v_space = 0;
+    bool operator==(const TextFrame&) const = default;
+};
+
+struct NumRef {
+    std::uint32_t num = 0;
+    std::uint8_t level = 0;
+    bool operator==(const NumRef&) const = default;
+};
+
+struct NumChange {
+    std::uint32_t rev = 0;
+    std::string original;
+    bool operator==(const NumChange&) const = default;
+};
+
+struct EastAsianLayout {
+    std::optional<std::uint32_t> id;
+    std::optional<bool> combine;
+    std::optional<CombineBrackets> combine_brackets;
+    std::optional<bool> vert;
+    std::optional<bool> vert_compress;
+    bool operator==(const EastAsianLayout&) const = default;
+};
+
+struct Ligatures {
+    bool standard = false, contextual = false, historical = false, discretional = false;
+    std::string ooxml() const;
+    static std::optional<Ligatures> from_ooxml(std::string_view text);
+    bool operator==(const Ligatures&) const = default;
+};
+
+struct LineSpacing {
+    enum class Rule : std::uint8_t { Multiple, AtLeast, Exactly };
+    Rule rule = Rule::Multiple;
+    float value = 1;
+    static LineSpacing multiple(float v) { return {Rule::Multiple, v}; }
+    static LineSpacing at_least(float v) { return {Rule::AtLeast, v}; }
+    static LineSpacing exactly(float v) { return {Rule::Exactly, v}; }
+    bool operator==(const LineSpacing&) const = default;
+};
+
+// A tracked formatting change: the revision that made it and the record before it.
+template <class T> struct PropChange {
+    std::uint32_t rev = 0;
+    T old{};
+    bool operator==(const PropChange&) const = default;
+};
+
+// X-macro lists of the fields, in declaration order; the layering operations walk them.
+#define SCRIBOLA_CHAR_FIELDS(X)                                                                    \
+    X(style) X(font) X(sym_font) X(size) X(bold) X(italic) X(underline) X(underline_color)         \
+    X(strike) X(double_strike) X(color) X(highlight) X(shading) X(border) X(vert_align) X(caps)    \
+    X(small_caps) X(hidden) X(spacing) X(scale) X(position) X(kern) X(ligatures) X(outline)        \
+    X(shadow) X(emboss) X(engrave) X(text_effects) X(lang) X(no_proof) X(rtl) X(cs) X(font_cs)     \
+    X(font_ea) X(size_cs) X(bold_cs) X(italic_cs) X(lang_bidi) X(lang_ea) X(east_asian_layout)     \
+    X(link) X(ins) X(del) X(fmt_change)
+
+struct CharProps {
+    std::optional<std::string> style;
+    std::optional<std::string> font;
+    std::optional<std::string> sym_font;
+    std::optional<float> size;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<Underline> underline;
+    std::optional<Rgb> underline_color;
+    std::optional<bool> strike;
+    std::optional<bool> double_strike;
+    std::optional<TextColor> color;
+    std::optional<Highlight> highlight;
+    std::optional<Rgb> shading;
+    std::optional<Border> border;
+    std::optional<VertAlign> vert_align;
+    std::optional<bool> caps;
+    std::optional<bool> small_caps;
+    std::optional<bool> hidden;
+    std::optional<float> spacing;
+    std::optional<float> scale;
+    std::optional<float> position;
+    std::optional<float> kern;
+    std::optional<Ligatures> ligatures;
+    std::optional<bool> outline;
+    std::optional<bool> shadow;
+    std::optional<bool> emboss;
+    std::optional<bool> engrave;
+    Boxed<wordart::TextEffects> text_effects;
+    std::optional<std::string> lang;
+    std::optional<bool> no_proof;
+    std::optional<bool> rtl;
+    std::optional<bool> cs;
+    std::optional<std::string> font_cs;
+    std::optional<std::string> font_ea;
+    std::optional<float> size_cs;
+    std::optional<bool> bold_cs;
+    std::optional<bool> italic_cs;
+    std::optional<std::string> lang_bidi;
+    std::optional<std::string> lang_ea;
+    std::optional<EastAsianLayout> east_asian_layout;
+    std::optional<std::string> link;
+    std::optional<std::uint32_t> ins;
+    std::optional<std::uint32_t> del;
+    Boxed<PropChange<CharProps>> fmt_change;
+
+    // Every field that `other` sets replaces this record's (text effects are layered).
+    void overlay(const CharProps& other);
+    CharProps overlaid(const CharProps& other) &&;
+    // This record less the values it shares with `other`.
+    CharProps minus(const CharProps& other) &&;
+    // Only the fields that are not formatting: symbol font, link and revision marks.
+    CharProps cleared() const;
+    // A copy without link, revision marks and formatting change.
+    CharProps formatting() const;
+    bool is_empty() const;
+    bool operator==(const CharProps&) const = default;
+};
+
+#define SCRIBOLA_PARA_FIELDS(X)                                                                    \
+    X(style) X(align) X(indent_left) X(indent_right) X(indent_first) X(indent_left_chars)          \
+    X(indent_right_chars) X(indent_first_chars) X(space_before) X(space_after)                     \
+    X(space_before_auto) X(space_after_auto) X(line_spacing) X(contextual_spacing)                 \
+    X(mirror_indents) X(keep_next) X(keep_lines) X(page_break_before) X(widow_control)             \
+    X(outline_level) X(numbering) X(tabs) X(shading) X(borders) X(suppress_hyphens)                \
+    X(suppress_line_numbers) X(bidi) X(drop_cap) X(drop_cap_margin) X(drop_cap_distance)           \
+    X(drop_cap_font) X(frame) X(kinsoku) X(word_wrap) X(overflow_punct) X(top_line_punct)          \
+    X(auto_space_de) X(auto_space_dn) X(num_change) X(fmt_change) X(snap_to_grid)
+
+struct ParaProps {
+    std::optional<std::string> style;
+    std::optional<Align> align;
+    std::optional<float> indent_left;
+    std::optional<float> indent_right;
+    std::optional<float> indent_first;
+    std::optional<float> indent_left_chars;
+    std::optional<float> indent_right_chars;
+    std::optional<float> indent_first_chars;
+    std::optional<float> space_before;
+    std::optional<float> space_after;
+    std::optional<bool> space_before_auto;
+    std::optional<bool> space_after_auto;
+    std::optional<LineSpacing> line_spacing;
+    std::optional<bool> contextual_spacing;
+    std::optional<bool> mirror_indents;
+    std::optional<bool> keep_next;
+    std::optional<bool> keep_lines;
+    std::optional<bool> page_break_before;
+    std::optional<bool> widow_control;
+    std::optional<std::uint8_t> outline_level;
+    std::optional<NumRef> numbering;
+    std::optional<std::vector<TabStop>> tabs;
+    std::optional<Rgb> shading;
+    std::optional<Borders> borders;
+    std::optional<bool> suppress_hyphens;
+    std::optional<bool> suppress_line_numbers;
+    std::optional<bool> bidi;
+    std::optional<std::uint8_t> drop_cap;
+    std::optional<bool> drop_cap_margin;
+    std::optional<float> drop_cap_distance;
+    std::optional<std::string> drop_cap_font;
+    std::optional<TextFrame> frame;
+    std::optional<bool> kinsoku;
+    std::optional<bool> word_wrap;
+    std::optional<bool> overflow_punct;
+    std::optional<bool> top_line_punct;
+    std::optional<bool> auto_space_de;
+    std::optional<bool> auto_space_dn;
+    Boxed<NumChange> num_change;
+    Boxed<PropChange<ParaProps>> fmt_change;
+    std::optional<bool> snap_to_grid;
+
+    // Every formatting field that `other` sets replaces this record's; revision
+    // records stay with their layer.
+    void overlay(const ParaProps& other);
+    ParaProps formatting() const;
+    bool operator==(const ParaProps&) const = default;
+};
+
+} // namespace scribola_doc::props
+
+namespace scribola_doc {
+using props::CharProps;
+using props::ParaProps;
+using props::Rgb;
+} // namespace scribola_doc

@@ -1,0 +1,147 @@
+#pragma once
+// Tables: a grid of column widths, rows of cells, and cells holding blocks.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scribola_doc/block.hpp"
+#include "scribola_doc/boxed.hpp"
+#include "scribola_doc/control.hpp"
+#include "scribola_doc/props.hpp"
+
+namespace scribola_doc::table {
+
+using props::Align;
+using props::Borders;
+using props::Rgb;
+using props::TextDirection;
+using props::VAlign;
+using props::VMerge;
+
+struct TableLook {
+    bool header_row = false, total_row = false, banded_rows = false;
+    bool first_column = false, last_column = false, banded_columns = false;
+    bool operator==(const TableLook&) const = default;
+};
+
+enum class AnchorKind : std::uint8_t {
+    Column, Margin, Page, Paragraph, LeftMargin, RightMargin, TopMargin, BottomMargin,
+    InsideMargin, OutsideMargin, Character, Line
+};
+enum class PosAlign : std::uint8_t { Start, Center, End, Inside, Outside };
+
+struct TableFloat {
+    AnchorKind h_rel = AnchorKind::Column, v_rel = AnchorKind::Paragraph;
+    float x = 0, y = 0;
+    std::optional<PosAlign> h_align, v_align;
+    float dist[4] = {0, 0, 0, 0};
+    bool overlap = true;
+    bool operator==(const TableFloat&) const = default;
+};
+
+struct TableProps {
+    std::optional<std::string> style;
+    std::optional<float> width;
+    std::optional<float> width_pct;
+    std::optional<Align> align;
+    std::optional<float> indent;
+    std::optional<Borders> borders;
+    std::optional<std::array<float, 4>> cell_margins;
+    bool fixed = false;
+    TableLook look;
+    std::optional<Rgb> shading;
+    std::optional<std::string> caption;
+    std::optional<std::string> description;
+    std::optional<TableFloat> float_;
+    Boxed<props::PropChange<TableProps>> fmt_change;
+    bool bidi_visual = false;
+    bool operator==(const TableProps&) const = default;
+};
+
+enum class HeightRule : std::uint8_t { Auto, AtLeast, Exact };
+
+struct RowProps {
+    std::optional<float> height;
+    HeightRule height_rule = HeightRule::Auto;
+    bool header = false;
+    bool cant_split = false;
+    Boxed<TableProps> exceptions;
+    std::uint32_t grid_before = 0;
+    std::optional<float> w_before;
+    std::uint32_t grid_after = 0;
+    std::optional<float> w_after;
+    Boxed<props::PropChange<RowProps>> fmt_change;
+    bool operator==(const RowProps&) const = default;
+};
+
+struct CellProps {
+    std::optional<float> width;
+    std::optional<float> width_pct;
+    std::uint32_t span = 1;
+    VMerge vmerge = VMerge::None;
+    std::optional<Rgb> shading;
+    std::optional<Borders> borders;
+    std::optional<VAlign> valign;
+    std::optional<std::array<float, 4>> margins;
+    std::optional<std::array<std::optional<float>, 4>> partial_margins;
+    TextDirection text_direction = TextDirection::Horizontal;
+    bool text_direction_set = false;
+    bool no_wrap = false;
+    bool hide_mark = false;
+    Boxed<props::PropChange<CellProps>> fmt_change;
+    bool operator==(const CellProps&) const = default;
+};
+
+// Grid columns a cell covers: 1 for a span of 0, at most 63.
+std::uint32_t effective_span(const CellProps& p);
+
+struct Cell {
+    CellProps props;
+    Blocks blocks;
+    ControlWrap controls;
+
+    // Default properties and one empty paragraph.
+    static Cell empty();
+    bool operator==(const Cell&) const = default;
+};
+
+struct Row {
+    RowProps props;
+    std::vector<Cell> cells;
+    ControlWrap controls;
+
+    std::uint32_t grid_before() const;
+    // grid_before + spans + grid_after.
+    std::uint64_t extent() const;
+    bool operator==(const Row&) const = default;
+};
+
+inline constexpr std::uint32_t MAX_COLS = 63;
+inline constexpr std::uint32_t MAX_ROWS = 32767;
+
+struct Table {
+    TableProps props;
+    std::vector<float> grid;
+    std::vector<Row> rows;
+    ControlWrap controls;
+
+    static Table new_(std::uint32_t rows, std::uint32_t cols, float width);
+    std::uint32_t cols() const;
+    std::uint32_t grid_col(std::size_t row, std::size_t cell) const;
+    std::optional<std::size_t> cell_at_grid(std::size_t row, std::uint32_t col) const;
+    // (first row, number of rows) of the vertical merge the cell belongs to.
+    std::optional<std::pair<std::size_t, std::size_t>> vertical_extent(std::size_t row,
+                                                                       std::size_t cell) const;
+    bool operator==(const Table&) const = default;
+};
+
+} // namespace scribola_doc::table
+
+namespace scribola_doc {
+using table::Cell;
+using table::Row;
+using table::Table;
+} // namespace scribola_doc

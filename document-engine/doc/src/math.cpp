@@ -1,0 +1,315 @@
+#include "scribola_doc/math.hpp"
+
+#include <array>
+#include <utility>
+
+#include "math_slots.hpp"
+#include "scribola_doc/math_linear.hpp"
+
+namespace scribola_doc::math {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> JC_NAMES{"centerGroup", "center", "left", "right"};
+constexpr std::array<std::string_view, 4> FRAC_NAMES{"bar", "skewed", "linear", "noBar"};
+constexpr std::array<std::string_view, 4> SCRIPT_NAMES{"sup", "sub", "subSup", "pre"};
+constexpr std::array<std::string_view, 2> LIM_NAMES{"undOvr", "subSup"};
+constexpr std::array<std::string_view, 4> STY_NAMES{"plain", "bold", "italic", "boldItalic"};
+constexpr std::array<std::string_view, 6> SCR_NAMES{"roman",        "script",    "fraktur",
+                                                    "doubleStruck", "sansSerif", "monospace"};
+constexpr std::array<std::string_view, 3> COL_NAMES{"center", "left", "right"};
+
+template <class E, std::size_t N>
+std::optional<E> find_name(const std::array<std::string_view, N>& names, std::string_view s) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (names[i] == s) return static_cast<E>(i);
+    return std::nullopt;
+}
+
+template <class E, std::size_t N>
+std::string_view name_of(const std::array<std::string_view, N>& names, E v) {
+    auto i = static_cast<std::size_t>(v);
+    return i < N ? names[i] : std::string_view{};
+}
+
+// Letters that Unicode keeps in the Letterlike Symbols block instead of the
+// Mathematical Alphanumeric Symbols.
+struct Hole {
+    char letter;
+    char32_t cp;
+};
+constexpr Hole SCRIPT_HOLES[] = {{'B', 0x212C}, {'E', 0x2130}, {'F', 0x2131}, {'H', 0x210B},
+                                 {'I', 0x2110}, {'L', 0x2112}, {'M', 0x2133}, {'R', 0x211B},
+                                 {'e', 0x212F}, {'g', 0x210A}, {'o', 0x2134}};
+constexpr Hole FRAKTUR_HOLES[] = {
+    {'C', 0x212D}, {'H', 0x210C}, {'I', 0x2111}, {'R', 0x211C}, {'Z', 0x2128}};
+constexpr Hole DOUBLE_HOLES[] = {{'C', 0x2102}, {'H', 0x210D}, {'N', 0x2115}, {'P', 0x2119},
+                                 {'Q', 0x211A}, {'R', 0x211D}, {'Z', 0x2124}};
+
+template <std::size_t N> std::optional<char32_t> hole(const Hole (&holes)[N], char32_t ch) {
+    for (const auto& h : holes)
+        if (static_cast<char32_t>(h.letter) == ch) return h.cp;
+    return std::nullopt;
+}
+
+struct Bases {
+    char32_t capital, small;
+};
+
+// The capital and small bases of a styled Latin alphabet; nothing when the
+// letter stays as it is.
+std::optional<Bases> latin_bases(bool bold, bool italic, MathScr scr) {
+    switch (scr) {
+    case MathScr::Roman:
+        if (bold && italic) return Bases{0x1D468, 0x1D482};
+        if (bold) return Bases{0x1D400, 0x1D41A};
+        if (italic) return Bases{0x1D434, 0x1D44E};
+        return std::nullopt;
+    case MathScr::Script:
+        return bold ? Bases{0x1D4D0, 0x1D4EA} : Bases{0x1D49C, 0x1D4B6};
+    case MathScr::Fraktur:
+        return bold ? Bases{0x1D56C, 0x1D586} : Bases{0x1D504, 0x1D51E};
+    case MathScr::DoubleStruck:
+        return Bases{0x1D538, 0x1D552};
+    case MathScr::SansSerif:
+        if (bold && italic) return Bases{0x1D63C, 0x1D656};
+        if (bold) return Bases{0x1D5D4, 0x1D5EE};
+        if (italic) return Bases{0x1D608, 0x1D622};
+        return Bases{0x1D5A0, 0x1D5BA};
+    case MathScr::Monospace:
+        return Bases{0x1D670, 0x1D68A};
+    }
+    return std::nullopt;
+}
+
+char32_t latin(char32_t ch, bool bold, bool italic, MathScr scr) {
+    if (scr == MathScr::Roman && italic && !bold && ch == U'h') return 0x210E;
+    std::optional<char32_t> h;
+    if (scr == MathScr::Script && !bold) h = hole(SCRIPT_HOLES, ch);
+    if (scr == MathScr::Fraktur && !bold) h = hole(FRAKTUR_HOLES, ch);
+    if (scr == MathScr::DoubleStruck) h = hole(DOUBLE_HOLES, ch);
+    if (h) return *h;
+    auto b = latin_bases(bold, italic, scr);
+    if (!b) return ch;
+    return ch <= U'Z' ? b->capital + (ch - U'A') : b->small + (ch - U'a');
+}
+
+char32_t digit(char32_t ch, bool bold, MathScr scr) {
+    char32_t d = ch - U'0';
+    switch (scr) {
+    case MathScr::Roman:
+        return bold ? 0x1D7CE + d : ch;
+    case MathScr::DoubleStruck:
+        return 0x1D7D8 + d;
+    case MathScr::SansSerif:
+        return (bold ? 0x1D7EC : 0x1D7E2) + d;
+    case MathScr::Monospace:
+        return 0x1D7F6 + d;
+    default:
+        return ch;
+    }
+}
+
+// ∂ ϵ ϑ ϰ ϕ ϱ ϖ follow the small Greek letters of each styled alphabet.
+constexpr char32_t GREEK_SYMBOLS[] = {0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1, 0x03D6};
+
+char32_t greek(char32_t ch, bool bold, bool italic) {
+    if (!bold && !italic) return ch;
+    Bases b = bold && italic ? Bases{0x1D71C, 0x1D736}
+              : bold         ? Bases{0x1D6A8, 0x1D6C2}
+                             : Bases{0x1D6E2, 0x1D6FC};
+    if (ch >= 0x0391 && ch <= 0x03A9 && ch != 0x03A2) return b.capital + (ch - 0x0391);
+    if (ch >= 0x03B1 && ch <= 0x03C9) return b.small + (ch - 0x03B1);
+    if (italic)
+        for (std::size_t i = 0; i < std::size(GREEK_SYMBOLS); ++i)
+            if (GREEK_SYMBOLS[i] == ch) return b.small + 25 + static_cast<char32_t>(i);
+    return ch;
+}
+
+// Whether run `b` may join run `a`: equal properties and no break of its own.
+bool mergeable(const MRun& a, const MRun& b) {
+    return !b.brk && a.sty == b.sty && a.scr == b.scr && a.nor == b.nor && a.lit == b.lit &&
+           a.size == b.size && a.color == b.color && a.font == b.font;
+}
+
+template <class Node> auto* slot_ptr(Node& node, std::size_t slot) {
+    using List = std::conditional_t<std::is_const_v<Node>, const Nodes, Nodes>;
+    List* found = nullptr;
+    if (auto* m = node.template as<MNode::Matrix>()) {
+        for (auto& row : m->rows) {
+            if (slot < row.size()) return &row[slot];
+            slot -= row.size();
+        }
+        return found;
+    }
+    if (auto* d = node.template as<MNode::Delim>())
+        return slot < d->elems.size() ? &d->elems[slot] : found;
+    if (auto* a = node.template as<MNode::EqArr>())
+        return slot < a->rows.size() ? &a->rows[slot] : found;
+    std::size_t i = 0;
+    detail::for_each_slot(node, [&](List& l) {
+        if (i++ == slot) found = &l;
+    });
+    return found;
+}
+
+} // namespace
+
+std::string_view name(MathJc v) {
+    return name_of(JC_NAMES, v);
+}
+std::string_view name(FracKind v) {
+    return name_of(FRAC_NAMES, v);
+}
+std::string_view name(ScriptKind v) {
+    return name_of(SCRIPT_NAMES, v);
+}
+std::string_view name(LimLoc v) {
+    return name_of(LIM_NAMES, v);
+}
+std::string_view name(MathSty v) {
+    return name_of(STY_NAMES, v);
+}
+std::string_view name(MathScr v) {
+    return name_of(SCR_NAMES, v);
+}
+std::string_view name(ColJc v) {
+    return name_of(COL_NAMES, v);
+}
+std::optional<MathJc> math_jc_from(std::string_view s) {
+    return find_name<MathJc>(JC_NAMES, s);
+}
+std::optional<FracKind> frac_kind_from(std::string_view s) {
+    return find_name<FracKind>(FRAC_NAMES, s);
+}
+std::optional<ScriptKind> script_kind_from(std::string_view s) {
+    return find_name<ScriptKind>(SCRIPT_NAMES, s);
+}
+std::optional<LimLoc> lim_loc_from(std::string_view s) {
+    return find_name<LimLoc>(LIM_NAMES, s);
+}
+std::optional<MathSty> math_sty_from(std::string_view s) {
+    return find_name<MathSty>(STY_NAMES, s);
+}
+std::optional<MathScr> math_scr_from(std::string_view s) {
+    return find_name<MathScr>(SCR_NAMES, s);
+}
+std::optional<ColJc> col_jc_from(std::string_view s) {
+    return find_name<ColJc>(COL_NAMES, s);
+}
+
+std::string_view MNode::tag() const {
+    static constexpr std::array<std::string_view, 16> TAGS{
+        "run", "frac", "script",    "rad",   "nary",     "delim", "func",   "lim",
+        "acc", "bar",  "borderBox", "boxed", "groupChr", "eqArr", "matrix", "phant"};
+    return TAGS[v.index()];
+}
+
+std::size_t MNode::slot_count() const {
+    if (auto* m = as<Matrix>()) {
+        std::size_t n = 0;
+        for (const auto& row : m->rows) n += row.size();
+        return n;
+    }
+    std::size_t n = 0;
+    detail::for_each_slot(*this, [&](const Nodes&) { ++n; });
+    return n;
+}
+
+const Nodes* MNode::child(std::size_t slot) const {
+    return slot_ptr(*this, slot);
+}
+Nodes* MNode::child_mut(std::size_t slot) {
+    return slot_ptr(*this, slot);
+}
+
+std::vector<std::size_t> MNode::nav_children() const {
+    if (is<Run>()) return {};
+    if (auto* s = as<Script>()) {
+        switch (s->kind) {
+        case ScriptKind::Sup:
+            return {0, 2};
+        case ScriptKind::Sub:
+            return {0, 1};
+        case ScriptKind::SubSup:
+            return {0, 1, 2};
+        case ScriptKind::Pre:
+            return {1, 2, 0};
+        }
+    }
+    if (auto* r = as<Rad>()) {
+        if (r->deg_hide) return {1};
+        return {0, 1};
+    }
+    if (auto* n = as<Nary>()) {
+        std::vector<std::size_t> out;
+        if (!n->sub_hide) out.push_back(0);
+        if (!n->sup_hide) out.push_back(1);
+        out.push_back(2);
+        return out;
+    }
+    if (is<Delim>() || is<EqArr>() || is<Matrix>() || is<Frac>() || is<Func>() || is<Lim>()) {
+        std::vector<std::size_t> out(slot_count());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
+        return out;
+    }
+    return {0};
+}
+
+char32_t math_alnum(char32_t ch, bool bold, bool italic, MathScr scr) {
+    if ((ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z'))
+        return latin(ch, bold, italic, scr);
+    if (ch >= U'0' && ch <= U'9') return digit(ch, bold, scr);
+    if (scr == MathScr::Roman) return greek(ch, bold, italic);
+    return ch;
+}
+
+Nodes merge_runs(Nodes nodes) {
+    Nodes out;
+    out.reserve(nodes.size());
+    for (auto& node : nodes) {
+        auto* run = node.as<MNode::Run>();
+        if (!run) {
+            out.push_back(math_linear::map_args(std::move(node), merge_runs));
+            continue;
+        }
+        auto* prev = out.empty() ? nullptr : out.back().as<MNode::Run>();
+        if (prev && mergeable(prev->run, run->run))
+            prev->run.text += run->run.text;
+        else
+            out.push_back(std::move(node));
+    }
+    return out;
+}
+
+bool has_number_mark(const Nodes& nodes) {
+    for (const auto& node : nodes) {
+        auto* r = node.as<MNode::Run>();
+        if (r && !r->run.nor && !r->run.lit && r->run.text.find('#') != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void for_each_run_mut(Nodes& nodes, const std::function<void(MRun&)>& f, std::size_t depth) {
+    if (depth > 64) return;
+    for (auto& node : nodes) {
+        if (auto* r = node.as<MNode::Run>()) f(r->run);
+        detail::for_each_slot(node, [&](Nodes& l) { for_each_run_mut(l, f, depth + 1); });
+    }
+}
+
+bool too_deep(const MNode& node) {
+    std::vector<std::pair<const MNode*, std::size_t>> stack{{&node, 0}};
+    while (!stack.empty()) {
+        auto [n, level] = stack.back();
+        stack.pop_back();
+        if (level > 31) return true;
+        detail::for_each_slot(*n, [&](const Nodes& l) {
+            for (const auto& c : l) stack.emplace_back(&c, level + 1);
+        });
+    }
+    return false;
+}
+
+} // namespace scribola_doc::math

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+
+using namespace scribola_doc;
+using fx::text_para;
+
+namespace {
+Pos at(std::initializer_list<std::uint32_t> path, std::size_t off, StoryRef s = StoryRef::body()) {
+    return Pos{s, Path(path), off};
+}
+std::vector<std::string> texts(const Document& d) {
+    std::vector<std::string> out;
+    for (auto& b : d.body) out.push_back(b->is_para() ? fx::shown(*b->para()) : "<table>");
+    return out;
+}
+} // namespace
+
+TEST(DeleteRange, InsideOneParagraph) {
+    for (bool swapped : {false, true}) {
+        Document d = fx::doc_of({"hello world"});
+        auto r = swapped ? d.delete_range(at({0}, 9), at({0}, 2)) : d.delete_range(at({0}, 2), at({0}, 9));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*r, at({0}, 2));
+        EXPECT_EQ(fx::body_para(d, 0).text, "held");
+    }
+}
+
+TEST(DeleteRange, RefusesBeforeChanging) {
+    Document d = fx::doc_of({"\xC3\xA9t\xC3\xA9"});
+    d.add_part(PartKind::Footnote, {});
+    Document before = d;
+    struct Case {
+        Pos a, b;
+        std::string error;
+    };
+    const Case cases[] = {
+        {at({0}, 0), at({0}, 0, StoryRef::part(1)), "range spans stories"},
+        {at({0}, 0), at({0}, 4), "offset 4 is not a character boundary in the paragraph"},
+        {at({0}, 1), at({0}, 3), "offset 1 is not a character boundary in the paragraph"},
+        {at({0}, 0), at({7}, 0), "no paragraph at 7"},
+    };
+    for (auto& c : cases) {
+        auto r = d.delete_range(c.a, c.b);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().text(), c.error);
+        EXPECT_EQ(d.body, before.body);
+    }
+    // Equal positions are returned as they are, valid or not.
+    EXPECT_EQ(*d.delete_range(at({9}, 99), at({9}, 99)), at({9}, 99));
+}
+
+TEST(DeleteRange, JoinsParagraphsOfOneList) {
+    Document d = fx::doc_of({"abc", "mid", "def", "tail"});
+    d.body[0].make_mut().para()->props.style = "First";
+    d.body[2].make_mut().para()->props.style = "Second";
+    SectionProps sec;
+    sec.page_w = 300;
+    d.body[2].make_mut().para()->section = sec;
+    auto r = d.delete_range(at({2}, 2), at({0}, 1));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, at({0}, 1));
+    EXPECT_EQ(texts(d), (std::vector<std::string>{"af", "tail"}));
+    const Paragraph& joined = fx::body_para(d, 0);
+    EXPECT_EQ(joined.props.style, "First");
+    ASSERT_TRUE(joined.section);
+    EXPECT_EQ(joined.section->page_w, 300);
+}
+
+TEST(DeleteRange, RemovedSectionBreakHandsOnItsHeaders) {
+    Document d = fx::doc_of({"one", "two"});
+    SectionProps brk;
+    brk.headers.default_ = 5;
+    brk.footers.first = 6;
+    d.body[0].make_mut().para()->section = brk;
+    d.last_section.headers.default_ = 9;
+    ASSERT_TRUE(d.delete_range(at({0}, 3), at({1}, 0)));
+    EXPECT_EQ(texts(d), std::vector<std::string>{"onetwo"});
+    EXPECT_FALSE(fx::body_para(d, 0).section);
+    EXPECT_EQ(d.last_section.headers.default_, 9u);
+    EXPECT_EQ(d.last_section.footers.first, 6u);
+}
+
+TEST(DeleteRange, ContentControlMarkersStayWhole) {
+    {
+        SCOPED_TRACE("a control wholly inside goes");
+        Document d = fx::doc({para_block(fx::marked("a[bc]d"))});
+        ASSERT_TRUE(d.delete_range(at({0}, 0), at({0}, 10)));
+        EXPECT_EQ(fx::shown(fx::body_para(d, 0)), "");
+    }
+    {
+        SCOPED_TRACE("a start marker inside, end outside: the start stays");
+        Document d = fx::doc({para_block(fx::marked("ab[cd]e"))});
+        ASSERT_TRUE(d.delete_range(at({0}, 1), at({0}, 6)));
+        EXPECT_EQ(fx::shown(fx::body_para(d, 0)), "a|d|e");
+        EXPECT_EQ(d.control_ranges(StoryRef::body()).size(), 1u);
+    }
+    {
+        SCOPED_TRACE("a start marker in a removed middle paragraph moves to the join");
+        CharProps b = fx::bold();
+        Paragraph mid = text_para("mm");
+        ASSERT_TRUE(mid.insert_object(1, fx::control_start(), b));
+        Document d = fx::doc({para_block(text_para("abc")), para_block(mid),
+                              para_block(fx::marked("x]y"))});
+        ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 1)));
+        ASSERT_EQ(d.body.size(), 1u);
+        const Paragraph& p = fx::body_para(d, 0);
+        EXPECT_EQ(fx::shown(p), "a||y");
+        EXPECT_EQ(p.props_at(4), b);
+        EXPECT_EQ(d.control_ranges(StoryRef::body()).size(), 1u);
+    }
+}
+
+TEST(DeleteRange, CoveredTablesGo) {
+    auto make = [] {
+        return fx::doc({para_block(text_para("abcd")), table_block(fx::table({{"a", "b"}, {"c", "dd"}})),
+                        para_block(text_para("xyzw"))});
+    };
+    {
+        SCOPED_TRACE("into the end of the table's last paragraph");
+        Document d = make();
+        auto r = d.delete_range(at({0}, 2), at({1, 1, 1, 0}, 2));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*r, at({0}, 2));
+        EXPECT_EQ(texts(d), std::vector<std::string>{"abxyzw"});
+    }
+    {
+        SCOPED_TRACE("from the start of the table's first paragraph");
+        Document d = make();
+        auto r = d.delete_range(at({1, 0, 0, 0}, 0), at({2}, 3));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*r, at({1}, 0));
+        EXPECT_EQ(texts(d), (std::vector<std::string>{"abcd", "w"}));
+    }
+    {
+        SCOPED_TRACE("ending inside a cell keeps the table");
+        Document d = make();
+        auto r = d.delete_range(at({0}, 2), at({1, 1, 0, 0}, 1));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*r, at({0}, 2));
+        EXPECT_EQ(texts(d), (std::vector<std::string>{"ab", "<table>", "xyzw"}));
+        const Table& t = *d.body[1]->table();
+        EXPECT_EQ(t.rows[0].cells[0].blocks[0]->para()->text, "");
+        EXPECT_EQ(t.rows[1].cells[0].blocks[0]->para()->text, "");
+        EXPECT_EQ(t.rows[1].cells[1].blocks[0]->para()->text, "dd");
+    }
+    {
+        SCOPED_TRACE("between cells of one table");
+        Document d = make();
+        auto r = d.delete_range(at({1, 0, 1, 0}, 0), at({1, 1, 1, 0}, 1));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(*r, at({1, 0, 1, 0}, 0));
+        const Table& t = *d.body[1]->table();
+        EXPECT_EQ(t.rows[0].cells[0].blocks[0]->para()->text, "a");
+        EXPECT_EQ(t.rows[1].cells[1].blocks[0]->para()->text, "d");
+    }
+    {
+        SCOPED_TRACE("a final table leaves a paragraph behind");
+        Document d = fx::doc({para_block(text_para("ab")), table_block(fx::table({{"x"}}))});
+        d.body.push_back(para_block(text_para("")));
+        ASSERT_TRUE(d.delete_range(at({0}, 0), at({2}, 0)));
+        EXPECT_EQ(texts(d), std::vector<std::string>{""});
+    }
+}
+
+TEST(DeleteRange, SnapshotKeepsItsBlocks) {
+    Document d = fx::doc({para_block(text_para("abcd")), table_block(fx::table({{"a"}})),
+                          para_block(text_para("xyzw"))});
+    Document snap = d;
+    ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 3)));
+    EXPECT_EQ(texts(d), std::vector<std::string>{"aw"});
+    EXPECT_EQ(texts(snap), (std::vector<std::string>{"abcd", "<table>", "xyzw"}));
+}

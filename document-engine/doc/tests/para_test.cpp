@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+
+using namespace scribola_doc;
+using fx::bold;
+using fx::text_para;
+
+namespace {
+
+CharProps link_props() {
+    CharProps c;
+    c.link = "https://example.org";
+    c.style = "Hyperlink";
+    c.italic = true;
+    return c;
+}
+
+// Run tiling: lengths add up, no empty run, no equal neighbours.
+void expect_tiled(const Paragraph& p) {
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < p.runs.size(); ++i) {
+        EXPECT_GT(p.runs[i].len, 0u);
+        if (i) EXPECT_FALSE(p.runs[i].props == p.runs[i - 1].props);
+        sum += p.runs[i].len;
+    }
+    EXPECT_EQ(sum, p.text.size());
+}
+
+} // namespace
+
+TEST(Paragraph, StampsAreFreshAndKeptByCopies) {
+    Paragraph a;
+    Paragraph b;
+    EXPECT_NE(a.rev, 0u);
+    EXPECT_GT(b.rev, a.rev);
+    Paragraph c = a;
+    EXPECT_EQ(c.rev, a.rev);
+    // Equality leaves the stamp out.
+    EXPECT_EQ(text_para("x"), text_para("x"));
+}
+
+TEST(Paragraph, InsertText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t at;
+        std::string insert;
+        std::string want;
+        std::size_t inserted;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"middle", "hello", 2, "abc", "heabcllo", 3, false},
+        {"drops the placeholder", "", 0, "a\xEF\xBF\xBC" "b", "ab", 2, false},
+        {"only a placeholder", "x", 0, "\xEF\xBF\xBC", "x", 0, false},
+        {"inside a character", "\xC3\xA9", 1, "a", "\xC3\xA9", 0, true},
+        {"past the end", "ab", 3, "a", "ab", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraph p = text_para(c.text);
+        auto before = p.rev;
+        auto r = p.insert_text(c.at, c.insert, {});
+        ASSERT_EQ(r.ok(), !c.fails);
+        EXPECT_EQ(p.text, c.want);
+        if (c.fails) {
+            EXPECT_EQ(r.error().text(),
+                      "offset " + std::to_string(c.at) + " is not a character boundary in the paragraph");
+        } else {
+            EXPECT_EQ(*r, c.inserted);
+        }
+        EXPECT_EQ(p.rev != before, !c.fails && c.inserted > 0);
+        expect_tiled(p);
+    }
+}
+
+TEST(Paragraph, InsertAtRunBoundaryMergesWithEqualNeighbour) {
+    Paragraph p = text_para("ab", bold());
+    ASSERT_TRUE(p.insert_text(2, "cd", {}));
+    ASSERT_TRUE(p.insert_text(2, "x", {}));
+    ASSERT_EQ(p.runs.size(), 2u);
+    EXPECT_EQ(p.runs[0].len, 2u);
+    EXPECT_EQ(p.runs[1].len, 3u);
+    EXPECT_EQ(p.props_at(2), bold()); // the left run wins at a boundary
+    EXPECT_EQ(p.props_at(0), bold());
+    EXPECT_EQ(text_para("").props_at(0), CharProps{});
+}
+
+TEST(Paragraph, DeleteWholeTextMovesFirstRunToMarkKeepingRevisionMarks) {
+    Paragraph p = text_para("ab", bold());
+    ASSERT_TRUE(p.insert_text(2, "cd", {}));
+    p.mark = CharProps{};
+    p.mark.ins = 7;
+    ASSERT_TRUE(p.delete_(4, 0));
+    EXPECT_TRUE(p.text.empty());
+    EXPECT_TRUE(p.runs.empty());
+    EXPECT_EQ(p.mark.bold, true);
+    EXPECT_EQ(p.mark.ins, 7u);
+}
+
+TEST(Paragraph, DeleteRemovesObjectsInRangeAndRefusesBadOffsets) {
+    Paragraph p = fx::marked("a#b#c");
+    ASSERT_EQ(p.objects.size(), 2u);
+    ASSERT_TRUE(p.delete_(1, 5)); // a, first field, b
+    EXPECT_EQ(fx::shown(p), "a|c");
+    EXPECT_EQ(p.objects.size(), 1u);
+    auto rev = p.rev;
+    EXPECT_FALSE(p.delete_(2, 1)); // 2 is inside the placeholder
+    EXPECT_EQ(p.rev, rev);
+    EXPECT_TRUE(p.delete_(1, 1));
+    EXPECT_EQ(p.rev, rev);
+}
+
+TEST(Paragraph, DeleteExceptSparesListedObjects) {
+    Paragraph p = fx::marked("0123456789#234567#90123");
+    auto offs = p.object_offsets();
+    ASSERT_EQ(offs, (std::vector<std::size_t>{10, 19}));
+    ASSERT_TRUE(p.delete_except(2, 25, {10, 19, 4}));
+    EXPECT_EQ(fx::shown(p), "01||23");
+    EXPECT_EQ(p.objects.size(), 2u);
+}
+
+TEST(Paragraph, SplitOff) {
+    SectionProps sec;
+    sec.page_w = 100;
+    {
+        SCOPED_TRACE("at 0");
+        Paragraph p = text_para("abc", bold());
+        p.mark.italic = true;
+        p.section = sec;
+        auto r = p.split_off(0);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(p.text.empty() && p.runs.empty() && !p.section);
+        EXPECT_EQ(r->text, "abc");
+        EXPECT_EQ(r->mark, p.mark);
+        EXPECT_TRUE(r->section);
+        EXPECT_GT(p.rev, r->rev);
+    }
+    {
+        SCOPED_TRACE("at the end of a hyperlink");
+        Paragraph p = text_para("ab", link_props());
+        auto r = p.split_off(2);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->text.empty());
+        EXPECT_FALSE(r->mark.link);
+        EXPECT_FALSE(r->mark.style);
+        EXPECT_EQ(r->mark.italic, true);
+    }
+    {
+        SCOPED_TRACE("inside a run, with objects");
+        Paragraph p = fx::marked("a#b#c");
+        auto r = p.split_off(4);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(fx::shown(p), "a|");
+        EXPECT_EQ(fx::shown(*r), "b|c");
+        EXPECT_EQ(p.objects.size(), 1u);
+        EXPECT_EQ(r->objects.size(), 1u);
+        expect_tiled(p);
+        expect_tiled(*r);
+    }
+    Paragraph p = text_para("\xC3\xA9");
+    EXPECT_FALSE(p.split_off(1));
+    EXPECT_EQ(p.text, "\xC3\xA9");
+}
+
+TEST(Paragraph, AppendTakesTheOtherSectionOnlyWhenItHasOne) {
+    SectionProps mine, theirs;
+    mine.page_w = 1;
+    theirs.page_w = 2;
+    Paragraph a = text_para("a");
+    a.section = mine;
+    a.append(text_para("b"));
+    EXPECT_EQ(a.section->page_w, 1);
+    Paragraph b = text_para("b", bold());
+    b.section = theirs;
+    a.append(std::move(b));
+    EXPECT_EQ(a.section->page_w, 2);
+    EXPECT_EQ(a.text, "abb");
+    EXPECT_EQ(a.runs.size(), 2u);
+}
+
+TEST(Paragraph, Format) {
+    Paragraph p = text_para("hello");
+    auto rev = p.rev;
+    ASSERT_TRUE(p.format(2, 2, [](CharProps& c) { c.bold = true; }));
+    EXPECT_EQ(p.rev, rev);
+    ASSERT_TRUE(p.format(4, 1, [](CharProps& c) { c.bold = true; }));
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[1].len, 3u);
+    EXPECT_EQ(p.runs[1].props.bold, true);
+    EXPECT_FALSE(p.mark.bold);
+    // Applying a value a run already has leaves one run.
+    Paragraph q = text_para("abc", bold());
+    ASSERT_TRUE(q.format(0, 3, [](CharProps& c) { c.bold = true; }));
+    EXPECT_EQ(q.runs.size(), 1u);
+    EXPECT_FALSE(p.format(0, 9, [](CharProps&) {}));
+}
+
+TEST(Paragraph, NormalizeRepairsRuns) {
+    Paragraph p = text_para("abcd");
+    p.runs = {scribola_doc::Run{2, bold()}, scribola_doc::Run{5, {}}, scribola_doc::Run{3, bold()}};
+    p.normalize();
+    ASSERT_EQ(p.runs.size(), 2u);
+    EXPECT_EQ(p.runs[1].len, 2u);
+    Paragraph q = text_para("");
+    q.text = "xy";
+    q.mark = bold();
+    q.normalize();
+    ASSERT_EQ(q.runs.size(), 1u);
+    EXPECT_EQ(q.runs[0].props, bold());
+}
+
+TEST(InlineObjects, InsertAndFind) {
+    Paragraph p = text_para("ab");
+    ASSERT_TRUE(p.insert_object(0, InlineObject::BookmarkStart{"x"}, {}));
+    ASSERT_TRUE(p.insert_object(5, InlineObject::BookmarkEnd{"x"}, {}));
+    EXPECT_EQ(p.text.size(), 8u);
+    EXPECT_EQ(p.object_offsets(), (std::vector<std::size_t>{0, 5}));
+    EXPECT_TRUE(p.object_at(0)->is<InlineObject::BookmarkStart>());
+    EXPECT_TRUE(p.object_at(5)->is<InlineObject::BookmarkEnd>());
+    EXPECT_EQ(p.object_at(1), nullptr);
+    EXPECT_EQ(p.object_at(2), nullptr);
+    EXPECT_EQ(p.object_at(3), nullptr);
+    EXPECT_FALSE(p.insert_object(9, InlineObject::FieldEnd{}, {}));
+    EXPECT_EQ(p.objects.size(), 2u);
+}
+
+TEST(InlineObjects, ObjectOperations) {
+    InlineObject::Group g;
+    g.ch_w = 100;
+    g.ch_h = 50;
+    InlineObject::Shape s7;
+    s7.story = 7;
+    s7.w = 40;
+    s7.h = 10;
+    g.children = {{50, 25, s7}, {0, 0, InlineObject::Shape{}}, {0, 0, InlineObject::Image{}}};
+    InlineObject group = g;
+    EXPECT_EQ(group.text_boxes(), std::vector<std::uint32_t>{7});
+    EXPECT_EQ(group.text_box_slots().size(), 2u);
+    auto rects = group.group_rects(10, 20, 200, 100);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_FLOAT_EQ(rects[0].x, 110);
+    EXPECT_FLOAT_EQ(rects[0].y, 70);
+    EXPECT_FLOAT_EQ(rects[0].w, 80);
+    EXPECT_FLOAT_EQ(rects[0].h, 20);
+    g.ch_w = 0;
+    EXPECT_FLOAT_EQ(InlineObject(g).group_rects(0, 0, 200, 100)[0].x, 50);
+
+    InlineObject img = InlineObject::Image{};
+    EXPECT_TRUE(img.set_alt_text(std::string(10001, 'a')));
+    EXPECT_EQ(img.as<InlineObject::Image>()->alt.size(), 10000u);
+    InlineObject field = InlineObject::Field{};
+    EXPECT_FALSE(field.set_alt_text("x"));
+    EXPECT_FALSE(InlineObject(InlineObject::BookmarkStart{}).is_decorative());
+    EXPECT_EQ(InlineObject::note_separator(false).as<InlineObject::Opaque>()->xml,
+              "<w:r><w:separator/></w:r>");
+    EXPECT_EQ(para::ruby_align_from_ooxml("rightVertical"), para::RubyAlign::RightVertical);
+    EXPECT_FALSE(para::ruby_align_from_ooxml("Center"));
+    EXPECT_EQ(para::ptab_base_from_ooxml("margin"), para::PTabBase::Margin);
+}

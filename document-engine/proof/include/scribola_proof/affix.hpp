@@ -1,0 +1,128 @@
+#pragma once
+// The in-memory spelling dictionary of every language checked with a Hunspell
+// dictionary: one-character flags, prefixes, one or two suffixes, cross
+// products and the forbidden-word flag; no compounding.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core_base/result.hpp"
+
+namespace scribola_proof::affix {
+
+using FlagMask = unsigned __int128;
+
+// One condition item.
+struct Cond {
+    enum class Kind : uint8_t { Any, Char, Set };
+    Kind kind = Kind::Any;
+    char32_t ch = 0;          // Char
+    bool negated = false;     // Set
+    std::u32string members;   // Set
+    bool operator==(const Cond&) const = default;
+};
+
+core_base::Result<std::vector<Cond>, std::string> parse_condition(std::string_view text);
+
+// A prefix or suffix rule as read from its PFX or SFX line.
+struct AffixEntry {
+    std::string strip;
+    std::string add;
+    std::string continuation;
+    char32_t flag = 0;
+    bool cross_product = false;
+    std::string condition = ".";
+};
+
+// A compiled rule.
+struct Affix {
+    std::string strip;
+    std::string add;
+    std::vector<Cond> cond;
+    std::string cond_text;
+    FlagMask flag_bit = 0;
+    FlagMask cont = 0;
+    char32_t flag = 0;
+    bool cross = false;
+
+    // Flag and continuation letters become bits of the alphabet (sorted flags).
+    static core_base::Result<Affix, std::string> compile(AffixEntry entry, const std::vector<char32_t>& alphabet);
+    bool matches_end(std::string_view base) const;   // suffix condition
+    bool matches_start(std::string_view base) const; // prefix condition
+};
+
+struct SfxGroup {
+    std::string strip;
+    std::vector<uint32_t> rules;
+};
+
+enum class Casing : uint8_t { Lower, Title, Upper, Mixed };
+Casing casing(std::string_view word);
+std::string capitalize(std::string_view word);
+
+class AffixDict;
+
+// The stems that begin with a prefix, ascending; the dictionary must outlive it.
+class StemsWithPrefix {
+public:
+    StemsWithPrefix(const AffixDict& dict, std::string prefix, size_t first)
+        : dict_(&dict), prefix_(std::move(prefix)), pos_(first) {}
+    std::optional<std::string_view> next();
+
+private:
+    const AffixDict* dict_;
+    std::string prefix_;
+    size_t pos_;
+};
+
+class AffixDict {
+public:
+    // An empty dictionary: no rules, no stems; it knows no word.
+    AffixDict() = default;
+    static core_base::Result<AffixDict, std::string> from_hunspell(std::string_view affix_text,
+                                                                   std::string_view word_text,
+                                                                   std::vector<std::string> sources);
+
+    bool check(std::string_view word, FlagMask excluded) const;       // case-aware
+    bool check_exact(std::string_view word, FlagMask excluded) const; // as written
+    std::optional<FlagMask> lookup(std::string_view stem, FlagMask excluded) const;
+    std::vector<std::string> forms(std::string_view stem) const;
+    StemsWithPrefix stems_with_prefix(std::string_view prefix) const;
+
+    size_t stem_count() const { return stem_sets.size(); }
+    std::string_view stem(size_t i) const {
+        return std::string_view(stems).substr(stem_starts[i], stem_starts[i + 1] - stem_starts[i]);
+    }
+
+    std::unordered_map<std::string, std::vector<SfxGroup>> suffix_index;
+    FlagMask forbidden = 0;
+    FlagMask nosuggest = 0;
+    size_t max_suffix_len = 0;
+    std::string stems;
+    std::vector<uint32_t> stem_starts{0};
+    std::vector<uint16_t> stem_sets;
+    std::vector<FlagMask> flag_sets;
+    std::vector<uint32_t> slots;
+    std::vector<char32_t> flags;
+    std::vector<Affix> prefixes;
+    std::vector<Affix> suffixes;
+    std::string try_chars;
+    std::string key;
+    std::vector<std::u32string> map;
+    std::vector<std::pair<std::string, std::string>> rep;
+    std::vector<std::string> sources;
+
+private:
+    bool has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
+    bool check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const;
+};
+
+} // namespace scribola_proof::affix
+
+namespace scribola_proof {
+using affix::AffixDict;
+}

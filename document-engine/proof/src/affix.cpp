@@ -1,0 +1,635 @@
+#include "scribola_proof/affix.hpp"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <numeric>
+
+#include "uni.hpp"
+
+namespace scribola_proof::affix {
+
+namespace {
+
+constexpr size_t kMaxWordBytes = 120;
+constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
+
+constexpr std::array<std::string_view, 22> kRefused = {
+    "AF",           "AM",           "ICONV",         "OCONV",         "IGNORE",         "KEEPCASE",
+    "CIRCUMFIX",    "FULLSTRIP",    "NEEDAFFIX",     "PSEUDOROOT",    "CHECKSHARPS",    "COMPOUNDEND",
+    "COMPOUNDMIN",  "SUBSTANDARD",  "COMPOUNDFLAG",  "COMPOUNDRULE",  "COMPOUNDBEGIN",  "LEMMA_PRESENT",
+    "COMPOUNDMIDDLE", "ONLYINCOMPOUND", "COMPLEXPREFIXES", "COMPOUNDPERMITFLAG"};
+
+std::string line_error(size_t line, std::string_view message) {
+    return "line " + std::to_string(line) + ": " + std::string(message);
+}
+
+std::vector<std::string_view> tokens(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t j = i;
+        if (uni::is_white_space(uni::next(line, j))) {
+            i = j;
+            continue;
+        }
+        size_t start = i;
+        while (i < line.size()) {
+            size_t k = i;
+            if (uni::is_white_space(uni::next(line, k))) break;
+            i = k;
+        }
+        out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+bool is_unsigned_number(std::string_view s) {
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// The characters of a flag text, without U+FE0F (variation selectors in flag fields).
+std::u32string flag_chars(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        char32_t c = uni::next(s, i);
+        if (c != 0xFE0F) out.push_back(c);
+    }
+    return out;
+}
+
+bool cond_item_matches(const Cond& c, char32_t ch) {
+    switch (c.kind) {
+    case Cond::Kind::Any:
+        return true;
+    case Cond::Kind::Char:
+        return c.ch == ch;
+    case Cond::Kind::Set: {
+        bool member = c.members.find(ch) != std::u32string::npos;
+        return c.negated ? !member : member;
+    }
+    }
+    return false;
+}
+
+bool ends_with(std::string_view s, std::string_view e) {
+    return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
+}
+bool starts_with(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(0, p.size()) == p;
+}
+
+struct MaskHash {
+    size_t operator()(FlagMask m) const {
+        uint64_t lo = static_cast<uint64_t>(m), hi = static_cast<uint64_t>(m >> 64);
+        return std::hash<uint64_t>()(lo ^ (hi * 0x9E3779B97F4A7C15ull));
+    }
+};
+
+size_t hash_bytes(std::string_view s) { return std::hash<std::string_view>()(s); }
+
+// Alphabet positions of flag characters.
+class FlagIndex {
+public:
+    explicit FlagIndex(const std::vector<char32_t>& flags) {
+        small_.fill(-1);
+        for (size_t i = 0; i < flags.size(); ++i) {
+            if (flags[i] < small_.size()) {
+                small_[flags[i]] = static_cast<int>(i);
+            } else {
+                large_[flags[i]] = static_cast<int>(i);
+            }
+        }
+    }
+    FlagMask bit(char32_t c) const {
+        int i = -1;
+        if (c < small_.size()) {
+            i = small_[c];
+        } else if (auto it = large_.find(c); it != large_.end()) {
+            i = it->second;
+        }
+        return i < 0 ? FlagMask{0} : FlagMask{1} << i;
+    }
+    FlagMask mask(std::u32string_view cs) const {
+        FlagMask m = 0;
+        for (char32_t c : cs) m |= bit(c);
+        return m;
+    }
+
+private:
+    std::array<int, 256> small_;
+    std::map<char32_t, int> large_;
+};
+
+struct WordEntry {
+    std::string word;
+    std::u32string flags;
+};
+
+// One token of the word file: the word (with "\/" unescaped) and its flags.
+std::optional<WordEntry> parse_word_token(std::string_view token) {
+    WordEntry e;
+    size_t i = 0;
+    bool in_flags = false;
+    while (i < token.size()) {
+        if (!in_flags && token[i] == '\\' && i + 1 < token.size() && token[i + 1] == '/') {
+            e.word += '/';
+            i += 2;
+            continue;
+        }
+        if (!in_flags && token[i] == '/') {
+            in_flags = true;
+            ++i;
+            continue;
+        }
+        if (in_flags) {
+            char32_t c = uni::next(token, i);
+            if (c != 0xFE0F) e.flags.push_back(c);
+        } else {
+            e.word += token[i];
+            ++i;
+        }
+    }
+    if (e.word.empty() || e.word.size() > kMaxWordBytes) return std::nullopt;
+    if (e.word.find('/') != std::string::npos || e.word.find('\n') != std::string::npos) return std::nullopt;
+    return e;
+}
+
+} // namespace
+
+// ---- conditions and rules ----
+
+core_base::Result<std::vector<Cond>, std::string> parse_condition(std::string_view text) {
+    std::vector<Cond> out;
+    if (text.empty() || text == ".") return out;
+    std::u32string cs = uni::chars(text);
+    for (size_t i = 0; i < cs.size(); ++i) {
+        char32_t c = cs[i];
+        if (c == '.') {
+            out.push_back(Cond{});
+        } else if (c == '[') {
+            Cond set;
+            set.kind = Cond::Kind::Set;
+            size_t j = i + 1;
+            if (j < cs.size() && cs[j] == '^') {
+                set.negated = true;
+                ++j;
+            }
+            while (j < cs.size() && cs[j] != ']') set.members.push_back(cs[j++]);
+            if (j >= cs.size()) return core_base::err("unclosed `[` in condition `" + std::string(text) + "`");
+            out.push_back(std::move(set));
+            i = j;
+        } else if (c == ']') {
+            return core_base::err("stray `]` in condition `" + std::string(text) + "`");
+        } else {
+            Cond ch;
+            ch.kind = Cond::Kind::Char;
+            ch.ch = c;
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry, const std::vector<char32_t>& alphabet) {
+    Affix a;
+    for (char32_t c : uni::chars(entry.continuation)) {
+        auto it = std::find(alphabet.begin(), alphabet.end(), c);
+        if (it != alphabet.end()) a.cont |= FlagMask{1} << (it - alphabet.begin());
+    }
+    auto it = std::find(alphabet.begin(), alphabet.end(), entry.flag);
+    if (it != alphabet.end()) a.flag_bit = FlagMask{1} << (it - alphabet.begin());
+    a.strip = std::move(entry.strip);
+    a.add = std::move(entry.add);
+    a.strip.shrink_to_fit();
+    a.add.shrink_to_fit();
+    auto cond = parse_condition(entry.condition);
+    if (!cond) return core_base::err(std::move(cond).error());
+    a.cond = std::move(cond).value();
+    a.cond_text = std::move(entry.condition);
+    a.cond_text.shrink_to_fit();
+    a.flag = entry.flag;
+    a.cross = entry.cross_product;
+    return a;
+}
+
+bool Affix::matches_end(std::string_view base) const {
+    size_t pos = base.size();
+    for (size_t k = cond.size(); k-- > 0;) {
+        if (pos == 0) return false;
+        char32_t c = uni::prev(base, pos);
+        if (!cond_item_matches(cond[k], c)) return false;
+    }
+    return true;
+}
+
+bool Affix::matches_start(std::string_view base) const {
+    size_t pos = 0;
+    for (const Cond& c : cond) {
+        if (pos >= base.size()) return false;
+        if (!cond_item_matches(c, uni::next(base, pos))) return false;
+    }
+    return true;
+}
+
+// ---- casing ----
+
+Casing casing(std::string_view word) {
+    size_t upper = 0, lower = 0;
+    bool first_upper = false;
+    bool first = true;
+    for (size_t i = 0; i < word.size();) {
+        char32_t c = uni::next(word, i);
+        if (uni::is_uppercase(c)) {
+            ++upper;
+            if (first) first_upper = true;
+        } else if (uni::is_lowercase(c)) {
+            ++lower;
+        }
+        first = false;
+    }
+    if (upper == 0) return Casing::Lower;
+    if (upper == 1 && first_upper) return Casing::Title;
+    return lower > 0 ? Casing::Mixed : Casing::Upper;
+}
+
+std::string capitalize(std::string_view word) { return uni::capitalize(word); }
+
+// ---- building ----
+
+core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_view affix_text,
+                                                                   std::string_view word_text,
+                                                                   std::vector<std::string> sources) {
+    AffixDict d;
+    d.sources = std::move(sources);
+    std::vector<AffixEntry> prefix_entries, suffix_entries;
+    std::map<std::pair<bool, char32_t>, bool> cross; // (is suffix, flag) -> header said "Y"
+    std::optional<char32_t> forbidden_flag, nosuggest_flag;
+    bool map_count_seen = false;
+
+    size_t line_no = 0;
+    size_t start = 0;
+    while (start <= affix_text.size()) {
+        size_t end = affix_text.find('\n', start);
+        if (end == std::string_view::npos) end = affix_text.size();
+        std::string_view line = affix_text.substr(start, end - start);
+        start = end + 1;
+        ++line_no;
+        std::vector<std::string_view> t = tokens(line);
+        if (t.empty() || t[0][0] == '#') {
+            if (end == affix_text.size()) break;
+            continue;
+        }
+        std::string_view dir = t[0];
+        if (std::find(kRefused.begin(), kRefused.end(), dir) != kRefused.end()) {
+            return core_base::err(line_error(line_no, std::string(dir) + " is not supported"));
+        }
+        if (dir == "PFX" || dir == "SFX") {
+            std::string_view flag_token = t.size() > 1 ? t[1] : std::string_view();
+            std::u32string fc = flag_chars(flag_token);
+            if (fc.size() != 1) {
+                return core_base::err(line_error(line_no, "flag `" + std::string(flag_token) + "` is not one character"));
+            }
+            if (t.size() < 4) return core_base::err(line_error(line_no, "short affix rule"));
+            bool suffix = dir == "SFX";
+            if ((t[2] == "Y" || t[2] == "N") && is_unsigned_number(t[3])) {
+                cross[{suffix, fc[0]}] = t[2] == "Y";
+            } else {
+                AffixEntry e;
+                e.flag = fc[0];
+                e.strip = t[2] == "0" ? std::string() : std::string(t[2]);
+                std::string_view add = t[3];
+                size_t slash = add.find('/');
+                if (slash != std::string_view::npos) {
+                    e.continuation = std::string(add.substr(slash + 1));
+                    add = add.substr(0, slash);
+                }
+                e.add = add == "0" ? std::string() : std::string(add);
+                e.condition = t.size() >= 5 ? std::string(t[4]) : std::string(".");
+                auto parsed = parse_condition(e.condition);
+                if (!parsed) return core_base::err(line_error(line_no, parsed.error()));
+                auto it = cross.find({suffix, fc[0]});
+                e.cross_product = it != cross.end() && it->second;
+                (suffix ? suffix_entries : prefix_entries).push_back(std::move(e));
+            }
+        } else if (dir == "TRY") {
+            d.try_chars.clear();
+            if (t.size() > 1) {
+                std::u32string taken;
+                for (char32_t c : uni::chars(t[1])) {
+                    if (taken.size() >= 128) break;
+                    if (taken.find(c) == std::u32string::npos) taken.push_back(c);
+                }
+                d.try_chars = uni::to_utf8(taken);
+            }
+        } else if (dir == "KEY") {
+            d.key = t.size() > 1 ? std::string(t[1]) : std::string();
+        } else if (dir == "MAP") {
+            if (!map_count_seen && t.size() > 1 && is_unsigned_number(t[1])) {
+                map_count_seen = true;
+            } else if (t.size() < 2) {
+                d.map.emplace_back();
+            } else if (t[1].find('(') == std::string_view::npos) {
+                d.map.push_back(uni::chars(t[1]));
+            }
+        } else if (dir == "REP") {
+            if (t.size() >= 3) d.rep.emplace_back(std::string(t[1]), std::string(t[2]));
+        } else if (dir == "FLAG") {
+            if (t.size() > 1 && t[1] != "UTF-8" && t[1] != "utf-8" && t[1] != "UTF8" && t[1] != "DEFAULT" &&
+                t[1] != "default") {
+                return core_base::err(line_error(
+                    line_no, "FLAG " + std::string(t[1]) + " is not supported (one-character flags only)"));
+            }
+        } else if (dir == "FORBIDDENWORD" || dir == "NOSUGGEST") {
+            std::u32string fc = t.size() > 1 ? flag_chars(t[1]) : std::u32string();
+            if (fc.size() != 1 || uni::is_white_space(fc[0])) {
+                return core_base::err(line_error(line_no, std::string(dir) + " needs one flag character"));
+            }
+            (dir == "FORBIDDENWORD" ? forbidden_flag : nosuggest_flag) = fc[0];
+        }
+        if (end == affix_text.size()) break;
+    }
+
+    // The word file.
+    std::vector<WordEntry> entries;
+    {
+        size_t pos = 0;
+        bool first = true;
+        while (pos < word_text.size()) {
+            size_t end = word_text.find('\n', pos);
+            if (end == std::string_view::npos) end = word_text.size();
+            std::string_view line = word_text.substr(pos, end - pos);
+            pos = end + 1;
+            // Only the first token counts; morphological fields follow it.
+            size_t b = 0;
+            while (b < line.size()) {
+                size_t j = b;
+                if (!uni::is_white_space(uni::next(line, j))) break;
+                b = j;
+            }
+            size_t e = b;
+            while (e < line.size()) {
+                size_t j = e;
+                if (uni::is_white_space(uni::next(line, j))) break;
+                e = j;
+            }
+            std::string_view token = line.substr(b, e - b);
+            if (token.empty()) continue;
+            bool was_first = first;
+            first = false;
+            if (was_first && is_unsigned_number(token)) continue;
+            if (auto entry = parse_word_token(token)) entries.push_back(std::move(*entry));
+        }
+    }
+
+    // Flags, stems and flag sets.
+    std::vector<char32_t> flags;
+    for (const AffixEntry& e : prefix_entries) flags.push_back(e.flag);
+    for (const AffixEntry& e : suffix_entries) flags.push_back(e.flag);
+    for (const WordEntry& e : entries) flags.insert(flags.end(), e.flags.begin(), e.flags.end());
+    std::sort(flags.begin(), flags.end());
+    flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
+    if (flags.size() > 128) {
+        return core_base::err(std::to_string(flags.size()) + " distinct flags; at most 128 are supported");
+    }
+    d.flags = flags;
+    FlagIndex index(flags);
+    if (forbidden_flag) d.forbidden = index.bit(*forbidden_flag);
+    if (nosuggest_flag) d.nosuggest = index.bit(*nosuggest_flag);
+
+    std::vector<uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return entries[a].word < entries[b].word; });
+    std::unordered_map<FlagMask, uint16_t, MaskHash> set_index;
+    for (size_t i = 0; i < order.size();) {
+        const std::string& w = entries[order[i]].word;
+        FlagMask m = 0;
+        size_t j = i;
+        while (j < order.size() && entries[order[j]].word == w) m |= index.mask(entries[order[j++]].flags);
+        auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(d.flag_sets.size()));
+        if (inserted) {
+            if (d.flag_sets.size() >= 65536) return core_base::err(std::string("too many distinct flag sets"));
+            d.flag_sets.push_back(m);
+        }
+        if (d.stems.size() + w.size() > 0xFFFFFFFFull) return core_base::err(std::string("stems too large"));
+        d.stems += w;
+        d.stem_starts.push_back(static_cast<uint32_t>(d.stems.size()));
+        d.stem_sets.push_back(it->second);
+        i = j;
+    }
+    entries.clear();
+    entries.shrink_to_fit();
+
+    for (AffixEntry& e : prefix_entries) {
+        auto a = Affix::compile(std::move(e), flags);
+        if (!a) return core_base::err(std::move(a).error());
+        d.prefixes.push_back(std::move(a).value());
+    }
+    for (AffixEntry& e : suffix_entries) {
+        auto a = Affix::compile(std::move(e), flags);
+        if (!a) return core_base::err(std::move(a).error());
+        d.suffixes.push_back(std::move(a).value());
+    }
+    for (uint32_t r = 0; r < d.suffixes.size(); ++r) {
+        const Affix& a = d.suffixes[r];
+        auto& groups = d.suffix_index[a.add];
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const SfxGroup& x) { return x.strip == a.strip; });
+        if (g == groups.end()) {
+            groups.push_back(SfxGroup{a.strip, {}});
+            g = groups.end() - 1;
+        }
+        g->rules.push_back(r);
+        d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
+    }
+
+    size_t size = 2;
+    while (size < 2 * d.stem_count()) size *= 2;
+    d.slots.assign(size, kEmptySlot);
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        size_t slot = hash_bytes(d.stem(s)) & (size - 1);
+        while (d.slots[slot] != kEmptySlot) slot = (slot + 1) & (size - 1);
+        d.slots[slot] = s;
+    }
+    return d;
+}
+
+// ---- queries ----
+
+std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
+    if (slots.empty()) return std::nullopt;
+    size_t size = slots.size();
+    size_t slot = hash_bytes(stem_text) & (size - 1);
+    for (size_t n = 0; n < size; ++n) {
+        uint32_t s = slots[slot];
+        if (s == kEmptySlot) return std::nullopt;
+        if (stem(s) == stem_text) {
+            FlagMask set = flag_sets[stem_sets[s]];
+            if (set & excluded) return std::nullopt;
+            return set;
+        }
+        slot = (slot + 1) & (size - 1);
+    }
+    return std::nullopt;
+}
+
+bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
+    if (auto set = lookup(base, excluded); set && (*set & f)) return true;
+    size_t ending_start = base.size();
+    std::string candidate;
+    for (size_t k = 0; k <= max_suffix_len; ++k) {
+        if (k > 0) {
+            if (ending_start == 0) break;
+            uni::prev(base, ending_start);
+        }
+        if (ending_start == 0) break; // at least one character stays before the ending
+        auto it = suffix_index.find(std::string(base.substr(ending_start)));
+        if (it == suffix_index.end()) continue;
+        for (const SfxGroup& g : it->second) {
+            candidate.assign(base.substr(0, ending_start));
+            candidate += g.strip;
+            std::optional<FlagMask> set;
+            bool looked = false;
+            for (uint32_t r : g.rules) {
+                const Affix& rule = suffixes[r];
+                if (!(rule.cont & f) || !rule.matches_end(candidate)) continue;
+                if (!looked) {
+                    set = lookup(candidate, excluded);
+                    looked = true;
+                }
+                if (set && (*set & rule.flag_bit)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const {
+    size_t ending_start = word.size();
+    std::string base;
+    for (size_t k = 0; k <= max_suffix_len; ++k) {
+        if (k > 0) {
+            if (ending_start == 0) break;
+            uni::prev(word, ending_start);
+        }
+        if (ending_start == 0) break;
+        auto it = suffix_index.find(std::string(word.substr(ending_start)));
+        if (it == suffix_index.end()) continue;
+        for (const SfxGroup& g : it->second) {
+            base.assign(word.substr(0, ending_start));
+            base += g.strip;
+            std::optional<FlagMask> set = lookup(base, excluded);
+            if (set && (*set & required) == required) {
+                for (uint32_t r : g.rules) {
+                    const Affix& rule = suffixes[r];
+                    if ((*set & rule.flag_bit) && rule.matches_end(base) && (required == 0 || rule.cross)) {
+                        return true;
+                    }
+                }
+            }
+            if (required == 0) {
+                for (uint32_t r : g.rules) {
+                    const Affix& rule = suffixes[r];
+                    if (rule.matches_end(base) && has_flag_form(base, rule.flag_bit, excluded)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
+    if (word.empty() || word.size() > kMaxWordBytes) return false;
+    if (lookup(word, excluded)) return true;
+    if (check_suffixed(word, 0, excluded)) return true;
+    std::string base;
+    for (const Affix& p : prefixes) {
+        if (word.size() <= p.add.size() || !starts_with(word, p.add)) continue;
+        base = p.strip;
+        base.append(word.substr(p.add.size()));
+        if (!p.matches_start(base)) continue;
+        if (auto set = lookup(base, excluded); set && (*set & p.flag_bit)) return true;
+        if (has_flag_form(base, p.flag_bit, excluded)) return true;
+        if (p.cross && check_suffixed(base, p.flag_bit, excluded)) return true;
+    }
+    return false;
+}
+
+bool AffixDict::check(std::string_view word, FlagMask excluded) const {
+    if (check_exact(word, excluded)) return true;
+    switch (casing(word)) {
+    case Casing::Title:
+        return check_exact(uni::to_lower(word), excluded);
+    case Casing::Upper: {
+        std::string lower = uni::to_lower(word);
+        return check_exact(capitalize(lower), excluded) || check_exact(lower, excluded);
+    }
+    default:
+        return false;
+    }
+}
+
+std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
+    std::vector<std::string> out;
+    auto set = lookup(stem_text, forbidden);
+    if (!set) return out;
+    out.emplace_back(stem_text);
+    std::vector<std::string> cross_forms;
+    std::vector<std::pair<std::string, FlagMask>> continued;
+    for (const Affix& r : suffixes) {
+        if (!(*set & r.flag_bit) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip)) continue;
+        std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
+        form += r.add;
+        out.push_back(form);
+        if (r.cross) cross_forms.push_back(form);
+        if (r.cont) continued.emplace_back(form, r.cont);
+    }
+    for (const auto& [form, cont] : continued) {
+        for (const Affix& s : suffixes) {
+            if (!(cont & s.flag_bit) || !s.matches_end(form) || !ends_with(form, s.strip)) continue;
+            out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
+        }
+    }
+    for (const Affix& p : prefixes) {
+        if (!(*set & p.flag_bit) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip)) continue;
+        out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));
+        if (p.cross) {
+            for (const std::string& f : cross_forms) {
+                if (starts_with(f, p.strip)) out.push_back(p.add + f.substr(p.strip.size()));
+            }
+        }
+    }
+    return out;
+}
+
+StemsWithPrefix AffixDict::stems_with_prefix(std::string_view prefix) const {
+    size_t lo = 0, hi = stem_count();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (stem(mid) < prefix) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return StemsWithPrefix(*this, std::string(prefix), lo);
+}
+
+std::optional<std::string_view> StemsWithPrefix::next() {
+    if (pos_ >= dict_->stem_count()) return std::nullopt;
+    std::string_view s = dict_->stem(pos_);
+    if (!starts_with(s, prefix_)) {
+        pos_ = dict_->stem_count();
+        return std::nullopt;
+    }
+    ++pos_;
+    return s;
+}
+
+} // namespace scribola_proof::affix

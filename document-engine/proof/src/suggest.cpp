@@ -1,0 +1,515 @@
+// Ranked replacement words from a Hunspell affix dictionary: cheap edits
+// first, then a scan of similar stems when too few cheap candidates exist.
+#include "scribola_proof/suggest.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "scribola_proof/grammar.hpp"
+#include "scribola_proof/languages.hpp"
+#include "uni.hpp"
+
+namespace scribola_proof {
+using affix::capitalize;
+using affix::casing;
+using affix::Casing;
+using affix::FlagMask;
+using affix::StemsWithPrefix;
+} // namespace scribola_proof
+
+namespace scribola_proof::cs::suggest {
+
+namespace {
+
+constexpr size_t kMaxChars = 40;
+constexpr size_t kMaxMapVariants = 4096;
+constexpr size_t kShortlist = 48;
+
+// How a language's routine differs from the common one.
+struct Flavour {
+    bool common = true; // false: the Croatian / Italian differences apply
+    std::vector<std::u32string> builtin_map;
+    std::u32string builtin_alphabet;
+    std::vector<std::string_view> function_words;
+    std::vector<std::string_view> clitics;
+};
+
+struct Entry {
+    uint32_t cost;
+    size_t serial;
+};
+
+class Candidates {
+public:
+    Candidates(std::string word, const AffixDict& dict, const Flavour& flavour)
+        : word_(std::move(word)), dict_(dict), flavour_(flavour) {}
+
+    void offer(const std::string& candidate, uint32_t cost) {
+        if (candidate.empty() || candidate == word_) return;
+        if (!offered_.insert(candidate).second) return;
+        FlagMask excluded = flavour_.common ? (dict_.forbidden | dict_.nosuggest) : dict_.forbidden;
+        std::string joined;
+        size_t start = 0;
+        while (true) {
+            size_t sp = candidate.find(' ', start);
+            std::string_view piece = std::string_view(candidate).substr(
+                start, sp == std::string::npos ? std::string::npos : sp - start);
+            if (!joined.empty() || start > 0) joined += ' ';
+            if (dict_.check_exact(piece, excluded)) {
+                joined += piece;
+            } else {
+                std::string cap = capitalize(piece);
+                if (!dict_.check_exact(cap, excluded)) return;
+                joined += cap;
+                ++cost;
+            }
+            if (sp == std::string::npos) break;
+            start = sp + 1;
+        }
+        add(joined, cost);
+    }
+
+    void add(const std::string& candidate, uint32_t cost) {
+        if (flavour_.common) {
+            FlagMask excluded = dict_.forbidden | dict_.nosuggest;
+            size_t start = 0;
+            while (true) {
+                size_t sp = candidate.find(' ', start);
+                std::string_view piece = std::string_view(candidate).substr(
+                    start, sp == std::string::npos ? std::string::npos : sp - start);
+                if (!dict_.check(piece, excluded)) return;
+                if (sp == std::string::npos) break;
+                start = sp + 1;
+            }
+        }
+        ++serial_;
+        auto it = best_.find(candidate);
+        if (it == best_.end()) {
+            best_.emplace(candidate, Entry{cost, serial_});
+        } else if (cost < it->second.cost) {
+            it->second = Entry{cost, serial_};
+        }
+    }
+
+    size_t cheap_count() const {
+        size_t n = 0;
+        for (const auto& [text, e] : best_) n += e.cost < 17;
+        return n;
+    }
+
+    const std::unordered_map<std::string, Entry>& best() const { return best_; }
+    const AffixDict& dict() const { return dict_; }
+
+private:
+    std::string word_;
+    const AffixDict& dict_;
+    const Flavour& flavour_;
+    std::unordered_set<std::string> offered_;
+    std::unordered_map<std::string, Entry> best_;
+    size_t serial_ = 0;
+};
+
+uint32_t map_cost(char32_t from, char32_t to) {
+    bool a = from < 0x80, b = to < 0x80;
+    if (a && b) return 7;
+    if (a) return 4;
+    if (b) return 11;
+    return 7;
+}
+
+void variants_from(const std::u32string& word, const std::vector<std::u32string>& alternatives, size_t pos,
+                   size_t budget, uint32_t cost, size_t replaced, std::u32string& buffer,
+                   std::vector<std::pair<std::string, uint32_t>>& out) {
+    if (out.size() >= kMaxMapVariants) return;
+    if (pos == word.size()) {
+        if (replaced > 0) out.emplace_back(uni::to_utf8(buffer), cost);
+        return;
+    }
+    buffer[pos] = word[pos];
+    variants_from(word, alternatives, pos + 1, budget, cost, replaced, buffer, out);
+    if (budget == 0 || pos >= alternatives.size()) return;
+    for (char32_t alt : alternatives[pos]) {
+        buffer[pos] = alt;
+        variants_from(word, alternatives, pos + 1, budget - 1, cost + map_cost(word[pos], alt), replaced + 1,
+                      buffer, out);
+    }
+    buffer[pos] = word[pos];
+}
+
+bool is_lower_letter(char32_t c) { return (c >= 'a' && c <= 'z') || uni::is_lowercase(c); }
+
+char32_t first_lower(char32_t c) {
+    std::u32string l = uni::lower_of(c);
+    return l.empty() ? c : l[0];
+}
+
+char32_t fold(char32_t c, const std::vector<std::u32string>& map) {
+    char32_t l = first_lower(c);
+    for (const std::u32string& g : map) {
+        if (!g.empty() && g.find(l) != std::u32string::npos) return g[0];
+    }
+    return l;
+}
+
+std::u32string skeleton(std::u32string_view s, const std::vector<std::u32string>& map) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (char32_t c : s) out.push_back(fold(c, map));
+    return out;
+}
+
+uint64_t bigram(char32_t a, char32_t b) { return (uint64_t{a} << 32) | b; }
+
+void scan(Candidates& pool, const std::u32string& chars) {
+    const AffixDict& dict = pool.dict();
+    const std::vector<std::u32string>& map = dict.map;
+    size_t w = chars.size();
+    std::u32string s = skeleton(chars, map);
+    std::unordered_set<uint64_t> bigrams;
+    for (size_t i = 0; i < s.size(); ++i) bigrams.insert(bigram(i == 0 ? U' ' : s[i - 1], s[i]));
+
+    std::u32string first = std::u32string(1, chars[0]) + map_alternatives(chars[0], map);
+    std::u32string letters = first;
+    for (char32_t c : first) letters += uni::upper_of(c);
+    std::sort(letters.begin(), letters.end());
+    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+
+    std::vector<std::pair<uint32_t, std::string_view>> shortlist;
+    for (char32_t f : letters) {
+        std::string prefix;
+        uni::append(prefix, f);
+        StemsWithPrefix stems = dict.stems_with_prefix(prefix);
+        while (auto stem = stems.next()) {
+            std::u32string t = skeleton(uni::chars(*stem), map);
+            size_t k = 0;
+            for (size_t i = 0; i < t.size(); ++i) k += bigrams.count(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
+            if (k < 2) continue;
+            long score = 4 * static_cast<long>(k) - 3 * std::max(0L, static_cast<long>(t.size()) - static_cast<long>(k)) -
+                         2 * std::max(0L, std::labs(static_cast<long>(w) - static_cast<long>(t.size())) - 4);
+            if (score <= 0) continue;
+            if (shortlist.size() < kShortlist) {
+                shortlist.emplace_back(static_cast<uint32_t>(score), *stem);
+            } else {
+                auto lowest = std::min_element(shortlist.begin(), shortlist.end(),
+                                               [](const auto& a, const auto& b) { return a.first < b.first; });
+                if (lowest->first < static_cast<uint32_t>(score)) *lowest = std::make_pair(static_cast<uint32_t>(score), *stem);
+            }
+        }
+    }
+    std::sort(shortlist.begin(), shortlist.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    for (const auto& [score, stem] : shortlist) {
+        for (const std::string& form : dict.forms(stem)) {
+            std::string f = uni::to_lower(form);
+            std::u32string fc = uni::chars(f);
+            size_t diff = fc.size() > w ? fc.size() - w : w - fc.size();
+            if (diff > 2) continue;
+            uint32_t d = scan_distance(fc, chars, map);
+            if (d <= 4 && fc != chars) pool.add(f, 20 + 3 * d);
+        }
+    }
+}
+
+bool in_list(const std::vector<std::string_view>& list, std::string_view s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_t limit, const Flavour& flavour) {
+    std::string_view trimmed = uni::trim_white_view(word);
+    if (limit == 0 || dict.stem_count() == 0) return {};
+    size_t n = uni::length(trimmed);
+    if (n < 1 || n > kMaxChars) return {};
+    for (size_t i = 0; i < trimmed.size();) {
+        if (uni::is_white_space(uni::next(trimmed, i))) return {};
+    }
+    Casing word_casing = casing(trimmed);
+    std::string lower = uni::to_lower(trimmed);
+    std::u32string chars = uni::chars(lower);
+    Candidates pool(lower, dict, flavour);
+
+    // Case-only changes.
+    if (dict.check_exact(lower, dict.forbidden) && lower != trimmed) {
+        pool.add(lower, 0);
+    } else {
+        std::string cap = capitalize(lower);
+        if (dict.check_exact(cap, dict.forbidden) && cap != trimmed) pool.add(cap, 0);
+    }
+
+    // MAP variants (diacritics and related letters).
+    const std::vector<std::u32string>& map =
+        (!flavour.common && dict.map.empty() && !flavour.builtin_map.empty()) ? flavour.builtin_map : dict.map;
+    std::vector<std::u32string> alternatives;
+    for (char32_t c : chars) alternatives.push_back(map_alternatives(c, map));
+    std::vector<std::pair<std::string, uint32_t>> variants;
+    std::u32string buffer = chars;
+    map_variants(chars, alternatives, 4, buffer, variants);
+    std::stable_sort(variants.begin(), variants.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [v, cost] : variants) pool.offer(v, cost);
+
+    // REP replacements.
+    for (const auto& [from, to] : dict.rep) {
+        if (from.empty()) continue;
+        size_t pos = 0;
+        while ((pos = lower.find(from, pos)) != std::string::npos) {
+            pool.offer(lower.substr(0, pos) + to + lower.substr(pos + from.size()), 10);
+            pos += from.size();
+        }
+    }
+
+    // Split into two words.
+    for (size_t k = 1; k < chars.size(); ++k) {
+        std::string left = uni::to_utf8(std::u32string_view(chars).substr(0, k));
+        std::string right = uni::to_utf8(std::u32string_view(chars).substr(k));
+        size_t ln = k, rn = chars.size() - k;
+        if (flavour.common) {
+            pool.offer(left + " " + right, (ln >= 3 && rn >= 3) ? 12 : 17);
+        } else if (in_list(flavour.function_words, left) && rn > 2) {
+            pool.offer(left + " " + right, 12);
+        } else if (ln >= 3 && in_list(flavour.clitics, right)) {
+            pool.offer(left + " " + right, 12);
+        } else if (ln >= 3 && rn >= 3) {
+            pool.offer(left + " " + right, 18);
+        }
+    }
+
+    // Keyboard neighbours.
+    if (flavour.common) {
+        std::vector<std::u32string> rows;
+        size_t start = 0, pieces = 0;
+        while (start <= dict.key.size() && pieces < 32) {
+            size_t bar = dict.key.find('|', start);
+            if (bar == std::string::npos) bar = dict.key.size();
+            std::u32string row = uni::chars(std::string_view(dict.key).substr(start, bar - start));
+            ++pieces;
+            if (!row.empty()) rows.push_back(row.substr(0, 128));
+            start = bar + 1;
+        }
+        for (const std::u32string& row : rows) {
+            for (size_t k = 0; k + 1 < row.size(); ++k) {
+                for (size_t i = 0; i < chars.size(); ++i) {
+                    char32_t repl;
+                    if (chars[i] == row[k]) {
+                        repl = row[k + 1];
+                    } else if (chars[i] == row[k + 1]) {
+                        repl = row[k];
+                    } else {
+                        continue;
+                    }
+                    std::u32string c = chars;
+                    c[i] = repl;
+                    pool.offer(uni::to_utf8(c), 13);
+                }
+            }
+        }
+    }
+
+    // The alphabet for insertions and substitutions.
+    std::u32string alphabet;
+    for (char32_t c : uni::chars(dict.try_chars)) {
+        if (alphabet.size() >= 128) break;
+        if (is_lower_letter(c)) alphabet.push_back(c);
+    }
+    if (flavour.common) {
+        std::sort(alphabet.begin(), alphabet.end());
+        alphabet.erase(std::unique(alphabet.begin(), alphabet.end()), alphabet.end());
+    } else if (alphabet.empty()) {
+        alphabet = flavour.builtin_alphabet;
+    }
+
+    for (size_t i = 1; i < n; ++i) {
+        if (chars[i - 1] == chars[i]) continue;
+        std::u32string c = chars;
+        std::swap(c[i - 1], c[i]);
+        pool.offer(uni::to_utf8(c), 14);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        std::u32string c = chars;
+        c.erase(i, 1);
+        pool.offer(uni::to_utf8(c), 15);
+    }
+    for (size_t p = 0; p <= n; ++p) {
+        for (char32_t letter : alphabet) {
+            std::u32string c = chars;
+            c.insert(c.begin() + static_cast<std::ptrdiff_t>(p), letter);
+            pool.offer(uni::to_utf8(c), 15);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (char32_t letter : alphabet) {
+            if (letter == chars[i]) continue;
+            std::u32string c = chars;
+            c[i] = letter;
+            pool.offer(uni::to_utf8(c), 16);
+        }
+    }
+
+    if (pool.cheap_count() < limit) scan(pool, chars);
+
+    struct Ranked {
+        uint32_t cost;
+        size_t first_diff;
+        size_t serial;
+        const std::string* text;
+    };
+    std::vector<Ranked> ranked;
+    for (const auto& [text, e] : pool.best()) {
+        std::u32string c = uni::chars(text);
+        size_t m = std::min(c.size(), chars.size());
+        size_t d = 0;
+        while (d < m && c[d] == chars[d]) ++d;
+        ranked.push_back(Ranked{e.cost, d == m ? n : d, e.serial, &text});
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.cost != b.cost) return a.cost < b.cost;
+        if (a.first_diff != b.first_diff) return a.first_diff < b.first_diff;
+        return a.serial < b.serial;
+    });
+    std::vector<std::string> out;
+    for (const Ranked& r : ranked) {
+        std::string s = *r.text;
+        if (word_casing == Casing::Title) {
+            s = capitalize(s);
+        } else if (word_casing == Casing::Upper && n > 1) {
+            s = uni::to_upper(s);
+        }
+        if (s == trimmed || std::find(out.begin(), out.end(), s) != out.end()) continue;
+        out.push_back(std::move(s));
+        if (out.size() >= limit) break;
+    }
+    return out;
+}
+
+const Flavour& common_flavour() {
+    static const Flavour f;
+    return f;
+}
+
+} // namespace
+
+std::u32string map_alternatives(char32_t c, const std::vector<std::u32string>& map) {
+    std::u32string out;
+    for (const std::u32string& g : map) {
+        if (g.find(c) == std::u32string::npos) continue;
+        for (char32_t m : g) {
+            if (m != c) out.push_back(m);
+        }
+    }
+    return out;
+}
+
+void map_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives, size_t max_replaced,
+                  std::u32string& buffer, std::vector<std::pair<std::string, uint32_t>>& out) {
+    buffer = word;
+    variants_from(word, alternatives, 0, std::min<size_t>(max_replaced, 4), 0, 0, buffer, out);
+}
+
+uint32_t scan_distance(const std::u32string& a, const std::u32string& b, const std::vector<std::u32string>& map) {
+    size_t p = a.size(), w = b.size();
+    std::vector<std::vector<uint32_t>> D(p + 1, std::vector<uint32_t>(w + 1));
+    for (size_t j = 0; j <= w; ++j) D[0][j] = static_cast<uint32_t>(2 * j);
+    for (size_t i = 1; i <= p; ++i) {
+        D[i][0] = static_cast<uint32_t>(2 * i);
+        bool within = false;
+        for (size_t j = 1; j <= w; ++j) {
+            uint32_t sub = a[i - 1] == b[j - 1] ? 0 : (fold(a[i - 1], map) == fold(b[j - 1], map) ? 1 : 2);
+            uint32_t v = std::min({D[i - 1][j] + 2, D[i][j - 1] + 2, D[i - 1][j - 1] + sub});
+            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) v = std::min(v, D[i - 2][j - 2] + 2);
+            D[i][j] = v;
+            within = within || v <= 4;
+        }
+        if (!within && w > 0) return 5;
+    }
+    return std::min<uint32_t>(D[p][w], 5);
+}
+
+std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {
+    return run(dict, word, limit, common_flavour());
+}
+
+} // namespace scribola_proof::cs::suggest
+
+namespace scribola_proof::hr::suggest {
+
+std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {
+    static const cs::suggest::Flavour flavour{
+        false,
+        {U"cčć", U"dđ", U"sš", U"zž"},
+        U"aeiourntsjkvlmdpbgczčćšžđfh",
+        {"a", "ali", "i", "ili", "da", "do", "od", "na", "ne", "ni", "o", "po", "pod", "pri", "sa", "s", "se", "su",
+         "u", "uz", "za", "iz", "je", "će", "bi", "bih", "što", "koji", "koja", "koje", "kao", "kad", "dok", "bez",
+         "pred", "nad"},
+        {"a", "i", "u", "je", "su", "se", "ga", "mi", "ti", "mu", "ih", "im", "li", "bi", "na", "za", "od", "do",
+         "joj", "će", "ću", "bih"},
+    };
+    return cs::suggest::run(dict, word, limit, flavour);
+}
+
+} // namespace scribola_proof::hr::suggest
+
+namespace scribola_proof::it::suggest {
+
+std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {
+    static const cs::suggest::Flavour flavour{
+        false,
+        {},
+        U"aeiortnslcdupmghfbqvàèéìòóùz",
+        {"a", "e", "è", "di", "da", "in", "con", "su", "per", "tra", "fra", "che", "chi", "cui", "non", "si",
+         "ci", "vi", "ne", "più", "meno", "molto", "tanto", "come", "dove", "quando", "mai", "qui", "qua", "lì",
+         "là", "ogni", "altro", "tutto", "questo", "quello", "bene", "male", "anche", "ancora", "sempre", "già",
+         "poi", "ed", "od", "ad", "un", "uno", "una", "il", "lo", "la", "i", "gli", "le", "del", "al", "dal",
+         "nel", "sul", "col", "pel", "allo", "dello", "nello", "sullo", "della", "alla", "dalla", "nella",
+         "sulla", "degli", "agli", "dagli", "negli", "sugli", "delle", "alle", "dalle", "nelle", "sulle", "dei",
+         "ai", "dai", "nei", "sui", "coi", "dei"},
+        {"mi", "ti", "si", "ci", "vi", "ne", "lo", "la", "li", "le", "me", "te", "è", "gli", "lui", "lei", "noi",
+         "voi", "che", "loro", "cosa", "come", "dove"},
+    };
+    return cs::suggest::run(dict, word, limit, flavour);
+}
+
+} // namespace scribola_proof::it::suggest
+
+namespace scribola_proof::es::suggest {
+
+std::vector<std::string> suggest(std::string_view word, size_t limit, ProofLang lang) {
+    DictHandle dict = es::dictionary(lang);
+    std::string_view trimmed = uni::trim_white_view(word);
+    std::vector<std::string> out;
+    if (lang == ProofLang::EsUy && dict->stem_count() > 0 && uni::length(trimmed) <= 40) {
+        std::string lower = uni::to_lower(trimmed);
+        std::string suffix, base = lower;
+        if (base.ends_with("s")) {
+            suffix = "s";
+            base.pop_back();
+        }
+        std::string form;
+        if (!lower.empty() && !base.empty()) {
+            static constexpr std::pair<char, std::string_view> kAccents[] = {{'a', "á"}, {'e', "é"}, {'i', "í"}};
+            for (auto [plain, accented] : kAccents) {
+                if (base.back() == plain) {
+                    form = base.substr(0, base.size() - 1) + std::string(accented) + suffix;
+                    break;
+                }
+            }
+        }
+        if (!form.empty() && uni::length(uni::to_lower(form)) <= 120) {
+            bool ok = false;
+            for (const std::string& inf : voseo::infinitives(form)) {
+                if (uni::length(inf) >= 4 && dict->check(inf, dict->forbidden)) ok = true;
+            }
+            if (ok) {
+                Casing c = casing(trimmed);
+                out.push_back(c == Casing::Title ? capitalize(form) : c == Casing::Upper ? uni::to_upper(form) : form);
+            }
+        }
+    }
+    for (std::string& s : cs::suggest::suggest_in(*dict, trimmed, limit)) {
+        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
+    }
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+} // namespace scribola_proof::es::suggest

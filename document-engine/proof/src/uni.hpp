@@ -1,0 +1,46 @@
+#pragma once
+// Unicode helpers of the proofing library (ICU underneath, kept out of the
+// public headers).
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scribola_proof::uni {
+
+// Decodes the code point at byte offset i and advances i; invalid bytes give U+FFFD.
+char32_t next(std::string_view s, size_t& i);
+// Decodes the code point that ends at byte offset i and moves i back to its start.
+char32_t prev(std::string_view s, size_t& i);
+std::u32string chars(std::string_view s);
+void append(std::string& out, char32_t c);
+std::string to_utf8(std::u32string_view cs);
+size_t length(std::string_view s); // number of code points
+bool is_boundary(std::string_view s, size_t i);
+bool valid(std::string_view s);
+
+bool is_alphabetic(char32_t c);
+bool is_numeric(char32_t c); // general category N
+bool is_alnum(char32_t c);
+bool is_white_space(char32_t c);
+bool is_lowercase(char32_t c);
+bool is_uppercase(char32_t c);
+bool is_mark(char32_t c); // general category M
+
+// The letter classes shared by the language word tests: ASCII, or the Unicode
+// property from the given code point on.
+bool is_letter(char32_t c);   // A-Z, a-z, or Alphabetic from U+00AA
+bool is_digit(char32_t c);    // 0-9, or numeric from U+00B2
+bool is_lower_ch(char32_t c); // a-z, or Lowercase from U+00AA
+bool is_upper_ch(char32_t c); // A-Z, or Uppercase from U+00C0
+
+std::string to_lower(std::string_view s); // full mapping, root locale
+std::string to_upper(std::string_view s);
+std::u32string lower_of(char32_t c); // full lower-case mapping of one character
+std::u32string upper_of(char32_t c);
+std::string capitalize(std::string_view s);
+std::string nfc(std::string_view s); // copies only when not already NFC
+std::string trim_white(std::string_view s);
+std::string_view trim_white_view(std::string_view s);
+
+} // namespace scribola_proof::uni

@@ -1,0 +1,250 @@
+// The user's own words: added words (kept in a file) and ignored words (kept
+// for the running process only).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_set>
+
+#include "scribola_proof/proof.hpp"
+#include "uni.hpp"
+
+namespace scribola_proof {
+
+std::atomic<uint64_t> PROOF_GENERATION{0};
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 1'000'000;
+constexpr size_t kMaxFileWords = 100'000;
+
+struct WordSet {
+    std::shared_mutex lock;
+    std::unordered_set<std::string> words;
+};
+
+WordSet& added() {
+    static WordSet set;
+    return set;
+}
+WordSet& ignored() {
+    static WordSet set;
+    return set;
+}
+
+std::string user_word_key(std::string_view word) { return uni::nfc(uni::to_lower(word)); }
+
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+// The valid user words of a file, in file order; unreadable files read as empty.
+std::vector<std::string> read_word_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string bytes(kMaxFileBytes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Invalid UTF-8 would decode to U+FFFD, which custom_word refuses.
+        if (uni::valid(line)) {
+            if (auto w = custom_word(line)) lines.push_back(std::move(*w));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Merges file words into the added words; returns whether anything changed.
+bool merge_words(const std::vector<std::string>& lines, const std::unordered_set<std::string>& removed) {
+    WordSet& set = added();
+    std::unique_lock lock(set.lock);
+    bool changed = false;
+    for (const std::string& w : lines) {
+        if (set.words.size() >= kMaxFileWords) break;
+        if (removed.count(w)) continue;
+        changed |= set.words.insert(w).second;
+    }
+    for (const std::string& w : removed) changed |= set.words.erase(w) > 0;
+    if (changed) PROOF_GENERATION.fetch_add(1);
+    return changed;
+}
+
+struct PendingFile {
+    std::mutex lock;
+    std::optional<std::filesystem::path> path;
+    std::atomic<bool> pending{false};
+};
+
+PendingFile& pending_file() {
+    static PendingFile p;
+    return p;
+}
+
+// Reads the named user-dictionary file once, at the first use of the word sets.
+void load_pending_file() {
+    PendingFile& p = pending_file();
+    if (!p.pending.load(std::memory_order_acquire)) return;
+    std::optional<std::filesystem::path> path;
+    {
+        std::lock_guard guard(p.lock);
+        if (!p.pending.load()) return;
+        path = p.path;
+        p.pending.store(false, std::memory_order_release);
+    }
+    if (path) merge_words(read_word_file(*path), {});
+}
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+// Writes the contents to a new owner-only file (never through a link), synced to disk.
+std::error_code write_temp(const std::filesystem::path& temp, const std::string& contents) {
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // A left-over from an earlier process with the same id: unlink removes
+        // a link itself, never its target.
+        ::unlink(temp.c_str());
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) return last_error();
+    size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::error_code ec = last_error();
+            ::close(fd);
+            return ec;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        std::error_code ec = last_error();
+        ::close(fd);
+        return ec;
+    }
+    if (::close(fd) != 0) return last_error();
+    return {};
+}
+
+} // namespace
+
+void set_user_dictionary_path(const std::filesystem::path& path) {
+    PendingFile& p = pending_file();
+    std::lock_guard guard(p.lock);
+    p.path = path;
+    p.pending.store(true, std::memory_order_release);
+}
+
+void add_word(std::string_view word) {
+    load_pending_file();
+    std::string key = user_word_key(word);
+    bool inserted;
+    {
+        std::unique_lock lock(added().lock);
+        inserted = added().words.insert(std::move(key)).second;
+    }
+    if (inserted) PROOF_GENERATION.fetch_add(1);
+}
+
+void ignore_word(std::string_view word) {
+    std::string key = user_word_key(word);
+    bool inserted;
+    {
+        std::unique_lock lock(ignored().lock);
+        inserted = ignored().words.insert(std::move(key)).second;
+    }
+    if (inserted) PROOF_GENERATION.fetch_add(1);
+}
+
+bool remove_word(std::string_view word) {
+    load_pending_file();
+    std::string key = user_word_key(word);
+    bool removed;
+    {
+        std::unique_lock lock(added().lock);
+        removed = added().words.erase(key) > 0;
+    }
+    if (removed) PROOF_GENERATION.fetch_add(1);
+    return removed;
+}
+
+std::optional<std::string> custom_word(std::string_view word) {
+    std::string_view w = uni::trim_white_view(word);
+    if (w.empty()) return std::nullopt;
+    if (uni::length(w) > kMaxUserWordChars) return std::nullopt;
+    for (size_t i = 0; i < w.size();) {
+        char32_t c = uni::next(w, i);
+        if (uni::is_white_space(c) || is_control(c) || c == 0xFFFD) return std::nullopt;
+    }
+    return user_word_key(w);
+}
+
+std::vector<std::string> user_dictionary() {
+    load_pending_file();
+    std::vector<std::string> out;
+    {
+        std::shared_lock lock(added().lock);
+        out.assign(added().words.begin(), added().words.end());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool is_user_word(std::string_view word) {
+    load_pending_file();
+    std::string key = uni::nfc(word);
+    {
+        std::shared_lock lock(added().lock);
+        if (added().words.count(key)) return true;
+    }
+    std::shared_lock lock(ignored().lock);
+    return ignored().words.count(key) > 0;
+}
+
+core_base::Result<void, std::error_code> save_user_dictionary(const std::filesystem::path& path,
+                                                              const std::vector<std::string>& removed) {
+    load_pending_file();
+    std::unordered_set<std::string> removed_keys;
+    for (const std::string& w : removed) removed_keys.insert(user_word_key(w));
+
+    merge_words(read_word_file(path), removed_keys);
+
+    std::string contents;
+    for (const std::string& w : user_dictionary()) {
+        contents += w;
+        contents += '\n';
+    }
+
+    std::filesystem::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return core_base::err(ec);
+    }
+    std::string name = path.filename().string();
+    if (name.empty()) name = "custom-dictionary.txt";
+    std::filesystem::path temp = parent / ("." + name + "." + std::to_string(::getpid()) + ".tmp");
+
+    std::error_code ec = write_temp(temp, contents);
+    if (!ec) {
+        std::filesystem::path target = path.filename().empty() ? parent / name : path;
+        if (::rename(temp.c_str(), target.c_str()) != 0) ec = last_error();
+    }
+    if (ec) {
+        ::unlink(temp.c_str());
+        return core_base::err(ec);
+    }
+    return core_base::ok;
+}
+
+} // namespace scribola_proof

@@ -1,0 +1,59 @@
+#include "scribola_proof/vi.hpp"
+
+#include "uni.hpp"
+
+namespace scribola_proof::vi {
+
+namespace {
+
+bool is_vietnamese_char(char32_t c) {
+    return c == 0x128 || c == 0x129 || c == 0x168 || c == 0x169 || c == 0x1A0 || c == 0x1A1 ||
+           c == 0x1AF || c == 0x1B0 || c == 0x309 || c == 0x31B || c == 0x323 ||
+           (c >= 0x1EA0 && c <= 0x1EF9);
+}
+
+bool is_combining_diacritic(char32_t c) { return c >= 0x300 && c <= 0x36F; }
+
+bool is_word_char(char32_t c) {
+    if (c < 0x80) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    return uni::is_letter(c) || uni::is_digit(c) || is_combining_diacritic(c);
+}
+
+} // namespace
+
+bool is_vietnamese_word(std::string_view word) {
+    char32_t previous = 0;
+    bool pair = false;
+    for (size_t i = 0; i < word.size();) {
+        char32_t c = uni::next(word, i);
+        if (is_vietnamese_char(c)) return true;
+        if (is_combining_diacritic(c) && is_combining_diacritic(previous)) pair = true;
+        previous = c;
+    }
+    return pair;
+}
+
+bool looks_vietnamese(std::string_view text) {
+    size_t words = 0;
+    size_t vietnamese = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        char32_t c = uni::next(text, i);
+        if (!is_word_char(c)) continue;
+        size_t end = i;
+        while (end < text.size()) {
+            size_t j = end;
+            if (!is_word_char(uni::next(text, j))) break;
+            end = j;
+        }
+        ++words;
+        if (is_vietnamese_word(text.substr(start, end - start))) ++vietnamese;
+        i = end;
+    }
+    return vietnamese >= 1 && (vietnamese >= 2 || words <= 3) && 6 * vietnamese >= words;
+}
+
+} // namespace scribola_proof::vi

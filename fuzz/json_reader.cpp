@@ -1,0 +1,25 @@
+// Parses arbitrary bytes; whatever parses must survive writing and reading
+// back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "json/read.hpp"
+#include "json/write.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    auto first = json::parse_bytes(bytes);
+    if (!first)
+        return 0;
+    std::string text = json::to_string(*first);
+    auto second = json::parse(text);
+    if (!second || !(*second == *first))
+        std::abort();
+    std::string pretty = json::to_string_pretty(*first);
+    auto third = json::parse(pretty);
+    if (!third || !(*third == *first))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,657 @@
+#pragma once
+// Records described once, read from every source.
+//
+// A record type declares its JSON form by specialising json::Record<T>: its
+// name as error texts show it ("struct Who"), whether it refuses keys that
+// are not its own, and its fields in declaration order, each with its key,
+// its member, its presence rule and (where the member type alone does not
+// say it) the codec that reads it. Enumerations specialise json::Enum<E>
+// (their names in declaration order), tagged unions json::Union<U> (the tag
+// key, the case names, and a std::variant of the case records).
+//
+// From the declaration follow the readers of JSON text (json::Reader, in
+// one pass without a tree), of buffered content (the payload of a tagged
+// union: a tree that keeps repeated keys) and of a parsed value tree. They
+// all follow the same rules and give the same error texts; text errors carry
+// the position where the reader of the enclosing value stood, buffered ones
+// none until they pass back through a reader of text.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "json/pull.hpp"
+#include "json/value.hpp"
+
+namespace json {
+
+// --- sources other than text -----------------------------------------------------------
+
+// Reading from a tree. Buffered content and a parsed value differ only in a
+// few texts (an over-long array form, the forms an enumeration may take, a
+// number as a tag).
+struct Tree {
+    enum class Mode : std::uint8_t { Content, Parsed };
+    Mode mode = Mode::Content;
+    Error error; // never has a position
+
+    bool fail(std::string message) {
+        error.message = std::move(message);
+        error.line = error.column = 0;
+        return false;
+    }
+    bool content() const { return mode == Mode::Content; }
+};
+
+// --- declarations -----------------------------------------------------------------------
+
+// A type is read by its Codec: `static bool read(Reader&, T&)` and
+// `static bool read(Tree&, const Value&, T&)`.
+template <class T, class = void> struct Codec;
+
+template <class T> struct Record; // name, deny_unknown, fields
+template <class E> struct Enum;   // names
+template <class U> struct Union;  // name, tag, names; U is a std::variant of records
+
+enum class Presence : std::uint8_t {
+    Required, // a missing key or element fails the read
+    Default,  // an absent key or a missing trailing element takes the default
+    Optional, // std::optional: an absent key is none; the array form needs the element
+};
+
+template <class T, class F, class C> struct Field {
+    using record_type = T;
+    using member_type = F;
+    using codec = C;
+    std::string_view key;
+    F T::*member;
+    Presence presence;
+    F (*fallback)() = nullptr; // the declared default, when not the empty value
+};
+
+namespace detail {
+template <class C, class F> using codec_for = std::conditional_t<std::is_void_v<C>, Codec<F>, C>;
+}
+
+template <class C = void, class T, class F> constexpr auto required(std::string_view key, F T::*m) {
+    return Field<T, F, detail::codec_for<C, F>>{key, m, Presence::Required};
+}
+template <class C = void, class T, class F>
+constexpr auto defaulted(std::string_view key, F T::*m, F (*fallback)() = nullptr) {
+    return Field<T, F, detail::codec_for<C, F>>{key, m, Presence::Default, fallback};
+}
+template <class C = void, class T, class F> constexpr auto optional(std::string_view key, F T::*m) {
+    return Field<T, F, detail::codec_for<C, F>>{key, m, Presence::Optional};
+}
+
+template <class T, class = void> struct is_record : std::false_type {};
+template <class T>
+struct is_record<T, std::void_t<decltype(Record<T>::fields)>> : std::true_type {};
+template <class T, class = void> struct is_enum : std::false_type {};
+template <class T> struct is_enum<T, std::void_t<decltype(Enum<T>::names)>> : std::true_type {};
+template <class T, class = void> struct is_union : std::false_type {};
+template <class T> struct is_union<T, std::void_t<decltype(Union<T>::tag)>> : std::true_type {};
+
+// --- texts ------------------------------------------------------------------------------
+
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+std::string one_of(const std::string_view* names, std::size_t count);
+std::string missing_field(std::string_view key);
+std::string duplicate_field(std::string_view key);
+std::string unknown_field(std::string_view key, const std::string_view* names, std::size_t count);
+std::string unknown_variant(std::string_view name, const std::string_view* names,
+                            std::size_t count);
+std::string invalid_length(std::size_t length, std::string_view expected);
+// "2 elements in sequence", "1 element in sequence".
+std::string elements_in_sequence(std::size_t count);
+
+namespace detail {
+// After an error that has no position yet: consume what end_map or end_seq
+// would (white space and the closing bracket), so that the error takes the
+// position where the reader of the enclosing value stands.
+void settle_map(Reader& r);
+void settle_seq(Reader& r);
+// The case index named by a tag.
+bool read_tag(Reader& r, const std::string_view* names, std::size_t count, std::size_t& index);
+bool read_tag(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
+              std::size_t& index);
+bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count,
+                     std::size_t& index);
+bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
+                     std::size_t& index);
+// Reads a tagged object or array from text: the case index and its payload
+// as buffered content.
+bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names, std::size_t count,
+                 std::string_view expected, std::size_t& index, Value& payload);
+bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::string_view* names,
+                 std::size_t count, std::string_view expected, std::size_t& index, Value& payload);
+} // namespace detail
+
+// --- scalar codecs ------------------------------------------------------------------------
+
+template <> struct Codec<std::string> {
+    static bool read(Reader& r, std::string& out) { return read_string(r, out); }
+    static bool read(Tree& t, const Value& v, std::string& out);
+};
+template <> struct Codec<bool> {
+    static bool read(Reader& r, bool& out) { return read_bool(r, out); }
+    static bool read(Tree& t, const Value& v, bool& out);
+};
+template <> struct Codec<std::int64_t> {
+    static bool read(Reader& r, std::int64_t& out) { return read_i64(r, out); }
+    static bool read(Tree& t, const Value& v, std::int64_t& out);
+};
+template <> struct Codec<double> {
+    static bool read(Reader& r, double& out) { return read_f64(r, out); }
+    static bool read(Tree& t, const Value& v, double& out);
+};
+
+// Unsigned integers up to a width, named in errors as the width's type.
+bool read_unsigned(Tree& t, const Value& v, std::uint64_t max, std::string_view type,
+                   std::uint64_t& out);
+template <class U, std::uint64_t Max, const char* Name> struct UnsignedCodec {
+    static bool read(Reader& r, U& out) {
+        std::uint64_t n = 0;
+        if (!json::read_unsigned(r, Max, Name, n))
+            return false;
+        out = static_cast<U>(n);
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, U& out) {
+        std::uint64_t n = 0;
+        if (!json::read_unsigned(t, v, Max, Name, n))
+            return false;
+        out = static_cast<U>(n);
+        return true;
+    }
+};
+inline constexpr char kU8[] = "u8";
+inline constexpr char kU32[] = "u32";
+inline constexpr char kU64[] = "u64";
+inline constexpr char kUsize[] = "usize";
+template <> struct Codec<std::uint8_t> : UnsignedCodec<std::uint8_t, 0xFF, kU8> {};
+template <> struct Codec<std::uint32_t> : UnsignedCodec<std::uint32_t, 0xFFFFFFFF, kU32> {};
+template <> struct Codec<std::uint64_t> : UnsignedCodec<std::uint64_t, UINT64_MAX, kU64> {};
+// A count (64 bits), named "usize".
+using Usize = UnsignedCodec<std::uint64_t, UINT64_MAX, kUsize>;
+
+// A free JSON value, kept as read.
+template <> struct Codec<Value> {
+    static bool read(Reader& r, Value& out) { return read_value(r, out); }
+    static bool read(Tree&, const Value& v, Value& out) {
+        out = v;
+        return true;
+    }
+};
+
+// --- optional and list --------------------------------------------------------------------
+
+// null is none; anything else is read as X.
+template <class X, class C = Codec<X>> struct OptionalCodec {
+    static bool read(Reader& r, std::optional<X>& out) {
+        bool is_null = false;
+        if (!read_null_if_present(r, is_null))
+            return false;
+        if (is_null) {
+            out.reset();
+            return true;
+        }
+        if (!out)
+            out.emplace();
+        return C::read(r, *out);
+    }
+    static bool read(Tree& t, const Value& v, std::optional<X>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!out)
+            out.emplace();
+        return C::read(t, v, *out);
+    }
+};
+template <class X> struct Codec<std::optional<X>> : OptionalCodec<X> {};
+
+// A JSON array of X ("a sequence").
+template <class X, class C = Codec<X>> struct ListCodec {
+    static bool read(Reader& r, std::vector<X>& out) {
+        if (!begin_seq(r, "a sequence"))
+            return false;
+        out.clear();
+        bool first = true;
+        for (;;) {
+            Next n = seq_has_next(r, first);
+            if (n == Next::Failed)
+                break;
+            if (n == Next::End) {
+                r.leave();
+                return end_seq(r);
+            }
+            out.emplace_back();
+            if (!C::read(r, out.back()))
+                break;
+        }
+        detail::settle_seq(r);
+        return r.place_error();
+    }
+    static bool read(Tree& t, const Value& v, std::vector<X>& out) {
+        const Array* a = v.as_array();
+        if (!a)
+            return t.fail(invalid_type(describe(v), "a sequence"));
+        out.clear();
+        out.reserve(a->size());
+        for (const Value& e : *a) {
+            out.emplace_back();
+            if (!C::read(t, e, out.back()))
+                return false;
+        }
+        return true;
+    }
+};
+template <class X> struct Codec<std::vector<X>> : ListCodec<X> {};
+
+// A JSON object mapping names to X, ordered by name; a name given twice
+// keeps the later value.
+template <class X, class C = Codec<X>> struct MapCodec {
+    static bool read(Reader& r, std::map<std::string, X>& out) {
+        if (!begin_map(r, "a map"))
+            return false;
+        out.clear();
+        bool first = true;
+        for (;;) {
+            Next n = map_has_next_key(r, first);
+            if (n == Next::Failed)
+                break;
+            if (n == Next::End) {
+                r.leave();
+                return end_map(r);
+            }
+            std::string_view k;
+            if (!read_key(r, k))
+                break;
+            std::string key(k);
+            X value{};
+            if (!parse_colon(r) || !C::read(r, value))
+                break;
+            out.insert_or_assign(std::move(key), std::move(value));
+        }
+        detail::settle_map(r);
+        return r.place_error();
+    }
+    static bool read(Tree& t, const Value& v, std::map<std::string, X>& out) {
+        const Object* o = v.as_object();
+        if (!o)
+            return t.fail(invalid_type(describe(v), "a map"));
+        out.clear();
+        for (const auto& [key, value] : *o) {
+            X x{};
+            if (!C::read(t, value, x))
+                return false;
+            out.insert_or_assign(key, std::move(x));
+        }
+        return true;
+    }
+};
+template <class X> struct Codec<std::map<std::string, X>> : MapCodec<X> {};
+
+// --- records --------------------------------------------------------------------------------
+
+namespace detail {
+
+template <class T> constexpr std::size_t field_count() {
+    return std::tuple_size_v<std::decay_t<decltype(Record<T>::fields)>>;
+}
+
+template <class T> std::array<std::string_view, field_count<T>()> field_keys() {
+    return std::apply(
+        [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
+        Record<T>::fields);
+}
+
+template <class T> constexpr bool refuses_unknown() {
+    if constexpr (requires { Record<T>::deny_unknown; })
+        return Record<T>::deny_unknown;
+    else
+        return false;
+}
+
+template <class T> std::string struct_name() {
+    return "struct " + std::string(Record<T>::name);
+}
+template <class T> std::string struct_with_elements() {
+    return struct_name<T>() + " with " + std::to_string(field_count<T>()) + " elements";
+}
+
+// Calls fn(field, index) for the field of this index.
+template <class T, class Fn> bool with_field(std::size_t index, Fn&& fn) {
+    return std::apply(
+        [&](const auto&... f) {
+            std::size_t i = 0;
+            bool result = false;
+            ((i++ == index ? (result = fn(f), true) : false) || ...);
+            return result;
+        },
+        Record<T>::fields);
+}
+
+template <class T> int find_key(std::string_view key) {
+    int index = -1;
+    int i = 0;
+    std::apply(
+        [&](const auto&... f) { ((f.key == key ? (index = i, true) : (++i, false)) || ...); },
+        Record<T>::fields);
+    return index;
+}
+
+// The absence rule of one field; false when a required field is missing.
+template <class F> bool apply_absence(const F& f, typename F::record_type& out, bool array_form) {
+    switch (f.presence) {
+    case Presence::Required:
+        return false;
+    case Presence::Optional:
+        if (array_form)
+            return false;
+        out.*f.member = typename F::member_type{};
+        return true;
+    case Presence::Default:
+        out.*f.member = f.fallback ? f.fallback() : typename F::member_type{};
+        return true;
+    }
+    return false;
+}
+
+template <class T> bool read_map_form(Reader& r, T& out) {
+    constexpr std::size_t n = field_count<T>();
+    static_assert(n <= 64, "records have at most 64 fields");
+    std::uint64_t seen = 0;
+    bool first = true;
+    for (;;) {
+        Next next = map_has_next_key(r, first);
+        if (next == Next::Failed)
+            return false;
+        if (next == Next::End)
+            break;
+        std::string_view key;
+        if (!read_key(r, key))
+            return false;
+        int index = find_key<T>(key);
+        if (index < 0) {
+            if constexpr (refuses_unknown<T>()) {
+                auto keys = field_keys<T>();
+                return r.fail_unplaced(unknown_field(key, keys.data(), keys.size()));
+            }
+            if (!parse_colon(r) || !skip_value(r))
+                return false;
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << index;
+        if (seen & bit)
+            return r.fail_unplaced(duplicate_field(key));
+        seen |= bit;
+        if (!parse_colon(r))
+            return false;
+        if (!with_field<T>(static_cast<std::size_t>(index), [&](const auto& f) {
+                return std::decay_t<decltype(f)>::codec::read(r, out.*f.member);
+            }))
+            return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (seen & (std::uint64_t{1} << i))
+            continue;
+        bool ok = with_field<T>(i, [&](const auto& f) {
+            if (apply_absence(f, out, false))
+                return true;
+            return r.fail_unplaced(missing_field(f.key));
+        });
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+template <class T> bool read_seq_form(Reader& r, T& out) {
+    constexpr std::size_t n = field_count<T>();
+    bool first = true;
+    bool ended = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!ended) {
+            Next next = seq_has_next(r, first);
+            if (next == Next::Failed)
+                return false;
+            ended = next == Next::End;
+        }
+        bool ok = with_field<T>(i, [&](const auto& f) {
+            if (!ended)
+                return std::decay_t<decltype(f)>::codec::read(r, out.*f.member);
+            if (apply_absence(f, out, true))
+                return true;
+            return r.fail_unplaced(invalid_length(i, struct_with_elements<T>()));
+        });
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+template <class T> bool read_record(Reader& r, T& out) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c == '{') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        bool ok = read_map_form(r, out);
+        r.leave();
+        if (ok)
+            return end_map(r);
+        settle_map(r);
+        return r.place_error();
+    }
+    if (c == '[') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        bool ok = read_seq_form(r, out);
+        r.leave();
+        if (ok)
+            return end_seq(r);
+        settle_seq(r);
+        return r.place_error();
+    }
+    return fail_invalid_type(r, struct_name<T>());
+}
+
+template <class T> bool read_record(Tree& t, const Value& v, T& out) {
+    constexpr std::size_t n = field_count<T>();
+    if (const Object* o = v.as_object()) {
+        std::uint64_t seen = 0;
+        for (const auto& [key, value] : *o) {
+            int index = find_key<T>(key);
+            if (index < 0) {
+                if constexpr (refuses_unknown<T>()) {
+                    auto keys = field_keys<T>();
+                    return t.fail(unknown_field(key, keys.data(), keys.size()));
+                }
+                continue;
+            }
+            const std::uint64_t bit = std::uint64_t{1} << index;
+            if (seen & bit)
+                return t.fail(duplicate_field(key));
+            seen |= bit;
+            const Value& field_value = value;
+            if (!with_field<T>(static_cast<std::size_t>(index), [&](const auto& f) {
+                    return std::decay_t<decltype(f)>::codec::read(t, field_value, out.*f.member);
+                }))
+                return false;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (seen & (std::uint64_t{1} << i))
+                continue;
+            bool ok = with_field<T>(i, [&](const auto& f) {
+                if (apply_absence(f, out, false))
+                    return true;
+                return t.fail(missing_field(f.key));
+            });
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+    if (const Array* a = v.as_array()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            bool ok = with_field<T>(i, [&](const auto& f) {
+                if (i < a->size())
+                    return std::decay_t<decltype(f)>::codec::read(t, (*a)[i], out.*f.member);
+                if (apply_absence(f, out, true))
+                    return true;
+                return t.fail(invalid_length(i, struct_with_elements<T>()));
+            });
+            if (!ok)
+                return false;
+        }
+        if (a->size() > n)
+            return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(n)
+                                                                : "fewer elements in array"));
+        return true;
+    }
+    return t.fail(invalid_type(describe(v), struct_name<T>()));
+}
+
+} // namespace detail
+
+template <class T> struct Codec<T, std::enable_if_t<is_record<T>::value>> {
+    static bool read(Reader& r, T& out) { return detail::read_record(r, out); }
+    static bool read(Tree& t, const Value& v, T& out) { return detail::read_record(t, v, out); }
+};
+
+// --- enumerations -----------------------------------------------------------------------------
+
+// Enum<E>::names lists the value strings in declaration order; the enumerators
+// are 0, 1, 2, ... in the same order.
+template <class E> struct Codec<E, std::enable_if_t<is_enum<E>::value>> {
+    static bool read(Reader& r, E& out) {
+        std::size_t index = 0;
+        if (!detail::read_enum_index(r, Enum<E>::names.data(), Enum<E>::names.size(), index))
+            return false;
+        out = static_cast<E>(index);
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, E& out) {
+        std::size_t index = 0;
+        if (!detail::read_enum_index(t, v, Enum<E>::names.data(), Enum<E>::names.size(), index))
+            return false;
+        out = static_cast<E>(index);
+        return true;
+    }
+};
+
+// --- tagged unions ----------------------------------------------------------------------------
+
+namespace detail {
+
+template <class U> std::string union_name() {
+    return "internally tagged enum " + std::string(Union<U>::name);
+}
+
+template <class U, std::size_t I> bool read_case(Tree& t, const Value& payload, U& out) {
+    std::variant_alternative_t<I, U> c{};
+    if (!Codec<decltype(c)>::read(t, payload, c))
+        return false;
+    out.template emplace<I>(std::move(c));
+    return true;
+}
+
+template <class U, std::size_t... I>
+bool read_case_at(std::size_t index, Tree& t, const Value& payload, U& out,
+                  std::index_sequence<I...>) {
+    bool result = false;
+    ((index == I ? (result = read_case<U, I>(t, payload, out), true) : false) || ...);
+    return result;
+}
+
+template <class U> bool read_payload(std::size_t index, Tree& t, const Value& payload, U& out) {
+    static_assert(std::variant_size_v<U> == Union<U>::names.size());
+    return read_case_at(index, t, payload, out, std::make_index_sequence<std::variant_size_v<U>>());
+}
+
+} // namespace detail
+
+template <class U> struct Codec<U, std::enable_if_t<is_union<U>::value>> {
+    // From text: the object is buffered, then its case is read from the
+    // buffer, so payload errors have no position of their own.
+    static bool read(Reader& r, U& out) {
+        std::size_t index = 0;
+        Value payload;
+        if (!detail::read_tagged(r, Union<U>::tag, Union<U>::names.data(), Union<U>::names.size(),
+                                 detail::union_name<U>(), index, payload))
+            return false;
+        Tree t{Tree::Mode::Content, {}};
+        if (!detail::read_payload(index, t, payload, out))
+            return r.fail_unplaced(std::move(t.error.message));
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, U& out) {
+        std::size_t index = 0;
+        Value payload;
+        if (!detail::read_tagged(t, v, Union<U>::tag, Union<U>::names.data(),
+                                 Union<U>::names.size(), detail::union_name<U>(), index, payload))
+            return false;
+        Tree inner{Tree::Mode::Content, {}};
+        if (!detail::read_payload(index, inner, payload, out))
+            return t.fail(std::move(inner.error.message));
+        return true;
+    }
+};
+
+// --- entry points -------------------------------------------------------------------------------
+
+// One value of T from the reader (nested in a larger text, or a whole one
+// when followed by end_of_text).
+template <class T, class C = Codec<T>> core_base::Result<T, Error> read(Reader& r) {
+    T out{};
+    if (!C::read(r, out))
+        return core_base::err(r.take_error());
+    return out;
+}
+
+// A whole text holding one T and nothing after it but white space.
+template <class T, class C = Codec<T>>
+core_base::Result<T, Error> from_text(std::string_view text, ParseOptions options = {}) {
+    Reader r(text, options);
+    T out{};
+    if (!C::read(r, out) || !end_of_text(r))
+        return core_base::err(r.take_error());
+    return out;
+}
+
+// T from buffered content (the payload of a tagged union).
+template <class T, class C = Codec<T>> core_base::Result<T, Error> from_content(const Value& v) {
+    Tree t{Tree::Mode::Content, {}};
+    T out{};
+    if (!C::read(t, v, out))
+        return core_base::err(std::move(t.error));
+    return out;
+}
+
+// T from a parsed value tree.
+template <class T, class C = Codec<T>> core_base::Result<T, Error> from_value(const Value& v) {
+    Tree t{Tree::Mode::Parsed, {}};
+    T out{};
+    if (!C::read(t, v, out))
+        return core_base::err(std::move(t.error));
+    return out;
+}
+
+} // namespace json
