@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "net/journal.hpp"
+#include "test_peer/warnings.hpp"
 
 namespace net_test {
 
@@ -34,6 +34,6 @@ private:
     std::string old_home_;
 };
 
-inline std::vector<sevo_app::net::journal::Event> warnings() { return sevo_app::net::journal::take_recorded(); }
+inline std::vector<test_peer::Warning> warnings() { return test_peer::take_warnings(); }
 
 } // namespace net_test

@@ -7,7 +7,7 @@
 #include "core_clients/native.hpp"
 #include "core_clients/utf8.hpp"
 #include "http.hpp"
-#include "journal.hpp"
+#include "core_telemetry/log.hpp"
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
 
@@ -38,7 +38,7 @@ std::optional<std::string> remembered_server() {
 
 void save(const std::string& service, const std::string& server, const DeviceTicket& ticket) {
     if (!core_clients::native::save(service, server, {ticket.token, ticket.name}))
-        journal::warn(kTarget, "the ticket was not kept; the next start signs in again");
+        SEVO_WARN(kTarget, "the ticket was not kept; the next start signs in again");
 }
 
 void forget(const std::string& service, const std::string& server) {
@@ -51,7 +51,7 @@ void sign_out(const std::string& service, const std::string& server) {
     if (!kept) return;
     // The token only travels where credentials may go.
     if (!http::safe_for_credentials(server)) {
-        journal::warn(kTarget, "the server did not end the device token", {{"error", "not sent over plain http"}});
+        SEVO_WARN(kTarget, "the server did not end the device token", {{"error", "not sent over plain http"}});
         return;
     }
     try {
@@ -62,7 +62,7 @@ void sign_out(const std::string& service, const std::string& server) {
             std::string error;
             if (!answer) error = answer.error();
             else if (answer->status < 200 || answer->status > 299) error = "HTTP " + std::to_string(answer->status);
-            if (!error.empty()) journal::warn(kTarget, "the server did not end the device token", {{"error", error}});
+            if (!error.empty()) SEVO_WARN(kTarget, "the server did not end the device token", {{"error", error}});
         }).detach();
     } catch (const std::system_error&) {
         // The ticket is forgotten here already; only the server is not told.

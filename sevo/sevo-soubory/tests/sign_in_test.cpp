@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core_clients/native.hpp"
-#include "journal.hpp"
+#include "test_peer/warnings.hpp"
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
 #include "soubory/tls_testing.hpp"
@@ -64,7 +64,7 @@ protected:
             if (r.header("authorization").value_or("") != "Bearer tok") return Response::json(401, "{}");
             return Response::json(200, "{\"account\":{\"name\":\"Jana Nováková\"}}");
         });
-        soubory::journal::take_recorded();
+        test_peer::take_warnings();
     }
     void answer(const char* method, const char* path, Response r) {
         server.on(method, path, [r](const Request&) { return r; });
@@ -231,10 +231,10 @@ TEST_F(SignIn, KeptTicketAndSignOut) {
     si::save("sevo", base(), {"tok", "Jana"});
     si::sign_out("sevo", base());
     ASSERT_TRUE(server.wait_requests(2, 3s));
-    std::vector<soubory::journal::Event> w;
+    std::vector<test_peer::Warning> w;
     for (int i = 0; i < 100 && w.empty(); ++i) {
         std::this_thread::sleep_for(10ms);
-        w = soubory::journal::take_recorded();
+        w = test_peer::take_warnings();
     }
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].message, "the server did not end the device token");

@@ -12,7 +12,7 @@
 #include "core_clients/percent.hpp"
 #include "core_clients/utf8.hpp"
 #include "json/write.hpp"
-#include "net/journal.hpp"
+#include "core_telemetry/log.hpp"
 #include "net/url.hpp"
 #include "soubory/tls.hpp"
 
@@ -216,12 +216,12 @@ core_base::Result<std::string, std::string> read_body(const Received& reply) {
     if (reply.status >= 200 && reply.status <= 299) return text;
     std::string_view trimmed = core_clients::trim_space(text);
     if (!trimmed.empty() && trimmed.front() != '{') return core_base::err(std::string(trimmed));
-    journal::warn(kTarget, "request refused", {{"status", std::to_string(reply.status)}});
+    SEVO_WARN(kTarget, "request refused", {{"status", reply.status}});
     return core_base::err(std::string(kRefused));
 }
 
 std::string describe_error(const HttpError& error) {
-    journal::warn(kTarget, "request failed", {{"error", error.description}});
+    SEVO_WARN(kTarget, "request failed", {{"error", error.description}});
     return error.status ? kRefused : kNoAnswer;
 }
 
