@@ -16,8 +16,9 @@ namespace net = sevo_app::net;
 test_peer::Server& peer() {
     static test_peer::Server* server = [] {
         auto* s = new test_peer::Server;
-        s->on("POST", "/api/spaces/1/threads",
-              [](const test_peer::Request&) { return test_peer::Response::json(200, "{\"id\":42}"); });
+        s->on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
+            return test_peer::Response::json(200, "{\"id\":42}");
+        });
         return s;
     }();
     return *server;
@@ -26,14 +27,17 @@ test_peer::Server& peer() {
 void BM_QueueWorkerDecoder(benchmark::State& state) {
     auto queue = net::RequestQueue::unbounded();
     auto replies = net::ReplyChannel::unbounded();
-    std::thread worker([&] { net::http_thread(peer().base_url(), "jan", std::string("t"), queue, replies); });
+    std::thread worker(
+        [&] { net::http_thread(peer().base_url(), "jan", std::string("t"), queue, replies); });
     for (auto _ : state) {
         net::send_request(*queue, net::Request::CreateThread{1, "Název", "Text"});
         // The UI thread drains the reply channel from its own loop; polling
         // stands in for it here so that only our side of the road is timed.
         std::optional<net::Reply> reply;
-        while (!(reply = replies->try_recv())) std::this_thread::yield();
-        if (!reply || !reply->as<net::Reply::ThreadCreated>()) state.SkipWithError("no reply");
+        while (!(reply = replies->try_recv()))
+            std::this_thread::yield();
+        if (!reply || !reply->as<net::Reply::ThreadCreated>())
+            state.SkipWithError("no reply");
     }
     queue->close();
     worker.join();
@@ -61,7 +65,8 @@ void BM_PlainCurlLoop(benchmark::State& state) {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
     for (auto _ : state) {
         answer.clear();
-        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
+        if (curl_easy_perform(h) != CURLE_OK)
+            state.SkipWithError("request failed");
         benchmark::DoNotOptimize(answer);
     }
     curl_slist_free_all(headers);

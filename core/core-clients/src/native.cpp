@@ -15,12 +15,13 @@ extern char** environ;
 namespace core_clients::native {
 
 std::string Error::to_text() const {
-    static const char* const kNames[] = {"unreachable",  "certificate",  "not offered",
-                                         "wrong password", "too many attempts", "locked",
-                                         "provider failed", "timed out", "silent",
-                                         "no browser", "other"};
+    static const char* const kNames[] = {
+        "unreachable", "certificate",     "not offered", "wrong password", "too many attempts",
+        "locked",      "provider failed", "timed out",   "silent",         "no browser",
+        "other"};
     std::string out = kNames[static_cast<int>(kind)];
-    if (!text.empty()) out += ": " + text;
+    if (!text.empty())
+        out += ": " + text;
     return out;
 }
 
@@ -31,7 +32,8 @@ core_base::Result<void, Error> open_browser(const std::string& address) {
         return core_base::err(Error::of(Error::Kind::NoBrowser));
     const char* chosen = std::getenv("CORE_BROWSER");
     std::string program = chosen ? chosen : "xdg-open";
-    if (program.empty()) return core_base::err(Error::of(Error::Kind::NoBrowser));
+    if (program.empty())
+        return core_base::err(Error::of(Error::Kind::NoBrowser));
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
@@ -79,16 +81,21 @@ std::string random() {
 
 std::string unescape(std::string_view text) {
     auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     // Two bytes read as an unsigned hexadecimal number: two digits, or a
     // plus sign and one digit.
     auto pair_value = [&](char a, char b) -> int {
-        if (hex(b) < 0) return -1;
-        if (a == '+') return hex(b);
+        if (hex(b) < 0)
+            return -1;
+        if (a == '+')
+            return hex(b);
         return hex(a) < 0 ? -1 : hex(a) * 16 + hex(b);
     };
     std::string bytes;

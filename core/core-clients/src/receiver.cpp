@@ -26,19 +26,27 @@ struct Query {
 // The request line's target, when it carries a query at the root ("/?...").
 std::optional<std::string> query_of(const std::string& request) {
     std::string line = request.substr(0, request.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     std::vector<std::string> words;
     std::size_t i = 0;
-    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
+    auto is_space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (i < line.size()) {
-        while (i < line.size() && is_space(line[i])) ++i;
+        while (i < line.size() && is_space(line[i]))
+            ++i;
         std::size_t start = i;
-        while (i < line.size() && !is_space(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
+        while (i < line.size() && !is_space(line[i]))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
     }
-    if (words.size() < 2) return std::nullopt;
+    if (words.size() < 2)
+        return std::nullopt;
     const std::string& target = words[1];
-    if (target.size() < 2 || target.compare(0, 2, "/?") != 0) return std::nullopt;
+    if (target.size() < 2 || target.compare(0, 2, "/?") != 0)
+        return std::nullopt;
     return target.substr(2);
 }
 
@@ -47,7 +55,8 @@ Query parse_query(const std::string& query) {
     std::size_t pos = 0;
     while (pos <= query.size()) {
         std::size_t amp = query.find('&', pos);
-        std::string part = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        std::string part =
+            query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
         auto take = [&](const char* key, std::optional<std::string>& slot) {
             std::string prefix = std::string(key) + "=";
             if (!slot && part.compare(0, prefix.size(), prefix) == 0)
@@ -56,7 +65,8 @@ Query parse_query(const std::string& query) {
         take("code", q.code);
         take("state", q.state);
         take("error", q.error);
-        if (amp == std::string::npos) break;
+        if (amp == std::string::npos)
+            break;
         pos = amp + 1;
     }
     return q;
@@ -66,8 +76,10 @@ void write_all(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
         done += static_cast<std::size_t>(n);
     }
 }
@@ -83,20 +95,26 @@ void answer(int fd, const char* status, const std::string& body) {
 // Waits for a connection on any listener for at most `slice`.
 int accept_one(const Listeners& l, std::chrono::milliseconds slice) {
     std::vector<pollfd> fds;
-    for (int fd : l.sockets()) fds.push_back({fd, POLLIN, 0});
+    for (int fd : l.sockets())
+        fds.push_back({fd, POLLIN, 0});
     int n = ::poll(fds.data(), fds.size(), static_cast<int>(slice.count()));
-    if (n <= 0) return -1;
+    if (n <= 0)
+        return -1;
     for (const auto& p : fds)
-        if (p.revents & POLLIN) return ::accept4(p.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (p.revents & POLLIN)
+            return ::accept4(p.fd, nullptr, nullptr, SOCK_CLOEXEC);
     return -1;
 }
 
 } // namespace
 
-Listeners::Listeners(Listeners&& o) noexcept : fds_(std::move(o.fds_)), port_(o.port_) { o.fds_.clear(); }
+Listeners::Listeners(Listeners&& o) noexcept : fds_(std::move(o.fds_)), port_(o.port_) {
+    o.fds_.clear();
+}
 Listeners& Listeners::operator=(Listeners&& o) noexcept {
     if (this != &o) {
-        for (int fd : fds_) ::close(fd);
+        for (int fd : fds_)
+            ::close(fd);
         fds_ = std::move(o.fds_);
         o.fds_.clear();
         port_ = o.port_;
@@ -104,13 +122,15 @@ Listeners& Listeners::operator=(Listeners&& o) noexcept {
     return *this;
 }
 Listeners::~Listeners() {
-    for (int fd : fds_) ::close(fd);
+    for (int fd : fds_)
+        ::close(fd);
 }
 
 core_base::Result<Listeners, std::string> listen() {
     Listeners l;
     int v4 = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (v4 < 0) return core_base::err(std::string(std::strerror(errno)));
+    if (v4 < 0)
+        return core_base::err(std::string(std::strerror(errno)));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -141,18 +161,18 @@ core_base::Result<Listeners, std::string> listen() {
     return l;
 }
 
-core_base::Result<std::string, Error> wait_for_code(const Listeners& listeners,
-                                                    const std::string& state,
-                                                    const std::string& success_text,
-                                                    const std::string& failure_text,
-                                                    const std::atomic<bool>& cancel,
-                                                    WaitLimits limits) {
+core_base::Result<std::string, Error>
+wait_for_code(const Listeners& listeners, const std::string& state, const std::string& success_text,
+              const std::string& failure_text, const std::atomic<bool>& cancel, WaitLimits limits) {
     const auto deadline = Clock::now() + limits.deadline;
     for (;;) {
-        if (cancel.load(std::memory_order_relaxed)) return core_base::err(Error::of(Error::Kind::Silent));
-        if (Clock::now() >= deadline) return core_base::err(Error::of(Error::Kind::TimedOut));
+        if (cancel.load(std::memory_order_relaxed))
+            return core_base::err(Error::of(Error::Kind::Silent));
+        if (Clock::now() >= deadline)
+            return core_base::err(Error::of(Error::Kind::TimedOut));
         int fd = accept_one(listeners, limits.slice);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
 
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(limits.read.count())) <= 0) {
@@ -161,22 +181,34 @@ core_base::Result<std::string, Error> wait_for_code(const Listeners& listeners,
         }
         char buf[4096] = {};
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        std::string request = utf8_lossy(std::string_view(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
+        std::string request =
+            utf8_lossy(std::string_view(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
 
         enum class Outcome { None, Code, Refused } outcome = Outcome::None;
         Query q;
-        if (auto query = query_of(request)) q = parse_query(*query);
-        if (q.code && q.state && *q.state == state) outcome = Outcome::Code;
-        else if (q.state && q.error && *q.state == state) outcome = Outcome::Refused;
+        if (auto query = query_of(request))
+            q = parse_query(*query);
+        if (q.code && q.state && *q.state == state)
+            outcome = Outcome::Code;
+        else if (q.state && q.error && *q.state == state)
+            outcome = Outcome::Refused;
 
         switch (outcome) {
-        case Outcome::None: answer(fd, "404 Not Found", ""); break;
-        case Outcome::Code: answer(fd, "200 OK", success_text); break;
-        case Outcome::Refused: answer(fd, "200 OK", failure_text); break;
+        case Outcome::None:
+            answer(fd, "404 Not Found", "");
+            break;
+        case Outcome::Code:
+            answer(fd, "200 OK", success_text);
+            break;
+        case Outcome::Refused:
+            answer(fd, "200 OK", failure_text);
+            break;
         }
         ::close(fd);
-        if (outcome == Outcome::Code) return *q.code;
-        if (outcome == Outcome::Refused) return core_base::err(Error::of(Error::Kind::ProviderFailed));
+        if (outcome == Outcome::Code)
+            return *q.code;
+        if (outcome == Outcome::Refused)
+            return core_base::err(Error::of(Error::Kind::ProviderFailed));
     }
 }
 

@@ -27,7 +27,8 @@ TEST(PercentEncode, KeepsUnreservedAndEscapesTheRestByte) {
         {"AZaz09-._~", "AZaz09-._~"},
         {"&?=+", "%26%3F%3D%2B"},
     };
-    for (const auto& c : cases) EXPECT_EQ(core_clients::percent_encode(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(core_clients::percent_encode(c.in), c.out) << c.in;
 }
 
 TEST(Unescape, DecodesQueryValues) {
@@ -35,22 +36,24 @@ TEST(Unescape, DecodesQueryValues) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"a+b%2Fc", "a b/c"},
-        {"100%", "100%"},
-        {"%zz1", "%zz1"},
-        {"%C4%8D", "\xC4\x8D"},
-        {"%FF", "\xEF\xBF\xBD"},
-        {"%4", "%4"},
-        {"%+5x", "\x05x"},
+        {"a+b%2Fc", "a b/c"},    {"100%", "100%"}, {"%zz1", "%zz1"},  {"%C4%8D", "\xC4\x8D"},
+        {"%FF", "\xEF\xBF\xBD"}, {"%4", "%4"},     {"%+5x", "\x05x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(core_clients::native::unescape(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(core_clients::native::unescape(c.in), c.out) << c.in;
 }
 
 TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
     EXPECT_EQ(core_clients::utf8_lossy("ok \xC4\x8D"), "ok \xC4\x8D");
-    EXPECT_EQ(core_clients::utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(core_clients::utf8_lossy("a\xFF"
+                                       "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     // A truncated three-byte sequence is one replacement, then the next byte.
-    EXPECT_EQ(core_clients::utf8_lossy("\xE2\x82" "A"), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(core_clients::utf8_lossy("\xE2\x82"
+                                       "A"),
+              "\xEF\xBF\xBD"
+              "A");
     EXPECT_EQ(core_clients::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
@@ -59,8 +62,9 @@ TEST(Random, FortyThreeUrlSafeCharactersEachTimeNew) {
     for (int i = 0; i < 20; ++i) {
         std::string r = core_clients::native::random();
         ASSERT_EQ(r.size(), 43u);
-        EXPECT_EQ(r.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-                  std::string::npos);
+        EXPECT_EQ(
+            r.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+            std::string::npos);
         seen.insert(r);
     }
     EXPECT_EQ(seen.size(), 20u);
@@ -68,8 +72,10 @@ TEST(Random, FortyThreeUrlSafeCharactersEachTimeNew) {
 
 TEST(Unreachable, LooksForCertificateMarksCaseSensitively) {
     using K = Error::Kind;
-    EXPECT_EQ(core_clients::native::unreachable("SSL certificate problem: self-signed").kind, K::Certificate);
-    EXPECT_EQ(core_clients::native::unreachable("invalid peer Certificate: UnknownIssuer").kind, K::Certificate);
+    EXPECT_EQ(core_clients::native::unreachable("SSL certificate problem: self-signed").kind,
+              K::Certificate);
+    EXPECT_EQ(core_clients::native::unreachable("invalid peer Certificate: UnknownIssuer").kind,
+              K::Certificate);
     EXPECT_EQ(core_clients::native::unreachable("CERTIFICATE expired").kind, K::Unreachable);
     EXPECT_EQ(core_clients::native::unreachable("Connection refused").kind, K::Unreachable);
 }
@@ -120,19 +126,26 @@ protected:
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return "connect failed";
-        if (send) ::send(fd, raw.data(), raw.size(), 0);
-        else ::shutdown(fd, SHUT_WR);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return "connect failed";
+        if (send)
+            ::send(fd, raw.data(), raw.size(), 0);
+        else
+            ::shutdown(fd, SHUT_WR);
         std::string out;
         char buf[1024];
         ssize_t n;
-        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+            out.append(buf, static_cast<std::size_t>(n));
         ::close(fd);
         return out;
     }
-    static std::string get(const std::string& target) { return "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n"; }
+    static std::string get(const std::string& target) {
+        return "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    }
 
-    core_clients::native::WaitLimits fast{std::chrono::milliseconds(5000), std::chrono::milliseconds(200),
+    core_clients::native::WaitLimits fast{std::chrono::milliseconds(5000),
+                                          std::chrono::milliseconds(200),
                                           std::chrono::milliseconds(20)};
     std::atomic<bool> cancel{false};
 };
@@ -158,14 +171,17 @@ TEST_F(Receiver, AnswersEveryRequestAndEndsOnTheMatchingRedirect) {
     for (const auto& m : misses) {
         std::string reply = visit(port, m.request);
         EXPECT_EQ(reply.rfind(m.head, 0), 0u) << m.request;
-        EXPECT_EQ(reply.substr(reply.size() - 5), "\r\n\r\n\n") << m.request; // empty body, one line feed
+        EXPECT_EQ(reply.substr(reply.size() - 5), "\r\n\r\n\n")
+            << m.request; // empty body, one line feed
     }
     // An empty request (closed at once) is answered 404 too, and the wait goes on.
     EXPECT_EQ(visit(port, "", false).rfind("HTTP/1.1 404", 0), 0u);
 
     std::string ok = visit(port, get("/?code=a+b%21&code=second&state=st%2B1&error=x"));
-    EXPECT_EQ(ok, "HTTP/1.1 200 OK\r\ncontent-type: text/plain; charset=utf-8\r\ncache-control: no-store\r\n"
-                  "connection: close\r\n\r\nok text\n");
+    EXPECT_EQ(
+        ok,
+        "HTTP/1.1 200 OK\r\ncontent-type: text/plain; charset=utf-8\r\ncache-control: no-store\r\n"
+        "connection: close\r\n\r\nok text\n");
     auto code = waiting.get();
     ASSERT_TRUE(code.ok());
     EXPECT_EQ(*code, "a b!");
@@ -247,7 +263,10 @@ TEST(CredentialRecord, TwoTrimmedLinesOrNothing) {
 
     auto put = [](const std::string& secret) {
         ASSERT_TRUE(core_base::credentials::put(
-            "sevo-test", "k", std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size())).ok());
+                        "sevo-test", "k",
+                        std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size()))
+                        .ok());
     };
     put("abc  \r\n def\nthird\n");
     back = load("sevo-test", "k");

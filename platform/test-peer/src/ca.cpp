@@ -39,7 +39,8 @@ void add_ext(X509* cert, X509* issuer, int nid, const std::string& value) {
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
-    if (!ext) throw std::runtime_error("test certificate extension");
+    if (!ext)
+        throw std::runtime_error("test certificate extension");
     X509_add_ext(cert, ext, -1);
     X509_EXTENSION_free(ext);
 }
@@ -59,8 +60,10 @@ X509* new_cert(EVP_PKEY* key, const char* cn, long serial) {
 std::string alt_names(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names) {
-        if (!out.empty()) out += ",";
-        bool ip = !n.empty() && (std::isdigit(static_cast<unsigned char>(n[0])) || n.find(':') != std::string::npos);
+        if (!out.empty())
+            out += ",";
+        bool ip = !n.empty() && (std::isdigit(static_cast<unsigned char>(n[0])) ||
+                                 n.find(':') != std::string::npos);
         out += (ip ? "IP:" : "DNS:") + n;
     }
     return out;
@@ -68,7 +71,8 @@ std::string alt_names(const std::vector<std::string>& names) {
 
 TlsIdentity issue_with(EVP_PKEY* ca_key, X509* ca_cert, const std::vector<std::string>& names) {
     EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* cert = new_cert(key, names.empty() ? "localhost" : names[0].c_str(), 2 + std::rand() % 100000);
+    X509* cert =
+        new_cert(key, names.empty() ? "localhost" : names[0].c_str(), 2 + std::rand() % 100000);
     X509* issuer = ca_cert ? ca_cert : cert;
     X509_set_issuer_name(cert, X509_get_subject_name(issuer));
     add_ext(cert, issuer, NID_basic_constraints, "critical,CA:FALSE");
@@ -98,7 +102,8 @@ TestCa TestCa::make() {
     EVP_PKEY_free(key);
     char path[] = "/tmp/sevo-test-ca-XXXXXX";
     int fd = ::mkstemp(path);
-    if (fd < 0) throw std::runtime_error("test authority file");
+    if (fd < 0)
+        throw std::runtime_error("test authority file");
     ::write(fd, ca.cert_pem.data(), ca.cert_pem.size());
     ::close(fd);
     ca.cert_file = path;
@@ -118,6 +123,8 @@ TlsIdentity TestCa::issue(const std::vector<std::string>& names) const {
     return id;
 }
 
-TlsIdentity self_signed(const std::vector<std::string>& names) { return issue_with(nullptr, nullptr, names); }
+TlsIdentity self_signed(const std::vector<std::string>& names) {
+    return issue_with(nullptr, nullptr, names);
+}
 
 } // namespace test_peer

@@ -29,36 +29,56 @@ namespace {
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string reason_of(int status) {
     switch (status) {
-    case 101: return "Switching Protocols";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 423: return "Locked";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 101:
+        return "Switching Protocols";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 423:
+        return "Locked";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 std::string base64(const unsigned char* data, std::size_t n) {
     std::string out(4 * ((n + 2) / 3) + 1, '\0');
-    int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(n));
+    int len =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(n));
     out.resize(static_cast<std::size_t>(len));
     return out;
 }
@@ -100,13 +120,16 @@ struct Conn {
     std::string buf;
 
     ~Conn() {
-        if (ssl) SSL_free(ssl);
-        if (fd >= 0) ::close(fd);
+        if (ssl)
+            SSL_free(ssl);
+        if (fd >= 0)
+            ::close(fd);
     }
 
     // Waits up to timeout for readable data (or buffered TLS data).
     bool readable(int timeout_ms) {
-        if (ssl && SSL_pending(ssl) > 0) return true;
+        if (ssl && SSL_pending(ssl) > 0)
+            return true;
         pollfd p{fd, POLLIN, 0};
         return ::poll(&p, 1, timeout_ms) > 0;
     }
@@ -119,10 +142,12 @@ struct Conn {
         return r > 0 ? r : -1;
     }
     bool fill(int timeout_ms = -1) {
-        if (timeout_ms >= 0 && !readable(timeout_ms)) return false;
+        if (timeout_ms >= 0 && !readable(timeout_ms))
+            return false;
         char tmp[16384];
         long r = read_some(tmp, sizeof tmp);
-        if (r <= 0) return false;
+        if (r <= 0)
+            return false;
         buf.append(tmp, static_cast<std::size_t>(r));
         return true;
     }
@@ -137,7 +162,8 @@ struct Conn {
                 ssize_t r = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
                 w = r > 0 ? r : -1;
             }
-            if (w <= 0) return false;
+            if (w <= 0)
+                return false;
             data.remove_prefix(static_cast<std::size_t>(w));
         }
         return true;
@@ -145,7 +171,8 @@ struct Conn {
     // Exactly n bytes from the stream.
     bool take(std::size_t n, std::string& out, int timeout_ms = -1) {
         while (buf.size() < n)
-            if (!fill(timeout_ms)) return false;
+            if (!fill(timeout_ms))
+                return false;
         out = buf.substr(0, n);
         buf.erase(0, n);
         return true;
@@ -168,13 +195,15 @@ public:
             out.push_back(static_cast<char>(n & 0xFF));
         } else {
             out.push_back(static_cast<char>(mask_bit | 127));
-            for (int i = 7; i >= 0; --i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+            for (int i = 7; i >= 0; --i)
+                out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
         }
         std::string payload = f.payload;
         if (f.masked) {
             const char key[4] = {0x11, 0x22, 0x33, 0x44};
             out.append(key, 4);
-            for (std::size_t i = 0; i < payload.size(); ++i) payload[i] ^= key[i % 4];
+            for (std::size_t i = 0; i < payload.size(); ++i)
+                payload[i] ^= key[i % 4];
         }
         out += payload;
         return c_.write_all(out);
@@ -183,7 +212,8 @@ public:
     std::optional<Frame> recv(std::chrono::milliseconds timeout) override {
         int ms = static_cast<int>(timeout.count());
         std::string head;
-        if (!c_.take(2, head, ms)) return std::nullopt;
+        if (!c_.take(2, head, ms))
+            return std::nullopt;
         Frame f;
         auto b0 = static_cast<unsigned char>(head[0]), b1 = static_cast<unsigned char>(head[1]);
         f.fin = (b0 & 0x80) != 0;
@@ -192,18 +222,24 @@ public:
         std::uint64_t n = b1 & 0x7F;
         std::string ext;
         if (n == 126) {
-            if (!c_.take(2, ext, ms)) return std::nullopt;
+            if (!c_.take(2, ext, ms))
+                return std::nullopt;
             n = (static_cast<unsigned char>(ext[0]) << 8) | static_cast<unsigned char>(ext[1]);
         } else if (n == 127) {
-            if (!c_.take(8, ext, ms)) return std::nullopt;
+            if (!c_.take(8, ext, ms))
+                return std::nullopt;
             n = 0;
-            for (char c : ext) n = (n << 8) | static_cast<unsigned char>(c);
+            for (char c : ext)
+                n = (n << 8) | static_cast<unsigned char>(c);
         }
         std::string key;
-        if (f.masked && !c_.take(4, key, ms)) return std::nullopt;
-        if (!c_.take(static_cast<std::size_t>(n), f.payload, ms)) return std::nullopt;
+        if (f.masked && !c_.take(4, key, ms))
+            return std::nullopt;
+        if (!c_.take(static_cast<std::size_t>(n), f.payload, ms))
+            return std::nullopt;
         if (f.masked)
-            for (std::size_t i = 0; i < f.payload.size(); ++i) f.payload[i] ^= key[i % 4];
+            for (std::size_t i = 0; i < f.payload.size(); ++i)
+                f.payload[i] ^= key[i % 4];
         return f;
     }
     void drop() override { ::shutdown(c_.fd, SHUT_RDWR); }
@@ -235,7 +271,8 @@ bool WebSocket::close(std::uint16_t code, std::string_view reason) {
 std::optional<std::string> Request::header(std::string_view name) const {
     std::string want = lower(name);
     for (const auto& h : headers)
-        if (lower(h.name) == want) return h.value;
+        if (lower(h.name) == want)
+            return h.value;
     return std::nullopt;
 }
 
@@ -293,10 +330,12 @@ Server::Server(Options options) : s_(std::make_shared<State>()) {
     s_->port = ntohs(a.sin_port);
     if (options.tls) {
         s_->ctx = SSL_CTX_new(TLS_server_method());
-        BIO* cb = BIO_new_mem_buf(options.tls->cert_pem.data(), static_cast<int>(options.tls->cert_pem.size()));
+        BIO* cb = BIO_new_mem_buf(options.tls->cert_pem.data(),
+                                  static_cast<int>(options.tls->cert_pem.size()));
         X509* cert = PEM_read_bio_X509(cb, nullptr, nullptr, nullptr);
         BIO_free(cb);
-        BIO* kb = BIO_new_mem_buf(options.tls->key_pem.data(), static_cast<int>(options.tls->key_pem.size()));
+        BIO* kb = BIO_new_mem_buf(options.tls->key_pem.data(),
+                                  static_cast<int>(options.tls->key_pem.size()));
         EVP_PKEY* key = PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr);
         BIO_free(kb);
         if (!cert || !key || SSL_CTX_use_certificate(s_->ctx, cert) != 1 ||
@@ -309,22 +348,29 @@ Server::Server(Options options) : s_(std::make_shared<State>()) {
     s_->acceptor = std::thread([self] { self->accept_loop(self); });
 }
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+}
 
 void Server::stop() {
-    if (!s_ || s_->stopping.exchange(true)) return;
+    if (!s_ || s_->stopping.exchange(true))
+        return;
     ::shutdown(s_->listen_fd, SHUT_RDWR);
-    if (s_->acceptor.joinable()) s_->acceptor.join();
+    if (s_->acceptor.joinable())
+        s_->acceptor.join();
     std::vector<std::thread> workers;
     {
         std::lock_guard lock(s_->mu);
-        for (int fd : s_->open_fds) ::shutdown(fd, SHUT_RDWR);
+        for (int fd : s_->open_fds)
+            ::shutdown(fd, SHUT_RDWR);
         workers.swap(s_->workers);
     }
     s_->cv.notify_all();
-    for (auto& t : workers) t.join();
+    for (auto& t : workers)
+        t.join();
     ::close(s_->listen_fd);
-    if (s_->ctx) SSL_CTX_free(s_->ctx);
+    if (s_->ctx)
+        SSL_CTX_free(s_->ctx);
     s_->ctx = nullptr;
 }
 
@@ -345,7 +391,9 @@ void Server::on_websocket(std::string path, WsHandler session, WsGate gate) {
     std::lock_guard lock(s_->mu);
     s_->ws_routes.push_back({std::move(path), std::move(session), std::move(gate)});
 }
-std::uint16_t Server::port() const { return s_->port; }
+std::uint16_t Server::port() const {
+    return s_->port;
+}
 std::string Server::base_url() const {
     return (s_->ctx ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(s_->port);
 }
@@ -370,8 +418,10 @@ void Server::State::accept_loop(const std::shared_ptr<State>& self) {
     for (;;) {
         int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (stopping) return;
-            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (stopping)
+                return;
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
             return;
         }
         std::lock_guard lock(mu);
@@ -388,13 +438,15 @@ void Server::State::accept_loop(const std::shared_ptr<State>& self) {
 bool Server::State::read_request(Conn& c, Request& req) {
     std::size_t end;
     while ((end = c.buf.find("\r\n\r\n")) == std::string::npos)
-        if (!c.fill()) return false;
+        if (!c.fill())
+            return false;
     std::string head = c.buf.substr(0, end);
     c.buf.erase(0, end + 4);
     std::size_t line_end = head.find("\r\n");
     std::string line = head.substr(0, line_end);
     std::size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
-    if (sp1 == std::string::npos || sp2 == sp1) return false;
+    if (sp1 == std::string::npos || sp2 == sp1)
+        return false;
     req.method = line.substr(0, sp1);
     req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
     std::size_t q = req.target.find('?');
@@ -403,7 +455,8 @@ bool Server::State::read_request(Conn& c, Request& req) {
     std::size_t pos = line_end == std::string::npos ? head.size() : line_end + 2;
     while (pos < head.size()) {
         std::size_t e = head.find("\r\n", pos);
-        if (e == std::string::npos) e = head.size();
+        if (e == std::string::npos)
+            e = head.size();
         std::string h = head.substr(pos, e - pos);
         std::size_t colon = h.find(':');
         if (colon != std::string::npos) {
@@ -417,17 +470,21 @@ bool Server::State::read_request(Conn& c, Request& req) {
         c.write_all("HTTP/1.1 100 Continue\r\n\r\n");
     if (auto cl = req.header("content-length")) {
         std::size_t n = std::stoull(*cl);
-        if (!c.take(n, req.body)) return false;
+        if (!c.take(n, req.body))
+            return false;
     } else if (auto te = req.header("transfer-encoding"); te && lower(*te) == "chunked") {
         for (;;) {
             std::size_t e;
             while ((e = c.buf.find("\r\n")) == std::string::npos)
-                if (!c.fill()) return false;
+                if (!c.fill())
+                    return false;
             std::size_t n = std::stoull(c.buf.substr(0, e), nullptr, 16);
             c.buf.erase(0, e + 2);
             std::string part;
-            if (!c.take(n + 2, part)) return false;
-            if (n == 0) break;
+            if (!c.take(n + 2, part))
+                return false;
+            if (n == 0)
+                break;
             req.body += part.substr(0, n);
         }
     }
@@ -436,7 +493,8 @@ bool Server::State::read_request(Conn& c, Request& req) {
 
 void Server::State::answer(Conn& c, const Request& req, const Response& r) {
     using Mode = Response::Mode;
-    if (r.mode == Mode::Drop) return;
+    if (r.mode == Mode::Drop)
+        return;
     if (r.mode == Mode::NeverAnswer) {
         std::unique_lock lock(mu);
         cv.wait(lock, [&] { return stopping.load(); });
@@ -446,7 +504,8 @@ void Server::State::answer(Conn& c, const Request& req, const Response& r) {
     bool has_length = false;
     for (const auto& h : r.headers) {
         out += h.name + ": " + h.value + "\r\n";
-        if (lower(h.name) == "content-length") has_length = true;
+        if (lower(h.name) == "content-length")
+            has_length = true;
     }
     if (!has_length && req.method != "HEAD")
         out += "content-length: " + std::to_string(r.body.size()) + "\r\n";
@@ -471,8 +530,7 @@ void Server::State::upgrade(Conn& c, const Request& req, const WsRoute& route) {
     auto connection = req.header("connection");
     bool ok = req.method == "GET" && lower(req.header("upgrade").value_or("")) == "websocket" &&
               connection && lower(*connection).find("upgrade") != std::string::npos &&
-              req.header("sec-websocket-version").value_or("") == "13" && key &&
-              key->size() == 24;
+              req.header("sec-websocket-version").value_or("") == "13" && key && key->size() == 24;
     if (!ok) {
         answer(c, req, Response::text(400, "bad handshake"));
         return;
@@ -503,7 +561,8 @@ void Server::State::serve(int fd) {
     }
     for (;;) {
         Request req;
-        if (!read_request(c, req)) break;
+        if (!read_request(c, req))
+            break;
         HttpHandler handler;
         const WsRoute* ws = nullptr;
         WsRoute ws_copy;
@@ -521,7 +580,8 @@ void Server::State::serve(int fd) {
                         handler = r.handler;
                         break;
                     }
-                if (!handler) handler = fallback;
+                if (!handler)
+                    handler = fallback;
             }
         }
         cv.notify_all();
@@ -531,8 +591,10 @@ void Server::State::serve(int fd) {
         }
         Response r = handler ? handler(req) : Response::text(404, "");
         answer(c, req, r);
-        if (r.mode != Response::Mode::Normal) break;
-        if (lower(req.header("connection").value_or("")) == "close") break;
+        if (r.mode != Response::Mode::Normal)
+            break;
+        if (lower(req.header("connection").value_or("")) == "close")
+            break;
     }
 done:
     if (c.ssl) {

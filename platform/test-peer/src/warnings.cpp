@@ -14,24 +14,32 @@ std::vector<Warning> g_seen;
 std::string text_of(const core_telemetry::log::Value& v) {
     using K = core_telemetry::log::Value::Kind;
     switch (v.kind()) {
-    case K::I64: return std::to_string(v.i64());
-    case K::U64: return std::to_string(v.u64());
-    case K::Bool: return v.boolean() ? "true" : "false";
-    case K::F64: return std::to_string(v.f64());
+    case K::I64:
+        return std::to_string(v.i64());
+    case K::U64:
+        return std::to_string(v.u64());
+    case K::Bool:
+        return v.boolean() ? "true" : "false";
+    case K::F64:
+        return std::to_string(v.f64());
     case K::Text:
     case K::Bytes:
     case K::Error:
-    case K::Debug: return std::string(v.text());
-    default: return "?";
+    case K::Debug:
+        return std::string(v.text());
+    default:
+        return "?";
     }
 }
 
 class Recorder : public core_telemetry::pipeline::Layer {
 public:
     void on_event(const core_telemetry::pipeline::Event& e) override {
-        if (e.level < core_telemetry::log::Level::Warn) return;
+        if (e.level < core_telemetry::log::Level::Warn)
+            return;
         Warning w{std::string(e.target), std::string(e.message), {}};
-        for (const auto& f : e.fields) w.fields.emplace_back(std::string(f.name), text_of(f.value));
+        for (const auto& f : e.fields)
+            w.fields.emplace_back(std::string(f.name), text_of(f.value));
         std::lock_guard lock(g_mu);
         g_seen.push_back(std::move(w));
     }
@@ -43,8 +51,10 @@ void install_once() {
         auto filter = core_telemetry::filter::Filter::parse("warn");
         std::vector<std::unique_ptr<core_telemetry::pipeline::Layer>> layers;
         layers.push_back(std::make_unique<Recorder>());
-        core_telemetry::pipeline::install_global(std::make_shared<core_telemetry::pipeline::Pipeline>(
-            std::make_shared<core_telemetry::filter::Reloadable>(std::move(filter).value()), std::move(layers)));
+        core_telemetry::pipeline::install_global(
+            std::make_shared<core_telemetry::pipeline::Pipeline>(
+                std::make_shared<core_telemetry::filter::Reloadable>(std::move(filter).value()),
+                std::move(layers)));
     });
 }
 

@@ -21,18 +21,19 @@ std::string exchange(std::uint16_t port, const std::string& request) {
     std::string out;
     char buf[4096];
     ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
     return out;
 }
 
 TEST(TestServer, RecordsRequestsAndAnswersRoutes) {
     test_peer::Server server;
-    server.on("POST", "/echo", [](const test_peer::Request& r) {
-        return test_peer::Response::text(201, r.body);
-    });
-    std::string reply = exchange(server.port(), "POST /echo?a=1 HTTP/1.1\r\nHost: x\r\nX-B: 2\r\n"
-                                                "Content-Length: 3\r\nConnection: close\r\n\r\nabc");
+    server.on("POST", "/echo",
+              [](const test_peer::Request& r) { return test_peer::Response::text(201, r.body); });
+    std::string reply =
+        exchange(server.port(), "POST /echo?a=1 HTTP/1.1\r\nHost: x\r\nX-B: 2\r\n"
+                                "Content-Length: 3\r\nConnection: close\r\n\r\nabc");
     EXPECT_NE(reply.find("HTTP/1.1 201"), std::string::npos);
     EXPECT_NE(reply.find("\r\n\r\nabc"), std::string::npos);
     auto log = server.requests();

@@ -17,24 +17,29 @@ using test_peer::WebSocket;
 using namespace std::chrono_literals;
 
 TEST(LiveAddress, SchemeSwappedAndWhoEncodedNothingElseTouched) {
-    EXPECT_EQ(net::live_address("http://host:8080", "jan novák"), "ws://host:8080/ws?who=jan%20nov%C3%A1k");
+    EXPECT_EQ(net::live_address("http://host:8080", "jan novák"),
+              "ws://host:8080/ws?who=jan%20nov%C3%A1k");
     EXPECT_EQ(net::live_address("https://host/", "x"), "wss://host//ws?who=x");
-    EXPECT_EQ(net::live_address("https://host:9443/prefix", "a/b"), "wss://host:9443/prefix/ws?who=a%2Fb");
+    EXPECT_EQ(net::live_address("https://host:9443/prefix", "a/b"),
+              "wss://host:9443/prefix/ws?who=a%2Fb");
 }
 
 TEST(LiveHeaders, TokenOnlyWhenSafe) {
     auto names = [](const std::vector<std::pair<std::string, std::string>>& h) {
         std::string out;
-        for (const auto& [n, v] : h) out += n + ";";
+        for (const auto& [n, v] : h)
+            out += n + ";";
         return out;
     };
-    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("t"))), "authorization;x-core-client;");
+    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("t"))),
+              "authorization;x-core-client;");
     EXPECT_EQ(net::live_headers("wss://host/ws", std::string("t"))[0].second, "Bearer t");
     EXPECT_EQ(names(net::live_headers("wss://host/ws", std::nullopt)), "x-core-client;");
     EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("a\nb"))), "x-core-client;");
     EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("a\x7f"))), "x-core-client;");
     EXPECT_EQ(names(net::live_headers("ws://host/ws", std::string("t"))), "x-core-client;");
-    EXPECT_EQ(names(net::live_headers("ws://127.0.0.1:80/ws", std::string("t"))), "authorization;x-core-client;");
+    EXPECT_EQ(names(net::live_headers("ws://127.0.0.1:80/ws", std::string("t"))),
+              "authorization;x-core-client;");
 }
 
 // A clock that moves only when the loop sleeps or the test says so.
@@ -55,7 +60,8 @@ struct FakeClock {
                 t += d;
                 n = sleeps.size();
             }
-            if (on_sleep) on_sleep(n);
+            if (on_sleep)
+                on_sleep(n);
         };
         o.now = [this] {
             std::lock_guard lock(mu);
@@ -72,19 +78,22 @@ struct FakeClock {
 std::vector<bool> connection_notices(net::ReplyChannel& replies) {
     std::vector<bool> out;
     while (auto r = replies.try_recv())
-        if (auto c = r->as<Reply::Connection>()) out.push_back(c->up);
+        if (auto c = r->as<Reply::Connection>())
+            out.push_back(c->up);
     return out;
 }
 
 TEST(RunLive, RefusedUpgradesAreRetriedOnTheDoublingSchedule) {
     test_peer::Server server;
-    server.on_websocket("/ws", [](const Request&, WebSocket&) {},
-                        [](const Request&) { return std::optional(test_peer::Response::text(401, "")); });
+    server.on_websocket(
+        "/ws", [](const Request&, WebSocket&) {},
+        [](const Request&) { return std::optional(test_peer::Response::text(401, "")); });
     auto replies = net::ReplyChannel::unbounded();
     auto outgoing = net::OutgoingQueue::unbounded();
     FakeClock clock;
     clock.on_sleep = [&](std::size_t n) {
-        if (n == 7) replies->close();
+        if (n == 7)
+            replies->close();
     };
     net::run_live(server.base_url(), "jan", std::string("t"), *outgoing, *replies, clock.options());
     std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms, 3200ms, 5s, 5s, 5s};
@@ -108,8 +117,10 @@ TEST(RunLive, ALongConnectionResetsTheWaitAndAShortOneKeepsIt) {
     auto replies = net::ReplyChannel::unbounded();
     auto outgoing = net::OutgoingQueue::unbounded();
     clock.on_sleep = [&](std::size_t n) {
-        if (n == 2) server.stop(); // the next attempts fail
-        if (n == 3) replies->close();
+        if (n == 2)
+            server.stop(); // the next attempts fail
+        if (n == 3)
+            replies->close();
     };
     net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options());
     std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms};
@@ -123,11 +134,12 @@ TEST(RunLive, EventsAreDeliveredAndTypingNoticesGoOut) {
     std::promise<void> may_close;
     std::atomic<int> sessions{0};
     server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
-        if (++sessions > 1) return; // the reconnect after the test is done
+        if (++sessions > 1)
+            return; // the reconnect after the test is done
         ws.send_text("{\"t\":\"typing\",\"thread\":5}\r\n");
         ws.send_text("{\"t\":\"typing\",\"thread\":6}x"); // dropped
-        ws.send_text("not json");                        // dropped
-        ws.send_binary("\x00\x01");                      // ignored
+        ws.send_text("not json");                         // dropped
+        ws.send_binary("\x00\x01");                       // ignored
         ws.send_text("{\"t\":\"seen\",\"thread\":7}");
         auto f = ws.recv(3s);
         typed.set_value(f ? f->payload : "nothing");
@@ -139,7 +151,9 @@ TEST(RunLive, EventsAreDeliveredAndTypingNoticesGoOut) {
     auto outgoing = net::OutgoingQueue::unbounded();
     FakeClock clock;
     clock.on_sleep = [&](std::size_t) { replies->close(); };
-    std::thread loop([&] { net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options()); });
+    std::thread loop([&] {
+        net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options());
+    });
 
     auto first = replies->recv_for(3s);
     ASSERT_TRUE(first && first->as<Reply::Connection>() && first->as<Reply::Connection>()->up);

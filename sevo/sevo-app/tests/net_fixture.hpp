@@ -17,13 +17,16 @@ public:
         char tmpl[] = "/tmp/sevo-net-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
         const char* old = std::getenv("HOME");
-        if (old) old_home_ = old;
+        if (old)
+            old_home_ = old;
         ::setenv("HOME", dir_.c_str(), 1);
         ::unsetenv("USERPROFILE");
     }
     ~TempHome() {
-        if (old_home_.empty()) ::unsetenv("HOME");
-        else ::setenv("HOME", old_home_.c_str(), 1);
+        if (old_home_.empty())
+            ::unsetenv("HOME");
+        else
+            ::setenv("HOME", old_home_.c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -34,6 +37,8 @@ private:
     std::string old_home_;
 };
 
-inline std::vector<test_peer::Warning> warnings() { return test_peer::take_warnings(); }
+inline std::vector<test_peer::Warning> warnings() {
+    return test_peer::take_warnings();
+}
 
 } // namespace net_test

@@ -36,7 +36,8 @@ TEST_F(Transport, SendsClientHeaderThenBearerTokenAndReusesTheConnection) {
     for (const auto& r : log) {
         std::vector<std::string> ours;
         for (const auto& h : r.headers)
-            if (h.name == "x-core-client" || h.name == "authorization") ours.push_back(h.name);
+            if (h.name == "x-core-client" || h.name == "authorization")
+                ours.push_back(h.name);
         ASSERT_EQ(ours.size(), 2u);
         EXPECT_EQ(ours[0], "x-core-client");
         EXPECT_EQ(r.header("authorization").value_or(""), "Bearer tok-1");
@@ -69,7 +70,12 @@ TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
         {Response::text(404, " \n "), false, net::kRefused, true},
         {Response::text(200, ""), true, "", false},
         {Response::text(204, ""), true, "", false},
-        {Response::text(200, "a\xFF" "b"), true, "a\xEF\xBF\xBD" "b", false},
+        {Response::text(200, "a\xFF"
+                             "b"),
+         true,
+         "a\xEF\xBF\xBD"
+         "b",
+         false},
         {Response::text(413, "Příliš velké"), false, "Příliš velké", false},
     };
     for (const auto& c : cases) {
@@ -122,7 +128,8 @@ TEST_F(Transport, BrokenBodiesAndDeadServers) {
 }
 
 TEST_F(Transport, ASilentServerIsLeftAfterTheStallLimit) {
-    net::Api quick{std::string("t"), net::Limits{std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)}};
+    net::Api quick{std::string("t"),
+                   net::Limits{std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)}};
     server.on("GET", "/silent", [](const Request&) { return Response::never(); });
     auto started = std::chrono::steady_clock::now();
     auto r = net::get(quick, url("/silent"));
@@ -134,7 +141,8 @@ TEST_F(Transport, ASilentServerIsLeftAfterTheStallLimit) {
 TEST_F(Transport, RedirectsStopAtTenAndKeepTheTokenAtHome) {
     server.otherwise([&](const Request& r) {
         int n = std::stoi(r.path.substr(3)); // "/r/N"
-        if (n == 0) return Response::json(200, "\"home\"");
+        if (n == 0)
+            return Response::json(200, "\"home\"");
         return Response::redirect(302, "/r/" + std::to_string(n - 1));
     });
     EXPECT_EQ(net::get(api, url("/r/10")).value_or("failed"), "\"home\"");
@@ -146,9 +154,12 @@ TEST_F(Transport, RedirectsStopAtTenAndKeepTheTokenAtHome) {
 
     test_peer::Server other;
     other.on("GET", "/there", [](const Request&) { return Response::json(200, "1"); });
-    server.on("GET", "/away", [&](const Request&) { return Response::redirect(302, other.base_url() + "/there"); });
-    server.on("GET", "/ftp", [](const Request&) { return Response::redirect(302, "ftp://127.0.0.1/x"); });
-    server.on("GET", "/file", [](const Request&) { return Response::redirect(302, "file:///etc/passwd"); });
+    server.on("GET", "/away",
+              [&](const Request&) { return Response::redirect(302, other.base_url() + "/there"); });
+    server.on("GET", "/ftp",
+              [](const Request&) { return Response::redirect(302, "ftp://127.0.0.1/x"); });
+    server.on("GET", "/file",
+              [](const Request&) { return Response::redirect(302, "file:///etc/passwd"); });
     EXPECT_EQ(net::get(api, url("/away")).value_or("failed"), "1");
     auto seen = other.requests().at(0);
     EXPECT_FALSE(seen.header("authorization")) << "the token left its origin";
@@ -210,12 +221,17 @@ TEST(ContentType, ByTheLastExtensionInLowerCase) {
         const char* name;
         const char* type;
     } cases[] = {
-        {"Foto.JPG", "image/jpeg"},       {"notes.MD", "text/plain; charset=utf-8"},
-        {"archive.tar.gz", "application/octet-stream"}, {"png", "image/png"},
-        {"README", "application/octet-stream"},         {"data.csv", "text/csv; charset=utf-8"},
-        {"x.svg", "image/svg+xml"},       {"a.json", "application/json"},
+        {"Foto.JPG", "image/jpeg"},
+        {"notes.MD", "text/plain; charset=utf-8"},
+        {"archive.tar.gz", "application/octet-stream"},
+        {"png", "image/png"},
+        {"README", "application/octet-stream"},
+        {"data.csv", "text/csv; charset=utf-8"},
+        {"x.svg", "image/svg+xml"},
+        {"a.json", "application/json"},
     };
-    for (const auto& c : cases) EXPECT_STREQ(net::content_type_for(c.name), c.type) << c.name;
+    for (const auto& c : cases)
+        EXPECT_STREQ(net::content_type_for(c.name), c.type) << c.name;
 }
 
 TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
@@ -227,11 +243,16 @@ TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"report.pdf", "report (3).pdf"}, {"LICENSE", "LICENSE (2)"}, {".profile", " (2).profile"},
-        {"new.txt", "new.txt"},           {"../../etc/passwd", "passwd"}, {"a/..", "soubor"},
+        {"report.pdf", "report (3).pdf"},
+        {"LICENSE", "LICENSE (2)"},
+        {".profile", " (2).profile"},
+        {"new.txt", "new.txt"},
+        {"../../etc/passwd", "passwd"},
+        {"a/..", "soubor"},
         {"", "soubor"},
     };
-    for (const auto& c : cases) EXPECT_EQ(net::free_file_name(dir, c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(net::free_file_name(dir, c.in), c.out) << c.in;
 }
 
 TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseTemporary) {
@@ -249,11 +270,13 @@ TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
     auto downloads = home.path() / "Downloads";
     std::filesystem::create_directory(downloads);
     std::ofstream(downloads / "zprava.pdf") << "old";
-    server.on("GET", "/api/files/-7", [](const Request&) { return Response::text(200, std::string("PDF\x00\xFF", 5)); });
+    server.on("GET", "/api/files/-7",
+              [](const Request&) { return Response::text(200, std::string("PDF\x00\xFF", 5)); });
     Response huge = Response::text(200, "x");
     huge.headers.push_back({"content-length", std::to_string(net::kDownloadLimit + 1)});
     server.on("GET", "/api/files/8", [huge](const Request&) { return huge; });
-    server.on("GET", "/api/files/9", [](const Request&) { return Response::text(404, "Soubor neexistuje"); });
+    server.on("GET", "/api/files/9",
+              [](const Request&) { return Response::text(404, "Soubor neexistuje"); });
 
     auto saved = net::download(api, server.base_url(), -7, "zprava.pdf");
     ASSERT_TRUE(saved.ok()) << saved.error();
@@ -269,8 +292,10 @@ TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
 
 TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
     net_test::TempHome home;
-    server.on("POST", "/api/threads/5/attach", [](const Request&) { return Response::text(200, ""); });
-    server.on("POST", "/api/threads/6/attach", [](const Request&) { return Response::text(413, ""); });
+    server.on("POST", "/api/threads/5/attach",
+              [](const Request&) { return Response::text(200, ""); });
+    server.on("POST", "/api/threads/6/attach",
+              [](const Request&) { return Response::text(413, ""); });
     auto photo = home.path() / "Foto dne.JPG";
     std::ofstream(photo, std::ios::binary) << "jpeg-bytes";
 
@@ -316,13 +341,18 @@ TEST(PostChecked, PolicyRefusalsCarryTheirReasons) {
         net::CheckedReply::Kind kind;
         std::string text, policy, why;
     } cases[] = {
-        {test_peer::Response::json(200, "{\"id\":1}"), net::CheckedReply::Kind::Accepted, "{\"id\":1}", "", ""},
+        {test_peer::Response::json(200, "{\"id\":1}"), net::CheckedReply::Kind::Accepted,
+         "{\"id\":1}", "", ""},
         {test_peer::Response::json(403, "{\"policy\":\"DLP\",\"why\":\"Číslo karty\"}"),
          net::CheckedReply::Kind::Refused, "", "DLP", "Číslo karty"},
-        {test_peer::Response::json(403, "{\"policy\":\"DLP\"}"), net::CheckedReply::Kind::Refused, "", "DLP", ""},
-        {test_peer::Response::json(403, "{\"why\":\"x\"}"), net::CheckedReply::Kind::Failed, net::kRefused, "", ""},
-        {test_peer::Response::json(403, "{\"policy\":5}"), net::CheckedReply::Kind::Failed, net::kRefused, "", ""},
-        {test_peer::Response::text(500, " Údržba \n"), net::CheckedReply::Kind::Failed, "Údržba", "", ""},
+        {test_peer::Response::json(403, "{\"policy\":\"DLP\"}"), net::CheckedReply::Kind::Refused,
+         "", "DLP", ""},
+        {test_peer::Response::json(403, "{\"why\":\"x\"}"), net::CheckedReply::Kind::Failed,
+         net::kRefused, "", ""},
+        {test_peer::Response::json(403, "{\"policy\":5}"), net::CheckedReply::Kind::Failed,
+         net::kRefused, "", ""},
+        {test_peer::Response::text(500, " Údržba \n"), net::CheckedReply::Kind::Failed, "Údržba",
+         "", ""},
     };
     for (const auto& c : cases) {
         server.on("POST", "/p", [answer = c.answer](const test_peer::Request&) { return answer; });

@@ -27,7 +27,8 @@ net::Opening opening_for(const test_peer::Server& s, const std::string& path = "
 net::WsConnection::Message next(net::WsConnection& c) {
     for (int i = 0; i < 50; ++i) {
         auto m = c.read();
-        if (m.kind != Kind::TimedOut) return m;
+        if (m.kind != Kind::TimedOut)
+            return m;
     }
     return {Kind::TimedOut, {}};
 }
@@ -82,8 +83,11 @@ TEST(WebSocketClient, HandshakeHeadersMaskingAndTextBothWays) {
     auto r = server.requests().at(0);
     EXPECT_EQ(r.target, "/ws?who=jan");
     std::vector<std::string> names;
-    for (const auto& h : r.headers) names.push_back(h.name);
-    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    for (const auto& h : r.headers)
+        names.push_back(h.name);
+    auto at = [&](const char* n) {
+        return std::find(names.begin(), names.end(), n) - names.begin();
+    };
     EXPECT_LT(at("authorization"), at("x-core-client"));
     EXPECT_EQ(r.header("x-core-client").value_or(""), "sevo/1");
 }
@@ -99,7 +103,8 @@ TEST(WebSocketClient, FragmentsPingsBinaryAndClose) {
         ws.send_binary("\x01\x02");
         ws.close(4000, "bye");
         std::vector<Frame> seen;
-        while (auto f = ws.recv(2s)) seen.push_back(*f);
+        while (auto f = ws.recv(2s))
+            seen.push_back(*f);
         replies.set_value(seen);
     });
     auto c = net::dial(opening_for(server));
@@ -132,7 +137,10 @@ TEST(WebSocketClient, ProtocolViolationsEndTheConnectionWithTheirCloseCode) {
         {"invalid UTF-8 text", {{true, 1, false, "a\xFF"}}, "", 1007},
         {"unknown opcode", {{true, 3, false, "x"}}, "", 1002},
         {"continuation first", {{true, 0, false, "x"}}, "", 1002},
-        {"new message inside a fragmented one", {{false, 1, false, "a"}, {true, 1, false, "b"}}, "", 1002},
+        {"new message inside a fragmented one",
+         {{false, 1, false, "a"}, {true, 1, false, "b"}},
+         "",
+         1002},
         {"fragmented ping", {{false, 9, false, "x"}}, "", 1002},
         {"reserved bit", {}, std::string("\xC1\x01x", 3), 1002},
         {"over the size cap", {{true, 2, false, std::string(2000, 'x')}}, "", 1009},
@@ -141,8 +149,10 @@ TEST(WebSocketClient, ProtocolViolationsEndTheConnectionWithTheirCloseCode) {
         test_peer::Server server;
         std::promise<std::optional<Frame>> close;
         server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
-            for (const auto& f : c.frames) ws.send_frame(f);
-            if (!c.raw.empty()) ws.send_raw(c.raw);
+            for (const auto& f : c.frames)
+                ws.send_frame(f);
+            if (!c.raw.empty())
+                ws.send_raw(c.raw);
             close.set_value(ws.recv(2s));
         });
         net::DialLimits limits;
@@ -154,7 +164,8 @@ TEST(WebSocketClient, ProtocolViolationsEndTheConnectionWithTheirCloseCode) {
         ASSERT_TRUE(f) << c.what;
         EXPECT_EQ(f->opcode, 8) << c.what;
         ASSERT_GE(f->payload.size(), 2u);
-        EXPECT_EQ((static_cast<unsigned char>(f->payload[0]) << 8) | static_cast<unsigned char>(f->payload[1]),
+        EXPECT_EQ((static_cast<unsigned char>(f->payload[0]) << 8) |
+                      static_cast<unsigned char>(f->payload[1]),
                   c.code)
             << c.what;
     }
@@ -163,9 +174,7 @@ TEST(WebSocketClient, ProtocolViolationsEndTheConnectionWithTheirCloseCode) {
 TEST(WebSocketClient, IdleReadsReturnAfterTheReadLimit) {
     test_peer::Server server;
     std::promise<void> done;
-    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
-        ws.recv(3s);
-    });
+    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) { ws.recv(3s); });
     auto c = net::dial(opening_for(server));
     ASSERT_TRUE(c.ok());
     auto start = std::chrono::steady_clock::now();
@@ -178,8 +187,9 @@ TEST(WebSocketClient, IdleReadsReturnAfterTheReadLimit) {
 
 TEST(WebSocketClient, RefusedSilentAndUntrustedPeersFailToDial) {
     test_peer::Server server;
-    server.on_websocket("/ws", [](const Request&, WebSocket&) {},
-                        [](const Request&) { return std::optional(test_peer::Response::text(401, "no")); });
+    server.on_websocket(
+        "/ws", [](const Request&, WebSocket&) {},
+        [](const Request&) { return std::optional(test_peer::Response::text(401, "no")); });
     auto refused = net::dial(opening_for(server));
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().find("401"), std::string::npos);

@@ -30,7 +30,8 @@ protected:
     }
     void TearDown() override {
         queue->close();
-        if (worker.joinable()) worker.join();
+        if (worker.joinable())
+            worker.join();
     }
     Reply next() {
         auto r = replies->recv_for(5s);
@@ -44,10 +45,14 @@ TEST_F(Worker, RepliesFollowTheQueueOrderAndNothingLeavesNoGap) {
         std::this_thread::sleep_for(150ms);
         return Response::json(200, "{}");
     });
-    server.on("POST", "/api/spaces/2/threads", [](const test_peer::Request&) { return Response::json(200, "{}"); });
-    server.on("POST", "/api/threads/3/seen", [](const test_peer::Request&) { return Response::json(200, ""); });
-    server.on("POST", "/api/spaces/4/threads", [](const test_peer::Request&) { return Response::text(500, ""); });
-    server.on("POST", "/api/spaces/5/threads", [](const test_peer::Request&) { return Response::text(404, "Prostor není"); });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    server.on("POST", "/api/threads/3/seen",
+              [](const test_peer::Request&) { return Response::json(200, ""); });
+    server.on("POST", "/api/spaces/4/threads",
+              [](const test_peer::Request&) { return Response::text(500, ""); });
+    server.on("POST", "/api/spaces/5/threads",
+              [](const test_peer::Request&) { return Response::text(404, "Prostor není"); });
     start();
     net::send_request(*queue, Request::StartThread{1, "a", "", false, {}});
     net::send_request(*queue, Request::StartThread{2, "b", "", false, {}});
@@ -63,10 +68,13 @@ TEST_F(Worker, RepliesFollowTheQueueOrderAndNothingLeavesNoGap) {
 }
 
 TEST_F(Worker, QueuedRequestsStillRunAfterTheQueueClosesAndLateOnesAreDropped) {
-    server.on("POST", "/api/spaces/7/threads", [](const test_peer::Request&) { return Response::json(200, "{}"); });
-    for (int i = 0; i < 3; ++i) net::send_request(*queue, Request::StartThread{7, "x", "", false, {}});
+    server.on("POST", "/api/spaces/7/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    for (int i = 0; i < 3; ++i)
+        net::send_request(*queue, Request::StartThread{7, "x", "", false, {}});
     queue->close();
-    net::send_request(*queue, Request::StartThread{7, "late", "", false, {}}); // no error, no effect
+    net::send_request(*queue,
+                      Request::StartThread{7, "late", "", false, {}}); // no error, no effect
     start();
     worker.join();
     EXPECT_EQ(replies->size(), 3u);
@@ -74,8 +82,10 @@ TEST_F(Worker, QueuedRequestsStillRunAfterTheQueueClosesAndLateOnesAreDropped) {
 }
 
 TEST_F(Worker, AnUndeliverableReplyEndsTheWorkerButAFailureDoesNot) {
-    server.on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) { return Response::text(500, ""); });
-    server.on("POST", "/api/spaces/2/threads", [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    server.on("POST", "/api/spaces/1/threads",
+              [](const test_peer::Request&) { return Response::text(500, ""); });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
     replies->close();
     net::send_request(*queue, Request::StartThread{1, "", "", false, {}});
     net::send_request(*queue, Request::StartThread{2, "", "", false, {}});
@@ -94,7 +104,9 @@ class Posting : public ::testing::Test {
 protected:
     test_peer::Server server;
     net::Api api{std::string("t")};
-    net::Outcome run(Request r) { return net::run_request(api, server.base_url(), "jan novák", std::move(r)); }
+    net::Outcome run(Request r) {
+        return net::run_request(api, server.base_url(), "jan novák", std::move(r));
+    }
     Sent last() {
         auto r = server.requests().back();
         return {r.method, r.target, r.body};
@@ -112,20 +124,29 @@ TEST_F(Posting, BodiesAndPathsOfEachKind) {
          "{\"body\":\"tělo\",\"title\":\"Název\",\"announcement\":true,\"mentions\":[1,-2]}"},
         {Request::StartThreadAt{3, "b", "t", false, 1700000000}, "/api/spaces/3/threads",
          "{\"body\":\"b\",\"title\":\"t\",\"announcement\":false,\"at\":1700000000}"},
-        {Request::SendChatMessage{-1, "ahoj", std::nullopt, "normal", std::nullopt, {}, 9}, "/api/spaces/-1/chat",
-         "{\"body\":\"ahoj\",\"reply_to\":null,\"priority\":\"normal\",\"consent\":null,\"mentions\":[]}"},
+        {Request::SendChatMessage{-1, "ahoj", std::nullopt, "normal", std::nullopt, {}, 9},
+         "/api/spaces/-1/chat",
+         "{\"body\":\"ahoj\",\"reply_to\":null,\"priority\":\"normal\",\"consent\":null,"
+         "\"mentions\":[]}"},
         {Request::SendMessage{0, "x", 5, "urgent", "ano", {7}, 1}, "/api/threads/0/messages",
-         "{\"body\":\"x\",\"reply_to\":5,\"priority\":\"urgent\",\"consent\":\"ano\",\"mentions\":[7]}"},
+         "{\"body\":\"x\",\"reply_to\":5,\"priority\":\"urgent\",\"consent\":\"ano\",\"mentions\":["
+         "7]}"},
         {Request::MarkThreadSeen{4}, "/api/threads/4/seen", "{}"},
         {Request::PinMessage{8}, "/api/messages/8/pin", "{}"},
         {Request::SaveMessage{8}, "/api/messages/8/save", "{}"},
         {Request::MarkMessageUnread{8}, "/api/messages/8/unread", "{}"},
         {Request::DeleteMessage{8}, "/api/messages/8/delete", "{}"},
-        {Request::EditMessage{8, "nové", {2}}, "/api/messages/8/edit", "{\"body\":\"nové\",\"mentions\":[2]}"},
-        {Request::CreateThread{3, "T", "B"}, "/api/spaces/3/threads", "{\"title\":\"T\",\"body\":\"B\"}"},
-        {Request::ActOnCard{8, "vote", {{"z", 1}, {"a", json::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
-         "/api/messages/8/act", "{\"name\":\"vote\",\"args\":{\"a\":[true],\"z\":1},\"fields\":{\"a\":\"1\",\"b\":\"2\"}}"},
-        {Request::ActOnCard{8, "ok", {}, {}}, "/api/messages/8/act", "{\"name\":\"ok\",\"args\":{},\"fields\":{}}"},
+        {Request::EditMessage{8, "nové", {2}}, "/api/messages/8/edit",
+         "{\"body\":\"nové\",\"mentions\":[2]}"},
+        {Request::CreateThread{3, "T", "B"}, "/api/spaces/3/threads",
+         "{\"title\":\"T\",\"body\":\"B\"}"},
+        {Request::ActOnCard{
+             8, "vote", {{"z", 1}, {"a", json::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
+         "/api/messages/8/act",
+         "{\"name\":\"vote\",\"args\":{\"a\":[true],\"z\":1},\"fields\":{\"a\":\"1\",\"b\":\"2\"}"
+         "}"},
+        {Request::ActOnCard{8, "ok", {}, {}}, "/api/messages/8/act",
+         "{\"name\":\"ok\",\"args\":{},\"fields\":{}}"},
     };
     for (auto& c : cases) {
         (void)run(c.request);
@@ -141,7 +162,9 @@ TEST_F(Posting, MessageSendsAnswerWithTheirLocalNumber) {
         server.on("POST", "/api/spaces/1/chat", [r](const test_peer::Request&) { return r; });
         server.on("POST", "/api/threads/1/messages", [r](const test_peer::Request&) { return r; });
     };
-    auto chat = [&] { return run(Request::SendChatMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, 42}); };
+    auto chat = [&] {
+        return run(Request::SendChatMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, 42});
+    };
     auto thread = [&](std::optional<std::int64_t> local) {
         return run(Request::SendMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, local});
     };
@@ -177,8 +200,10 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
     std::ofstream(file) << "pdf";
     auto second = home.path() / "b.png";
     std::ofstream(second) << "png";
-    server.on("POST", "/api/spaces/2/threads", [](const test_peer::Request&) { return Response::json(200, "{\"id\":77}"); });
-    server.on("POST", "/api/threads/77/attach", [](const test_peer::Request&) { return Response::text(200, ""); });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{\"id\":77}"); });
+    server.on("POST", "/api/threads/77/attach",
+              [](const test_peer::Request&) { return Response::text(200, ""); });
 
     auto blank = run(Request::StartThreadWithFiles{2, "  ", {file, second}});
     EXPECT_EQ(blank.reply->as<Reply::ThreadStarted>()->space, 2);
@@ -195,17 +220,21 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
     EXPECT_EQ(server.requests()[1].header("x-sevo-body").value_or(""), "Text");
 
     server.clear_requests();
-    EXPECT_EQ(run(Request::StartThreadWithFiles{2, "", {}}).reply->as<Reply::ThreadStarted>()->space, 2);
+    EXPECT_EQ(
+        run(Request::StartThreadWithFiles{2, "", {}}).reply->as<Reply::ThreadStarted>()->space, 2);
     EXPECT_EQ(server.requests()[0].body, "{\"title\":\"soubor\",\"body\":null}");
 
-    server.on("POST", "/api/spaces/2/threads", [](const test_peer::Request&) { return Response::json(200, "{\"id\":\"x\"}"); });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{\"id\":\"x\"}"); });
     server.clear_requests();
     auto lost = run(Request::StartThreadWithFiles{2, "", {file}});
     EXPECT_EQ(lost.failure, "server neřekl, kam soubor patří");
     EXPECT_EQ(server.requests().size(), 1u);
 
-    server.on("POST", "/api/spaces/2/threads", [](const test_peer::Request&) { return Response::json(200, "{\"id\":77}"); });
-    server.on("POST", "/api/threads/77/attach", [](const test_peer::Request&) { return Response::text(413, "Moc velké"); });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{\"id\":77}"); });
+    server.on("POST", "/api/threads/77/attach",
+              [](const test_peer::Request&) { return Response::text(413, "Moc velké"); });
     server.clear_requests();
     auto partial = run(Request::StartThreadWithFiles{2, "", {file, second}});
     EXPECT_EQ(partial.failure, "Moc velké");
@@ -224,11 +253,14 @@ TEST_F(Posting, CreateThreadTakesOnlyAnIntegerId) {
         {"{\"id\":", net::Outcome::Kind::Failure},
     };
     for (const auto& c : cases) {
-        server.on("POST", "/api/spaces/1/threads", [&](const test_peer::Request&) { return Response::json(200, c.answer); });
+        server.on("POST", "/api/spaces/1/threads",
+                  [&](const test_peer::Request&) { return Response::json(200, c.answer); });
         auto o = run(Request::CreateThread{1, "t", "b"});
         EXPECT_EQ(o.kind, c.kind) << c.answer;
-        if (o.kind == net::Outcome::Kind::Reply) EXPECT_EQ(o.reply->as<Reply::ThreadCreated>()->thread, 12);
-        if (o.kind == net::Outcome::Kind::Failure) EXPECT_EQ(o.failure.rfind("nečitelná odpověď: ", 0), 0u);
+        if (o.kind == net::Outcome::Kind::Reply)
+            EXPECT_EQ(o.reply->as<Reply::ThreadCreated>()->thread, 12);
+        if (o.kind == net::Outcome::Kind::Failure)
+            EXPECT_EQ(o.failure.rfind("nečitelná odpověď: ", 0), 0u);
     }
 }
 

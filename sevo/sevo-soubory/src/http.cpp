@@ -23,7 +23,8 @@ struct Transfer {
 
     static size_t on_body(char* d, size_t s, size_t n, void* u) {
         auto* t = static_cast<Transfer*>(u);
-        if (t->body.size() + s * n > kBodyLimit) return t->over = true, 0;
+        if (t->body.size() + s * n > kBodyLimit)
+            return t->over = true, 0;
         t->body.append(d, s * n);
         return s * n;
     }
@@ -33,7 +34,9 @@ struct Transfer {
         if (line.substr(0, 5) == "HTTP/") {
             t->head_done = false;
             std::size_t sp = line.find(' ');
-            t->status = sp == std::string_view::npos ? 0 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
+            t->status = sp == std::string_view::npos
+                            ? 0
+                            : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
         } else if ((line == "\r\n" || line == "\n") && t->status >= 200) {
             t->head_done = true;
         }
@@ -56,16 +59,21 @@ Client::Client() : impl_(new Impl) {
 }
 
 Client::~Client() {
-    if (impl_->h) curl_easy_cleanup(impl_->h);
+    if (impl_->h)
+        curl_easy_cleanup(impl_->h);
 }
 
-bool Client::ok() const { return impl_->h != nullptr && impl_->tls != nullptr; }
+bool Client::ok() const {
+    return impl_->h != nullptr && impl_->tls != nullptr;
+}
 
-core_base::Result<Answer, std::string> Client::request(const std::string& method, const std::string& url,
-                                                       const std::vector<std::pair<std::string, std::string>>& headers,
-                                                       const std::string& body, std::chrono::seconds limit) {
+core_base::Result<Answer, std::string>
+Client::request(const std::string& method, const std::string& url,
+                const std::vector<std::pair<std::string, std::string>>& headers,
+                const std::string& body, std::chrono::seconds limit) {
     for (const auto& [n, v] : headers)
-        if (n.find_first_of("\r\n") != std::string::npos || v.find_first_of("\r\n") != std::string::npos)
+        if (n.find_first_of("\r\n") != std::string::npos ||
+            v.find_first_of("\r\n") != std::string::npos)
             return core_base::err(std::string("a header value holds a line break"));
     CURL* h = impl_->h;
     curl_easy_reset(h);
@@ -86,10 +94,13 @@ core_base::Result<Answer, std::string> Client::request(const std::string& method
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     curl_slist* list = nullptr;
-    for (const auto& [n, v] : headers) list = curl_slist_append(list, (n + ": " + v).c_str());
+    for (const auto& [n, v] : headers)
+        list = curl_slist_append(list, (n + ": " + v).c_str());
     bool typed = false;
-    for (const auto& hdr : headers) typed = typed || strcasecmp(hdr.first.c_str(), "content-type") == 0;
-    if (!typed) list = curl_slist_append(list, "content-type:");
+    for (const auto& hdr : headers)
+        typed = typed || strcasecmp(hdr.first.c_str(), "content-type") == 0;
+    if (!typed)
+        list = curl_slist_append(list, "content-type:");
     list = curl_slist_append(list, "Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
     Transfer t;
@@ -100,29 +111,40 @@ core_base::Result<Answer, std::string> Client::request(const std::string& method
     CURLcode rc = curl_easy_perform(h);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(list);
-    if (rc == CURLE_FILESIZE_EXCEEDED && t.status >= 200) t.head_done = true;
+    if (rc == CURLE_FILESIZE_EXCEEDED && t.status >= 200)
+        t.head_done = true;
     if (rc != CURLE_OK) {
         std::string description = curl_easy_strerror(rc);
-        if (error[0]) description += std::string(": ") + error;
-        if (!t.head_done) return core_base::err(description);
+        if (error[0])
+            description += std::string(": ") + error;
+        if (!t.head_done)
+            return core_base::err(description);
         return Answer{t.status, {}, description};
     }
     return Answer{t.status, std::move(t.body), std::nullopt};
 }
 
 bool safe_for_credentials(const std::string& address) {
-    if (address.rfind("https://", 0) == 0) return true;
-    if (address.rfind("http://", 0) != 0) return false;
+    if (address.rfind("https://", 0) == 0)
+        return true;
+    if (address.rfind("http://", 0) != 0)
+        return false;
     std::string rest = address.substr(7);
     std::string authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    if (auto at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
     std::string host;
-    if (!authority.empty() && authority[0] == '[') host = authority.substr(1, authority.find(']') - 1);
-    else host = authority.substr(0, authority.rfind(':'));
-    for (auto& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (host == "localhost") return true;
+    if (!authority.empty() && authority[0] == '[')
+        host = authority.substr(1, authority.find(']') - 1);
+    else
+        host = authority.substr(0, authority.rfind(':'));
+    for (auto& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host == "localhost")
+        return true;
     in_addr v4{};
-    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
     return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }

@@ -28,9 +28,10 @@ public:
     bool ok() const;
 
     // The error text describes a request that got no reply head.
-    core_base::Result<Answer, std::string> request(const std::string& method, const std::string& url,
-                                                   const std::vector<std::pair<std::string, std::string>>& headers,
-                                                   const std::string& body, std::chrono::seconds limit);
+    core_base::Result<Answer, std::string>
+    request(const std::string& method, const std::string& url,
+            const std::vector<std::pair<std::string, std::string>>& headers,
+            const std::string& body, std::chrono::seconds limit);
 
     struct Impl;
 

@@ -12,7 +12,8 @@ namespace {
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     return std::string(v);
 }
 
@@ -27,9 +28,11 @@ std::filesystem::path temp_dir() {
 std::int64_t local_offset_now() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (!localtime_r(&now, &local)) return 0;
+    if (!localtime_r(&now, &local))
+        return 0;
     long off = local.tm_gmtoff;
-    if (off <= -26 * 3600 || off >= 26 * 3600) return 0;
+    if (off <= -26 * 3600 || off >= 26 * 3600)
+        return 0;
     return off;
 }
 
@@ -37,10 +40,14 @@ std::int64_t local_offset_now() {
 
 std::filesystem::path dir() {
     std::filesystem::path base;
-    if (auto v = env("APPDATA")) base = *v;
-    else if (auto v = env("XDG_CONFIG_HOME")) base = *v;
-    else if (auto v = env("HOME")) base = std::filesystem::path(*v) / ".config";
-    else base = temp_dir();
+    if (auto v = env("APPDATA"))
+        base = *v;
+    else if (auto v = env("XDG_CONFIG_HOME"))
+        base = *v;
+    else if (auto v = env("HOME"))
+        base = std::filesystem::path(*v) / ".config";
+    else
+        base = temp_dir();
     auto folder = base / "sevo";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -49,15 +56,19 @@ std::filesystem::path dir() {
 
 std::filesystem::path default_root() {
     std::filesystem::path base;
-    if (auto v = env("USERPROFILE")) base = *v;
-    else if (auto v = env("HOME")) base = *v;
-    else base = temp_dir();
+    if (auto v = env("USERPROFILE"))
+        base = *v;
+    else if (auto v = env("HOME"))
+        base = *v;
+    else
+        base = temp_dir();
     return base / "sevo";
 }
 
 std::string clock(std::int64_t secs) {
     constexpr std::int64_t kMin = -377705116800LL, kMax = 253402300799LL;
-    if (secs < kMin || secs > kMax) secs = 0;
+    if (secs < kMin || secs > kMax)
+        secs = 0;
     std::int64_t t = secs + local_offset_now();
     std::int64_t of_day = ((t % 86400) + 86400) % 86400;
     char buf[16];

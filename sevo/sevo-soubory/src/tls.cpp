@@ -20,7 +20,8 @@ std::shared_ptr<const TlsConfig> g_config;
 std::string g_test_roots;
 
 void add_roots(X509_STORE* store, const std::string& pem) {
-    if (pem.empty()) return;
+    if (pem.empty())
+        return;
     BIO* b = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
     while (X509* cert = PEM_read_bio_X509(b, nullptr, nullptr, nullptr)) {
         X509_STORE_add_cert(store, cert);
@@ -38,7 +39,8 @@ CURLcode on_curl_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
 
 bool is_ip_literal(const std::string& host) {
     unsigned char buf[16];
-    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
 } // namespace
@@ -58,12 +60,14 @@ struct TlsConfig::Builder {
 };
 
 TlsConfig::~TlsConfig() {
-    if (ctx_) SSL_CTX_free(ctx_);
+    if (ctx_)
+        SSL_CTX_free(ctx_);
 }
 
 ssl_st* TlsConfig::new_session(const std::string& host) const {
     SSL* ssl = SSL_new(ctx_);
-    if (!ssl) return nullptr;
+    if (!ssl)
+        return nullptr;
     if (is_ip_literal(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
     } else {
@@ -87,7 +91,8 @@ void TlsConfig::apply_to_curl(void* handle) const {
 
 std::shared_ptr<const TlsConfig> sign_in_tls_config() {
     std::lock_guard lock(g_mu);
-    if (!g_config) g_config = TlsConfig::Builder::build(g_test_roots);
+    if (!g_config)
+        g_config = TlsConfig::Builder::build(g_test_roots);
     return g_config;
 }
 

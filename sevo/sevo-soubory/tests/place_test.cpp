@@ -13,8 +13,10 @@ namespace fs = std::filesystem;
 
 struct Env {
     explicit Env(std::initializer_list<std::pair<const char*, const char*>> vars) {
-        for (const char* n : {"APPDATA", "XDG_CONFIG_HOME", "HOME", "USERPROFILE"}) ::unsetenv(n);
-        for (auto [n, v] : vars) ::setenv(n, v, 1);
+        for (const char* n : {"APPDATA", "XDG_CONFIG_HOME", "HOME", "USERPROFILE"})
+            ::unsetenv(n);
+        for (auto [n, v] : vars)
+            ::setenv(n, v, 1);
     }
     ~Env() { ::setenv("HOME", "/tmp", 1); }
 };
@@ -37,7 +39,9 @@ TEST(Place, ConfigFolderByTheFirstVariableSetAndCreated) {
         EXPECT_EQ(soubory::place::dir(), base / "x" / "sevo");
     }
     {
-        Env env({{"HOME", "/nowhere"}, {"XDG_CONFIG_HOME", "/nowhere"}, {"APPDATA", (base / "a").c_str()}});
+        Env env({{"HOME", "/nowhere"},
+                 {"XDG_CONFIG_HOME", "/nowhere"},
+                 {"APPDATA", (base / "a").c_str()}});
         EXPECT_EQ(soubory::place::dir(), base / "a" / "sevo");
     }
     {
@@ -59,9 +63,10 @@ TEST(Place, ClockTextInTheCurrentOffset) {
     struct Case {
         std::int64_t secs;
         const char* text;
-    } cases[] = {{0, "0:00"}, {3300, "0:55"}, {45000, "12:30"}, {59, "0:00"}, {-60, "23:59"},
-                 {253402300800LL, "0:00"}, {-377705116801LL, "0:00"}};
-    for (const auto& c : cases) EXPECT_EQ(soubory::place::clock(c.secs), c.text) << c.secs;
+    } cases[] = {{0, "0:00"},    {3300, "0:55"},           {45000, "12:30"},         {59, "0:00"},
+                 {-60, "23:59"}, {253402300800LL, "0:00"}, {-377705116801LL, "0:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(soubory::place::clock(c.secs), c.text) << c.secs;
     set_zone("CET-1");
     EXPECT_EQ(soubory::place::clock(82800), "0:00");
     EXPECT_EQ(soubory::place::clock(253402300800LL), "1:00");
@@ -90,7 +95,8 @@ TEST(Words, OneSentencePerKind) {
         {E::other("no token"), "Přihlášení se nepovedlo."},
         {E::other(""), "Přihlášení se nepovedlo."},
     };
-    for (const auto& c : cases) EXPECT_EQ(soubory::sign_in::words(c.error), c.sentence);
+    for (const auto& c : cases)
+        EXPECT_EQ(soubory::sign_in::words(c.error), c.sentence);
 }
 
 } // namespace

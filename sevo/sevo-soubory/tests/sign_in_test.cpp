@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "core_clients/native.hpp"
-#include "test_peer/warnings.hpp"
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
 #include "soubory/tls_testing.hpp"
 #include "test_peer/server.hpp"
+#include "test_peer/warnings.hpp"
 
 namespace {
 
@@ -29,11 +29,14 @@ TEST(ReadOptions, ObjectOrArrayByTheRecordRules) {
         {"{}", true, 0, false},
         {"[[],true]", true, 0, true},
         {"{\"password\":true,\"extra\":[1,{\"a\":2}]}", true, 0, true},
-        {"{\"providers\":[{\"name\":\"g\",\"display_name\":\"G\",\"authorization_endpoint\":\"https://i\","
-         "\"client_id\":\"c\",\"scopes\":\"openid email\"},[\"n\",\"N\",\"https://j\",\"d\",\"s\"]]}",
+        {"{\"providers\":[{\"name\":\"g\",\"display_name\":\"G\",\"authorization_endpoint\":"
+         "\"https://i\","
+         "\"client_id\":\"c\",\"scopes\":\"openid "
+         "email\"},[\"n\",\"N\",\"https://j\",\"d\",\"s\"]]}",
          true, 2, false},
         {"{\"providers\":null}", false, 0, false},
-        {"{\"providers\":[{\"name\":\"g\",\"display_name\":\"G\",\"authorization_endpoint\":\"a\",\"scopes\":\"s\"}]}",
+        {"{\"providers\":[{\"name\":\"g\",\"display_name\":\"G\",\"authorization_endpoint\":\"a\","
+         "\"scopes\":\"s\"}]}",
          false, 0, false},
         {"{} x", false, 0, false},
         {"{\"password\":true,\"password\":false}", false, 0, false},
@@ -43,11 +46,13 @@ TEST(ReadOptions, ObjectOrArrayByTheRecordRules) {
     for (const auto& c : cases) {
         auto o = si::read_options(c.text);
         ASSERT_EQ(o.ok(), c.ok) << c.text;
-        if (!o) continue;
+        if (!o)
+            continue;
         EXPECT_EQ(o->providers.size(), c.providers) << c.text;
         EXPECT_EQ(o->password, c.password) << c.text;
     }
-    auto o = si::read_options("{\"providers\":[[\"n\",\"N\",\"https://j\",\"d\",\"openid email\"]]}");
+    auto o =
+        si::read_options("{\"providers\":[[\"n\",\"N\",\"https://j\",\"d\",\"openid email\"]]}");
     ASSERT_TRUE(o.ok());
     EXPECT_EQ(o->providers[0].scopes, "openid email");
     EXPECT_EQ(o->providers[0].authorization_endpoint, "https://j");
@@ -59,9 +64,11 @@ protected:
     void SetUp() override {
         ::setenv("TZ", "UTC", 1);
         ::tzset();
-        server.on("GET", "/core/me", [](const Request&) { return Response::json(200, "{\"name\":\"first\"}"); });
+        server.on("GET", "/core/me",
+                  [](const Request&) { return Response::json(200, "{\"name\":\"first\"}"); });
         server.on("GET", "/api/me", [](const Request& r) {
-            if (r.header("authorization").value_or("") != "Bearer tok") return Response::json(401, "{}");
+            if (r.header("authorization").value_or("") != "Bearer tok")
+                return Response::json(401, "{}");
             return Response::json(200, "{\"account\":{\"name\":\"Jana Nováková\"}}");
         });
         test_peer::take_warnings();
@@ -90,7 +97,8 @@ TEST_F(SignIn, OptionsAnswersAndFailures) {
         test_peer::Server gone;
         closed = gone.port();
     }
-    EXPECT_EQ(si::options("http://127.0.0.1:" + std::to_string(closed)).error(), "Server neodpovídá.");
+    EXPECT_EQ(si::options("http://127.0.0.1:" + std::to_string(closed)).error(),
+              "Server neodpovídá.");
     // Credentials never travel in the clear to another computer.
     EXPECT_EQ(si::options("http://sevo.example.invalid").error(), si::kPlainHttp);
     EXPECT_EQ(si::password("http://sevo.example.invalid", "a", "b").error(), si::kPlainHttp);
@@ -102,7 +110,8 @@ TEST_F(SignIn, UntrustedCertificatesHaveTheirOwnSentence) {
     EXPECT_EQ(si::options(stranger.base_url()).error(), "Certifikát serveru není důvěryhodný.");
     soubory::tls::testing::trust_for_tests(ca.cert_pem);
     test_peer::Server trusted({ca.issue({"localhost"})});
-    trusted.on("GET", "/core/login/native", [](const Request&) { return Response::json(200, "{}"); });
+    trusted.on("GET", "/core/login/native",
+               [](const Request&) { return Response::json(200, "{}"); });
     EXPECT_TRUE(si::options(trusted.base_url()).ok());
     soubory::tls::testing::trust_for_tests("");
 }
@@ -116,13 +125,16 @@ TEST_F(SignIn, PasswordAnswersByStatusAndBody) {
         {Response::json(200, "{\"second_factor\":\"\"}"), "second:"},
         {Response::json(200, "{\"second_factor\":null,\"token\":\"tok\"}"), "signed:Jana Nováková"},
         {Response::json(200, "{\"token\":\"\"}"), "Přihlášení se nepovedlo."},
-        {Response::json(200, "{\"token\":\"other\"}"), "Jméno nebo heslo nesedí."}, // /api/me refuses it
+        {Response::json(200, "{\"token\":\"other\"}"),
+         "Jméno nebo heslo nesedí."}, // /api/me refuses it
         {Response::json(200, "not json"), "Přihlášení se nepovedlo."},
         {Response::json(401, "{}"), "Jméno nebo heslo nesedí."},
         {Response::json(403, "{}"), "Jméno nebo heslo nesedí."},
         {Response::json(429, "{}"), "Z tohoto místa je příliš mnoho pokusů."},
-        {Response::json(423, "{\"detail\":\"locked until 2030-01-01T10:00:00+01:00\"}"), "Účet je zamčený do 9:00."},
-        {Response::json(423, "{\"detail\":\"Locked until 2030-01-01T10:00:00+01:00\"}"), "Účet je zamčený."},
+        {Response::json(423, "{\"detail\":\"locked until 2030-01-01T10:00:00+01:00\"}"),
+         "Účet je zamčený do 9:00."},
+        {Response::json(423, "{\"detail\":\"Locked until 2030-01-01T10:00:00+01:00\"}"),
+         "Účet je zamčený."},
         {Response::json(423, "nonsense"), "Účet je zamčený."},
         {Response::json(422, "{}"), "Přihlášení se nepovedlo."},
         {Response::redirect(307, "/elsewhere"), "Přihlášení se nepovedlo."},
@@ -131,18 +143,25 @@ TEST_F(SignIn, PasswordAnswersByStatusAndBody) {
         answer("POST", "/core/login/device", c.answer);
         auto r = si::password(base(), " jana ", " heslo ");
         std::string got;
-        if (!r) got = r.error();
-        else if (auto* s = std::get_if<si::SignInStep::SecondFactor>(&r->step)) got = "second:" + s->pending;
-        else got = "signed:" + std::get<si::SignInStep::Signed>(r->step).ticket.name;
+        if (!r)
+            got = r.error();
+        else if (auto* s = std::get_if<si::SignInStep::SecondFactor>(&r->step))
+            got = "second:" + s->pending;
+        else
+            got = "signed:" + std::get<si::SignInStep::Signed>(r->step).ticket.name;
         EXPECT_EQ(got, c.result) << c.answer.body;
     }
     auto sent = server.requests();
-    auto device = std::find_if(sent.begin(), sent.end(), [](const Request& r) { return r.path == "/core/login/device"; });
+    auto device = std::find_if(sent.begin(), sent.end(),
+                               [](const Request& r) { return r.path == "/core/login/device"; });
     ASSERT_NE(device, sent.end());
-    EXPECT_EQ(device->body, "{\"name\":\" jana \",\"password\":\" heslo \",\"device\":\"desktop\"}");
+    EXPECT_EQ(device->body,
+              "{\"name\":\" jana \",\"password\":\" heslo \",\"device\":\"desktop\"}");
     EXPECT_EQ(device->header("content-type").value_or(""), "application/json");
     EXPECT_FALSE(device->header("x-core-client"));
-    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const Request& r) { return r.path == "/elsewhere"; }), 0);
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const Request& r) { return r.path == "/elsewhere"; }),
+              0);
 }
 
 TEST_F(SignIn, NamesComeFromTheServerRoot) {
@@ -168,8 +187,11 @@ TEST_F(SignIn, NamesComeFromTheServerRoot) {
 }
 
 TEST_F(SignIn, SecondFactorTrimsTheCodeOnly) {
-    answer("POST", "/core/login/second-factor", Response::json(200, "{\"token\":\"tok\",\"second_factor\":\"x\"}"));
-    auto t = si::second_factor(base(), " p ", "\xC2\xA0" "12 34 ");
+    answer("POST", "/core/login/second-factor",
+           Response::json(200, "{\"token\":\"tok\",\"second_factor\":\"x\"}"));
+    auto t = si::second_factor(base(), " p ",
+                               "\xC2\xA0"
+                               "12 34 ");
     ASSERT_TRUE(t.ok()) << t.error();
     EXPECT_EQ(t->token, "tok");
     EXPECT_EQ(t->name, "Jana Nováková");
@@ -177,7 +199,8 @@ TEST_F(SignIn, SecondFactorTrimsTheCodeOnly) {
     answer("POST", "/core/login/second-factor", Response::json(401, "{}"));
     EXPECT_EQ(si::second_factor(base(), "p", "1").error(), "Kód nesedí, zkuste ho znovu.");
     answer("POST", "/core/login/second-factor", Response::json(429, "{}"));
-    EXPECT_EQ(si::second_factor(base(), "p", "1").error(), "Z tohoto místa je příliš mnoho pokusů.");
+    EXPECT_EQ(si::second_factor(base(), "p", "1").error(),
+              "Z tohoto místa je příliš mnoho pokusů.");
 }
 
 TEST_F(SignIn, RememberedServerFile) {
@@ -244,13 +267,18 @@ TEST_F(SignIn, KeptTicketAndSignOut) {
 // --- the browser sign-in ---------------------------------------------------------
 
 TEST(Pkce, ChallengeAndAuthorizationAddress) {
-    EXPECT_EQ(si::challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    EXPECT_EQ(si::challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     si::Provider p{"g", "G", "https://idp.example/auth", "client 1", "openid email"};
-    EXPECT_EQ(si::authorization_address(p, "http://localhost:5/", "st", "no", "ch"),
-              "https://idp.example/auth?response_type=code&client_id=client%201&redirect_uri=http%3A%2F%2Flocalhost%3A5%2F"
-              "&scope=openid%20email&state=st&nonce=no&code_challenge=ch&code_challenge_method=S256");
+    EXPECT_EQ(
+        si::authorization_address(p, "http://localhost:5/", "st", "no", "ch"),
+        "https://idp.example/"
+        "auth?response_type=code&client_id=client%201&redirect_uri=http%3A%2F%2Flocalhost%3A5%2F"
+        "&scope=openid%20email&state=st&nonce=no&code_challenge=ch&code_challenge_method=S256");
     p.authorization_endpoint = "https://idp.example/auth?tenant=x";
-    EXPECT_EQ(si::authorization_address(p, "r", "s", "n", "c").rfind("https://idp.example/auth?tenant=x&response_type=code&", 0), 0u);
+    EXPECT_EQ(si::authorization_address(p, "r", "s", "n", "c")
+                  .rfind("https://idp.example/auth?tenant=x&response_type=code&", 0),
+              0u);
 }
 
 // A browser that follows the authorization address like a provider would:
@@ -298,24 +326,33 @@ TEST_F(Browser, TheCodeIsExchangedWithTheVerifier) {
 
     std::ifstream seen(dir_ + "/seen");
     std::string address((std::istreambuf_iterator<char>(seen)), {});
-    EXPECT_EQ(address.rfind("https://idp.example/authorize?response_type=code&client_id=cid&redirect_uri=http%3A%2F%2Flocalhost%3A", 0), 0u);
+    EXPECT_EQ(
+        address.rfind(
+            "https://idp.example/"
+            "authorize?response_type=code&client_id=cid&redirect_uri=http%3A%2F%2Flocalhost%3A",
+            0),
+        0u);
     EXPECT_NE(address.find("&scope=openid%20profile&state="), std::string::npos);
 
     auto exchange = server.requests().at(0);
     EXPECT_EQ(exchange.path, "/core/login/native");
     auto body = exchange.body;
-    EXPECT_EQ(body.rfind("{\"provider\":\"idp\",\"code\":\"the+code\",\"verifier\":\"", 0), 0u) << body;
+    EXPECT_EQ(body.rfind("{\"provider\":\"idp\",\"code\":\"the+code\",\"verifier\":\"", 0), 0u)
+        << body;
     // The challenge in the address is the S256 of the verifier sent to the server.
     std::size_t v = body.find("\"verifier\":\"") + 12;
     std::string verifier = body.substr(v, 43);
-    EXPECT_NE(address.find("&code_challenge=" + si::challenge(verifier) + "&code_challenge_method=S256"), std::string::npos);
+    EXPECT_NE(
+        address.find("&code_challenge=" + si::challenge(verifier) + "&code_challenge_method=S256"),
+        std::string::npos);
     EXPECT_NE(body.find("\"redirect_uri\":\"http://localhost:"), std::string::npos);
     EXPECT_NE(body.find("\"device\":\"desktop\"}"), std::string::npos);
 }
 
 TEST_F(Browser, FailuresEachHaveTheirSentence) {
     ::setenv("SEVO_TEST_MODE", "error", 1);
-    EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Přihlášení u poskytovatele se nepovedlo.");
+    EXPECT_EQ(si::walk(base(), provider, cancel).error(),
+              "Přihlášení u poskytovatele se nepovedlo.");
 
     ::setenv("SEVO_TEST_MODE", "code", 1);
     answer("POST", "/core/login/native", Response::json(401, "{}"));
@@ -325,16 +362,19 @@ TEST_F(Browser, FailuresEachHaveTheirSentence) {
     answer("POST", "/core/login/native", Response::json(429, "{}"));
     EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Z tohoto místa je příliš mnoho pokusů.");
     answer("POST", "/core/login/native", Response::json(200, "{\"token\":\"other\"}"));
-    EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Jméno nebo heslo nesedí."); // /api/me refuses
+    EXPECT_EQ(si::walk(base(), provider, cancel).error(),
+              "Jméno nebo heslo nesedí."); // /api/me refuses
 
     ::setenv("CORE_BROWSER", "/nonexistent/browser", 1);
     EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Prohlížeč se nepodařilo otevřít.");
     ::setenv("CORE_BROWSER", script_.c_str(), 1);
 
-    for (const char* endpoint : {"-new-window https://x", "http://idp.example/auth", "file:///etc/passwd"}) {
+    for (const char* endpoint :
+         {"-new-window https://x", "http://idp.example/auth", "file:///etc/passwd"}) {
         auto p = provider;
         p.authorization_endpoint = endpoint;
-        EXPECT_EQ(si::walk(base(), p, cancel).error(), "Přihlášení u poskytovatele se nepovedlo.") << endpoint;
+        EXPECT_EQ(si::walk(base(), p, cancel).error(), "Přihlášení u poskytovatele se nepovedlo.")
+            << endpoint;
     }
 }
 

@@ -89,12 +89,10 @@ struct WaitLimits {
 // Waits for the browser's redirect carrying the expected state: the code, or
 // Silent (cancelled), TimedOut or ProviderFailed. Every request is answered
 // with a short plain-text page.
-core_base::Result<std::string, Error> wait_for_code(const Listeners& listeners,
-                                                    const std::string& state,
-                                                    const std::string& success_text,
-                                                    const std::string& failure_text,
-                                                    const std::atomic<bool>& cancel,
-                                                    WaitLimits limits = {});
+core_base::Result<std::string, Error>
+wait_for_code(const Listeners& listeners, const std::string& state, const std::string& success_text,
+              const std::string& failure_text, const std::atomic<bool>& cancel,
+              WaitLimits limits = {});
 
 } // namespace core_clients::native
 
@@ -102,7 +100,8 @@ namespace core_clients::native {
 
 // Keeps two texts as one credential-store item ("first\nsecond\n"); false
 // when the store refused.
-bool save(std::string_view ns, std::string_view key, const std::pair<std::string, std::string>& record);
+bool save(std::string_view ns, std::string_view key,
+          const std::pair<std::string, std::string>& record);
 // The two texts back, trimmed; nothing when the item is missing, unreadable
 // or either line is empty.
 std::optional<std::pair<std::string, std::string>> load(std::string_view ns, std::string_view key);

@@ -33,7 +33,8 @@ struct Request {
 struct Response {
     enum class Mode {
         Normal,       // the whole answer
-        CloseMidBody, // the head announces the whole body, half of it is sent, then the socket closes
+        CloseMidBody, // the head announces the whole body, half of it is sent, then the socket
+                      // closes
         NeverAnswer,  // read the request and stay silent until the server stops
         Drop,         // close the connection without answering
     };
@@ -67,8 +68,12 @@ public:
     // Closes the TCP connection without a close frame.
     virtual void drop() = 0;
 
-    bool send_text(std::string_view text) { return send_frame({true, 1, false, std::string(text)}); }
-    bool send_binary(std::string_view data) { return send_frame({true, 2, false, std::string(data)}); }
+    bool send_text(std::string_view text) {
+        return send_frame({true, 1, false, std::string(text)});
+    }
+    bool send_binary(std::string_view data) {
+        return send_frame({true, 2, false, std::string(data)});
+    }
     bool ping(std::string_view data) { return send_frame({true, 9, false, std::string(data)}); }
     bool close(std::uint16_t code, std::string_view reason = {});
 };

@@ -5,9 +5,9 @@
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
-#include "json/read.hpp"
 #include "net/url.hpp"
 #include "sevo_app/net/transport.hpp"
+#include "json/read.hpp"
 
 namespace sevo_app::net {
 
@@ -20,48 +20,57 @@ constexpr std::chrono::seconds kSteady = 30s;
 
 bool has_control(const std::string& v) {
     for (unsigned char c : v)
-        if ((c < 32 && c != 9) || c == 127) return true;
+        if ((c < 32 && c != 9) || c == 127)
+            return true;
     return false;
 }
 
 std::string replace_first(std::string s, const std::string& from, const std::string& to) {
-    if (auto at = s.find(from); at != std::string::npos) s.replace(at, from.size(), to);
+    if (auto at = s.find(from); at != std::string::npos)
+        s.replace(at, from.size(), to);
     return s;
 }
 
 } // namespace
 
 std::string live_address(const std::string& server, const std::string& who) {
-    std::string base = replace_first(replace_first(server, "http://", "ws://"), "https://", "wss://");
+    std::string base =
+        replace_first(replace_first(server, "http://", "ws://"), "https://", "wss://");
     return base + "/ws?who=" + encode(who);
 }
 
-std::vector<std::pair<std::string, std::string>> live_headers(const std::string& address,
-                                                              const std::optional<std::string>& token) {
+std::vector<std::pair<std::string, std::string>>
+live_headers(const std::string& address, const std::optional<std::string>& token) {
     std::vector<std::pair<std::string, std::string>> out;
     auto parts = url::parse(address);
     // The bearer token never crosses the network in the clear.
     bool clear_text_away = !parts || (parts->scheme != "wss" && !url::is_loopback(parts->host));
     if (token && !clear_text_away) {
         std::string value = "Bearer " + *token;
-        if (!has_control(value)) out.emplace_back("authorization", value);
+        if (!has_control(value))
+            out.emplace_back("authorization", value);
     }
     const std::string& client = core_base::build::client_header_value();
-    if (!has_control(client)) out.emplace_back("x-core-client", client);
+    if (!has_control(client))
+        out.emplace_back("x-core-client", client);
     return out;
 }
 
 std::optional<Reply> decode_live(std::string_view text) {
     auto v = json::parse(text);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     const auto* tag = v->get("t");
-    if (!tag || !tag->is_string()) return std::nullopt;
+    if (!tag || !tag->is_string())
+        return std::nullopt;
     return Reply(Reply::Live{std::move(v).value()});
 }
 
-void run_live(const std::string& server, const std::string& who, const std::optional<std::string>& token,
-              OutgoingQueue& outgoing, ReplyChannel& replies, LiveOptions options) {
-    auto sleep = options.sleep ? options.sleep : [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
+void run_live(const std::string& server, const std::string& who,
+              const std::optional<std::string>& token, OutgoingQueue& outgoing,
+              ReplyChannel& replies, LiveOptions options) {
+    auto sleep = options.sleep ? options.sleep
+                               : [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
     auto now = options.now ? options.now : [] { return std::chrono::steady_clock::now(); };
     auto longer = [](std::chrono::nanoseconds w) { return std::min(w * 2, kLongestWait); };
 
@@ -77,7 +86,8 @@ void run_live(const std::string& server, const std::string& who, const std::opti
 
         auto dialled = dial(*opening, options.limits);
         if (!dialled) {
-            if (!replies.send(Reply::Connection{false})) return;
+            if (!replies.send(Reply::Connection{false}))
+                return;
             sleep(wait);
             wait = longer(wait);
             continue;
@@ -92,17 +102,23 @@ void run_live(const std::string& server, const std::string& who, const std::opti
             switch (m.kind) {
             case WsConnection::Kind::Text:
                 if (auto event = decode_live(m.data)) {
-                    if (!replies.send(std::move(*event))) delivering = false, open = false;
+                    if (!replies.send(std::move(*event)))
+                        delivering = false, open = false;
                 }
                 break;
             case WsConnection::Kind::Close:
-            case WsConnection::Kind::Error: open = false; break;
-            default: break; // binary, ping, pong, nothing in time
+            case WsConnection::Kind::Error:
+                open = false;
+                break;
+            default:
+                break; // binary, ping, pong, nothing in time
             }
             while (open) {
                 auto text = outgoing.try_recv();
-                if (!text) break;
-                if (!conn.send_text(*text)) open = false;
+                if (!text)
+                    break;
+                if (!conn.send_text(*text))
+                    open = false;
             }
         }
         if (!delivering) {
@@ -130,12 +146,15 @@ void ws_thread(std::string server, std::string who, std::optional<std::string> t
 }
 
 bool start_ws_worker(std::string server, std::string who, std::optional<std::string> token,
-                     std::shared_ptr<OutgoingQueue> outgoing, std::shared_ptr<ReplyChannel> replies) {
+                     std::shared_ptr<OutgoingQueue> outgoing,
+                     std::shared_ptr<ReplyChannel> replies) {
     try {
         core_base::thread::spawn("sevo-ws", [server = std::move(server), who = std::move(who),
-                                             token = std::move(token), outgoing = std::move(outgoing),
+                                             token = std::move(token),
+                                             outgoing = std::move(outgoing),
                                              replies = std::move(replies)]() mutable {
-            ws_thread(std::move(server), std::move(who), std::move(token), std::move(outgoing), std::move(replies));
+            ws_thread(std::move(server), std::move(who), std::move(token), std::move(outgoing),
+                      std::move(replies));
         }).detach();
         return true;
     } catch (const std::system_error&) {

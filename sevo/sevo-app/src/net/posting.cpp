@@ -1,39 +1,49 @@
 // Posting threads and messages and acting on messages.
 #include "core_clients/utf8.hpp"
-#include "json/read.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "json/read.hpp"
 
 namespace sevo_app::net {
 
 namespace {
 
-std::string id(std::int64_t v) { return std::to_string(v); }
+std::string id(std::int64_t v) {
+    return std::to_string(v);
+}
 
-json::Value number(std::int64_t v) { return json::Value(static_cast<long long>(v)); }
+json::Value number(std::int64_t v) {
+    return json::Value(static_cast<long long>(v));
+}
 
 json::Value numbers(const std::vector<std::int64_t>& ids) {
     json::Array out;
     out.reserve(ids.size());
-    for (auto v : ids) out.push_back(number(v));
+    for (auto v : ids)
+        out.push_back(number(v));
     return out;
 }
 
 template <class T> json::Value or_null(const std::optional<T>& v) {
-    if (!v) return nullptr;
-    if constexpr (std::is_same_v<T, std::int64_t>) return number(*v);
-    else return json::Value(*v);
+    if (!v)
+        return nullptr;
+    if constexpr (std::is_same_v<T, std::int64_t>)
+        return number(*v);
+    else
+        return json::Value(*v);
 }
 
 // A free JSON value of an answer body.
 core_base::Result<json::Value, std::string> answer_value(const std::string& body) {
     auto v = json::parse(body);
-    if (!v) return core_base::err("nečitelná odpověď: " + v.error().text());
+    if (!v)
+        return core_base::err("nečitelná odpověď: " + v.error().text());
     return std::move(v).value();
 }
 
 std::optional<std::int64_t> integer_member(const json::Value& v, const char* key) {
     const auto* m = v.get(key);
-    if (!m || !m->is_number() || !m->get_number().is_integer() || !m->get_number().is_i64()) return std::nullopt;
+    if (!m || !m->is_number() || !m->get_number().is_integer() || !m->get_number().is_i64())
+        return std::nullopt;
     return m->get_number().i64();
 }
 
@@ -63,23 +73,31 @@ struct Runner {
                           {"announcement", r.announcement},
                           {"mentions", numbers(r.mentions)}};
         auto sent = post_json(api, server + "/api/spaces/" + id(r.space) + "/threads", body);
-        if (!sent) return Outcome::failed(std::move(sent).error());
+        if (!sent)
+            return Outcome::failed(std::move(sent).error());
         return Outcome::of(Reply::ThreadStarted{r.space});
     }
 
     Outcome operator()(Request::StartThreadAt& r) {
-        json::Object body{{"body", r.body}, {"title", r.title}, {"announcement", r.announcement}, {"at", number(r.at)}};
+        json::Object body{{"body", r.body},
+                          {"title", r.title},
+                          {"announcement", r.announcement},
+                          {"at", number(r.at)}};
         return act(api, server + "/api/spaces/" + id(r.space) + "/threads", body);
     }
 
     Outcome operator()(Request::SendChatMessage& r) {
-        auto reply = post_checked(api, server + "/api/spaces/" + id(r.space) + "/chat",
-                                  message_body(r.body, r.reply_to, r.priority, r.consent, r.mentions));
+        auto reply =
+            post_checked(api, server + "/api/spaces/" + id(r.space) + "/chat",
+                         message_body(r.body, r.reply_to, r.priority, r.consent, r.mentions));
         switch (reply.kind) {
-        case CheckedReply::Kind::Accepted: return Outcome::of(Reply::MessageSent{r.local});
-        case CheckedReply::Kind::Failed: return Outcome::of(Reply::MessageNotSent{std::move(reply.text), r.local});
+        case CheckedReply::Kind::Accepted:
+            return Outcome::of(Reply::MessageSent{r.local});
+        case CheckedReply::Kind::Failed:
+            return Outcome::of(Reply::MessageNotSent{std::move(reply.text), r.local});
         case CheckedReply::Kind::Refused:
-            return Outcome::of(Reply::MessageRefused{std::move(reply.policy), std::move(reply.why), r.local});
+            return Outcome::of(
+                Reply::MessageRefused{std::move(reply.policy), std::move(reply.why), r.local});
         }
         return Outcome::nothing();
     }
@@ -94,25 +112,31 @@ struct Runner {
             title = "soubor";
             if (!r.files.empty()) {
                 std::string last = r.files.front().filename().string();
-                if (!last.empty() && last != "." && last != "..") title = core_clients::utf8_lossy(last);
+                if (!last.empty() && last != "." && last != "..")
+                    title = core_clients::utf8_lossy(last);
             }
         }
         auto sent = post_json(api, server + "/api/spaces/" + id(r.space) + "/threads",
                               json::Object{{"title", title}, {"body", nullptr}});
-        if (!sent) return Outcome::failed(std::move(sent).error());
+        if (!sent)
+            return Outcome::failed(std::move(sent).error());
         auto answer = json::parse(*sent);
         std::optional<std::int64_t> thread = answer ? integer_member(*answer, "id") : std::nullopt;
-        if (!thread) return Outcome::failed("server neřekl, kam soubor patří");
+        if (!thread)
+            return Outcome::failed("server neřekl, kam soubor patří");
         for (std::size_t i = 0; i < r.files.size(); ++i) {
-            auto up = upload_file(api, server, who, *thread, r.files[i], i == 0 ? r.text : std::string());
-            if (!up) return Outcome::failed(std::move(up).error());
+            auto up =
+                upload_file(api, server, who, *thread, r.files[i], i == 0 ? r.text : std::string());
+            if (!up)
+                return Outcome::failed(std::move(up).error());
         }
         return Outcome::of(Reply::ThreadStarted{r.space});
     }
 
     Outcome operator()(Request::SendMessage& r) {
-        auto reply = post_checked(api, server + "/api/threads/" + id(r.thread) + "/messages",
-                                  message_body(r.body, r.reply_to, r.priority, r.consent, r.mentions));
+        auto reply =
+            post_checked(api, server + "/api/threads/" + id(r.thread) + "/messages",
+                         message_body(r.body, r.reply_to, r.priority, r.consent, r.mentions));
         switch (reply.kind) {
         case CheckedReply::Kind::Accepted: {
             auto answer = json::parse(reply.text);
@@ -123,10 +147,13 @@ struct Runner {
             return r.local ? Outcome::of(Reply::MessageSent{*r.local}) : Outcome::nothing();
         }
         case CheckedReply::Kind::Failed:
-            if (r.local) return Outcome::of(Reply::MessageNotSent{std::move(reply.text), *r.local});
+            if (r.local)
+                return Outcome::of(Reply::MessageNotSent{std::move(reply.text), *r.local});
             return Outcome::failed(std::move(reply.text));
         case CheckedReply::Kind::Refused:
-            if (r.local) return Outcome::of(Reply::MessageRefused{std::move(reply.policy), std::move(reply.why), *r.local});
+            if (r.local)
+                return Outcome::of(
+                    Reply::MessageRefused{std::move(reply.policy), std::move(reply.why), *r.local});
             return Outcome::failed(std::move(reply.why));
         }
         return Outcome::nothing();
@@ -140,10 +167,13 @@ struct Runner {
     Outcome operator()(Request::CreateThread& r) {
         auto sent = post_json(api, server + "/api/spaces/" + id(r.space) + "/threads",
                               json::Object{{"title", r.title}, {"body", r.body}});
-        if (!sent) return Outcome::failed(std::move(sent).error());
+        if (!sent)
+            return Outcome::failed(std::move(sent).error());
         auto answer = answer_value(*sent);
-        if (!answer) return Outcome::failed(std::move(answer).error());
-        if (auto thread = integer_member(*answer, "id")) return Outcome::of(Reply::ThreadCreated{*thread});
+        if (!answer)
+            return Outcome::failed(std::move(answer).error());
+        if (auto thread = integer_member(*answer, "id"))
+            return Outcome::of(Reply::ThreadCreated{*thread});
         return Outcome::nothing();
     }
 
@@ -154,10 +184,13 @@ struct Runner {
 
     Outcome operator()(Request::ActOnCard& r) {
         json::Object args, fields;
-        for (auto& [k, v] : r.args) args.push(k, v);
-        for (auto& [k, v] : r.fields) fields.push(k, v);
+        for (auto& [k, v] : r.args)
+            args.push(k, v);
+        for (auto& [k, v] : r.fields)
+            fields.push(k, v);
         return act(api, server + "/api/messages/" + id(r.message) + "/act",
-                   json::Object{{"name", r.name}, {"args", std::move(args)}, {"fields", std::move(fields)}});
+                   json::Object{
+                       {"name", r.name}, {"args", std::move(args)}, {"fields", std::move(fields)}});
     }
 
     Outcome message_act(std::int64_t message, const char* what) {

@@ -7,7 +7,9 @@
 
 namespace sevo_app::net {
 
-void send_request(RequestQueue& queue, Request request) { (void)queue.try_send(std::move(request)); }
+void send_request(RequestQueue& queue, Request request) {
+    (void)queue.try_send(std::move(request));
+}
 
 namespace {
 
@@ -17,7 +19,8 @@ namespace {
 std::optional<Request> next_request(RequestQueue& queue) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
     do {
-        if (auto r = queue.try_recv()) return r;
+        if (auto r = queue.try_recv())
+            return r;
         std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < until);
     return queue.recv();
@@ -26,18 +29,21 @@ std::optional<Request> next_request(RequestQueue& queue) {
 } // namespace
 
 void http_thread(std::string server, std::string who, std::optional<std::string> token,
-                 std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies, Limits limits) {
+                 std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies,
+                 Limits limits) {
     Api api(std::move(token), limits);
     while (auto request = next_request(*queue)) {
         Outcome outcome = run_request(api, server, who, std::move(*request));
         switch (outcome.kind) {
-        case Outcome::Kind::Nothing: break;
+        case Outcome::Kind::Nothing:
+            break;
         case Outcome::Kind::Failure:
             // A failure that cannot be delivered is dropped; the worker goes on.
             (void)replies->send(Reply::Failed{std::move(outcome.failure)});
             break;
         case Outcome::Kind::Reply:
-            if (!replies->send(std::move(*outcome.reply))) return;
+            if (!replies->send(std::move(*outcome.reply)))
+                return;
             break;
         }
     }
@@ -49,7 +55,8 @@ bool start_http_worker(std::string server, std::string who, std::optional<std::s
         core_base::thread::spawn("sevo-http", [server = std::move(server), who = std::move(who),
                                                token = std::move(token), queue = std::move(queue),
                                                replies = std::move(replies)]() mutable {
-            http_thread(std::move(server), std::move(who), std::move(token), std::move(queue), std::move(replies));
+            http_thread(std::move(server), std::move(who), std::move(token), std::move(queue),
+                        std::move(replies));
         }).detach();
         return true;
     } catch (const std::system_error&) {

@@ -34,7 +34,9 @@ struct SignInError {
     std::string text;                         // Other: never shown
 
     static SignInError of(Kind k) { return {k, std::nullopt, {}}; }
-    static SignInError other(std::string text) { return {Kind::Other, std::nullopt, std::move(text)}; }
+    static SignInError other(std::string text) {
+        return {Kind::Other, std::nullopt, std::move(text)};
+    }
 };
 
 // The Czech sentence of a failure ("" for Cancelled).
@@ -42,7 +44,8 @@ std::string words(const SignInError& error);
 
 // The sentence for a server address that would carry credentials over plain
 // http to another computer.
-inline constexpr const char* kPlainHttp = "Přihlášení vyžaduje zabezpečenou adresu serveru (https).";
+inline constexpr const char* kPlainHttp =
+    "Přihlášení vyžaduje zabezpečenou adresu serveru (https).";
 
 struct Provider {
     std::string name;
@@ -78,21 +81,23 @@ struct SignInStep {
 
 // Blocking; each builds its own client and returns a ready sentence on failure.
 core_base::Result<Options, std::string> options(const std::string& server);
-core_base::Result<SignInStep, std::string> password(const std::string& server, const std::string& name,
-                                                    const std::string& password);
-core_base::Result<DeviceTicket, std::string> second_factor(const std::string& server, const std::string& pending,
-                                                           const std::string& code);
+core_base::Result<SignInStep, std::string>
+password(const std::string& server, const std::string& name, const std::string& password);
+core_base::Result<DeviceTicket, std::string>
+second_factor(const std::string& server, const std::string& pending, const std::string& code);
 
 // The browser sign-in with PKCE through the provider; blocks until it ends.
 // Setting `cancel` stops the wait for the browser.
-core_base::Result<DeviceTicket, std::string> walk(const std::string& server, const Provider& provider,
+core_base::Result<DeviceTicket, std::string> walk(const std::string& server,
+                                                  const Provider& provider,
                                                   std::shared_ptr<std::atomic<bool>> cancel);
 
 // The S256 challenge of a verifier.
 std::string challenge(const std::string& verifier);
 // The provider's authorization address with the sign-in's parameters.
-std::string authorization_address(const Provider& provider, const std::string& redirect, const std::string& state,
-                                  const std::string& nonce, const std::string& challenge);
+std::string authorization_address(const Provider& provider, const std::string& redirect,
+                                  const std::string& state, const std::string& nonce,
+                                  const std::string& challenge);
 
 // --- kept between starts ------------------------------------------------------
 void remember_server(const std::string& server);

@@ -26,8 +26,8 @@ std::string live_address(const std::string& server, const std::string& who);
 // "authorization" (when there is a token) and "x-core-client", in this
 // order. A value with a control character is left out, and so is the token
 // for a plain ws address that is not on loopback.
-std::vector<std::pair<std::string, std::string>> live_headers(const std::string& address,
-                                                              const std::optional<std::string>& token);
+std::vector<std::pair<std::string, std::string>>
+live_headers(const std::string& address, const std::optional<std::string>& token);
 
 // One realtime event from the text of a frame, or nothing when the text is
 // not an event.
@@ -42,14 +42,16 @@ struct LiveOptions {
 
 // The connection loop; returns when the address is unusable (after posting
 // Reply::Failed) or when the UI side no longer takes replies.
-void run_live(const std::string& server, const std::string& who, const std::optional<std::string>& token,
-              OutgoingQueue& outgoing, ReplyChannel& replies, LiveOptions options = {});
+void run_live(const std::string& server, const std::string& who,
+              const std::optional<std::string>& token, OutgoingQueue& outgoing,
+              ReplyChannel& replies, LiveOptions options = {});
 
 void ws_thread(std::string server, std::string who, std::optional<std::string> token,
                std::shared_ptr<OutgoingQueue> outgoing, std::shared_ptr<ReplyChannel> replies);
 
 // Starts "sevo-ws" detached; false when the system refuses the thread.
 bool start_ws_worker(std::string server, std::string who, std::optional<std::string> token,
-                     std::shared_ptr<OutgoingQueue> outgoing, std::shared_ptr<ReplyChannel> replies);
+                     std::shared_ptr<OutgoingQueue> outgoing,
+                     std::shared_ptr<ReplyChannel> replies);
 
 } // namespace sevo_app::net

@@ -87,9 +87,10 @@ struct Request {
     };
 
     // In the declaration order of the request kinds.
-    using Kind = std::variant<StartThread, StartThreadAt, SendChatMessage, MarkThreadSeen, StartThreadWithFiles,
-                              SendMessage, PinMessage, SaveMessage, MarkMessageUnread, CreateThread, EditMessage,
-                              ActOnCard, DeleteMessage>;
+    using Kind =
+        std::variant<StartThread, StartThreadAt, SendChatMessage, MarkThreadSeen,
+                     StartThreadWithFiles, SendMessage, PinMessage, SaveMessage, MarkMessageUnread,
+                     CreateThread, EditMessage, ActOnCard, DeleteMessage>;
     Kind kind;
 
     template <class T, class = std::enable_if_t<std::is_constructible_v<Kind, T&&>>>
@@ -130,8 +131,8 @@ struct Reply {
     };
 
     // In the declaration order of the reply kinds.
-    using Kind = std::variant<ThreadStarted, Notice, ThreadCreated, MessageRefused, MessageSent, MessageNotSent, Live,
-                              Connection, Failed>;
+    using Kind = std::variant<ThreadStarted, Notice, ThreadCreated, MessageRefused, MessageSent,
+                              MessageNotSent, Live, Connection, Failed>;
     Kind kind;
 
     template <class T, class = std::enable_if_t<std::is_constructible_v<Kind, T&&>>>
@@ -149,7 +150,9 @@ struct Outcome {
 
     static Outcome of(net::Reply r) { return {Kind::Reply, std::move(r), {}}; }
     static Outcome nothing() { return {Kind::Nothing, std::nullopt, {}}; }
-    static Outcome failed(std::string text) { return {Kind::Failure, std::nullopt, std::move(text)}; }
+    static Outcome failed(std::string text) {
+        return {Kind::Failure, std::nullopt, std::move(text)};
+    }
 };
 
 // Both unbounded and first-in-first-out: views send requests without

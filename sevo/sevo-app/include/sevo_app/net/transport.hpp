@@ -102,8 +102,10 @@ std::string describe_error(const HttpError& error);
 core_base::Result<std::string, std::string> read_picture(const Received& reply);
 
 core_base::Result<std::string, std::string> get(Api& api, const std::string& url);
-core_base::Result<std::string, std::string> put_json(Api& api, const std::string& url, const json::Value& body);
-core_base::Result<std::string, std::string> post_json(Api& api, const std::string& url, const json::Value& body);
+core_base::Result<std::string, std::string> put_json(Api& api, const std::string& url,
+                                                     const json::Value& body);
+core_base::Result<std::string, std::string> post_json(Api& api, const std::string& url,
+                                                      const json::Value& body);
 
 struct CheckedReply {
     enum class Kind { Accepted, Refused, Failed };
@@ -115,11 +117,12 @@ struct CheckedReply {
 CheckedReply post_checked(Api& api, const std::string& url, const json::Value& body);
 
 // Saves file `file_id` in the downloads folder; the saved path, or a failure text.
-core_base::Result<std::string, std::string> download(Api& api, const std::string& server, std::int64_t file_id,
-                                                     const std::string& file_name);
+core_base::Result<std::string, std::string>
+download(Api& api, const std::string& server, std::int64_t file_id, const std::string& file_name);
 // Sends one attachment to a thread. A reply outside 2xx is a failure.
-core_base::Result<void, std::string> upload_file(Api& api, const std::string& server, const std::string& who,
-                                                 std::int64_t thread, const std::filesystem::path& path,
+core_base::Result<void, std::string> upload_file(Api& api, const std::string& server,
+                                                 const std::string& who, std::int64_t thread,
+                                                 const std::filesystem::path& path,
                                                  const std::string& message);
 
 // Percent-encoding of user texts in URLs and headers.

@@ -32,8 +32,8 @@ core_base::Result<Opening, std::string> opening_request(const std::string& addre
 struct DialLimits {
     std::chrono::milliseconds connect{15'000};
     std::chrono::milliseconds handshake{15'000}; // TLS and the upgrade answer
-    std::chrono::milliseconds read{120};          // each read once connected
-    std::size_t max_message = 16 * 1024 * 1024;   // a larger message ends the connection
+    std::chrono::milliseconds read{120};         // each read once connected
+    std::size_t max_message = 16 * 1024 * 1024;  // a larger message ends the connection
 };
 
 class WsConnection {
@@ -65,6 +65,7 @@ private:
 
 // Connects, runs TLS for "wss", performs the upgrade handshake and checks the
 // server's answer; the connection, or a description of what failed.
-core_base::Result<std::unique_ptr<WsConnection>, std::string> dial(const Opening& opening, DialLimits limits = {});
+core_base::Result<std::unique_ptr<WsConnection>, std::string> dial(const Opening& opening,
+                                                                   DialLimits limits = {});
 
 } // namespace sevo_app::net

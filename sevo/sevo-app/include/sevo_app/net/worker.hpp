@@ -21,7 +21,8 @@ Outcome run_request(Api& api, const std::string& server, const std::string& who,
 // The worker's body: returns when the queue is closed and drained, or when a
 // reply cannot be delivered.
 void http_thread(std::string server, std::string who, std::optional<std::string> token,
-                 std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies, Limits limits = {});
+                 std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies,
+                 Limits limits = {});
 
 // Starts "sevo-http" detached; false when the system refuses the thread.
 bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,
