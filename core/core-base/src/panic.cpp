@@ -64,12 +64,12 @@ void run_panic_hook(const PanicInfo& info) {
     --t_depth;
 }
 
-void panic(std::string_view message, std::source_location where) {
+void panic(std::string_view message, SourceLocation where) {
     run_panic_hook({message, where.file_name(), where.line(), where.column()});
     abort_now();
 }
 
-void panic_without_message(std::source_location where) {
+void panic_without_message(SourceLocation where) {
     run_panic_hook({std::nullopt, where.file_name(), where.line(), where.column()});
     abort_now();
 }

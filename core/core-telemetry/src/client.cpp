@@ -109,7 +109,8 @@ constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 void on_fatal_signal(int sig, siginfo_t* info, void*) {
     int saved = errno;
     std::string message = std::string("fatal signal ") + signal_name(sig);
-    if (info && sig != SIGABRT) {
+    // The kernel's own faults carry the address; signals sent by a process do not.
+    if (info && info->si_code > 0 && sig != SIGABRT) {
         char addr[40];
         std::snprintf(addr, sizeof addr, " at address %p", info->si_addr);
         message += addr;

@@ -64,9 +64,15 @@ void write_stderr(const std::string& text) {
 // receiver that takes everything queued at once.
 struct Queue {
     enum class Send { Sent, Full, Gone };
+    // Slots and writer items up to this many keep their line buffers.
+    static constexpr std::size_t KEPT_BUFFERS = 4096;
+    // Kept buffers start this large, so that ordinary lines never regrow them.
+    static constexpr std::size_t BUFFER_START = 512;
 
     Queue() : slots(CAPACITY) {}
 
+    // Copies the line into the slot's own buffer, so that line buffers are
+    // allocated and freed on the same thread and slots keep their capacity.
     Send send(Item& item, bool wait) {
         std::unique_lock lock(mu);
         while (count == CAPACITY && !receiver_gone) {
@@ -78,31 +84,47 @@ struct Queue {
         }
         if (receiver_gone)
             return Send::Gone;
-        slots[(head + count) % CAPACITY] = std::move(item);
+        Item& slot = slots[(head + count) % CAPACITY];
+        if (count < KEPT_BUFFERS && slot.line.capacity() < BUFFER_START)
+            slot.line.reserve(BUFFER_START);
+        slot.line.assign(item.line);
+        slot.reply = std::move(item.reply);
         ++count;
         if (receiver_waiting)
             not_empty.notify_one();
         return Send::Sent;
     }
 
-    // Moves every queued item into `out`. With `wait`, waits for one first;
-    // false when nothing came (the senders are all gone, or nothing queued).
-    bool drain(std::vector<Item>& out, bool wait) {
+    // Swaps every queued item into `out[0..n)` and returns n. With `wait`,
+    // waits for one first; 0 when nothing came (the senders are all gone,
+    // or nothing is queued). The buffers swapped back keep their capacity.
+    std::size_t drain(std::vector<Item>& out, bool wait) {
         std::unique_lock lock(mu);
         while (wait && count == 0 && !senders_gone) {
             receiver_waiting = true;
             not_empty.wait(lock);
             receiver_waiting = false;
         }
-        if (count == 0)
-            return false;
-        for (std::size_t i = 0; i < count; ++i)
-            out.push_back(std::move(slots[(head + i) % CAPACITY]));
-        head = (head + count) % CAPACITY;
+        std::size_t n = count;
+        if (out.size() < n)
+            out.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            Item& slot = slots[(head + i) % CAPACITY];
+            if (i < KEPT_BUFFERS) {
+                out[i].line.swap(slot.line);
+            } else {
+                out[i].line = std::move(slot.line);
+                slot.line = std::string();
+            }
+            out[i].reply = std::move(slot.reply);
+        }
+        // The queue is empty: start over at the first slot, so that the slots
+        // in everyday use, and their buffers, stay few.
+        head = 0;
         count = 0;
         if (senders_waiting)
             not_full.notify_all();
-        return true;
+        return n;
     }
 
     void close_senders() {

@@ -152,17 +152,45 @@ std::string scrub(std::string text) {
     return out;
 }
 
-void Fields::insert(std::string_view name, json::Value value) {
-    if (secret(name)) {
-        value = json::Value(MASK);
-    } else if (auto* s = value.as_string()) {
+json::Value Fields::redacted(std::string_view name, json::Value value) {
+    if (secret(name))
+        return json::Value(MASK);
+    if (auto* s = value.as_string())
         *s = scrub(std::move(*s));
+    return value;
+}
+
+void Fields::insert(std::string_view name, json::Value value) {
+    values_.set(std::string(name), redacted(name, std::move(value)));
+}
+
+json::Value Fields::to_json(const log::Value& v) {
+    using K = log::Value::Kind;
+    switch (v.kind()) {
+    case K::F64:
+        return std::isfinite(v.f64()) ? json::Value(v.f64()) : json::Value(nullptr);
+    case K::I64:
+        return json::Value(json::Number::from_i64(v.i64()));
+    case K::U64:
+        return json::Value(json::Number::from_u64(v.u64()));
+    case K::I128:
+        return json::Value(render::int128(v.i128()));
+    case K::U128:
+        return json::Value(render::uint128(v.u128()));
+    case K::Bool:
+        return json::Value(v.boolean());
+    case K::Bytes:
+        return json::Value(render::bytes(v.text()));
+    case K::Text:
+    case K::Error:
+    case K::Debug:
+        return json::Value(v.text());
     }
-    values_.set(std::string(name), std::move(value));
+    return json::Value();
 }
 
 void Fields::record_f64(std::string_view name, double v) {
-    insert(name, std::isfinite(v) ? json::Value(v) : json::Value(nullptr));
+    insert(name, to_json(log::Value(v)));
 }
 void Fields::record_i64(std::string_view name, std::int64_t v) {
     insert(name, json::Value(json::Number::from_i64(v)));
@@ -193,40 +221,7 @@ void Fields::record_debug(std::string_view name, std::string_view text) {
 }
 
 void Fields::record(const log::Field& f) {
-    using K = log::Value::Kind;
-    const log::Value& v = f.value;
-    switch (v.kind()) {
-    case K::F64:
-        record_f64(f.name, v.f64());
-        break;
-    case K::I64:
-        record_i64(f.name, v.i64());
-        break;
-    case K::U64:
-        record_u64(f.name, v.u64());
-        break;
-    case K::I128:
-        record_i128(f.name, v.i128());
-        break;
-    case K::U128:
-        record_u128(f.name, v.u128());
-        break;
-    case K::Bool:
-        record_bool(f.name, v.boolean());
-        break;
-    case K::Text:
-        record_str(f.name, v.text());
-        break;
-    case K::Bytes:
-        record_bytes(f.name, v.text());
-        break;
-    case K::Error:
-        record_error(f.name, v.text());
-        break;
-    case K::Debug:
-        record_debug(f.name, v.text());
-        break;
-    }
+    insert(f.name, to_json(f.value));
 }
 
 Fields lifted(Fields fields) {
@@ -261,19 +256,10 @@ void JournalLayer::on_record(log::SpanData& span, log::FieldList values) {
 }
 
 std::string JournalLayer::line_for(const pipeline::Event& event, std::string_view time) const {
-    Fields own;
-    own.record_debug("message", event.message);
-    for (const auto& f : event.fields)
-        own.record(f);
-
-    json::Object line;
-    line.reserve(12);
-    line.push("time", json::Value(time));
-    line.push("level", log::name(event.level));
-    line.push("product", app_);
-    line.push("instance", host_);
-
-    // Span values from the outermost span in, so inner values win in place.
+    // The lifted values in the order they first appear: span values from the
+    // outermost span in (inner values win in place), then the event's own.
+    json::Object lifted_values;
+    lifted_values.reserve(6);
     const log::SpanData* chain[64];
     std::size_t depth = 0;
     for (const log::SpanData* s = event.span; s && depth < std::size(chain); s = s->parent.get())
@@ -283,20 +269,44 @@ std::string JournalLayer::line_for(const pipeline::Event& event, std::string_vie
         std::shared_lock lock(s->mu);
         if (auto record = s->extension<Fields>(this))
             for (const auto& [name, value] : record->object())
-                line.set(name, value);
+                lifted_values.set(name, value);
+    }
+    lifted_values.set("message", Fields::redacted("message", json::Value(event.message)));
+    Fields fields;
+    fields.object().reserve(event.fields.size());
+    for (const auto& f : event.fields) {
+        if (f.name == "message" || lifted_name(f.name))
+            lifted_values.set(std::string(f.name),
+                              Fields::redacted(f.name, Fields::to_json(f.value)));
+        else
+            fields.record(f);
     }
 
-    json::Object fields;
-    for (auto& [name, value] : own.object()) {
-        if (name == "message" || lifted_name(name))
-            line.set(name, std::move(value));
-        else
-            fields.push(name, std::move(value));
+    // The fixed keys are written straight; the rest by the JSON writer.
+    std::string out;
+    out.reserve(256);
+    out += "{\"time\":";
+    json::write_string(out, time);
+    out += ",\"level\":";
+    json::write_string(out, log::name(event.level));
+    out += ",\"product\":";
+    json::write_string(out, app_);
+    out += ",\"instance\":";
+    json::write_string(out, host_);
+    for (const auto& [name, value] : lifted_values) {
+        out += ',';
+        json::write_string(out, name);
+        out += ':';
+        json::write(out, value);
     }
-    line.push("target", json::Value(event.target));
-    if (!fields.empty())
-        line.push("fields", std::move(fields));
-    return json::to_string(line);
+    out += ",\"target\":";
+    json::write_string(out, event.target);
+    if (!fields.object().empty()) {
+        out += ",\"fields\":";
+        json::write(out, json::Value(std::move(fields.object())));
+    }
+    out += '}';
+    return out;
 }
 
 void JournalLayer::on_event(const pipeline::Event& event) {

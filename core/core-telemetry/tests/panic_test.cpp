@@ -97,7 +97,16 @@ CHILD_SCENARIO(segfault) {
     auto t = client::init({"sevo", dir, "info", 14});
     if (!t)
         return 10;
-    *static_cast<volatile int*>(nullptr) = 1;
+    ::raise(SIGSEGV);
+    return 0;
+}
+
+CHILD_SCENARIO(null_write) {
+    auto t = client::init({"sevo", dir, "info", 14});
+    if (!t)
+        return 10;
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
     return 0;
 }
 
@@ -126,9 +135,13 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
              R"(:PLACE","thread":"unnamed","backtrace":"...")",
          "a panic without a message"},
         {"segfault", "SEVO_LOG=info", SIGSEGV,
-         R"x("panic":"fatal signal SIGSEGV at address (nil)","location":"unknown",)x"
+         R"("panic":"fatal signal SIGSEGV","location":"unknown",)"
          R"("thread":"main","backtrace":"...")",
          "fatal signal SIGSEGV"},
+        {"null_write", "SEVO_LOG=info", SIGSEGV,
+         R"x("panic":"fatal signal SIGSEGV at address (nil)","location":"unknown",)x"
+         R"("thread":"main","backtrace":"...")",
+         "fatal signal SIGSEGV at address"},
         {"uncaught", "SEVO_LOG=info", SIGABRT,
          R"("panic":"nobody caught this","location":"unknown","thread":"unnamed",)"
          R"("backtrace":"...")",
@@ -137,6 +150,12 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
          "it broke token=abc"},
     };
     for (const auto& c : cases) {
+        std::string scenario = c.scenario;
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers stop a null write before the kernel's fault.
+        if (scenario == "null_write")
+            continue;
+#endif
         support::TempDir tmp;
         auto run =
             support::run_child(c.scenario, tmp.path, {{c.env, "HOSTNAME=host"}, {"COMPUTERNAME"}});

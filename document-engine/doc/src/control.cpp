@@ -12,22 +12,24 @@ using IO = InlineObject;
 
 namespace control {
 
-std::vector<ControlEvent> control_events(const Blocks& list) {
+std::vector<ControlEvent> control_events(const Blocks &list) {
     std::vector<ControlEvent> out;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (const Table* t = list[i]->table()) {
-            for (auto& c : t->controls.open)
+        if (const Table *t = list[i]->table()) {
+            for (auto &c : t->controls.open)
                 out.push_back({ControlEvent::Kind::Start, i, std::nullopt, &c});
             std::uint32_t n = std::min<std::uint32_t>(t->controls.close, 10000);
             for (std::uint32_t k = 0; k < n; ++k)
                 out.push_back({ControlEvent::Kind::End, i, std::nullopt, nullptr});
             continue;
         }
-        const Paragraph& p = *list[i]->para();
-        if (!p.has_control_marker()) continue;
+        const Paragraph &p = *list[i]->para();
+        if (!p.has_control_marker())
+            continue;
         for (std::size_t off : p.object_offsets()) {
-            const InlineObject* o = p.object_at(off);
-            if (!o) continue;
+            const InlineObject *o = p.object_at(off);
+            if (!o)
+                continue;
             if (auto cs = o->as<IO::ControlStart>())
                 out.push_back({ControlEvent::Kind::Start, i, off, cs->control.get()});
             else if (o->is<IO::ControlEnd>())
@@ -37,7 +39,7 @@ std::vector<ControlEvent> control_events(const Blocks& list) {
     return out;
 }
 
-ControlPairs pair_events(const std::vector<ControlEvent>& events) {
+ControlPairs pair_events(const std::vector<ControlEvent> &events) {
     ControlPairs out;
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -56,25 +58,28 @@ ControlPairs pair_events(const std::vector<ControlEvent>& events) {
     return out;
 }
 
-void collect_ranges(StoryRef s, const Blocks& list, std::vector<std::uint32_t>& path,
-                    std::size_t depth, std::vector<ControlRange>& out) {
-    if (depth > MAX_WALK_DEPTH) return;
+void collect_ranges(StoryRef s, const Blocks &list, std::vector<std::uint32_t> &path,
+                    std::size_t depth, std::vector<ControlRange> &out) {
+    if (depth > MAX_WALK_DEPTH)
+        return;
     auto events = control_events(list);
     auto pairs = pair_events(events);
-    auto pos_of = [&](const ControlEvent& e) {
+    auto pos_of = [&](const ControlEvent &e) {
         Path p(path);
         p.ix.push_back(static_cast<std::uint32_t>(e.block));
         return Pos{s, p, *e.at};
     };
-    for (auto& pr : pairs.pairs) {
-        const ControlEvent& a = events[pr.start];
-        const ControlEvent& b = events[pr.end];
-        if (!a.inline_() || !b.inline_() || !a.control) continue;
+    for (auto &pr : pairs.pairs) {
+        const ControlEvent &a = events[pr.start];
+        const ControlEvent &b = events[pr.end];
+        if (!a.inline_() || !b.inline_() || !a.control)
+            continue;
         out.push_back(ControlRange{*a.control, pos_of(a), pos_of(b), pr.depth});
     }
     for (std::uint32_t i = 0; i < list.size(); ++i) {
-        const Table* t = list[i]->table();
-        if (!t) continue;
+        const Table *t = list[i]->table();
+        if (!t)
+            continue;
         for (std::uint32_t r = 0; r < t->rows.size(); ++r)
             for (std::uint32_t c = 0; c < t->rows[r].cells.size(); ++c) {
                 path.insert(path.end(), {i, r, c});
@@ -84,14 +89,15 @@ void collect_ranges(StoryRef s, const Blocks& list, std::vector<std::uint32_t>& 
     }
 }
 
-void collect_orphans(const Blocks& list, std::vector<std::uint32_t>& path, std::size_t depth,
-                     std::vector<Document::ParaOrphan>& paras,
-                     std::vector<Document::TableOrphan>& tables) {
-    if (depth > MAX_WALK_DEPTH) return;
+void collect_orphans(const Blocks &list, std::vector<std::uint32_t> &path, std::size_t depth,
+                     std::vector<Document::ParaOrphan> &paras,
+                     std::vector<Document::TableOrphan> &tables) {
+    if (depth > MAX_WALK_DEPTH)
+        return;
     auto events = control_events(list);
     auto pairs = pair_events(events);
     for (std::size_t idx : pairs.unmatched) {
-        const ControlEvent& e = events[idx];
+        const ControlEvent &e = events[idx];
         Path p(path);
         p.ix.push_back(static_cast<std::uint32_t>(e.block));
         if (e.inline_()) {
@@ -108,8 +114,9 @@ void collect_orphans(const Blocks& list, std::vector<std::uint32_t>& path, std::
         }
     }
     for (std::uint32_t i = 0; i < list.size(); ++i) {
-        const Table* t = list[i]->table();
-        if (!t) continue;
+        const Table *t = list[i]->table();
+        if (!t)
+            continue;
         for (std::uint32_t r = 0; r < t->rows.size(); ++r)
             for (std::uint32_t c = 0; c < t->rows[r].cells.size(); ++c) {
                 path.insert(path.end(), {i, r, c});
@@ -119,15 +126,17 @@ void collect_orphans(const Blocks& list, std::vector<std::uint32_t>& path, std::
     }
 }
 
-void balance_blocks(Blocks& blocks) {
+void balance_blocks(Blocks &blocks) {
     std::vector<Document::ParaOrphan> paras;
     std::vector<Document::TableOrphan> tables;
     std::vector<std::uint32_t> path;
     collect_orphans(blocks, path, 0, paras, tables);
-    if (paras.empty() && tables.empty()) return;
+    if (paras.empty() && tables.empty())
+        return;
     Document d = Document::new_();
     d.body = blocks;
-    if (d.remove_orphans(std::move(paras), std::move(tables)) == 0) return;
+    if (d.remove_orphans(std::move(paras), std::move(tables)) == 0)
+        return;
     blocks = std::move(d.body);
 }
 
@@ -136,20 +145,22 @@ void balance_blocks(Blocks& blocks) {
 std::size_t Document::remove_orphans(std::vector<ParaOrphan> paras,
                                      std::vector<TableOrphan> tables) {
     std::size_t n = 0;
-    std::sort(paras.begin(), paras.end(), [](const ParaOrphan& a, const ParaOrphan& b) {
+    std::sort(paras.begin(), paras.end(), [](const ParaOrphan &a, const ParaOrphan &b) {
         return a.path != b.path ? a.path < b.path : a.off < b.off;
     });
     for (auto it = paras.rbegin(); it != paras.rend(); ++it) {
         auto p = para_mut(StoryRef::body(), it->path);
-        if (p && (*p)->delete_(it->off, it->off + 3)) ++n;
+        if (p && (*p)->delete_(it->off, it->off + 3))
+            ++n;
     }
-    std::sort(tables.begin(), tables.end(), [](const TableOrphan& a, const TableOrphan& b) {
+    std::sort(tables.begin(), tables.end(), [](const TableOrphan &a, const TableOrphan &b) {
         return a.path != b.path ? a.path < b.path : a.index > b.index;
     });
-    for (auto& o : tables) {
+    for (auto &o : tables) {
         auto t = table_mut(StoryRef::body(), o.path);
-        if (!t) continue;
-        ControlWrap& w = (*t)->controls;
+        if (!t)
+            continue;
+        ControlWrap &w = (*t)->controls;
         if (o.opening && o.index < w.open.size()) {
             w.open.erase(w.open.begin() + o.index);
             ++n;
@@ -163,8 +174,9 @@ std::size_t Document::remove_orphans(std::vector<ParaOrphan> paras,
 
 std::vector<ControlRange> Document::control_ranges(StoryRef s) const {
     std::vector<ControlRange> out;
-    const Blocks* list = story(s);
-    if (!list) return out;
+    const Blocks *list = story(s);
+    if (!list)
+        return out;
     std::vector<std::uint32_t> path;
     control::collect_ranges(s, *list, path, 0, out);
     return out;
@@ -172,104 +184,127 @@ std::vector<ControlRange> Document::control_ranges(StoryRef s) const {
 
 namespace {
 
-bool story_has_start(const Blocks& list) {
-    for (auto& b : list) {
+bool story_has_start(const Blocks &list) {
+    for (auto &b : list) {
         bool found = false;
-        for_each_para(*b, [&](const Paragraph& p) {
-            for (auto& o : p.objects) found = found || o.is<IO::ControlStart>();
+        for_each_para(*b, [&](const Paragraph &p) {
+            for (auto &o : p.objects)
+                found = found || o.is<IO::ControlStart>();
         });
-        if (found) return true;
+        if (found)
+            return true;
     }
     return false;
 }
 
 // (path, offset) pairs in document order.
-bool before_eq(const Path& pa, std::size_t oa, const Path& pb, std::size_t ob) {
-    if (pa != pb) return pa < pb;
+bool before_eq(const Path &pa, std::size_t oa, const Path &pb, std::size_t ob) {
+    if (pa != pb)
+        return pa < pb;
     return oa <= ob;
 }
 
 } // namespace
 
-std::optional<ControlRange> Document::control_at(const Pos& p) const {
-    const Paragraph* para = para_at(p);
-    if (!para) return std::nullopt;
+std::optional<ControlRange> Document::control_at(const Pos &p) const {
+    const Paragraph *para = para_at(p);
+    if (!para)
+        return std::nullopt;
     if (!para->has_control_marker()) {
-        const Blocks* list = story(p.story);
-        if (!list || !story_has_start(*list)) return std::nullopt;
+        const Blocks *list = story(p.story);
+        if (!list || !story_has_start(*list))
+            return std::nullopt;
     }
     std::optional<ControlRange> best;
-    for (auto& r : control_ranges(p.story)) {
-        if (r.start.story != p.story) continue;
-        if (!before_eq(r.start.path, r.start.off + 3, p.path, p.off)) continue;
-        if (!before_eq(p.path, p.off, r.end.path, r.end.off)) continue;
-        if (!best || !(r.start < best->start)) best = r;
+    for (auto &r : control_ranges(p.story)) {
+        if (r.start.story != p.story)
+            continue;
+        if (!before_eq(r.start.path, r.start.off + 3, p.path, p.off))
+            continue;
+        if (!before_eq(p.path, p.off, r.end.path, r.end.off))
+            continue;
+        if (!best || !(r.start < best->start))
+            best = r;
     }
     return best;
 }
 
-Pos Document::typing_pos(const Pos& p) const {
-    const Paragraph* para = para_at(p);
-    if (!para) return p;
+Pos Document::typing_pos(const Pos &p) const {
+    const Paragraph *para = para_at(p);
+    if (!para)
+        return p;
     auto block_start = [&](std::size_t off) {
-        const InlineObject* o = para->object_at(off);
+        const InlineObject *o = para->object_at(off);
         auto cs = o ? o->as<IO::ControlStart>() : nullptr;
         return cs && cs->control && cs->control->block;
     };
     std::size_t o = p.off;
     if (o % 3 == 0 && block_start(o)) {
         bool leading = true;
-        for (std::size_t k = 0; k < o; k += 3) leading = leading && block_start(k);
+        for (std::size_t k = 0; k < o; k += 3)
+            leading = leading && block_start(k);
         if (leading) {
-            while (block_start(o)) o += 3;
+            while (block_start(o))
+                o += 3;
             return {p.story, p.path, o};
         }
     }
     auto end_at = [&](std::size_t off) {
-        const InlineObject* obj = para->object_at(off);
+        const InlineObject *obj = para->object_at(off);
         return obj && obj->is<IO::ControlEnd>();
     };
     if (o == para->text.size() && o >= 3 && end_at(o - 3)) {
         auto ranges = control_ranges(p.story);
         auto closes_block = [&](std::size_t off) {
-            for (auto& r : ranges)
-                if (r.end.path == p.path && r.end.off == off && r.control.block) return true;
+            for (auto &r : ranges)
+                if (r.end.path == p.path && r.end.off == off && r.control.block)
+                    return true;
             return false;
         };
-        while (o >= 3 && end_at(o - 3) && closes_block(o - 3)) o -= 3;
+        while (o >= 3 && end_at(o - 3) && closes_block(o - 3))
+            o -= 3;
         return {p.story, p.path, o};
     }
     return p;
 }
 
-ContentControl* Document::control_mut(const Pos& p) {
+ContentControl *Document::control_mut(const Pos &p) {
     auto para = para_mut(p.story, p.path);
-    if (!para) return nullptr;
+    if (!para)
+        return nullptr;
     (*para)->touch();
-    InlineObject* o = (*para)->object_at_mut(p.off);
+    InlineObject *o = (*para)->object_at_mut(p.off);
     auto cs = o ? o->as<IO::ControlStart>() : nullptr;
     return cs && cs->control ? cs->control.get() : nullptr;
 }
 
-std::string Document::control_text(const ControlRange& r) const {
+std::string Document::control_text(const ControlRange &r) const {
     std::string out;
-    for (const Path& path : paths_between(r.content_start(), r.end)) {
-        const Block* b = block(r.start.story, path);
-        if (!b || !b->is_para()) continue;
-        const Paragraph& p = *b->para();
-        if (!out.empty()) out += '\n';
+    for (const Path &path : paths_between(r.content_start(), r.end)) {
+        const Block *b = block(r.start.story, path);
+        if (!b || !b->is_para())
+            continue;
+        const Paragraph &p = *b->para();
+        if (!out.empty())
+            out += '\n';
         std::size_t from = path == r.start.path ? r.start.off + 3 : 0;
         std::size_t to = path == r.end.path ? r.end.off : p.text.size();
-        if (to < from || !p.is_boundary(from) || !p.is_boundary(to)) continue;
+        if (to < from || !p.is_boundary(from) || !p.is_boundary(to))
+            continue;
         std::size_t i = from;
         while (i < to) {
             if (p.text.compare(i, 3, para::OBJ) == 0 && i + 3 <= to) {
-                if (const InlineObject* o = p.object_at(i)) {
-                    if (auto f = o->as<IO::Field>()) out += f->result;
-                    else if (auto e = o->as<IO::Equation>()) out += e->linear;
-                    else if (auto ru = o->as<IO::Ruby>()) out += ru->base;
-                    else if (o->is<IO::PositionalTab>()) out += '\t';
-                    else if (auto op = o->as<IO::Opaque>()) out += op->text;
+                if (const InlineObject *o = p.object_at(i)) {
+                    if (auto f = o->as<IO::Field>())
+                        out += f->result;
+                    else if (auto e = o->as<IO::Equation>())
+                        out += e->linear;
+                    else if (auto ru = o->as<IO::Ruby>())
+                        out += ru->base;
+                    else if (o->is<IO::PositionalTab>())
+                        out += '\t';
+                    else if (auto op = o->as<IO::Opaque>())
+                        out += op->text;
                 }
                 i += 3;
                 continue;
@@ -283,8 +318,9 @@ std::string Document::control_text(const ControlRange& r) const {
 std::size_t Document::fillable_controls() const {
     std::size_t n = 0;
     for (StoryRef s : stories())
-        for (auto& r : control_ranges(s))
-            if (r.control.editable()) ++n;
+        for (auto &r : control_ranges(s))
+            if (r.control.editable())
+                ++n;
     return n;
 }
 

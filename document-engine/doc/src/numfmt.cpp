@@ -10,8 +10,9 @@
 
 namespace scribola_doc {
 
-void repeat_char(std::string& out, std::string_view c, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) out += c;
+void repeat_char(std::string &out, std::string_view c, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out += c;
 }
 
 } // namespace scribola_doc
@@ -20,24 +21,74 @@ namespace scribola_doc::section {
 
 namespace {
 
-const std::string_view NAMES[NUM_FORMAT_COUNT] = {
-    "decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter", "ordinal",
-    "cardinalText", "ordinalText", "decimalZero", "bullet", "none", "hex", "chicago",
-    "ideographDigital", "japaneseCounting", "aiueo", "iroha", "decimalFullWidth",
-    "decimalHalfWidth", "japaneseLegal", "japaneseDigitalTenThousand", "decimalEnclosedCircle",
-    "decimalFullWidth2", "aiueoFullWidth", "irohaFullWidth", "ganada", "chosung",
-    "decimalEnclosedFullstop", "decimalEnclosedParen", "decimalEnclosedCircleChinese",
-    "ideographEnclosedCircle", "ideographTraditional", "ideographZodiac",
-    "ideographZodiacTraditional", "taiwaneseCounting", "ideographLegalTraditional",
-    "taiwaneseCountingThousand", "taiwaneseDigital", "chineseCounting", "chineseLegalSimplified",
-    "chineseCountingThousand", "koreanDigital", "koreanCounting", "koreanLegal", "koreanDigital2",
-    "vietnameseCounting", "russianLower", "russianUpper", "numberInDash", "hebrew1", "hebrew2",
-    "arabicAlpha", "arabicAbjad", "hindiVowels", "hindiConsonants", "hindiNumbers",
-    "hindiCounting", "thaiLetters", "thaiNumbers", "thaiCounting", "bahtText", "dollarText"};
+const std::string_view NAMES[NUM_FORMAT_COUNT] = {"decimal",
+                                                  "upperRoman",
+                                                  "lowerRoman",
+                                                  "upperLetter",
+                                                  "lowerLetter",
+                                                  "ordinal",
+                                                  "cardinalText",
+                                                  "ordinalText",
+                                                  "decimalZero",
+                                                  "bullet",
+                                                  "none",
+                                                  "hex",
+                                                  "chicago",
+                                                  "ideographDigital",
+                                                  "japaneseCounting",
+                                                  "aiueo",
+                                                  "iroha",
+                                                  "decimalFullWidth",
+                                                  "decimalHalfWidth",
+                                                  "japaneseLegal",
+                                                  "japaneseDigitalTenThousand",
+                                                  "decimalEnclosedCircle",
+                                                  "decimalFullWidth2",
+                                                  "aiueoFullWidth",
+                                                  "irohaFullWidth",
+                                                  "ganada",
+                                                  "chosung",
+                                                  "decimalEnclosedFullstop",
+                                                  "decimalEnclosedParen",
+                                                  "decimalEnclosedCircleChinese",
+                                                  "ideographEnclosedCircle",
+                                                  "ideographTraditional",
+                                                  "ideographZodiac",
+                                                  "ideographZodiacTraditional",
+                                                  "taiwaneseCounting",
+                                                  "ideographLegalTraditional",
+                                                  "taiwaneseCountingThousand",
+                                                  "taiwaneseDigital",
+                                                  "chineseCounting",
+                                                  "chineseLegalSimplified",
+                                                  "chineseCountingThousand",
+                                                  "koreanDigital",
+                                                  "koreanCounting",
+                                                  "koreanLegal",
+                                                  "koreanDigital2",
+                                                  "vietnameseCounting",
+                                                  "russianLower",
+                                                  "russianUpper",
+                                                  "numberInDash",
+                                                  "hebrew1",
+                                                  "hebrew2",
+                                                  "arabicAlpha",
+                                                  "arabicAbjad",
+                                                  "hindiVowels",
+                                                  "hindiConsonants",
+                                                  "hindiNumbers",
+                                                  "hindiCounting",
+                                                  "thaiLetters",
+                                                  "thaiNumbers",
+                                                  "thaiCounting",
+                                                  "bahtText",
+                                                  "dollarText"};
 
-std::string dec(std::uint32_t n) { return std::to_string(n); }
+std::string dec(std::uint32_t n) {
+    return std::to_string(n);
+}
 
-std::string upper(const std::string& s) {
+std::string upper(const std::string &s) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
     u.toUpper(icu::Locale::getRoot());
     std::string out;
@@ -51,7 +102,8 @@ std::vector<std::string> chars(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         std::size_t j = i + 1;
-        while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+        while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80)
+            ++j;
         out.emplace_back(s.substr(i, j - i));
         i = j;
     }
@@ -98,55 +150,70 @@ const Counting K{"영일이삼사오육칠팔구", "십백천만억", "", 2};
 std::string digit_glyphs(std::uint32_t n, std::string_view set) {
     auto g = chars(set);
     std::string out;
-    for (char d : dec(n)) out += g[d - '0'];
+    for (char d : dec(n))
+        out += g[d - '0'];
     return out;
 }
 
 std::string table_glyph(std::uint32_t n, std::string_view list) {
     auto g = chars(list);
-    if (n >= 1 && n <= g.size()) return g[n - 1];
+    if (n >= 1 && n <= g.size())
+        return g[n - 1];
     return dec(n);
 }
 
 std::string enclosed(std::uint32_t n, char32_t base, std::uint32_t count) {
-    if (n >= 1 && n <= count) return cp(base + n - 1);
+    if (n >= 1 && n <= count)
+        return cp(base + n - 1);
     return dec(n);
 }
 
-std::string cjk_counting(std::uint32_t n, const Counting& t) {
+std::string cjk_counting(std::uint32_t n, const Counting &t) {
     auto digits = chars(t.digits);
     auto signs = chars(t.signs);
-    if (n == 0) return t.zero.empty() ? std::string("〇") : std::string(t.zero);
+    if (n == 0)
+        return t.zero.empty() ? std::string("〇") : std::string(t.zero);
     std::uint32_t groups[3] = {n / 100000000, (n / 10000) % 10000, n % 10000};
     std::string out;
     bool zero_pending = false;
     for (int gi = 0; gi < 3; ++gi) {
         std::uint32_t g = groups[gi];
         if (g == 0) {
-            if (!out.empty()) zero_pending = true;
+            if (!out.empty())
+                zero_pending = true;
             continue;
         }
         std::uint32_t place_digits[4] = {g / 1000, (g / 100) % 10, (g / 10) % 10, g % 10};
         for (int p = 0; p < 4; ++p) {
             std::uint32_t d = place_digits[p];
             if (d == 0) {
-                if (!out.empty()) zero_pending = true;
+                if (!out.empty())
+                    zero_pending = true;
                 continue;
             }
-            if (!t.zero.empty() && zero_pending) out += t.zero;
+            if (!t.zero.empty() && zero_pending)
+                out += t.zero;
             bool drop_one = false;
             if (d == 1) {
-                if (p <= 1) drop_one = t.mode == 2;
-                else if (p == 2) drop_one = t.mode == 2 || (t.mode == 1 && out.empty());
+                if (p <= 1)
+                    drop_one = t.mode == 2;
+                else if (p == 2)
+                    drop_one = t.mode == 2 || (t.mode == 1 && out.empty());
             }
-            if (!drop_one) out += digits[d];
-            if (p == 0) out += signs[2];
-            if (p == 1) out += signs[1];
-            if (p == 2) out += signs[0];
+            if (!drop_one)
+                out += digits[d];
+            if (p == 0)
+                out += signs[2];
+            if (p == 1)
+                out += signs[1];
+            if (p == 2)
+                out += signs[0];
             zero_pending = false;
         }
-        if (gi == 0) out += signs[4];
-        if (gi == 1) out += signs[3];
+        if (gi == 0)
+            out += signs[4];
+        if (gi == 1)
+            out += signs[3];
         zero_pending = false;
     }
     return out;
@@ -162,7 +229,8 @@ std::string japanese_digital_ten_thousand(std::uint32_t n) {
         return pad + s;
     };
     std::string out;
-    if (n >= 100000000) out += digit_glyphs(g1, DIGITS_A) + "億";
+    if (n >= 100000000)
+        out += digit_glyphs(g1, DIGITS_A) + "億";
     if (!out.empty())
         out += padded(g2) + "万";
     else if (g2 != 0)
@@ -172,21 +240,27 @@ std::string japanese_digital_ten_thousand(std::uint32_t n) {
 }
 
 std::string sexagenary(std::uint32_t n) {
-    if (n < 1 || n > 60) return dec(n);
+    if (n < 1 || n > 60)
+        return dec(n);
     auto stems = chars("甲乙丙丁戊己庚辛壬癸");
     auto branches = chars("子丑寅卯辰巳午未申酉戌亥");
     return stems[(n - 1) % 10] + branches[(n - 1) % 12];
 }
 
 std::string korean_native(std::uint32_t n) {
-    static const char* tens[] = {"", "열", "스물", "서른", "마흔", "쉰", "예순", "일흔", "여든", "아흔"};
-    static const char* ones[] = {"", "하나", "둘", "셋", "넷", "다섯", "여섯", "일곱", "여덟", "아홉"};
-    if (n < 1 || n > 99) return dec(n);
+    static const char *tens[] = {"",   "열",   "스물", "서른", "마흔",
+                                 "쉰", "예순", "일흔", "여든", "아흔"};
+    static const char *ones[] = {"",     "하나", "둘",   "셋",   "넷",
+                                 "다섯", "여섯", "일곱", "여덟", "아홉"};
+    if (n < 1 || n > 99)
+        return dec(n);
     return std::string(tens[n / 10]) + ones[n % 10];
 }
 
-std::string letter_seq(std::uint32_t n, const std::vector<std::string>& letters, std::uint32_t cap) {
-    if (n == 0) return {};
+std::string letter_seq(std::uint32_t n, const std::vector<std::string> &letters,
+                       std::uint32_t cap) {
+    if (n == 0)
+        return {};
     std::uint32_t k = std::min(n, cap) - 1;
     std::string out;
     repeat_char(out, letters[k % letters.size()], k / letters.size() + 1);
@@ -195,17 +269,19 @@ std::string letter_seq(std::uint32_t n, const std::vector<std::string>& letters,
 
 std::vector<std::string> codepoints(std::initializer_list<char32_t> l) {
     std::vector<std::string> out;
-    for (char32_t c : l) out.push_back(cp(c));
+    for (char32_t c : l)
+        out.push_back(cp(c));
     return out;
 }
 
 std::string full_width(std::uint32_t n) {
     std::string out;
-    for (char d : dec(n)) out += cp(0xFF10 + (d - '0'));
+    for (char d : dec(n))
+        out += cp(0xFF10 + (d - '0'));
     return out;
 }
 
-std::string capitalize_words(const std::string& s) {
+std::string capitalize_words(const std::string &s) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
     icu::UnicodeString out;
     bool at_start = true;
@@ -213,7 +289,8 @@ std::string capitalize_words(const std::string& s) {
         UChar32 c = u.char32At(i);
         int32_t len = U16_LENGTH(c);
         icu::UnicodeString ch(u, i, len);
-        if (at_start) ch.toUpper(icu::Locale::getRoot());
+        if (at_start)
+            ch.toUpper(icu::Locale::getRoot());
         out += ch;
         at_start = c == ' ' || c == '-';
         i += len;
@@ -223,26 +300,24 @@ std::string capitalize_words(const std::string& s) {
     return r;
 }
 
-const char* ASCII_AIUEO_HALF =
-    "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
-const char* AIUEO_FULL =
+const char *ASCII_AIUEO_HALF = "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
+const char *AIUEO_FULL =
     "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン";
-const char* IROHA_HALF =
-    "ｲﾛﾊﾆﾎﾍﾄﾁﾘﾇﾙｦﾜｶﾖﾀﾚｿﾂﾈﾅﾗﾑｳヰﾉｵｸﾔﾏｹﾌｺｴﾃｱｻｷﾕﾒﾐｼヱﾋﾓｾｽ";
-const char* IROHA_FULL =
-    "イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキユメミシヱヒモセス";
-const char* GANADA = "가나다라마바사아자차카타파하";
-const char* CHOSUNG = "ㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ";
+const char *IROHA_HALF = "ｲﾛﾊﾆﾎﾍﾄﾁﾘﾇﾙｦﾜｶﾖﾀﾚｿﾂﾈﾅﾗﾑｳヰﾉｵｸﾔﾏｹﾌｺｴﾃｱｻｷﾕﾒﾐｼヱﾋﾓｾｽ";
+const char *IROHA_FULL = "イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテア"
+                         "サキユメミシヱヒモセス";
+const char *GANADA = "가나다라마바사아자차카타파하";
+const char *CHOSUNG = "ㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ";
 
 } // namespace
 
 std::string roman(std::uint32_t n) {
-    static const std::pair<std::uint32_t, const char*> pairs[] = {
+    static const std::pair<std::uint32_t, const char *> pairs[] = {
         {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
         {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
     std::uint32_t m = std::min<std::uint32_t>(n, 50000);
     std::string out;
-    for (auto& [v, s] : pairs)
+    for (auto &[v, s] : pairs)
         while (m >= v) {
             out += s;
             m -= v;
@@ -253,7 +328,8 @@ std::string roman(std::uint32_t n) {
 std::string letters(std::uint32_t n) {
     static const std::vector<std::string> abc = [] {
         std::vector<std::string> v;
-        for (char c = 'a'; c <= 'z'; ++c) v.emplace_back(1, c);
+        for (char c = 'a'; c <= 'z'; ++c)
+            v.emplace_back(1, c);
         return v;
     }();
     return letter_seq(n, abc, 780);
@@ -263,29 +339,33 @@ std::string russian_letters(std::uint32_t n) {
     static const std::vector<std::string> ru = [] {
         std::vector<std::string> v;
         for (char32_t c = 0x0430; c <= 0x044F; ++c)
-            if (c != 0x0439 && c != 0x044A && c != 0x044C) v.push_back(cp(c));
+            if (c != 0x0439 && c != 0x044A && c != 0x044C)
+                v.push_back(cp(c));
         return v;
     }();
     return letter_seq(n, ru, 870);
 }
 
 std::string chicago_symbols(std::uint32_t n) {
-    static const char* sym[] = {"*", "†", "‡", "§"};
-    if (n == 0) return {};
+    static const char *sym[] = {"*", "†", "‡", "§"};
+    if (n == 0)
+        return {};
     std::string out;
     repeat_char(out, sym[(n - 1) % 4], std::min<std::uint32_t>((n - 1) / 4, 9) + 1);
     return out;
 }
 
 std::string number_words(std::uint32_t n) {
-    static const char* ones[] = {"zero",    "one",     "two",       "three",    "four",
+    static const char *ones[] = {"zero",    "one",     "two",       "three",    "four",
                                  "five",    "six",     "seven",     "eight",    "nine",
                                  "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
                                  "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-    static const char* tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
-                                 "eighty", "ninety"};
-    if (n < 20) return ones[n];
-    if (n < 100) return n % 10 ? std::string(tens[n / 10]) + "-" + ones[n % 10] : tens[n / 10];
+    static const char *tens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                 "fifty", "sixty", "seventy", "eighty", "ninety"};
+    if (n < 20)
+        return ones[n];
+    if (n < 100)
+        return n % 10 ? std::string(tens[n / 10]) + "-" + ones[n % 10] : tens[n / 10];
     if (n < 1000) {
         std::string s = number_words(n / 100) + " hundred";
         return n % 100 ? s + " " + number_words(n % 100) : s;
@@ -303,15 +383,17 @@ std::string ordinal_text(std::uint32_t n) {
     std::size_t cut = w.find_last_of(" -");
     std::string head = cut == std::string::npos ? "" : w.substr(0, cut + 1);
     std::string last = cut == std::string::npos ? w : w.substr(cut + 1);
-    static const std::pair<const char*, const char*> special[] = {
-        {"one", "first"}, {"two", "second"}, {"three", "third"}, {"five", "fifth"},
+    static const std::pair<const char *, const char *> special[] = {
+        {"one", "first"},    {"two", "second"}, {"three", "third"},   {"five", "fifth"},
         {"eight", "eighth"}, {"nine", "ninth"}, {"twelve", "twelfth"}};
     std::string ord;
-    for (auto& [a, b] : special)
-        if (last == a) ord = b;
+    for (auto &[a, b] : special)
+        if (last == a)
+            ord = b;
     if (ord.empty()) {
         if (!last.empty() && last.back() == 'y') {
-            while (!last.empty() && last.back() == 'y') last.pop_back();
+            while (!last.empty() && last.back() == 'y')
+                last.pop_back();
             ord = last + "ieth";
         } else {
             ord = last + "th";
@@ -322,7 +404,8 @@ std::string ordinal_text(std::uint32_t n) {
 
 NumFormat num_format_from_ooxml(std::string_view name) {
     for (int i = 0; i < NUM_FORMAT_COUNT; ++i)
-        if (NAMES[i] == name) return static_cast<NumFormat>(i);
+        if (NAMES[i] == name)
+            return static_cast<NumFormat>(i);
     return NumFormat::Decimal;
 }
 
@@ -334,59 +417,102 @@ std::string_view ooxml(NumFormat f) {
 std::string format(NumFormat f, std::uint32_t n) {
     using F = NumFormat;
     switch (f) {
-    case F::UpperRoman: return upper(roman(n));
-    case F::LowerRoman: return roman(n);
-    case F::UpperLetter: return upper(letters(n));
-    case F::LowerLetter: return letters(n);
+    case F::UpperRoman:
+        return upper(roman(n));
+    case F::LowerRoman:
+        return roman(n);
+    case F::UpperLetter:
+        return upper(letters(n));
+    case F::LowerLetter:
+        return letters(n);
     case F::Ordinal: {
-        const char* suffix = "th";
+        const char *suffix = "th";
         if (n % 100 < 11 || n % 100 > 13) {
-            if (n % 10 == 1) suffix = "st";
-            else if (n % 10 == 2) suffix = "nd";
-            else if (n % 10 == 3) suffix = "rd";
+            if (n % 10 == 1)
+                suffix = "st";
+            else if (n % 10 == 2)
+                suffix = "nd";
+            else if (n % 10 == 3)
+                suffix = "rd";
         }
         return dec(n) + suffix;
     }
-    case F::CardinalText: return cardinal_text(n);
-    case F::OrdinalText: return ordinal_text(n);
-    case F::DecimalZero: return n < 10 ? "0" + dec(n) : dec(n);
+    case F::CardinalText:
+        return cardinal_text(n);
+    case F::OrdinalText:
+        return ordinal_text(n);
+    case F::DecimalZero:
+        return n < 10 ? "0" + dec(n) : dec(n);
     case F::Bullet:
-    case F::None: return {};
-    case F::Chicago: return chicago_symbols(n);
+    case F::None:
+        return {};
+    case F::Chicago:
+        return chicago_symbols(n);
     case F::IdeographDigital:
     case F::TaiwaneseDigital:
-    case F::KoreanDigital2: return digit_glyphs(n, DIGITS_A);
-    case F::KoreanDigital: return digit_glyphs(n, DIGITS_K);
-    case F::JapaneseCounting: return cjk_counting(n, J1);
-    case F::JapaneseLegal: return cjk_counting(n, J2);
-    case F::TaiwaneseCountingThousand: return cjk_counting(n, T1);
-    case F::IdeographLegalTraditional: return cjk_counting(n, T2);
-    case F::ChineseCountingThousand: return cjk_counting(n, C1);
-    case F::ChineseLegalSimplified: return cjk_counting(n, C2);
-    case F::KoreanCounting: return cjk_counting(n, K);
-    case F::TaiwaneseCounting: return n < 100 ? cjk_counting(n, T1) : digit_glyphs(n, DIGITS_A);
-    case F::ChineseCounting: return n < 100 ? cjk_counting(n, C1) : digit_glyphs(n, DIGITS_A);
-    case F::Aiueo: return table_glyph(n, ASCII_AIUEO_HALF);
-    case F::AiueoFullWidth: return table_glyph(n, AIUEO_FULL);
-    case F::Iroha: return table_glyph(n, IROHA_HALF);
-    case F::IrohaFullWidth: return table_glyph(n, IROHA_FULL);
-    case F::Ganada: return table_glyph(n, GANADA);
-    case F::Chosung: return table_glyph(n, CHOSUNG);
+    case F::KoreanDigital2:
+        return digit_glyphs(n, DIGITS_A);
+    case F::KoreanDigital:
+        return digit_glyphs(n, DIGITS_K);
+    case F::JapaneseCounting:
+        return cjk_counting(n, J1);
+    case F::JapaneseLegal:
+        return cjk_counting(n, J2);
+    case F::TaiwaneseCountingThousand:
+        return cjk_counting(n, T1);
+    case F::IdeographLegalTraditional:
+        return cjk_counting(n, T2);
+    case F::ChineseCountingThousand:
+        return cjk_counting(n, C1);
+    case F::ChineseLegalSimplified:
+        return cjk_counting(n, C2);
+    case F::KoreanCounting:
+        return cjk_counting(n, K);
+    case F::TaiwaneseCounting:
+        return n < 100 ? cjk_counting(n, T1) : digit_glyphs(n, DIGITS_A);
+    case F::ChineseCounting:
+        return n < 100 ? cjk_counting(n, C1) : digit_glyphs(n, DIGITS_A);
+    case F::Aiueo:
+        return table_glyph(n, ASCII_AIUEO_HALF);
+    case F::AiueoFullWidth:
+        return table_glyph(n, AIUEO_FULL);
+    case F::Iroha:
+        return table_glyph(n, IROHA_HALF);
+    case F::IrohaFullWidth:
+        return table_glyph(n, IROHA_FULL);
+    case F::Ganada:
+        return table_glyph(n, GANADA);
+    case F::Chosung:
+        return table_glyph(n, CHOSUNG);
     case F::DecimalFullWidth:
-    case F::DecimalFullWidth2: return full_width(n);
-    case F::JapaneseDigitalTenThousand: return japanese_digital_ten_thousand(n);
-    case F::DecimalEnclosedCircle: return enclosed(n, 0x2460, 20);
-    case F::DecimalEnclosedFullstop: return enclosed(n, 0x2488, 20);
-    case F::DecimalEnclosedParen: return enclosed(n, 0x2474, 20);
-    case F::DecimalEnclosedCircleChinese: return enclosed(n, 0x2460, 10);
-    case F::IdeographEnclosedCircle: return enclosed(n, 0x3280, 10);
-    case F::IdeographTraditional: return table_glyph(n, "甲乙丙丁戊己庚辛壬癸");
-    case F::IdeographZodiac: return table_glyph(n, "子丑寅卯辰巳午未申酉戌亥");
-    case F::IdeographZodiacTraditional: return sexagenary(n);
-    case F::KoreanLegal: return korean_native(n);
-    case F::RussianLower: return russian_letters(n);
-    case F::RussianUpper: return upper(russian_letters(n));
-    case F::NumberInDash: return "- " + dec(n) + " -";
+    case F::DecimalFullWidth2:
+        return full_width(n);
+    case F::JapaneseDigitalTenThousand:
+        return japanese_digital_ten_thousand(n);
+    case F::DecimalEnclosedCircle:
+        return enclosed(n, 0x2460, 20);
+    case F::DecimalEnclosedFullstop:
+        return enclosed(n, 0x2488, 20);
+    case F::DecimalEnclosedParen:
+        return enclosed(n, 0x2474, 20);
+    case F::DecimalEnclosedCircleChinese:
+        return enclosed(n, 0x2460, 10);
+    case F::IdeographEnclosedCircle:
+        return enclosed(n, 0x3280, 10);
+    case F::IdeographTraditional:
+        return table_glyph(n, "甲乙丙丁戊己庚辛壬癸");
+    case F::IdeographZodiac:
+        return table_glyph(n, "子丑寅卯辰巳午未申酉戌亥");
+    case F::IdeographZodiacTraditional:
+        return sexagenary(n);
+    case F::KoreanLegal:
+        return korean_native(n);
+    case F::RussianLower:
+        return russian_letters(n);
+    case F::RussianUpper:
+        return upper(russian_letters(n));
+    case F::NumberInDash:
+        return "- " + dec(n) + " -";
     case F::ArabicAlpha: {
         static const auto l = codepoints({0x0623, 0x0628, 0x062A, 0x062B, 0x062C, 0x062D, 0x062E,
                                           0x062F, 0x0630, 0x0631, 0x0632, 0x0633, 0x0634, 0x0635,
@@ -401,7 +527,8 @@ std::string format(NumFormat f, std::uint32_t n) {
                                           0x062A, 0x062B, 0x062E, 0x0630, 0x0636, 0x0638, 0x063A});
         return letter_seq(n, l, 840);
     }
-    default: return dec(n);
+    default:
+        return dec(n);
     }
 }
 

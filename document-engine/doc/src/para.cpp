@@ -7,11 +7,15 @@ namespace scribola_doc::para {
 
 std::atomic<std::uint64_t> REV{1};
 
-std::uint64_t next_rev() { return REV.fetch_add(1, std::memory_order_seq_cst); }
+std::uint64_t next_rev() {
+    return REV.fetch_add(1, std::memory_order_seq_cst);
+}
 
 namespace {
 
-bool is_cont(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool is_cont(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 bool obj_at(std::string_view text, std::size_t at) {
     return at + 3 <= text.size() && text.compare(at, 3, OBJ) == 0;
@@ -38,7 +42,8 @@ Paragraph::Paragraph() : rev(next_rev()) {}
 Paragraph Paragraph::with_text(std::string_view text, props::CharProps props) {
     Paragraph p;
     p.text = text.find(OBJ) == std::string_view::npos ? std::string(text) : without_obj(text);
-    if (!p.text.empty()) p.runs.push_back(Run{p.text.size(), props});
+    if (!p.text.empty())
+        p.runs.push_back(Run{p.text.size(), props});
     p.mark = std::move(props);
     return p;
 }
@@ -49,24 +54,27 @@ Paragraph Paragraph::styled(Paragraph p, std::string_view style) {
 }
 
 bool Paragraph::is_boundary(std::size_t at) const {
-    if (at > text.size()) return false;
+    if (at > text.size())
+        return false;
     return at == text.size() || !is_cont(text[at]);
 }
 
 bool Paragraph::has_control_marker() const {
-    for (auto& o : objects)
-        if (o.is<InlineObject::ControlStart>() || o.is<InlineObject::ControlEnd>()) return true;
+    for (auto &o : objects)
+        if (o.is<InlineObject::ControlStart>() || o.is<InlineObject::ControlEnd>())
+            return true;
     return false;
 }
 
 std::size_t Paragraph::objects_before(std::size_t at) const {
     std::size_t k = 0;
-    for (std::size_t i = text.find(OBJ); i != std::string::npos && i < at; i = text.find(OBJ, i + 3))
+    for (std::size_t i = text.find(OBJ); i != std::string::npos && i < at;
+         i = text.find(OBJ, i + 3))
         ++k;
     return k;
 }
 
-void Paragraph::place_run(std::size_t at, std::size_t len, const props::CharProps& p) {
+void Paragraph::place_run(std::size_t at, std::size_t len, const props::CharProps &p) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         std::size_t end = start + runs[i].len;
@@ -87,14 +95,16 @@ void Paragraph::place_run(std::size_t at, std::size_t len, const props::CharProp
 }
 
 DocResult<std::size_t> Paragraph::insert_text(std::size_t at, std::string_view t,
-                                              const props::CharProps& p) {
-    if (!is_boundary(at)) return core_base::err(DocError::not_char_boundary(at));
+                                              const props::CharProps &p) {
+    if (!is_boundary(at))
+        return core_base::err(DocError::not_char_boundary(at));
     std::string cleaned;
     if (t.find(OBJ) != std::string_view::npos) {
         cleaned = without_obj(t);
         t = cleaned;
     }
-    if (t.empty()) return std::size_t{0};
+    if (t.empty())
+        return std::size_t{0};
     text.insert(at, t);
     place_run(at, t.size(), p);
     normalize();
@@ -104,9 +114,12 @@ DocResult<std::size_t> Paragraph::insert_text(std::size_t at, std::string_view t
 
 DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
     std::size_t lo = std::min(a, b), hi = std::max(a, b);
-    if (!is_boundary(lo)) return core_base::err(DocError::not_char_boundary(lo));
-    if (!is_boundary(hi)) return core_base::err(DocError::not_char_boundary(hi));
-    if (a == b) return core_base::ok;
+    if (!is_boundary(lo))
+        return core_base::err(DocError::not_char_boundary(lo));
+    if (!is_boundary(hi))
+        return core_base::err(DocError::not_char_boundary(hi));
+    if (a == b)
+        return core_base::ok;
     if (lo == 0 && hi == text.size() && !runs.empty()) {
         props::CharProps m = runs.front().props;
         m.ins = mark.ins;
@@ -119,10 +132,11 @@ DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
         objects.erase(objects.begin() + k1, objects.begin() + std::min(k2, objects.size()));
     text.erase(lo, hi - lo);
     std::size_t start = 0;
-    for (auto& r : runs) {
+    for (auto &r : runs) {
         std::size_t end = start + r.len;
         std::size_t s = std::max(start, lo), e = std::min(end, hi);
-        if (s < e) r.len -= e - s;
+        if (s < e)
+            r.len -= e - s;
         start = end;
     }
     normalize();
@@ -131,12 +145,14 @@ DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
 }
 
 DocStatus Paragraph::delete_except(std::size_t a, std::size_t b,
-                                   const std::vector<std::size_t>& keep) {
+                                   const std::vector<std::size_t> &keep) {
     std::size_t lo = std::min(a, b), hi = std::max(a, b);
     std::vector<std::size_t> ks;
     for (std::size_t k : keep)
-        if (lo <= k && k + 3 <= hi && is_boundary(k) && obj_at(text, k)) ks.push_back(k);
-    if (ks.empty()) return delete_(a, b);
+        if (lo <= k && k + 3 <= hi && is_boundary(k) && obj_at(text, k))
+            ks.push_back(k);
+    if (ks.empty())
+        return delete_(a, b);
     std::sort(ks.begin(), ks.end());
     ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
     std::vector<std::pair<std::size_t, std::size_t>> gaps;
@@ -147,14 +163,16 @@ DocStatus Paragraph::delete_except(std::size_t a, std::size_t b,
     }
     gaps.emplace_back(from, hi);
     for (auto it = gaps.rbegin(); it != gaps.rend(); ++it) {
-        if (it->first == it->second) continue;
+        if (it->first == it->second)
+            continue;
         SEVO_CHECK(delete_(it->first, it->second));
     }
     return core_base::ok;
 }
 
 DocResult<Paragraph> Paragraph::split_off(std::size_t at) {
-    if (!is_boundary(at)) return core_base::err(DocError::not_char_boundary(at));
+    if (!is_boundary(at))
+        return core_base::err(DocError::not_char_boundary(at));
     std::size_t k = objects_before(at);
     Paragraph second;
     second.text = text.substr(at);
@@ -166,7 +184,7 @@ DocResult<Paragraph> Paragraph::split_off(std::size_t at) {
     }
     std::vector<Run> first_runs;
     std::size_t start = 0;
-    for (auto& r : runs) {
+    for (auto &r : runs) {
         std::size_t end = start + r.len;
         if (end <= at) {
             first_runs.push_back(std::move(r));
@@ -185,7 +203,8 @@ DocResult<Paragraph> Paragraph::split_off(std::size_t at) {
     } else {
         second.mark = props_at(at);
         second.mark.link.reset();
-        if (second.mark.style && *second.mark.style == "Hyperlink") second.mark.style.reset();
+        if (second.mark.style && *second.mark.style == "Hyperlink")
+            second.mark.style.reset();
     }
     second.section = std::move(section);
     section.reset();
@@ -198,31 +217,39 @@ DocResult<Paragraph> Paragraph::split_off(std::size_t at) {
 
 void Paragraph::append(Paragraph other) {
     text += other.text;
-    for (auto& r : other.runs) runs.push_back(std::move(r));
-    for (auto& o : other.objects) objects.push_back(std::move(o));
-    if (other.section) section = std::move(other.section);
+    for (auto &r : other.runs)
+        runs.push_back(std::move(r));
+    for (auto &o : other.objects)
+        objects.push_back(std::move(o));
+    if (other.section)
+        section = std::move(other.section);
     normalize();
     touch();
 }
 
-DocStatus Paragraph::format(std::size_t a, std::size_t b, const CharChange& change) {
+DocStatus Paragraph::format(std::size_t a, std::size_t b, const CharChange &change) {
     std::size_t lo = std::min(a, b), hi = std::max(a, b);
-    if (!is_boundary(lo)) return core_base::err(DocError::not_char_boundary(lo));
-    if (!is_boundary(hi)) return core_base::err(DocError::not_char_boundary(hi));
-    if (a == b) return core_base::ok;
+    if (!is_boundary(lo))
+        return core_base::err(DocError::not_char_boundary(lo));
+    if (!is_boundary(hi))
+        return core_base::err(DocError::not_char_boundary(hi));
+    if (a == b)
+        return core_base::ok;
     std::vector<Run> out;
     out.reserve(runs.size() + 2);
     std::size_t start = 0;
-    for (auto& r : runs) {
+    for (auto &r : runs) {
         std::size_t end = start + r.len;
         std::size_t g = std::clamp(lo, start, end), h = std::clamp(hi, start, end);
-        if (g > start) out.push_back(Run{g - start, r.props});
+        if (g > start)
+            out.push_back(Run{g - start, r.props});
         if (h > g) {
             props::CharProps c = r.props;
             change(c);
             out.push_back(Run{h - g, std::move(c)});
         }
-        if (end > h) out.push_back(Run{end - h, r.props});
+        if (end > h)
+            out.push_back(Run{end - h, r.props});
         start = end;
     }
     runs = std::move(out);
@@ -235,10 +262,12 @@ void Paragraph::normalize() {
     std::vector<Run> out;
     out.reserve(runs.size());
     std::size_t reached = 0;
-    for (auto& r : runs) {
+    for (auto &r : runs) {
         std::size_t end = std::min(reached + r.len, text.size());
-        while (end < text.size() && is_cont(text[end])) ++end;
-        if (end <= reached) continue;
+        while (end < text.size() && is_cont(text[end]))
+            ++end;
+        if (end <= reached)
+            continue;
         std::size_t diff = end - reached;
         if (!out.empty() && out.back().props == r.props)
             out.back().len += diff;
@@ -255,19 +284,22 @@ void Paragraph::normalize() {
     runs = std::move(out);
 }
 
-const props::CharProps& Paragraph::props_at(std::size_t at) const {
-    if (at == 0) return runs.empty() ? mark : runs.front().props;
+const props::CharProps &Paragraph::props_at(std::size_t at) const {
+    if (at == 0)
+        return runs.empty() ? mark : runs.front().props;
     std::size_t start = 0;
-    for (auto& r : runs) {
+    for (auto &r : runs) {
         std::size_t end = start + r.len;
-        if (start < at && end >= at) return r.props;
+        if (start < at && end >= at)
+            return r.props;
         start = end;
     }
     return mark;
 }
 
-DocStatus Paragraph::insert_object(std::size_t at, InlineObject obj, const props::CharProps& p) {
-    if (!is_boundary(at)) return core_base::err(DocError::not_char_boundary(at));
+DocStatus Paragraph::insert_object(std::size_t at, InlineObject obj, const props::CharProps &p) {
+    if (!is_boundary(at))
+        return core_base::err(DocError::not_char_boundary(at));
     std::size_t k = objects_before(at);
     text.insert(at, OBJ);
     objects.insert(objects.begin() + std::min(k, objects.size()), std::move(obj));
@@ -277,14 +309,15 @@ DocStatus Paragraph::insert_object(std::size_t at, InlineObject obj, const props
     return core_base::ok;
 }
 
-const InlineObject* Paragraph::object_at(std::size_t at) const {
-    if (!is_boundary(at) || !obj_at(text, at)) return nullptr;
+const InlineObject *Paragraph::object_at(std::size_t at) const {
+    if (!is_boundary(at) || !obj_at(text, at))
+        return nullptr;
     std::size_t k = objects_before(at);
     return k < objects.size() ? &objects[k] : nullptr;
 }
 
-InlineObject* Paragraph::object_at_mut(std::size_t at) {
-    return const_cast<InlineObject*>(std::as_const(*this).object_at(at));
+InlineObject *Paragraph::object_at_mut(std::size_t at) {
+    return const_cast<InlineObject *>(std::as_const(*this).object_at(at));
 }
 
 std::vector<std::size_t> Paragraph::object_offsets() const {
@@ -296,47 +329,51 @@ std::vector<std::size_t> Paragraph::object_offsets() const {
 
 // ---- inline objects ----
 
-bool InlineObject::Group::operator==(const Group& o) const {
+bool InlineObject::Group::operator==(const Group &o) const {
     return w == o.w && h == o.h && float_ == o.float_ && ch_w == o.ch_w && ch_h == o.ch_h &&
            children == o.children && canvas == o.canvas;
 }
 
 std::string_view InlineObject::type_name() const {
     static const std::string_view names[] = {
-        "image",        "graphic",      "shape",         "group",      "field",
-        "fieldStart",   "fieldEnd",     "controlStart",  "controlEnd", "noteRef",
-        "bookmarkStart", "bookmarkEnd", "commentStart",  "commentEnd", "permStart",
-        "permEnd",      "equation",     "ruby",          "positionalTab", "opaque"};
+        "image",         "graphic",     "shape",        "group",         "field",
+        "fieldStart",    "fieldEnd",    "controlStart", "controlEnd",    "noteRef",
+        "bookmarkStart", "bookmarkEnd", "commentStart", "commentEnd",    "permStart",
+        "permEnd",       "equation",    "ruby",         "positionalTab", "opaque"};
     return names[v.index()];
 }
 
 std::vector<std::uint32_t> InlineObject::text_boxes() const {
     std::vector<std::uint32_t> out;
     if (auto s = as<Shape>()) {
-        if (s->story) out.push_back(*s->story);
+        if (s->story)
+            out.push_back(*s->story);
     } else if (auto g = as<Group>()) {
-        for (auto& c : g->children)
-            if (auto cs = c.obj.as<Shape>(); cs && cs->story) out.push_back(*cs->story);
+        for (auto &c : g->children)
+            if (auto cs = c.obj.as<Shape>(); cs && cs->story)
+                out.push_back(*cs->story);
     }
     return out;
 }
 
-std::vector<std::optional<std::uint32_t>*> InlineObject::text_box_slots() {
-    std::vector<std::optional<std::uint32_t>*> out;
+std::vector<std::optional<std::uint32_t> *> InlineObject::text_box_slots() {
+    std::vector<std::optional<std::uint32_t> *> out;
     if (auto s = as<Shape>()) {
         out.push_back(&s->story);
     } else if (auto g = as<Group>()) {
-        for (auto& c : g->children)
-            if (auto cs = c.obj.as<Shape>()) out.push_back(&cs->story);
+        for (auto &c : g->children)
+            if (auto cs = c.obj.as<Shape>())
+                out.push_back(&cs->story);
     }
     return out;
 }
 
 std::vector<InlineObject::Rect> InlineObject::group_rects(float x, float y, float w,
-                                                         float h) const {
+                                                          float h) const {
     std::vector<Rect> out;
     auto g = as<Group>();
-    if (!g) return out;
+    if (!g)
+        return out;
     auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     w = fin(w);
     h = fin(h);
@@ -344,12 +381,16 @@ std::vector<InlineObject::Rect> InlineObject::group_rects(float x, float y, floa
     float sy = std::isfinite(g->ch_h) && g->ch_h > 0 ? h / g->ch_h : 1;
     std::size_t n = std::min<std::size_t>(g->children.size(), 1000);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto& c = g->children[i];
+        const auto &c = g->children[i];
         float cw = 0, ch = 0;
-        if (auto im = c.obj.as<Image>()) cw = im->w, ch = im->h;
-        else if (auto gr = c.obj.as<Graphic>()) cw = gr->w, ch = gr->h;
-        else if (auto sh = c.obj.as<Shape>()) cw = sh->w, ch = sh->h;
-        else continue;
+        if (auto im = c.obj.as<Image>())
+            cw = im->w, ch = im->h;
+        else if (auto gr = c.obj.as<Graphic>())
+            cw = gr->w, ch = gr->h;
+        else if (auto sh = c.obj.as<Shape>())
+            cw = sh->w, ch = sh->h;
+        else
+            continue;
         out.push_back(Rect{x + sx * fin(c.x), y + sy * fin(c.y),
                            std::clamp(fin(sx * cw), 0.0f, 4000.0f),
                            std::clamp(fin(sy * ch), 0.0f, 4000.0f), &c.obj});
@@ -362,23 +403,33 @@ bool InlineObject::set_alt_text(std::string_view t) {
     std::size_t chars = 0, i = 0;
     while (i < t.size() && chars < 10000) {
         ++i;
-        while (i < t.size() && is_cont(t[i])) ++i;
+        while (i < t.size() && is_cont(t[i]))
+            ++i;
         ++chars;
     }
     std::string text(t.substr(0, i));
-    if (auto im = as<Image>()) im->alt = text;
-    else if (auto gr = as<Graphic>()) gr->alt = text;
-    else if (auto sh = as<Shape>()) sh->float_.alt.text = text;
-    else if (auto g = as<Group>()) g->float_.alt.text = text;
-    else return false;
+    if (auto im = as<Image>())
+        im->alt = text;
+    else if (auto gr = as<Graphic>())
+        gr->alt = text;
+    else if (auto sh = as<Shape>())
+        sh->float_.alt.text = text;
+    else if (auto g = as<Group>())
+        g->float_.alt.text = text;
+    else
+        return false;
     return true;
 }
 
 bool InlineObject::is_decorative() const {
-    if (auto im = as<Image>()) return im->float_.alt.decorative;
-    if (auto gr = as<Graphic>()) return gr->float_.alt.decorative;
-    if (auto sh = as<Shape>()) return sh->float_.alt.decorative;
-    if (auto g = as<Group>()) return g->float_.alt.decorative;
+    if (auto im = as<Image>())
+        return im->float_.alt.decorative;
+    if (auto gr = as<Graphic>())
+        return gr->float_.alt.decorative;
+    if (auto sh = as<Shape>())
+        return sh->float_.alt.decorative;
+    if (auto g = as<Group>())
+        return g->float_.alt.decorative;
     return false;
 }
 
@@ -391,23 +442,29 @@ InlineObject InlineObject::note_separator(bool continuation) {
 }
 
 std::optional<PTabAlign> ptab_align_from_ooxml(std::string_view n) {
-    if (n == "left") return PTabAlign::Left;
-    if (n == "center") return PTabAlign::Center;
-    if (n == "right") return PTabAlign::Right;
+    if (n == "left")
+        return PTabAlign::Left;
+    if (n == "center")
+        return PTabAlign::Center;
+    if (n == "right")
+        return PTabAlign::Right;
     return std::nullopt;
 }
 
 std::optional<PTabBase> ptab_base_from_ooxml(std::string_view n) {
-    if (n == "margin") return PTabBase::Margin;
-    if (n == "indent") return PTabBase::Indent;
+    if (n == "margin")
+        return PTabBase::Margin;
+    if (n == "indent")
+        return PTabBase::Indent;
     return std::nullopt;
 }
 
 std::optional<RubyAlign> ruby_align_from_ooxml(std::string_view n) {
-    static const std::string_view names[] = {"center", "distributeLetter", "distributeSpace",
-                                             "left",   "right",            "rightVertical"};
+    static const std::string_view names[] = {
+        "center", "distributeLetter", "distributeSpace", "left", "right", "rightVertical"};
     for (int i = 0; i < 6; ++i)
-        if (names[i] == n) return static_cast<RubyAlign>(i);
+        if (names[i] == n)
+            return static_cast<RubyAlign>(i);
     return std::nullopt;
 }
 

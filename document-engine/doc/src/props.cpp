@@ -13,7 +13,7 @@ namespace {
 
 // Trims Unicode white space from both ends of UTF-8 text.
 std::string_view trim_white(std::string_view s) {
-    auto is_white_at = [&](std::size_t i, std::size_t& len) {
+    auto is_white_at = [&](std::size_t i, std::size_t &len) {
         UChar32 c;
         std::int32_t j = static_cast<std::int32_t>(i);
         U8_NEXT(s.data(), j, static_cast<std::int32_t>(s.size()), c);
@@ -21,35 +21,45 @@ std::string_view trim_white(std::string_view s) {
         return c >= 0 && u_isUWhiteSpace(c);
     };
     std::size_t b = 0, len = 0;
-    while (b < s.size() && is_white_at(b, len)) b += len;
+    while (b < s.size() && is_white_at(b, len))
+        b += len;
     std::size_t e = s.size();
     while (e > b) {
         std::size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        if (!is_white_at(start, len) || start + len != e) break;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+            --start;
+        if (!is_white_at(start, len) || start + len != e)
+            break;
         e = start;
     }
     return s.substr(b, e - b);
 }
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 std::uint8_t channel(double v) {
-    if (!(v == v)) return 0; // not a number
+    if (!(v == v))
+        return 0; // not a number
     double r = std::round(v);
     return static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0));
 }
 
 double hue_part(double p, double q, double t) {
     t = t - std::floor(t);
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    if (t < 1.0 / 6)
+        return p + (q - p) * 6 * t;
+    if (t < 0.5)
+        return q;
+    if (t < 2.0 / 3)
+        return p + (q - p) * (2.0 / 3 - t) * 6;
     return p;
 }
 
@@ -57,12 +67,15 @@ double hue_part(double p, double q, double t) {
 
 std::optional<Rgb> Rgb::parse(std::string_view text) {
     std::string_view s = trim_white(text);
-    if (s.size() == 7 && s[0] == '#') s.remove_prefix(1);
-    if (s.size() != 6) return std::nullopt;
+    if (s.size() == 7 && s[0] == '#')
+        s.remove_prefix(1);
+    if (s.size() != 6)
+        return std::nullopt;
     int v[6];
     for (int i = 0; i < 6; ++i) {
         v[i] = hex_value(s[i]);
-        if (v[i] < 0) return std::nullopt;
+        if (v[i] < 0)
+            return std::nullopt;
     }
     return Rgb{static_cast<std::uint8_t>(v[0] * 16 + v[1]),
                static_cast<std::uint8_t>(v[2] * 16 + v[3]),
@@ -90,14 +103,15 @@ Rgb Rgb::modified(std::string_view op, double value) const {
     double c[3] = {double(r), double(g), double(b)};
     if (op == "tint" || op == "shade") {
         Rgb out;
-        std::uint8_t* o[3] = {&out.r, &out.g, &out.b};
+        std::uint8_t *o[3] = {&out.r, &out.g, &out.b};
         for (int i = 0; i < 3; ++i) {
             double v = op == "tint" ? value * c[i] + (1 - value) * 255 : value * c[i];
             *o[i] = channel(v);
         }
         return out;
     }
-    if (op != "lumMod" && op != "lumOff" && op != "satMod") return *this;
+    if (op != "lumMod" && op != "lumOff" && op != "satMod")
+        return *this;
     double rr = c[0] / 255, gg = c[1] / 255, bb = c[2] / 255;
     double mx = std::max({rr, gg, bb}), mn = std::min({rr, gg, bb});
     double l = (mx + mn) / 2, h = 0, s = 0;
@@ -112,23 +126,30 @@ Rgb Rgb::modified(std::string_view op, double value) const {
             h = ((rr - gg) / d + 4) / 6;
     }
     auto clamp01 = [](double v) { return v == v ? std::clamp(v, 0.0, 1.0) : 0.0; };
-    if (op == "lumMod") l = clamp01(value * l);
-    if (op == "lumOff") l = clamp01(l + value);
-    if (op == "satMod") s = clamp01(value * s);
+    if (op == "lumMod")
+        l = clamp01(value * l);
+    if (op == "lumOff")
+        l = clamp01(l + value);
+    if (op == "satMod")
+        s = clamp01(value * s);
     return from_hsl(h, s, l);
 }
 
 std::string Ligatures::ooxml() const {
     const bool flags[4] = {standard, contextual, historical, discretional};
-    const char* names[4] = {"standard", "contextual", "historical", "discretional"};
+    const char *names[4] = {"standard", "contextual", "historical", "discretional"};
     int n = flags[0] + flags[1] + flags[2] + flags[3];
-    if (n == 0) return "none";
-    if (n == 4) return "all";
+    if (n == 0)
+        return "none";
+    if (n == 4)
+        return "all";
     std::string out;
     for (int i = 0; i < 4; ++i) {
-        if (!flags[i]) continue;
+        if (!flags[i])
+            continue;
         std::string w = names[i];
-        if (!out.empty()) w[0] = static_cast<char>(w[0] - 'a' + 'A');
+        if (!out.empty())
+            w[0] = static_cast<char>(w[0] - 'a' + 'A');
         out += w;
     }
     return out;
@@ -137,66 +158,89 @@ std::string Ligatures::ooxml() const {
 std::optional<Ligatures> Ligatures::from_ooxml(std::string_view text) {
     for (int bits = 0; bits < 16; ++bits) {
         Ligatures l{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-        if (l.ooxml() == text) return l;
+        if (l.ooxml() == text)
+            return l;
     }
     return std::nullopt;
 }
 
 Highlight highlight_from_ooxml(std::string_view t) {
     static const std::pair<std::string_view, Highlight> table[] = {
-        {"none", Highlight::None},           {"yellow", Highlight::Yellow},
-        {"green", Highlight::BrightGreen},   {"cyan", Highlight::Turquoise},
-        {"magenta", Highlight::Pink},        {"blue", Highlight::Blue},
-        {"red", Highlight::Red},             {"black", Highlight::Black},
-        {"white", Highlight::White},         {"darkBlue", Highlight::DarkBlue},
-        {"darkCyan", Highlight::Teal},       {"darkGreen", Highlight::Green},
-        {"darkMagenta", Highlight::Violet},  {"darkRed", Highlight::DarkRed},
-        {"darkYellow", Highlight::DarkYellow}, {"darkGray", Highlight::Gray50},
+        {"none", Highlight::None},
+        {"yellow", Highlight::Yellow},
+        {"green", Highlight::BrightGreen},
+        {"cyan", Highlight::Turquoise},
+        {"magenta", Highlight::Pink},
+        {"blue", Highlight::Blue},
+        {"red", Highlight::Red},
+        {"black", Highlight::Black},
+        {"white", Highlight::White},
+        {"darkBlue", Highlight::DarkBlue},
+        {"darkCyan", Highlight::Teal},
+        {"darkGreen", Highlight::Green},
+        {"darkMagenta", Highlight::Violet},
+        {"darkRed", Highlight::DarkRed},
+        {"darkYellow", Highlight::DarkYellow},
+        {"darkGray", Highlight::Gray50},
         {"lightGray", Highlight::Gray25},
     };
-    for (auto& [n, v] : table)
-        if (n == t) return v;
+    for (auto &[n, v] : table)
+        if (n == t)
+            return v;
     return Highlight::None;
 }
 
 Underline underline_from_ooxml(std::string_view t) {
     static const std::pair<std::string_view, Underline> table[] = {
-        {"none", Underline::None},         {"single", Underline::Single},
-        {"words", Underline::Words},       {"double", Underline::Double},
-        {"thick", Underline::Thick},       {"dotted", Underline::Dotted},
-        {"dottedHeavy", Underline::Dotted}, {"dash", Underline::Dash},
-        {"dashedHeavy", Underline::Dash},  {"dashLong", Underline::Dash},
-        {"dashLongHeavy", Underline::Dash}, {"thickDash", Underline::Dash},
-        {"dotDash", Underline::DotDash},   {"dashDotHeavy", Underline::DotDash},
-        {"dotDotDash", Underline::DotDotDash}, {"dashDotDotHeavy", Underline::DotDotDash},
-        {"wave", Underline::Wave},         {"wavyHeavy", Underline::Wave},
+        {"none", Underline::None},
+        {"single", Underline::Single},
+        {"words", Underline::Words},
+        {"double", Underline::Double},
+        {"thick", Underline::Thick},
+        {"dotted", Underline::Dotted},
+        {"dottedHeavy", Underline::Dotted},
+        {"dash", Underline::Dash},
+        {"dashedHeavy", Underline::Dash},
+        {"dashLong", Underline::Dash},
+        {"dashLongHeavy", Underline::Dash},
+        {"thickDash", Underline::Dash},
+        {"dotDash", Underline::DotDash},
+        {"dashDotHeavy", Underline::DotDash},
+        {"dotDotDash", Underline::DotDotDash},
+        {"dashDotDotHeavy", Underline::DotDotDash},
+        {"wave", Underline::Wave},
+        {"wavyHeavy", Underline::Wave},
         {"wavyDouble", Underline::DoubleWave},
     };
-    for (auto& [n, v] : table)
-        if (n == t) return v;
+    for (auto &[n, v] : table)
+        if (n == t)
+            return v;
     return Underline::Single;
 }
 
 std::optional<CombineBrackets> combine_brackets_from_ooxml(std::string_view t) {
     for (int i = 0; i <= 4; ++i)
-        if (name(static_cast<CombineBrackets>(i)) == t) return static_cast<CombineBrackets>(i);
+        if (name(static_cast<CombineBrackets>(i)) == t)
+            return static_cast<CombineBrackets>(i);
     return std::nullopt;
 }
 
 TextDirection text_direction_from_ooxml(std::string_view t) {
     for (auto n : {"tbRl", "rl", "tbRlV", "rlV", "tbLrV", "lrV"})
-        if (t == n) return TextDirection::Down;
-    if (t == "btLr" || t == "lr") return TextDirection::Up;
+        if (t == n)
+            return TextDirection::Down;
+    if (t == "btLr" || t == "lr")
+        return TextDirection::Up;
     return TextDirection::Horizontal;
 }
 
 std::optional<Rgb> highlight_rgb(Highlight h) {
-    static const Rgb palette[] = {{0, 0, 0},       {255, 255, 0}, {0, 255, 0},    {0, 255, 255},
-                                  {255, 0, 255},   {0, 0, 255},   {255, 0, 0},    {0, 0, 128},
-                                  {0, 128, 128},   {0, 128, 0},   {128, 0, 128},  {128, 0, 0},
-                                  {128, 128, 0},   {128, 128, 128}, {192, 192, 192}, {0, 0, 0},
-                                  {255, 255, 255}};
-    if (h == Highlight::None) return std::nullopt;
+    static const Rgb palette[] = {
+        {0, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255}, {255, 0, 255},  {0, 0, 255},
+        {255, 0, 0},   {0, 0, 128},     {0, 128, 128},   {0, 128, 0},   {128, 0, 128},  {128, 0, 0},
+        {128, 128, 0}, {128, 128, 128}, {192, 192, 192}, {0, 0, 0},     {255, 255, 255}};
+    if (h == Highlight::None)
+        return std::nullopt;
     return palette[static_cast<int>(h)];
 }
 
@@ -207,9 +251,9 @@ template <std::size_t N> std::string_view pick(const std::string_view (&names)[N
 } // namespace
 
 std::string_view name(Underline v) {
-    static const std::string_view n[] = {"none",   "single",  "words",      "double",
-                                         "thick",  "dotted",  "dash",       "dotDash",
-                                         "dotDotDash", "wave", "doubleWave"};
+    static const std::string_view n[] = {"none",       "single", "words",     "double",
+                                         "thick",      "dotted", "dash",      "dotDash",
+                                         "dotDotDash", "wave",   "doubleWave"};
     return pick(n, int(v));
 }
 std::string_view name(VertAlign v) {
@@ -217,9 +261,10 @@ std::string_view name(VertAlign v) {
     return pick(n, int(v));
 }
 std::string_view name(Highlight v) {
-    static const std::string_view n[] = {
-        "none", "yellow", "brightGreen", "turquoise", "pink", "blue", "red", "darkBlue", "teal",
-        "green", "violet", "darkRed", "darkYellow", "gray50", "gray25", "black", "white"};
+    static const std::string_view n[] = {"none",   "yellow",  "brightGreen", "turquoise", "pink",
+                                         "blue",   "red",     "darkBlue",    "teal",      "green",
+                                         "violet", "darkRed", "darkYellow",  "gray50",    "gray25",
+                                         "black",  "white"};
     return pick(n, int(v));
 }
 std::string_view name(Align v) {
@@ -259,42 +304,48 @@ std::string_view name(VMerge v) {
 // ---- CharProps ----
 
 namespace {
-template <class T> void take_set(std::optional<T>& a, const std::optional<T>& b) {
-    if (b) a = b;
+template <class T> void take_set(std::optional<T> &a, const std::optional<T> &b) {
+    if (b)
+        a = b;
 }
-template <class T> void take_set(Boxed<T>& a, const Boxed<T>& b) {
-    if (b) a = b;
+template <class T> void take_set(Boxed<T> &a, const Boxed<T> &b) {
+    if (b)
+        a = b;
 }
 // Text effects layer component by component instead of being replaced whole.
-void take_set(Boxed<wordart::TextEffects>& a, const Boxed<wordart::TextEffects>& b) {
-    if (!b) return;
-    if (!a) a.emplace();
+void take_set(Boxed<wordart::TextEffects> &a, const Boxed<wordart::TextEffects> &b) {
+    if (!b)
+        return;
+    if (!a)
+        a.emplace();
     a->overlay(*b);
 }
-template <class T> void drop_equal(std::optional<T>& a, const std::optional<T>& b) {
-    if (a == b) a.reset();
+template <class T> void drop_equal(std::optional<T> &a, const std::optional<T> &b) {
+    if (a == b)
+        a.reset();
 }
 // Text effects and the change record do not take part in `minus`.
-template <class T> void drop_equal(Boxed<T>&, const Boxed<T>&) {}
-template <class T> void take_formatting(std::optional<T>& a, const std::optional<T>& b) {
-    if (b) a = b;
+template <class T> void drop_equal(Boxed<T> &, const Boxed<T> &) {}
+template <class T> void take_formatting(std::optional<T> &a, const std::optional<T> &b) {
+    if (b)
+        a = b;
 }
 // Revision records stay with their paragraph layer.
-template <class T> void take_formatting(Boxed<T>&, const Boxed<T>&) {}
+template <class T> void take_formatting(Boxed<T> &, const Boxed<T> &) {}
 } // namespace
 
-void CharProps::overlay(const CharProps& o) {
+void CharProps::overlay(const CharProps &o) {
 #define SCRIBOLA_OVERLAY(f) take_set(f, o.f);
     SCRIBOLA_CHAR_FIELDS(SCRIBOLA_OVERLAY)
 #undef SCRIBOLA_OVERLAY
 }
 
-CharProps CharProps::overlaid(const CharProps& other) && {
+CharProps CharProps::overlaid(const CharProps &other) && {
     overlay(other);
     return std::move(*this);
 }
 
-CharProps CharProps::minus(const CharProps& o) && {
+CharProps CharProps::minus(const CharProps &o) && {
 #define SCRIBOLA_MINUS(f) drop_equal(f, o.f);
     SCRIBOLA_CHAR_FIELDS(SCRIBOLA_MINUS)
 #undef SCRIBOLA_MINUS
@@ -320,11 +371,13 @@ CharProps CharProps::formatting() const {
     return c;
 }
 
-bool CharProps::is_empty() const { return *this == CharProps{}; }
+bool CharProps::is_empty() const {
+    return *this == CharProps{};
+}
 
 // ---- ParaProps ----
 
-void ParaProps::overlay(const ParaProps& o) {
+void ParaProps::overlay(const ParaProps &o) {
 #define SCRIBOLA_POVERLAY(f) take_formatting(f, o.f);
     SCRIBOLA_PARA_FIELDS(SCRIBOLA_POVERLAY)
 #undef SCRIBOLA_POVERLAY

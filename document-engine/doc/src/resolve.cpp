@@ -18,27 +18,34 @@ namespace {
 
 // The lower layer's stops that lie 0.5 point or farther from every upper stop,
 // followed by the upper layer's stops.
-void merge_tabs(const ParaProps& below, ParaProps& upper) {
-    if (!below.tabs || !upper.tabs) return;
+void merge_tabs(const ParaProps &below, ParaProps &upper) {
+    if (!below.tabs || !upper.tabs)
+        return;
     std::vector<TabStop> merged;
-    for (const TabStop& t : *below.tabs) {
+    for (const TabStop &t : *below.tabs) {
         bool near = std::any_of(upper.tabs->begin(), upper.tabs->end(),
-                                [&](const TabStop& u) { return std::fabs(t.pos - u.pos) < 0.5f; });
-        if (!near) merged.push_back(t);
+                                [&](const TabStop &u) { return std::fabs(t.pos - u.pos) < 0.5f; });
+        if (!near)
+            merged.push_back(t);
     }
     merged.insert(merged.end(), upper.tabs->begin(), upper.tabs->end());
     upper.tabs = std::move(merged);
 }
 
-float clampf(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float clampf(float v, float lo, float hi) {
+    return std::clamp(v, lo, hi);
+}
+float finite_or(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 bool blank(std::string_view s) {
     std::int32_t i = 0, n = static_cast<std::int32_t>(s.size());
     while (i < n) {
         UChar32 c;
         U8_NEXT(s.data(), i, n, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) return false;
+        if (c < 0 || !u_isUWhiteSpace(c))
+            return false;
     }
     return true;
 }
@@ -47,8 +54,9 @@ bool blank(std::string_view s) {
 
 std::pair<ParaProps, CharProps> StyleSheet::style_para_props(std::string_view id, ParaProps para,
                                                              CharProps chr) const {
-    for (const Style* s : chain(id)) {
-        if (s->kind != StyleKind::Paragraph) continue;
+    for (const Style *s : chain(id)) {
+        if (s->kind != StyleKind::Paragraph)
+            continue;
         ParaProps copy = s->para;
         merge_tabs(para, copy);
         para.overlay(copy);
@@ -58,7 +66,7 @@ std::pair<ParaProps, CharProps> StyleSheet::style_para_props(std::string_view id
     return {std::move(para), std::move(chr)};
 }
 
-ResolvedPara StyleSheet::resolve_para_in(const ParaProps& para, const ParaProps* extra) const {
+ResolvedPara StyleSheet::resolve_para_in(const ParaProps &para, const ParaProps *extra) const {
     std::string style = para.style.value_or("Normal");
     ParaProps acc = default_para;
     if (extra) {
@@ -74,11 +82,13 @@ ResolvedPara StyleSheet::resolve_para_in(const ParaProps& para, const ParaProps*
     ResolvedPara r;
     r.style = style;
     if (acc.tabs) {
-        for (const TabStop& t : *acc.tabs)
-            if (t.align != props::TabAlign::Clear && std::isfinite(t.pos)) r.tabs.push_back(t);
-        std::stable_sort(r.tabs.begin(), r.tabs.end(), [](const TabStop& a, const TabStop& b) {
+        for (const TabStop &t : *acc.tabs)
+            if (t.align != props::TabAlign::Clear && std::isfinite(t.pos))
+                r.tabs.push_back(t);
+        std::stable_sort(r.tabs.begin(), r.tabs.end(), [](const TabStop &a, const TabStop &b) {
             // Total order of floats: -0 before +0.
-            if (a.pos == b.pos) return std::signbit(a.pos) && !std::signbit(b.pos);
+            if (a.pos == b.pos)
+                return std::signbit(a.pos) && !std::signbit(b.pos);
             return a.pos < b.pos;
         });
     }
@@ -89,24 +99,32 @@ ResolvedPara StyleSheet::resolve_para_in(const ParaProps& para, const ParaProps*
     if (acc.line_spacing) {
         auto ls = *acc.line_spacing;
         using R = props::LineSpacing::Rule;
-        if (ls.rule == R::Multiple) ls.value = std::isfinite(ls.value) ? clampf(ls.value, 0.06f, 132) : 1;
-        if (ls.rule == R::AtLeast) ls.value = std::isfinite(ls.value) ? clampf(ls.value, 0, 1584) : 0;
-        if (ls.rule == R::Exactly) ls.value = std::isfinite(ls.value) ? clampf(ls.value, 0.7f, 1584) : 12;
+        if (ls.rule == R::Multiple)
+            ls.value = std::isfinite(ls.value) ? clampf(ls.value, 0.06f, 132) : 1;
+        if (ls.rule == R::AtLeast)
+            ls.value = std::isfinite(ls.value) ? clampf(ls.value, 0, 1584) : 0;
+        if (ls.rule == R::Exactly)
+            ls.value = std::isfinite(ls.value) ? clampf(ls.value, 0.7f, 1584) : 12;
         r.line_spacing = ls;
     }
     if (acc.borders) {
-        const auto& b = *acc.borders;
+        const auto &b = *acc.borders;
         bool visible = false;
-        for (auto* x : {&b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v})
+        for (auto *x : {&b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v})
             visible = visible || (*x && (*x)->visible());
-        if (visible) r.borders = b;
+        if (visible)
+            r.borders = b;
     }
-    if (acc.drop_cap_font && !blank(*acc.drop_cap_font)) r.drop_cap_font = acc.drop_cap_font;
+    if (acc.drop_cap_font && !blank(*acc.drop_cap_font))
+        r.drop_cap_font = acc.drop_cap_font;
     r.drop_cap = std::min<std::uint8_t>(acc.drop_cap.value_or(0), 10);
-    if (!(acc.drop_cap && *acc.drop_cap != 0)) r.frame = acc.frame;
+    if (!(acc.drop_cap && *acc.drop_cap != 0))
+        r.frame = acc.frame;
     r.drop_cap_distance = clampf(finite_or(acc.drop_cap_distance.value_or(0), 0), 0, 1584);
-    if (acc.numbering && acc.numbering->num != 0) r.numbering = acc.numbering;
-    if (acc.outline_level && *acc.outline_level < 9) r.outline_level = acc.outline_level;
+    if (acc.numbering && acc.numbering->num != 0)
+        r.numbering = acc.numbering;
+    if (acc.outline_level && *acc.outline_level < 9)
+        r.outline_level = acc.outline_level;
     r.shading = acc.shading;
     r.indent_left = clampf(acc.indent_left.value_or(0), -1584, 1584);
     r.indent_right = clampf(acc.indent_right.value_or(0), -1584, 1584);
@@ -135,16 +153,20 @@ ResolvedPara StyleSheet::resolve_para_in(const ParaProps& para, const ParaProps*
 
     if (r.indent_left_chars != 0 || r.indent_right_chars != 0 || r.indent_first_chars != 0) {
         float size = resolve_char_in(style, nullptr, CharProps{}).size;
-        if (!std::isfinite(size)) size = 12;
-        if (r.indent_left_chars != 0) r.indent_left = clampf(r.indent_left_chars * size, -1584, 1584);
-        if (r.indent_right_chars != 0) r.indent_right = clampf(r.indent_right_chars * size, -1584, 1584);
-        if (r.indent_first_chars != 0) r.indent_first = clampf(r.indent_first_chars * size, -1584, 1584);
+        if (!std::isfinite(size))
+            size = 12;
+        if (r.indent_left_chars != 0)
+            r.indent_left = clampf(r.indent_left_chars * size, -1584, 1584);
+        if (r.indent_right_chars != 0)
+            r.indent_right = clampf(r.indent_right_chars * size, -1584, 1584);
+        if (r.indent_first_chars != 0)
+            r.indent_first = clampf(r.indent_first_chars * size, -1584, 1584);
     }
     return r;
 }
 
-ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string>& para_style,
-                                         const CharProps* extra, const CharProps& run) const {
+ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string> &para_style,
+                                         const CharProps *extra, const CharProps &run) const {
     CharProps acc = default_chr;
     if (extra) {
         CharProps e = *extra;
@@ -153,7 +175,7 @@ ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string>& para_
     }
     acc = style_para_props(para_style.value_or("Normal"), ParaProps{}, std::move(acc)).second;
     if (run.style)
-        for (const Style* s : chain(*run.style))
+        for (const Style *s : chain(*run.style))
             if (s->kind == StyleKind::Paragraph || s->kind == StyleKind::Character)
                 acc.overlay(s->chr);
     acc.sym_font.reset();
@@ -172,15 +194,19 @@ ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string>& para_
     r.link = acc.link;
     r.ins = acc.ins;
     r.del = acc.del;
-    if (acc.fmt_change) r.fmt_change_rev = acc.fmt_change->rev;
-    if (acc.border && acc.border->visible()) r.border = acc.border;
+    if (acc.fmt_change)
+        r.fmt_change_rev = acc.fmt_change->rev;
+    if (acc.border && acc.border->visible())
+        r.border = acc.border;
     if (acc.text_effects)
-        if (auto s = acc.text_effects->sanitized(); s && !s->is_empty()) r.text_effects = *s;
+        if (auto s = acc.text_effects->sanitized(); s && !s->is_empty())
+            r.text_effects = *s;
     r.underline_color = acc.underline_color;
     r.shading = acc.shading;
     r.ligatures = acc.ligatures;
     r.color = acc.color.value_or(props::TextColor::automatic());
-    if (acc.highlight) r.highlight = props::highlight_rgb(*acc.highlight);
+    if (acc.highlight)
+        r.highlight = props::highlight_rgb(*acc.highlight);
     r.size = clampf(acc.size.value_or(11), 1, 1638);
     r.spacing = clampf(acc.spacing.value_or(0), -100, 100);
     r.scale = clampf(acc.scale.value_or(100), 1, 600);

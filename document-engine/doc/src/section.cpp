@@ -12,25 +12,31 @@ std::vector<std::pair<float, float>> SectionProps::column_boxes() const {
     out.reserve(n);
     if (columns.widths.size() == n) {
         float x = 0;
-        for (auto& [w, after] : columns.widths) {
+        for (auto &[w, after] : columns.widths) {
             out.emplace_back(x, std::fmax(w, 18.0f));
             x += w + after;
         }
     } else {
         float s = std::fmax(columns.space, 0.0f);
-        float w = std::fmax((w_text - s * static_cast<float>(n - 1)) / static_cast<float>(n), 18.0f);
-        for (std::uint32_t i = 0; i < n; ++i) out.emplace_back((s + w) * static_cast<float>(i), w);
+        float w =
+            std::fmax((w_text - s * static_cast<float>(n - 1)) / static_cast<float>(n), 18.0f);
+        for (std::uint32_t i = 0; i < n; ++i)
+            out.emplace_back((s + w) * static_cast<float>(i), w);
     }
     if (rtl)
-        for (auto& [x, w] : out) x = w_text - x - w;
+        for (auto &[x, w] : out)
+            x = w_text - x - w;
     return out;
 }
 
-void SectionProps::absorb(const SectionProps& o) {
-    auto fill = [](HeaderSet& a, const HeaderSet& b) {
-        if (!a.default_) a.default_ = b.default_;
-        if (!a.first) a.first = b.first;
-        if (!a.even) a.even = b.even;
+void SectionProps::absorb(const SectionProps &o) {
+    auto fill = [](HeaderSet &a, const HeaderSet &b) {
+        if (!a.default_)
+            a.default_ = b.default_;
+        if (!a.first)
+            a.first = b.first;
+        if (!a.even)
+            a.even = b.even;
     };
     fill(headers, o.headers);
     fill(footers, o.footers);
@@ -39,7 +45,8 @@ void SectionProps::absorb(const SectionProps& o) {
 std::optional<DocGridType> doc_grid_type_from_ooxml(std::string_view n) {
     static const std::string_view names[] = {"default", "lines", "linesAndChars", "snapToChars"};
     for (int i = 0; i < 4; ++i)
-        if (names[i] == n) return static_cast<DocGridType>(i);
+        if (names[i] == n)
+            return static_cast<DocGridType>(i);
     return std::nullopt;
 }
 

@@ -14,47 +14,58 @@ std::string_view name(StyleKind k) {
 
 namespace {
 bool ascii_fold_equal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto f = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (f(a[i]) != f(b[i])) return false;
+        if (f(a[i]) != f(b[i]))
+            return false;
     }
     return true;
 }
 } // namespace
 
-StyleSheet StyleSheet::empty() { return StyleSheet{}; }
+StyleSheet StyleSheet::empty() {
+    return StyleSheet{};
+}
 
-const Style* StyleSheet::get(std::string_view id) const {
-    for (auto& s : styles)
-        if (s.id == id) return &s;
+const Style *StyleSheet::get(std::string_view id) const {
+    for (auto &s : styles)
+        if (s.id == id)
+            return &s;
     return nullptr;
 }
 
-Style* StyleSheet::get_mut(std::string_view id) {
-    for (auto& s : styles)
-        if (s.id == id) return &s;
+Style *StyleSheet::get_mut(std::string_view id) {
+    for (auto &s : styles)
+        if (s.id == id)
+            return &s;
     return nullptr;
 }
 
-const Style* StyleSheet::find(std::string_view n) const {
-    if (const Style* s = get(n)) return s;
-    for (auto& s : styles)
-        if (ascii_fold_equal(s.name, n)) return &s;
+const Style *StyleSheet::find(std::string_view n) const {
+    if (const Style *s = get(n))
+        return s;
+    for (auto &s : styles)
+        if (ascii_fold_equal(s.name, n))
+            return &s;
     return nullptr;
 }
 
-std::vector<const Style*> StyleSheet::chain(std::string_view id) const {
-    std::vector<const Style*> out;
-    const Style* s = get(id);
-    if (!s) return out;
+std::vector<const Style *> StyleSheet::chain(std::string_view id) const {
+    std::vector<const Style *> out;
+    const Style *s = get(id);
+    if (!s)
+        return out;
     out.push_back(s);
     while (out.back()->based_on && out.size() < 32) {
-        const Style* parent = get(*out.back()->based_on);
-        if (!parent) break;
+        const Style *parent = get(*out.back()->based_on);
+        if (!parent)
+            break;
         bool seen = std::any_of(out.begin(), out.end(),
-                                [&](const Style* x) { return x->id == parent->id; });
-        if (seen) break;
+                                [&](const Style *x) { return x->id == parent->id; });
+        if (seen)
+            break;
         out.push_back(parent);
     }
     std::reverse(out.begin(), out.end());
@@ -68,23 +79,28 @@ std::string StyleSheet::new_id(std::string_view display) const {
         std::int32_t start = i;
         UChar32 c;
         U8_NEXT(display.data(), i, n, c);
-        if (c < 0) continue;
+        if (c < 0)
+            continue;
         std::int8_t cat = u_charType(c);
-        bool numeric = cat == U_DECIMAL_DIGIT_NUMBER || cat == U_LETTER_NUMBER || cat == U_OTHER_NUMBER;
+        bool numeric =
+            cat == U_DECIMAL_DIGIT_NUMBER || cat == U_LETTER_NUMBER || cat == U_OTHER_NUMBER;
         if (u_isalpha(c) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || numeric)
             base.append(display.substr(start, i - start));
     }
-    if (base.empty()) base = "Style";
-    if (!get(base)) return base;
+    if (base.empty())
+        base = "Style";
+    if (!get(base))
+        return base;
     for (int k = 1; k <= 9999; ++k) {
         std::string cand = base + std::to_string(k);
-        if (!get(cand)) return cand;
+        if (!get(cand))
+            return cand;
     }
     return base;
 }
 
 void StyleSheet::upsert(Style s) {
-    if (Style* old = get_mut(s.id)) {
+    if (Style *old = get_mut(s.id)) {
         *old = std::move(s);
         return;
     }
@@ -92,19 +108,23 @@ void StyleSheet::upsert(Style s) {
 }
 
 std::optional<Style> StyleSheet::remove(std::string_view id) {
-    auto it = std::find_if(styles.begin(), styles.end(), [&](const Style& s) { return s.id == id; });
-    if (it == styles.end()) return std::nullopt;
+    auto it =
+        std::find_if(styles.begin(), styles.end(), [&](const Style &s) { return s.id == id; });
+    if (it == styles.end())
+        return std::nullopt;
     Style removed = std::move(*it);
     styles.erase(it);
-    for (auto& s : styles) {
+    for (auto &s : styles) {
         if (s.based_on && *s.based_on == removed.id) {
             if (removed.based_on && *removed.based_on != s.id)
                 s.based_on = removed.based_on;
             else
                 s.based_on.reset();
         }
-        if (s.next && *s.next == removed.id) s.next.reset();
-        if (s.linked && *s.linked == removed.id) s.linked.reset();
+        if (s.next && *s.next == removed.id)
+            s.next.reset();
+        if (s.linked && *s.linked == removed.id)
+            s.linked.reset();
     }
     return removed;
 }
@@ -120,29 +140,35 @@ using props::LineSpacing;
 using props::Rgb;
 using props::TextColor;
 
-Rgb hex(const char* h) { return *Rgb::parse(h); }
-TextColor col(const char* h) { return TextColor::of(hex(h)); }
+Rgb hex(const char *h) {
+    return *Rgb::parse(h);
+}
+TextColor col(const char *h) {
+    return TextColor::of(hex(h));
+}
 
-Style make(const char* id, const char* name, StyleKind kind, const char* based_on,
-           const char* next, std::optional<std::uint32_t> priority, bool quick) {
+Style make(const char *id, const char *name, StyleKind kind, const char *based_on, const char *next,
+           std::optional<std::uint32_t> priority, bool quick) {
     Style s;
     s.id = id;
     s.name = name;
     s.kind = kind;
-    if (based_on) s.based_on = based_on;
-    if (next) s.next = next;
+    if (based_on)
+        s.based_on = based_on;
+    if (next)
+        s.next = next;
     s.priority = priority;
     s.quick = quick;
     s.builtin = true;
     return s;
 }
 
-Style para_style(const char* id, const char* name, const char* based_on, const char* next,
+Style para_style(const char *id, const char *name, const char *based_on, const char *next,
                  std::uint32_t priority, bool quick) {
     return make(id, name, StyleKind::Paragraph, based_on, next, priority, quick);
 }
 
-Style char_style(const char* id, const char* name, std::uint32_t priority, bool quick) {
+Style char_style(const char *id, const char *name, std::uint32_t priority, bool quick) {
     return make(id, name, StyleKind::Character, "DefaultParagraphFont", nullptr, priority, quick);
 }
 
@@ -155,7 +181,7 @@ Borders all_six(std::optional<Rgb> color) {
     return Borders{b, b, b, b, b, b};
 }
 
-Style table_style(const char* id, const std::string& name, const char* based_on,
+Style table_style(const char *id, const std::string &name, const char *based_on,
                   std::optional<std::uint32_t> priority) {
     Style s = make(id, "", StyleKind::Table, based_on, nullptr, priority, false);
     s.name = name;
@@ -184,7 +210,7 @@ StyleSheet StyleSheet::builtin() {
     sh.default_para.line_spacing = LineSpacing::multiple(1.15f);
     sh.default_para.widow_control = true;
     sh.default_para_present = true;
-    auto& v = sh.styles;
+    auto &v = sh.styles;
 
     v.push_back(para_style("Normal", "Normal", nullptr, nullptr, 0, true));
     Style dpf = make("DefaultParagraphFont", "Default Paragraph Font", StyleKind::Character,
@@ -199,22 +225,19 @@ StyleSheet StyleSheet::builtin() {
     }
     struct Heading {
         float before, after;
-        const char* font;
+        const char *font;
         float size;
-        const char* color;
+        const char *color;
         bool italic;
     };
-    const Heading hs[9] = {{18, 4, "Aptos Display", 20, "0F4761", false},
-                           {8, 4, "Aptos Display", 16, "0F4761", false},
-                           {8, 4, "Aptos", 14, "0F4761", false},
-                           {4, 2, "Aptos", 12, "0F4761", true},
-                           {4, 2, "Aptos", 12, "0F4761", false},
-                           {2, 0, "Aptos", 12, "595959", true},
-                           {2, 0, "Aptos", 12, "595959", false},
-                           {0, 0, "Aptos", 12, "272727", true},
-                           {0, 0, "Aptos", 12, "272727", false}};
+    const Heading hs[9] = {
+        {18, 4, "Aptos Display", 20, "0F4761", false}, {8, 4, "Aptos Display", 16, "0F4761", false},
+        {8, 4, "Aptos", 14, "0F4761", false},          {4, 2, "Aptos", 12, "0F4761", true},
+        {4, 2, "Aptos", 12, "0F4761", false},          {2, 0, "Aptos", 12, "595959", true},
+        {2, 0, "Aptos", 12, "595959", false},          {0, 0, "Aptos", 12, "272727", true},
+        {0, 0, "Aptos", 12, "272727", false}};
     for (int n = 1; n <= 9; ++n) {
-        const Heading& h = hs[n - 1];
+        const Heading &h = hs[n - 1];
         std::string id = "Heading" + std::to_string(n);
         Style s = para_style("", "", "Normal", "Normal", 9 + n, n <= 3);
         s.id = id;
@@ -228,7 +251,8 @@ StyleSheet StyleSheet::builtin() {
         s.chr.font = h.font;
         s.chr.size = h.size;
         s.chr.color = col(h.color);
-        if (h.italic) s.chr.italic = true;
+        if (h.italic)
+            s.chr.italic = true;
         v.push_back(s);
     }
     {
@@ -319,18 +343,19 @@ StyleSheet StyleSheet::builtin() {
         s.chr.italic = true;
         s.chr.color = col("0E2841");
         v.push_back(s);
-        for (const char* hf : {"Header", "Footer"}) {
+        for (const char *hf : {"Header", "Footer"}) {
             s = para_style(hf, hf, "Normal", nullptr, 99, false);
-            s.para.tabs = std::vector<props::TabStop>{
-                {234, props::TabAlign::Center, props::TabLeader::None},
-                {468, props::TabAlign::Right, props::TabLeader::None}};
+            s.para.tabs =
+                std::vector<props::TabStop>{{234, props::TabAlign::Center, props::TabLeader::None},
+                                            {468, props::TabAlign::Right, props::TabLeader::None}};
             s.para.space_after = 0;
             s.para.line_spacing = LineSpacing::multiple(1);
             v.push_back(s);
         }
-        const char* notes[2][4] = {{"FootnoteText", "Footnote Text", "FootnoteReference", "Footnote Reference"},
-                                   {"EndnoteText", "Endnote Text", "EndnoteReference", "Endnote Reference"}};
-        for (auto& n : notes) {
+        const char *notes[2][4] = {
+            {"FootnoteText", "Footnote Text", "FootnoteReference", "Footnote Reference"},
+            {"EndnoteText", "Endnote Text", "EndnoteReference", "Endnote Reference"}};
+        for (auto &n : notes) {
             s = para_style(n[0], n[1], "Normal", nullptr, 99, false);
             s.para.space_after = 0;
             s.para.line_spacing = LineSpacing::multiple(1);
@@ -382,11 +407,11 @@ StyleSheet StyleSheet::builtin() {
         s.table = t;
         v.push_back(s);
     }
-    const char* accents[4][3] = {{"Blue", "156082", "C1E4F5"},
+    const char *accents[4][3] = {{"Blue", "156082", "C1E4F5"},
                                  {"Orange", "E97132", "FBE2D5"},
                                  {"Green", "196B24", "C1F0C8"},
                                  {"Purple", "712E8D", "E5D2EE"}};
-    for (auto& a : accents) {
+    for (auto &a : accents) {
         std::string accent = a[0];
         Style s = table_style("", "Grid Table 4 \u2013 " + accent, "TableNormal", 60);
         s.id = "GridTable4Accent" + accent;
@@ -416,11 +441,12 @@ StyleSheet StyleSheet::builtin() {
 
 void StyleSheet::add_default_gallery() {
     StyleSheet cat = builtin();
-    for (const Style& cs : cat.styles) {
-        if (!cs.quick || cs.kind == StyleKind::Table) continue;
-        Style* found = get_mut(cs.id);
+    for (const Style &cs : cat.styles) {
+        if (!cs.quick || cs.kind == StyleKind::Table)
+            continue;
+        Style *found = get_mut(cs.id);
         if (!found)
-            for (auto& s : styles)
+            for (auto &s : styles)
                 if (ascii_fold_equal(s.name, cs.name)) {
                     found = &s;
                     break;
@@ -428,13 +454,14 @@ void StyleSheet::add_default_gallery() {
         if (found) {
             if (found->builtin && found->kind == cs.kind) {
                 found->quick = true;
-                if (!found->priority) found->priority = cs.priority;
+                if (!found->priority)
+                    found->priority = cs.priority;
             }
             continue;
         }
         styles.push_back(cs);
         if (cs.linked)
-            if (const Style* l = cat.get(*cs.linked); l && !find(l->id) && !find(l->name))
+            if (const Style *l = cat.get(*cs.linked); l && !find(l->id) && !find(l->name))
                 styles.push_back(*l);
     }
 }

@@ -7,16 +7,20 @@
 
 namespace scribola_doc::table {
 
-std::uint32_t effective_span(const CellProps& p) {
-    if (p.span == 0) return 1;
+std::uint32_t effective_span(const CellProps &p) {
+    if (p.span == 0)
+        return 1;
     return std::min(p.span, MAX_COLS);
 }
 
-std::uint32_t Row::grid_before() const { return std::min(props.grid_before, MAX_COLS); }
+std::uint32_t Row::grid_before() const {
+    return std::min(props.grid_before, MAX_COLS);
+}
 
 std::uint64_t Row::extent() const {
     std::uint64_t n = grid_before();
-    for (auto& c : cells) n += effective_span(c.props);
+    for (auto &c : cells)
+        n += effective_span(c.props);
     return n + props.grid_after;
 }
 
@@ -53,58 +57,70 @@ Table Table::new_(std::uint32_t rows, std::uint32_t cols, float width) {
 
 std::uint32_t Table::cols() const {
     std::uint64_t n = grid.size();
-    for (auto& r : rows) n = std::max(n, r.extent());
+    for (auto &r : rows)
+        n = std::max(n, r.extent());
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX));
 }
 
 std::uint32_t Table::grid_col(std::size_t row, std::size_t cell) const {
-    if (row >= rows.size()) return 0;
-    const Row& r = rows[row];
+    if (row >= rows.size())
+        return 0;
+    const Row &r = rows[row];
     std::uint32_t g = r.grid_before();
-    for (std::size_t i = 0; i < r.cells.size() && i < cell; ++i) g += effective_span(r.cells[i].props);
+    for (std::size_t i = 0; i < r.cells.size() && i < cell; ++i)
+        g += effective_span(r.cells[i].props);
     return g;
 }
 
 std::optional<std::size_t> Table::cell_at_grid(std::size_t row, std::uint32_t col) const {
-    if (row >= rows.size()) return std::nullopt;
-    const Row& r = rows[row];
+    if (row >= rows.size())
+        return std::nullopt;
+    const Row &r = rows[row];
     std::uint32_t g = r.grid_before();
-    if (col < g) return std::nullopt;
+    if (col < g)
+        return std::nullopt;
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
         g += effective_span(r.cells[i].props);
-        if (g > col) return i;
+        if (g > col)
+            return i;
     }
     return std::nullopt;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> Table::vertical_extent(std::size_t row,
                                                                           std::size_t cell) const {
-    if (row >= rows.size() || cell >= rows[row].cells.size()) return std::nullopt;
+    if (row >= rows.size() || cell >= rows[row].cells.size())
+        return std::nullopt;
     std::uint32_t g = grid_col(row, cell);
     // The cell of row `r` that starts exactly at g, if the row reaches g.
-    auto starting_at_g = [&](std::size_t r) -> const Cell* {
-        const Row& rw = rows[r];
-        if (rw.grid_before() > g || rw.cells.empty()) return nullptr;
+    auto starting_at_g = [&](std::size_t r) -> const Cell * {
+        const Row &rw = rows[r];
+        if (rw.grid_before() > g || rw.cells.empty())
+            return nullptr;
         auto ci = cell_at_grid(r, g);
-        if (!ci || grid_col(r, *ci) != g) return nullptr;
+        if (!ci || grid_col(r, *ci) != g)
+            return nullptr;
         return &rw.cells[*ci];
     };
     std::size_t first = row;
     if (rows[row].cells[cell].props.vmerge == VMerge::Continue) {
         while (first > 0) {
-            const Cell* above = starting_at_g(first - 1);
-            if (!above || above->props.vmerge == VMerge::None) break;
+            const Cell *above = starting_at_g(first - 1);
+            if (!above || above->props.vmerge == VMerge::None)
+                break;
             --first;
-            if (above->props.vmerge == VMerge::Restart) break;
+            if (above->props.vmerge == VMerge::Restart)
+                break;
         }
     }
-    const Cell* top = starting_at_g(first);
+    const Cell *top = starting_at_g(first);
     if (!top || top->props.vmerge == VMerge::None || first + 1 == rows.size())
         return std::make_pair(first, std::size_t{1});
     std::size_t count = 1;
     for (std::size_t r = first + 1; r < rows.size(); ++r) {
-        const Cell* c = starting_at_g(r);
-        if (!c || c->props.vmerge != VMerge::Continue) break;
+        const Cell *c = starting_at_g(r);
+        if (!c || c->props.vmerge != VMerge::Continue)
+            break;
         ++count;
     }
     return std::make_pair(first, count);

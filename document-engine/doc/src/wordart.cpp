@@ -6,11 +6,13 @@
 namespace scribola_doc::wordart {
 
 namespace {
-void take(std::optional<EffectComponent>& a, const std::optional<EffectComponent>& b) {
-    if (b) a = b;
+void take(std::optional<EffectComponent> &a, const std::optional<EffectComponent> &b) {
+    if (b)
+        a = b;
 }
-std::optional<EffectComponent> clean(const std::optional<EffectComponent>& c) {
-    if (!c) return std::nullopt;
+std::optional<EffectComponent> clean(const std::optional<EffectComponent> &c) {
+    if (!c)
+        return std::nullopt;
     EffectComponent out = *c;
     out.size = std::isfinite(out.size) ? std::clamp(out.size, 0.0f, 1584.0f) : 0.0f;
     out.alpha = std::isfinite(out.alpha) ? std::clamp(out.alpha, 0.0f, 100.0f) : 0.0f;
@@ -18,7 +20,7 @@ std::optional<EffectComponent> clean(const std::optional<EffectComponent>& c) {
 }
 } // namespace
 
-void TextEffects::overlay(const TextEffects& o) {
+void TextEffects::overlay(const TextEffects &o) {
     take(fill, o.fill);
     take(outline, o.outline);
     take(shadow, o.shadow);

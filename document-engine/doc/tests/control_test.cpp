@@ -3,8 +3,8 @@
 #include "fixtures.hpp"
 
 using namespace scribola_doc;
-using fx::text_para;
 using control::ControlLock;
+using fx::text_para;
 
 namespace {
 Pos at(std::initializer_list<std::uint32_t> path, std::size_t off) {
@@ -35,11 +35,13 @@ TEST(Controls, NestingAndControlAt) {
         std::size_t off;
         std::optional<std::size_t> start;
     };
-    const Case cases[] = {{1, std::nullopt}, {4, 1}, {8, 5}, {9, 5}, {12, 1}, {13, 1}, {16, std::nullopt}};
-    for (auto& c : cases) {
+    const Case cases[] = {{1, std::nullopt}, {4, 1}, {8, 5}, {9, 5}, {12, 1}, {13, 1},
+                          {16, std::nullopt}};
+    for (auto &c : cases) {
         auto r = d.control_at(at({0}, c.off));
         ASSERT_EQ(r.has_value(), c.start.has_value()) << c.off;
-        if (r) EXPECT_EQ(r->start.off, *c.start) << c.off;
+        if (r)
+            EXPECT_EQ(r->start.off, *c.start) << c.off;
     }
 }
 
@@ -75,14 +77,15 @@ TEST(Controls, PairingReportsUnmatchedSorted) {
 }
 
 TEST(Controls, TypingPosGoesInsideBlockControls) {
-    Document d = fx::doc({para_block(fx::marked("[[ab]]", true)), para_block(fx::marked("a[b]")) });
+    Document d = fx::doc({para_block(fx::marked("[[ab]]", true)), para_block(fx::marked("a[b]"))});
     struct Case {
         Pos in;
         std::size_t want;
     };
     const Case cases[] = {
         {at({0}, 0), 6}, {at({0}, 3), 6}, {at({0}, 14), 8}, {at({1}, 8), 8}, {at({1}, 0), 0}};
-    for (auto& c : cases) EXPECT_EQ(d.typing_pos(c.in).off, c.want) << c.in.off;
+    for (auto &c : cases)
+        EXPECT_EQ(d.typing_pos(c.in).off, c.want) << c.in.off;
 }
 
 TEST(Controls, FillableCountAndWritableAccess) {
@@ -92,14 +95,15 @@ TEST(Controls, FillableCountAndWritableAccess) {
         (void)p.insert_object(3, fx::control_end(), {});
         return para_block(p);
     };
-    Document d = fx::doc({with_lock(ControlLock::SdtLocked), with_lock(ControlLock::ContentLocked),
-                          with_lock(ControlLock::SdtContentLocked), with_lock(ControlLock::Unlocked)});
+    Document d =
+        fx::doc({with_lock(ControlLock::SdtLocked), with_lock(ControlLock::ContentLocked),
+                 with_lock(ControlLock::SdtContentLocked), with_lock(ControlLock::Unlocked)});
     EXPECT_EQ(d.fillable_controls(), 2u);
 
     auto rev = fx::body_para(d, 0).rev;
     EXPECT_EQ(d.control_mut(at({0}, 3)), nullptr);
     EXPECT_NE(fx::body_para(d, 0).rev, rev);
-    ContentControl* c = d.control_mut(at({0}, 0));
+    ContentControl *c = d.control_mut(at({0}, 0));
     ASSERT_NE(c, nullptr);
     c->tag = "changed";
     EXPECT_EQ(d.control_ranges(StoryRef::body())[0].control.tag, "changed");
@@ -124,7 +128,7 @@ TEST(Controls, BalanceRemovesOrphans) {
     }
     {
         Blocks b = {para_block(fx::marked("[a]"))};
-        const Block* before = b[0].get();
+        const Block *before = b[0].get();
         control::balance_blocks(b);
         EXPECT_EQ(b[0].get(), before);
     }

@@ -9,9 +9,10 @@ namespace {
 Pos at(std::initializer_list<std::uint32_t> path, std::size_t off, StoryRef s = StoryRef::body()) {
     return Pos{s, Path(path), off};
 }
-std::vector<std::string> texts(const Document& d) {
+std::vector<std::string> texts(const Document &d) {
     std::vector<std::string> out;
-    for (auto& b : d.body) out.push_back(b->is_para() ? fx::shown(*b->para()) : "<table>");
+    for (auto &b : d.body)
+        out.push_back(b->is_para() ? fx::shown(*b->para()) : "<table>");
     return out;
 }
 } // namespace
@@ -19,7 +20,8 @@ std::vector<std::string> texts(const Document& d) {
 TEST(DeleteRange, InsideOneParagraph) {
     for (bool swapped : {false, true}) {
         Document d = fx::doc_of({"hello world"});
-        auto r = swapped ? d.delete_range(at({0}, 9), at({0}, 2)) : d.delete_range(at({0}, 2), at({0}, 9));
+        auto r = swapped ? d.delete_range(at({0}, 9), at({0}, 2))
+                         : d.delete_range(at({0}, 2), at({0}, 9));
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, at({0}, 2));
         EXPECT_EQ(fx::body_para(d, 0).text, "held");
@@ -40,7 +42,7 @@ TEST(DeleteRange, RefusesBeforeChanging) {
         {at({0}, 1), at({0}, 3), "offset 1 is not a character boundary in the paragraph"},
         {at({0}, 0), at({7}, 0), "no paragraph at 7"},
     };
-    for (auto& c : cases) {
+    for (auto &c : cases) {
         auto r = d.delete_range(c.a, c.b);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().text(), c.error);
@@ -61,7 +63,7 @@ TEST(DeleteRange, JoinsParagraphsOfOneList) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, at({0}, 1));
     EXPECT_EQ(texts(d), (std::vector<std::string>{"af", "tail"}));
-    const Paragraph& joined = fx::body_para(d, 0);
+    const Paragraph &joined = fx::body_para(d, 0);
     EXPECT_EQ(joined.props.style, "First");
     ASSERT_TRUE(joined.section);
     EXPECT_EQ(joined.section->page_w, 300);
@@ -100,11 +102,11 @@ TEST(DeleteRange, ContentControlMarkersStayWhole) {
         CharProps b = fx::bold();
         Paragraph mid = text_para("mm");
         ASSERT_TRUE(mid.insert_object(1, fx::control_start(), b));
-        Document d = fx::doc({para_block(text_para("abc")), para_block(mid),
-                              para_block(fx::marked("x]y"))});
+        Document d =
+            fx::doc({para_block(text_para("abc")), para_block(mid), para_block(fx::marked("x]y"))});
         ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 1)));
         ASSERT_EQ(d.body.size(), 1u);
-        const Paragraph& p = fx::body_para(d, 0);
+        const Paragraph &p = fx::body_para(d, 0);
         EXPECT_EQ(fx::shown(p), "a||y");
         EXPECT_EQ(p.props_at(4), b);
         EXPECT_EQ(d.control_ranges(StoryRef::body()).size(), 1u);
@@ -113,7 +115,8 @@ TEST(DeleteRange, ContentControlMarkersStayWhole) {
 
 TEST(DeleteRange, CoveredTablesGo) {
     auto make = [] {
-        return fx::doc({para_block(text_para("abcd")), table_block(fx::table({{"a", "b"}, {"c", "dd"}})),
+        return fx::doc({para_block(text_para("abcd")),
+                        table_block(fx::table({{"a", "b"}, {"c", "dd"}})),
                         para_block(text_para("xyzw"))});
     };
     {
@@ -139,7 +142,7 @@ TEST(DeleteRange, CoveredTablesGo) {
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, at({0}, 2));
         EXPECT_EQ(texts(d), (std::vector<std::string>{"ab", "<table>", "xyzw"}));
-        const Table& t = *d.body[1]->table();
+        const Table &t = *d.body[1]->table();
         EXPECT_EQ(t.rows[0].cells[0].blocks[0]->para()->text, "");
         EXPECT_EQ(t.rows[1].cells[0].blocks[0]->para()->text, "");
         EXPECT_EQ(t.rows[1].cells[1].blocks[0]->para()->text, "dd");
@@ -150,7 +153,7 @@ TEST(DeleteRange, CoveredTablesGo) {
         auto r = d.delete_range(at({1, 0, 1, 0}, 0), at({1, 1, 1, 0}, 1));
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, at({1, 0, 1, 0}, 0));
-        const Table& t = *d.body[1]->table();
+        const Table &t = *d.body[1]->table();
         EXPECT_EQ(t.rows[0].cells[0].blocks[0]->para()->text, "a");
         EXPECT_EQ(t.rows[1].cells[1].blocks[0]->para()->text, "d");
     }
@@ -170,4 +173,14 @@ TEST(DeleteRange, SnapshotKeepsItsBlocks) {
     ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 3)));
     EXPECT_EQ(texts(d), std::vector<std::string>{"aw"});
     EXPECT_EQ(texts(snap), (std::vector<std::string>{"abcd", "<table>", "xyzw"}));
+}
+
+TEST(DeleteRange, KeepsMarkersWhosePartnerIsAtTableLevel) {
+    Table t = fx::table({{"x"}});
+    t.controls.open.push_back(ContentControl{});
+    Document d = fx::doc({table_block(t), para_block(fx::marked("ab]cd"))});
+    ASSERT_TRUE(d.delete_range(at({1}, 0), at({1}, 7)));
+    EXPECT_EQ(fx::shown(fx::body_para(d, 1)), "|");
+    auto pairs = control::pair_events(control::control_events(d.body));
+    EXPECT_TRUE(pairs.unmatched.empty());
 }

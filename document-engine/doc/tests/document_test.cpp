@@ -6,9 +6,10 @@ using namespace scribola_doc;
 using fx::text_para;
 
 namespace {
-std::vector<std::string> texts(const Document& d) {
+std::vector<std::string> texts(const Document &d) {
     std::vector<std::string> out;
-    for (auto& b : d.body) out.push_back(b->is_para() ? b->para()->text : "<table>");
+    for (auto &b : d.body)
+        out.push_back(b->is_para() ? b->para()->text : "<table>");
     return out;
 }
 Pos at(std::initializer_list<std::uint32_t> path, std::size_t off, StoryRef s = StoryRef::body()) {
@@ -20,7 +21,7 @@ TEST(Document, NewHasOneEmptyParagraphAndALetterPage) {
     Document d = Document::new_();
     ASSERT_EQ(d.body.size(), 1u);
     EXPECT_TRUE(fx::body_para(d, 0).text.empty());
-    const SectionProps& s = d.last_section;
+    const SectionProps &s = d.last_section;
     EXPECT_EQ(s.page_w, 612);
     EXPECT_EQ(s.page_h, 792);
     EXPECT_EQ(s.margin_left, 72);
@@ -40,7 +41,8 @@ TEST(Document, FromText) {
         {"a\r\r", {"a"}},
         {"x\ry\n\nz", {"x\ry", "", "z"}},
     };
-    for (auto& c : cases) EXPECT_EQ(texts(Document::from_text(c.text)), c.want) << c.text;
+    for (auto &c : cases)
+        EXPECT_EQ(texts(Document::from_text(c.text)), c.want) << c.text;
 }
 
 TEST(Document, PartIds) {
@@ -75,7 +77,7 @@ TEST(Document, EnsureNonemptyFillsCaretPlaces) {
     d.parts[4] = Part{};
     d.ensure_nonempty();
     ASSERT_EQ(d.body.size(), 2u);
-    const Table& t = *d.body[0]->table();
+    const Table &t = *d.body[0]->table();
     EXPECT_EQ(t.rows[0].cells[0].blocks.size(), 1u);
     ASSERT_EQ(t.rows[0].cells[1].blocks.size(), 2u);
     // The nested table's empty cell is not visited.
@@ -152,8 +154,9 @@ TEST(Paths, WalkStopsBelowSixteenTableLevels) {
                           para_block(text_para(""))});
     auto paths = d.para_paths(StoryRef::body());
     auto has = [&](std::string_view t) {
-        for (auto& p : paths)
-            if (d.para_at({StoryRef::body(), p, 0})->text == t) return true;
+        for (auto &p : paths)
+            if (d.para_at({StoryRef::body(), p, 0})->text == t)
+                return true;
         return false;
     };
     EXPECT_TRUE(has("deep"));
@@ -169,19 +172,18 @@ TEST(Paths, Clamp) {
         Pos want;
     };
     const Case cases[] = {
-        {at({0}, 1), at({0}, 0)},
-        {at({0}, 2), at({0}, 2)},
-        {at({0}, 10), at({0}, 3)},
-        {at({5}, 9), at({2}, 3)},
-        {at({1, 0, 0, 0}, 1), at({1}, 1)},
-        {at({0}, 1, StoryRef::part(3)), at({0}, 0)},
+        {at({0}, 1), at({0}, 0)},          {at({0}, 2), at({0}, 2)},
+        {at({0}, 10), at({0}, 3)},         {at({5}, 9), at({2}, 3)},
+        {at({1, 0, 0, 0}, 1), at({1}, 1)}, {at({0}, 1, StoryRef::part(3)), at({0}, 0)},
     };
-    for (auto& c : cases) EXPECT_EQ(d.clamp(c.in), c.want) << c.in.path.text();
+    for (auto &c : cases)
+        EXPECT_EQ(d.clamp(c.in), c.want) << c.in.path.text();
 }
 
 TEST(Sections, ListFindAndRemoveBreaks) {
     Blocks b;
-    for (int i = 0; i < 7; ++i) b.push_back(para_block(text_para(std::to_string(i))));
+    for (int i = 0; i < 7; ++i)
+        b.push_back(para_block(text_para(std::to_string(i))));
     Document d = fx::doc(b);
     SectionProps first, second;
     first.headers.first = 11;
@@ -195,7 +197,8 @@ TEST(Sections, ListFindAndRemoveBreaks) {
     EXPECT_EQ(secs[2].first, 6u);
     EXPECT_EQ(secs[2].second, &d.last_section);
     const std::size_t want[] = {0, 0, 1, 1, 1, 2, 2};
-    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(d.section_index_of(i), want[i]) << i;
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(d.section_index_of(i), want[i]) << i;
     EXPECT_EQ(d.section_index_of(9), 0u);
     EXPECT_EQ(d.section_mut(3).page_w, 500);
     EXPECT_EQ(&d.section_mut(9), &d.last_section);
@@ -211,7 +214,10 @@ TEST(Insertion, InsertTextAtPositions) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, at({0}, 5));
     EXPECT_EQ(fx::body_para(d, 0).text, "heabcllo");
-    r = d.insert_text(at({0}, 0), "a\xEF\xBF\xBC" "b", {});
+    r = d.insert_text(at({0}, 0),
+                      "a\xEF\xBF\xBC"
+                      "b",
+                      {});
     EXPECT_EQ(r->off, 2u);
     EXPECT_EQ(d.insert_text(at({1, 0, 0, 0}, 1), "x", {}).error().text(),
               "offset 1 is not a character boundary in the paragraph");
@@ -221,16 +227,19 @@ TEST(Insertion, InsertTextAtPositions) {
 }
 
 TEST(Insertion, OrderAndPathsBetween) {
-    Document d = fx::doc({para_block(text_para("abc")), table_block(fx::table({{"a", "b"}, {"c", "d"}})),
-                          para_block(text_para("def"))});
+    Document d =
+        fx::doc({para_block(text_para("abc")), table_block(fx::table({{"a", "b"}, {"c", "d"}})),
+                 para_block(text_para("def"))});
     d.add_part(PartKind::Footnote, {});
     EXPECT_EQ(d.paths_between(at({0}, 3), at({0}, 1)), std::vector<Path>{{0}});
     auto all = d.paths_between(at({2}, 1), at({0}, 0));
-    EXPECT_EQ(all, (std::vector<Path>{{0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {2}}));
+    EXPECT_EQ(
+        all, (std::vector<Path>{{0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {2}}));
     EXPECT_EQ(d.paths_between(at({1, 0, 1, 0}, 0), at({1, 1, 0, 0}, 0)),
               (std::vector<Path>{{1, 0, 1, 0}, {1, 1, 0, 0}}));
     EXPECT_TRUE(d.paths_between(at({0}, 0), at({0}, 0, StoryRef::part(1))).empty());
-    EXPECT_TRUE(d.paths_between(at({0}, 0, StoryRef::part(8)), at({0}, 0, StoryRef::part(8))).empty());
+    EXPECT_TRUE(
+        d.paths_between(at({0}, 0, StoryRef::part(8)), at({0}, 0, StoryRef::part(8))).empty());
     EXPECT_EQ(d.para_paths_in(at({0}, 3), at({1, 0, 0, 0}, 0)), std::vector<Path>{{0}});
     EXPECT_EQ(d.para_paths_in(at({2}, 0), at({2}, 0)), std::vector<Path>{{2}});
 
@@ -245,17 +254,17 @@ TEST(Insertion, TableDepthAndVisitors) {
     EXPECT_EQ(table_depth({}), 1u);
     Block t(fx::table({{"a", "b"}, {"c", "d"}}));
     std::string seen;
-    for_each_para(t, [&](const Paragraph& p) { seen += p.text; });
+    for_each_para(t, [&](const Paragraph &p) { seen += p.text; });
     EXPECT_EQ(seen, "abcd");
 }
 
 TEST(Insertion, MutableVisitCopiesSharedNestedTables) {
     Document d = fx::doc({table_block(fx::nested(3, "x")), para_block(text_para(""))});
     Document snap = d;
-    for_each_para_mut(d.body[0].make_mut(), [](Paragraph& p) { p.text += "!"; });
+    for_each_para_mut(d.body[0].make_mut(), [](Paragraph &p) { p.text += "!"; });
     std::string live, old;
-    for_each_para(*d.body[0], [&](const Paragraph& p) { live += p.text; });
-    for_each_para(*snap.body[0], [&](const Paragraph& p) { old += p.text; });
+    for_each_para(*d.body[0], [&](const Paragraph &p) { live += p.text; });
+    for_each_para(*snap.body[0], [&](const Paragraph &p) { old += p.text; });
     EXPECT_EQ(live, "x!!!");
     EXPECT_EQ(old, "x");
 }
@@ -327,8 +336,8 @@ TEST(BlockEdits, VisitControlsSkipsTooDeepTables) {
     Table deep = fx::nested(17, "");
     Table shallow = fx::nested(16, "");
     // Put a control into the innermost cell of each.
-    auto innermost = [&](Table& t) -> Cell& {
-        Table* cur = &t;
+    auto innermost = [&](Table &t) -> Cell & {
+        Table *cur = &t;
         while (cur->rows[0].cells[0].blocks[0]->is_table())
             cur = cur->rows[0].cells[0].blocks[0].make_mut().table();
         return cur->rows[0].cells[0];
@@ -336,15 +345,15 @@ TEST(BlockEdits, VisitControlsSkipsTooDeepTables) {
     innermost(deep).blocks = {para_block(p)};
     innermost(shallow).blocks = {para_block(p)};
     std::size_t n = 0;
-    visit_controls({table_block(deep)}, [&](const ContentControl&) { ++n; });
+    visit_controls({table_block(deep)}, [&](const ContentControl &) { ++n; });
     EXPECT_EQ(n, 0u);
-    visit_controls({table_block(shallow), para_block(p)}, [&](const ContentControl&) { ++n; });
+    visit_controls({table_block(shallow), para_block(p)}, [&](const ContentControl &) { ++n; });
     EXPECT_EQ(n, 2u);
 }
 
 TEST(FormattingEdits, FormatRangeWithTheMarkRule) {
     auto make = [] { return fx::doc_of({"zero", "one1", "two2", "three"}); };
-    auto boldify = [](CharProps& c) { c.bold = true; };
+    auto boldify = [](CharProps &c) { c.bold = true; };
     {
         Document d = make();
         ASSERT_TRUE(d.format_range(at({3}, 2), at({1}, 2), boldify));
@@ -370,7 +379,7 @@ TEST(FormattingEdits, FormatRangeWithTheMarkRule) {
         Document d = make();
         d.body[1].make_mut().para()->mark.style = "Hyperlink";
         d.body[2].make_mut().para()->mark.style = "Body";
-        ASSERT_TRUE(d.format_range(at({1}, 0), at({2}, 4), [](CharProps& c) {
+        ASSERT_TRUE(d.format_range(at({1}, 0), at({2}, 4), [](CharProps &c) {
             c.link = "https://x";
             c.style = "Hyperlink";
         }));
@@ -389,7 +398,7 @@ TEST(FormattingEdits, FormatRangeWithTheMarkRule) {
 
 TEST(FormattingEdits, FormatParagraphs) {
     Document d = fx::doc_of({"a", "b", "c"});
-    auto center = [](ParaProps& p) { p.align = props::Align::Center; };
+    auto center = [](ParaProps &p) { p.align = props::Align::Center; };
     auto rev = fx::body_para(d, 1).rev;
     ASSERT_TRUE(d.format_paragraphs(at({1}, 0), at({0}, 1), center));
     EXPECT_EQ(fx::body_para(d, 0).props.align, props::Align::Center);
@@ -412,7 +421,7 @@ TEST(FormattingEdits, Restyle) {
     t.rows[0].cells[0].blocks[0].make_mut().table()->rows[0].cells[0].blocks = {para_block(styled)};
     Table deep = fx::nested(17, "");
     {
-        Table* cur = &deep;
+        Table *cur = &deep;
         while (cur->rows[0].cells[0].blocks[0]->is_table())
             cur = cur->rows[0].cells[0].blocks[0].make_mut().table();
         cur->rows[0].cells[0].blocks = {para_block(styled)};
@@ -433,19 +442,25 @@ TEST(FormattingEdits, Restyle) {
 }
 
 TEST(ValueSemantics, SnapshotSharesBlocksUntilWritten) {
-    Document d = fx::doc_of({"p0", "p1", "p2", "p3", "p4"});
+    // Long enough that the body spans several chunks of handles.
+    Blocks b;
+    for (int i = 0; i < 200; ++i)
+        b.push_back(para_block(text_para("p" + std::to_string(i))));
+    Document d = fx::doc(b);
     Document snap = d;
-    auto old_rev = fx::body_para(d, 3).rev;
-    ASSERT_TRUE(d.insert_text(at({3}, 2), "!", {}));
-    EXPECT_EQ(fx::body_para(snap, 3).text, "p3");
-    EXPECT_EQ(fx::body_para(snap, 3).rev, old_rev);
-    EXPECT_NE(fx::body_para(d, 3).rev, old_rev);
-    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(d.body[i].same(snap.body[i]), i != 3) << i;
+    auto old_rev = fx::body_para(d, 150).rev;
+    ASSERT_TRUE(d.insert_text(at({150}, 2), "!", {}));
+    EXPECT_EQ(fx::body_para(snap, 150).text, "p150");
+    EXPECT_EQ(fx::body_para(snap, 150).rev, old_rev);
+    EXPECT_NE(fx::body_para(d, 150).rev, old_rev);
+    const Document &live = d;
+    for (std::uint32_t i = 0; i < 200; ++i)
+        EXPECT_EQ(live.body[i].same(snap.body[i]), i != 150) << i;
 
     // A sole owner is written in place.
-    const Block* before = d.body[3].get();
-    ASSERT_TRUE(d.insert_text(at({3}, 0), "x", {}));
-    EXPECT_EQ(d.body[3].get(), before);
+    const Block *before = live.body[150].get();
+    ASSERT_TRUE(d.insert_text(at({150}, 0), "x", {}));
+    EXPECT_EQ(live.body[150].get(), before);
 }
 
 TEST(ValueSemantics, TableEditCopiesOnlyThePath) {
@@ -453,8 +468,8 @@ TEST(ValueSemantics, TableEditCopiesOnlyThePath) {
     Document snap = d;
     ASSERT_TRUE(d.insert_text(at({0, 0, 1, 0}, 1), "!", {}));
     EXPECT_FALSE(d.body[0].same(snap.body[0]));
-    const Cell& live0 = d.body[0]->table()->rows[0].cells[0];
-    const Cell& old0 = snap.body[0]->table()->rows[0].cells[0];
+    const Cell &live0 = d.body[0]->table()->rows[0].cells[0];
+    const Cell &old0 = snap.body[0]->table()->rows[0].cells[0];
     EXPECT_TRUE(live0.blocks[0].same(old0.blocks[0]));
     EXPECT_FALSE(d.body[0]->table()->rows[0].cells[1].blocks[0].same(
         snap.body[0]->table()->rows[0].cells[1].blocks[0]));
@@ -464,8 +479,15 @@ TEST(ValueSemantics, TableEditCopiesOnlyThePath) {
 
 TEST(ValueSemantics, PositionOrder) {
     const Pos ordered[] = {
-        at({0}, 99), at({3}, 5), at({3}, 6), at({3}, 50), at({3, 0, 0, 0}, 0), at({4}, 0),
-        at({0}, 0, StoryRef::part(1)), at({0}, 0, StoryRef::part(2)), at({0}, 0, StoryRef::part(10)),
+        at({0}, 99),
+        at({3}, 5),
+        at({3}, 6),
+        at({3}, 50),
+        at({3, 0, 0, 0}, 0),
+        at({4}, 0),
+        at({0}, 0, StoryRef::part(1)),
+        at({0}, 0, StoryRef::part(2)),
+        at({0}, 0, StoryRef::part(10)),
     };
     for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
         EXPECT_TRUE(Pos::cmp(ordered[i], ordered[i + 1]) < 0) << i;

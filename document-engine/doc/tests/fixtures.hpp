@@ -39,7 +39,7 @@ inline Table nested(std::size_t levels, std::string_view text) {
     return t;
 }
 
-inline Document doc(std::vector<BlockRef> blocks) {
+inline Document doc(Blocks blocks) {
     Document d = Document::new_();
     d.body = std::move(blocks);
     return d;
@@ -47,7 +47,8 @@ inline Document doc(std::vector<BlockRef> blocks) {
 
 inline Document doc_of(std::initializer_list<std::string_view> texts) {
     Blocks b;
-    for (auto t : texts) b.push_back(para_block(text_para(t)));
+    for (auto t : texts)
+        b.push_back(para_block(text_para(t)));
     return doc(std::move(b));
 }
 
@@ -59,7 +60,9 @@ inline InlineObject control_start(bool block = false, control::ControlLock lock 
     return InlineObject::ControlStart{c};
 }
 
-inline InlineObject control_end() { return InlineObject::ControlEnd{}; }
+inline InlineObject control_end() {
+    return InlineObject::ControlEnd{};
+}
 
 // Builds paragraph text where '[' is a control start, ']' a control end and
 // '#' a field showing "F".
@@ -80,7 +83,7 @@ inline Paragraph marked(std::string_view spec, bool block = false) {
 }
 
 // Paragraph text with U+FFFC shown as '|'.
-inline std::string shown(const Paragraph& p) {
+inline std::string shown(const Paragraph &p) {
     std::string out;
     for (std::size_t i = 0; i < p.text.size();) {
         if (p.text.compare(i, 3, para::OBJ) == 0) {
@@ -93,6 +96,8 @@ inline std::string shown(const Paragraph& p) {
     return out;
 }
 
-inline const Paragraph& body_para(const Document& d, std::uint32_t i) { return *d.body[i]->para(); }
+inline const Paragraph &body_para(const Document &d, std::uint32_t i) {
+    return *d.body[i]->para();
+}
 
 } // namespace fx

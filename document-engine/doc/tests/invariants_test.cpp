@@ -11,34 +11,38 @@ using namespace scribola_doc;
 
 namespace {
 
-void collect(const Blocks& list, std::vector<const Paragraph*>& out) {
-    for (auto& b : list) for_each_para(*b, [&](const Paragraph& p) { out.push_back(&p); });
+void collect(const Blocks &list, std::vector<const Paragraph *> &out) {
+    for (auto &b : list)
+        for_each_para(*b, [&](const Paragraph &p) { out.push_back(&p); });
 }
 
-std::vector<const Paragraph*> all_paras(const Document& d) {
-    std::vector<const Paragraph*> out;
+std::vector<const Paragraph *> all_paras(const Document &d) {
+    std::vector<const Paragraph *> out;
     collect(d.body, out);
-    for (auto& [_, part] : d.parts) collect(part.blocks, out);
+    for (auto &[_, part] : d.parts)
+        collect(part.blocks, out);
     return out;
 }
 
 // Every list a caret may need ends with a paragraph; markers pair in every list.
-void check_lists(const Blocks& list, const std::string& where) {
+void check_lists(const Blocks &list, const std::string &where) {
     ASSERT_FALSE(list.empty()) << where;
     ASSERT_TRUE(list.back()->is_para()) << where;
     auto pairs = control::pair_events(control::control_events(list));
     ASSERT_TRUE(pairs.unmatched.empty()) << where << ": unbalanced content-control markers";
-    for (auto& b : list)
-        if (const Table* t = b->table())
-            for (auto& r : t->rows)
-                for (auto& c : r.cells) check_lists(c.blocks, where + "/cell");
+    for (auto &b : list)
+        if (const Table *t = b->table())
+            for (auto &r : t->rows)
+                for (auto &c : r.cells)
+                    check_lists(c.blocks, where + "/cell");
 }
 
-void check_paragraph(const Paragraph& p) {
+void check_paragraph(const Paragraph &p) {
     std::size_t sum = 0;
     for (std::size_t i = 0; i < p.runs.size(); ++i) {
         ASSERT_GT(p.runs[i].len, 0u);
-        if (i) ASSERT_FALSE(p.runs[i].props == p.runs[i - 1].props);
+        if (i)
+            ASSERT_FALSE(p.runs[i].props == p.runs[i - 1].props);
         sum += p.runs[i].len;
     }
     ASSERT_EQ(sum, p.text.size());
@@ -51,9 +55,10 @@ struct Frozen {
     std::vector<Paragraph> values;
 };
 
-Frozen freeze(const Document& d) {
+Frozen freeze(const Document &d) {
     Frozen f{d, {}};
-    for (auto* p : all_paras(f.snap)) f.values.push_back(*p);
+    for (auto *p : all_paras(f.snap))
+        f.values.push_back(*p);
     return f;
 }
 
@@ -61,26 +66,28 @@ class Editor {
 public:
     explicit Editor(std::uint32_t seed) : rng_(seed) {}
 
-    Pos random_pos(const Document& d) {
+    Pos random_pos(const Document &d) {
         auto paths = d.para_paths(StoryRef::body());
-        const Path& p = paths[pick(paths.size())];
+        const Path &p = paths[pick(paths.size())];
         return d.clamp({StoryRef::body(), p, pick(40)});
     }
 
     std::string random_text() {
-        static const char* pieces[] = {"a", "bc", " ", "\xC3\xA9", "\xE2\x82\xAC", "xyz",
-                                       "\xEF\xBF\xBC", "\xF0\x9F\x98\x80"};
+        static const char *pieces[] = {
+            "a", "bc", " ", "\xC3\xA9", "\xE2\x82\xAC", "xyz", "\xEF\xBF\xBC", "\xF0\x9F\x98\x80"};
         std::string s;
-        for (std::size_t i = pick(4); i > 0; --i) s += pieces[pick(std::size(pieces))];
+        for (std::size_t i = pick(4); i > 0; --i)
+            s += pieces[pick(std::size(pieces))];
         return s;
     }
 
     // One random edit; returns a name for failure messages.
-    std::string step(Document& d) {
+    std::string step(Document &d) {
         switch (pick(10)) {
         case 0: {
             CharProps c;
-            if (pick(2)) c.bold = true;
+            if (pick(2))
+                c.bold = true;
             (void)d.insert_text(random_pos(d), random_text(), c);
             return "insert_text";
         }
@@ -92,20 +99,20 @@ public:
             (void)d.delete_range(random_pos(d), random_pos(d));
             return "delete_range";
         case 4:
-            (void)d.format_range(random_pos(d), random_pos(d), [](CharProps& c) {
-                c.italic = !c.italic.value_or(false);
-            });
+            (void)d.format_range(random_pos(d), random_pos(d),
+                                 [](CharProps &c) { c.italic = !c.italic.value_or(false); });
             return "format_range";
         case 5:
             (void)d.format_paragraphs(random_pos(d), random_pos(d),
-                                      [](ParaProps& p) { p.style = "Heading1"; });
+                                      [](ParaProps &p) { p.style = "Heading1"; });
             return "format_paragraphs";
         case 6: {
             // A control around part of one paragraph: end first, then start.
             Pos a = random_pos(d), b = a;
             b.off = d.para_at(a)->text.size();
             b = d.clamp({a.story, a.path, a.off + pick(b.off - a.off + 1)});
-            if (d.insert_object(b, fx::control_end(), {}) && !d.insert_object(a, fx::control_start(), {}))
+            if (d.insert_object(b, fx::control_end(), {}) &&
+                !d.insert_object(a, fx::control_start(), {}))
                 ADD_FAILURE() << "start marker refused";
             return "insert control";
         }
@@ -145,22 +152,26 @@ TEST(Invariants, RandomEditSequences) {
         std::vector<Frozen> snapshots;
         for (int i = 0; i < 80; ++i) {
             Frozen before = freeze(d);
-            std::map<std::uint64_t, const Paragraph*> by_stamp;
-            for (auto& p : before.values) by_stamp[p.rev] = &p;
+            std::map<std::uint64_t, const Paragraph *> by_stamp;
+            for (auto &p : before.values)
+                by_stamp[p.rev] = &p;
             std::string op = ed.step(d);
             SCOPED_TRACE("step " + std::to_string(i) + ": " + op);
 
             check_lists(d.body, "body");
-            for (auto* p : all_paras(d)) {
+            for (auto *p : all_paras(d)) {
                 check_paragraph(*p);
                 // A paragraph that kept its stamp kept its content.
                 auto it = by_stamp.find(p->rev);
-                if (it != by_stamp.end()) ASSERT_EQ(*p, *it->second) << "stale stamp after " << op;
+                if (it != by_stamp.end())
+                    ASSERT_EQ(*p, *it->second) << "stale stamp after " << op;
             }
-            if (i % 10 == 0) snapshots.push_back(std::move(before));
-            if (::testing::Test::HasFatalFailure()) return;
+            if (i % 10 == 0)
+                snapshots.push_back(std::move(before));
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
-        for (auto& f : snapshots) {
+        for (auto &f : snapshots) {
             auto now = all_paras(f.snap);
             ASSERT_EQ(now.size(), f.values.size());
             for (std::size_t k = 0; k < now.size(); ++k) {

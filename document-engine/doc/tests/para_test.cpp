@@ -17,11 +17,12 @@ CharProps link_props() {
 }
 
 // Run tiling: lengths add up, no empty run, no equal neighbours.
-void expect_tiled(const Paragraph& p) {
+void expect_tiled(const Paragraph &p) {
     std::size_t sum = 0;
     for (std::size_t i = 0; i < p.runs.size(); ++i) {
         EXPECT_GT(p.runs[i].len, 0u);
-        if (i) EXPECT_FALSE(p.runs[i].props == p.runs[i - 1].props);
+        if (i)
+            EXPECT_FALSE(p.runs[i].props == p.runs[i - 1].props);
         sum += p.runs[i].len;
     }
     EXPECT_EQ(sum, p.text.size());
@@ -42,7 +43,7 @@ TEST(Paragraph, StampsAreFreshAndKeptByCopies) {
 
 TEST(Paragraph, InsertText) {
     struct Case {
-        const char* name;
+        const char *name;
         std::string text;
         std::size_t at;
         std::string insert;
@@ -52,12 +53,15 @@ TEST(Paragraph, InsertText) {
     };
     const Case cases[] = {
         {"middle", "hello", 2, "abc", "heabcllo", 3, false},
-        {"drops the placeholder", "", 0, "a\xEF\xBF\xBC" "b", "ab", 2, false},
+        {"drops the placeholder", "", 0,
+         "a\xEF\xBF\xBC"
+         "b",
+         "ab", 2, false},
         {"only a placeholder", "x", 0, "\xEF\xBF\xBC", "x", 0, false},
         {"inside a character", "\xC3\xA9", 1, "a", "\xC3\xA9", 0, true},
         {"past the end", "ab", 3, "a", "ab", 0, true},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Paragraph p = text_para(c.text);
         auto before = p.rev;
@@ -65,8 +69,8 @@ TEST(Paragraph, InsertText) {
         ASSERT_EQ(r.ok(), !c.fails);
         EXPECT_EQ(p.text, c.want);
         if (c.fails) {
-            EXPECT_EQ(r.error().text(),
-                      "offset " + std::to_string(c.at) + " is not a character boundary in the paragraph");
+            EXPECT_EQ(r.error().text(), "offset " + std::to_string(c.at) +
+                                            " is not a character boundary in the paragraph");
         } else {
             EXPECT_EQ(*r, c.inserted);
         }
@@ -183,18 +187,18 @@ TEST(Paragraph, AppendTakesTheOtherSectionOnlyWhenItHasOne) {
 TEST(Paragraph, Format) {
     Paragraph p = text_para("hello");
     auto rev = p.rev;
-    ASSERT_TRUE(p.format(2, 2, [](CharProps& c) { c.bold = true; }));
+    ASSERT_TRUE(p.format(2, 2, [](CharProps &c) { c.bold = true; }));
     EXPECT_EQ(p.rev, rev);
-    ASSERT_TRUE(p.format(4, 1, [](CharProps& c) { c.bold = true; }));
+    ASSERT_TRUE(p.format(4, 1, [](CharProps &c) { c.bold = true; }));
     ASSERT_EQ(p.runs.size(), 3u);
     EXPECT_EQ(p.runs[1].len, 3u);
     EXPECT_EQ(p.runs[1].props.bold, true);
     EXPECT_FALSE(p.mark.bold);
     // Applying a value a run already has leaves one run.
     Paragraph q = text_para("abc", bold());
-    ASSERT_TRUE(q.format(0, 3, [](CharProps& c) { c.bold = true; }));
+    ASSERT_TRUE(q.format(0, 3, [](CharProps &c) { c.bold = true; }));
     EXPECT_EQ(q.runs.size(), 1u);
-    EXPECT_FALSE(p.format(0, 9, [](CharProps&) {}));
+    EXPECT_FALSE(p.format(0, 9, [](CharProps &) {}));
 }
 
 TEST(Paragraph, NormalizeRepairsRuns) {

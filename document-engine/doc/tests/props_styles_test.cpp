@@ -69,15 +69,17 @@ TEST(Props, MinusClearedFormatting) {
 
 TEST(Props, RgbParseHexModified) {
     struct Case {
-        const char* text;
+        const char *text;
         std::optional<Rgb> want;
     };
     const Case cases[] = {
-        {"#1a2B3c", Rgb{26, 43, 60}}, {" 1A2B3C\t", Rgb{26, 43, 60}}, {"abcdef", Rgb{171, 205, 239}},
-        {"#ABCDEF", Rgb{171, 205, 239}}, {"#12345", std::nullopt}, {"1234567", std::nullopt},
-        {"12 456", std::nullopt}, {"ghijkl", std::nullopt},
+        {"#1a2B3c", Rgb{26, 43, 60}},   {" 1A2B3C\t", Rgb{26, 43, 60}},
+        {"abcdef", Rgb{171, 205, 239}}, {"#ABCDEF", Rgb{171, 205, 239}},
+        {"#12345", std::nullopt},       {"1234567", std::nullopt},
+        {"12 456", std::nullopt},       {"ghijkl", std::nullopt},
     };
-    for (auto& c : cases) EXPECT_EQ(Rgb::parse(c.text), c.want) << c.text;
+    for (auto &c : cases)
+        EXPECT_EQ(Rgb::parse(c.text), c.want) << c.text;
     EXPECT_EQ((Rgb{10, 171, 0}).hex(), "0AAB00");
     EXPECT_EQ((Rgb{0, 0, 0}).modified("tint", 0.4), (Rgb{153, 153, 153}));
     EXPECT_EQ((Rgb{255, 255, 255}).modified("shade", 0.5), (Rgb{128, 128, 128}));
@@ -108,17 +110,19 @@ TEST(Props, OoxmlNames) {
 }
 
 namespace {
-Style style(const char* id, const char* based_on = nullptr, StyleKind kind = StyleKind::Paragraph) {
+Style style(const char *id, const char *based_on = nullptr, StyleKind kind = StyleKind::Paragraph) {
     Style s;
     s.id = id;
     s.name = id;
     s.kind = kind;
-    if (based_on) s.based_on = based_on;
+    if (based_on)
+        s.based_on = based_on;
     return s;
 }
-std::vector<std::string> ids(const std::vector<const Style*>& chain) {
+std::vector<std::string> ids(const std::vector<const Style *> &chain) {
     std::vector<std::string> out;
-    for (auto* s : chain) out.push_back(s->id);
+    for (auto *s : chain)
+        out.push_back(s->id);
     return out;
 }
 } // namespace
@@ -127,12 +131,14 @@ TEST(StyleSheet, BuiltinCatalogueLookupsAndChains) {
     StyleSheet b = StyleSheet::builtin();
     ASSERT_EQ(b.styles.size(), 54u);
     for (std::size_t i = 0; i < b.styles.size(); ++i)
-        for (std::size_t j = i + 1; j < b.styles.size(); ++j) EXPECT_NE(b.styles[i].id, b.styles[j].id);
+        for (std::size_t j = i + 1; j < b.styles.size(); ++j)
+            EXPECT_NE(b.styles[i].id, b.styles[j].id);
     EXPECT_EQ(b.styles.back().id, "ListTable3AccentPurple");
     EXPECT_EQ(b.find("heading 1")->id, "Heading1");
     EXPECT_EQ(b.find("Heading1")->id, "Heading1");
     EXPECT_EQ(b.get("heading1"), nullptr);
-    EXPECT_EQ(ids(b.chain("TOCHeading")), (std::vector<std::string>{"Normal", "Heading1", "TOCHeading"}));
+    EXPECT_EQ(ids(b.chain("TOCHeading")),
+              (std::vector<std::string>{"Normal", "Heading1", "TOCHeading"}));
     EXPECT_EQ(ids(b.chain("Normal")), std::vector<std::string>{"Normal"});
     EXPECT_TRUE(b.chain("Missing").empty());
     EXPECT_EQ(b.new_id("Heading 1"), "Heading11");
@@ -148,7 +154,8 @@ TEST(StyleSheet, ChainsStopAtCyclesAndLength) {
     EXPECT_EQ(ids(s.chain("Orphan")), std::vector<std::string>{"Orphan"});
     StyleSheet forty;
     std::vector<std::string> names;
-    for (int i = 0; i < 40; ++i) names.push_back("s" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        names.push_back("s" + std::to_string(i));
     for (int i = 0; i < 40; ++i)
         forty.styles.push_back(style(names[i].c_str(), i ? names[i - 1].c_str() : nullptr));
     auto c39 = forty.chain("s39");
@@ -189,13 +196,14 @@ TEST(StyleSheet, NewIdUpsertRemove) {
 TEST(StyleSheet, DefaultGallery) {
     StyleSheet e;
     e.add_default_gallery();
-    std::vector<std::string> want = {"Normal", "NoSpacing", "Heading1", "Heading2", "Heading3",
-                                     "Title", "Subtitle", "SubtleEmphasis", "Emphasis",
-                                     "IntenseEmphasis", "Strong", "Quote", "IntenseQuote",
-                                     "SubtleReference", "IntenseReference", "BookTitle",
-                                     "ListParagraph"};
+    std::vector<std::string> want = {
+        "Normal",    "NoSpacing",    "Heading1",       "Heading2",        "Heading3",
+        "Title",     "Subtitle",     "SubtleEmphasis", "Emphasis",        "IntenseEmphasis",
+        "Strong",    "Quote",        "IntenseQuote",   "SubtleReference", "IntenseReference",
+        "BookTitle", "ListParagraph"};
     std::vector<std::string> got;
-    for (auto& s : e.styles) got.push_back(s.id);
+    for (auto &s : e.styles)
+        got.push_back(s.id);
     EXPECT_EQ(got, want);
     StyleSheet again = e;
     again.add_default_gallery();
@@ -275,7 +283,8 @@ TEST(Resolve, TabsIndentsAndClamps) {
     p.outline_level = 9;
     auto r = s.resolve_para_in(p);
     std::vector<float> pos;
-    for (auto& t : r.tabs) pos.push_back(t.pos);
+    for (auto &t : r.tabs)
+        pos.push_back(t.pos);
     EXPECT_EQ(pos, (std::vector<float>{50.3f, 75, 100}));
     EXPECT_EQ(r.indent_left, 24);
     EXPECT_EQ(r.indent_first, -18);

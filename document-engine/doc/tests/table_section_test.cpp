@@ -20,7 +20,7 @@ TEST(Tables, NewClampsSizes) {
         {2, 100, 630, 2, 63, 10},
         {1, 4, 10, 1, 4, 6},
     };
-    for (auto& c : cases) {
+    for (auto &c : cases) {
         Table t = Table::new_(c.rows, c.cols, c.width);
         EXPECT_EQ(t.rows.size(), c.want_rows);
         EXPECT_EQ(t.grid.size(), c.want_cols);
@@ -37,7 +37,7 @@ TEST(Tables, NewClampsSizes) {
 
 TEST(Tables, GridArithmetic) {
     Table t = Table::new_(1, 3, 300);
-    Row& r = t.rows[0];
+    Row &r = t.rows[0];
     r.props.grid_before = 2;
     r.cells.resize(2);
     EXPECT_EQ(t.grid_col(0, 0), 2u);
@@ -62,7 +62,8 @@ TEST(Tables, VerticalExtent) {
         return t;
     };
     Table full = merged(VMerge::Restart, VMerge::Continue, VMerge::Continue);
-    for (std::size_t r = 0; r < 3; ++r) EXPECT_EQ(full.vertical_extent(r, 1), std::make_pair(std::size_t{0}, std::size_t{3}));
+    for (std::size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(full.vertical_extent(r, 1), std::make_pair(std::size_t{0}, std::size_t{3}));
     Table broken = merged(VMerge::Restart, VMerge::None, VMerge::Continue);
     EXPECT_EQ(broken.vertical_extent(0, 1), std::make_pair(std::size_t{0}, std::size_t{1}));
     EXPECT_EQ(broken.vertical_extent(2, 1), std::make_pair(std::size_t{2}, std::size_t{1}));
@@ -112,16 +113,17 @@ TEST(Sections, AbsorbFillsOnlyMissingReferences) {
     EXPECT_EQ(a.headers.first, 3u);
     EXPECT_EQ(a.footers.even, 4u);
     EXPECT_EQ(a.page_w, 612);
-    EXPECT_EQ(section::doc_grid_type_from_ooxml("linesAndChars"), section::DocGridType::LinesAndChars);
+    EXPECT_EQ(section::doc_grid_type_from_ooxml("linesAndChars"),
+              section::DocGridType::LinesAndChars);
     EXPECT_FALSE(section::doc_grid_type_from_ooxml("Lines"));
 }
 
 TEST(NumberFormats, Format) {
-    auto f = [](const char* name, std::uint32_t n) {
+    auto f = [](const char *name, std::uint32_t n) {
         return section::format(section::num_format_from_ooxml(name), n);
     };
     struct Case {
-        const char* fmt;
+        const char *fmt;
         std::uint32_t n;
         std::string want;
     };
@@ -181,7 +183,8 @@ TEST(NumberFormats, Format) {
         {"russianUpper", 30, "АА"},
         {"chineseCounting", 100, "一〇〇"},
     };
-    for (auto& c : cases) EXPECT_EQ(f(c.fmt, c.n), c.want) << c.fmt << " " << c.n;
+    for (auto &c : cases)
+        EXPECT_EQ(f(c.fmt, c.n), c.want) << c.fmt << " " << c.n;
     EXPECT_EQ(section::num_format_from_ooxml("Decimal"), NumFormat::Decimal);
     EXPECT_EQ(static_cast<int>(section::num_format_from_ooxml("ganada")), 25);
     EXPECT_EQ(section::ooxml(static_cast<NumFormat>(61)), "dollarText");

@@ -446,6 +446,7 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
             g = groups.end() - 1;
         }
         g->rules.push_back(r);
+        d.suffix_continuations |= a.cont;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
     }
 
@@ -481,6 +482,7 @@ std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask e
 
 bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
     if (auto set = lookup(base, excluded); set && (*set & f)) return true;
+    if (!(f & suffix_continuations)) return false;
     size_t ending_start = base.size();
     std::string candidate;
     for (size_t k = 0; k <= max_suffix_len; ++k) {
@@ -536,7 +538,7 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             if (required == 0) {
                 for (uint32_t r : g.rules) {
                     const Affix& rule = suffixes[r];
-                    if (rule.matches_end(base) && has_flag_form(base, rule.flag_bit, excluded)) return true;
+                    if ((rule.flag_bit & suffix_continuations) && rule.matches_end(base) && has_flag_form(base, rule.flag_bit, excluded)) return true;
                 }
             }
         }

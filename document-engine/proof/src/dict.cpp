@@ -56,6 +56,8 @@ std::pair<std::string, uint64_t> parse_hyphenated(std::string_view stored) {
         plain.append(stored.substr(start, i - start));
         ++k;
     }
+    // A hyphen after the last character marks no break.
+    if (k < 64) mask &= (uint64_t{1} << k) - 1;
     return {plain, mask};
 }
 

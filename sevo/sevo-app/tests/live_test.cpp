@@ -1,191 +1,101 @@
-// The realtime connection loop against the loopback WebSocket, with a clock
-// driven by the test so that the reconnect waits take no time.
-#include <future>
-#include <mutex>
-#include <thread>
+#include "sevo_app/net/read.hpp"
 
-#include "net_fixture.hpp"
-#include "sevo_app/net/live.hpp"
-#include "test_peer/server.hpp"
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace sevo_app::net;
+namespace js = ::json;
 
 namespace {
 
-namespace net = sevo_app::net;
-using net::Reply;
-using test_peer::Request;
-using test_peer::WebSocket;
-using namespace std::chrono_literals;
-
-TEST(LiveAddress, SchemeSwappedAndWhoEncodedNothingElseTouched) {
-    EXPECT_EQ(net::live_address("http://host:8080", "jan novák"),
-              "ws://host:8080/ws?who=jan%20nov%C3%A1k");
-    EXPECT_EQ(net::live_address("https://host/", "x"), "wss://host//ws?who=x");
-    EXPECT_EQ(net::live_address("https://host:9443/prefix", "a/b"),
-              "wss://host:9443/prefix/ws?who=a%2Fb");
+std::string frame_error(std::string_view text) {
+    js::Reader r(text);
+    auto v = read_live(r);
+    if (!v)
+        return v.error().text();
+    return js::end_of_text(r) ? "(no error)" : r.error().text();
 }
 
-TEST(LiveHeaders, TokenOnlyWhenSafe) {
-    auto names = [](const std::vector<std::pair<std::string, std::string>>& h) {
-        std::string out;
-        for (const auto& [n, v] : h)
-            out += n + ";";
-        return out;
-    };
-    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("t"))),
-              "authorization;x-core-client;");
-    EXPECT_EQ(net::live_headers("wss://host/ws", std::string("t"))[0].second, "Bearer t");
-    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::nullopt)), "x-core-client;");
-    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("a\nb"))), "x-core-client;");
-    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("a\x7f"))), "x-core-client;");
-    EXPECT_EQ(names(net::live_headers("ws://host/ws", std::string("t"))), "x-core-client;");
-    EXPECT_EQ(names(net::live_headers("ws://127.0.0.1:80/ws", std::string("t"))),
-              "authorization;x-core-client;");
-}
-
-// A clock that moves only when the loop sleeps or the test says so.
-struct FakeClock {
-    std::mutex mu;
-    std::chrono::steady_clock::time_point t{};
-    std::vector<std::chrono::nanoseconds> sleeps;
-    std::function<void(std::size_t)> on_sleep; // told the number of sleeps so far
-
-    net::LiveOptions options() {
-        net::LiveOptions o;
-        o.limits.handshake = 2s;
-        o.sleep = [this](std::chrono::nanoseconds d) {
-            std::size_t n;
-            {
-                std::lock_guard lock(mu);
-                sleeps.push_back(d);
-                t += d;
-                n = sleeps.size();
-            }
-            if (on_sleep)
-                on_sleep(n);
-        };
-        o.now = [this] {
-            std::lock_guard lock(mu);
-            return t;
-        };
-        return o;
-    }
-    void advance(std::chrono::nanoseconds d) {
-        std::lock_guard lock(mu);
-        t += d;
-    }
-};
-
-std::vector<bool> connection_notices(net::ReplyChannel& replies) {
-    std::vector<bool> out;
-    while (auto r = replies.try_recv())
-        if (auto c = r->as<Reply::Connection>())
-            out.push_back(c->up);
-    return out;
-}
-
-TEST(RunLive, RefusedUpgradesAreRetriedOnTheDoublingSchedule) {
-    test_peer::Server server;
-    server.on_websocket(
-        "/ws", [](const Request&, WebSocket&) {},
-        [](const Request&) { return std::optional(test_peer::Response::text(401, "")); });
-    auto replies = net::ReplyChannel::unbounded();
-    auto outgoing = net::OutgoingQueue::unbounded();
-    FakeClock clock;
-    clock.on_sleep = [&](std::size_t n) {
-        if (n == 7)
-            replies->close();
-    };
-    net::run_live(server.base_url(), "jan", std::string("t"), *outgoing, *replies, clock.options());
-    std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms, 3200ms, 5s, 5s, 5s};
-    EXPECT_EQ(clock.sleeps, want);
-    EXPECT_EQ(server.requests().size(), 8u); // the eighth attempt finds no one listening
-    EXPECT_EQ(server.requests()[0].target, "/ws?who=jan");
-    EXPECT_EQ(server.requests()[0].header("authorization").value_or(""), "Bearer t");
-}
-
-TEST(RunLive, ALongConnectionResetsTheWaitAndAShortOneKeepsIt) {
-    test_peer::Server server;
-    std::atomic<int> sessions{0};
-    FakeClock clock;
-    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
-        int n = ++sessions;
-        // The first connection lasts 45 s, the second 10 s.
-        clock.advance(n == 1 ? 45s : 10s);
-        ws.close(1000);
-        ws.recv(1s);
-    });
-    auto replies = net::ReplyChannel::unbounded();
-    auto outgoing = net::OutgoingQueue::unbounded();
-    clock.on_sleep = [&](std::size_t n) {
-        if (n == 2)
-            server.stop(); // the next attempts fail
-        if (n == 3)
-            replies->close();
-    };
-    net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options());
-    std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms};
-    EXPECT_EQ(clock.sleeps, want);
-    EXPECT_EQ(connection_notices(*replies), (std::vector<bool>{true, false, true, false, false}));
-}
-
-TEST(RunLive, EventsAreDeliveredAndTypingNoticesGoOut) {
-    test_peer::Server server;
-    std::promise<std::string> typed;
-    std::promise<void> may_close;
-    std::atomic<int> sessions{0};
-    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
-        if (++sessions > 1)
-            return; // the reconnect after the test is done
-        ws.send_text("{\"t\":\"typing\",\"thread\":5}\r\n");
-        ws.send_text("{\"t\":\"typing\",\"thread\":6}x"); // dropped
-        ws.send_text("not json");                         // dropped
-        ws.send_binary("\x00\x01");                       // ignored
-        ws.send_text("{\"t\":\"seen\",\"thread\":7}");
-        auto f = ws.recv(3s);
-        typed.set_value(f ? f->payload : "nothing");
-        may_close.get_future().wait();
-        ws.close(1000);
-        ws.recv(1s);
-    });
-    auto replies = net::ReplyChannel::unbounded();
-    auto outgoing = net::OutgoingQueue::unbounded();
-    FakeClock clock;
-    clock.on_sleep = [&](std::size_t) { replies->close(); };
-    std::thread loop([&] {
-        net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options());
-    });
-
-    auto first = replies->recv_for(3s);
-    ASSERT_TRUE(first && first->as<Reply::Connection>() && first->as<Reply::Connection>()->up);
-    std::vector<std::string> kinds;
-    for (int i = 0; i < 2; ++i) {
-        auto r = replies->recv_for(3s);
-        ASSERT_TRUE(r && r->as<Reply::Live>());
-        kinds.push_back(r->as<Reply::Live>()->event.get("t")->get_string());
-    }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"typing", "seen"}));
-    auto queued = std::chrono::steady_clock::now();
-    outgoing->send("{\"t\":\"typing\",\"thread\":5}");
-    auto fut = typed.get_future();
-    ASSERT_EQ(fut.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - queued, 500ms);
-    EXPECT_EQ(fut.get(), "{\"t\":\"typing\",\"thread\":5}");
-    may_close.set_value();
-    auto down = replies->recv_for(3s);
-    ASSERT_TRUE(down && down->as<Reply::Connection>());
-    EXPECT_FALSE(down->as<Reply::Connection>()->up);
-    loop.join();
-}
-
-TEST(RunLive, AnUnusableAddressIsReportedOnceAndEndsTheWorker) {
-    auto replies = net::ReplyChannel::unbounded();
-    auto outgoing = net::OutgoingQueue::unbounded();
-    FakeClock clock;
-    net::run_live("nonsense", "u", std::nullopt, *outgoing, *replies, clock.options());
-    auto r = replies->try_recv();
-    ASSERT_TRUE(r && r->as<Reply::Failed>());
-    EXPECT_FALSE(replies->try_recv());
-    EXPECT_TRUE(clock.sleeps.empty());
+Live frame(std::string_view text) {
+    js::Reader r(text);
+    auto v = read_live(r);
+    EXPECT_TRUE(v) << text << ": " << v.error().text();
+    return v ? *v : Live{};
 }
 
 } // namespace
+
+TEST(NetLive, KindsAndForms) {
+    auto presence = frame(R"({"t":"presence","who":{"id":1,"name":"A"},"online":true})");
+    EXPECT_EQ(presence, frame(R"({"online":true,"who":[1,"A"],"t":"presence"})"));
+    EXPECT_EQ(std::get<live::Presence>(presence), (live::Presence{{1, "A"}, true}));
+
+    auto typing = frame(R"(["typing",3,[1,"A"]])");
+    EXPECT_EQ(std::get<live::Typing>(typing).thread, 3);
+
+    auto message = std::get<live::Message>(
+        frame(R"({"t":"message","thread":1,"id":2,"author":[1,"A"],"body":"b","at":5})"));
+    EXPECT_TRUE(message.mentions.empty());
+    EXPECT_FALSE(message.screen);
+    EXPECT_EQ(message.notify, NotifyMode::Nothing);
+
+    EXPECT_FALSE(std::get<live::Pinned>(frame(R"({"t":"pinned","message":9})")).who);
+    EXPECT_FALSE(std::get<live::Pinned>(frame(R"(["pinned",9,null])")).who);
+    auto status = std::get<live::StatusChanged>(
+        frame(R"({"t":"status-changed","who":[1,"A"],"status":"x"})"));
+    EXPECT_EQ(status.note, "");
+    EXPECT_FALSE(status.ooo);
+    EXPECT_TRUE(
+        std::holds_alternative<live::FilesChanged>(frame(R"({"x":1,"t":"files-changed"})")));
+
+    auto view = std::get<live::ViewChanged>(frame(
+        R"({"t":"view-changed","id":4,"screen":{"root":{"shown":"node","id":"r",)"
+        R"("node":{"kind":4,"pairs":[["a",{"@":"metric:cpu/5m"}]]},"prose":[[1,[["x","bold"]]]]},"facts":{}}})"));
+    const auto& node = std::get<shown::Node>(view.screen.root.v);
+    EXPECT_TRUE(std::holds_alternative<core_views::node::Kv>(node.node));
+    EXPECT_TRUE(std::holds_alternative<prose::Quote>(node.prose.at(0)));
+}
+
+TEST(NetLive, ErrorTexts) {
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {R"({"t":"Presence"})",
+         "unknown variant `Presence`, expected one of `message`, `thread-state`, `presence`, "
+         "`typing`, "
+         "`message-edited`, `message-deleted`, `view-changed`, `reacted`, `spaces-changed`, "
+         "`pinned`, "
+         "`status-changed`, `topic-changed`, `call-changed`, `seen`, `tabs-changed`, "
+         "`call-ringing`, "
+         "`nudge`, `meeting-invited`, `meeting-changed`, `game-changed`, `poll-changed`, "
+         "`files-changed`, `chat-last` at line 1 column 15"},
+        {R"({"who":[1,"A"]})", "missing field `t` at line 1 column 15"},
+        {"[]", "missing field `t` at line 1 column 2"},
+        {R"({"t":"seen","t":"seen"})", "duplicate field `t` at line 1 column 15"},
+        {R"({"t":5})", "invalid type: integer `5`, expected variant identifier at line 1 column 6"},
+        {R"({"t":"message-deleted"})", "missing field `id`"},
+        {R"(["message-deleted"])",
+         "invalid length 0, expected struct variant Live::MessageDeleted with 1 element"},
+        {R"(["typing",3,[1,"A"],4])", "invalid length 3, expected 2 elements in sequence"},
+        {R"(["pinned",9])",
+         "invalid length 1, expected struct variant Live::Pinned with 2 elements"},
+        {R"(["files-changed",1])", "invalid length 1, expected 0 elements in sequence"},
+        {R"({"t":"message","thread":1,"id":2,"author":[1,"A"],"body":"b","at":5,"mentions":null})",
+         "invalid type: null, expected a sequence"},
+        {R"({"t":"tabs-changed","space":1.0})", "invalid type: floating point `1.0`, expected i64"},
+        {R"({"t":"tabs-changed","space":9223372036854775808})",
+         "invalid value: integer `9223372036854775808`, expected i64"},
+        {R"({"t":"nudge","thread":1,"author":[1,"A"],"body":"b","notify":"loud"})",
+         "unknown variant `loud`, expected one of `interrupt`, `quietly`, `nothing`"},
+        {R"({"t":"nudge","thread":1,"author":[1,"A"],"body":"b","notify":3})",
+         "invalid type: integer `3`, expected string or map"},
+        {"null", "invalid type: null, expected internally tagged enum Live at line 1 column 4"},
+        {"12",
+         "invalid type: integer `12`, expected internally tagged enum Live at line 1 column 2"},
+        {R"({"t":"tabs-changed","space":1} {})", "trailing characters at line 1 column 32"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frame_error(c.text), c.want) << c.text;
+}

@@ -12,6 +12,32 @@
 
 namespace core_base {
 
+// std::source_location where the compiler supports it; the same from the
+// compiler's builtins elsewhere (clang before 15 with this library).
+#ifdef __cpp_lib_source_location
+using SourceLocation = std::source_location;
+#else
+class SourceLocation {
+public:
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            std::uint32_t line = __builtin_LINE(),
+                                            std::uint32_t column = __builtin_COLUMN()) {
+        SourceLocation s;
+        s.file_ = file;
+        s.line_ = line;
+        s.column_ = column;
+        return s;
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr std::uint32_t line() const { return line_; }
+    constexpr std::uint32_t column() const { return column_; }
+
+private:
+    const char* file_ = "";
+    std::uint32_t line_ = 0, column_ = 0;
+};
+#endif
+
 struct PanicInfo {
     // The payload's text; nothing when the payload is not a text.
     std::optional<std::string_view> message;
@@ -25,10 +51,10 @@ struct PanicInfo {
 using PanicHook = std::function<void(const PanicInfo&)>;
 
 [[noreturn]] void panic(std::string_view message,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 // A panic whose payload is no text.
 [[noreturn]] void
-panic_without_message(std::source_location where = std::source_location::current());
+panic_without_message(SourceLocation where = SourceLocation::current());
 
 // Runs the installed hook on the calling thread and returns; for fatal
 // conditions found outside `panic` (signals, std::terminate) that end the

@@ -45,6 +45,10 @@ public:
     // The insert step: secret names mask the value, strings are scrubbed, a
     // repeated name replaces its value in place.
     void insert(std::string_view name, json::Value value);
+    // The value as the insert step leaves it.
+    static json::Value redacted(std::string_view name, json::Value value);
+    // A field value as JSON, by its kind (before redaction).
+    static json::Value to_json(const log::Value& value);
 
     json::Object& object() { return values_; }
     const json::Object& object() const { return values_; }

@@ -15,60 +15,52 @@ namespace scribola_doc::drawing {
 struct Graphic {
     std::string kind;
     std::string xml;
-    bool operator==(const Graphic&) const = default;
+    bool operator==(const Graphic &) const = default;
 };
 
 // The kept markup of an embedded object.
 struct Embedded {
     std::string prog_id;
     std::string xml;
-    bool operator==(const Embedded&) const = default;
+    bool operator==(const Embedded &) const = default;
 };
 
 // Preset geometry name of a shape ("rect", "ellipse", ...).
 struct ShapeKind {
     std::string preset = "rect";
-    bool operator==(const ShapeKind&) const = default;
+    bool operator==(const ShapeKind &) const = default;
 };
 
 struct Fill {
     props::Rgb color;
     float alpha = 0;
-    bool operator==(const Fill&) const = default;
+    bool operator==(const Fill &) const = default;
 };
 
 struct ShapeEffects {
     std::optional<float> shadow;
     std::optional<float> glow;
     std::optional<float> soft_edge;
-    bool operator==(const ShapeEffects&) const = default;
+    bool operator==(const ShapeEffects &) const = default;
 };
 
 // `id` is the identifier connectors glue to.
 struct ShapeExtra {
     std::uint32_t id = 0;
     std::string name;
-    bool operator==(const ShapeExtra&) const = default;
+    bool operator==(const ShapeExtra &) const = default;
 };
 
 struct Freeform {
     std::vector<std::vector<std::pair<float, float>>> paths;
-    bool operator==(const Freeform&) const = default;
+    bool operator==(const Freeform &) const = default;
 };
 
 enum class WrapText : std::uint8_t { BothSides, Left, Right, Largest };
 
 struct WrapPolygon {
     std::vector<std::pair<float, float>> points;
-    bool operator==(const WrapPolygon&) const = default;
-};
-
-// The content of an equation: kept markup, justification and linear text.
-struct Math {
-    std::string omml;
-    std::string jc;
-    std::string linear;
-    bool operator==(const Math&) const = default;
+    bool operator==(const WrapPolygon &) const = default;
 };
 
 } // namespace scribola_doc::drawing

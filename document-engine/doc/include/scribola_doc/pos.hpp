@@ -2,8 +2,8 @@
 // Addresses in a document: which story, which block (a path of indices down
 // through tables) and which byte of a paragraph's text.
 #include <compare>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,9 +22,12 @@ struct StoryRef {
     // "Body" or "Part(7)".
     std::string text() const;
 
-    bool operator==(const StoryRef& o) const { return is_body == o.is_body && (is_body || id == o.id); }
-    std::strong_ordering operator<=>(const StoryRef& o) const {
-        if (is_body || o.is_body) return o.is_body <=> is_body;
+    bool operator==(const StoryRef &o) const {
+        return is_body == o.is_body && (is_body || id == o.id);
+    }
+    std::strong_ordering operator<=>(const StoryRef &o) const {
+        if (is_body || o.is_body)
+            return o.is_body <=> is_body;
         return id <=> o.id;
     }
 };
@@ -52,15 +55,15 @@ struct Path {
     // Number of table levels the path goes through.
     std::size_t depth() const { return ix.empty() ? 0 : (ix.size() - 1) / 3; }
 
-    bool operator==(const Path&) const = default;
+    bool operator==(const Path &) const = default;
     // Element by element; a prefix sorts first: document order of blocks.
-    std::strong_ordering operator<=>(const Path& o) const { return ix <=> o.ix; }
+    std::strong_ordering operator<=>(const Path &o) const { return ix <=> o.ix; }
 };
 
 struct Path::CellPlace {
     Path table;
     std::uint32_t row = 0, cell = 0;
-    bool operator==(const CellPlace&) const = default;
+    bool operator==(const CellPlace &) const = default;
 };
 
 // A place in a paragraph: story, paragraph path, byte offset.
@@ -69,15 +72,19 @@ struct Pos {
     Path path;
     std::size_t off = 0;
 
-    static Pos body(std::uint32_t block, std::size_t off) { return {StoryRef::body(), Path{block}, off}; }
-    bool operator==(const Pos&) const = default;
+    static Pos body(std::uint32_t block, std::size_t off) {
+        return {StoryRef::body(), Path{block}, off};
+    }
+    bool operator==(const Pos &) const = default;
     // Story, then path, then offset: the document order of positions.
-    std::strong_ordering operator<=>(const Pos& o) const {
-        if (auto c = story <=> o.story; c != 0) return c;
-        if (auto c = path <=> o.path; c != 0) return c;
+    std::strong_ordering operator<=>(const Pos &o) const {
+        if (auto c = story <=> o.story; c != 0)
+            return c;
+        if (auto c = path <=> o.path; c != 0)
+            return c;
         return off <=> o.off;
     }
-    static std::strong_ordering cmp(const Pos& a, const Pos& b) { return a <=> b; }
+    static std::strong_ordering cmp(const Pos &a, const Pos &b) { return a <=> b; }
 };
 
 // The error of every fallible model operation.
@@ -88,13 +95,15 @@ struct DocError {
     std::string message;    // NoParagraph: the path text; Invalid: the message
     StoryRef story;         // NoStory
 
-    static DocError not_char_boundary(std::size_t off) { return {Kind::NotCharBoundary, off, {}, {}}; }
-    static DocError no_paragraph(const Path& p) { return {Kind::NoParagraph, 0, p.text(), {}}; }
+    static DocError not_char_boundary(std::size_t off) {
+        return {Kind::NotCharBoundary, off, {}, {}};
+    }
+    static DocError no_paragraph(const Path &p) { return {Kind::NoParagraph, 0, p.text(), {}}; }
     static DocError no_story(StoryRef s) { return {Kind::NoStory, 0, {}, s}; }
     static DocError invalid(std::string m) { return {Kind::Invalid, 0, std::move(m), {}}; }
 
     std::string text() const;
-    bool operator==(const DocError&) const = default;
+    bool operator==(const DocError &) const = default;
 };
 
 template <class T> using DocResult = core_base::Result<T, DocError>;

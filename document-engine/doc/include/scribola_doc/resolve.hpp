@@ -36,7 +36,7 @@ struct ResolvedChar {
 
     // The formatting of complex-script text.
     ResolvedChar complex() const;
-    bool operator==(const ResolvedChar&) const = default;
+    bool operator==(const ResolvedChar &) const = default;
 };
 
 struct ResolvedPara {
@@ -54,14 +54,14 @@ struct ResolvedPara {
     float indent_left_chars = 0, indent_right_chars = 0, indent_first_chars = 0;
     std::optional<std::uint8_t> outline_level;
     bool space_before_auto = false, space_after_auto = false;
-    bool contextual_spacing = false, mirror_indents = false, keep_next = false,
-         keep_lines = false, page_break_before = false, bidi = false, drop_cap_margin = false,
-         suppress_hyphens = false, suppress_line_numbers = false, top_line_punct = false;
+    bool contextual_spacing = false, mirror_indents = false, keep_next = false, keep_lines = false,
+         page_break_before = false, bidi = false, drop_cap_margin = false, suppress_hyphens = false,
+         suppress_line_numbers = false, top_line_punct = false;
     bool widow_control = true, kinsoku = true, word_wrap = true, overflow_punct = true,
          auto_space_de = true, auto_space_dn = true, snap_to_grid = true;
     props::Align align = props::Align::Left;
     std::uint8_t drop_cap = 0;
-    bool operator==(const ResolvedPara&) const = default;
+    bool operator==(const ResolvedPara &) const = default;
 };
 
 } // namespace scribola_doc::resolve

@@ -15,17 +15,68 @@ namespace scribola_doc::section {
 
 // The 62 ways of writing a number, stored as one byte.
 enum class NumFormat : std::uint8_t {
-    Decimal, UpperRoman, LowerRoman, UpperLetter, LowerLetter, Ordinal, CardinalText,
-    OrdinalText, DecimalZero, Bullet, None, Hex, Chicago, IdeographDigital, JapaneseCounting,
-    Aiueo, Iroha, DecimalFullWidth, DecimalHalfWidth, JapaneseLegal, JapaneseDigitalTenThousand,
-    DecimalEnclosedCircle, DecimalFullWidth2, AiueoFullWidth, IrohaFullWidth, Ganada, Chosung,
-    DecimalEnclosedFullstop, DecimalEnclosedParen, DecimalEnclosedCircleChinese,
-    IdeographEnclosedCircle, IdeographTraditional, IdeographZodiac, IdeographZodiacTraditional,
-    TaiwaneseCounting, IdeographLegalTraditional, TaiwaneseCountingThousand, TaiwaneseDigital,
-    ChineseCounting, ChineseLegalSimplified, ChineseCountingThousand, KoreanDigital,
-    KoreanCounting, KoreanLegal, KoreanDigital2, VietnameseCounting, RussianLower, RussianUpper,
-    NumberInDash, Hebrew1, Hebrew2, ArabicAlpha, ArabicAbjad, HindiVowels, HindiConsonants,
-    HindiNumbers, HindiCounting, ThaiLetters, ThaiNumbers, ThaiCounting, BahtText, DollarText
+    Decimal,
+    UpperRoman,
+    LowerRoman,
+    UpperLetter,
+    LowerLetter,
+    Ordinal,
+    CardinalText,
+    OrdinalText,
+    DecimalZero,
+    Bullet,
+    None,
+    Hex,
+    Chicago,
+    IdeographDigital,
+    JapaneseCounting,
+    Aiueo,
+    Iroha,
+    DecimalFullWidth,
+    DecimalHalfWidth,
+    JapaneseLegal,
+    JapaneseDigitalTenThousand,
+    DecimalEnclosedCircle,
+    DecimalFullWidth2,
+    AiueoFullWidth,
+    IrohaFullWidth,
+    Ganada,
+    Chosung,
+    DecimalEnclosedFullstop,
+    DecimalEnclosedParen,
+    DecimalEnclosedCircleChinese,
+    IdeographEnclosedCircle,
+    IdeographTraditional,
+    IdeographZodiac,
+    IdeographZodiacTraditional,
+    TaiwaneseCounting,
+    IdeographLegalTraditional,
+    TaiwaneseCountingThousand,
+    TaiwaneseDigital,
+    ChineseCounting,
+    ChineseLegalSimplified,
+    ChineseCountingThousand,
+    KoreanDigital,
+    KoreanCounting,
+    KoreanLegal,
+    KoreanDigital2,
+    VietnameseCounting,
+    RussianLower,
+    RussianUpper,
+    NumberInDash,
+    Hebrew1,
+    Hebrew2,
+    ArabicAlpha,
+    ArabicAbjad,
+    HindiVowels,
+    HindiConsonants,
+    HindiNumbers,
+    HindiCounting,
+    ThaiLetters,
+    ThaiNumbers,
+    ThaiCounting,
+    BahtText,
+    DollarText
 };
 inline constexpr int NUM_FORMAT_COUNT = 62;
 
@@ -57,12 +108,12 @@ struct Columns {
     float space = 36;
     bool separator = false;
     std::vector<std::pair<float, float>> widths; // (width, space after)
-    bool operator==(const Columns&) const = default;
+    bool operator==(const Columns &) const = default;
 };
 
 struct HeaderSet {
     std::optional<std::uint32_t> default_, first, even;
-    bool operator==(const HeaderSet&) const = default;
+    bool operator==(const HeaderSet &) const = default;
 };
 
 struct LineNumbering {
@@ -70,14 +121,14 @@ struct LineNumbering {
     std::uint32_t start = 0;
     float distance = 0;
     LineNumberRestart restart = LineNumberRestart::Page;
-    bool operator==(const LineNumbering&) const = default;
+    bool operator==(const LineNumbering &) const = default;
 };
 
 struct DocGrid {
     DocGridType type = DocGridType::Default;
     float line_pitch = 0;
     std::int32_t char_space = 0;
-    bool operator==(const DocGrid&) const = default;
+    bool operator==(const DocGrid &) const = default;
 };
 
 struct NoteProps {
@@ -85,13 +136,13 @@ struct NoteProps {
     std::optional<NumFormat> num_fmt;
     std::optional<std::uint32_t> num_start;
     std::optional<NoteRestart> num_restart;
-    bool operator==(const NoteProps&) const = default;
+    bool operator==(const NoteProps &) const = default;
 };
 
 struct PageBorders {
     props::Borders borders;
     std::string offset_from = "text"; // "text" or "page"
-    bool operator==(const PageBorders&) const = default;
+    bool operator==(const PageBorders &) const = default;
 };
 
 struct SectionProps {
@@ -128,8 +179,8 @@ struct SectionProps {
     // (x, width) of each text column, x from the left edge of the text area.
     std::vector<std::pair<float, float>> column_boxes() const;
     // Takes over each header and footer reference this section lacks.
-    void absorb(const SectionProps& other);
-    bool operator==(const SectionProps&) const = default;
+    void absorb(const SectionProps &other);
+    bool operator==(const SectionProps &) const = default;
 };
 
 } // namespace scribola_doc::section
@@ -138,5 +189,5 @@ namespace scribola_doc {
 using section::NumFormat;
 using section::SectionProps;
 // Appends `c` to `out` `n` times.
-void repeat_char(std::string& out, std::string_view c, std::size_t n);
+void repeat_char(std::string &out, std::string_view c, std::size_t n);
 } // namespace scribola_doc

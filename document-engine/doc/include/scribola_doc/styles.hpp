@@ -31,7 +31,7 @@ struct TableStyleParts {
     std::optional<props::Border> total_border_top;
     std::uint32_t band_size = 1;
     std::uint32_t col_band_size = 1;
-    bool operator==(const TableStyleParts&) const = default;
+    bool operator==(const TableStyleParts &) const = default;
 };
 
 struct Style {
@@ -50,7 +50,7 @@ struct Style {
     bool locked = false;
     bool default_ = false;
     std::optional<TableStyleParts> table;
-    bool operator==(const Style&) const = default;
+    bool operator==(const Style &) const = default;
 };
 
 struct StyleSheet {
@@ -65,12 +65,12 @@ struct StyleSheet {
     // The built-in catalogue a new document starts with.
     static StyleSheet builtin();
 
-    const Style* get(std::string_view id) const;
-    Style* get_mut(std::string_view id);
+    const Style *get(std::string_view id) const;
+    Style *get_mut(std::string_view id);
     // By id, else by display name with ASCII letters folded.
-    const Style* find(std::string_view name) const;
+    const Style *find(std::string_view name) const;
     // The inheritance chain, root first, at most 32 styles.
-    std::vector<const Style*> chain(std::string_view id) const;
+    std::vector<const Style *> chain(std::string_view id) const;
     std::string new_id(std::string_view display_name) const;
     void upsert(Style s);
     std::optional<Style> remove(std::string_view id);
@@ -80,13 +80,13 @@ struct StyleSheet {
     // Effective formatting.
     std::pair<props::ParaProps, props::CharProps>
     style_para_props(std::string_view id, props::ParaProps para, props::CharProps chr) const;
-    resolve::ResolvedPara resolve_para_in(const props::ParaProps& para,
-                                          const props::ParaProps* extra = nullptr) const;
-    resolve::ResolvedChar resolve_char_in(const std::optional<std::string>& para_style,
-                                          const props::CharProps* extra,
-                                          const props::CharProps& run) const;
+    resolve::ResolvedPara resolve_para_in(const props::ParaProps &para,
+                                          const props::ParaProps *extra = nullptr) const;
+    resolve::ResolvedChar resolve_char_in(const std::optional<std::string> &para_style,
+                                          const props::CharProps *extra,
+                                          const props::CharProps &run) const;
 
-    bool operator==(const StyleSheet&) const = default;
+    bool operator==(const StyleSheet &) const = default;
 };
 
 } // namespace scribola_doc::styles

@@ -15,7 +15,7 @@ struct EffectComponent {
     std::uint8_t r = 0, g = 0, b = 0;
     float size = 0;
     float alpha = 0;
-    bool operator==(const EffectComponent&) const = default;
+    bool operator==(const EffectComponent &) const = default;
 };
 
 struct TextEffects {
@@ -26,11 +26,11 @@ struct TextEffects {
     std::optional<EffectComponent> reflection;
 
     // Every component that `other` sets replaces this record's.
-    void overlay(const TextEffects& other);
+    void overlay(const TextEffects &other);
     // A copy with every number brought into range; nothing when no component survives.
     std::optional<TextEffects> sanitized() const;
     bool is_empty() const { return *this == TextEffects{}; }
-    bool operator==(const TextEffects&) const = default;
+    bool operator==(const TextEffects &) const = default;
 };
 
 } // namespace scribola_doc::wordart

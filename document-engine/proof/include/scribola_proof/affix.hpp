@@ -115,6 +115,9 @@ public:
     std::vector<std::u32string> map;
     std::vector<std::pair<std::string, std::string>> rep;
     std::vector<std::string> sources;
+    // Every continuation flag of a suffix rule: only suffixes whose flag is
+    // here can be the second of two, so the search for one skips the others.
+    FlagMask suffix_continuations = 0;
 
 private:
     bool has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;

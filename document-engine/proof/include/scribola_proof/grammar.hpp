@@ -3,8 +3,10 @@
 // language helpers the spelling side shares with them.
 //
 // The checkers plug in here: each returns its findings (kind 1, its own
-// language, sorted by start and end). Until a language's rules exist its
-// checker finds nothing. `sentence_start` is false for list items.
+// language, sorted by start and end). `sentence_start` is false for list
+// items. A language's checker is installed with set_grammar_checker; until
+// then the language's entry below finds nothing.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,11 @@
 #include "scribola_proof/proof.hpp"
 
 namespace scribola_proof {
+using GrammarChecker = std::function<std::vector<Issue>(std::string_view text, bool sentence_start)>;
+// Installs (or, when empty, removes) the grammar checker of a language. The
+// English checker serves all three English dialects.
+void set_grammar_checker(ProofLang lang, GrammarChecker checker);
+
 std::vector<Issue> grammar_en(std::string_view text, bool sentence_start);
 // The Italian "qual'è" / "qual'era": the correction "qual è" / "qual era", or nothing.
 std::optional<std::string> qual_apostrophe(std::string_view lower_word);

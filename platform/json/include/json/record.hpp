@@ -303,6 +303,45 @@ template <class X, class C = Codec<X>> struct MapCodec {
 };
 template <class X> struct Codec<std::map<std::string, X>> : MapCodec<X> {};
 
+// A JSON array of exactly two elements ("a tuple of size 2").
+template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct PairCodec {
+    static constexpr std::string_view expected = "a tuple of size 2";
+    static bool read(Reader& r, std::pair<A, B>& out) {
+        if (!begin_seq(r, expected))
+            return false;
+        bool first = true;
+        bool ok = true;
+        for (int i = 0; ok && i < 2; ++i) {
+            Next n = seq_has_next(r, first);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                ok = r.fail_unplaced(invalid_length(i, expected));
+            else
+                ok = i == 0 ? CA::read(r, out.first) : CB::read(r, out.second);
+        }
+        r.leave();
+        if (ok)
+            return end_seq(r);
+        detail::settle_seq(r);
+        return r.place_error();
+    }
+    static bool read(Tree& t, const Value& v, std::pair<A, B>& out) {
+        const Array* a = v.as_array();
+        if (!a)
+            return t.fail(invalid_type(describe(v), expected));
+        if (a->size() < 2)
+            return t.fail(invalid_length(a->size(), expected));
+        if (!CA::read(t, (*a)[0], out.first) || !CB::read(t, (*a)[1], out.second))
+            return false;
+        if (a->size() > 2)
+            return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(2)
+                                                                : "fewer elements in array"));
+        return true;
+    }
+};
+template <class A, class B> struct Codec<std::pair<A, B>> : PairCodec<A, B> {};
+
 // --- records --------------------------------------------------------------------------------
 
 namespace detail {
@@ -324,11 +363,16 @@ template <class T> constexpr bool refuses_unknown() {
         return false;
 }
 
+// "struct Who", or "struct variant Prose::Item" for the case of a union.
 template <class T> std::string struct_name() {
-    return "struct " + std::string(Record<T>::name);
+    if constexpr (requires { Record<T>::kind; })
+        return std::string(Record<T>::kind) + " " + std::string(Record<T>::name);
+    else
+        return "struct " + std::string(Record<T>::name);
 }
 template <class T> std::string struct_with_elements() {
-    return struct_name<T>() + " with " + std::to_string(field_count<T>()) + " elements";
+    constexpr std::size_t n = field_count<T>();
+    return struct_name<T>() + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
 
 // Calls fn(field, index) for the field of this index.
@@ -581,9 +625,20 @@ bool read_case_at(std::size_t index, Tree& t, const Value& payload, U& out,
     return result;
 }
 
+// The std::variant of a union: the type itself, or what Union<U>::get gives.
+template <class U> auto& cases_of(U& u) {
+    if constexpr (requires { Union<U>::get(u); })
+        return Union<U>::get(u);
+    else
+        return u;
+}
+
 template <class U> bool read_payload(std::size_t index, Tree& t, const Value& payload, U& out) {
-    static_assert(std::variant_size_v<U> == Union<U>::names.size());
-    return read_case_at(index, t, payload, out, std::make_index_sequence<std::variant_size_v<U>>());
+    auto& cases = cases_of(out);
+    using V = std::decay_t<decltype(cases)>;
+    static_assert(std::variant_size_v<V> == Union<U>::names.size());
+    return read_case_at(index, t, payload, cases,
+                        std::make_index_sequence<std::variant_size_v<V>>());
 }
 
 } // namespace detail

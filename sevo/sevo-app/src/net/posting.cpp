@@ -1,5 +1,6 @@
 // Posting threads and messages and acting on messages.
 #include "core_clients/utf8.hpp"
+#include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "json/read.hpp"
 
@@ -30,14 +31,6 @@ template <class T> json::Value or_null(const std::optional<T>& v) {
         return number(*v);
     else
         return json::Value(*v);
-}
-
-// A free JSON value of an answer body.
-core_base::Result<json::Value, std::string> answer_value(const std::string& body) {
-    auto v = json::parse(body);
-    if (!v)
-        return core_base::err("nečitelná odpověď: " + v.error().text());
-    return std::move(v).value();
 }
 
 std::optional<std::int64_t> integer_member(const json::Value& v, const char* key) {
@@ -169,7 +162,7 @@ struct Runner {
                               json::Object{{"title", r.title}, {"body", r.body}});
         if (!sent)
             return Outcome::failed(std::move(sent).error());
-        auto answer = answer_value(*sent);
+        auto answer = decode_value(*sent);
         if (!answer)
             return Outcome::failed(std::move(answer).error());
         if (auto thread = integer_member(*answer, "id"))

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core_base/channel.hpp"
+#include "sevo_app/net/live.hpp"
 #include "json/value.hpp"
 
 namespace sevo_app::net {
@@ -119,9 +120,9 @@ struct Reply {
         std::string text;
         std::int64_t local = 0;
     };
-    // One realtime event: the JSON object of the frame, its kind under "t".
+    // One realtime event.
     struct Live {
-        json::Value event;
+        net::Live event;
     };
     struct Connection {
         bool up = false;

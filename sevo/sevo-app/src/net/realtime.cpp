@@ -1,4 +1,4 @@
-#include "sevo_app/net/live.hpp"
+#include "sevo_app/net/realtime.hpp"
 
 #include <system_error>
 #include <thread>
@@ -6,8 +6,9 @@
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
 #include "net/url.hpp"
+#include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"
-#include "json/read.hpp"
+#include "json/pull.hpp"
 
 namespace sevo_app::net {
 
@@ -57,13 +58,12 @@ live_headers(const std::string& address, const std::optional<std::string>& token
 }
 
 std::optional<Reply> decode_live(std::string_view text) {
-    auto v = json::parse(text);
-    if (!v)
+    ::json::Reader r(text);
+    auto event = read_live(r);
+    // One event, and only white space after it.
+    if (!event || !::json::end_of_text(r))
         return std::nullopt;
-    const auto* tag = v->get("t");
-    if (!tag || !tag->is_string())
-        return std::nullopt;
-    return Reply(Reply::Live{std::move(v).value()});
+    return Reply(Reply::Live{std::move(event).value()});
 }
 
 void run_live(const std::string& server, const std::string& who,

@@ -1,0 +1,94 @@
+// A chat-like log of 1,000 rows (avatar, two text lines, hover styles) in a
+// 1280 x 800 headless window: about 5,000 elements per frame.
+#include "ui/headless.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+using namespace ui;
+
+namespace {
+
+struct ChatLog {
+    ScrollHandle scroll;
+    Div render(Window&, Context<ChatLog>&) {
+        Div list = div().id("log").size_full().flex_col().overflow_y_scroll().track_scroll(scroll).bg(white());
+        for (int i = 0; i < 1000; ++i) {
+            list.add_child(div()
+                               .id(ElementId("row", i))
+                               .flex_row()
+                               .gap(10)
+                               .px_(16)
+                               .py(6)
+                               .group("row")
+                               .hover([](StyleEdit& s) { s.bg(rgb(0xF4F4F2)); })
+                               .child(div().size(36).rounded(8).bg(rgb(0x5F7434 + uint32_t(i % 7) * 0x101010)))
+                               .child(div()
+                                          .flex_col()
+                                          .flex_1()
+                                          .child(div()
+                                                     .font_weight(700)
+                                                     .group_hover("row", [](StyleEdit& s) { s.text_color(rgb(0x3A6EA5)); })
+                                                     .child("Uživatel " + std::to_string(i % 40)))
+                                          .child(div()
+                                                     .text_color(rgb(0x616061))
+                                                     .child("Zpráva " + std::to_string(i) +
+                                                            ": posílám podklady k poradě, prosím o kontrolu do pátku."))));
+        }
+        return list;
+    }
+};
+
+struct Fixture {
+    TestApp t;
+    TestWindow w;
+    Fixture() : w(t.open_window<ChatLog>({1280, 800}, [](Window&, Context<ChatLog>&) { return ChatLog{}; })) {
+        w.mouse_move({200, 100});
+    }
+};
+
+void BM_Frame(benchmark::State& state) {
+    Fixture f;
+    Window& win = f.w.window();
+    double layout = 0, prepaint = 0, paint = 0;
+    for (auto _ : state) {
+        win.draw();
+        auto& t = win.last_frame_timings();
+        layout += std::chrono::duration<double, std::milli>(t.layout).count();
+        prepaint += std::chrono::duration<double, std::milli>(t.prepaint).count();
+        paint += std::chrono::duration<double, std::milli>(t.paint).count();
+    }
+    double n = double(state.iterations());
+    state.counters["layout_ms"] = layout / n;
+    state.counters["prepaint_ms"] = prepaint / n;
+    state.counters["scene_ms"] = paint / n;
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+// Drawing the frame's scene into pixels with cairo.
+void BM_Rasterize(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) benchmark::DoNotOptimize(f.w.render());
+}
+BENCHMARK(BM_Rasterize)->Unit(benchmark::kMillisecond);
+
+// An unchanged frame shapes no text again; the tree and its frame stay small.
+void BM_UnchangedFrameShapesNothing(benchmark::State& state) {
+    std::size_t before = mallinfo2().uordblks;
+    Fixture f;
+    std::size_t after = mallinfo2().uordblks;
+    Window& win = f.w.window();
+    uint64_t reshaped = 0;
+    for (auto _ : state) {
+        uint64_t shaped = f.t.app().text_system().stats().shaped;
+        win.draw();
+        reshaped += f.t.app().text_system().stats().shaped - shaped;
+    }
+    if (reshaped != 0) state.SkipWithError("an unchanged frame shaped text again");
+    state.counters["reshaped"] = double(reshaped);
+    state.counters["app_and_frame_MB"] = double(after - before) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_UnchangedFrameShapesNothing)->Unit(benchmark::kMillisecond);
+
+} // namespace

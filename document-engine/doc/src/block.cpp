@@ -1,0 +1,153 @@
+#include "scribola_doc/block.hpp"
+
+#include <algorithm>
+
+#include "scribola_doc/document.hpp"
+
+namespace scribola_doc {
+
+BlockRef::BlockRef(Block b) : p_(std::make_shared<Block>(std::move(b))) {}
+
+Block &BlockRef::make_mut() {
+    if (p_.use_count() != 1)
+        p_ = std::make_shared<Block>(*p_);
+    return *p_;
+}
+
+Block BlockRef::take() && {
+    if (p_.use_count() == 1)
+        return std::move(*p_);
+    return *p_;
+}
+
+bool operator==(const BlockRef &a, const BlockRef &b) {
+    return *a.p_ == *b.p_;
+}
+
+Blocks::Blocks(std::initializer_list<BlockRef> l) {
+    for (auto &b : l)
+        push_back(b);
+}
+
+std::pair<std::size_t, std::size_t> Blocks::locate(std::size_t i) const {
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
+    std::size_t c = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    return {c, i - starts_[c]};
+}
+
+Blocks::Chunk &Blocks::own(std::size_t c) {
+    if (chunks_[c].use_count() != 1)
+        chunks_[c] = std::make_shared<Chunk>(*chunks_[c]);
+    return *chunks_[c];
+}
+
+void Blocks::reindex(std::size_t from) {
+    starts_.resize(chunks_.size());
+    std::size_t n = from == 0 ? 0 : starts_[from - 1] + chunks_[from - 1]->size();
+    for (std::size_t c = from; c < chunks_.size(); ++c) {
+        starts_[c] = n;
+        n += chunks_[c]->size();
+    }
+    size_ = n;
+}
+
+const BlockRef &Blocks::operator[](std::size_t i) const {
+    auto [c, p] = locate(i);
+    return (*chunks_[c])[p];
+}
+
+BlockRef &Blocks::operator[](std::size_t i) {
+    auto [c, p] = locate(i);
+    return own(c)[p];
+}
+
+void Blocks::push_back(BlockRef b) {
+    if (chunks_.empty() || chunks_.back()->size() >= CHUNK) {
+        chunks_.push_back(std::make_shared<Chunk>());
+        chunks_.back()->reserve(CHUNK);
+        starts_.push_back(size_);
+    }
+    own(chunks_.size() - 1).push_back(std::move(b));
+    ++size_;
+}
+
+void Blocks::insert(std::size_t at, BlockRef b) {
+    if (at >= size_) {
+        push_back(std::move(b));
+        return;
+    }
+    auto [c, p] = locate(at);
+    Chunk &ch = own(c);
+    ch.insert(ch.begin() + static_cast<std::ptrdiff_t>(p), std::move(b));
+    if (ch.size() >= 2 * CHUNK) {
+        auto tail = std::make_shared<Chunk>(std::make_move_iterator(ch.begin() + CHUNK),
+                                            std::make_move_iterator(ch.end()));
+        ch.erase(ch.begin() + CHUNK, ch.end());
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(tail));
+    }
+    reindex(c);
+}
+
+BlockRef Blocks::take(std::size_t at) {
+    auto [c, p] = locate(at);
+    Chunk &ch = own(c);
+    BlockRef out = std::move(ch[p]);
+    ch.erase(ch.begin() + static_cast<std::ptrdiff_t>(p));
+    if (ch.empty())
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+    reindex(c);
+    return out;
+}
+
+void Blocks::erase(std::size_t first, std::size_t last) {
+    last = std::min(last, size_);
+    if (first >= last)
+        return;
+    auto [c, p] = locate(first);
+    std::size_t n = last - first;
+    std::size_t ci = c;
+    while (n > 0) {
+        std::size_t avail = chunks_[ci]->size() - p;
+        if (p == 0 && avail <= n) {
+            // The whole chunk goes: drop it without copying.
+            n -= avail;
+            chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(ci));
+            continue;
+        }
+        std::size_t k = std::min(avail, n);
+        Chunk &ch = own(ci);
+        ch.erase(ch.begin() + static_cast<std::ptrdiff_t>(p),
+                 ch.begin() + static_cast<std::ptrdiff_t>(p + k));
+        n -= k;
+        ++ci;
+        p = 0;
+    }
+    reindex(c);
+}
+
+void Blocks::clear() {
+    chunks_.clear();
+    starts_.clear();
+    size_ = 0;
+}
+
+Blocks Blocks::slice(std::size_t first, std::size_t last) const {
+    Blocks out;
+    for (std::size_t i = first; i < last && i < size_; ++i)
+        out.push_back((*this)[i]);
+    return out;
+}
+
+bool operator==(const Blocks &a, const Blocks &b) {
+    if (a.size() != b.size())
+        return false;
+    auto ib = b.begin();
+    for (const BlockRef &x : a) {
+        if (!(x == *ib))
+            return false;
+        ++ib;
+    }
+    return true;
+}
+
+} // namespace scribola_doc

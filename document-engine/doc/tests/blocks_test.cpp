@@ -1,0 +1,71 @@
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+
+using namespace scribola_doc;
+
+namespace {
+std::vector<std::string> texts(const Blocks &b) {
+    std::vector<std::string> out;
+    for (auto &x : b)
+        out.push_back(x->para()->text);
+    return out;
+}
+BlockRef p(const std::string &t) {
+    return para_block(fx::text_para(t));
+}
+} // namespace
+
+// The chunked list behaves like a vector of handles through random edits,
+// across chunk boundaries, and a copy never sees the original's later writes.
+TEST(BlockList, MatchesAVectorAndKeepsCopiesApart) {
+    std::mt19937 rng(7);
+    Blocks list;
+    std::vector<std::string> model;
+    for (int i = 0; i < 300; ++i) {
+        list.push_back(p(std::to_string(i)));
+        model.push_back(std::to_string(i));
+    }
+    for (int step = 0; step < 2000; ++step) {
+        Blocks before = list;
+        std::vector<std::string> before_model = model;
+        std::size_t n = model.size();
+        switch (rng() % 4) {
+        case 0: {
+            std::size_t at = rng() % (n + 1);
+            list.insert(at, p("i" + std::to_string(step)));
+            model.insert(model.begin() + at, "i" + std::to_string(step));
+            break;
+        }
+        case 1:
+            if (n > 1) {
+                std::size_t at = rng() % n;
+                EXPECT_EQ(list.take(at)->para()->text, model[at]);
+                model.erase(model.begin() + at);
+            }
+            break;
+        case 2:
+            if (n > 1) {
+                std::size_t a = rng() % n, b = a + rng() % 150;
+                list.erase(a, b);
+                model.erase(model.begin() + a, model.begin() + std::min(b, n));
+            }
+            break;
+        default:
+            if (n > 0) {
+                std::size_t at = rng() % n;
+                list[at].make_mut().para()->text += "!";
+                model[at] += "!";
+            }
+        }
+        ASSERT_EQ(list.size(), model.size());
+        if (step % 50 == 0) {
+            ASSERT_EQ(texts(list), model);
+            ASSERT_EQ(texts(before), before_model);
+        }
+    }
+    ASSERT_EQ(texts(list), model);
+    EXPECT_EQ(list.slice(1, 3).size(), std::min<std::size_t>(2, model.size() - 1));
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The narrow interfaces through which the session reaches services that other
+// parts of the engine provide: page layout, document protection, content
+// controls, the drawing-object selection and the column-selection runner.
+// Each has a default that keeps a session without those parts working.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "json/value.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_engine/cmd.hpp"
+
+namespace scribola_engine::session {
+
+// A laid-out document; the layout engine derives its own type from it.
+struct DocLayout {
+    virtual ~DocLayout() = default;
+};
+
+// Paragraph layouts kept between layouts.
+struct LayoutCache {
+    virtual ~LayoutCache() = default;
+    virtual void clear() {}
+};
+
+// What a cached layout was made from; a layout is reused while this is equal.
+struct LayoutKey {
+    std::uint64_t generation = 0;
+    std::uint8_t mode = 0; // effective view mode
+    float page_width = 0;
+    float read_height = 0;
+    std::optional<float> line_spacing;
+    bool proofing = true;
+    std::uint8_t numeral = 0;
+    bool hide_markup = false, hide_insertions = false, hide_deletions = false, balloons = false;
+    std::optional<std::string> outline_view;
+    std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> typing_word;
+};
+
+// Everything the layout engine is called with.
+struct LayoutOptions {
+    LayoutKey key;
+    std::string file_name, file_path;
+    bool field_codes = false;
+    bool show_hidden = false;
+    bool mark_grammar = true, ignore_uppercase = true, ignore_numbers = true,
+         ignore_internet = true;
+    bool show_comments = true;
+};
+
+using LayoutFn = std::function<std::shared_ptr<const DocLayout>(
+    const scribola_doc::Document&, LayoutCache&, const LayoutOptions&)>;
+
+// A drawing object of the selection as the availability checks see it.
+struct SelectedObject {
+    enum class Kind : std::uint8_t { Picture, Shape, Group, Graphic };
+    enum class GraphicKind : std::uint8_t { None, Chart, SmartArt, Ink, Other };
+    Kind kind = Kind::Picture;
+    bool canvas = false;          // a group that is a drawing canvas
+    bool floating = false;
+    bool connector = false;       // a shape of a connector kind
+    bool holds_ink = false;       // a group with an ink graphic among its members
+    GraphicKind graphic = GraphicKind::None;
+    bool editable_data = false;   // chart or SmartArt data this program edits
+};
+
+struct TextBoxTarget {
+    std::uint32_t id = 0;
+    bool links_on = false;
+};
+
+struct ProtectVerdict {
+    // The command may change only the editable regions of the document.
+    bool editable_only = false;
+};
+
+class Session;
+
+struct Services {
+    // Page layout; the default makes an empty layout.
+    LayoutFn layout;
+    // Document protection: refuses the command or says it is limited to editable regions.
+    std::function<core_base::Result<ProtectVerdict, cmd::CmdError>(Session&, std::string_view,
+                                                                   const json::Value&)>
+        protect_check;
+    // Whether nothing outside the editable regions changed against the snapshot.
+    std::function<bool(const Session&, const scribola_doc::Document&)> editable_regions_kept;
+    // Content controls: before typing (may hand over typing formatting) and before deleting.
+    std::function<core_base::Result<std::optional<scribola_doc::props::CharProps>, cmd::CmdError>(
+        Session&)>
+        prepare_edit;
+    std::function<core_base::Result<void, cmd::CmdError>(Session&, const scribola_doc::Pos&,
+                                                         const scribola_doc::Pos&)>
+        check_delete;
+    // Runs a handler once, or once per column segment or cell.
+    std::function<cmd::CmdResult(Session&, const CommandSpec&, const json::Value&)> intercept;
+    // The drawing objects: selected (first one first), picked for grouping, text-box target.
+    std::function<std::vector<SelectedObject>(const Session&)> selected_objects;
+    std::function<std::size_t(const Session&)> picked_objects;
+    std::function<std::optional<TextBoxTarget>(const Session&)> text_box_target;
+    // Records formatting differences against the snapshot as tracked changes.
+    std::function<void(Session&, const scribola_doc::Document&)> track_formatting;
+    // Connectors: whether a command moves shapes, and rerouting (true when it changed something).
+    std::function<bool(std::string_view)> reroutes_after;
+    std::function<bool(Session&)> reroute;
+    // The canonical name of a bibliography style the citation commands know.
+    std::function<std::optional<std::string>(std::string_view)> find_citation_style;
+    // A fresh paragraph-layout cache.
+    std::function<std::unique_ptr<LayoutCache>()> new_layout_cache;
+
+    static Services defaults();
+};
+
+} // namespace scribola_engine::session

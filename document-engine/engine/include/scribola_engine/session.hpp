@@ -1,0 +1,360 @@
+#pragma once
+// The editing session: the one object that owns an open document, its
+// selection, typing state, undo history, view and option settings, the cached
+// layout, the queue of requests to the host, and the shared command table.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json/value.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_engine/cmd.hpp"
+#include "scribola_engine/services.hpp"
+
+namespace scribola_engine::session {
+
+using scribola_doc::Document;
+using scribola_doc::Pos;
+using scribola_doc::StoryRef;
+using scribola_doc::props::CharProps;
+
+// ---- selection ----
+
+struct Selection {
+    Pos anchor;
+    Pos focus;
+
+    static Selection caret(const Pos& p) { return {p, p}; }
+    bool collapsed() const { return anchor == focus; }
+    // The two ends in document order; equal ends give the anchor first.
+    std::pair<Pos, Pos> ordered() const;
+    bool operator==(const Selection&) const = default;
+};
+
+// A rectangular range of cells of one table, as (row, column) pairs.
+struct CellRange {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+    bool operator==(const CellRange&) const = default;
+};
+
+// A column or table-cell selection, valid only while the selection equals `made_for`.
+struct BlockSelection {
+    Selection made_for;
+    std::vector<std::pair<Pos, Pos>> segments;
+    std::optional<CellRange> cells;
+    bool cell_flag = false;
+    float x_from = 0, x_to = 0;
+    bool operator==(const BlockSelection&) const = default;
+};
+
+// The caret inside an equation: the indices down the node tree and the offset.
+// Kept opaque here; the equation editor gives it its meaning and clamps it.
+struct MathCursor {
+    std::vector<std::uint32_t> path;
+    std::size_t off = 0;
+    bool operator==(const MathCursor&) const = default;
+};
+
+// An equation object being edited in place.
+struct EquationEdit {
+    StoryRef story;
+    scribola_doc::Path path;
+    std::size_t off = 0;
+    MathCursor cursor;
+    std::uint64_t stamp = 0;
+    bool operator==(const EquationEdit&) const = default;
+};
+
+// ---- settings ----
+
+enum class ViewMode : std::uint8_t { Print = 0, Web = 1, Draft = 2, Read = 3, Outline = 4 };
+enum class Numeral : std::uint8_t { Arabic = 0, Hindi = 1, Context = 2, System = 3 };
+
+struct OutlineState {
+    std::vector<std::string> collapsed;
+    std::optional<std::uint8_t> shown_level;
+    bool first_line_only = false;
+    bool hide_formatting = false;
+    bool operator==(const OutlineState&) const = default;
+};
+
+struct ViewState {
+    double zoom = 1.0;
+    ViewMode mode = ViewMode::Print;
+    bool read_mode = false, focus_mode = false, full_screen_view = false, marks = false,
+         ruler = true, gridlines = false, table_gridlines = true, nav_pane = false,
+         styles_pane = false, style_inspector = false, comments_pane = false,
+         clipboard_pane = false, smart_art_pane = false, accessibility_pane = false,
+         alt_text_pane = false, format_shape_pane = false, multi_page = false,
+         single_column = false;
+    std::string fit;
+    bool dark_mode = false, show_markup = true, track_changes_pane = false, proofing = true;
+    Numeral numeral = Numeral::Arabic;
+    bool hide_ink = false, field_codes = false, hide_white_space = false, design_mode = false,
+         full_screen = false;
+    json::Value draw;
+    OutlineState outline;
+    // Not serialised.
+    float web_width = 800, read_width = 300, read_height = 500, read_text_size = 1.0f;
+    std::optional<float> read_line_spacing, read_column_width;
+    std::uint8_t read_page_color = 0;
+
+    // The "view.state" form, in its key order.
+    json::Value to_json() const;
+};
+
+struct FormattingMarks {
+    bool tabs = false, spaces = false, paragraphs = false, hidden = false;
+    bool operator==(const FormattingMarks&) const = default;
+};
+
+struct Prefs {
+    std::string author = "Scribola User";
+    std::string initials;
+    std::optional<std::uint8_t> units;
+    std::optional<std::string> region;
+    bool typing_replaces_selection = true;
+    bool insert_key_overtype = false;
+    bool overtype = false;
+    FormattingMarks marks;
+    bool check_spelling = true, mark_grammar = true, ignore_uppercase = true,
+         ignore_numbers = true, ignore_internet = true;
+    std::optional<std::string> dictionaries_folder, user_templates_folder;
+};
+
+// The review display options the session itself reads.
+struct TrackOptions {
+    bool comments = true, ink = true, insertions_deletions = true, formatting = true,
+         track_formatting = true;
+    std::optional<bool> insert_mark_shown, delete_mark_shown;
+    std::uint8_t balloons = 2; // revisions 0, inline 1, commentsAndFormatting 2
+};
+
+struct Region {
+    enum class Rule : std::uint8_t { Metric, Imperial, FromTerritory };
+    std::string language = "en";
+    std::string territory = "US";
+    Rule paper = Rule::FromTerritory;
+    Rule measurement = Rule::FromTerritory;
+
+    // "en-GB", "cs_CZ": language and territory; rules derive from the territory.
+    static Region from_tag(std::string_view tag);
+    bool uses_letter() const;
+    bool uses_inches() const;
+};
+
+// The mail-merge data that the availability checks look at.
+struct MailMerge {
+    std::vector<std::string> fields;
+    std::vector<json::Value> records;
+};
+
+// A document that a command such as compare or merge produced.
+struct GeneratedDocument {
+    std::string title, second;
+    Document document;
+};
+
+// An open password that is overwritten with zero bytes before it is released.
+class Secret {
+public:
+    Secret() = default;
+    explicit Secret(std::string s) : s_(std::move(s)) {}
+    Secret(const Secret&) = default;
+    Secret& operator=(const Secret& o);
+    ~Secret() { wipe(); }
+    void wipe();
+    const std::string& value() const { return s_; }
+    bool empty() const { return s_.empty(); }
+
+private:
+    std::string s_;
+};
+
+// ---- undo ----
+
+struct Undo {
+    std::string label;
+    Document document;
+    Selection selection;
+    std::optional<BlockSelection> block_selection;
+    std::optional<CharProps> typing_props;
+};
+using UndoRef = std::shared_ptr<Undo>;
+
+// A request to the host user interface: {"open": name, ...}.
+using UiRequest = json::Value;
+
+struct TypingWord {
+    Pos pos;
+    std::size_t start = 0, end = 0;
+    bool operator==(const TypingWord&) const = default;
+};
+
+struct Reveal {
+    Selection selection;
+    std::optional<std::uint64_t> seq;
+};
+
+struct MacroRecording {
+    std::vector<std::pair<std::string, json::Value>> steps;
+};
+
+struct PendingMove {
+    std::uint32_t revision = 0;
+};
+
+struct AutocorrectUndo {
+    std::string corrected;
+    std::optional<std::string> further;
+    std::uint64_t at = 0;
+};
+
+class Session {
+public:
+    // ---- document and selection ----
+    Document document;
+    Selection selection;
+    std::optional<BlockSelection> block_selection;
+    std::vector<Pos> extra_objects;
+    std::optional<EquationEdit> equation_edit;
+    std::optional<Selection> part_return_selection;
+    std::optional<CharProps> pending_typing_props;
+    std::optional<TypingWord> typing_word_rec;
+    std::optional<Selection> typing_merge_selection;
+    // The selection ends that a column selection reports for `made_for`.
+    std::optional<std::pair<Selection, Selection>> sel_ends_cache;
+    // Remembered column of vertical caret movement.
+    std::optional<float> goal_x;
+
+    // ---- command machinery ----
+    std::shared_ptr<const Registry> registry;
+    std::optional<std::pair<std::string, json::Value>> last_command;
+    std::optional<MacroRecording> macro_recording;
+    std::string last_error;
+    bool hint_quiet = false, hint_reveal = false, hint_reveal_soft = false, hint_extra = false;
+    bool selection_moved = false, host_notice = false, host_notice_suppressed = false;
+    bool merge_next = false, merge_equation_typing = false;
+    std::deque<UiRequest> ui_requests;
+    std::optional<Reveal> reveal;
+    // The id of the command whose handler is running (empty outside a run).
+    std::string running_command;
+    Services services;
+
+    // ---- history ----
+    std::vector<UndoRef> undo_stack, redo_stack;
+    std::uint64_t undo_base = 0;
+    bool typing_chain = false;
+    bool step_open = false;
+    std::uint64_t generation = 1;
+    std::uint64_t doc_epoch = 1;
+    std::uint64_t history_epoch = 0;
+    bool modified = false;
+    std::vector<Pos> edit_positions;
+    std::uint64_t go_back_cursor = 0;
+    std::optional<PendingMove> pending_move;
+    std::optional<AutocorrectUndo> autocorrect_undo;
+    std::map<std::string, json::Value> editable_ranges;
+    std::vector<GeneratedDocument> generated_documents;
+
+    // ---- file and identity ----
+    std::optional<std::string> file_path;
+    std::optional<std::string> document_name;
+    std::optional<Secret> password;
+    std::string citation_style = "APA";
+    std::optional<std::string> user_dictionary_dir;
+    std::optional<std::vector<std::uint8_t>> file_bytes;
+
+    // ---- settings and host-side state ----
+    ViewState view;
+    Prefs prefs;
+    TrackOptions track_options;
+    Region system_region;
+    std::vector<std::string> clipboard_history;
+    std::map<std::string, std::string> autotext;
+    MailMerge mail_merge;
+
+    // ---- layout ----
+    struct CachedLayout {
+        std::shared_ptr<const DocLayout> layout;
+        LayoutKey key;
+    };
+    std::optional<CachedLayout> cached_layout;
+    std::unique_ptr<LayoutCache> layout_cache;
+
+    // ---- construction and lifecycle ----
+    explicit Session(Document doc);
+    Session(Document doc, std::shared_ptr<const Registry> registry);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void set_document(Document doc);
+    Document blank_document() const;
+
+    // ---- queries ----
+    CharProps caret_props() const;
+    CharProps typing_props() const;
+    std::uint8_t units() const;
+    std::string user_initials() const;
+    void stamp_save();
+    std::pair<std::string, std::string> resolved_filenames() const;
+    // Writes the user dictionary into `user_dictionary_dir`; a failure is only logged.
+    void save_user_dictionary(const std::vector<std::string>& words) const;
+    const std::string& author() const { return prefs.author; }
+    bool track_changes() const { return document.settings.track_revisions; }
+
+    // ---- selection queries ----
+    const Selection& sel_ends() const;
+    const CellRange* cell_range() const;
+    const std::vector<std::pair<Pos, Pos>>* column_segments() const;
+    bool selects_whole_story() const;
+    std::string selected_text() const;
+    void clamp_selection();
+
+    // ---- dispatch ----
+    cmd::CmdResult run(std::string_view id, const json::Value& args);
+
+    // ---- undo ----
+    bool checkpoint(std::string_view label);
+    void push_undo(std::string_view label, Document doc, Selection sel);
+    bool undo();
+    bool redo();
+    std::uint64_t undo_steps(std::uint64_t n);
+    // The absolute position of the next step: undo_base + the stack's length.
+    std::uint64_t undo_mark() const { return undo_base + undo_stack.size(); }
+    void merge_undo_since(std::uint64_t mark);
+    void reset_history();
+    std::optional<Pos> go_back();
+    void record_edit_position();
+
+    // ---- layout and host requests ----
+    std::shared_ptr<const DocLayout> layout();
+    std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> typing_word();
+    std::shared_ptr<const DocLayout>
+    fresh_layout(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word);
+    void relayout();
+    std::shared_ptr<const DocLayout> export_layout_with(bool with_markup) const;
+    void reset_generation(std::uint64_t g);
+    void push_ui_request(UiRequest request);
+
+    static constexpr std::size_t UNDO_LIMIT = 500;
+    static constexpr std::size_t UI_QUEUE_LIMIT = 64;
+
+private:
+    void advance_history_epoch();
+    LayoutKey layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word,
+                         LayoutOptions& opts) const;
+};
+
+// Whether two documents hold the same content; shared blocks compare by identity first.
+bool same_content(const Document& a, const Document& b);
+
+} // namespace scribola_engine::session

@@ -1,0 +1,195 @@
+// The handlers built with the session: typing, Enter, line break, the delete
+// keys, overtype, undo and redo, plus the caret placement and the bold and
+// italic toggles the session's own scripts need. Every other command answers
+// that its handler is not built yet.
+#include <unicode/utf8.h>
+
+#include "command_handlers.hpp"
+#include "scribola_engine/edit.hpp"
+#include "scribola_engine/session.hpp"
+
+namespace scribola_engine::cmd {
+
+using scribola_doc::Pos;
+using session::Selection;
+
+json::Value sel_result(const Session& s) {
+    json::Object o;
+    o.reserve(2);
+    o.push("anchor", pos_json(s.selection.anchor));
+    o.push("focus", pos_json(s.selection.focus));
+    return json::Value(std::move(o));
+}
+
+scribola_doc::StoryRef story_param(const Session& s, const json::Value& args) {
+    if (const json::Value* v = args.get("story"))
+        if (auto st = parse_story(*v)) return *st;
+    return s.selection.focus.story;
+}
+
+namespace handlers {
+
+CmdResult pending(Session& s, const json::Value&) {
+    return core_base::err(CmdError::unavailable(
+        s.running_command, "this command's handler is not part of this build yet"));
+}
+
+CmdResult text_insert(Session& s, const json::Value& args) {
+    SEVO_TRY(auto text, p::req_str(args, "text"));
+    SEVO_CHECK(insert_text(s, text, true));
+    return sel_result(s);
+}
+
+CmdResult text_new_paragraph(Session& s, const json::Value&) {
+    SEVO_CHECK(delete_selection(s));
+    SEVO_TRY(auto next, new_paragraph(s, s.selection.focus, true));
+    s.selection = Selection::caret(next);
+    return sel_result(s);
+}
+
+CmdResult text_line_break(Session& s, const json::Value&) {
+    SEVO_CHECK(insert_text(s, "\n", true));
+    return sel_result(s);
+}
+
+namespace {
+
+// The position one character before or after the caret, crossing paragraph
+// boundaries within the story; nothing at the story's edge.
+std::optional<Pos> step(const Session& s, const Pos& at, bool forward) {
+    const auto* para = s.document.para_at(at);
+    if (!para) return std::nullopt;
+    const std::string& t = para->text;
+    Pos out = at;
+    if (forward) {
+        if (at.off < t.size()) {
+            int32_t i = static_cast<int32_t>(at.off);
+            U8_FWD_1(reinterpret_cast<const uint8_t*>(t.data()), i, static_cast<int32_t>(t.size()));
+            out.off = static_cast<std::size_t>(i);
+            return out;
+        }
+        auto next = s.document.next_para(at.story, at.path);
+        if (!next) return std::nullopt;
+        return Pos{at.story, *next, 0};
+    }
+    if (at.off > 0) {
+        int32_t i = static_cast<int32_t>(std::min(at.off, t.size()));
+        U8_BACK_1(reinterpret_cast<const uint8_t*>(t.data()), 0, i);
+        out.off = static_cast<std::size_t>(i);
+        return out;
+    }
+    auto prev = s.document.prev_para(at.story, at.path);
+    if (!prev) return std::nullopt;
+    const auto* pp = s.document.para_at(Pos{at.story, *prev, 0});
+    return Pos{at.story, *prev, pp ? pp->text.size() : 0};
+}
+
+CmdResult delete_key(Session& s, bool forward) {
+    if (s.selection.collapsed()) {
+        auto other = step(s, s.selection.focus, forward);
+        if (!other) return sel_result(s);
+        s.selection.anchor = *other;
+    }
+    SEVO_CHECK(delete_selection(s));
+    return sel_result(s);
+}
+
+CmdResult toggle_char_flag(Session& s, const json::Value& args,
+                           std::optional<bool> scribola_doc::props::CharProps::*field) {
+    auto [a, b] = s.selection.ordered();
+    std::optional<bool> value = p::boolean(args, "value");
+    if (a == b) {
+        auto props = s.typing_props();
+        if (!value) value = !(props.*field).value_or(false);
+        props.*field = *value;
+        s.pending_typing_props = props;
+        return sel_result(s);
+    }
+    if (!value) {
+        bool all_on = true;
+        for (const auto& path : s.document.para_paths_in(a, b)) {
+            const auto* para = s.document.para_at(Pos{a.story, path, 0});
+            if (!para) continue;
+            const std::size_t from = path == a.path ? a.off : 0;
+            const std::size_t to = path == b.path ? b.off : para->text.size();
+            std::size_t rs = 0;
+            for (const auto& r : para->runs) {
+                const std::size_t re = rs + r.len;
+                if (rs < to && re > from && !(r.props.*field).value_or(false)) all_on = false;
+                rs = re;
+            }
+        }
+        value = !all_on;
+    }
+    const bool v = *value;
+    auto st = s.document.format_range(a, b, [field, v](scribola_doc::props::CharProps& c) {
+        c.*field = v;
+    });
+    if (!st) return core_base::err(CmdError::from(st.error()));
+    return sel_result(s);
+}
+
+std::optional<Pos> pos_arg(const Session& s, const json::Value& args, std::string_view key) {
+    const json::Value* v = args.get(key);
+    if (!v) return std::nullopt;
+    auto p = parse_pos(*v);
+    if (!p) return std::nullopt;
+    return s.document.clamp(*p);
+}
+
+} // namespace
+
+CmdResult text_backspace(Session& s, const json::Value&) { return delete_key(s, false); }
+CmdResult text_delete(Session& s, const json::Value&) { return delete_key(s, true); }
+
+CmdResult text_overtype(Session& s, const json::Value& args) {
+    auto v = p::boolean(args, "value");
+    s.prefs.overtype = v ? *v : !s.prefs.overtype;
+    return json::Value(json::Object{{"value", s.prefs.overtype}});
+}
+
+CmdResult edit_undo(Session& s, const json::Value&) {
+    s.undo_steps(1);
+    return sel_result(s);
+}
+
+CmdResult edit_redo(Session& s, const json::Value&) {
+    s.redo();
+    return sel_result(s);
+}
+
+CmdResult edit_undo_to(Session& s, const json::Value& args) {
+    auto count = p::u64(args, "count");
+    if (!count || *count == 0) return core_base::err(CmdError::bad_params("`count` (number) is required"));
+    s.undo_steps(std::min<std::uint64_t>(*count, s.undo_stack.size()));
+    return sel_result(s);
+}
+
+CmdResult format_bold(Session& s, const json::Value& args) {
+    return toggle_char_flag(s, args, &scribola_doc::props::CharProps::bold);
+}
+
+CmdResult format_italic(Session& s, const json::Value& args) {
+    return toggle_char_flag(s, args, &scribola_doc::props::CharProps::italic);
+}
+
+CmdResult caret_set(Session& s, const json::Value& args) {
+    auto p = pos_arg(s, args, "pos");
+    if (!p) return core_base::err(CmdError::bad_params("`pos` (position) is required"));
+    if (p::boolean(args, "extend").value_or(false))
+        s.selection.focus = *p;
+    else
+        s.selection = Selection::caret(*p);
+    return sel_result(s);
+}
+
+CmdResult select_range(Session& s, const json::Value& args) {
+    auto a = pos_arg(s, args, "anchor");
+    auto f = pos_arg(s, args, "focus");
+    if (!a || !f) return core_base::err(CmdError::bad_params("`anchor` and `focus` (positions) are required"));
+    s.selection = Selection{*a, *f};
+    return sel_result(s);
+}
+
+} // namespace handlers
+} // namespace scribola_engine::cmd

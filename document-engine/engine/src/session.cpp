@@ -1,0 +1,431 @@
+#include "scribola_engine/session.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core_telemetry/log.hpp"
+#include "scribola_proof/proof.hpp"
+
+namespace scribola_engine::session {
+
+using scribola_doc::Paragraph;
+
+// ---- small records ----
+
+std::pair<Pos, Pos> Selection::ordered() const {
+    if (focus < anchor) return {focus, anchor};
+    return {anchor, focus};
+}
+
+Secret& Secret::operator=(const Secret& o) {
+    if (this != &o) {
+        wipe();
+        s_ = o.s_;
+    }
+    return *this;
+}
+
+void Secret::wipe() {
+    volatile char* p = s_.data();
+    for (std::size_t i = 0; i < s_.size(); ++i) p[i] = 0;
+    s_.clear();
+}
+
+Region Region::from_tag(std::string_view tag) {
+    Region r;
+    const std::size_t cut = tag.find_first_of("-_");
+    r.language = std::string(tag.substr(0, cut));
+    r.territory.clear();
+    if (cut != std::string_view::npos) {
+        std::string_view rest = tag.substr(cut + 1);
+        rest = rest.substr(0, rest.find_first_of("-_."));
+        for (char c : rest) r.territory += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    return r;
+}
+
+namespace {
+bool territory_in(const std::string& t, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), t) != list.end();
+}
+} // namespace
+
+bool Region::uses_letter() const {
+    if (paper != Rule::FromTerritory) return paper == Rule::Imperial;
+    return territory_in(territory, {"US", "CA", "MX", "PH", "CL", "CO", "VE", "GT", "CR", "PA",
+                                    "DO", "PR", "SV", "NI"});
+}
+
+bool Region::uses_inches() const {
+    if (measurement != Rule::FromTerritory) return measurement == Rule::Imperial;
+    return territory_in(territory, {"US", "LR", "MM"});
+}
+
+json::Value ViewState::to_json() const {
+    static constexpr std::string_view modes[] = {"print", "web", "draft", "read", "outline"};
+    static constexpr std::string_view numerals[] = {"arabic", "hindi", "context", "system"};
+    json::Object o;
+    o.push("zoom", zoom);
+    o.push("mode", modes[static_cast<int>(mode)]);
+    const std::pair<std::string_view, bool> flags1[] = {
+        {"readMode", read_mode},         {"focusMode", focus_mode},
+        {"fullScreenView", full_screen_view}, {"marks", marks},
+        {"ruler", ruler},                {"gridlines", gridlines},
+        {"tableGridlines", table_gridlines}, {"navPane", nav_pane},
+        {"stylesPane", styles_pane},     {"styleInspector", style_inspector},
+        {"commentsPane", comments_pane}, {"clipboardPane", clipboard_pane},
+        {"smartArtPane", smart_art_pane}, {"accessibilityPane", accessibility_pane},
+        {"altTextPane", alt_text_pane},  {"formatShapePane", format_shape_pane},
+        {"multiPage", multi_page},       {"singleColumn", single_column}};
+    for (auto& [k, v] : flags1) o.push(std::string(k), v);
+    o.push("fit", fit);
+    o.push("darkMode", dark_mode);
+    o.push("showMarkup", show_markup);
+    o.push("trackChangesPane", track_changes_pane);
+    o.push("proofing", proofing);
+    o.push("numeral", numerals[static_cast<int>(numeral)]);
+    o.push("hideInk", hide_ink);
+    o.push("fieldCodes", field_codes);
+    o.push("hideWhiteSpace", hide_white_space);
+    o.push("designMode", design_mode);
+    o.push("fullScreen", full_screen);
+    o.push("draw", draw);
+    json::Array collapsed;
+    for (const auto& k : outline.collapsed) collapsed.emplace_back(k);
+    json::Object ol;
+    ol.push("collapsed", json::Value(std::move(collapsed)));
+    ol.push("level", outline.shown_level ? json::Value(unsigned(*outline.shown_level))
+                                         : json::Value(nullptr));
+    ol.push("firstLineOnly", outline.first_line_only);
+    ol.push("hideFormatting", outline.hide_formatting);
+    o.push("outline", json::Value(std::move(ol)));
+    return json::Value(std::move(o));
+}
+
+// ---- content comparison ----
+
+namespace {
+bool same_blocks(const scribola_doc::Blocks& a, const scribola_doc::Blocks& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!a[i].same(b[i]) && !(a[i] == b[i])) return false;
+    return true;
+}
+} // namespace
+
+bool same_content(const Document& a, const Document& b) {
+    if (!same_blocks(a.body, b.body)) return false;
+    if (a.parts.size() != b.parts.size()) return false;
+    for (auto ia = a.parts.begin(), ib = b.parts.begin(); ia != a.parts.end(); ++ia, ++ib) {
+        if (ia->first != ib->first) return false;
+        const auto& pa = ia->second;
+        const auto& pb = ib->second;
+        if (pa.kind != pb.kind || pa.vert != pb.vert || pa.anchor != pb.anchor ||
+            pa.next != pb.next || pa.inset != pb.inset || pa.auto_fit != pb.auto_fit ||
+            pa.auto_color != pb.auto_color || !same_blocks(pa.blocks, pb.blocks))
+            return false;
+    }
+    return a.last_section == b.last_section && a.styles == b.styles &&
+           a.numbering == b.numbering && a.comments == b.comments &&
+           a.revisions == b.revisions && a.settings == b.settings && a.core == b.core &&
+           a.sources == b.sources && a.custom_props == b.custom_props &&
+           a.footnote_separators == b.footnote_separators &&
+           a.endnote_separators == b.endnote_separators && a.media == b.media &&
+           a.passthrough == b.passthrough && a.glossary == b.glossary;
+}
+
+// ---- construction ----
+
+Session::Session(Document doc)
+    : Session(std::move(doc), std::make_shared<const Registry>(cmd::registry())) {}
+
+Session::Session(Document doc, std::shared_ptr<const Registry> reg)
+    : document(std::move(doc)), registry(std::move(reg)), services(Services::defaults()) {
+    document.ensure_nonempty();
+    selection = Selection::caret(document.start_of(StoryRef::body()));
+    if (const auto& style = document.settings.bibliography_style) {
+        if (auto known = services.find_citation_style(*style)) citation_style = *known;
+    }
+    layout_cache = services.new_layout_cache();
+}
+
+void Session::advance_history_epoch() {
+    constexpr std::uint64_t MAX = UINT64_MAX;
+    if (history_epoch == MAX) {
+        if (doc_epoch != MAX) ++doc_epoch;
+    } else {
+        ++history_epoch;
+    }
+}
+
+void Session::set_document(Document doc) {
+    autocorrect_undo.reset();
+    advance_history_epoch(); // at its maximum this advances doc_epoch instead
+    if (doc_epoch != UINT64_MAX) ++doc_epoch;
+    citation_style = "APA";
+    if (const auto& style = doc.settings.bibliography_style) {
+        if (auto known = services.find_citation_style(*style)) citation_style = *known;
+    }
+    document = std::move(doc);
+    document.ensure_nonempty();
+    password.reset();
+    document_name.reset();
+    equation_edit.reset();
+    selection = Selection::caret(document.start_of(StoryRef::body()));
+    pending_typing_props.reset();
+    typing_word_rec.reset();
+    extra_objects.clear();
+    block_selection.reset();
+    sel_ends_cache.reset();
+    edit_positions.clear();
+    go_back_cursor = 0;
+    part_return_selection.reset();
+    view.outline.collapsed.clear();
+    reset_history();
+    generated_documents.clear();
+    if (generation != UINT64_MAX) ++generation;
+    modified = false;
+    cached_layout.reset();
+    if (layout_cache) layout_cache->clear();
+}
+
+Document Session::blank_document() const {
+    Document d = Document::new_();
+    const Region r = prefs.region ? Region::from_tag(*prefs.region) : system_region;
+    if (r.uses_letter()) {
+        d.last_section.page_w = 612;
+        d.last_section.page_h = 792;
+    } else {
+        d.last_section.page_w = 595.28f;
+        d.last_section.page_h = 841.89f;
+    }
+    return d;
+}
+
+// ---- typing properties ----
+
+namespace {
+
+const CharProps& run_before(const Paragraph& p, std::size_t off) {
+    if (off == 0) return p.runs.empty() ? p.mark : p.runs.front().props;
+    std::size_t start = 0;
+    for (const auto& r : p.runs) {
+        const std::size_t end = start + r.len;
+        if (start < off && off <= end) return r.props;
+        start = end;
+    }
+    return p.mark;
+}
+
+// The run holding the character at `off`, or the mark past the last one.
+const CharProps* run_at(const Paragraph& p, std::size_t off) {
+    std::size_t start = 0;
+    for (const auto& r : p.runs) {
+        const std::size_t end = start + r.len;
+        if (end > off) return &r.props;
+        start = end;
+    }
+    return nullptr;
+}
+
+void drop_note_styles(CharProps& c) {
+    if (c.style == "EndnoteReference" || c.style == "FootnoteReference") c.style.reset();
+}
+
+void drop_link(CharProps& c) {
+    c.link.reset();
+    if (c.style == "Hyperlink") c.style.reset();
+}
+
+} // namespace
+
+CharProps Session::caret_props() const {
+    if (pending_typing_props) return *pending_typing_props;
+    const Paragraph* p = document.para_at(selection.focus);
+    if (!p) return CharProps{};
+    const std::size_t off = selection.focus.off;
+    CharProps out = run_before(*p, off);
+    if (out.link) {
+        const CharProps* next = off < p->text.size() ? run_at(*p, off) : nullptr;
+        if (!(next && next->link == out.link)) drop_link(out);
+    }
+    out.sym_font.reset();
+    drop_note_styles(out);
+    return out;
+}
+
+CharProps Session::typing_props() const {
+    auto [start, end] = selection.ordered();
+    CharProps out;
+    const Paragraph* p = document.para_at(start);
+    if (p && !pending_typing_props && !(start == end) && start.off < p->text.size()) {
+        const CharProps* src = run_at(*p, start.off);
+        out = src ? *src : p->mark;
+        if (out.link) drop_link(out);
+        drop_note_styles(out);
+    } else {
+        out = caret_props();
+    }
+    out.rtl.reset();
+    return out;
+}
+
+std::uint8_t Session::units() const {
+    if (prefs.units) return *prefs.units;
+    const Region r = prefs.region ? Region::from_tag(*prefs.region) : system_region;
+    return r.uses_inches() ? 0 : 1;
+}
+
+namespace {
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+std::size_t utf8_len(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+} // namespace
+
+std::string Session::user_initials() const {
+    std::string_view in = prefs.initials;
+    while (!in.empty() && is_space(in.front())) in.remove_prefix(1);
+    while (!in.empty() && is_space(in.back())) in.remove_suffix(1);
+    if (!in.empty()) return std::string(in);
+    std::string out;
+    const std::string& a = prefs.author;
+    for (std::size_t i = 0; i < a.size();) {
+        if (is_space(a[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = std::min(utf8_len(a[i]), a.size() - i);
+        out.append(a, i, n);
+        while (i < a.size() && !is_space(a[i])) ++i;
+    }
+    return out;
+}
+
+void Session::stamp_save() {
+    std::uint32_t pct = 100;
+    if (std::isfinite(view.zoom))
+        pct = static_cast<std::uint32_t>(std::clamp(std::round(view.zoom * 100.0), 10.0, 500.0));
+    std::optional<std::string> kind;
+    if (view.fit == "onePage" || view.fit == "pageWidth" || view.fit == "textWidth")
+        kind = view.fit;
+    if (pct == 100 && !kind) {
+        document.settings.zoom.reset();
+        document.settings.zoom_kind.reset();
+    } else {
+        document.settings.zoom = pct;
+        document.settings.zoom_kind = kind;
+    }
+    const std::string now = cmd::now_iso();
+    document.core.modified = now;
+    if (document.core.created.empty()) document.core.created = now;
+    document.core.last_modified_by = prefs.author;
+    if (document.core.revision != UINT32_MAX) ++document.core.revision;
+}
+
+std::pair<std::string, std::string> Session::resolved_filenames() const {
+    if (file_path) {
+        std::string_view p = *file_path;
+        std::string_view trimmed = p;
+        while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+        const std::size_t slash = trimmed.rfind('/');
+        std::string_view name = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") name = p;
+        return {std::string(name), *file_path};
+    }
+    if (document_name) return {*document_name, *document_name};
+    return {"Document1", "Document1"};
+}
+
+void Session::save_user_dictionary(const std::vector<std::string>& words) const {
+    if (!user_dictionary_dir) return;
+    auto r = scribola_proof::save_user_dictionary(std::filesystem::path(*user_dictionary_dir), words);
+    if (!r.ok())
+        SEVO_WARN("scribola_engine::session",
+                  "custom dictionary: save failed: " + r.error().message());
+}
+
+// ---- selection queries ----
+
+const Selection& Session::sel_ends() const {
+    if (sel_ends_cache && sel_ends_cache->first == selection) return sel_ends_cache->second;
+    return selection;
+}
+
+const CellRange* Session::cell_range() const {
+    if (block_selection && block_selection->made_for == selection && block_selection->cells)
+        return &*block_selection->cells;
+    return nullptr;
+}
+
+const std::vector<std::pair<Pos, Pos>>* Session::column_segments() const {
+    if (block_selection && block_selection->made_for == selection &&
+        (!block_selection->cells || !block_selection->cell_flag))
+        return &block_selection->segments;
+    return nullptr;
+}
+
+bool Session::selects_whole_story() const {
+    auto [start, end] = selection.ordered();
+    return start == document.start_of(selection.focus.story) &&
+           end == document.end_of(selection.focus.story);
+}
+
+namespace {
+
+// The text between two positions, objects left out, paragraphs joined by "\n".
+std::string plain_text_between(const Document& d, const Pos& a, const Pos& b) {
+    std::string out;
+    const auto paths = d.paths_between(a, b);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const scribola_doc::Block* blk = d.block(a.story, paths[i]);
+        const Paragraph* p = blk ? blk->para() : nullptr;
+        if (i > 0) out += '\n';
+        if (!p) continue;
+        const std::size_t from = i == 0 ? std::min(a.off, p->text.size()) : 0;
+        const std::size_t to = i + 1 == paths.size() ? std::min(b.off, p->text.size()) : p->text.size();
+        if (from >= to) continue;
+        std::string_view piece(p->text.data() + from, to - from);
+        for (std::size_t k = 0; k < piece.size();) {
+            if (piece.substr(k, 3) == scribola_doc::para::OBJ) {
+                k += 3;
+                continue;
+            }
+            out += piece[k++];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string Session::selected_text() const {
+    if (const auto* segs = column_segments()) {
+        std::string out;
+        for (std::size_t i = 0; i < segs->size(); ++i) {
+            if (i) out += '\n';
+            auto [s, e] = (*segs)[i].second < (*segs)[i].first
+                              ? std::pair((*segs)[i].second, (*segs)[i].first)
+                              : (*segs)[i];
+            out += plain_text_between(document, s, e);
+        }
+        return out;
+    }
+    auto [s, e] = selection.ordered();
+    return plain_text_between(document, s, e);
+}
+
+void Session::clamp_selection() {
+    selection.anchor = document.clamp(selection.anchor);
+    selection.focus = document.clamp(selection.focus);
+    if (equation_edit) {
+        const scribola_doc::Block* b = document.block(equation_edit->story, equation_edit->path);
+        const Paragraph* p = b ? b->para() : nullptr;
+        const scribola_doc::InlineObject* o = p ? p->object_at(equation_edit->off) : nullptr;
+        if (!o || !o->is<scribola_doc::InlineObject::Equation>()) equation_edit.reset();
+        // The cursor inside a surviving equation is kept as it is; the equation
+        // editor clamps it when it next moves.
+    }
+}
+
+} // namespace scribola_engine::session

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "json/read.hpp"
+#include "json/write.hpp"
+#include "scribola_engine/session.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Document;
+using scribola_doc::Pos;
+using session::Selection;
+using session::Session;
+
+namespace {
+
+json::Value J(std::string_view text) {
+    auto v = json::parse(text);
+    EXPECT_TRUE(v.ok()) << text;
+    return v.ok() ? v.value() : json::Value();
+}
+
+json::Value text_args(std::string_view t) { return json::Value(json::Object{{"text", t}}); }
+const json::Value NONE{json::Object{}};
+
+} // namespace
+
+TEST(Dispatch, UnknownAndUnavailableLeaveTheSessionAlone) {
+    Session s(Document::from_text("x"));
+    auto r = s.run("no.such", NONE);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), CmdError::unknown_command("no.such"));
+    EXPECT_EQ(r.error().text(), "unknown command `no.such`");
+    r = s.run("edit.cut", NONE);
+    EXPECT_EQ(r.error().text(), "not available: edit.cut: nothing is selected");
+    EXPECT_TRUE(s.undo_stack.empty());
+    EXPECT_EQ(s.generation, 1u);
+    EXPECT_TRUE(s.last_error.empty());
+}
+
+TEST(Dispatch, ConsecutiveTypingIsOneStep) {
+    Session s(Document::from_text(""));
+    ASSERT_TRUE(s.run("text.insert", text_args("a")).ok());
+    ASSERT_TRUE(s.run("text.insert", text_args("b")).ok());
+    EXPECT_EQ(s.undo_stack.size(), 1u);
+    EXPECT_EQ(s.undo_stack.back()->label, "Typing");
+    // A caret movement in between starts a new step.
+    ASSERT_TRUE(s.run("caret.set", J(R"({"pos": {"block": 0, "off": 1}})")).ok());
+    ASSERT_TRUE(s.run("text.insert", text_args("c")).ok());
+    EXPECT_EQ(s.undo_stack.size(), 2u);
+    EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "acb");
+    ASSERT_TRUE(s.run("edit.undo", NONE).ok());
+    EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "ab");
+    ASSERT_TRUE(s.run("edit.undo", NONE).ok());
+    EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "");
+}
+
+TEST(Dispatch, ACommandThatChangesNothingLeavesNoStep) {
+    Session s(Document::from_text("x"));
+    // Backspace at the start of the document changes nothing.
+    ASSERT_TRUE(s.run("text.backspace", NONE).ok());
+    EXPECT_TRUE(s.undo_stack.empty());
+    EXPECT_FALSE(s.modified);
+    EXPECT_EQ(s.generation, 1u);
+    EXPECT_FALSE(s.step_open);
+}
+
+TEST(Dispatch, FailingHandlerRollsBack) {
+    static auto scribble_then_fail = [](Session& se, const json::Value&) -> cmd::CmdResult {
+        (void)se.document.insert_text(Pos::body(0, 0), "junk", {});
+        se.selection = Selection::caret(Pos::body(0, 2));
+        se.pending_typing_props = scribola_doc::props::CharProps{};
+        return core_base::err(CmdError::failed("it broke"));
+    };
+    std::vector<CommandSpec> specs = cmd::all_records();
+    specs.push_back({"test.fail", "Fail", "Editing", "", "{}",
+                     [](const Session&) -> std::optional<std::string_view> { return std::nullopt; },
+                     +[](Session& se, const json::Value& a) { return scribble_then_fail(se, a); },
+                     true});
+    Session s(Document::from_text("keep"), std::make_shared<const Registry>(std::move(specs)));
+    ASSERT_TRUE(s.run("text.insert", text_args("!")).ok());
+    const Document before = s.document;
+    const Selection sel = s.selection;
+    const auto undo_len = s.undo_stack.size();
+    const auto gen = s.generation;
+    auto r = s.run("test.fail", NONE);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(), "it broke");
+    EXPECT_EQ(s.last_error, "it broke");
+    EXPECT_TRUE(session::same_content(s.document, before));
+    EXPECT_EQ(s.selection, sel);
+    EXPECT_EQ(s.undo_stack.size(), undo_len);
+    EXPECT_EQ(s.generation, gen);
+    EXPECT_FALSE(s.pending_typing_props.has_value());
+}
+
+TEST(Dispatch, RecordedArgumentsKeepNoPasswords) {
+    Session s(Document::from_text("x"));
+    s.macro_recording = session::MacroRecording{};
+    const json::Value args = J(R"({"mode": "readOnly", "password": "s3cret",
+                                   "nested": {"password": "deep", "keep": [{"password": 1, "a": 2}]}})");
+    (void)s.run("review.restrict", args); // its handler comes later; recording happens first
+    ASSERT_TRUE(s.last_command.has_value());
+    EXPECT_EQ(s.last_command->first, "review.restrict");
+    const std::string kept = json::to_string(s.last_command->second);
+    EXPECT_EQ(kept, R"({"mode":"readOnly","nested":{"keep":[{"a":2}]}})");
+    ASSERT_EQ(s.macro_recording->steps.size(), 1u);
+    EXPECT_EQ(json::to_string(s.macro_recording->steps[0].second), kept);
+}
+
+TEST(Dispatch, MacroRecordsChangesCaretAndSelectOnly) {
+    Session s(Document::from_text("abc"));
+    s.macro_recording = session::MacroRecording{};
+    (void)s.run("caret.left", NONE);
+    (void)s.run("view.zoom", J(R"({"value": 120})"));
+    (void)s.run("text.insert", text_args("z"));
+    (void)s.run("edit.undo", NONE);
+    std::vector<std::string> ids;
+    for (const auto& st : s.macro_recording->steps) ids.push_back(st.first);
+    EXPECT_EQ(ids, (std::vector<std::string>{"caret.left", "text.insert"}));
+    EXPECT_EQ(s.last_command->first, "text.insert");
+}
+
+TEST(Dispatch, TypingLeavesEquationEditing) {
+    Document d = Document::from_text("ab");
+    scribola_doc::InlineObject eq{scribola_doc::InlineObject::Equation{"x", false, {}}};
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 1), eq, {}).ok());
+    Session s(std::move(d));
+    s.equation_edit = session::EquationEdit{scribola_doc::StoryRef::body(), scribola_doc::Path{0}, 1, {}, 1};
+    ASSERT_TRUE(s.run("text.insert", text_args("Q")).ok());
+    EXPECT_FALSE(s.equation_edit.has_value());
+    EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text.substr(4, 1), "Q");
+    EXPECT_EQ(s.selection, Selection::caret(Pos::body(0, 5)));
+}
+
+TEST(Dispatch, ProtectionRefusalAndEditableRegions) {
+    Session s(Document::from_text("x"));
+    s.services.protect_check = [](Session&, std::string_view id, const json::Value&)
+        -> core_base::Result<session::ProtectVerdict, CmdError> {
+        if (id == "format.bold") return core_base::err(CmdError::failed("This document is protected."));
+        return session::ProtectVerdict{true};
+    };
+    s.services.editable_regions_kept = [](const Session&, const Document&) { return false; };
+    auto r = s.run("format.bold", NONE);
+    EXPECT_EQ(r.error().text(), "This document is protected.");
+    r = s.run("text.insert", text_args("y"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(),
+              "not available: text.insert: only the editable regions of this protected document can change");
+    EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "x");
+}
+
+TEST(Dispatch, ChangesAdvanceGenerationRecordPositionsAndReveal) {
+    Session s(Document::from_text("x"));
+    ASSERT_TRUE(s.run("text.insert", text_args("ab")).ok());
+    EXPECT_EQ(s.generation, 2u);
+    EXPECT_TRUE(s.modified);
+    ASSERT_EQ(s.edit_positions.size(), 1u);
+    ASSERT_TRUE(s.reveal.has_value());
+    EXPECT_TRUE(s.hint_reveal_soft);
+    EXPECT_TRUE(s.host_notice);
+    ASSERT_TRUE(s.typing_word_rec.has_value());
+    EXPECT_EQ(s.typing_word_rec->start, 0u);
+    EXPECT_EQ(s.typing_word_rec->end, 3u);
+}

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "json/value.hpp"
+#include "scribola_engine/cmd.hpp"
+#include "scribola_engine/session.hpp"
+
+using namespace scribola_engine;
+
+namespace {
+
+const Registry& table() {
+    static const Registry r = cmd::registry();
+    return r;
+}
+
+std::string family(std::string_view id) { return std::string(id.substr(0, id.find('.'))); }
+
+std::string first_segment(std::string_view loc) {
+    return std::string(loc.substr(0, loc.find(" \u203a ")));
+}
+
+} // namespace
+
+TEST(CommandTable, OrderAndUniqueIds) {
+    const auto& specs = table().specs();
+    ASSERT_EQ(specs.size(), 645u);
+    EXPECT_EQ(specs.front().id, "text.insert");
+    EXPECT_EQ(specs.back().id, "developer.removeControl");
+    EXPECT_EQ(specs[46].id, "select.column");
+    EXPECT_EQ(specs[45].id, "select.collapse");
+    EXPECT_EQ(specs[47].id, "edit.undo");
+    std::set<std::string_view> ids;
+    for (const auto& s : specs) {
+        EXPECT_TRUE(ids.insert(s.id).second) << "repeated id " << s.id;
+        // family.verb: one dot, lower-camel-case on both sides.
+        const auto dot = s.id.find('.');
+        ASSERT_NE(dot, std::string_view::npos) << s.id;
+        EXPECT_EQ(s.id.find('.', dot + 1), std::string_view::npos) << s.id;
+        EXPECT_TRUE(s.id[0] >= 'a' && s.id[0] <= 'z') << s.id;
+        EXPECT_TRUE(s.id[dot + 1] >= 'a' && s.id[dot + 1] <= 'z') << s.id;
+        EXPECT_FALSE(s.label.empty()) << s.id;
+        EXPECT_FALSE(s.params.empty()) << s.id;
+        EXPECT_NE(s.available, nullptr) << s.id;
+        EXPECT_NE(s.run, nullptr) << s.id;
+    }
+}
+
+TEST(CommandTable, RecordsPerFamily) {
+    const std::map<std::string, int> want = {
+        {"text", 23},      {"caret", 16},     {"select", 14},    {"edit", 31},
+        {"format", 40},    {"font", 4},       {"para", 50},      {"styles", 16},
+        {"list", 3},       {"view", 39},      {"table", 48},     {"outline", 26},
+        {"insert", 44},    {"link", 1},       {"equation", 21},  {"layout", 18},
+        {"review", 35},    {"file", 29},      {"document", 6},   {"design", 12},
+        {"references", 25}, {"fields", 8},    {"mailings", 23},  {"picture", 14},
+        {"object", 1},     {"arrange", 15},   {"shape", 9},      {"smartArt", 8},
+        {"chart", 5},      {"draw", 16},      {"canvas", 4},     {"wordArt", 4},
+        {"tools", 11},     {"hf", 3},         {"readAloud", 7},  {"developer", 16}};
+    std::map<std::string, int> got;
+    for (const auto& s : table().specs()) ++got[family(s.id)];
+    EXPECT_EQ(got, want);
+}
+
+TEST(CommandTable, RecordsPerPlace) {
+    const std::map<std::string, int> want = {
+        {"Home", 139},          {"Insert", 63},          {"Review", 44},
+        {"View", 38},           {"Table Layout", 37},    {"File", 33},
+        {"Layout", 32},         {"Outlining", 26},       {"References", 25},
+        {"Navigation", 24},     {"Mailings", 23},        {"Equation", 21},
+        {"Shape Format", 19},   {"Editing", 16},         {"Draw", 16},
+        {"Developer", 16},      {"Picture Format", 14},  {"Design", 12},
+        {"Table Design", 8},    {"SmartArt Design", 8},  {"Header & Footer", 8},
+        {"Quick Access Toolbar", 6}, {"Agents", 6},      {"Chart Design", 5},
+        {"Reading", 4},         {"Zotero", 1},           {"Title Bar", 1}};
+    std::map<std::string, int> got;
+    for (const auto& s : table().specs()) ++got[first_segment(s.location)];
+    EXPECT_EQ(got, want);
+}
+
+TEST(CommandTable, FlagsShortcutsAndChecks) {
+    int changing = 0, with_shortcut = 0, chords = 0;
+    std::map<int, int> by_chords;
+    std::set<std::string> seen;
+    for (const auto& s : table().specs()) {
+        changing += s.changes_document;
+        if (s.shortcut.empty()) continue;
+        ++with_shortcut;
+        int n = 0;
+        std::string_view rest = s.shortcut;
+        while (true) {
+            const auto cut = rest.find(" / ");
+            const std::string chord(rest.substr(0, cut));
+            EXPECT_TRUE(seen.insert(chord).second) << chord;
+            ++n;
+            if (cut == std::string_view::npos) break;
+            rest = rest.substr(cut + 3);
+        }
+        chords += n;
+        ++by_chords[n];
+    }
+    EXPECT_EQ(changing, 406);
+    EXPECT_EQ(with_shortcut, 143);
+    EXPECT_EQ(chords, 176);
+    EXPECT_EQ(by_chords, (std::map<int, int>{{1, 117}, {2, 21}, {3, 3}, {4, 2}}));
+    EXPECT_EQ(table().get("edit.pasteText")->shortcut, "Mod+Shift+Alt+V");
+}
+
+TEST(CommandTable, LookupIsExact) {
+    const CommandSpec* font = table().get("font.add");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->label, "Add Font\u2026");
+    EXPECT_EQ(font->location, "Home \u203a Font");
+    EXPECT_EQ(font->shortcut, "");
+    EXPECT_FALSE(font->changes_document);
+    EXPECT_EQ(table().get("font.Add"), nullptr);
+    EXPECT_EQ(table().get(""), nullptr);
+    const CommandSpec* col = table().get("select.column");
+    EXPECT_EQ(col->location, "Editing \u203a Selection");
+    EXPECT_EQ(table().get("text.insert")->params, R"({"text": string})");
+}
+
+TEST(CommandTable, RepeatedIdIndexesTheLaterRecord) {
+    const CommandSpec a{"x.y", "First", "Editing", "", "{}", nullptr, nullptr, false};
+    const CommandSpec b{"x.y", "Second", "Editing", "", "{}", nullptr, nullptr, true};
+    Registry r({a, b});
+    EXPECT_EQ(r.specs().size(), 2u);
+    EXPECT_EQ(r.get("x.y")->label, "Second");
+}
+
+TEST(CommandTable, AvailabilityReasonsThroughRun) {
+    session::Session s(scribola_doc::Document::from_text("hello"));
+    struct Case {
+        const char* id;
+        const char* want;
+    };
+    const Case refused[] = {
+        {"edit.cut", "not available: edit.cut: nothing is selected"},
+        {"outline.showLevel3", "not available: outline.showLevel3: only in Outline view"},
+        {"edit.undoTo", "not available: edit.undoTo: there is nothing to undo"},
+        {"table.merge", "not available: table.merge: the cursor isn't in a table"},
+        {"equation.type", "not available: equation.type: not editing an equation"},
+        {"mailings.next", "not available: mailings.next: select recipients first"},
+        {"edit.insertSpike", "not available: edit.insertSpike: the Spike is empty"},
+        {"picture.crop", "not available: picture.crop: select a picture first"},
+        {"arrange.group",
+         "not available: arrange.group: select two or more pictures or shapes first (Shift+click)"},
+    };
+    for (const auto& c : refused) {
+        auto r = s.run(c.id, json::Value(json::Object{}));
+        ASSERT_FALSE(r.ok()) << c.id;
+        EXPECT_EQ(r.error().text(), c.want);
+    }
+    s.view.mode = session::ViewMode::Outline;
+    auto r = s.run("outline.showLevel3", json::Value(json::Object{}));
+    // Past the check: the outline handlers come with their own module.
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, CmdError::Kind::Unavailable);
+    EXPECT_NE(r.error().text().find("outline.showLevel3: this command's handler is not part"),
+              std::string::npos);
+
+    // An equation open for editing comes before the Spike.
+    s.autotext["Spike"] = "x";
+    s.equation_edit = session::EquationEdit{};
+    r = s.run("edit.insertSpike", json::Value(json::Object{}));
+    EXPECT_EQ(r.error().text(), "not available: edit.insertSpike: leave the equation first");
+}
+
+TEST(CommandTable, ObjectChecksReadTheSelectedObjects) {
+    using O = session::SelectedObject;
+    session::Session s(scribola_doc::Document::from_text("x"));
+    O chart;
+    chart.kind = O::Kind::Graphic;
+    chart.graphic = O::GraphicKind::Chart;
+    s.services.selected_objects = [chart](const Session&) { return std::vector<O>{chart}; };
+    auto r = s.run("chart.type", json::Value(json::Object{}));
+    EXPECT_EQ(r.error().text(), "not available: chart.type: this chart was made in another "
+                                "program: Scribola shows it but can't edit it");
+    r = s.run("picture.size", json::Value(json::Object{}));
+    EXPECT_EQ(r.error().text(),
+              "not available: picture.size: charts and diagrams can't be moved or resized yet");
+}

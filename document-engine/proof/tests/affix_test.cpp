@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "scribola_proof/affix.hpp"
+
+namespace scribola_proof::affix {
+namespace {
+
+AffixDict make(const std::string& aff, const std::string& dic) {
+    auto d = AffixDict::from_hunspell(aff, dic, {"test"});
+    EXPECT_TRUE(d) << d.error();
+    return d ? std::move(d).value() : AffixDict();
+}
+
+std::string build_error(const std::string& aff, const std::string& dic = "") {
+    auto d = AffixDict::from_hunspell(aff, dic, {});
+    return d ? std::string("<built>") : d.error();
+}
+
+TEST(AffixReaderTest, RefusesUnsupportedDirectives) {
+    struct Case {
+        const char* aff;
+        const char* want;
+    } cases[] = {
+        {"SET UTF-8\nFLAG long\n", "line 2: FLAG long is not supported (one-character flags only)"},
+        {"AF 2\n", "line 1: AF is not supported"},
+        {"# c\nCOMPOUNDFLAG\n", "line 2: COMPOUNDFLAG is not supported"},
+        {"KEEPCASE K\n", "line 1: KEEPCASE is not supported"},
+        {"ONLYINCOMPOUND c\n", "line 1: ONLYINCOMPOUND is not supported"},
+        {"ICONV 1\n", "line 1: ICONV is not supported"},
+        {"FORBIDDENWORD\n", "line 1: FORBIDDENWORD needs one flag character"},
+        {"NOSUGGEST ab\n", "line 1: NOSUGGEST needs one flag character"},
+        {"SFX AB Y 1\n", "line 1: flag `AB` is not one character"},
+        {"PFX\n", "line 1: flag `` is not one character"},
+        {"SFX A 0\n", "line 1: short affix rule"},
+        {"SFX A 0 s [ab\n", "line 1: unclosed `[` in condition `[ab`"},
+        {"SFX A 0 s a]\n", "line 1: stray `]` in condition `a]`"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(build_error(c.aff), c.want) << c.aff;
+    for (const char* ok : {"FLAG UTF-8\nWORDCHARS abc\nLANG cs\nFOO bar\nSET UTF-8\n", "SFX A\u00a0Y 1\n"}) {
+        EXPECT_EQ(build_error(ok), "<built>") << ok;
+    }
+}
+
+TEST(AffixReaderTest, FlagLimits) {
+    std::string dic;
+    for (int i = 0; i < 129; ++i) {
+        std::string flag;
+        flag += static_cast<char>(0xC4);
+        flag += static_cast<char>(0x80 + (i % 64));
+        dic += "w" + std::to_string(i) + "/" + (i < 64 ? std::string(1, static_cast<char>('!' + i)) : flag) + "\n";
+    }
+    // 64 ASCII flags and 64 distinct two-byte flags, plus one repeat each way.
+    EXPECT_EQ(build_error("", dic + "x/\xC4\xBF\n"), "<built>");
+    EXPECT_EQ(build_error("", dic + "x/\xC5\x80\n"), "129 distinct flags; at most 128 are supported");
+}
+
+TEST(AffixReaderTest, WordFile) {
+    std::string long_word(121, 'a');
+    AffixDict d = make("", "12345\n12345\nkm\\/h\nA/xy\nA/z\n" + long_word + "\n" + long_word.substr(1) +
+                               "\nword\tpo:noun\n");
+    EXPECT_TRUE(d.check_exact("12345", 0)); // only the first line is the count
+    EXPECT_FALSE(d.check_exact("km/h", 0));
+    EXPECT_FALSE(d.check_exact(long_word, 0));
+    EXPECT_TRUE(d.check_exact(long_word.substr(1), 0));
+    EXPECT_TRUE(d.check_exact("word", 0));
+    auto a = d.lookup("A", 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, FlagMask{7}); // homonyms merge: x, y and z
+    EXPECT_EQ(d.stem_count(), 4u);
+}
+
+TEST(AffixReaderTest, ConditionsAndCrossProducts) {
+    std::string aff =
+        "PFX U Y 1\nPFX U 0 un .\n"
+        "SFX S Y 1\nSFX S 0 s\n"
+        "SFX N N 1\nSFX N 0 ness .\n"
+        "SFX Y Y 2\nSFX Y y ies [^aeiou]y\nSFX Y 0 s [aeiou]y\n";
+    AffixDict d = make(aff, "do/US\ncity/Y\nday/Y\ny/Y\n");
+    EXPECT_TRUE(d.check_exact("undos", 0));
+    EXPECT_TRUE(d.check_exact("undo", 0));
+    EXPECT_TRUE(d.check_exact("dos", 0));
+    EXPECT_TRUE(d.check_exact("cities", 0));
+    EXPECT_TRUE(d.check_exact("days", 0));
+    EXPECT_FALSE(d.check_exact("daies", 0));
+    EXPECT_FALSE(d.check_exact("ies", 0)); // the base "y" is too short for the condition
+    EXPECT_FALSE(d.suffixes[1].cross); // the header of N said no
+
+    AffixDict no_cross = make("PFX U N 1\nPFX U 0 un .\nSFX S Y 1\nSFX S 0 s\n", "do/US\n");
+    EXPECT_FALSE(no_cross.check_exact("undos", 0));
+    EXPECT_TRUE(no_cross.check_exact("undo", 0));
+    EXPECT_TRUE(no_cross.check_exact("dos", 0));
+
+    AffixDict headless = make("SFX S 0 s .\nPFX U 0 un .\n", "do/US\n");
+    EXPECT_FALSE(headless.suffixes[0].cross);
+    EXPECT_FALSE(headless.check_exact("undos", 0));
+
+    EXPECT_FALSE(make("PFX W Y 1\nPFX W 0 abc .\n", "x/W\n").check_exact("abc", 0));
+}
+
+TEST(AffixReaderTest, TwofoldSuffixes) {
+    AffixDict d = make("SFX X Y 1\nSFX X 0 b/Y .\nSFX Y Y 1\nSFX Y 0 c .\n", "a/X\n");
+    EXPECT_EQ(d.forms("a"), (std::vector<std::string>{"a", "ab", "abc"}));
+    EXPECT_TRUE(d.check_exact("abc", 0));
+    EXPECT_FALSE(d.check_exact("ac", 0));
+    EXPECT_EQ(d.suffixes[0].cont, d.suffixes[1].flag_bit);
+}
+
+TEST(AffixReaderTest, CaseAndForbiddenWords) {
+    AffixDict d = make("FORBIDDENWORD !\nNOSUGGEST ?\n", "paris\nLondon\nbad/!\nrude/?\n");
+    struct Case {
+        const char* word;
+        bool known;
+    } cases[] = {{"paris", true},  {"Paris", true},   {"PARIS", true},   {"pARIS", false},
+                 {"London", true}, {"LONDON", true},  {"london", false}, {"bad", false},
+                 {"rude", true}};
+    for (const Case& c : cases) EXPECT_EQ(d.check(c.word, d.forbidden), c.known) << c.word;
+    EXPECT_FALSE(d.check("rude", d.forbidden | d.nosuggest));
+    EXPECT_TRUE(d.check("bad", 0));
+    EXPECT_TRUE(d.forms("bad").empty());
+}
+
+TEST(AffixReaderTest, SuggestionData) {
+    AffixDict d = make("TRY abcab\nKEY qwe|asd\nMAP 2\nMAP aá\nMAP (ch)c\nMAP eé\nREP 1\nREP f ph\nREP x\n", "");
+    EXPECT_EQ(d.try_chars, "abc");
+    EXPECT_EQ(d.key, "qwe|asd");
+    EXPECT_EQ(d.map, (std::vector<std::u32string>{U"aá", U"eé"}));
+    EXPECT_EQ(d.rep, (std::vector<std::pair<std::string, std::string>>{{"f", "ph"}}));
+}
+
+TEST(AffixReaderTest, StemsWithPrefix) {
+    AffixDict d = make("", "pes\npesek\nkocka\npa\n");
+    auto collect = [&](std::string_view prefix) {
+        std::vector<std::string> out;
+        StemsWithPrefix it = d.stems_with_prefix(prefix);
+        while (auto s = it.next()) out.emplace_back(*s);
+        return out;
+    };
+    EXPECT_EQ(collect(""), (std::vector<std::string>{"kocka", "pa", "pes", "pesek"}));
+    EXPECT_EQ(collect("pe"), (std::vector<std::string>{"pes", "pesek"}));
+    EXPECT_TRUE(collect("z").empty());
+
+    AffixDict empty;
+    EXPECT_FALSE(empty.check("a", 0));
+    EXPECT_TRUE(empty.forms("a").empty());
+    EXPECT_FALSE(empty.stems_with_prefix("").next());
+}
+
+TEST(AffixReaderTest, Casing) {
+    struct Case {
+        const char* word;
+        Casing want;
+    } cases[] = {{"", Casing::Lower}, {"abc", Casing::Lower},  {"Abc", Casing::Title}, {"A", Casing::Title},
+                 {"1A", Casing::Upper}, {"ABC", Casing::Upper}, {"aBc", Casing::Mixed}, {"ŽLUŤ", Casing::Upper},
+                 {"ÉcoLe", Casing::Mixed}};
+    for (const Case& c : cases) EXPECT_EQ(casing(c.word), c.want) << c.word;
+    EXPECT_EQ(capitalize("ßa"), "SSa");
+    EXPECT_EQ(capitalize(""), "");
+}
+
+TEST(AffixReaderTest, ParseCondition) {
+    EXPECT_TRUE(parse_condition(".")->empty());
+    EXPECT_TRUE(parse_condition("")->empty());
+    auto c = parse_condition("[^aeiou]y.[]");
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->size(), 4u);
+    EXPECT_TRUE((*c)[0].negated);
+    EXPECT_EQ((*c)[0].members, U"aeiou");
+    EXPECT_EQ((*c)[1].kind, Cond::Kind::Char);
+    EXPECT_EQ((*c)[2].kind, Cond::Kind::Any);
+    EXPECT_TRUE((*c)[3].members.empty());
+}
+
+TEST(AffixReaderTest, CompileMasks) {
+    std::vector<char32_t> alphabet;
+    for (char32_t c = 0x100; c < 0x180; ++c) alphabet.push_back(c);
+    AffixEntry e;
+    e.flag = alphabet[63];
+    e.continuation = "\xC5\x80" "Z"; // index 64, and a letter outside the alphabet
+    auto a = Affix::compile(e, alphabet);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->flag_bit, FlagMask{1} << 63);
+    EXPECT_EQ(a->cont, FlagMask{1} << 64);
+    EXPECT_EQ(a->cond_text, ".");
+    e.condition = "[x";
+    EXPECT_EQ(Affix::compile(e, alphabet).error(), "unclosed `[` in condition `[x`");
+}
+
+} // namespace
+} // namespace scribola_proof::affix

@@ -1,0 +1,780 @@
+#include "kit/input.hpp"
+
+#include "kit/kit.hpp"
+#include "kit/theme.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace kit {
+
+namespace {
+
+constexpr auto kBlink = std::chrono::milliseconds(500);
+constexpr const char* kMask = "\xE2\x80\xA2";  // a bullet, three bytes
+constexpr std::size_t kMaskLen = 3;
+constexpr const char* kIndent = "    ";
+
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+std::size_t next_boundary(std::string_view s, std::size_t i) {
+    if (i >= s.size()) return s.size();
+    ++i;
+    while (i < s.size() && continuation(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
+std::size_t prev_boundary(std::string_view s, std::size_t i) {
+    if (i == 0) return 0;
+    i = std::min(i, s.size()) - 1;
+    while (i > 0 && continuation(static_cast<unsigned char>(s[i]))) --i;
+    return i;
+}
+
+bool word_byte(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalnum(u) || c == '_';
+}
+
+std::size_t word_left(std::string_view s, std::size_t i) {
+    while (i > 0 && !word_byte(s[i - 1])) i = prev_boundary(s, i);
+    while (i > 0 && word_byte(s[i - 1])) i = prev_boundary(s, i);
+    return i;
+}
+
+std::size_t word_right(std::string_view s, std::size_t i) {
+    while (i < s.size() && !word_byte(s[i])) i = next_boundary(s, i);
+    while (i < s.size() && word_byte(s[i])) i = next_boundary(s, i);
+    return i;
+}
+
+std::size_t count_chars(std::string_view s, std::size_t end) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < end && i < s.size(); ++i)
+        if (!continuation(static_cast<unsigned char>(s[i]))) ++n;
+    return n;
+}
+
+// Byte offset of the n-th character.
+std::size_t char_offset(std::string_view s, std::size_t n) {
+    std::size_t i = 0;
+    while (n > 0 && i < s.size()) {
+        i = next_boundary(s, i);
+        --n;
+    }
+    return i;
+}
+
+} // namespace
+
+// What the painted text looked like, for mouse hits and input-method bounds.
+struct InputLayoutCache {
+    ui::Bounds bounds;
+    float line_height = 20;
+    std::vector<std::shared_ptr<const ui::ShapedLine>> lines;
+    std::vector<std::size_t> line_starts;  // display bytes
+    std::string value;
+    bool masked = false;
+    bool dragging = false;
+
+    std::size_t to_display(std::size_t byte) const {
+        return masked ? count_chars(value, byte) * kMaskLen : byte;
+    }
+    std::size_t to_value(std::size_t display) const {
+        return masked ? char_offset(value, display / kMaskLen) : display;
+    }
+    // The value offset nearest to a window point.
+    std::size_t index_for_point(ui::Point p) const {
+        if (lines.empty()) return 0;
+        float y = p.y - bounds.origin.y;
+        int row = std::clamp(int(y / line_height), 0, int(lines.size()) - 1);
+        std::size_t in_line = lines[std::size_t(row)]->closest_index_for_x(p.x - bounds.origin.x);
+        return to_value(line_starts[std::size_t(row)] + in_line);
+    }
+    std::optional<ui::Bounds> bounds_for(std::size_t start, std::size_t end) const {
+        if (lines.empty()) return std::nullopt;
+        std::size_t ds = to_display(start), de = to_display(end);
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            std::size_t ls = line_starts[row], le = ls + lines[row]->text.size();
+            if (ds < ls || ds > le) continue;
+            float x1 = lines[row]->x_for_index(ds - ls), x2 = lines[row]->x_for_index(std::min(de, le) - ls);
+            return ui::Bounds{{bounds.origin.x + x1, bounds.origin.y + float(row) * line_height},
+                              {std::max(1.f, x2 - x1), line_height}};
+        }
+        return std::nullopt;
+    }
+};
+
+// ---- the state ----
+
+InputState::InputState(Options options)
+    : options_(std::move(options)), cache_(std::make_shared<InputLayoutCache>()) {}
+
+ui::Entity<InputState> InputState::create(ui::App& app, Options options) {
+    return app.new_entity<InputState>([&](ui::Context<InputState>&) { return InputState(std::move(options)); });
+}
+
+std::size_t InputState::byte_offset(std::string_view text, std::size_t utf16) {
+    std::size_t units = 0, i = 0;
+    while (i < text.size() && units < utf16) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t next = next_boundary(text, i);
+        units += c >= 0xF0 ? 2 : 1;
+        i = next;
+    }
+    return i;
+}
+
+std::size_t InputState::utf16_offset(std::string_view text, std::size_t byte) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size() && i < byte; i = next_boundary(text, i))
+        units += static_cast<unsigned char>(text[i]) >= 0xF0 ? 2 : 1;
+    return units;
+}
+
+void InputState::push_undo(bool typing) {
+    // Typed characters in a row undo together.
+    if (!(typing && last_edit_typing_)) undo_.push_back({value_, selection_});
+    redo_.clear();
+    last_edit_typing_ = typing;
+}
+
+void InputState::changed(ui::Context<InputState>& cx) {
+    goal_x_.reset();
+    moved(cx);
+    cx.emit(InputEvent{InputEvent::Kind::Change});
+}
+
+void InputState::moved(ui::Context<InputState>& cx) {
+    blink_epoch_ = cx.app.now();
+    cx.notify();
+}
+
+void InputState::set_value(std::string value, ui::Context<InputState>& cx) {
+    value_ = std::move(value);
+    selection_ = {value_.size(), value_.size()};
+    reversed_ = false;
+    marked_.reset();
+    undo_.clear();
+    redo_.clear();
+    last_edit_typing_ = false;
+    moved(cx);
+}
+
+void InputState::select(TextRange range, bool reversed, ui::Context<InputState>& cx) {
+    range.start = std::min(range.start, value_.size());
+    range.end = std::clamp(range.end, range.start, value_.size());
+    selection_ = range;
+    reversed_ = reversed && !range.empty();
+    last_edit_typing_ = false;
+    moved(cx);
+}
+
+void InputState::replace(TextRange range, std::string_view text, ui::Context<InputState>& cx) {
+    std::string insert(text);
+    if (!options_.multi_line) insert.erase(std::remove(insert.begin(), insert.end(), '\n'), insert.end());
+    range.start = std::min(range.start, value_.size());
+    range.end = std::clamp(range.end, range.start, value_.size());
+    bool typing = range.empty() && insert.size() <= 4 && !insert.empty() && insert != "\n";
+    push_undo(typing);
+    value_.replace(range.start, range.end - range.start, insert);
+    std::size_t caret = range.start + insert.size();
+    selection_ = {caret, caret};
+    reversed_ = false;
+    marked_.reset();
+    changed(cx);
+}
+
+void InputState::replace_utf16(ui::Utf16Range range, std::string_view text, ui::Context<InputState>& cx) {
+    replace({byte_offset(value_, range.start), byte_offset(value_, range.end)}, text, cx);
+}
+
+void InputState::replace_and_mark(std::optional<TextRange> range, std::string_view text,
+                                  std::optional<TextRange> selected_inside, ui::Context<InputState>& cx) {
+    TextRange r = range ? *range : marked_ ? *marked_ : selection_;
+    r.start = std::min(r.start, value_.size());
+    r.end = std::clamp(r.end, r.start, value_.size());
+    if (!marked_) push_undo(false);
+    value_.replace(r.start, r.end - r.start, text);
+    marked_ = TextRange{r.start, r.start + text.size()};
+    if (selected_inside) {
+        std::size_t s = std::min(r.start + selected_inside->start, marked_->end);
+        std::size_t e = std::clamp(r.start + selected_inside->end, s, marked_->end);
+        selection_ = {s, e};
+    } else {
+        selection_ = {marked_->end, marked_->end};
+    }
+    reversed_ = false;
+    if (text.empty()) marked_.reset();
+    last_edit_typing_ = false;
+    changed(cx);
+}
+
+void InputState::backspace(ui::Context<InputState>& cx) {
+    if (selection_.empty()) {
+        if (selection_.start == 0) return;
+        replace({prev_boundary(value_, selection_.start), selection_.start}, "", cx);
+    } else {
+        replace(selection_, "", cx);
+    }
+}
+
+void InputState::delete_forward(ui::Context<InputState>& cx) {
+    if (selection_.empty()) {
+        if (selection_.end >= value_.size()) return;
+        replace({selection_.start, next_boundary(value_, selection_.start)}, "", cx);
+    } else {
+        replace(selection_, "", cx);
+    }
+}
+
+namespace {
+// The new selection when the caret moves to `to`, extending or collapsing.
+TextRange moved_selection(TextRange sel, bool reversed, std::size_t to, bool extend, bool& out_reversed) {
+    if (!extend) {
+        out_reversed = false;
+        return {to, to};
+    }
+    std::size_t anchor = reversed ? sel.end : sel.start;
+    out_reversed = to < anchor;
+    return {std::min(anchor, to), std::max(anchor, to)};
+}
+} // namespace
+
+void InputState::move_horizontal(int direction, bool extend, bool by_word, ui::Context<InputState>& cx) {
+    std::size_t to;
+    if (!extend && !by_word && !selection_.empty())
+        to = direction < 0 ? selection_.start : selection_.end;
+    else if (options_.masked && by_word)
+        to = direction < 0 ? 0 : value_.size();  // words would give the password away
+    else if (by_word)
+        to = direction < 0 ? word_left(value_, caret()) : word_right(value_, caret());
+    else
+        to = direction < 0 ? prev_boundary(value_, caret()) : next_boundary(value_, caret());
+    selection_ = moved_selection(selection_, reversed_, to, extend, reversed_);
+    goal_x_.reset();
+    last_edit_typing_ = false;
+    moved(cx);
+}
+
+std::size_t InputState::line_start(std::size_t at) const {
+    auto p = value_.rfind('\n', at == 0 ? std::string::npos : at - 1);
+    if (at == 0) return 0;
+    return p == std::string::npos ? 0 : p + 1;
+}
+
+std::size_t InputState::line_end(std::size_t at) const {
+    auto p = value_.find('\n', at);
+    return p == std::string::npos ? value_.size() : p;
+}
+
+void InputState::move_vertical(int direction, bool extend, ui::Context<InputState>& cx) {
+    std::size_t at = caret();
+    std::size_t to;
+    std::size_t start = line_start(at);
+    if (direction < 0 && start == 0)
+        to = 0;
+    else if (direction > 0 && line_end(at) == value_.size())
+        to = value_.size();
+    else {
+        // Keep the caret's x on the new line.
+        const auto& c = *cache_;
+        float x = 0;
+        if (!goal_x_) {
+            if (auto b = c.bounds_for(at, at)) goal_x_ = b->origin.x - c.bounds.origin.x;
+            else goal_x_ = float(at - start);
+        }
+        x = *goal_x_;
+        std::size_t target = direction < 0 ? line_start(start - 1) : line_end(at) + 1;
+        std::size_t target_end = line_end(target);
+        to = target + std::min(target_end - target, std::size_t(std::max(0.f, x)));
+        for (std::size_t row = 0; row < c.lines.size(); ++row) {
+            if (c.to_value(c.line_starts[row]) != target) continue;
+            to = target + c.lines[row]->closest_index_for_x(x);
+            break;
+        }
+        to = std::min(to, target_end);
+    }
+    auto goal = goal_x_;
+    selection_ = moved_selection(selection_, reversed_, to, extend, reversed_);
+    last_edit_typing_ = false;
+    moved(cx);
+    goal_x_ = goal;
+}
+
+void InputState::move_line_edge(bool to_end, bool extend, ui::Context<InputState>& cx) {
+    std::size_t to = to_end ? line_end(caret()) : line_start(caret());
+    selection_ = moved_selection(selection_, reversed_, to, extend, reversed_);
+    goal_x_.reset();
+    last_edit_typing_ = false;
+    moved(cx);
+}
+
+void InputState::select_all(ui::Context<InputState>& cx) { select({0, value_.size()}, false, cx); }
+
+void InputState::copy(ui::App& app) const {
+    // A masked value never leaves the input.
+    if (options_.masked || selection_.empty()) return;
+    app.write_to_clipboard(ui::ClipboardItem{selected_text(), {}, {}, {}});
+}
+
+void InputState::cut(ui::Context<InputState>& cx) {
+    if (options_.masked || selection_.empty()) return;
+    copy(cx.app);
+    replace(selection_, "", cx);
+}
+
+void InputState::paste(ui::Context<InputState>& cx) {
+    auto item = cx.app.read_from_clipboard();
+    if (!item || item->text.empty()) return;
+    last_edit_typing_ = false;
+    replace(marked_ ? *marked_ : selection_, item->text, cx);
+}
+
+bool InputState::undo(ui::Context<InputState>& cx) {
+    if (undo_.empty()) return false;
+    redo_.push_back({value_, selection_});
+    Snapshot s = std::move(undo_.back());
+    undo_.pop_back();
+    value_ = std::move(s.value);
+    selection_ = s.selection;
+    reversed_ = false;
+    marked_.reset();
+    last_edit_typing_ = false;
+    changed(cx);
+    return true;
+}
+
+bool InputState::redo(ui::Context<InputState>& cx) {
+    if (redo_.empty()) return false;
+    undo_.push_back({value_, selection_});
+    Snapshot s = std::move(redo_.back());
+    redo_.pop_back();
+    value_ = std::move(s.value);
+    selection_ = s.selection;
+    reversed_ = false;
+    marked_.reset();
+    last_edit_typing_ = false;
+    changed(cx);
+    return true;
+}
+
+void InputState::indent(bool outdent, ui::Context<InputState>& cx) {
+    // Every line the selection touches moves by one indent.
+    std::size_t first = line_start(selection_.start);
+    std::vector<std::size_t> starts;
+    for (std::size_t s = first;;) {
+        starts.push_back(s);
+        std::size_t e = line_end(s);
+        if (e >= selection_.end || e >= value_.size()) break;
+        s = e + 1;
+    }
+    std::string next = value_;
+    TextRange sel = selection_;
+    bool any = false;
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+        std::size_t s = *it, n = 0;
+        if (outdent) {
+            while (n < 4 && s + n < next.size() && next[s + n] == ' ') ++n;
+            if (n == 0) continue;
+            next.erase(s, n);
+            auto shift = [&](std::size_t& p) { p = p > s + n ? p - n : std::min(p, s); };
+            shift(sel.start);
+            shift(sel.end);
+        } else {
+            next.insert(s, kIndent);
+            n = 4;
+            if (sel.start >= s && !(sel.start == s && !sel.empty() && s != first)) sel.start += n;
+            if (sel.end >= s) sel.end += n;
+        }
+        any = true;
+    }
+    if (!any) return;
+    push_undo(false);
+    value_ = std::move(next);
+    selection_ = sel;
+    changed(cx);
+}
+
+void InputState::enter(bool secondary, ui::Context<InputState>& cx) {
+    if (options_.multi_line && !secondary) {
+        newline(cx);
+        return;
+    }
+    cx.emit(InputEvent{InputEvent::Kind::PressEnter, secondary});
+}
+
+void InputState::newline(ui::Context<InputState>& cx) {
+    if (!options_.multi_line) {
+        cx.emit(InputEvent{InputEvent::Kind::PressEnter, false});
+        return;
+    }
+    last_edit_typing_ = false;
+    replace(selection_, "\n", cx);
+}
+
+bool InputState::caret_visible(ui::App& app) const {
+    auto since = app.now() - blink_epoch_;
+    return (since / kBlink) % 2 == 0;
+}
+
+void InputState::schedule_blink(ui::Context<InputState>& cx) {
+    blink_ = cx.timer(kBlink, [](InputState& s, ui::Context<InputState>& c) {
+        if (!s.was_focused_) return;
+        c.notify();
+        s.schedule_blink(c);
+    });
+}
+
+// ---- painting ----
+
+namespace {
+
+class InputHandlerImpl : public ui::InputHandler {
+public:
+    InputHandlerImpl(ui::WeakEntity<InputState> state, std::shared_ptr<InputLayoutCache> cache)
+        : state_(std::move(state)), cache_(std::move(cache)) {}
+
+    template <class F> auto with(ui::App& app, F&& f) {
+        return state_.update(app, [&](InputState& s, ui::Context<InputState>& cx) { return f(s, cx); });
+    }
+
+    std::optional<std::string> text_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
+        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
+            std::size_t a = InputState::byte_offset(s.value(), r.start), b = InputState::byte_offset(s.value(), r.end);
+            return s.masked() ? std::string() : s.value().substr(a, b - a);
+        });
+        if (!res) return std::nullopt;
+        return *res;
+    }
+    std::optional<ui::SelectedRange> selected_text_range(ui::Window&, ui::App& app) override {
+        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
+            auto sel = s.selected_range();
+            return ui::SelectedRange{{InputState::utf16_offset(s.value(), sel.start),
+                                      InputState::utf16_offset(s.value(), sel.end)},
+                                     s.selection_reversed()};
+        });
+        if (!res) return std::nullopt;
+        return *res;
+    }
+    std::optional<ui::Utf16Range> marked_text_range(ui::Window&, ui::App& app) override {
+        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) -> std::optional<ui::Utf16Range> {
+            auto m = s.marked_range();
+            if (!m) return std::nullopt;
+            return ui::Utf16Range{InputState::utf16_offset(s.value(), m->start),
+                                  InputState::utf16_offset(s.value(), m->end)};
+        });
+        if (!res) return std::nullopt;
+        return *res;
+    }
+    void unmark_text(ui::Window&, ui::App& app) override {
+        (void)with(app, [](InputState& s, ui::Context<InputState>& cx) {
+            s.unmark();
+            cx.notify();
+        });
+    }
+    void replace_text_in_range(std::optional<ui::Utf16Range> r, std::string_view text, ui::Window&,
+                               ui::App& app) override {
+        (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
+            if (r) s.replace_utf16(*r, text, cx);
+            else s.replace(s.marked_range() ? *s.marked_range() : s.selected_range(), text, cx);
+        });
+    }
+    void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> r, std::string_view text,
+                                        std::optional<ui::Utf16Range> selected, ui::Window&,
+                                        ui::App& app) override {
+        (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
+            std::optional<TextRange> range;
+            if (r) range = TextRange{InputState::byte_offset(s.value(), r->start),
+                                     InputState::byte_offset(s.value(), r->end)};
+            std::optional<TextRange> inside;
+            if (selected)
+                inside = TextRange{InputState::byte_offset(text, selected->start),
+                                   InputState::byte_offset(text, selected->end)};
+            s.replace_and_mark(range, text, inside, cx);
+        });
+    }
+    std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
+        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
+            return cache_->bounds_for(InputState::byte_offset(s.value(), r.start),
+                                      InputState::byte_offset(s.value(), r.end));
+        });
+        if (!res) return std::nullopt;
+        return *res;
+    }
+    std::optional<std::size_t> character_index_for_point(ui::Point p, ui::Window&, ui::App& app) override {
+        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
+            return InputState::utf16_offset(s.value(), cache_->index_for_point(p));
+        });
+        if (!res) return std::nullopt;
+        return *res;
+    }
+
+private:
+    ui::WeakEntity<InputState> state_;
+    std::shared_ptr<InputLayoutCache> cache_;
+};
+
+// A press in the input places the caret, extends the selection with Shift,
+// and selects a word or everything on double and triple clicks.
+void press(const ui::WeakEntity<InputState>& state, const std::shared_ptr<InputLayoutCache>& cache,
+           const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+    std::size_t at = cache->index_for_point(e.position);
+    (void)state.update(a, [&](InputState& s, ui::Context<InputState>& cx) {
+        s.focus(w);
+        if (e.click_count >= 3) {
+            s.select_all(cx);
+        } else if (e.click_count == 2 && !s.masked()) {
+            std::string_view v = s.value();
+            s.select({word_left(v, at < v.size() && word_byte(v[at]) ? next_boundary(v, at) : at),
+                      word_right(v, at)},
+                     false, cx);
+        } else if (e.modifiers.shift) {
+            auto sel = s.selected_range();
+            std::size_t anchor = s.selection_reversed() ? sel.end : sel.start;
+            s.select({std::min(anchor, at), std::max(anchor, at)}, at < anchor, cx);
+        } else {
+            s.select({at, at}, false, cx);
+        }
+    });
+    cache->dragging = true;
+}
+
+} // namespace
+
+// The text of an input with its selection, marked text and caret.
+class InputText : public ui::Element {
+public:
+    struct Look {
+        std::string display, placeholder;
+        TextRange selection;  // display bytes
+        std::size_t caret = 0;
+        std::optional<TextRange> marked;
+        bool focused = false, caret_on = false, masked = false;
+        std::string value;
+        ui::Font font;
+        float size = 14, line_height = 20;
+        ui::Hsla text, muted, selection_colour, caret_colour;
+    };
+    InputText(Look look, ui::WeakEntity<InputState> state, std::shared_ptr<InputLayoutCache> cache,
+              ui::FocusHandle focus)
+        : look_(std::move(look)), state_(std::move(state)), cache_(std::move(cache)), focus_(std::move(focus)) {}
+
+    ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
+        std::size_t rows = 1 + std::size_t(std::count(look_.display.begin(), look_.display.end(), '\n'));
+        style_.width = ui::relative(1);
+        style_.height = ui::px(float(rows) * look_.line_height);
+        style_.min_width = ui::px(1);
+        return window.request_layout(style_, {});
+    }
+
+    void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+        auto& c = *cache_;
+        c.bounds = bounds;
+        c.line_height = look_.line_height;
+        c.value = look_.value;
+        c.masked = look_.masked;
+        c.lines.clear();
+        c.line_starts.clear();
+        std::size_t start = 0;
+        while (true) {
+            std::size_t end = look_.display.find('\n', start);
+            if (end == std::string::npos) end = look_.display.size();
+            c.lines.push_back(shape(app, start, end));
+            c.line_starts.push_back(start);
+            if (end == look_.display.size()) break;
+            start = end + 1;
+        }
+        if (look_.display.empty() && !look_.placeholder.empty())
+            placeholder_ = app.text_system().shape_line(
+                look_.placeholder, look_.size,
+                {ui::TextRun{look_.placeholder.size(), look_.font, look_.muted}});
+        hitbox_ = window.insert_hitbox(bounds);
+        window.set_cursor_style(ui::CursorStyle::IBeam, hitbox_);
+        window.handle_input(focus_, std::make_shared<InputHandlerImpl>(state_, cache_));
+
+        auto state = state_;
+        auto cache = cache_;
+        ui::HitboxId hb = hitbox_;
+        window.on_mouse_event<ui::MouseMoveEvent>(
+            [state, cache](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window&, ui::App& a) {
+                if (p != ui::DispatchPhase::Bubble || !cache->dragging) return;
+                if (e.pressed_button != ui::MouseButton::Left) {
+                    cache->dragging = false;
+                    return;
+                }
+                std::size_t at = cache->index_for_point(e.position);
+                (void)state.update(a, [&](InputState& s, ui::Context<InputState>& cx) {
+                    auto sel = s.selected_range();
+                    std::size_t anchor = s.selection_reversed() ? sel.end : sel.start;
+                    s.select({std::min(anchor, at), std::max(anchor, at)}, at < anchor, cx);
+                });
+            });
+        window.on_mouse_event<ui::MouseUpEvent>(
+            [cache](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
+                if (p == ui::DispatchPhase::Bubble) cache->dragging = false;
+            });
+    }
+
+    void paint(ui::Bounds bounds, ui::Window& window, ui::App&) override {
+        const auto& c = *cache_;
+        float lh = look_.line_height;
+        if (placeholder_ && look_.display.empty()) window.paint_line(placeholder_, bounds.origin, lh);
+        for (std::size_t row = 0; row < c.lines.size(); ++row) {
+            const auto& line = *c.lines[row];
+            std::size_t ls = c.line_starts[row], le = ls + line.text.size();
+            float y = bounds.origin.y + float(row) * lh;
+            const auto& sel = look_.selection;
+            if (!sel.empty() && sel.start <= le && sel.end >= ls) {
+                float x1 = line.x_for_index(std::max(sel.start, ls) - ls);
+                float x2 = line.x_for_index(std::min(sel.end, le) - ls);
+                if (sel.end > le) x2 += 4;  // the line break is selected too
+                if (x2 > x1) window.paint_quad(ui::fill({{bounds.origin.x + x1, y}, {x2 - x1, lh}}, look_.selection_colour));
+            }
+            window.paint_line(c.lines[row], {bounds.origin.x, y}, lh);
+            if (look_.focused && look_.caret_on && look_.caret >= ls && look_.caret <= le)
+                window.paint_quad(ui::fill({{bounds.origin.x + line.x_for_index(look_.caret - ls), y + 2},
+                                            {1.5f, lh - 4}},
+                                           look_.caret_colour));
+        }
+    }
+
+private:
+    std::shared_ptr<const ui::ShapedLine> shape(ui::App& app, std::size_t start, std::size_t end) {
+        std::string_view text = std::string_view(look_.display).substr(start, end - start);
+        std::vector<ui::TextRun> runs;
+        auto run = [&](std::size_t len, bool marked) {
+            if (len == 0) return;
+            ui::TextRun r{len, look_.font, look_.text};
+            if (marked) r.underline = ui::UnderlineStyle{look_.text, 1, false};
+            runs.push_back(r);
+        };
+        if (look_.marked && look_.marked->start < end && look_.marked->end > start) {
+            std::size_t ms = std::max(look_.marked->start, start), me = std::min(look_.marked->end, end);
+            run(ms - start, false);
+            run(me - ms, true);
+            run(end - me, false);
+        } else {
+            run(text.size(), false);
+        }
+        if (runs.empty()) runs.push_back(ui::TextRun{0, look_.font, look_.text});
+        return app.text_system().shape_line(text, look_.size, runs);
+    }
+
+    Look look_;
+    ui::WeakEntity<InputState> state_;
+    std::shared_ptr<InputLayoutCache> cache_;
+    ui::FocusHandle focus_;
+    ui::Style style_;
+    ui::HitboxId hitbox_ = 0;
+    std::shared_ptr<const ui::ShapedLine> placeholder_;
+};
+
+ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& cx) {
+    ui::App& app = cx.app;
+    const auto& c = colors(app);
+    const Base& b = base(app);
+    bool focused = window.is_focused(focus_);
+    if (focused != was_focused_) {
+        was_focused_ = focused;
+        cx.emit(InputEvent{focused ? InputEvent::Kind::Focus : InputEvent::Kind::Blur});
+        if (focused) {
+            blink_epoch_ = app.now();
+            schedule_blink(cx);
+        } else {
+            blink_.cancel();
+            marked_.reset();
+        }
+    }
+
+    InputText::Look look;
+    look.value = value_;
+    look.masked = options_.masked;
+    cache_->value = value_;
+    cache_->masked = options_.masked;
+    if (options_.masked) {
+        std::size_t n = count_chars(value_, value_.size());
+        for (std::size_t i = 0; i < n; ++i) look.display += kMask;
+    } else {
+        look.display = value_;
+    }
+    look.selection = {cache_->to_display(selection_.start), cache_->to_display(selection_.end)};
+    look.caret = cache_->to_display(caret());
+    if (marked_) look.marked = TextRange{cache_->to_display(marked_->start), cache_->to_display(marked_->end)};
+    look.placeholder = options_.placeholder;
+    look.focused = focused;
+    look.caret_on = caret_visible(app);
+    look.font.family = b.font_family;
+    look.size = b.font_size;
+    look.line_height = b.line_height;
+    look.text = col(c.foreground);
+    look.muted = col(c.muted_foreground);
+    look.selection_colour = col(c.selection);
+    look.caret_colour = col(c.caret);
+
+    auto self = cx.weak_entity();
+    auto on = [self](auto step) {
+        return [self, step](const auto&, ui::Window&, ui::App& a) {
+            (void)self.update(a, [&](InputState& s, ui::Context<InputState>& cx) { step(s, cx); });
+        };
+    };
+    using Cx = ui::Context<InputState>;
+    auto d = ui::div()
+                 .flex_row()
+                 .items_start()
+                 .gap(scaled(6))
+                 .w_full()
+                 .px_(options_.bare ? 0.f : scaled(8))
+                 .py(options_.bare ? 0.f : scaled(5))
+                 .rounded(b.radius * 0.75f)
+                 .overflow_hidden()
+                 .text_size(b.font_size)
+                 .text_color(col(c.foreground))
+                 .track_focus(focus_)
+                 .key_context("Input");
+    if (!options_.bare) {
+        d.bg(col(c.background)).border(1).border_color(focused ? col(c.ring) : col(c.input_border));
+    }
+    d.on_action<Backspace>(on([](InputState& s, Cx& cx) { s.backspace(cx); }))
+        .on_action<Delete>(on([](InputState& s, Cx& cx) { s.delete_forward(cx); }))
+        .on_action<Left>(on([](InputState& s, Cx& cx) { s.move_horizontal(-1, false, false, cx); }))
+        .on_action<Right>(on([](InputState& s, Cx& cx) { s.move_horizontal(1, false, false, cx); }))
+        .on_action<SelectLeft>(on([](InputState& s, Cx& cx) { s.move_horizontal(-1, true, false, cx); }))
+        .on_action<SelectRight>(on([](InputState& s, Cx& cx) { s.move_horizontal(1, true, false, cx); }))
+        .on_action<WordLeft>(on([](InputState& s, Cx& cx) { s.move_horizontal(-1, false, true, cx); }))
+        .on_action<WordRight>(on([](InputState& s, Cx& cx) { s.move_horizontal(1, false, true, cx); }))
+        .on_action<Home>(on([](InputState& s, Cx& cx) { s.move_line_edge(false, false, cx); }))
+        .on_action<End>(on([](InputState& s, Cx& cx) { s.move_line_edge(true, false, cx); }))
+        .on_action<SelectHome>(on([](InputState& s, Cx& cx) { s.move_line_edge(false, true, cx); }))
+        .on_action<SelectEnd>(on([](InputState& s, Cx& cx) { s.move_line_edge(true, true, cx); }))
+        .on_action<SelectAll>(on([](InputState& s, Cx& cx) { s.select_all(cx); }))
+        .on_action<Copy>(on([](InputState& s, Cx& cx) { s.copy(cx.app); }))
+        .on_action<Cut>(on([](InputState& s, Cx& cx) { s.cut(cx); }))
+        .on_action<Paste>(on([](InputState& s, Cx& cx) { s.paste(cx); }))
+        .on_action<Undo>(on([](InputState& s, Cx& cx) { s.undo(cx); }))
+        .on_action<Redo>(on([](InputState& s, Cx& cx) { s.redo(cx); }))
+        .on_action<Enter>(on([](InputState& s, Cx& cx) { s.enter(false, cx); }))
+        .on_action<SecondaryEnter>(on([](InputState& s, Cx& cx) { s.enter(true, cx); }))
+        .on_action<Newline>(on([](InputState& s, Cx& cx) { s.newline(cx); }))
+        .on_action<Indent>(on([](InputState& s, Cx& cx) { s.indent(false, cx); }))
+        .on_action<Outdent>(on([](InputState& s, Cx& cx) { s.indent(true, cx); }));
+    if (options_.multi_line) {
+        d.on_action<Up>(on([](InputState& s, Cx& cx) { s.move_vertical(-1, false, cx); }))
+            .on_action<Down>(on([](InputState& s, Cx& cx) { s.move_vertical(1, false, cx); }))
+            .on_action<SelectUp>(on([](InputState& s, Cx& cx) { s.move_vertical(-1, true, cx); }))
+            .on_action<SelectDown>(on([](InputState& s, Cx& cx) { s.move_vertical(1, true, cx); }));
+    }
+    auto cache = cache_;
+    d.on_mouse_down(ui::MouseButton::Left, [self, cache](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+        press(self, cache, e, w, a);
+    });
+    if (prefix_) d.child(prefix_(window, app));
+    d.child(ui::div().flex_1().min_w(ui::px(0)).child(InputText(std::move(look), self, cache_, focus_)));
+    return std::move(d);
+}
+
+ui::AnyElement input(const ui::Entity<InputState>& state, ui::ElementId id) {
+    return ui::div().id(std::move(id)).w_full().child(ui::view(state));
+}
+
+} // namespace kit

@@ -1,0 +1,43 @@
+#pragma once
+// A window whose content is built by a closure, on the headless platform,
+// with the kit set up.
+#include "kit/kit.hpp"
+
+#include <ui/headless.hpp>
+
+#include <functional>
+
+namespace kit_test {
+
+struct Host {
+    std::function<ui::AnyElement(ui::Window&, ui::App&)> body;
+    ui::AnyElement render(ui::Window& w, ui::Context<Host>& cx) {
+        return ui::div()
+            .id("root")
+            .size_full()
+            .flex_col()
+            .items_start()
+            .gap(8)
+            .p(8)
+            .bg(kit::col(kit::colors(cx.app).background))
+            .child(body(w, cx.app));
+    }
+};
+
+struct Fixture {
+    ui::TestApp t;
+    Fixture() {
+        kit::init(t.app());
+        t.app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
+            if (path.substr(0, 6) != "icons/") return std::nullopt;
+            return std::string(
+                "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
+                "<rect x='3' y='3' width='10' height='10' fill='black'/></svg>");
+        });
+    }
+    ui::TestWindow open(std::function<ui::AnyElement(ui::Window&, ui::App&)> body, ui::Size size = {480, 360}) {
+        return t.open_window<Host>(size, [body](ui::Window&, ui::Context<Host>&) { return Host{body}; });
+    }
+};
+
+} // namespace kit_test

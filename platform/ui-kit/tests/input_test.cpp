@@ -1,0 +1,218 @@
+#include "harness.hpp"
+#include "kit/input.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using kit_test::Fixture;
+
+namespace {
+
+struct InputFixture : Fixture {
+    ui::Entity<InputState> a, b;
+    std::vector<InputEvent> events;
+    std::vector<ui::Subscription> subs;
+    ui::TestWindow w;
+
+    explicit InputFixture(InputOptions options = {}, InputOptions second = {})
+        : w(make(options, second)) {}
+
+    ui::TestWindow make(InputOptions options, InputOptions second) {
+        a = InputState::create(t.app(), options);
+        b = InputState::create(t.app(), second);
+        subs.push_back(t.app().subscribe<InputEvent>(a, [this](const InputEvent& e, ui::App&) { events.push_back(e); }));
+        return open([this](ui::Window&, ui::App&) {
+            return ui::AnyElement(ui::div()
+                                      .flex_col()
+                                      .gap(8)
+                                      .w(ui::px(300))
+                                      .child(input(a, "a"))
+                                      .child(input(b, "b")));
+        });
+    }
+    std::string value() { return a.read(t.app()).value(); }
+    TextRange sel() { return a.read(t.app()).selected_range(); }
+    template <class F> void update(F&& f) {
+        (void)a.update(t.app(), [&](InputState& s, ui::Context<InputState>& cx) { f(s, cx); });
+        t.run_until_parked();
+    }
+    int count(InputEvent::Kind k) {
+        return int(std::count_if(events.begin(), events.end(), [&](const InputEvent& e) { return e.kind == k; }));
+    }
+};
+
+} // namespace
+
+TEST(Input, TypingEditingAndEvents) {
+    InputFixture f;
+    EXPECT_TRUE(f.w.click("a"));
+    EXPECT_EQ(f.count(InputEvent::Kind::Focus), 1);
+    f.w.keystrokes("a h o j space");
+    f.w.type_text("světe");
+    EXPECT_EQ(f.value(), "ahoj světe");
+    EXPECT_GE(f.count(InputEvent::Kind::Change), 2);
+
+    f.w.keystrokes("backspace left left shift-left");
+    EXPECT_EQ(f.value(), "ahoj svět");
+    EXPECT_EQ(f.sel(), (TextRange{6, 7}));  // "v", caret moved over the two-byte "ě"
+    f.w.keystrokes("x");
+    EXPECT_EQ(f.value(), "ahoj sxět");
+    f.w.keystrokes("ctrl-left");
+    EXPECT_EQ(f.sel(), (TextRange{5, 5}));
+    f.w.keystrokes("home shift-end");
+    EXPECT_EQ(f.sel(), (TextRange{0, f.value().size()}));
+
+    f.w.keystrokes("enter ctrl-enter");
+    ASSERT_EQ(f.count(InputEvent::Kind::PressEnter), 2);
+    auto enters = f.events;
+    enters.erase(std::remove_if(enters.begin(), enters.end(),
+                                [](const InputEvent& e) { return e.kind != InputEvent::Kind::PressEnter; }),
+                 enters.end());
+    EXPECT_FALSE(enters[0].secondary);
+    EXPECT_TRUE(enters[1].secondary);
+    EXPECT_EQ(f.value(), "ahoj sxět");  // Enter adds no line to a single-line input
+
+    f.w.keystrokes("tab");  // on to the second input
+    EXPECT_EQ(f.count(InputEvent::Kind::Blur), 1);
+    f.w.keystrokes("z");
+    EXPECT_EQ(f.b.read(f.t.app()).value(), "z");
+}
+
+TEST(Input, UndoRedoAndSetValue) {
+    InputFixture f;
+    f.w.click("a");
+    f.w.keystrokes("a b c");        // one typing group
+    f.w.keystrokes("ctrl-a delete");  // a deletion of its own
+    EXPECT_EQ(f.value(), "");
+    f.w.keystrokes("ctrl-z");
+    EXPECT_EQ(f.value(), "abc");
+    f.w.keystrokes("ctrl-z");
+    EXPECT_EQ(f.value(), "");
+    f.w.keystrokes("ctrl-shift-z");
+    EXPECT_EQ(f.value(), "abc");
+    f.w.keystrokes("ctrl-y");
+    EXPECT_EQ(f.value(), "");
+    f.w.keystrokes("q ctrl-z ctrl-y");  // a new edit after undo, then its own undo and redo
+    EXPECT_EQ(f.value(), "q");
+
+    int changes = f.count(InputEvent::Kind::Change);
+    f.update([](InputState& s, ui::Context<InputState>& cx) { s.set_value("nový", cx); });
+    EXPECT_EQ(f.count(InputEvent::Kind::Change), changes);
+    f.w.keystrokes("ctrl-z");  // the history started again
+    EXPECT_EQ(f.value(), "nový");
+    EXPECT_EQ(f.sel(), (TextRange{5, 5}));
+}
+
+TEST(Input, ClipboardAndMaskedMode) {
+    InputFixture f({}, InputOptions{false, true, false, "Heslo"});
+    f.w.click("a");
+    f.w.type_text("jedna dva");
+    f.w.keystrokes("ctrl-left shift-end ctrl-x");
+    EXPECT_EQ(f.value(), "jedna ");
+    ASSERT_TRUE(f.t.platform().clipboard);
+    EXPECT_EQ(f.t.platform().clipboard->text, "dva");
+    f.w.keystrokes("home ctrl-v");
+    EXPECT_EQ(f.value(), "dvajedna ");
+    f.w.keystrokes("ctrl-a ctrl-c");
+    EXPECT_EQ(f.t.platform().clipboard->text, "dvajedna ");
+
+    // The masked input shows bullets and never gives its value away.
+    f.w.click("b");
+    f.w.type_text("tajné");
+    EXPECT_EQ(f.b.read(f.t.app()).value(), "tajné");
+    f.w.keystrokes("ctrl-a ctrl-c ctrl-x");
+    EXPECT_EQ(f.t.platform().clipboard->text, "dvajedna ");
+    EXPECT_EQ(f.b.read(f.t.app()).value(), "tajné");
+    auto handler = f.w.window().input_handler();
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->text_for_range({0, 5}, f.w.window(), f.t.app()), "");
+    bool bullets = false, secret = false;
+    for (auto& p : f.w.window().scene().primitives)
+        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+            if (t->line) {
+                bullets |= t->line->text == "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+                secret |= t->line->text.find("tajn") != std::string::npos;
+            }
+    EXPECT_TRUE(bullets);
+    EXPECT_FALSE(secret);
+}
+
+TEST(Input, InputMethodMarkedTextInUtf16) {
+    InputFixture f;
+    f.w.click("a");
+    f.w.type_text("a😀b");  // the emoji is two UTF-16 units and four bytes
+    auto h = f.w.window().input_handler();
+    ASSERT_TRUE(h);
+    auto& win = f.w.window();
+    auto& app = f.t.app();
+    auto sel = h->selected_text_range(win, app);
+    ASSERT_TRUE(sel);
+    EXPECT_EQ(sel->range, (ui::Utf16Range{4, 4}));
+    EXPECT_EQ(h->text_for_range({1, 3}, win, app), "😀");
+
+    app.begin_update();
+    h->replace_and_mark_text_in_range(std::nullopt, "ni", ui::Utf16Range{2, 2}, win, app);
+    app.end_update();
+    f.t.run_until_parked();
+    EXPECT_EQ(f.value(), "a😀bni");
+    EXPECT_EQ(h->marked_text_range(win, app), (ui::Utf16Range{4, 6}));
+    EXPECT_TRUE(h->bounds_for_range({4, 6}, win, app));
+
+    // Committing replaces the marked text.
+    app.begin_update();
+    h->replace_text_in_range(std::nullopt, "你", win, app);
+    app.end_update();
+    f.t.run_until_parked();
+    EXPECT_EQ(f.value(), "a😀b你");
+    EXPECT_FALSE(h->marked_text_range(win, app));
+
+    f.update([](InputState& s, ui::Context<InputState>& cx) { s.replace_utf16({1, 3}, "x", cx); });
+    EXPECT_EQ(f.value(), "axb你");
+}
+
+TEST(Input, MultiLineLinesAndIndent) {
+    InputFixture f(InputOptions{true, false, false, ""});
+    f.w.click("a");
+    f.w.keystrokes("a b enter c d shift-enter e");
+    EXPECT_EQ(f.value(), "ab\ncd\ne");
+    EXPECT_EQ(f.count(InputEvent::Kind::PressEnter), 0);
+    f.w.keystrokes("up");
+    EXPECT_EQ(f.sel(), (TextRange{4, 4}));  // after "c", the caret keeps its column
+    f.w.keystrokes("up end");
+    EXPECT_EQ(f.sel(), (TextRange{2, 2}));
+    f.w.keystrokes("shift-down ctrl-]");
+    EXPECT_EQ(f.value(), "    ab\n    cd\ne");
+    f.w.keystrokes("ctrl-[ ctrl-[");
+    EXPECT_EQ(f.value(), "ab\ncd\ne");
+    f.w.keystrokes("ctrl-enter");
+    EXPECT_EQ(f.count(InputEvent::Kind::PressEnter), 1);
+    EXPECT_GT(f.w.bounds("a").size.height, 3 * 16.f);
+}
+
+TEST(Input, CaretBlinksAndEachStepShowsIt) {
+    InputFixture f;
+    auto& app = f.t.app();
+    EXPECT_TRUE(f.w.click("a"));
+    EXPECT_TRUE(f.a.read(app).caret_visible(app));
+    f.t.advance_clock(std::chrono::milliseconds(600));
+    EXPECT_FALSE(f.a.read(app).caret_visible(app));
+    f.w.keystrokes("x");
+    EXPECT_TRUE(f.a.read(app).caret_visible(app));
+    f.t.advance_clock(std::chrono::milliseconds(1100));
+    EXPECT_TRUE(f.a.read(app).caret_visible(app));
+}
+
+TEST(Input, MousePlacesAndDragsTheSelection) {
+    InputFixture f;
+    f.w.click("a");
+    f.w.type_text("hello world");
+    ui::Bounds b = f.w.bounds("a");
+    f.w.click({b.left() + 9, b.center().y});
+    EXPECT_EQ(f.sel(), (TextRange{0, 0}));
+    f.w.click({b.right() - 4, b.center().y});
+    EXPECT_EQ(f.sel(), (TextRange{11, 11}));
+    f.w.drag({b.left() + 9, b.center().y}, {b.right() - 4, b.center().y});
+    EXPECT_EQ(f.sel(), (TextRange{0, 11}));
+    f.w.click({b.left() + 12, b.center().y}, ui::MouseButton::Left, {}, 2);
+    EXPECT_EQ(f.a.read(f.t.app()).selected_text(), "hello");
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Input events as the windows deliver them to elements.
+#include "ui/geometry.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct Modifiers {
+    bool control = false, alt = false, shift = false, super = false;
+    // Ctrl is this platform's secondary modifier ("cmd-" and "secondary-").
+    bool secondary() const { return control; }
+    bool any() const { return control || alt || shift || super; }
+    friend bool operator==(const Modifiers&, const Modifiers&) = default;
+};
+
+enum class MouseButton { Left, Right, Middle, Back, Forward };
+
+enum class DispatchPhase { Capture, Bubble };
+
+struct MouseDownEvent {
+    MouseButton button = MouseButton::Left;
+    Point position;
+    Modifiers modifiers;
+    int click_count = 1;
+};
+
+struct MouseUpEvent {
+    MouseButton button = MouseButton::Left;
+    Point position;
+    Modifiers modifiers;
+    int click_count = 1;
+};
+
+struct MouseMoveEvent {
+    Point position;
+    std::optional<MouseButton> pressed_button;
+    Modifiers modifiers;
+};
+
+struct ScrollDelta {
+    enum class Unit { Pixels, Lines } unit = Unit::Pixels;
+    Point delta;
+    // Pixels for this delta, counting `line_height` per line.
+    Point pixels(float line_height) const {
+        return unit == Unit::Pixels ? delta : Point{delta.x * line_height, delta.y * line_height};
+    }
+};
+
+struct ScrollWheelEvent {
+    Point position;
+    ScrollDelta delta;
+    Modifiers modifiers;
+};
+
+struct ClickEvent {
+    MouseDownEvent down;
+    MouseUpEvent up;
+};
+
+struct Keystroke {
+    Modifiers modifiers;
+    std::string key;       // "a", "enter", "left", "f1", "space" ...
+    std::string key_char;  // the text the key types, if any
+    // "ctrl-shift-left"
+    std::string text() const;
+    // True when `typed` is this keystroke (ignores key_char).
+    bool matches(const Keystroke& typed) const {
+        return modifiers == typed.modifiers && key == typed.key;
+    }
+};
+
+struct KeyDownEvent {
+    Keystroke keystroke;
+    bool is_held = false;
+};
+
+struct KeyUpEvent {
+    Keystroke keystroke;
+};
+
+struct ModifiersChangedEvent {
+    Modifiers modifiers;
+};
+
+// Files dropped from the system onto a window.
+struct ExternalPaths {
+    std::vector<std::filesystem::path> paths;
+};
+
+enum class CursorStyle {
+    Arrow, PointingHand, IBeam, ResizeLeftRight, ResizeUpDown, ResizeColumn, ResizeRow,
+    Crosshair, ClosedHand, OpenHand, NotAllowed, DragCopy
+};
+
+} // namespace ui

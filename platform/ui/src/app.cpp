@@ -1,0 +1,376 @@
+#include "ui/app.hpp"
+
+#include "ui/window.hpp"
+
+#include <core_base/thread.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace ui {
+
+std::string Error::text() const {
+    switch (kind) {
+    case Kind::EntityReleased: return "entity released";
+    case Kind::WindowNotFound: return "window not found";
+    case Kind::AppQuitting: return "app is quitting";
+    }
+    return "unknown";
+}
+
+namespace detail {
+
+void fail(const std::string& message) {
+    std::fprintf(stderr, "ui: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+std::string type_name(const std::type_info& t) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : t.name();
+    std::free(name);
+    return out;
+}
+
+void spawn_worker(std::function<void()> body) {
+    core_base::thread::spawn("ui-worker", std::move(body)).detach();
+}
+
+} // namespace detail
+
+void Dispatcher::post(std::function<void(App&)> job) {
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mu_);
+        jobs_.push_back(std::move(job));
+        waker = waker_;
+    }
+    if (waker) waker();
+}
+
+void Dispatcher::set_waker(std::function<void()> waker) {
+    std::lock_guard lock(mu_);
+    waker_ = std::move(waker);
+}
+
+std::vector<std::function<void(App&)>> Dispatcher::take() {
+    std::lock_guard lock(mu_);
+    return std::exchange(jobs_, {});
+}
+
+bool Dispatcher::pending() const {
+    std::lock_guard lock(mu_);
+    return !jobs_.empty();
+}
+
+App::App(std::unique_ptr<Platform> platform)
+    : platform_(std::move(platform)), text_system_(std::make_unique<TextSystem>()),
+      dispatcher_(std::make_shared<Dispatcher>()) {
+    Platform* p = platform_.get();
+    p->attach(this);
+    dispatcher_->set_waker([p] { p->wake(); });
+    appearance_ = platform_->appearance();
+}
+
+App::~App() {
+    quitting_ = true;
+    dispatcher_->set_waker(nullptr);
+    windows_.clear();
+    effects_.clear();
+    timers_.clear();
+    globals_.clear();
+    alive_ = false;
+}
+
+void App::run(std::function<void(App&)> init) {
+    platform_->run([this, init] {
+        begin_update();
+        init(*this);
+        end_update();
+    });
+}
+
+void App::quit() {
+    if (quitting_) return;
+    for (auto& hook : quit_hooks_) hook(*this);
+    quitting_ = true;
+    platform_->quit();
+}
+
+void App::on_quit(std::function<void(App&)> hook) { quit_hooks_.push_back(std::move(hook)); }
+
+void App::activate() { platform_->activate(); }
+
+Instant App::now() const { return platform_->now(); }
+
+void App::set_asset_source(std::function<std::optional<std::string>(std::string_view)> source) {
+    assets_ = std::move(source);
+}
+
+std::optional<std::string> App::load_asset(std::string_view path) const {
+    if (!assets_) return std::nullopt;
+    return assets_(path);
+}
+
+void App::record_access(EntityId id) {
+    if (rendering_window_) rendering_window_->note_access(id);
+}
+
+void App::notify(EntityId id) {
+    effects_.push_back([id](App& app) {
+        for (auto& [wid, w] : app.windows_) w->mark_dirty_if_accessed(id);
+        app.deliver(app.observers_, id, typeid(void), nullptr);
+    });
+    if (update_depth_ == 0) flush_effects();
+}
+
+void App::emit_event(EntityId emitter, std::type_index type, std::shared_ptr<void> event) {
+    effects_.push_back([emitter, type, event](App& app) {
+        app.deliver(app.event_listeners_, emitter, type, event.get());
+    });
+    if (update_depth_ == 0) flush_effects();
+}
+
+void App::entity_released(EntityId id, void* value, std::type_index type) {
+    if (!alive_) return;
+    auto it = release_listeners_.find(id);
+    if (it != release_listeners_.end()) {
+        auto list = it->second;
+        release_listeners_.erase(it);
+        for (auto& l : list)
+            if (l->active) l->fn(value, *this);
+    }
+    event_listeners_.erase(id);
+    observers_.erase(id);
+}
+
+Subscription App::add_listener(std::unordered_map<EntityId, ListenerList>& map, EntityId id,
+                               std::shared_ptr<Listener> l) {
+    map[id].push_back(l);
+    std::weak_ptr<Listener> weak = l;
+    auto* mapp = &map;
+    bool* alive = &alive_;
+    return Subscription([this, mapp, id, weak, alive] {
+        if (!*alive) return;
+        auto l = weak.lock();
+        if (!l) return;
+        l->active = false;
+        auto it = mapp->find(id);
+        if (it == mapp->end()) return;
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), l), v.end());
+        if (v.empty()) mapp->erase(it);
+        (void)this;
+    });
+}
+
+void App::deliver(std::unordered_map<EntityId, ListenerList>& map, EntityId id, std::type_index type,
+                  const void* payload) {
+    auto it = map.find(id);
+    if (it == map.end()) return;
+    auto list = it->second;  // handlers may subscribe or unsubscribe
+    for (auto& l : list) {
+        if (!l->active) continue;
+        if (type != typeid(void) && l->type != type) continue;
+        l->fn(payload, *this);
+    }
+}
+
+void App::end_update() {
+    if (--update_depth_ == 0) flush_effects();
+}
+
+void App::flush_effects() {
+    if (flushing_) return;
+    flushing_ = true;
+    ++update_depth_;
+    while (!effects_.empty()) {
+        auto effect = std::move(effects_.front());
+        effects_.pop_front();
+        effect(*this);
+    }
+    --update_depth_;
+    flushing_ = false;
+}
+
+void App::defer(std::function<void(App&)> job) {
+    effects_.push_back(std::move(job));
+    if (update_depth_ == 0) flush_effects();
+}
+
+Task App::timer(Duration after, std::function<void(App&)> job) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    timers_.push_back({now() + after, timer_seq_++, cancelled, std::move(job)});
+    platform_->timers_changed(next_timer());
+    return Task(cancelled);
+}
+
+std::optional<Instant> App::next_timer() const {
+    std::optional<Instant> next;
+    for (auto& t : timers_)
+        if (!t.cancelled->load() && (!next || t.due < *next)) next = t.due;
+    return next;
+}
+
+bool App::run_pending() {
+    bool ran = false;
+    begin_update();
+    for (auto& job : dispatcher_->take()) {
+        job(*this);
+        ran = true;
+    }
+    // Due timers in the order they fall due; a job may add or cancel timers.
+    for (;;) {
+        Instant t = now();
+        auto best = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            if (it->cancelled->load() || it->due > t) continue;
+            if (best == timers_.end() || it->due < best->due ||
+                (it->due == best->due && it->seq < best->seq))
+                best = it;
+        }
+        if (best == timers_.end()) break;
+        auto entry = std::move(*best);
+        timers_.erase(best);
+        entry.job(*this);
+        ran = true;
+    }
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [](const TimerEntry& e) { return e.cancelled->load(); }),
+                  timers_.end());
+    end_update();
+    platform_->timers_changed(next_timer());
+    return ran;
+}
+
+bool App::dispatch_global_action(const Action& action) {
+    auto it = global_actions_.find(action.type());
+    if (it == global_actions_.end()) return false;
+    auto handlers = it->second;
+    for (auto& h : handlers) h(action, *this);
+    return true;
+}
+
+WindowId App::add_window(std::unique_ptr<Window> w) {
+    WindowId id = w->id();
+    windows_[id] = std::move(w);
+    next_window_ = id + 1;
+    return id;
+}
+
+Window* App::window(WindowId id) {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<WindowId> App::windows() const {
+    std::vector<WindowId> out;
+    for (auto& [id, w] : windows_) out.push_back(id);
+    return out;
+}
+
+std::optional<WindowId> App::active_window() const {
+    for (auto& [id, w] : windows_)
+        if (w->is_active()) return id;
+    return std::nullopt;
+}
+
+void App::close_window(WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    auto window = std::move(it->second);
+    windows_.erase(it);
+    activation_listeners_.erase(id);
+    // Destroy after the current effects: handlers may still hold the window.
+    auto shared = std::shared_ptr<Window>(std::move(window));
+    defer([shared](App&) {});
+    if (quit_on_last_window_ && windows_.empty()) quit();
+}
+
+void App::refresh() {
+    for (auto& [id, w] : windows_) w->refresh();
+}
+
+void App::open_url(const std::string& url) {
+    // Only web and mail links, files and our own links are handed to the system.
+    static const char* allowed[] = {"http://", "https://", "mailto:", "file://", "sevo://"};
+    std::string lower = url.substr(0, 10);
+    for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto prefix : allowed)
+        if (lower.rfind(prefix, 0) == 0) {
+            platform_->open_url(url);
+            return;
+        }
+    std::fprintf(stderr, "ui: refusing to open a link of an unknown kind\n");
+}
+
+void App::prompt_for_paths(const PathPromptOptions& options,
+                           std::function<void(std::optional<std::vector<std::filesystem::path>>, App&)> done) {
+    auto d = dispatcher_;
+    platform_->prompt_for_paths(options, [d, done](std::optional<std::vector<std::filesystem::path>> r) {
+        d->post([done, r](App& app) { done(r, app); });
+    });
+}
+
+void App::prompt_for_new_path(const std::filesystem::path& directory, const std::string& suggested_name,
+                              std::function<void(std::optional<std::filesystem::path>, App&)> done) {
+    auto d = dispatcher_;
+    platform_->prompt_for_new_path(directory, suggested_name, [d, done](std::optional<std::filesystem::path> r) {
+        d->post([done, r](App& app) { done(r, app); });
+    });
+}
+
+void App::write_to_clipboard(const ClipboardItem& item) { platform_->write_clipboard(item); }
+std::optional<ClipboardItem> App::read_from_clipboard() { return platform_->read_clipboard(); }
+Bounds App::primary_display_bounds() const { return platform_->primary_display_bounds(); }
+Appearance App::appearance() const { return appearance_; }
+
+Subscription App::observe_appearance(std::function<void(Appearance, App&)> handler) {
+    auto l = std::make_shared<Listener>();
+    l->fn = [handler](const void* p, App& a) { handler(*static_cast<const Appearance*>(p), a); };
+    appearance_listeners_.push_back(l);
+    std::weak_ptr<Listener> weak = l;
+    return Subscription([this, weak] {
+        if (auto l = weak.lock()) {
+            l->active = false;
+            if (alive_)
+                appearance_listeners_.erase(
+                    std::remove(appearance_listeners_.begin(), appearance_listeners_.end(), l),
+                    appearance_listeners_.end());
+        }
+    });
+}
+
+void App::set_appearance(Appearance appearance) {
+    if (appearance == appearance_) return;
+    appearance_ = appearance;
+    auto list = appearance_listeners_;
+    for (auto& l : list)
+        if (l->active) l->fn(&appearance, *this);
+    refresh();
+}
+
+void App::set_ui_scale(float percent) {
+    ui_scale_ = std::clamp(percent, 80.f, 150.f);
+    refresh();
+}
+
+Subscription App::observe_window_activation(WindowId id, std::function<void(bool, App&)> handler) {
+    auto l = std::make_shared<Listener>();
+    l->fn = [handler](const void* p, App& a) { handler(*static_cast<const bool*>(p), a); };
+    return add_listener(activation_listeners_, id, std::move(l));
+}
+
+void App::window_activation_changed(WindowId id, bool active) {
+    effects_.push_back([id, active](App& app) {
+        app.deliver(app.activation_listeners_, id, typeid(void), &active);
+    });
+    if (update_depth_ == 0) flush_effects();
+}
+
+} // namespace ui

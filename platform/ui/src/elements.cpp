@@ -1,0 +1,721 @@
+#include "ui/element.hpp"
+#include "ui/window.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+namespace ui {
+
+namespace {
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+uint64_t fnv(const void* data, std::size_t n, uint64_t h = 0xcbf29ce484222325ull) {
+    auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+
+const Style& leaf_style() {
+    static const Style s;
+    return s;
+}
+
+const Style& zero_style() {
+    static const Style s = [] {
+        Style z;
+        z.position = Position::Absolute;
+        z.width = px(0);
+        z.height = px(0);
+        return z;
+    }();
+    return s;
+}
+} // namespace
+
+// ---- ids, handles ----
+
+std::string ElementId::text() const {
+    if (!number) return name;
+    if (name.empty()) return std::to_string(*number);
+    return name + "-" + std::to_string(*number);
+}
+
+uint64_t ElementId::hash() const {
+    uint64_t h = fnv(name.data(), name.size());
+    if (number) h = fnv(&*number, sizeof(int64_t), h ^ 0xff);
+    return h;
+}
+
+FocusHandle::FocusHandle() {
+    static std::atomic<uint64_t> next{1};
+    state_ = std::make_shared<State>();
+    state_->id = next++;
+}
+
+bool FocusHandle::is_focused(const Window& window) const { return window.is_focused(*this); }
+bool FocusHandle::contains_focused(const Window& window) const { return window.contains_focus(*this); }
+void FocusHandle::focus(Window& window) const { window.focus(*this); }
+
+ScrollHandle::ScrollHandle() : state_(std::make_shared<State>()) {}
+
+float ease_out_quint(float t) { return 1 - std::pow(1 - t, 5.f); }
+float ease_in_out(float t) { return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2; }
+
+// ---- text style ----
+
+bool TextStyleRefinement::empty() const {
+    return !family && !fallbacks && !features && !size && !weight && !style && !color && !line_height && !no_wrap &&
+           !truncate && !line_clamp && !align && !background && !underline && !strikethrough;
+}
+
+void TextStyle::refine(const TextStyleRefinement& r, float rem) {
+    if (r.family) font.family = *r.family;
+    if (r.fallbacks) font.fallbacks = *r.fallbacks;
+    if (r.features) font.features = *r.features;
+    if (r.size) size = r.size->resolve(size, rem).value_or(size);
+    if (r.weight) font.weight = *r.weight;
+    if (r.style) font.style = *r.style;
+    if (r.color) color = *r.color;
+    if (r.line_height) line_height = *r.line_height;
+    if (r.no_wrap) no_wrap = *r.no_wrap;
+    if (r.truncate) truncate = *r.truncate;
+    if (r.line_clamp) line_clamp = *r.line_clamp;
+    if (r.align) align = *r.align;
+    if (r.background) background = *r.background;
+    if (r.underline) underline = *r.underline;
+    if (r.strikethrough) strikethrough = *r.strikethrough;
+}
+
+float TextStyle::line_height_px(float rem) const {
+    if (line_height.kind == Length::Kind::Fraction) return std::round(line_height.value * size);
+    return line_height.resolve(size, rem).value_or(std::round(size * 1.3f));
+}
+
+TextRun TextStyle::run(std::size_t len) const {
+    TextRun r;
+    r.len = len;
+    r.font = font;
+    r.color = color;
+    r.background = background;
+    r.underline = underline;
+    r.strikethrough = strikethrough;
+    return r;
+}
+
+// ---- AnyElement ----
+
+AnyElement::AnyElement(std::string t) : e_(std::make_unique<Text>(std::move(t))) {}
+AnyElement::AnyElement(const char* t) : e_(std::make_unique<Text>(std::string(t))) {}
+
+LayoutId AnyElement::request_layout(Window& window, App& app, std::size_t index) {
+    key_ = window.push_element_key(e_->element_id(), index);
+    layout_ = e_->request_layout(window, app);
+    window.pop_element_key();
+    return layout_;
+}
+
+void AnyElement::prepaint(Window& window, App& app) {
+    window.push_key(key_);
+    bounds_ = window.layout_bounds(layout_);
+    e_->prepaint(bounds_, window, app);
+    window.pop_element_key();
+}
+
+void AnyElement::paint(Window& window, App& app) {
+    window.push_key(key_);
+    e_->paint(bounds_, window, app);
+    window.pop_element_key();
+}
+
+void AnyElement::draw_at(Point origin, Size available, Window& window, App& app, bool fill_width,
+                         bool fill_height) {
+    LayoutId id = request_layout(window, app, 0);
+    window.compute_layout(id, available, origin - window.element_offset(), fill_width, fill_height);
+    prepaint(window, app);
+}
+
+// ---- Div ----
+
+Div&& Div::on_mouse_down(MouseButton button, MouseDownFn f) {
+    return install([button, f](Window& w, HitboxId hb, Bounds) {
+        w.on_mouse_event<MouseDownEvent>([=](const MouseDownEvent& e, DispatchPhase p, Window& w, App& a) {
+            if (p == DispatchPhase::Bubble && e.button == button && w.is_hovered(hb)) f(e, w, a);
+        });
+    });
+}
+
+Div&& Div::on_mouse_up(MouseButton button, MouseUpFn f) {
+    return install([button, f](Window& w, HitboxId hb, Bounds) {
+        w.on_mouse_event<MouseUpEvent>([=](const MouseUpEvent& e, DispatchPhase p, Window& w, App& a) {
+            if (p == DispatchPhase::Bubble && e.button == button && w.is_hovered(hb)) f(e, w, a);
+        });
+    });
+}
+
+Div&& Div::on_mouse_up_out(MouseButton button, MouseUpFn f) {
+    return install([button, f](Window& w, HitboxId hb, Bounds) {
+        w.on_mouse_event<MouseUpEvent>([=](const MouseUpEvent& e, DispatchPhase p, Window& w, App& a) {
+            if (p == DispatchPhase::Capture && e.button == button && !w.is_hovered(hb)) f(e, w, a);
+        });
+    });
+}
+
+Div&& Div::on_mouse_down_out(MouseDownFn f) {
+    return install([f](Window& w, HitboxId hb, Bounds) {
+        w.on_mouse_event<MouseDownEvent>([=](const MouseDownEvent& e, DispatchPhase p, Window& w, App& a) {
+            if (p == DispatchPhase::Capture && !w.is_hovered(hb)) f(e, w, a);
+        });
+    });
+}
+
+Div&& Div::capture_any_mouse_down(MouseDownFn f) {
+    return install([f](Window& w, HitboxId hb, Bounds) {
+        w.on_mouse_event<MouseDownEvent>([=](const MouseDownEvent& e, DispatchPhase p, Window& w, App& a) {
+            if (p == DispatchPhase::Capture && w.is_hovered(hb)) f(e, w, a);
+        });
+    });
+}
+
+Div&& Div::on_mouse_move(MouseMoveFn f) {
+    return install([f](Window& w, HitboxId hb, Bounds) {
+        w.on_mouse_event<MouseMoveEvent>([=](const MouseMoveEvent& e, DispatchPhase p, Window& w, App& a) {
+            if (p == DispatchPhase::Bubble && w.is_hovered(hb)) f(e, w, a);
+        });
+    });
+}
+
+Div&& Div::on_scroll_wheel(ScrollFn f) {
+    return install([f](Window& w, HitboxId hb, Bounds) {
+        w.on_mouse_event<ScrollWheelEvent>([=](const ScrollWheelEvent& e, DispatchPhase p, Window& w, App& a) {
+            if (p == DispatchPhase::Bubble && w.is_hovered(hb)) f(e, w, a);
+        });
+    });
+}
+
+Div&& Div::on_click(ClickFn f) {
+    interactivity().click.push_back(std::move(f));
+    return std::move(*this);
+}
+
+Div&& Div::tooltip(std::string text) {
+    interactivity().tooltip = [text](Window&, App&) {
+        return AnyElement(div()
+                              .id("tooltip")
+                              .bg(rgb(0x1D1C1D))
+                              .text_color(white())
+                              .text_size(12)
+                              .px_(8)
+                              .py(4)
+                              .rounded(6)
+                              .child(text));
+    };
+    return std::move(*this);
+}
+
+LayoutId Div::request_layout(Window& window, App& app) {
+    bool text = !style_.text.empty();
+    if (text) window.push_text_style(style_.text);
+    std::vector<LayoutId> ids;
+    ids.reserve(children_.size());
+    for (std::size_t i = 0; i < children_.size(); ++i) ids.push_back(children_[i].request_layout(window, app, i));
+    if (text) window.pop_text_style();
+    layout_ = window.request_layout(style_, ids);
+    return layout_;
+}
+
+void Div::prepaint(Bounds bounds, Window& window, App& app) {
+    painted_ = false;
+    if (style_.display == Display::None) return;
+    if (!bounds.intersects(window.content_mask()) && bounds.size.width > 0 && bounds.size.height > 0) return;
+    painted_ = true;
+    Interactivity* ia = interactivity_.get();
+    bool text = !style_.text.empty();
+    if (text) window.push_text_style(style_.text);
+
+    bool wants_hitbox = ia || style_.background || style_.cursor;
+    has_hitbox_ = wants_hitbox;
+    hitbox_ = wants_hitbox ? window.insert_hitbox(bounds, ia && ia->occlude) : 0;
+    uint64_t key = window.current_key();
+    bool dispatch = ia && (!ia->key_context.empty() || ia->focus || !ia->actions.empty() || !ia->key_down.empty());
+    if (dispatch) {
+        window.push_dispatch_node(ia->key_context, ia->focus ? std::optional<uint64_t>(ia->focus->id()) : std::nullopt);
+        if (ia->focus) window.register_focus(*ia->focus);
+        for (auto& k : ia->key_down) window.on_key_down(k);
+        for (auto& a : ia->actions) window.on_action(a.type, a.fn, a.handles_bubble);
+    }
+    if (style_.cursor) window.set_cursor_style(*style_.cursor, hitbox_);
+    Point scroll{};
+    if (ia) {
+        HitboxId hb = hitbox_;
+        if (!ia->group.empty()) window.register_group(ia->group, hb);
+        for (auto& install : ia->installers) install(window, hb, bounds);
+        if (ia->focus) {
+            FocusHandle f = *ia->focus;
+            // A press inside focuses the element unless focus is already inside it.
+            window.on_mouse_event<MouseDownEvent>([f, hb](const MouseDownEvent& e, DispatchPhase p, Window& w, App&) {
+                if (p == DispatchPhase::Bubble && w.is_hovered(hb) && e.button == MouseButton::Left &&
+                    !w.contains_focus(f))
+                    w.focus(f);
+            });
+        }
+        if (!ia->click.empty()) {
+            auto clicks = ia->click;
+            window.on_mouse_event<MouseDownEvent>([key, hb](const MouseDownEvent& e, DispatchPhase p, Window& w, App&) {
+                if (p == DispatchPhase::Bubble && e.button == MouseButton::Left && w.is_hovered(hb))
+                    w.pending_clicks_[key] = e;
+            });
+            window.on_mouse_event<MouseUpEvent>([key, hb, clicks](const MouseUpEvent& e, DispatchPhase p, Window& w,
+                                                                  App& a) {
+                if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hovered(hb)) return;
+                auto it = w.pending_clicks_.find(key);
+                if (it == w.pending_clicks_.end()) return;
+                ClickEvent click{it->second, e};
+                w.pending_clicks_.erase(it);
+                for (auto& c : clicks) c(click, w, a);
+            });
+        }
+        if (ia->drag) {
+            auto payload = *ia->drag;
+            Bounds b = bounds;
+            window.on_mouse_event<MouseDownEvent>([payload, hb, b](const MouseDownEvent& e, DispatchPhase p, Window& w,
+                                                                   App&) {
+                if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hovered(hb) || w.drag_) return;
+                Window::PendingDrag d{payload, e.position, false, e.position};
+                d.payload.grab_offset = e.position - b.origin;
+                w.drag_ = d;
+            });
+        }
+        if (ia->tooltip) window.set_tooltip(hb, key, ia->tooltip);
+
+        if (style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll) {
+            std::shared_ptr<ScrollHandle::State> state;
+            if (ia->scroll)
+                state = ia->scroll->state();
+            else {
+                auto& kept = window.element_state<std::shared_ptr<ScrollHandle::State>>();
+                if (!kept) kept = std::make_shared<ScrollHandle::State>();
+                state = kept;
+            }
+            Size content = window.layout_content_size(layout_);
+            float inner_w = bounds.size.width - style_.border_widths.left - style_.border_widths.right;
+            float inner_h = bounds.size.height - style_.border_widths.top - style_.border_widths.bottom;
+            state->max = {style_.overflow_x == Overflow::Scroll ? std::max(0.f, content.width - inner_w) : 0,
+                          style_.overflow_y == Overflow::Scroll ? std::max(0.f, content.height - inner_h) : 0};
+            state->bounds = bounds;
+            state->children.clear();
+            for (auto& c : children_) state->children.push_back(window.layout_bounds(c.layout_id()));
+            if (state->to_bottom) {
+                state->offset.y = -state->max.y;
+                state->to_bottom = false;
+            }
+            if (state->reveal && *state->reveal < state->children.size()) {
+                Bounds cb = state->children[*state->reveal];
+                float top = cb.top() - bounds.top(), bottom = cb.bottom() - bounds.top();
+                if (top + state->offset.y < 0) state->offset.y = -top;
+                else if (bottom + state->offset.y > inner_h) state->offset.y = -(bottom - inner_h);
+                state->reveal.reset();
+            }
+            state->offset.x = std::clamp(state->offset.x, -state->max.x, 0.f);
+            state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
+            scroll = state->offset;
+            window.on_mouse_event<ScrollWheelEvent>([state, hb](const ScrollWheelEvent& e, DispatchPhase p, Window& w,
+                                                                App&) {
+                if (p != DispatchPhase::Bubble || !w.is_hovered(hb)) return;
+                Point d = e.delta.pixels(w.line_height());
+                Point next{std::clamp(state->offset.x + d.x, -state->max.x, 0.f),
+                           std::clamp(state->offset.y + d.y, -state->max.y, 0.f)};
+                if (next == state->offset) return;
+                state->offset = next;
+                w.refresh();
+                w.stop_propagation();
+            });
+        }
+    } else if (style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll) {
+        // A scroll container without handlers still scrolls: give it state.
+        interactivity();
+        prepaint(bounds, window, app);
+        return;
+    }
+    scroll_offset_ = scroll;
+
+    bool clip = style_.overflow_x != Overflow::Visible || style_.overflow_y != Overflow::Visible;
+    if (clip) window.push_content_mask(bounds);
+    if (has_hitbox_) window.push_hitbox_parent(hitbox_);
+    window.push_element_offset(scroll);
+    for (auto& c : children_) c.prepaint(window, app);
+    window.pop_element_offset();
+    if (has_hitbox_) window.pop_hitbox_parent();
+    if (clip) window.pop_content_mask();
+    if (dispatch) window.pop_dispatch_node();
+    if (text) window.pop_text_style();
+}
+
+Style Div::resolved_style(Bounds, Window& window, App&) const {
+    Style s = style_;
+    Interactivity* ia = interactivity_.get();
+    if (!ia) return s;
+    StyleEdit edit(s);
+    for (auto& [group, fn] : ia->group_hover_styles)
+        if (window.group_hovered(group)) fn(edit);
+    if (ia->hover_style && window.is_hovered(hitbox_)) ia->hover_style(edit);
+    if (ia->focus_style && ia->focus && window.is_focused(*ia->focus)) ia->focus_style(edit);
+    if (ia->active_style && window.is_hovered(hitbox_) && window.pending_clicks_.count(window.current_key()))
+        ia->active_style(edit);
+    if (!ia->drag_over.empty() && window.has_active_drag() && window.is_hovered(hitbox_))
+        for (auto& [type, fn] : ia->drag_over)
+            if (window.active_drag_type() == type) fn(edit);
+    return s;
+}
+
+void Div::paint(Bounds bounds, Window& window, App& app) {
+    if (!painted_ || !style_.visible) return;
+    Interactivity* ia = interactivity_.get();
+    if (ia)
+        for (auto& g : ia->visible_on_group_hover)
+            if (!window.group_hovered(g)) return;
+    bool stateful = ia && (ia->hover_style || ia->focus_style || ia->active_style || !ia->group_hover_styles.empty() ||
+                           !ia->drag_over.empty());
+    Style local;
+    if (stateful) local = resolved_style(bounds, window, app);
+    const Style& s = stateful ? local : style_;
+    std::optional<std::size_t> inspect;
+    if (id_) inspect = window.begin_inspect(*id_, bounds, s);
+    bool fade = s.opacity < 1;
+    if (fade) window.push_opacity(s.opacity);
+    if (!s.shadows.empty()) window.paint_shadows(bounds, s.corner_radii, s.shadows);
+    bool border = s.border_widths.top > 0 || s.border_widths.right > 0 || s.border_widths.bottom > 0 ||
+                  s.border_widths.left > 0;
+    if (s.background || (border && !s.border_color.transparent()))
+        window.paint_quad(Quad{bounds, s.corner_radii, s.background.value_or(Background{}), s.border_widths,
+                               s.border_color});
+    bool text = !s.text.empty();
+    if (text) window.push_text_style(s.text);
+    if (inspect && text) {
+        // Record the style the children see.
+    }
+    bool clip = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
+    if (clip) window.push_content_mask(bounds);
+    for (auto& c : children_) c.paint(window, app);
+    if (clip) window.pop_content_mask();
+    if (text) window.pop_text_style();
+    if (fade) window.pop_opacity();
+    window.end_inspect(inspect);
+}
+
+// ---- Text ----
+
+std::vector<TextRun> Text::build_runs(const TextStyle& base, float rem) const {
+    if (!runs_.empty()) return runs_;
+    if (highlights_.empty()) return {base.run(text_.size())};
+    std::vector<TextRun> runs;
+    std::size_t pos = 0;
+    for (auto& h : highlights_) {
+        std::size_t start = std::clamp(h.start, pos, text_.size());
+        std::size_t end = std::clamp(h.end, start, text_.size());
+        if (start > pos) runs.push_back(base.run(start - pos));
+        if (end > start) {
+            TextStyle s = base;
+            s.refine(h.style, rem);
+            runs.push_back(s.run(end - start));
+        }
+        pos = end;
+    }
+    if (pos < text_.size()) runs.push_back(base.run(text_.size() - pos));
+    return runs;
+}
+
+LayoutId Text::request_layout(Window& window, App& app) {
+    const TextStyle& ts = window.text_style();
+    float rem = window.rem_size();
+    color_ = ts.color;
+    auto runs = build_runs(ts, rem);
+    TextLayoutParams params;
+    params.font_size = ts.size;
+    params.line_height = ts.line_height_px(rem);
+    params.truncate = ts.truncate;
+    params.line_clamp = ts.line_clamp;
+    params.align = ts.align;
+    bool wraps = !ts.no_wrap || ts.truncate;
+    TextSystem* system = &app.text_system();
+    // The layout asks several times with the same width: remember the last answers.
+    struct Memo {
+        std::optional<float> width;
+        std::shared_ptr<const TextLayout> layout;
+    };
+    auto memo = std::make_shared<std::vector<Memo>>();
+    return window.request_measured_layout(
+        leaf_style(), [this, runs = std::move(runs), params, wraps, system, memo](std::optional<float> known_w,
+                                                                                  std::optional<float>, float aw, float) {
+            TextLayoutParams p = params;
+            if (wraps) {
+                if (known_w)
+                    p.wrap_width = *known_w;
+                else if (aw < kInf)
+                    p.wrap_width = aw;
+                if (p.wrap_width && *p.wrap_width <= 0 && !known_w) {
+                    // The smallest this text can be: let it shrink away.
+                    return Size{0, params.line_height};
+                }
+            }
+            for (auto& m : *memo)
+                if (m.width == p.wrap_width) {
+                    layout_ = m.layout;
+                    return layout_->size;
+                }
+            layout_ = system->layout(text_, runs, p);
+            if (memo->size() >= 4) memo->erase(memo->begin());
+            memo->push_back({p.wrap_width, layout_});
+            return layout_->size;
+        });
+}
+
+void Text::paint(Bounds bounds, Window& window, App&) {
+    if (!layout_ || !bounds.intersects(window.content_mask())) return;
+    window.paint_text(layout_, bounds.origin, color_);
+    window.inspect_text(text_);
+}
+
+// ---- Svg ----
+
+LayoutId Svg::request_layout(Window& window, App&) {
+    inherited_ = window.text_style().color;
+    return window.request_layout(style_, {});
+}
+
+void Svg::paint(Bounds bounds, Window& window, App&) {
+    if (path_.empty() || !bounds.intersects(window.content_mask())) return;
+    window.paint_svg(bounds, path_, color_.value_or(inherited_));
+}
+
+// ---- Img ----
+
+LayoutId Img::request_layout(Window& window, App&) {
+    auto data = data_;
+    return window.request_measured_layout(style_, [data](std::optional<float> kw, std::optional<float> kh, float aw,
+                                                          float ah) {
+        if (!data || data->width == 0 || data->height == 0) return Size{kw.value_or(0), kh.value_or(0)};
+        float w = float(data->width), h = float(data->height);
+        float limit_w = kw.value_or(aw), limit_h = kh.value_or(ah);
+        float scale = std::min({1.f, limit_w / w, limit_h / h});
+        return Size{kw.value_or(w * scale), kh.value_or(h * scale)};
+    });
+}
+
+void Img::paint(Bounds bounds, Window& window, App&) {
+    if (!data_ || data_->width == 0 || data_->height == 0 || !bounds.intersects(window.content_mask())) return;
+    // Scaled down to fit, never up; centred.
+    float scale = std::min({1.f, bounds.size.width / float(data_->width), bounds.size.height / float(data_->height)});
+    Size sz{float(data_->width) * scale, float(data_->height) * scale};
+    Bounds b{{bounds.origin.x + (bounds.size.width - sz.width) / 2, bounds.origin.y + (bounds.size.height - sz.height) / 2},
+             sz};
+    window.paint_image(b, style_.corner_radii, data_);
+}
+
+// ---- Canvas ----
+
+LayoutId Canvas::request_layout(Window& window, App&) { return window.request_layout(style_, {}); }
+void Canvas::prepaint(Bounds bounds, Window& window, App& app) {
+    if (prepaint_fn_) state_ = prepaint_fn_(bounds, window, app);
+}
+void Canvas::paint(Bounds bounds, Window& window, App& app) {
+    if (paint_fn_) paint_fn_(bounds, state_, window, app);
+}
+
+// ---- Deferred ----
+
+LayoutId Deferred::request_layout(Window& window, App&) { return window.request_layout(zero_style(), {}); }
+
+void Deferred::prepaint(Bounds bounds, Window& window, App&) { window.defer_draw(child_, bounds.origin, priority_); }
+
+// ---- Anchored ----
+
+LayoutId Anchored::request_layout(Window& window, App& app) {
+    style_.position = Position::Absolute;
+    style_.display = Display::Block;
+    std::vector<LayoutId> ids;
+    for (std::size_t i = 0; i < children_.size(); ++i) ids.push_back(children_[i].request_layout(window, app, i));
+    return window.request_layout(style_, ids);
+}
+
+void Anchored::prepaint(Bounds bounds, Window& window, App& app) {
+    Point target = position_.value_or(bounds.origin);
+    Size sz = bounds.size;
+    if (anchor_ == Corner::TopRight || anchor_ == Corner::BottomRight) target.x -= sz.width;
+    if (anchor_ == Corner::BottomLeft || anchor_ == Corner::BottomRight) target.y -= sz.height;
+    if (snap_) {
+        Size vp = window.viewport_size();
+        target.x = std::max(0.f, std::min(target.x, vp.width - sz.width));
+        target.y = std::max(0.f, std::min(target.y, vp.height - sz.height));
+    }
+    shift_ = target - bounds.origin;
+    window.push_element_offset(shift_);
+    for (auto& c : children_) c.prepaint(window, app);
+    window.pop_element_offset();
+}
+
+void Anchored::paint(Bounds, Window& window, App& app) {
+    for (auto& c : children_) c.paint(window, app);
+}
+
+// ---- Animated ----
+
+namespace {
+struct AnimationState {
+    std::optional<Instant> start;
+};
+} // namespace
+
+LayoutId Animated::request_layout(Window& window, App& app) {
+    auto& state = window.element_state<AnimationState>();
+    Instant now = app.now();
+    if (!state.start) state.start = now;
+    float total = float(std::chrono::duration<double>(animation_.duration).count());
+    float elapsed = float(std::chrono::duration<double>(now - *state.start).count());
+    float t = total > 0 ? elapsed / total : 1;
+    if (animation_.repeat)
+        t = t - std::floor(t);
+    else
+        t = std::min(t, 1.f);
+    if (animation_.repeat || t < 1) window.request_animation_frame();
+    float eased = animation_.easing ? animation_.easing(t) : t;
+    child_ = build_(eased);
+    return child_.request_layout(window, app, 0);
+}
+
+void Animated::prepaint(Bounds, Window& window, App& app) { child_.prepaint(window, app); }
+void Animated::paint(Bounds, Window& window, App& app) { child_.paint(window, app); }
+
+// ---- UniformList ----
+
+namespace {
+struct ListState {
+    std::shared_ptr<ScrollHandle::State> scroll = std::make_shared<ScrollHandle::State>();
+    std::size_t last_count = 0;
+};
+} // namespace
+
+LayoutId UniformList::request_layout(Window& window, App&) {
+    if (style_.overflow_y == Overflow::Visible) style_.overflow_y = Overflow::Scroll;
+    return window.request_layout(style_, {});
+}
+
+void UniformList::prepaint(Bounds bounds, Window& window, App& app) {
+    auto& kept = window.element_state<ListState>();
+    auto state = handle_ ? handle_->state() : kept.scroll;
+    rows_.clear();
+    hitbox_ = window.insert_hitbox(bounds);
+    if (count_ == 0) {
+        state->max = {};
+        state->offset = {};
+        kept.last_count = 0;
+        return;
+    }
+    // The first row gives the height of every row.
+    {
+        auto probe = render_(0, 1, window, app);
+        if (!probe.empty()) {
+            window.push_content_mask(Bounds{});
+            probe[0].draw_at(bounds.origin, Size{bounds.size.width, kInf}, window, app, true, false);
+            window.pop_content_mask();
+            row_height_ = probe[0].bounds().size.height;
+        }
+    }
+    if (row_height_ <= 0) row_height_ = 1;
+    float content = row_height_ * float(count_);
+    bool was_at_end = kept.last_count > 0 && -state->offset.y >= state->max.y - 0.5f;
+    state->max = {0, std::max(0.f, content - bounds.size.height)};
+    state->bounds = bounds;
+    if (state->to_bottom || ((follow_end_ || state->follow_end) && was_at_end && count_ != kept.last_count)) {
+        state->offset.y = -state->max.y;
+        state->to_bottom = false;
+    }
+    if (state->reveal && *state->reveal < count_) {
+        float top = row_height_ * float(*state->reveal), bottom = top + row_height_;
+        if (top + state->offset.y < 0) state->offset.y = -top;
+        else if (bottom + state->offset.y > bounds.size.height) state->offset.y = -(bottom - bounds.size.height);
+        state->reveal.reset();
+    }
+    state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
+    kept.last_count = count_;
+    std::size_t first = std::size_t(std::floor(-state->offset.y / row_height_));
+    std::size_t last = std::min(count_, std::size_t(std::ceil((-state->offset.y + bounds.size.height) / row_height_)) + 1);
+    first = std::min(first, count_);
+    window.push_content_mask(bounds);
+    window.push_hitbox_parent(hitbox_);
+    rows_ = render_(first, last, window, app);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Point origin{bounds.origin.x, bounds.origin.y + state->offset.y + row_height_ * float(first + i)};
+        window.push_key(window.current_key() ^ ((first + i + 1) * 0x9E3779B97F4A7C15ull));
+        rows_[i].draw_at(origin, Size{bounds.size.width, row_height_}, window, app, true, true);
+        window.pop_element_key();
+    }
+    window.pop_hitbox_parent();
+    window.pop_content_mask();
+    HitboxId hb = hitbox_;
+    window.on_mouse_event<ScrollWheelEvent>([state, hb](const ScrollWheelEvent& e, DispatchPhase p, Window& w, App&) {
+        if (p != DispatchPhase::Bubble || !w.is_hovered(hb)) return;
+        float d = e.delta.pixels(w.line_height()).y;
+        float next = std::clamp(state->offset.y + d, -state->max.y, 0.f);
+        if (next == state->offset.y) return;
+        state->offset.y = next;
+        w.refresh();
+        w.stop_propagation();
+    });
+}
+
+void UniformList::paint(Bounds bounds, Window& window, App& app) {
+    std::optional<std::size_t> inspect = window.begin_inspect(id_, bounds, style_);
+    window.push_content_mask(bounds);
+    for (auto& r : rows_) r.paint(window, app);
+    window.pop_content_mask();
+    window.end_inspect(inspect);
+}
+
+// ---- ViewElement ----
+
+LayoutId ViewElement::request_layout(Window& window, App& app) {
+    child_ = render_(window, app);
+    return child_.request_layout(window, app, 0);
+}
+void ViewElement::prepaint(Bounds, Window& window, App& app) { child_.prepaint(window, app); }
+void ViewElement::paint(Bounds, Window& window, App& app) { child_.paint(window, app); }
+
+// ---- Path ----
+
+Path& Path::move_to(Point p) {
+    segments.push_back({Op::Move, {p, {}, {}}});
+    return *this;
+}
+Path& Path::line_to(Point p) {
+    segments.push_back({Op::Line, {p, {}, {}}});
+    return *this;
+}
+Path& Path::curve_to(Point c1, Point c2, Point to) {
+    segments.push_back({Op::Curve, {c1, c2, to}});
+    return *this;
+}
+Path& Path::close() {
+    segments.push_back({Op::Close, {}});
+    return *this;
+}
+Path& Path::triangle(PathVertex a, PathVertex b, PathVertex c) {
+    triangles.insert(triangles.end(), {a, b, c});
+    return *this;
+}
+Bounds Path::bounds() const {
+    float l = kInf, t = kInf, r = -kInf, b = -kInf;
+    auto add = [&](Point p) {
+        l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+    };
+    for (auto& s : segments) {
+        int n = s.op == Op::Curve ? 3 : s.op == Op::Close ? 0 : 1;
+        for (int i = 0; i < n; ++i) add(s.points[i]);
+    }
+    for (auto& v : triangles) add(v.position);
+    if (l > r) return {};
+    return {{l, t}, {r - l, b - t}};
+}
+
+} // namespace ui

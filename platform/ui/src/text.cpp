@@ -1,0 +1,388 @@
+#include "ui/text.hpp"
+
+#include "text_impl.hpp"
+
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace ui {
+
+struct TextSystem::Impl {
+    PangoFontMap* font_map = nullptr;
+    PangoContext* context = nullptr;
+    FcConfig* config = nullptr;
+    std::filesystem::path font_dir;
+    std::vector<std::string> added_families;
+    struct Entry {
+        std::shared_ptr<const void> value;
+    };
+    std::unordered_map<std::string, std::shared_ptr<const ShapedLine>> lines_now, lines_before;
+    std::unordered_map<std::string, std::shared_ptr<const TextLayout>> layouts_now, layouts_before;
+    TextStats stats;
+
+    Impl() {
+        config = FcInitLoadConfigAndFonts();
+        font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(font_map), 96);
+        context = pango_font_map_create_context(font_map);
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
+        pango_cairo_context_set_font_options(context, opts);
+        cairo_font_options_destroy(opts);
+        pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~Impl() {
+        lines_now.clear();
+        lines_before.clear();
+        layouts_now.clear();
+        layouts_before.clear();
+        g_object_unref(context);
+        g_object_unref(font_map);
+        FcConfigDestroy(config);
+        if (!font_dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(font_dir, ec);
+        }
+    }
+
+    static guint16 c16(float v) { return guint16(std::clamp(v, 0.f, 1.f) * 65535.f + 0.5f); }
+
+    void add_color(PangoAttrList* attrs, Hsla c, guint start, guint end, bool background) {
+        Rgba r = to_rgba(c);
+        PangoAttribute* a = background ? pango_attr_background_new(c16(r.r), c16(r.g), c16(r.b))
+                                       : pango_attr_foreground_new(c16(r.r), c16(r.g), c16(r.b));
+        a->start_index = start;
+        a->end_index = end;
+        pango_attr_list_insert(attrs, a);
+        PangoAttribute* alpha = background ? pango_attr_background_alpha_new(std::max<guint16>(1, c16(r.a)))
+                                           : pango_attr_foreground_alpha_new(std::max<guint16>(1, c16(r.a)));
+        alpha->start_index = start;
+        alpha->end_index = end;
+        pango_attr_list_insert(attrs, alpha);
+    }
+
+    static void put(PangoAttrList* attrs, PangoAttribute* a, guint start, guint end) {
+        a->start_index = start;
+        a->end_index = end;
+        pango_attr_list_insert(attrs, a);
+    }
+
+    PangoLayout* make_layout(std::string_view text, float font_size, const std::vector<TextRun>& runs,
+                             float line_height) {
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        PangoFontDescription* desc = pango_font_description_new();
+        const Font& base = runs.empty() ? Font{} : runs.front().font;
+        pango_font_description_set_family(desc, family_list(base).c_str());
+        pango_font_description_set_absolute_size(desc, double(font_size) * PANGO_SCALE);
+        pango_layout_set_font_description(layout, desc);
+        pango_font_description_free(desc);
+        PangoAttrList* attrs = pango_attr_list_new();
+        guint pos = 0;
+        for (const auto& run : runs) {
+            guint end = guint(std::min<std::size_t>(pos + run.len, text.size()));
+            if (end <= pos) continue;
+            put(attrs, pango_attr_family_new(family_list(run.font).c_str()), pos, end);
+            put(attrs, pango_attr_weight_new(PangoWeight(int(run.font.weight))), pos, end);
+            if (run.font.style != FontStyle::Normal)
+                put(attrs, pango_attr_style_new(run.font.style == FontStyle::Italic ? PANGO_STYLE_ITALIC
+                                                                                     : PANGO_STYLE_OBLIQUE),
+                    pos, end);
+            if (!run.font.features.empty())
+                put(attrs, pango_attr_font_features_new(run.font.features.c_str()), pos, end);
+            add_color(attrs, run.color, pos, end, false);
+            if (run.background && !run.background->transparent()) add_color(attrs, *run.background, pos, end, true);
+            if (run.underline) {
+                put(attrs, pango_attr_underline_new(run.underline->wavy ? PANGO_UNDERLINE_ERROR : PANGO_UNDERLINE_SINGLE),
+                    pos, end);
+                Rgba u = to_rgba(run.underline->color.transparent() ? run.color : run.underline->color);
+                put(attrs, pango_attr_underline_color_new(c16(u.r), c16(u.g), c16(u.b)), pos, end);
+            }
+            if (run.strikethrough) {
+                put(attrs, pango_attr_strikethrough_new(TRUE), pos, end);
+                Rgba s = to_rgba(run.strikethrough->color.transparent() ? run.color : run.strikethrough->color);
+                put(attrs, pango_attr_strikethrough_color_new(c16(s.r), c16(s.g), c16(s.b)), pos, end);
+            }
+            pos = end;
+        }
+        if (line_height > 0)
+            put(attrs, pango_attr_line_height_new_absolute(int(line_height * PANGO_SCALE)), 0, G_MAXUINT);
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+        return layout;
+    }
+
+    static std::string family_list(const Font& f) {
+        std::string out = f.family;
+        for (auto& fb : f.fallbacks) out += "," + fb;
+        return out;
+    }
+
+    template <class T> static void put_raw(std::string& key, const T& v) {
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    static void append_key(std::string& key, const std::vector<TextRun>& runs) {
+        for (auto& r : runs) {
+            put_raw(key, r.len);
+            put_raw(key, r.font.weight);
+            put_raw(key, r.font.style);
+            put_raw(key, r.color);
+            key += r.font.family;
+            for (auto& f : r.font.fallbacks) key += "," + f;
+            key += '#';
+            key += r.font.features;
+            if (r.background) put_raw(key, *r.background);
+            if (r.underline) key += r.underline->wavy ? "~" : "_";
+            if (r.strikethrough) key += "-";
+            key += '|';
+        }
+    }
+};
+
+TextSystem::TextSystem() : impl_(std::make_unique<Impl>()) {}
+TextSystem::~TextSystem() = default;
+
+core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view bytes) {
+    auto& im = *impl_;
+    if (im.font_dir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ui-fonts-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return core_base::err(TextError{"cannot make a folder for fonts"});
+        im.font_dir = tmpl;
+    }
+    auto path = im.font_dir / ("font-" + std::to_string(im.added_families.size()) + ".ttf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) return core_base::err(TextError{"cannot write the font"});
+    }
+    int count = 0;
+    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
+    if (!pattern) {
+        std::filesystem::remove(path);
+        return core_base::err(TextError{"not a font"});
+    }
+    FcChar8* family = nullptr;
+    std::string name;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        name = reinterpret_cast<const char*>(family);
+    FcPatternDestroy(pattern);
+    if (!FcConfigAppFontAddFile(im.config, reinterpret_cast<const FcChar8*>(path.c_str())))
+        return core_base::err(TextError{"the font was refused"});
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(im.font_map));
+    pango_context_changed(im.context);
+    im.lines_now.clear();
+    im.lines_before.clear();
+    im.layouts_now.clear();
+    im.layouts_before.clear();
+    im.added_families.push_back(name);
+    return name;
+}
+
+std::vector<std::string> TextSystem::families() const {
+    PangoFontFamily** families = nullptr;
+    int n = 0;
+    pango_font_map_list_families(impl_->font_map, &families, &n);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(pango_font_family_get_name(families[i]));
+    g_free(families);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, float font_size,
+                                                         const std::vector<TextRun>& runs) {
+    auto& im = *impl_;
+    std::string key(text);
+    key += '\x01';
+    Impl::put_raw(key, font_size);
+    Impl::append_key(key, runs);
+    if (auto it = im.lines_now.find(key); it != im.lines_now.end()) {
+        ++im.stats.reused;
+        return it->second;
+    }
+    if (auto it = im.lines_before.find(key); it != im.lines_before.end()) {
+        ++im.stats.reused;
+        auto v = it->second;
+        im.lines_now.emplace(std::move(key), v);
+        return v;
+    }
+    ++im.stats.shaped;
+    auto line = std::make_shared<ShapedLine>();
+    line->text = std::string(text);
+    line->font_size = font_size;
+    line->runs = runs;
+    PangoLayout* layout = im.make_layout(text, font_size, runs, 0);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    line->impl = std::make_shared<TextImpl>(layout);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    line->width = float(logical.width) / PANGO_SCALE;
+    float baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    line->ascent = baseline;
+    line->descent = float(logical.height) / PANGO_SCALE - baseline;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        PangoRectangle run_rect;
+        pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
+        float x = float(run_rect.x) / PANGO_SCALE;
+        PangoGlyphString* gs = run->glyphs;
+        for (int i = 0; i < gs->num_glyphs; ++i) {
+            const PangoGlyphInfo& g = gs->glyphs[i];
+            ShapedGlyph sg;
+            sg.id = g.glyph;
+            sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
+            sg.index = std::size_t(run->item->offset + gs->log_clusters[i]);
+            line->glyphs.push_back(sg);
+            x += float(g.geometry.width) / PANGO_SCALE;
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    im.lines_now.emplace(std::move(key), line);
+    return line;
+}
+
+std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text, const std::vector<TextRun>& runs,
+                                                     const TextLayoutParams& p) {
+    auto& im = *impl_;
+    std::string key(text);
+    key.reserve(text.size() + 64);
+    key += '\x02';
+    Impl::put_raw(key, p.font_size);
+    Impl::put_raw(key, p.line_height);
+    Impl::put_raw(key, p.wrap_width ? *p.wrap_width : -1.f);
+    int flags[3] = {int(p.truncate), p.line_clamp ? *p.line_clamp : 0, int(p.align)};
+    Impl::put_raw(key, flags);
+    Impl::append_key(key, runs);
+    if (auto it = im.layouts_now.find(key); it != im.layouts_now.end()) {
+        ++im.stats.reused;
+        return it->second;
+    }
+    if (auto it = im.layouts_before.find(key); it != im.layouts_before.end()) {
+        ++im.stats.reused;
+        auto v = it->second;
+        im.layouts_now.emplace(std::move(key), v);
+        return v;
+    }
+    ++im.stats.shaped;
+    auto out = std::make_shared<TextLayout>();
+    out->text = std::string(text);
+    out->params = p;
+    PangoLayout* layout = im.make_layout(text, p.font_size, runs, p.line_height);
+    if (p.wrap_width) {
+        pango_layout_set_width(layout, int(std::max(0.f, *p.wrap_width) * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    if (p.truncate || p.line_clamp) {
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        if (p.line_clamp) pango_layout_set_height(layout, -std::max(1, *p.line_clamp));
+        else if (!p.wrap_width) pango_layout_set_width(layout, -1);
+    }
+    if (p.truncate && !p.line_clamp && p.wrap_width) pango_layout_set_height(layout, -1);
+    switch (p.align) {
+    case TextAlign::Left: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    case TextAlign::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case TextAlign::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    }
+    out->impl = std::make_shared<TextImpl>(layout);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    float width = float(logical.x + logical.width) / PANGO_SCALE;
+    if (p.wrap_width && p.align != TextAlign::Left) width = std::max(width, *p.wrap_width);
+    out->size = {std::ceil(width - 0.01f), std::ceil(float(logical.height) / PANGO_SCALE - 0.01f)};
+    out->line_count = pango_layout_get_line_count(layout);
+    out->line_height = out->line_count ? out->size.height / float(out->line_count) : 0;
+    out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    out->ellipsised = pango_layout_is_ellipsized(layout);
+    im.layouts_now.emplace(std::move(key), out);
+    return out;
+}
+
+void TextSystem::finish_frame() {
+    auto& im = *impl_;
+    im.lines_before = std::move(im.lines_now);
+    im.lines_now.clear();
+    im.layouts_before = std::move(im.layouts_now);
+    im.layouts_now.clear();
+}
+
+const TextStats& TextSystem::stats() const { return impl_->stats; }
+
+std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset) {
+    std::size_t i = 0, units = 0;
+    while (i < text.size() && units < utf16_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i = std::min(text.size(), i + len);
+    }
+    return i;
+}
+
+std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset) {
+    std::size_t i = 0, units = 0;
+    utf8_offset = std::min(utf8_offset, text.size());
+    while (i < utf8_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return units;
+}
+
+float ShapedLine::x_for_index(std::size_t index) const {
+    for (auto& g : glyphs)
+        if (g.index >= index) return g.position.x;
+    return width;
+}
+
+std::optional<std::size_t> ShapedLine::index_for_x(float x) const {
+    if (x < 0 || x >= width) return std::nullopt;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        float next = i + 1 < glyphs.size() ? glyphs[i + 1].position.x : width;
+        if (x >= glyphs[i].position.x && x < next) return glyphs[i].index;
+    }
+    return std::nullopt;
+}
+
+std::size_t ShapedLine::closest_index_for_x(float x) const {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        float next = i + 1 < glyphs.size() ? glyphs[i + 1].position.x : width;
+        if (x < (glyphs[i].position.x + next) / 2) return glyphs[i].index;
+    }
+    return text.size();
+}
+
+std::optional<std::size_t> TextLayout::index_for_position(Point p) const {
+    if (!impl) return std::nullopt;
+    int index = 0, trailing = 0;
+    gboolean inside = pango_layout_xy_to_index(impl->layout, int(p.x * PANGO_SCALE), int(p.y * PANGO_SCALE), &index,
+                                               &trailing);
+    if (!inside) return std::nullopt;
+    return std::size_t(index);
+}
+
+Point TextLayout::position_for_index(std::size_t index) const {
+    if (!impl) return {};
+    PangoRectangle r;
+    pango_layout_index_to_pos(impl->layout, int(std::min(index, text.size())), &r);
+    return {float(r.x) / PANGO_SCALE, float(r.y) / PANGO_SCALE};
+}
+
+} // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+// The shaped form behind ShapedLine and TextLayout: a Pango layout.
+#include "ui/text.hpp"
+
+#include <pango/pango.h>
+
+namespace ui {
+
+struct TextImpl {
+    PangoLayout* layout = nullptr;
+    explicit TextImpl(PangoLayout* l) : layout(l) {}
+    ~TextImpl() {
+        if (layout) g_object_unref(layout);
+    }
+    TextImpl(const TextImpl&) = delete;
+    TextImpl& operator=(const TextImpl&) = delete;
+};
+
+} // namespace ui

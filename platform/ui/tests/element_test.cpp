@@ -1,0 +1,318 @@
+// Elements through the headless harness: state styles, scrolling, lists,
+// floating elements, animations, tooltips, drag and drop, painting.
+#include "ui/headless.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Tree {
+    std::function<AnyElement(Window&, App&)> build;
+    AnyElement render(Window& w, Context<Tree>& cx) { return build(w, cx.app); }
+};
+
+TestWindow open(TestApp& t, Size size, std::function<AnyElement(Window&, App&)> build) {
+    return t.open_window<Tree>(size, [build](Window&, Context<Tree>&) { return Tree{build}; });
+}
+
+uint32_t red(uint32_t px) { return (px >> 16) & 0xFF; }
+uint32_t green(uint32_t px) { return (px >> 8) & 0xFF; }
+uint32_t blue(uint32_t px) { return px & 0xFF; }
+
+} // namespace
+
+TEST(Elements, HoverAndGroupHoverStylesFollowThePointer) {
+    TestApp t;
+    auto w = open(t, {200, 100}, [](Window&, App&) {
+        return AnyElement(div()
+                              .id("row")
+                              .group("row")
+                              .flex_row()
+                              .w(200)
+                              .h(40)
+                              .hover([](StyleEdit& s) { s.bg(rgb(0xFF0000)); })
+                              .child(div().id("name").w(50).h(40).group_hover("row", [](StyleEdit& s) { s.text_color(rgb(0x00FF00)); }))
+                              .child(div().id("more").w(20).h(20).bg(rgb(0x0000FF)).visible_on_group_hover("row")));
+    });
+    w.mouse_move({150, 80});
+    EXPECT_FALSE(w.find("row")->style.background);
+    EXPECT_FALSE(w.find("more"));  // hidden until the row is hovered
+    w.mouse_move({150, 20});
+    ASSERT_TRUE(w.find("row")->style.background);
+    EXPECT_EQ(w.find("row")->style.background->color, rgb(0xFF0000));
+    EXPECT_EQ(w.find("name")->style.text.color, std::optional<Hsla>(rgb(0x00FF00)));
+    EXPECT_TRUE(w.find("more"));
+    EXPECT_EQ(red(w.render().at(150, 20)), 0xFFu);
+    w.mouse_move({150, 80});
+    EXPECT_FALSE(w.find("row")->style.background);
+}
+
+TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
+    TestApp t;
+    ScrollHandle handle;
+    auto w = open(t, {200, 100}, [handle](Window&, App&) {
+        Div list = div().id("list").flex_col().w(200).h(100).overflow_y_scroll().track_scroll(handle);
+        for (int i = 0; i < 10; ++i) list.add_child(div().id(ElementId("item", i)).h(30).child("Položka " + std::to_string(i)));
+        return AnyElement(std::move(list));
+    });
+    EXPECT_EQ(handle.max_offset().y, 200);
+    EXPECT_EQ(w.bounds("item-1").origin.y, 30);
+    w.scroll({100, 50}, {0, -45});
+    EXPECT_EQ(handle.offset().y, -45);
+    EXPECT_EQ(w.bounds("item-2").origin.y, 15);
+    w.scroll({100, 50}, {0, -10}, ScrollDelta::Unit::Lines);  // clamped at the end
+    EXPECT_EQ(handle.offset().y, -200);
+    EXPECT_TRUE(handle.at_bottom());
+    handle.scroll_to_item(0);
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(handle.offset().y, 0);
+    handle.scroll_to_bottom();
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("item-9").bottom(), 100);
+}
+
+TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
+    TestApp t;
+    ScrollHandle handle;
+    std::size_t count = 1000;
+    std::size_t built = 0;
+    auto w = open(t, {200, 100}, [&, handle](Window&, App&) {
+        return AnyElement(uniform_list("rows", count, [&](std::size_t begin, std::size_t end, Window&, App&) {
+                              std::vector<AnyElement> rows;
+                              for (std::size_t i = begin; i < end; ++i, ++built)
+                                  rows.push_back(div().id(ElementId("row", int64_t(i))).h(20).child(std::to_string(i)));
+                              return rows;
+                          })
+                              .track_scroll(handle)
+                              .follow_end()
+                              .size_full());
+    });
+    EXPECT_LT(built, 20u);
+    EXPECT_EQ(w.bounds("row-4").origin.y, 80);
+    EXPECT_FALSE(w.find("row-10"));
+    handle.scroll_to_item(500);
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("row-500").bottom(), 100);
+    handle.scroll_to_bottom();
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("row-999").bottom(), 100);
+    count = 1001;  // a new row arrives at the end: the list stays there
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("row-1000").bottom(), 100);
+}
+
+TEST(Elements, FloatingElementsDrawAboveAndTakeThePointer) {
+    TestApp t;
+    int below_clicks = 0, popup_clicks = 0, outside = 0;
+    auto w = open(t, {300, 200}, [&](Window&, App&) {
+        return AnyElement(div()
+                              .size_full()
+                              .child(div().id("below").w(300).h(100).bg(rgb(0x0000FF)).on_click([&](const ClickEvent&, Window&, App&) {
+                                  ++below_clicks;
+                              }))
+                              .child(div().id("anchor").absolute().left(250).top(10).size(10).child(deferred(
+                                  anchored().child(div()
+                                                       .id("popup")
+                                                       .w(100)
+                                                       .h(50)
+                                                       .bg(rgb(0xFF0000))
+                                                       .on_click([&](const ClickEvent&, Window&, App&) { ++popup_clicks; })
+                                                       .on_mouse_down_out([&](const MouseDownEvent&, Window&, App&) { ++outside; }))))));
+    });
+    // The popup would leave the window on the right: it is moved inside.
+    EXPECT_EQ(w.bounds("popup"), bounds(200, 10, 100, 50));
+    EXPECT_EQ(red(w.render().at(250, 30)), 0xFFu);
+    w.click(Point{250, 30});
+    EXPECT_EQ(popup_clicks, 1);
+    EXPECT_EQ(below_clicks, 0);
+    EXPECT_EQ(outside, 0);
+    w.click(Point{50, 50});
+    EXPECT_EQ(below_clicks, 1);
+    EXPECT_EQ(outside, 1);
+}
+
+TEST(Elements, AnimationsFollowTheClock) {
+    TestApp t;
+    auto w = open(t, {200, 50}, [](Window&, App&) {
+        return AnyElement(with_animation("grow", Animation{200ms, false, {}}, [](float p) {
+            return AnyElement(div().id("bar").h(10).w(100 * p));
+        }));
+    });
+    EXPECT_EQ(w.bounds("bar").size.width, 0);
+    t.advance_clock(50ms);
+    w.draw();
+    EXPECT_NEAR(w.bounds("bar").size.width, 25, 0.01);
+    t.advance_clock(500ms);
+    w.draw();
+    EXPECT_EQ(w.bounds("bar").size.width, 100);
+    uint64_t frames = w.window().frame_count();
+    t.run_until_parked();
+    EXPECT_EQ(w.window().frame_count(), frames);  // finished: no more frames asked for
+}
+
+TEST(Elements, TooltipAppearsAfterHoveringAWhile) {
+    TestApp t;
+    auto w = open(t, {300, 200}, [](Window&, App&) {
+        return AnyElement(div().size_full().child(div().id("button").w(80).h(30).bg(rgb(0xEEEEEE)).tooltip("Další možnosti")));
+    });
+    w.mouse_move({40, 15});
+    t.advance_clock(300ms);
+    EXPECT_FALSE(w.find("tooltip"));
+    t.advance_clock(300ms);
+    ASSERT_TRUE(w.find("tooltip"));
+    EXPECT_EQ(w.text("tooltip"), "Další možnosti");
+    w.mouse_move({200, 150});
+    EXPECT_FALSE(w.find("tooltip"));
+}
+
+TEST(Elements, DragAndDropOfTypedPayloadsAndFiles) {
+    struct Meeting {
+        int id;
+    };
+    TestApp t;
+    std::vector<int> dropped;
+    std::vector<Point> moves;
+    std::vector<std::filesystem::path> files;
+    auto w = open(t, {300, 200}, [&](Window&, App&) {
+        return AnyElement(div()
+                              .size_full()
+                              .flex_row()
+                              .on_drop<ExternalPaths>([&](const ExternalPaths& p, Window&, App&) { files = p.paths; })
+                              .child(div().id("source").w(100).h(100).bg(rgb(0xCCCCCC)).on_drag<Meeting>(
+                                  Meeting{7}, [](const Meeting&, Window&, App&) {
+                                      return AnyElement(div().id("preview").w(40).h(20).bg(rgb(0x1D1C1D)));
+                                  }))
+                              .child(div()
+                                         .id("target")
+                                         .w(100)
+                                         .h(100)
+                                         .drag_over<Meeting>([](StyleEdit& s) { s.bg(rgb(0x00FF00)); })
+                                         .on_drag_move<Meeting>([&](const Meeting&, Point p, Window&, App&) { moves.push_back(p); })
+                                         .on_drop<Meeting>([&](const Meeting& m, Window&, App&) { dropped.push_back(m.id); })));
+    });
+    w.mouse_move({50, 50});
+    w.mouse_down({50, 50});
+    w.mouse_move({150, 50}, MouseButton::Left);
+    EXPECT_TRUE(w.find("preview"));
+    EXPECT_EQ(w.find("target")->style.background->color, rgb(0x00FF00));
+    EXPECT_FALSE(moves.empty());
+    w.mouse_up({150, 50});
+    EXPECT_EQ(dropped, std::vector<int>{7});
+    EXPECT_FALSE(w.find("preview"));  // the preview is gone with the drag
+
+    // Dropped on an element that takes no meetings: nothing happens.
+    w.drag({50, 50}, {250, 50});
+    EXPECT_EQ(dropped.size(), 1u);
+
+    w.drop_files({"/tmp/a.txt", "/tmp/b.png"}, {250, 150});
+    EXPECT_EQ(files.size(), 2u);
+}
+
+TEST(Painting, QuadsBordersPathsAndMasks) {
+    TestApp t;
+    auto w = open(t, {100, 100}, [](Window&, App&) {
+        return AnyElement(div()
+                              .size_full()
+                              .child(div().absolute().left(0).top(0).size(40).bg(rgb(0x00FF00)).border(4).border_color(rgb(0x0000FF)))
+                              .child(div().absolute().left(50).top(0).size(40).rounded(20).bg(rgb(0xFF0000)))
+                              .child(div().absolute().left(0).top(50).size(20).overflow_hidden().child(
+                                  div().size(40).bg(rgb(0x000000))))
+                              .child(canvas([](Bounds, Window&, App&) { return std::shared_ptr<void>(); },
+                                            [](Bounds, std::shared_ptr<void>, Window& w, App&) {
+                                                Path tri;
+                                                tri.triangle({{60, 60}}, {{99, 60}}, {{60, 99}});
+                                                w.paint_path(tri, rgb(0xFF00FF));
+                                            })
+                                         .absolute()
+                                         .left(0)
+                                         .top(0)
+                                         .size_full()));
+    });
+    auto img = w.render();
+    EXPECT_EQ(img.at(2, 2), 0xFF0000FFu);     // border
+    EXPECT_EQ(img.at(20, 20), 0xFF00FF00u);   // fill
+    EXPECT_EQ(img.at(70, 20), 0xFFFF0000u);   // inside the circle
+    EXPECT_EQ(img.at(51, 1), 0xFFFFFFFFu);    // the rounded corner is not painted
+    EXPECT_EQ(img.at(10, 60), 0xFF000000u);   // the child within the clip
+    EXPECT_EQ(img.at(30, 60), 0xFFFFFFFFu);   // and clipped beyond it
+    EXPECT_EQ(img.at(65, 65), 0xFFFF00FFu);   // the triangle
+    EXPECT_EQ(img.at(95, 95), 0xFFFFFFFFu);
+
+    auto png = std::filesystem::temp_directory_path() / "ui-element-test.png";
+    EXPECT_TRUE(w.save_png(png));
+    EXPECT_GT(std::filesystem::file_size(png), 100u);
+    std::filesystem::remove(png);
+}
+
+TEST(Painting, IconsTakeTheTextColourAndImagesNeverGrow) {
+    TestApp t;
+    t.app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
+        if (path != "icons/square.svg") return std::nullopt;
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="black"/></svg>)");
+    });
+    auto picture = std::make_shared<ImageData>();
+    picture->width = 10;
+    picture->height = 5;
+    picture->pixels.assign(10 * 5 * 4, 0);
+    for (std::size_t i = 0; i < 50; ++i) picture->pixels[i * 4 + 2] = 255, picture->pixels[i * 4 + 3] = 255;  // blue
+    std::shared_ptr<const ImageData> shown = picture;
+    auto w = open(t, {100, 100}, [&](Window&, App&) {
+        return AnyElement(div()
+                              .size_full()
+                              .flex_col()
+                              .items_start()
+                              .text_color(rgb(0xFF0000))
+                              .child(svg().path("icons/square.svg").size(20))
+                              .child(div().id("frame").size(60).child(img(shown).size_full())));
+    });
+    auto px = w.render();
+    EXPECT_EQ(px.at(10, 10), 0xFFFF0000u);
+    // The 10 x 5 picture stays 10 x 5, centred in its 60 x 60 box.
+    EXPECT_EQ(blue(px.at(30, 50)), 0xFFu);
+    EXPECT_EQ(px.at(20, 50), 0xFFFFFFFFu);
+    EXPECT_EQ(green(px.at(30, 50)), 0u);
+}
+
+TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {
+    struct Clicks {
+        int n = 0;
+    };
+    TestApp t;
+    bool show = true;
+    int next_frame = 0;
+    auto w = open(t, {200, 100}, [&](Window& win, App&) {
+        Div root = div().size_full();
+        if (show) {
+            int n = 0;
+            {
+                // The counter lives under the element's id while it is drawn every frame.
+                win.push_element_key(ElementId("counter"), 0);
+                n = ++win.element_state<Clicks>().n;
+                win.pop_element_key();
+            }
+            root.add_child(div().id("counter").child(std::to_string(n)));
+        }
+        return AnyElement(std::move(root));
+    });
+    w.draw();
+    w.draw();
+    EXPECT_EQ(w.text("counter"), "3");
+    show = false;
+    w.draw();
+    show = true;
+    w.draw();
+    EXPECT_EQ(w.text("counter"), "1");  // a frame without it dropped its state
+
+    w.window().on_next_frame([&](Window&, App&) { ++next_frame; });
+    EXPECT_EQ(next_frame, 0);
+    w.draw();
+    EXPECT_EQ(next_frame, 1);
+}

@@ -1,0 +1,247 @@
+// Keystrokes, key bindings with contexts, action dispatch along the focus
+// path, focus order and text input.
+#include "ui/headless.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+UI_ACTION(Send, "sevo::Send", "Sends the message");
+UI_ACTION(Left, "richtext::Left", nullptr);
+UI_ACTION(NextField, "field::NextField", nullptr);
+UI_ACTION(Save, "test::Save", nullptr);
+
+// A text sink for typed text and input methods, in UTF-16 offsets.
+struct Sink : InputHandler {
+    std::string text;
+    std::optional<Utf16Range> marked;
+    std::optional<std::string> text_for_range(Utf16Range r, Window&, App&) override {
+        auto a = utf16_to_utf8(text, r.start), b = utf16_to_utf8(text, r.end);
+        return text.substr(a, b - a);
+    }
+    std::optional<SelectedRange> selected_text_range(Window&, App&) override {
+        auto n = utf8_to_utf16(text, text.size());
+        return SelectedRange{{n, n}, false};
+    }
+    std::optional<Utf16Range> marked_text_range(Window&, App&) override { return marked; }
+    void unmark_text(Window&, App&) override { marked.reset(); }
+    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view t, Window&, App&) override {
+        replace(r ? r : marked, t);
+        marked.reset();
+    }
+    void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view t, std::optional<Utf16Range>,
+                                        Window&, App&) override {
+        auto start = replace(r ? r : marked, t);
+        marked = Utf16Range{start, start + utf8_to_utf16(t, t.size())};
+    }
+    std::optional<Bounds> bounds_for_range(Utf16Range, Window&, App&) override { return std::nullopt; }
+    std::optional<std::size_t> character_index_for_point(Point, Window&, App&) override { return std::nullopt; }
+    std::size_t replace(std::optional<Utf16Range> r, std::string_view t) {
+        auto n = utf8_to_utf16(text, text.size());
+        Utf16Range range = r.value_or(Utf16Range{n, n});
+        auto a = utf16_to_utf8(text, range.start), b = utf16_to_utf8(text, range.end);
+        text.replace(a, b - a, t);
+        return range.start;
+    }
+};
+
+// Two nested key contexts with a focusable field inside, and a second field.
+struct Form {
+    FocusHandle outer_focus, field_focus, other_focus;
+    std::vector<std::string>* log;
+    std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+    bool let_send_through = false;
+
+    Div render(Window&, Context<Form>&) {
+        auto log_to = log;
+        bool through = let_send_through;
+        auto sink_ptr = sink;
+        FocusHandle field = field_focus;
+        return div()
+            .id("form")
+            .size_full()
+            .flex_col()
+            .key_context("Form")
+            .track_focus(outer_focus)
+            .on_action<Send>([log_to](const Send&, Window&, App&) { log_to->push_back("form Send"); })
+            .capture_action<Send>([log_to](const Action&, DispatchPhase p, Window&, App&) {
+                if (p == DispatchPhase::Capture) log_to->push_back("form capture");
+            })
+            .child(div()
+                       .id("editor")
+                       .key_context("RichText RichTextParagraph")
+                       .track_focus(field_focus)
+                       .h(30)
+                       .on_action<Send>([log_to, through](const Send&, Window& w, App&) {
+                           log_to->push_back("editor Send");
+                           if (through) w.propagate();
+                       })
+                       .on_action<Left>([log_to](const Left&, Window&, App&) { log_to->push_back("editor Left"); })
+                       .child(canvas([](Bounds, Window&, App&) { return std::shared_ptr<void>(); },
+                                     [field, sink_ptr](Bounds, std::shared_ptr<void>, Window& w, App&) {
+                                         w.handle_input(field, sink_ptr);
+                                     })))
+            .child(div().id("other").h(30).track_focus(other_focus));
+    }
+};
+
+} // namespace
+
+TEST(Keystrokes, ParseTable) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* canonical;
+        const char* key_char;
+    };
+    for (auto c : std::vector<Case>{{"ctrl-shift-left", true, "ctrl-shift-left", ""},
+                                    {"cmd-enter", true, "ctrl-enter", ""},
+                                    {"secondary-k", true, "ctrl-k", ""},
+                                    {"alt-f4", true, "alt-f4", ""},
+                                    {"shift-a", true, "shift-a", "A"},
+                                    {"space", true, "space", " "},
+                                    {"ctrl--", true, "ctrl--", ""},
+                                    {"é", true, "é", "é"},
+                                    {"hyper-a", false, "", ""},
+                                    {"ctrl-nonsense", false, "", ""},
+                                    {"", false, "", ""}}) {
+        auto k = parse_keystroke(c.text);
+        ASSERT_EQ(k.ok(), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(k->text(), c.canonical) << c.text;
+        EXPECT_EQ(k->key_char, c.key_char) << c.text;
+    }
+    auto chord = parse_keystrokes("ctrl-k  ctrl-s");
+    ASSERT_TRUE(chord.ok());
+    EXPECT_EQ(chord->size(), 2u);
+}
+
+TEST(Keystrokes, BadBindingStopsTheProcess) {
+    EXPECT_DEATH(KeyBinding::make<Send>("ctrl-bogus-x"), "invalid key binding");
+}
+
+TEST(Actions, RegisteredByNameAndEqualByType) {
+    ActionRegistry reg;
+    reg.add<Send>();
+    reg.add<Left>();
+    auto built = reg.build("sevo::Send");
+    ASSERT_TRUE(built.ok());
+    EXPECT_TRUE((*built)->equals(Send{}));
+    EXPECT_FALSE((*built)->equals(Left{}));
+    EXPECT_EQ((*built)->name(), "sevo::Send");
+    EXPECT_EQ(reg.doc("sevo::Send"), std::optional<std::string>("Sends the message"));
+    EXPECT_FALSE(reg.build("sevo::Nope").ok());
+}
+
+TEST(Keymap, ClosestContextWinsAndGlobalBindingsApplyEverywhere) {
+    Keymap km;
+    km.add({KeyBinding::make<Save>("ctrl-s"), KeyBinding::make<Send>("enter", "Form"),
+            KeyBinding::make<Left>("enter", "RichText"), KeyBinding::make<NextField>("ctrl-k ctrl-n")});
+    auto ks = [](const char* t) { return *parse_keystrokes(t); };
+    std::vector<std::vector<std::string>> in_editor{{}, {"Form"}, {"RichText", "RichTextParagraph"}};
+    std::vector<std::vector<std::string>> in_form{{}, {"Form"}};
+    EXPECT_TRUE(km.match(ks("enter"), in_editor).action->equals(Left{}));
+    EXPECT_TRUE(km.match(ks("enter"), in_form).action->equals(Send{}));
+    EXPECT_EQ(km.match(ks("enter"), {{}}).action, nullptr);
+    EXPECT_TRUE(km.match(ks("ctrl-s"), in_editor).action->equals(Save{}));
+    auto first = km.match(ks("ctrl-k"), in_form);
+    EXPECT_TRUE(first.pending);
+    EXPECT_EQ(first.action, nullptr);
+    EXPECT_TRUE(km.match(ks("ctrl-k ctrl-n"), in_form).action->equals(NextField{}));
+    EXPECT_EQ(km.keystrokes_for(Send{}).front().text(), "enter");
+}
+
+TEST(Dispatch, CaptureThenBubbleAlongTheFocusPath) {
+    TestApp t;
+    std::vector<std::string> log;
+    t.app().bind_keys({KeyBinding::make<Send>("cmd-enter"), KeyBinding::make<Left>("left", "RichText")});
+    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) { return Form{{}, {}, {}, &log}; });
+    w.click("editor");  // focuses the editor
+    w.keystrokes("cmd-enter");
+    EXPECT_EQ(log, (std::vector<std::string>{"form capture", "editor Send"}));
+
+    log.clear();
+    w.keystrokes("left");
+    EXPECT_EQ(log, (std::vector<std::string>{"editor Left"}));
+
+    // Outside the editor the RichText binding does not apply.
+    log.clear();
+    w.click("other");
+    w.keystrokes("left");
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(Dispatch, HandlerLetsTheActionPropagateAndGlobalHandlersCatchTheRest) {
+    TestApp t;
+    std::vector<std::string> log;
+    int global = 0;
+    t.app().on_action<Save>([&](const Save&, App&) { ++global; });
+    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) {
+        Form f{{}, {}, {}, &log};
+        f.let_send_through = true;
+        return f;
+    });
+    w.click("editor");
+    EXPECT_TRUE(w.dispatch(Send{}));
+    EXPECT_EQ(log, (std::vector<std::string>{"form capture", "editor Send", "form Send"}));
+    EXPECT_TRUE(w.dispatch(Save{}));
+    EXPECT_EQ(global, 1);
+    EXPECT_FALSE(w.dispatch(NextField{}));
+}
+
+TEST(Focus, TabOrderAndFocusQueries) {
+    TestApp t;
+    std::vector<std::string> log;
+    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) { return Form{{}, {}, {}, &log}; });
+    Window& win = w.window();
+    // Focus order follows the tree: form, editor, other, then round again.
+    win.focus_next();
+    t.run_until_parked();
+    auto first = win.focused();
+    win.focus_next();
+    t.run_until_parked();
+    auto second = win.focused();
+    win.focus_next();
+    t.run_until_parked();
+    auto third = win.focused();
+    win.focus_next();
+    t.run_until_parked();
+    EXPECT_EQ(win.focused(), first);
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, third);
+    win.focus_prev();
+    t.run_until_parked();
+    EXPECT_EQ(win.focused(), third);
+    win.blur();
+    EXPECT_FALSE(win.focused());
+}
+
+TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
+    TestApp t;
+    std::vector<std::string> log;
+    std::shared_ptr<Sink> sink;
+    auto w = t.open_window<Form>({300, 200}, [&](Window&, Context<Form>&) {
+        Form f{{}, {}, {}, &log};
+        sink = f.sink;
+        return f;
+    });
+    w.keystrokes("a");
+    EXPECT_EQ(sink->text, "");  // nothing focused: no input handler
+    w.click("editor");
+    w.keystrokes("a shift-b space");
+    w.type_text("čaj");
+    EXPECT_EQ(sink->text, "aB čaj");
+
+    // An input method composes, then commits.
+    auto input = w.window().input_handler();
+    ASSERT_TRUE(input);
+    input->replace_and_mark_text_in_range(std::nullopt, "ka", std::nullopt, w.window(), t.app());
+    EXPECT_EQ(sink->text, "aB čajka");
+    EXPECT_EQ(sink->marked, (Utf16Range{6, 8}));
+    input->replace_text_in_range(std::nullopt, "😀", w.window(), t.app());
+    EXPECT_EQ(sink->text, "aB čaj😀");
+    EXPECT_FALSE(sink->marked);
+    EXPECT_EQ(input->text_for_range({6, 8}, w.window(), t.app()), std::optional<std::string>("😀"));
+}

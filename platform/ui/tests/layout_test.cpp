@@ -1,0 +1,141 @@
+// Flex layout: each case builds a small tree and checks where its parts land.
+#include "ui/headless.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ui;
+
+namespace {
+
+// A view that renders whatever the test gives it.
+struct Tree {
+    std::function<AnyElement()> build;
+    AnyElement render(Window&, Context<Tree>&) { return build(); }
+};
+
+Div box(const char* id) { return div().id(id).bg(rgb(0xCCCCCC)); }
+
+struct Case {
+    const char* name;
+    std::function<AnyElement()> tree;
+    std::vector<std::pair<const char*, Bounds>> expect;
+};
+
+} // namespace
+
+TEST(Layout, FlexCases) {
+    std::vector<Case> cases = {
+        {"grow fills the rest",
+         [] { return AnyElement(div().flex_row().w(400).h(50).child(box("a").w(100)).child(box("b").flex_grow())); },
+         {{"a", bounds(0, 0, 100, 50)}, {"b", bounds(100, 0, 300, 50)}}},
+        {"grow shares by factor",
+         [] {
+             return AnyElement(div().flex_row().w(400).h(10).child(box("a").flex_grow(1)).child(box("b").flex_grow(3)));
+         },
+         {{"a", bounds(0, 0, 100, 10)}, {"b", bounds(100, 0, 300, 10)}}},
+        {"shrink by basis",
+         [] { return AnyElement(div().flex_row().w(400).h(10).child(box("a").w(300)).child(box("b").w(100).flex_basis(px(300)))); },
+         {{"a", bounds(0, 0, 200, 10)}, {"b", bounds(200, 0, 200, 10)}}},
+        {"max limits growth",
+         [] {
+             return AnyElement(div().flex_row().w(400).h(10).child(box("a").flex_grow().max_w(50)).child(box("b").flex_grow()).child(
+                 box("c").w(100)));
+         },
+         {{"a", bounds(0, 0, 50, 10)}, {"b", bounds(50, 0, 250, 10)}, {"c", bounds(300, 0, 100, 10)}}},
+        {"min limits shrinking",
+         [] { return AnyElement(div().flex_row().w(100).h(10).child(box("d").w(80).min_w(70)).child(box("e").w(80))); },
+         {{"d", bounds(0, 0, 70, 10)}, {"e", bounds(70, 0, 30, 10)}}},
+        {"text keeps a fixed item from shrinking below it",
+         [] {
+             return AnyElement(div().flex_row().w(100).h(30).child(box("f").w(80).whitespace_nowrap().child("Dlouhé_slovo_bez_mezer")).child(box("g").w(80)));
+         },
+         {{"g", bounds(80, 0, 20, 30)}}},
+        {"justify between and gap",
+         [] {
+             return AnyElement(div().flex_row().justify_between().w(300).h(10).child(box("a").w(50)).child(box("b").w(50)).child(box("c").w(50)));
+         },
+         {{"a", bounds(0, 0, 50, 10)}, {"b", bounds(125, 0, 50, 10)}, {"c", bounds(250, 0, 50, 10)}}},
+        {"justify center and end",
+         [] {
+             return AnyElement(div().flex_col().w(100).child(div().flex_row().justify_center().h(10).child(box("a").w(20))).child(
+                 div().flex_row().justify_end().h(10).child(box("b").w(20))));
+         },
+         {{"a", bounds(40, 0, 20, 10)}, {"b", bounds(80, 10, 20, 10)}}},
+        {"align items center and self end",
+         [] {
+             return AnyElement(div().flex_row().items_center().w(100).h(100).child(box("a").size(20)).child(box("b").size(20).self_end()));
+         },
+         {{"a", bounds(0, 40, 20, 20)}, {"b", bounds(20, 80, 20, 20)}}},
+        {"stretch across by default",
+         [] { return AnyElement(div().flex_row().w(100).h(60).child(box("a").w(10))); },
+         {{"a", bounds(0, 0, 10, 60)}}},
+        {"wrap into lines with gaps",
+         [] {
+             Div d = div().flex_row().flex_wrap().gap(10).w(320);
+             for (const char* id : {"a", "b", "c", "d"}) d.add_child(box(id).w(100).h(20));
+             return AnyElement(std::move(d));
+         },
+         {{"a", bounds(0, 0, 100, 20)}, {"c", bounds(220, 0, 100, 20)}, {"d", bounds(0, 30, 100, 20)}}},
+        {"padding, border and negative margins",
+         [] {
+             return AnyElement(div().flex_col().w(200).p(10).border(2).child(box("a").h(20).mt(-5).ml(-4)).child(box("b").h(20).mt(6)));
+         },
+         {{"a", bounds(8, 7, 180, 20)}, {"b", bounds(12, 33, 176, 20)}}},
+        {"auto margins centre",
+         [] { return AnyElement(div().flex_row().w(200).h(10).child(box("a").w(50).mx_auto())); },
+         {{"a", bounds(75, 0, 50, 10)}}},
+        {"absolute with insets and fractions",
+         [] {
+             return AnyElement(div().pt(20).child(div().relative_position().w(200).h(100).child(
+                 box("a").absolute().right(10).bottom(5).w(relative(0.25f)).h(20)).child(box("b").absolute().left(0).right(0).top(-10).h(10))));
+         },
+         {{"a", bounds(140, 95, 50, 20)}, {"b", bounds(0, 10, 200, 10)}}},
+        {"hidden children take no space",
+         [] { return AnyElement(div().flex_row().w(100).h(10).child(box("a").w(30).hidden()).child(box("b").w(30))); },
+         {{"b", bounds(0, 0, 30, 10)}}},
+        {"column fractions and reverse",
+         [] {
+             return AnyElement(div().flex_col_reverse().w(10).h(200).child(box("a").h(relative(0.5f))).child(box("b").h(percent(25))));
+         },
+         {{"a", bounds(0, 100, 10, 100)}, {"b", bounds(0, 50, 10, 50)}}},
+        {"content sizes the container",
+         [] { return AnyElement(div().flex_row().items_start().child(div().id("c").flex_row().gap(5).p(3).child(box("a").size(10)).child(box("b").size(20)))); },
+         {{"c", bounds(0, 0, 41, 26)}, {"b", bounds(18, 3, 20, 20)}}},
+    };
+    for (auto& c : cases) {
+        TestApp t;
+        auto w = t.open_window<Tree>({500, 400}, [&](Window&, Context<Tree>&) { return Tree{c.tree}; });
+        for (auto& [id, expected] : c.expect) {
+            auto found = w.find(id);
+            ASSERT_TRUE(found) << c.name << ": no " << id;
+            EXPECT_EQ(found->bounds, expected)
+                << c.name << ": " << id << " at " << found->bounds.origin.x << "," << found->bounds.origin.y << " "
+                << found->bounds.size.width << "x" << found->bounds.size.height;
+        }
+    }
+}
+
+TEST(Layout, TextWrapsToItsContainerAndTruncates) {
+    TestApp t;
+    std::string long_text = "Tohle je dlouhá zpráva, která se do úzkého sloupce nevejde na jeden řádek.";
+    auto w = t.open_window<Tree>({500, 400}, [&](Window&, Context<Tree>&) {
+        return Tree{[long_text] {
+            return AnyElement(div()
+                                  .flex_col()
+                                  .text_size(14)
+                                  .line_height(20)
+                                  .child(div().id("one").w(1000).child(long_text))
+                                  .child(div().id("wrapped").w(120).child(long_text))
+                                  .child(div().id("cut").w(120).truncate().child(long_text))
+                                  .child(div().id("clamped").w(120).line_clamp(2).child(long_text)));
+        }};
+    });
+    EXPECT_EQ(w.bounds("one").size.height, 20);
+    float wrapped = w.bounds("wrapped").size.height;
+    EXPECT_GE(wrapped, 60);
+    EXPECT_EQ(std::fmod(wrapped, 20.f), 0);
+    EXPECT_EQ(w.bounds("cut").size.height, 20);
+    EXPECT_EQ(w.bounds("clamped").size.height, 40);
+}

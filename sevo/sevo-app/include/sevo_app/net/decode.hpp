@@ -1,0 +1,33 @@
+#pragma once
+// Reply decoders: each reads a whole reply body into its value, or gives the
+// failure text "nečitelná odpověď: {}" that the user is shown. Only white
+// space may follow the value.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "sevo_app/net/pages.hpp"
+#include "sevo_app/net/parts.hpp"
+#include "json/read.hpp"
+#include "json/value.hpp"
+
+namespace sevo_app::net {
+
+template <class T> using Decoded = core_base::Result<T, std::string>;
+
+// "nečitelná odpověď: {}" around a reading failure.
+std::string unreadable(const ::json::Error& e);
+
+Decoded<std::vector<Occurrence>> decode_occurrences(std::string_view body);
+Decoded<std::vector<Version>> decode_versions(std::string_view body);
+Decoded<std::vector<Person>> decode_people(std::string_view body);
+Decoded<Conversation> decode_conversation(std::string_view body);
+Decoded<Card> decode_card(std::string_view body);
+Decoded<Chat> decode_chat(std::string_view body);
+Decoded<Feed> decode_feed(std::string_view body);
+Decoded<GameCard> decode_game_card(std::string_view body);
+// Any well-formed JSON value.
+Decoded<::json::Value> decode_value(std::string_view body);
+
+} // namespace sevo_app::net

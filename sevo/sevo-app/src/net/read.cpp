@@ -1,0 +1,186 @@
+#include "sevo_app/net/read.hpp"
+
+#include "net/records.hpp"
+
+namespace sevo_app::net {
+
+namespace {
+
+template <class T> Read<T> text(::json::Reader& r) {
+    return ::json::read<T>(r);
+}
+template <class T> Read<T> content(const ::json::Value& v) {
+    return ::json::from_content<T>(v);
+}
+
+} // namespace
+
+Read<Who> read_who(::json::Reader& r) {
+    return text<Who>(r);
+}
+Read<Who> read_who_content(const ::json::Value& v) {
+    return content<Who>(v);
+}
+Read<std::optional<Who>> read_opt_who(::json::Reader& r) {
+    return text<std::optional<Who>>(r);
+}
+Read<std::vector<Who>> read_who_list(::json::Reader& r) {
+    return text<std::vector<Who>>(r);
+}
+Read<std::vector<Who>> read_who_list_content(const ::json::Value& v) {
+    return content<std::vector<Who>>(v);
+}
+
+Read<std::vector<Reaction>> read_reaction(::json::Reader& r) {
+    return text<std::vector<Reaction>>(r);
+}
+Read<std::optional<Quote>> read_quote(::json::Reader& r) {
+    return text<std::optional<Quote>>(r);
+}
+Read<std::vector<File>> read_file(::json::Reader& r) {
+    return text<std::vector<File>>(r);
+}
+Read<std::vector<File>> read_file_content(const ::json::Value& v) {
+    return content<std::vector<File>>(v);
+}
+Read<std::vector<Link>> read_link(::json::Reader& r) {
+    return text<std::vector<Link>>(r);
+}
+Read<std::vector<Happened>> read_happened(::json::Reader& r) {
+    return text<std::vector<Happened>>(r);
+}
+Read<std::optional<std::vector<Address>>> read_address(::json::Reader& r) {
+    return text<std::optional<std::vector<Address>>>(r);
+}
+Read<std::vector<Attachment>> read_attachment(::json::Reader& r) {
+    return text<std::vector<Attachment>>(r);
+}
+
+Read<std::optional<Call>> read_call(::json::Reader& r) {
+    return text<std::optional<Call>>(r);
+}
+Read<std::optional<CallTile>> read_call_tile(::json::Reader& r) {
+    return text<std::optional<CallTile>>(r);
+}
+Read<CallTile> read_call_tile_content(const ::json::Value& v) {
+    return content<CallTile>(v);
+}
+Read<std::optional<Last>> read_last(::json::Reader& r) {
+    return text<std::optional<Last>>(r);
+}
+Read<Last> read_last_content(const ::json::Value& v) {
+    return content<Last>(v);
+}
+Read<std::optional<PollCard>> read_poll_card(::json::Reader& r) {
+    return text<std::optional<PollCard>>(r);
+}
+Read<std::vector<PollOption>> read_poll_option(::json::Reader& r) {
+    return text<std::vector<PollOption>>(r);
+}
+Read<GameCard> read_game_card(::json::Reader& r) {
+    return text<GameCard>(r);
+}
+Read<std::optional<GameCard>> read_opt_game_card(::json::Reader& r) {
+    return text<std::optional<GameCard>>(r);
+}
+Read<std::vector<IceServer>> read_ice_server(const ::json::Value& v) {
+    return content<std::vector<IceServer>>(v);
+}
+Read<std::optional<MeetingCard>> read_meeting_card(::json::Reader& r) {
+    return text<std::optional<MeetingCard>>(r);
+}
+Read<Tally> read_tally(::json::Reader& r) {
+    return text<Tally>(r);
+}
+Read<std::vector<Invitee>> read_invitee(::json::Reader& r) {
+    return text<std::vector<Invitee>>(r);
+}
+
+Read<Screen> read_screen(::json::Reader& r) {
+    return text<Screen>(r);
+}
+Read<Screen> read_screen_content(const ::json::Value& v) {
+    return content<Screen>(v);
+}
+Read<Shown> read_shown(::json::Reader& r) {
+    return text<Shown>(r);
+}
+Read<core_views::node::Node> read_node(const ::json::Value& v) {
+    return content<core_views::node::Node>(v);
+}
+Read<std::vector<Prose>> read_prose_list(const ::json::Value& v) {
+    return content<std::vector<Prose>>(v);
+}
+Read<std::vector<Run>> read_run(const ::json::Value& v) {
+    return content<std::vector<Run>>(v);
+}
+Read<std::vector<core_views::node::Series>> read_series(const ::json::Value& v) {
+    return content<std::vector<core_views::node::Series>>(v);
+}
+Read<std::vector<core_views::show::DiffLine>> read_diff_line(const ::json::Value& v) {
+    return content<std::vector<core_views::show::DiffLine>>(v);
+}
+Read<std::optional<core_views::show::Tone>> read_optional_tone(::json::Reader& r) {
+    return text<std::optional<core_views::show::Tone>>(r);
+}
+Read<std::map<std::string, core_views::show::Fact>> read_facts(::json::Reader& r) {
+    return text<std::map<std::string, core_views::show::Fact>>(r);
+}
+
+Read<Live> read_live(::json::Reader& r) {
+    return text<Live>(r);
+}
+
+Read<Msg> read_msg(::json::Reader& r) {
+    return text<Msg>(r);
+}
+Read<std::vector<Msg>> read_msg_list(::json::Reader& r) {
+    return text<std::vector<Msg>>(r);
+}
+Read<std::vector<FeedItem>> read_feed_item(::json::Reader& r) {
+    return text<std::vector<FeedItem>>(r);
+}
+
+Read<Conversation> read_conversation(::json::Reader& r) {
+    return text<Conversation>(r);
+}
+Read<Space> read_space(::json::Reader& r) {
+    return text<Space>(r);
+}
+Read<Occurrence> read_occurrence(::json::Reader& r) {
+    return text<Occurrence>(r);
+}
+Read<Prefs> read_prefs(::json::Reader& r) {
+    return text<Prefs>(r);
+}
+Read<Delivery> read_delivery(::json::Reader& r) {
+    return text<Delivery>(r);
+}
+
+namespace json {
+
+Read<std::optional<std::int64_t>> read_opt_i64(::json::Reader& r) {
+    return text<std::optional<std::int64_t>>(r);
+}
+Read<std::optional<std::string>> read_opt_string(::json::Reader& r) {
+    return text<std::optional<std::string>>(r);
+}
+Read<std::optional<std::string>> read_opt_string_bytes(::json::Reader& r) {
+    return text<std::optional<std::string>>(r);
+}
+Read<std::vector<std::int64_t>> read_i64_list(::json::Reader& r) {
+    return text<std::vector<std::int64_t>>(r);
+}
+Read<std::vector<std::string>> read_string_list(::json::Reader& r) {
+    return text<std::vector<std::string>>(r);
+}
+Read<std::optional<std::vector<std::string>>> read_opt_string_list(::json::Reader& r) {
+    return text<std::optional<std::vector<std::string>>>(r);
+}
+Read<std::vector<std::string>> read_text_list_value(const ::json::Value& v) {
+    return ::json::from_value<std::vector<std::string>>(v);
+}
+
+} // namespace json
+
+} // namespace sevo_app::net

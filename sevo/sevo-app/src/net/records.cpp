@@ -1,0 +1,24 @@
+#include "net/records.hpp"
+
+namespace sevo_app::net::records {
+
+bool CardValueCodec::read(::json::Reader& r, V& out) {
+    ::json::Value v;
+    if (!::json::read_value(r, v))
+        return false;
+    auto converted = V::from_json(v);
+    if (!converted)
+        return r.fail_unplaced(converted.error());
+    out = std::move(*converted);
+    return true;
+}
+
+bool CardValueCodec::read(::json::Tree& t, const ::json::Value& v, V& out) {
+    auto converted = V::from_json(v);
+    if (!converted)
+        return t.fail(converted.error());
+    out = std::move(*converted);
+    return true;
+}
+
+} // namespace sevo_app::net::records

@@ -1,0 +1,269 @@
+#include "sevo_app/net/read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/pull.hpp"
+
+using namespace sevo_app::net;
+namespace js = ::json;
+
+namespace {
+
+template <class F> std::string error_of(F reader, std::string_view text) {
+    js::Reader r(text);
+    auto v = reader(r);
+    if (v && js::end_of_text(r))
+        return "(no error)";
+    return v ? r.error().text() : v.error().text();
+}
+
+js::Value buffered(std::string_view text) {
+    js::Reader r(text);
+    js::Value v;
+    EXPECT_TRUE(js::read_value(r, v, true)) << text;
+    return v;
+}
+
+} // namespace
+
+TEST(NetRead, WhoForms) {
+    for (std::string_view text : {R"({"name":"Eva","id":7})", R"([7,"Eva"])",
+                                  R"({"x":{"a":[1,{"b":[]}]},"id":7,"x":[[]],"name":"Eva"})"}) {
+        js::Reader r(text);
+        auto who = read_who(r);
+        ASSERT_TRUE(who) << text << ": " << who.error().text();
+        EXPECT_EQ(*who, (Who{7, "Eva"}));
+    }
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"{}", "missing field `id` at line 1 column 2"},
+        {R"({"id":1})", "missing field `name` at line 1 column 8"},
+        {R"({"id":1,"id":1,"name":"A"})", "duplicate field `id` at line 1 column 12"},
+        {"[1]", "invalid length 1, expected struct Who with 2 elements at line 1 column 3"},
+        {"[]", "invalid length 0, expected struct Who with 2 elements at line 1 column 2"},
+        {R"([1,"A",3])", "trailing characters at line 1 column 8"},
+        {"null", "invalid type: null, expected struct Who at line 1 column 4"},
+        {R"({"id":"1","name":"A"})", "invalid type: string \"1\", expected i64 at line 1 column 9"},
+        {R"({"id":9223372036854775808,"name":"A"})",
+         "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_of(read_who, c.text), c.want) << c.text;
+    EXPECT_EQ(read_who_content(buffered(R"([1,"A",3])")).error().text(),
+              "invalid length 3, expected 2 elements in sequence");
+
+    js::Reader none("null");
+    auto opt = read_opt_who(none);
+    ASSERT_TRUE(opt);
+    EXPECT_FALSE(*opt);
+}
+
+TEST(NetRead, MessageRecord) {
+    const std::string minimal =
+        R"({"id":1,"author":{"id":2,"name":"A"},"body":"text","at":100,"deleted":false})";
+    js::Reader r(minimal);
+    auto msg = read_msg(r);
+    ASSERT_TRUE(msg) << msg.error().text();
+    Msg want;
+    want.id = 1;
+    want.author = {2, "A"};
+    want.body = "text";
+    want.at = 100;
+    EXPECT_EQ(*msg, want);
+
+    js::Reader arr(R"([1, {"id":2,"name":"A"}, "text", 100, null, false])");
+    auto from_array = read_msg(arr);
+    ASSERT_TRUE(from_array) << from_array.error().text();
+    EXPECT_EQ(*from_array, want);
+
+    const std::string nulls =
+        R"({"id":1,"author":[2,"A"],"body":"","at":0,"deleted":true,"edited_at":null,"reply_to":null,)"
+        R"("pinned_by":null,"screen":null,"call":null,"thread":null,"meeting":null,"game":null,"poll":null})";
+    EXPECT_EQ(error_of(read_msg, nulls), "(no error)");
+
+    auto with = [&](std::string extra) {
+        return error_of(read_msg, minimal.substr(0, minimal.size() - 1) + "," + extra + "}");
+    };
+    EXPECT_EQ(with(R"("files":null)"),
+              "invalid type: null, expected a sequence at line 1 column 88");
+    EXPECT_EQ(with(R"("saved":null)"),
+              "invalid type: null, expected a boolean at line 1 column 88");
+    EXPECT_EQ(with(R"("body":"x")"), "duplicate field `body` at line 1 column 82");
+    EXPECT_EQ(with(R"("extra":{"a":[{"b":null}]},"Id":5)"), "(no error)");
+    EXPECT_EQ(with(R"("priority":1)"),
+              "invalid type: integer `1`, expected a string at line 1 column 88");
+    EXPECT_EQ(
+        with(
+            R"("tail":[{"id":3,"author":[2,"A"],"body":"","at":1,"deleted":false,"tail":[{"author":[2,"A"]}]}])"),
+        "missing field `id` at line 1 column 168");
+    EXPECT_EQ(error_of(read_msg, R"({"id":1,"body":"x","deleted":false})"),
+              "missing field `author` at line 1 column 35");
+    EXPECT_EQ(error_of(read_msg, R"([1, {"id":2,"name":"A"}, "text", 100, null])"),
+              "invalid length 5, expected struct Msg with 28 elements at line 1 column 43");
+}
+
+TEST(NetRead, CallsPollsGames) {
+    struct Case {
+        Read<std::optional<Call>> (*reader)(js::Reader&);
+        const char* text;
+        const char* want;
+    } calls[] = {
+        {read_call, R"({"url":"u"})", "(no error)"},
+        {read_call, R"({"id":1,"kind":"k"})", "missing field `url` at line 1 column 19"},
+        {read_call, "[]",
+         "invalid length 2, expected struct Call with 3 elements at line 1 column 2"},
+        {read_call, "[1]",
+         "invalid length 2, expected struct Call with 3 elements at line 1 column 3"},
+    };
+    for (const auto& c : calls)
+        EXPECT_EQ(error_of(c.reader, c.text), c.want) << c.text;
+
+    const std::string poll_head = R"({"id":1,"question":"q","author":[1,"A"],"options":[["a",1]])";
+    EXPECT_EQ(error_of(read_poll_card, poll_head + "}"), "(no error)");
+    EXPECT_EQ(error_of(read_poll_card, poll_head + R"(,"voters":-1})"),
+              "invalid value: integer `-1`, expected u64 at line 1 column 71");
+    EXPECT_EQ(error_of(read_poll_card, poll_head + R"(,"chosen":null})"),
+              "invalid type: null, expected a sequence at line 1 column 73");
+    EXPECT_EQ(error_of(read_poll_card, R"([1,"q",false,false,[1,"A"],false])"),
+              "invalid length 6, expected struct PollCard with 9 elements at line 1 column 33");
+
+    const std::string game =
+        R"({"id":1,"kind":"k","title":"t","status":"s","host":[1,"A"],"guest":[2,"B"])";
+    EXPECT_EQ(error_of(read_game_card, game + R"(,"seat":256})"),
+              "invalid value: integer `256`, expected u8 at line 1 column 85");
+    EXPECT_EQ(error_of(read_game_card, "null"),
+              "invalid type: null, expected struct GameCard at line 1 column 4");
+    const std::string seated = game + R"(,"seat":2})";
+    js::Reader seat(seated);
+    auto g = read_game_card(seat);
+    ASSERT_TRUE(g) << g.error().text();
+    EXPECT_EQ(g->seat, 2);
+
+    auto ice = read_ice_server(buffered(R"([{"urls":"stun:x"},["turn:y","u",null]])"));
+    ASSERT_TRUE(ice) << ice.error().text();
+    EXPECT_EQ((*ice)[1], (IceServer{"turn:y", "u", std::nullopt}));
+    EXPECT_EQ(read_ice_server(buffered(R"([["turn:y"]])")).error().text(),
+              "invalid length 1, expected struct IceServer with 3 elements");
+    EXPECT_EQ(read_ice_server(buffered(R"([["a",null,null,4]])")).error().text(),
+              "invalid length 4, expected 3 elements in sequence");
+}
+
+TEST(NetRead, CardParts) {
+    struct Case {
+        const char* node;
+        const char* want;
+    } nodes[] = {
+        {R"({"body":"a","kind":"Text"})", "(no error)"},
+        {R"(["Text","a"])", "(no error)"},
+        {R"({"kind":"Heading","text":"a","level":256})",
+         "invalid value: integer `256`, expected u8"},
+        {R"({"kind":"Field","name":"a","label":"b","input":"Secret"})",
+         "unknown variant `Secret`, expected one of `text`, `number`, `secret`, `multiline`"},
+        {R"({"kind":"Text","body":"a","style":"x"})", "unknown field `style`, expected `body`"},
+        {R"({"kind":"Details","summary":"a","children":null})",
+         "invalid type: null, expected a sequence"},
+        {R"({"kind":"Kv","pairs":[["a"]]})", "invalid length 1, expected a tuple of size 2"},
+        {R"({"kind":"Kv","pairs":[["a",1,2]]})",
+         "invalid length 3, expected 2 elements in sequence"},
+        {R"(["Status","a"])",
+         "invalid length 1, expected struct variant Node::Status with 2 elements"},
+        {R"(["Text","a","b"])", "invalid length 2, expected 1 element in sequence"},
+        {R"({"body":"a"})", "missing field `kind`"},
+        {R"({"kind":"text"})",
+         "unknown variant `text`, expected one of `Text`, `Heading`, `List`, `Table`, `Kv`, "
+         "`Status`, "
+         "`Chart`, `Asset`, `Effect`, `Diff`, `Approval`, `Field`, `Choice`, `Action`, `Progress`, "
+         "`Stack`, `Details`, `Columns`"},
+        {R"({"kind":18})", "invalid value: integer `18`, expected variant index 0 <= i < 18"},
+        {R"({"kind":4,"pairs":[]})", "(no error)"},
+        {"true", "invalid type: boolean `true`, expected internally tagged enum Node"},
+        {R"({"kind":"Status","label":"a","state":{"x":1}})",
+         "a value is a literal or a binding, not an object"},
+        {R"({"kind":"Chart","chart":"pie","series":[]})",
+         "unknown variant `pie`, expected `line` or `bar`"},
+        {R"({"kind":"Chart","chart":{"bar":null},"series":[{"label":"s","data":[1,2]}]})",
+         "(no error)"},
+        {R"({"kind":"Chart","chart":"bar","series":[{"label":"s","data":1,"colour":2}]})",
+         "unknown field `colour`, expected `label` or `data`"},
+    };
+    for (const auto& c : nodes) {
+        auto n = read_node(buffered(c.node));
+        EXPECT_EQ(n ? "(no error)" : n.error().text(), c.want) << c.node;
+    }
+    js::Reader args_text(R"({"kind":"Action","name":"a","label":"b","args":{"b":1,"a":2,"b":3}})");
+    js::Value args;
+    ASSERT_TRUE(js::read_value(args_text, args, true));
+    auto action = read_node(args);
+    ASSERT_TRUE(action) << action.error().text();
+    const auto& a = std::get<core_views::node::Action>(*action);
+    ASSERT_EQ(a.args.size(), 2u);
+    EXPECT_EQ(a.args.begin()->first, "a");
+    EXPECT_EQ(a.args.at("b"), core_views::value::Value(3));
+
+    struct ProseCase {
+        const char* prose;
+        const char* want;
+    } prose[] = {
+        {R"([{"runs":[],"block":"quote"}])", "(no error)"},
+        {R"([{"block":"paragraph"}])", "missing field `runs`"},
+        {R"([{"block":"item","marker":"1.","runs":[]}])", "missing field `ordered`"},
+        {R"([["item","*",false,[{"text":"a","style":"bold"}]]])", "(no error)"},
+        {R"([{"block":"blank","note":1}])", "(no error)"},
+        {R"([["blank",1]])", "invalid length 1, expected 0 elements in sequence"},
+        {R"([{"block":2,"marker":"-","ordered":false,"runs":[]}])", "(no error)"},
+        {R"([{"block":7}])", "invalid value: integer `7`, expected variant index 0 <= i < 5"},
+        {R"([{"block":"code","text":"x"}])", "missing field `language`"},
+    };
+    for (const auto& c : prose) {
+        auto p = read_prose_list(buffered(c.prose));
+        EXPECT_EQ(p ? "(no error)" : p.error().text(), c.want) << c.prose;
+    }
+    auto runs = read_run(buffered(R"([["hi"]])"));
+    EXPECT_EQ(runs.error().text(), "invalid length 1, expected struct Run with 3 elements");
+}
+
+TEST(NetRead, Screens) {
+    const std::string screen =
+        R"({"root":{"shown":"node","id":"r","node":{"kind":"Text","body":"a"},)"
+        R"("children":[{"shown":"rejected","id":"c","reason":"no"}],"prose":[["blank"]],)"
+        R"("plot":{"xs":["1"],"ys":[[1,null,2.5],[]]}},"facts":{"b":{"value":1,"read_at":"t"},)"
+        R"("a":{"value":{"@":"metric:cpu/5m"},"read_at":"t","tone":"alarm"},"b":["x","u"]}})";
+    js::Reader r(screen);
+    auto s = read_screen(r);
+    ASSERT_TRUE(s) << s.error().text();
+    const auto& node = std::get<shown::Node>(s->root.v);
+    EXPECT_EQ(std::get<shown::Rejected>(node.children[0].v).reason, "no");
+    ASSERT_TRUE(node.plot);
+    EXPECT_EQ(node.plot->ys[0][1], std::nullopt);
+    ASSERT_EQ(s->facts.size(), 2u);
+    EXPECT_EQ(s->facts.at("b").value, core_views::value::Value("x")); // the later one
+    EXPECT_EQ(s->facts.at("a").tone, core_views::show::Tone::Alarm);
+    auto content = read_screen_content(buffered(screen));
+    ASSERT_TRUE(content) << content.error().text();
+    EXPECT_EQ(*content, *s);
+
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {R"({"root":{"shown":"pending","id":"p"}})", "missing field `facts` at line 1 column 37"},
+        {R"({"root":{"shown":"pending","id":"p"},"facts":{},"problems":null})",
+         "invalid type: null, expected a sequence at line 1 column 63"},
+        {R"({"root":["rejected","a"],"facts":{}})",
+         "invalid length 1, expected struct variant Shown::Rejected with 2 elements at line 1 "
+         "column 24"},
+        {R"({"root":{"shown":"pending","id":"p"},"facts":{"f":{"value":1,"read_at":"t","x":1}}})",
+         "unknown field `x`, expected one of `value`, `read_at`, `tone` at line 1 column 78"},
+        {R"({"root":{"shown":"pending","id":"p"},"facts":{"f":{"value":1,"read_at":"t","tone":"Alarm"}}})",
+         "unknown variant `Alarm`, expected one of `normal`, `done`, `attention`, `alarm`, `busy`, "
+         "`off` at line 1 column 89"},
+        {R"({"root":{"shown":"pending","id":"p"},"facts":{"f":{"value":1,"read_at":"t","tone":3}}})",
+         "expected value at line 1 column 83"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_of(read_screen, c.text), c.want) << c.text;
+}
