@@ -141,7 +141,7 @@ TEST_F(Posting, BodiesAndPathsOfEachKind) {
         {Request::CreateThread{3, "T", "B"}, "/api/spaces/3/threads",
          "{\"title\":\"T\",\"body\":\"B\"}"},
         {Request::ActOnCard{
-             8, "vote", {{"z", 1}, {"a", json::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
+             8, "vote", {{"z", 1}, {"a", ::json::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
          "/api/messages/8/act",
          "{\"name\":\"vote\",\"args\":{\"a\":[true],\"z\":1},\"fields\":{\"a\":\"1\",\"b\":\"2\"}"
          "}"},

@@ -12,43 +12,43 @@ std::string id(std::int64_t v) {
     return std::to_string(v);
 }
 
-json::Value number(std::int64_t v) {
-    return json::Value(static_cast<long long>(v));
+::json::Value number(std::int64_t v) {
+    return ::json::Value(static_cast<long long>(v));
 }
 
-json::Value numbers(const std::vector<std::int64_t>& ids) {
-    json::Array out;
+::json::Value numbers(const std::vector<std::int64_t>& ids) {
+    ::json::Array out;
     out.reserve(ids.size());
     for (auto v : ids)
         out.push_back(number(v));
     return out;
 }
 
-template <class T> json::Value or_null(const std::optional<T>& v) {
+template <class T> ::json::Value or_null(const std::optional<T>& v) {
     if (!v)
         return nullptr;
     if constexpr (std::is_same_v<T, std::int64_t>)
         return number(*v);
     else
-        return json::Value(*v);
+        return ::json::Value(*v);
 }
 
-std::optional<std::int64_t> integer_member(const json::Value& v, const char* key) {
+std::optional<std::int64_t> integer_member(const ::json::Value& v, const char* key) {
     const auto* m = v.get(key);
     if (!m || !m->is_number() || !m->get_number().is_integer() || !m->get_number().is_i64())
         return std::nullopt;
     return m->get_number().i64();
 }
 
-Outcome act(Api& api, const std::string& url, const json::Value& body) {
+Outcome act(Api& api, const std::string& url, const ::json::Value& body) {
     auto r = post_json(api, url, body);
     return r ? Outcome::nothing() : Outcome::failed(std::move(r).error());
 }
 
-json::Object message_body(const std::string& body, const std::optional<std::int64_t>& reply_to,
+::json::Object message_body(const std::string& body, const std::optional<std::int64_t>& reply_to,
                           const std::string& priority, const std::optional<std::string>& consent,
                           const std::vector<std::int64_t>& mentions) {
-    return json::Object{{"body", body},
+    return ::json::Object{{"body", body},
                         {"reply_to", or_null(reply_to)},
                         {"priority", priority},
                         {"consent", or_null(consent)},
@@ -61,7 +61,7 @@ struct Runner {
     const std::string& who;
 
     Outcome operator()(Request::StartThread& r) {
-        json::Object body{{"body", r.body},
+        ::json::Object body{{"body", r.body},
                           {"title", r.title},
                           {"announcement", r.announcement},
                           {"mentions", numbers(r.mentions)}};
@@ -72,7 +72,7 @@ struct Runner {
     }
 
     Outcome operator()(Request::StartThreadAt& r) {
-        json::Object body{{"body", r.body},
+        ::json::Object body{{"body", r.body},
                           {"title", r.title},
                           {"announcement", r.announcement},
                           {"at", number(r.at)}};
@@ -96,7 +96,7 @@ struct Runner {
     }
 
     Outcome operator()(Request::MarkThreadSeen& r) {
-        return act(api, server + "/api/threads/" + id(r.thread) + "/seen", json::Object{});
+        return act(api, server + "/api/threads/" + id(r.thread) + "/seen", ::json::Object{});
     }
 
     Outcome operator()(Request::StartThreadWithFiles& r) {
@@ -110,10 +110,10 @@ struct Runner {
             }
         }
         auto sent = post_json(api, server + "/api/spaces/" + id(r.space) + "/threads",
-                              json::Object{{"title", title}, {"body", nullptr}});
+                              ::json::Object{{"title", title}, {"body", nullptr}});
         if (!sent)
             return Outcome::failed(std::move(sent).error());
-        auto answer = json::parse(*sent);
+        auto answer = ::json::parse(*sent);
         std::optional<std::int64_t> thread = answer ? integer_member(*answer, "id") : std::nullopt;
         if (!thread)
             return Outcome::failed("server neřekl, kam soubor patří");
@@ -132,7 +132,7 @@ struct Runner {
                          message_body(r.body, r.reply_to, r.priority, r.consent, r.mentions));
         switch (reply.kind) {
         case CheckedReply::Kind::Accepted: {
-            auto answer = json::parse(reply.text);
+            auto answer = ::json::parse(reply.text);
             if (answer) {
                 if (const auto* said = answer->get("said"); said && said->is_string())
                     return Outcome::of(Reply::Notice{said->get_string()});
@@ -159,7 +159,7 @@ struct Runner {
 
     Outcome operator()(Request::CreateThread& r) {
         auto sent = post_json(api, server + "/api/spaces/" + id(r.space) + "/threads",
-                              json::Object{{"title", r.title}, {"body", r.body}});
+                              ::json::Object{{"title", r.title}, {"body", r.body}});
         if (!sent)
             return Outcome::failed(std::move(sent).error());
         auto answer = decode_value(*sent);
@@ -172,22 +172,22 @@ struct Runner {
 
     Outcome operator()(Request::EditMessage& r) {
         return act(api, server + "/api/messages/" + id(r.message) + "/edit",
-                   json::Object{{"body", r.body}, {"mentions", numbers(r.mentions)}});
+                   ::json::Object{{"body", r.body}, {"mentions", numbers(r.mentions)}});
     }
 
     Outcome operator()(Request::ActOnCard& r) {
-        json::Object args, fields;
+        ::json::Object args, fields;
         for (auto& [k, v] : r.args)
             args.push(k, v);
         for (auto& [k, v] : r.fields)
             fields.push(k, v);
         return act(api, server + "/api/messages/" + id(r.message) + "/act",
-                   json::Object{
+                   ::json::Object{
                        {"name", r.name}, {"args", std::move(args)}, {"fields", std::move(fields)}});
     }
 
     Outcome message_act(std::int64_t message, const char* what) {
-        return act(api, server + "/api/messages/" + id(message) + "/" + what, json::Object{});
+        return act(api, server + "/api/messages/" + id(message) + "/" + what, ::json::Object{});
     }
 };
 

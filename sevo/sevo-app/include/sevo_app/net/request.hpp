@@ -80,7 +80,7 @@ struct Request {
     struct ActOnCard {
         std::int64_t message = 0;
         std::string name;
-        std::map<std::string, json::Value> args; // ordered by key
+        std::map<std::string, ::json::Value> args; // ordered by key
         std::map<std::string, std::string> fields;
     };
     struct DeleteMessage {

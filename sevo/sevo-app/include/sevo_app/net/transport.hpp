@@ -103,9 +103,9 @@ core_base::Result<std::string, std::string> read_picture(const Received& reply);
 
 core_base::Result<std::string, std::string> get(Api& api, const std::string& url);
 core_base::Result<std::string, std::string> put_json(Api& api, const std::string& url,
-                                                     const json::Value& body);
+                                                     const ::json::Value& body);
 core_base::Result<std::string, std::string> post_json(Api& api, const std::string& url,
-                                                      const json::Value& body);
+                                                      const ::json::Value& body);
 
 struct CheckedReply {
     enum class Kind { Accepted, Refused, Failed };
@@ -114,7 +114,7 @@ struct CheckedReply {
     std::string policy; // Refused
     std::string why;    // Refused; empty when the server gave none
 };
-CheckedReply post_checked(Api& api, const std::string& url, const json::Value& body);
+CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value& body);
 
 // Saves file `file_id` in the downloads folder; the saved path, or a failure text.
 core_base::Result<std::string, std::string>
