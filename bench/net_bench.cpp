@@ -1,0 +1,90 @@
+// Round trip of one small JSON request through the request queue, the HTTP
+// worker and the answer decoding, against the same requests made by a plain
+// libcurl loop; both reuse one connection to a loopback server.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <thread>
+
+#include "sevo_app/net/worker.hpp"
+#include "test_peer/server.hpp"
+
+namespace {
+
+namespace net = sevo_app::net;
+
+test_peer::Server& peer() {
+    static test_peer::Server* server = [] {
+        auto* s = new test_peer::Server;
+        s->on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
+            return test_peer::Response::json(200, "{\"id\":42}");
+        });
+        return s;
+    }();
+    return *server;
+}
+
+void BM_QueueWorkerDecoder(benchmark::State& state) {
+    auto queue = net::RequestQueue::unbounded();
+    auto replies = net::ReplyChannel::unbounded();
+    std::thread worker(
+        [&] { net::http_thread(peer().base_url(), "jan", std::string("t"), queue, replies); });
+    for (auto _ : state) {
+        net::send_request(*queue, net::Request::CreateThread{1, "Název", "Text"});
+        // The UI thread drains the reply channel from its own loop; polling
+        // stands in for it here so that only our side of the road is timed.
+        std::optional<net::Reply> reply;
+        while (!(reply = replies->try_recv()))
+            std::this_thread::yield();
+        if (!reply || !reply->as<net::Reply::ThreadCreated>())
+            state.SkipWithError("no reply");
+    }
+    queue->close();
+    worker.join();
+    state.counters["connections"] = static_cast<double>(peer().connections());
+}
+BENCHMARK(BM_QueueWorkerDecoder)->UseRealTime();
+
+size_t keep(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
+void BM_PlainCurlLoop(benchmark::State& state) {
+    CURL* h = curl_easy_init();
+    std::string url = peer().base_url() + "/api/spaces/1/threads";
+    const std::string body = "{\"title\":\"Název\",\"body\":\"Text\"}";
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "content-type: application/json; charset=utf-8");
+    headers = curl_slist_append(headers, "authorization: Bearer t");
+    std::string answer;
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &keep);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+    for (auto _ : state) {
+        answer.clear();
+        if (curl_easy_perform(h) != CURLE_OK)
+            state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(answer);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(h);
+}
+BENCHMARK(BM_PlainCurlLoop)->UseRealTime();
+
+} // namespace
+
+namespace {
+void BM_TransportOnly(benchmark::State& state) {
+    net::Api api{std::string("t")};
+    std::string url = peer().base_url() + "/api/spaces/1/threads";
+    ::json::Object body{{"title", "Název"}, {"body", "Text"}};
+    for (auto _ : state) {
+        auto r = net::post_json(api, url, body);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_TransportOnly)->UseRealTime();
+} // namespace

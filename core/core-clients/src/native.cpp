@@ -1,0 +1,123 @@
+#include "core_clients/native.hpp"
+
+#include <openssl/rand.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "core_clients/utf8.hpp"
+
+extern char** environ;
+
+namespace core_clients::native {
+
+std::string Error::to_text() const {
+    static const char* const kNames[] = {
+        "unreachable", "certificate",     "not offered", "wrong password", "too many attempts",
+        "locked",      "provider failed", "timed out",   "silent",         "no browser",
+        "other"};
+    std::string out = kNames[static_cast<int>(kind)];
+    if (!text.empty())
+        out += ": " + text;
+    return out;
+}
+
+core_base::Result<void, Error> open_browser(const std::string& address) {
+    // Only web addresses reach the opener: anything else could be read as an
+    // option or open a local program or file.
+    if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
+        return core_base::err(Error::of(Error::Kind::NoBrowser));
+    const char* chosen = std::getenv("CORE_BROWSER");
+    std::string program = chosen ? chosen : "xdg-open";
+    if (program.empty())
+        return core_base::err(Error::of(Error::Kind::NoBrowser));
+    char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return core_base::err(Error::of(Error::Kind::NoBrowser));
+    // Reap the child whenever it ends, without making the caller wait.
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return core_base::ok;
+}
+
+std::string base64url(std::string_view bytes) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    std::size_t i = 0;
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    for (; i + 3 <= bytes.size(); i += 3) {
+        unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    std::size_t rest = bytes.size() - i;
+    if (rest == 1) {
+        unsigned v = at(i) << 16;
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+    } else if (rest == 2) {
+        unsigned v = (at(i) << 16) | (at(i + 1) << 8);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+    }
+    return out;
+}
+
+std::string random() {
+    unsigned char bytes[32];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        std::fputs("the random source answers\n", stderr);
+        std::abort();
+    }
+    return base64url(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+std::string unescape(std::string_view text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    // Two bytes read as an unsigned hexadecimal number: two digits, or a
+    // plus sign and one digit.
+    auto pair_value = [&](char a, char b) -> int {
+        if (hex(b) < 0)
+            return -1;
+        if (a == '+')
+            return hex(b);
+        return hex(a) < 0 ? -1 : hex(a) * 16 + hex(b);
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            bytes.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && pair_value(text[i + 1], text[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(pair_value(text[i + 1], text[i + 2])));
+            i += 2;
+        } else {
+            bytes.push_back(c);
+        }
+    }
+    return utf8_lossy(bytes);
+}
+
+Error unreachable(std::string_view detailed_error) {
+    for (const char* mark : {"certificate", "Certificate", "UnknownIssuer"})
+        if (detailed_error.find(mark) != std::string_view::npos)
+            return Error::of(Error::Kind::Certificate);
+    return Error::of(Error::Kind::Unreachable);
+}
+
+} // namespace core_clients::native

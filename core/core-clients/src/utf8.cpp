@@ -1,0 +1,102 @@
+#include "core_clients/utf8.hpp"
+
+namespace core_clients {
+
+std::string utf8_lossy(std::string_view s) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        std::size_t need = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF)
+            need = 1;
+        else if (b == 0xE0)
+            need = 2, lo = 0xA0;
+        else if (b >= 0xE1 && b <= 0xEC)
+            need = 2;
+        else if (b == 0xED)
+            need = 2, hi = 0x9F;
+        else if (b >= 0xEE && b <= 0xEF)
+            need = 2;
+        else if (b == 0xF0)
+            need = 3, lo = 0x90;
+        else if (b >= 0xF1 && b <= 0xF3)
+            need = 3;
+        else if (b == 0xF4)
+            need = 3, hi = 0x8F;
+        if (need == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        std::size_t j = 1;
+        for (; j <= need && i + j < s.size(); ++j) {
+            auto c = static_cast<unsigned char>(s[i + j]);
+            unsigned char l = j == 1 ? lo : 0x80, h = j == 1 ? hi : 0xBF;
+            if (c < l || c > h)
+                break;
+        }
+        if (j == need + 1) {
+            out.append(s.substr(i, need + 1));
+        } else {
+            out += kReplacement;
+        }
+        i += j;
+    }
+    return out;
+}
+
+} // namespace core_clients
+
+namespace core_clients {
+
+namespace {
+
+// Length of the Unicode white-space character at the start of s, or 0.
+std::size_t space_at(std::string_view s) {
+    if (s.empty())
+        return 0;
+    auto b = static_cast<unsigned char>(s[0]);
+    if (b == ' ' || (b >= 0x09 && b <= 0x0D))
+        return 1;
+    auto is = [&](const char* seq) {
+        return s.substr(0, std::char_traits<char>::length(seq)) == seq;
+    };
+    if (is("\xC2\x85") || is("\xC2\xA0"))
+        return 2;
+    if (is("\xE1\x9A\x80") || is("\xE2\x80\xA8") || is("\xE2\x80\xA9") || is("\xE2\x80\xAF") ||
+        is("\xE2\x81\x9F") || is("\xE3\x80\x80"))
+        return 3;
+    if (s.size() >= 3 && b == 0xE2 && static_cast<unsigned char>(s[1]) == 0x80 &&
+        static_cast<unsigned char>(s[2]) >= 0x80 && static_cast<unsigned char>(s[2]) <= 0x8A)
+        return 3;
+    return 0;
+}
+
+// Length of the white-space character that ends s, or 0.
+std::size_t space_before_end(std::string_view s) {
+    for (std::size_t len = 1; len <= 3 && len <= s.size(); ++len)
+        if (space_at(s.substr(s.size() - len)) == len)
+            return len;
+    return 0;
+}
+
+} // namespace
+
+std::string_view trim_space(std::string_view text) {
+    while (std::size_t n = space_at(text))
+        text.remove_prefix(n);
+    while (std::size_t n = space_before_end(text))
+        text.remove_suffix(n);
+    return text;
+}
+
+} // namespace core_clients

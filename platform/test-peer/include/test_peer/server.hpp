@@ -1,0 +1,141 @@
+#pragma once
+// A loopback HTTP/1.1 and WebSocket server for tests. Each test starts its
+// own server, tells it what to answer and reads back what it was sent.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_peer {
+
+struct Header {
+    std::string name;
+    std::string value;
+};
+
+// One request as it arrived: headers in the order the client sent them.
+struct Request {
+    std::string method;
+    std::string target; // path and query as sent
+    std::string path;
+    std::string query; // after "?", empty when none
+    std::vector<Header> headers;
+    std::string body;
+
+    // The first header of that name (case-insensitive), or nothing.
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+struct Response {
+    enum class Mode {
+        Normal,       // the whole answer
+        CloseMidBody, // the head announces the whole body, half of it is sent, then the socket
+                      // closes
+        NeverAnswer,  // read the request and stay silent until the server stops
+        Drop,         // close the connection without answering
+    };
+    int status = 200;
+    std::vector<Header> headers;
+    std::string body;
+    Mode mode = Mode::Normal;
+
+    static Response text(int status, std::string body);
+    static Response json(int status, std::string body);
+    static Response redirect(int status, std::string location);
+    static Response never();
+};
+
+// One WebSocket frame as it travelled.
+struct Frame {
+    bool fin = true;
+    int opcode = 1; // 0 continuation, 1 text, 2 binary, 8 close, 9 ping, 10 pong
+    bool masked = false;
+    std::string payload;
+};
+
+// The server side of one upgraded connection, handed to the session handler.
+class WebSocket {
+public:
+    virtual ~WebSocket() = default;
+    virtual bool send_frame(const Frame& f) = 0;
+    virtual bool send_raw(std::string_view bytes) = 0;
+    // The next frame from the client; nothing on time-out or when the connection ended.
+    virtual std::optional<Frame> recv(std::chrono::milliseconds timeout) = 0;
+    // Closes the TCP connection without a close frame.
+    virtual void drop() = 0;
+
+    bool send_text(std::string_view text) {
+        return send_frame({true, 1, false, std::string(text)});
+    }
+    bool send_binary(std::string_view data) {
+        return send_frame({true, 2, false, std::string(data)});
+    }
+    bool ping(std::string_view data) { return send_frame({true, 9, false, std::string(data)}); }
+    bool close(std::uint16_t code, std::string_view reason = {});
+};
+
+using HttpHandler = std::function<Response(const Request&)>;
+// Runs on the connection's thread; the connection closes when it returns.
+using WsHandler = std::function<void(const Request&, WebSocket&)>;
+// Decides about an upgrade before it is accepted: an answer refuses it.
+using WsGate = std::function<std::optional<Response>(const Request&)>;
+
+struct TlsIdentity {
+    std::string cert_pem;
+    std::string key_pem;
+};
+
+class Server {
+public:
+    struct Options {
+        std::optional<TlsIdentity> tls;
+    };
+    explicit Server(Options options = {});
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Exact path match; the method "*" matches any method. A second handler
+    // for the same method and path replaces the first.
+    void on(std::string method, std::string path, HttpHandler handler);
+    // Answers requests that no route takes (404 by default).
+    void otherwise(HttpHandler handler);
+    void on_websocket(std::string path, WsHandler session, WsGate gate = nullptr);
+
+    std::uint16_t port() const;
+    // "http://127.0.0.1:{port}" or "https://localhost:{port}".
+    std::string base_url() const;
+    std::vector<Request> requests() const;
+    void clear_requests();
+    std::size_t connections() const;
+    // Waits until at least n requests arrived; false on time-out.
+    bool wait_requests(std::size_t n, std::chrono::milliseconds timeout) const;
+
+    void stop();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> s_;
+};
+
+// A certificate authority made for one test run.
+struct TestCa {
+    std::string cert_pem;
+    std::string cert_file; // the PEM written to a temporary file
+    std::string key_pem;
+
+    static TestCa make();
+    // A server identity signed by this authority for the names given
+    // ("localhost", "127.0.0.1").
+    TlsIdentity issue(const std::vector<std::string>& names) const;
+};
+
+// A self-signed server identity that no one trusts.
+TlsIdentity self_signed(const std::vector<std::string>& names);
+
+} // namespace test_peer

@@ -1,0 +1,136 @@
+#pragma once
+// The authorised HTTP transport of the server API: one agent per worker,
+// every request with the client header and the bearer token, bodies read up
+// to fixed limits, and every failure turned into a Czech text for the user.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "json/value.hpp"
+
+namespace sevo_app::net {
+
+inline constexpr std::size_t kTextLimit = 10'485'760;     // every JSON reply
+inline constexpr std::size_t kDownloadLimit = 67'108'864; // downloaded files
+inline constexpr std::size_t kPictureLimit = 524'288;     // pictures
+inline constexpr std::size_t kUploadLimit = 33'554'432;   // uploaded files
+
+inline constexpr const char* kNoAnswer = "server neodpovídá";
+inline constexpr const char* kRefused = "server požadavek odmítl";
+
+// Time limits of the agent. A server that accepts a connection and then
+// stays silent must not hold the worker, and the requests queued behind it,
+// for ever.
+struct Limits {
+    std::chrono::milliseconds connect{15'000};
+    // A transfer that moves no byte for this long is abandoned.
+    std::chrono::milliseconds stall{30'000};
+};
+
+// The worker's HTTP agent (connections kept alive and reused) and the
+// optional bearer token. One thread uses it at a time.
+class Api {
+public:
+    explicit Api(std::optional<std::string> token, Limits limits = {});
+    ~Api();
+    Api(const Api&) = delete;
+    Api& operator=(const Api&) = delete;
+
+    const std::optional<std::string>& token() const { return token_; }
+
+    struct Agent;
+    Agent& agent() { return *agent_; }
+
+private:
+    std::optional<std::string> token_;
+    std::unique_ptr<Agent> agent_;
+};
+
+// A request being built: method, full URL, headers in the order they go out,
+// and the body.
+struct Outgoing {
+    std::string method;
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+// What came back: the status and the body, or why the body could not be
+// read whole (longer than the limit, the connection broke).
+struct Received {
+    long status = 0;
+    std::string body;
+    std::optional<std::string> body_error;
+};
+
+// A failure of the HTTP client: no reply arrived, or the request was not
+// sent at all. `status` is set only for a reply reported as an error.
+struct HttpError {
+    std::string description;
+    std::optional<long> status;
+};
+
+// GET, POST and DELETE with "x-core-client" and, when there is a token,
+// "authorization"; nothing is sent yet.
+Outgoing authorized_get(const Api& api, std::string url);
+Outgoing authorized_post(const Api& api, std::string url);
+Outgoing authorized_delete(const Api& api, std::string url);
+Outgoing with_who_header(Outgoing req, std::string who_encoded);
+Outgoing with_jpeg_type(Outgoing req);
+
+// Sends the request and reads the reply body up to `body_limit` bytes.
+// Refused before anything is sent: a header value with CR or LF, and
+// credentials for a plain-http address that is not on loopback. Redirects
+// (at most 10) are followed only to http and https, and the authorization
+// header only goes to the origin of the first address.
+core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit);
+
+// The reply as text (invalid UTF-8 replaced): the body of a 2xx reply, or
+// the failure text of any other status.
+core_base::Result<std::string, std::string> read_body(const Received& reply);
+// Logs the failure and gives its text.
+std::string describe_error(const HttpError& error);
+// The body bytes whatever the status, or why they could not be read.
+core_base::Result<std::string, std::string> read_picture(const Received& reply);
+
+core_base::Result<std::string, std::string> get(Api& api, const std::string& url);
+core_base::Result<std::string, std::string> put_json(Api& api, const std::string& url,
+                                                     const ::json::Value& body);
+core_base::Result<std::string, std::string> post_json(Api& api, const std::string& url,
+                                                      const ::json::Value& body);
+
+struct CheckedReply {
+    enum class Kind { Accepted, Refused, Failed };
+    Kind kind = Kind::Failed;
+    std::string text;   // Accepted: the body; Failed: the failure text
+    std::string policy; // Refused
+    std::string why;    // Refused; empty when the server gave none
+};
+CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value& body);
+
+// Saves file `file_id` in the downloads folder; the saved path, or a failure text.
+core_base::Result<std::string, std::string>
+download(Api& api, const std::string& server, std::int64_t file_id, const std::string& file_name);
+// Sends one attachment to a thread. A reply outside 2xx is a failure.
+core_base::Result<void, std::string> upload_file(Api& api, const std::string& server,
+                                                 const std::string& who, std::int64_t thread,
+                                                 const std::filesystem::path& path,
+                                                 const std::string& message);
+
+// Percent-encoding of user texts in URLs and headers.
+std::string encode(std::string_view text);
+// "content-type" of an uploaded file by the extension of its name.
+const char* content_type_for(std::string_view file_name);
+std::filesystem::path downloads_folder();
+// A name not yet taken in the folder: "zprava (2).pdf", "zprava (3).pdf", ...
+std::string free_file_name(const std::filesystem::path& folder, const std::string& file_name);
+
+} // namespace sevo_app::net

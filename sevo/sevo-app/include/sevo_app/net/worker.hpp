@@ -1,0 +1,31 @@
+#pragma once
+// The request queue and the HTTP worker "sevo-http": requests run one at a
+// time in queue order, each reply (or failure text) goes on the reply channel
+// in the same order, and nothing is retried.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core_base/channel.hpp"
+#include "sevo_app/net/request.hpp"
+#include "sevo_app/net/transport.hpp"
+
+namespace sevo_app::net {
+
+// Never blocks; a request sent after the worker has ended is dropped.
+void send_request(RequestQueue& queue, Request request);
+
+// Runs one request to its end on the calling thread.
+Outcome run_request(Api& api, const std::string& server, const std::string& who, Request request);
+
+// The worker's body: returns when the queue is closed and drained, or when a
+// reply cannot be delivered.
+void http_thread(std::string server, std::string who, std::optional<std::string> token,
+                 std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies,
+                 Limits limits = {});
+
+// Starts "sevo-http" detached; false when the system refuses the thread.
+bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,
+                       std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies);
+
+} // namespace sevo_app::net

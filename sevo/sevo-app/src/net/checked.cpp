@@ -1,0 +1,36 @@
+// The checked POST of message sends and share links: a refusal by the
+// server's policy comes back with its reason instead of a failure text.
+#include "core_clients/utf8.hpp"
+#include "sevo_app/net/transport.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
+
+namespace sevo_app::net {
+
+CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value& body) {
+    Outgoing req = authorized_post(api, url);
+    req.headers.emplace_back("content-type", "application/json; charset=utf-8");
+    req.body = ::json::to_string(body);
+    auto reply = send(api, std::move(req), kTextLimit);
+    if (!reply)
+        return {CheckedReply::Kind::Failed, describe_error(reply.error()), {}, {}};
+    std::string text = reply->body_error ? std::string() : core_clients::utf8_lossy(reply->body);
+    if (reply->status >= 200 && reply->status <= 299)
+        return {CheckedReply::Kind::Accepted, std::move(text), {}, {}};
+
+    if (auto parsed = ::json::parse(text); parsed.ok()) {
+        if (const auto* policy = parsed->get("policy"); policy && policy->is_string()) {
+            const auto* why = parsed->get("why");
+            return {CheckedReply::Kind::Refused,
+                    {},
+                    policy->get_string(),
+                    why && why->is_string() ? why->get_string() : std::string()};
+        }
+    }
+    std::string_view trimmed = core_clients::trim_space(text);
+    if (!trimmed.empty() && trimmed.front() != '{')
+        return {CheckedReply::Kind::Failed, std::string(trimmed), {}, {}};
+    return {CheckedReply::Kind::Failed, kRefused, {}, {}};
+}
+
+} // namespace sevo_app::net

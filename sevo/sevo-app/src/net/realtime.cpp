@@ -1,0 +1,165 @@
+#include "sevo_app/net/realtime.hpp"
+
+#include <system_error>
+#include <thread>
+
+#include "core_base/build.hpp"
+#include "core_base/thread.hpp"
+#include "net/url.hpp"
+#include "sevo_app/net/read.hpp"
+#include "sevo_app/net/transport.hpp"
+#include "json/pull.hpp"
+
+namespace sevo_app::net {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr std::chrono::nanoseconds kFirstWait = 400ms;
+constexpr std::chrono::nanoseconds kLongestWait = 5s;
+constexpr std::chrono::seconds kSteady = 30s;
+
+bool has_control(const std::string& v) {
+    for (unsigned char c : v)
+        if ((c < 32 && c != 9) || c == 127)
+            return true;
+    return false;
+}
+
+std::string replace_first(std::string s, const std::string& from, const std::string& to) {
+    if (auto at = s.find(from); at != std::string::npos)
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+} // namespace
+
+std::string live_address(const std::string& server, const std::string& who) {
+    std::string base =
+        replace_first(replace_first(server, "http://", "ws://"), "https://", "wss://");
+    return base + "/ws?who=" + encode(who);
+}
+
+std::vector<std::pair<std::string, std::string>>
+live_headers(const std::string& address, const std::optional<std::string>& token) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto parts = url::parse(address);
+    // The bearer token never crosses the network in the clear.
+    bool clear_text_away = !parts || (parts->scheme != "wss" && !url::is_loopback(parts->host));
+    if (token && !clear_text_away) {
+        std::string value = "Bearer " + *token;
+        if (!has_control(value))
+            out.emplace_back("authorization", value);
+    }
+    const std::string& client = core_base::build::client_header_value();
+    if (!has_control(client))
+        out.emplace_back("x-core-client", client);
+    return out;
+}
+
+std::optional<Reply> decode_live(std::string_view text) {
+    ::json::Reader r(text);
+    auto event = read_live(r);
+    // One event, and only white space after it.
+    if (!event || !::json::end_of_text(r))
+        return std::nullopt;
+    return Reply(Reply::Live{std::move(event).value()});
+}
+
+void run_live(const std::string& server, const std::string& who,
+              const std::optional<std::string>& token, OutgoingQueue& outgoing,
+              ReplyChannel& replies, LiveOptions options) {
+    auto sleep = options.sleep ? options.sleep
+                               : [](std::chrono::nanoseconds d) { std::this_thread::sleep_for(d); };
+    auto now = options.now ? options.now : [] { return std::chrono::steady_clock::now(); };
+    auto longer = [](std::chrono::nanoseconds w) { return std::min(w * 2, kLongestWait); };
+
+    const std::string address = live_address(server, who);
+    std::chrono::nanoseconds wait = kFirstWait;
+    for (;;) {
+        auto opening = opening_request(address);
+        if (!opening) {
+            (void)replies.send(Reply::Failed{opening.error()});
+            return;
+        }
+        opening->headers = live_headers(address, token);
+
+        auto dialled = dial(*opening, options.limits);
+        if (!dialled) {
+            if (!replies.send(Reply::Connection{false}))
+                return;
+            sleep(wait);
+            wait = longer(wait);
+            continue;
+        }
+        WsConnection& conn = **dialled;
+        const auto started = now();
+        (void)replies.send(Reply::Connection{true});
+
+        bool delivering = true;
+        for (bool open = true; open;) {
+            auto m = conn.read();
+            switch (m.kind) {
+            case WsConnection::Kind::Text:
+                if (auto event = decode_live(m.data)) {
+                    if (!replies.send(std::move(*event)))
+                        delivering = false, open = false;
+                }
+                break;
+            case WsConnection::Kind::Close:
+            case WsConnection::Kind::Error:
+                open = false;
+                break;
+            default:
+                break; // binary, ping, pong, nothing in time
+            }
+            while (open) {
+                auto text = outgoing.try_recv();
+                if (!text)
+                    break;
+                if (!conn.send_text(*text))
+                    open = false;
+            }
+        }
+        if (!delivering) {
+            conn.close();
+            return;
+        }
+        if (!replies.send(Reply::Connection{false})) {
+            conn.close();
+            return;
+        }
+        if (now() - started >= kSteady) {
+            sleep(kFirstWait);
+            wait = 2 * kFirstWait;
+        } else {
+            sleep(wait);
+            wait = longer(wait);
+        }
+        conn.close();
+    }
+}
+
+void ws_thread(std::string server, std::string who, std::optional<std::string> token,
+               std::shared_ptr<OutgoingQueue> outgoing, std::shared_ptr<ReplyChannel> replies) {
+    run_live(server, who, token, *outgoing, *replies);
+}
+
+bool start_ws_worker(std::string server, std::string who, std::optional<std::string> token,
+                     std::shared_ptr<OutgoingQueue> outgoing,
+                     std::shared_ptr<ReplyChannel> replies) {
+    try {
+        core_base::thread::spawn("sevo-ws", [server = std::move(server), who = std::move(who),
+                                             token = std::move(token),
+                                             outgoing = std::move(outgoing),
+                                             replies = std::move(replies)]() mutable {
+            ws_thread(std::move(server), std::move(who), std::move(token), std::move(outgoing),
+                      std::move(replies));
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace sevo_app::net

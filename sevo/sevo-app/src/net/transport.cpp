@@ -1,0 +1,443 @@
+#include "sevo_app/net/transport.hpp"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "core_base/build.hpp"
+#include "core_clients/percent.hpp"
+#include "core_clients/utf8.hpp"
+#include "core_telemetry/log.hpp"
+#include "net/url.hpp"
+#include "soubory/tls.hpp"
+#include "json/write.hpp"
+
+namespace sevo_app::net {
+
+namespace {
+
+constexpr const char* kTarget = "sevo_app::net";
+constexpr int kMaxRedirects = 10;
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_header(const std::string& name, const char* want) {
+    return strcasecmp(name.c_str(), want) == 0;
+}
+
+// Collects the body up to a limit and notes when the reply head is complete.
+struct Transfer {
+    std::string body;
+    std::size_t limit = 0;
+    bool over_limit = false;
+    long head_status = 0;
+    bool head_done = false;
+
+    static size_t on_body(char* data, size_t size, size_t n, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t len = size * n;
+        if (t->body.size() + len > t->limit) {
+            t->over_limit = true;
+            return 0; // aborts the transfer
+        }
+        t->body.append(data, len);
+        return len;
+    }
+    static size_t on_header(char* data, size_t size, size_t n, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t len = size * n;
+        std::string_view line(data, len);
+        if (line.substr(0, 5) == "HTTP/") {
+            t->head_done = false;
+            std::size_t sp = line.find(' ');
+            t->head_status = sp == std::string_view::npos
+                                 ? 0
+                                 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
+        } else if ((line == "\r\n" || line == "\n") && t->head_status >= 200) {
+            t->head_done = true;
+        }
+        return len;
+    }
+};
+
+} // namespace
+
+struct Api::Agent {
+    CURL* handle = nullptr;
+    std::shared_ptr<const soubory::tls::TlsConfig> tls;
+    Limits limits;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+Api::Api(std::optional<std::string> token, Limits limits)
+    : token_(std::move(token)), agent_(new Agent) {
+    global_init();
+    agent_->handle = curl_easy_init();
+    agent_->tls = soubory::tls::sign_in_tls_config();
+    agent_->limits = limits;
+}
+
+Api::~Api() {
+    if (agent_ && agent_->handle)
+        curl_easy_cleanup(agent_->handle);
+}
+
+namespace {
+
+Outgoing authorized(const Api& api, const char* method, std::string url) {
+    Outgoing req{method, std::move(url), {}, {}};
+    req.headers.emplace_back("x-core-client", core_base::build::client_header_value());
+    if (api.token())
+        req.headers.emplace_back("authorization", "Bearer " + *api.token());
+    return req;
+}
+
+bool has_line_break(const std::string& s) {
+    return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos;
+}
+
+core_base::Result<Received, HttpError> perform(Api::Agent& a, const Outgoing& req, bool send_auth,
+                                               std::size_t body_limit) {
+    CURL* h = a.handle;
+    curl_easy_reset(h); // keeps the pooled connections
+    a.error[0] = '\0';
+    curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a.error);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect.count()));
+    long stall_s = static_cast<long>((a.limits.stall.count() + 999) / 1000);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall_s < 1 ? 1L : stall_s);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body_limit));
+    a.tls->apply_to_curl(h);
+
+    if (req.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (req.method != "POST")
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+        if (req.method == "POST" || !req.body.empty()) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(req.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
+        }
+    }
+
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : req.headers) {
+        if (!send_auth && is_header(name, "authorization"))
+            continue;
+        // "name;" is how an empty value is sent at all.
+        headers =
+            curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    }
+    if (req.method != "GET" && req.method != "DELETE") {
+        bool typed = false;
+        for (const auto& hdr : req.headers)
+            typed = typed || is_header(hdr.first, "content-type");
+        if (!typed)
+            headers = curl_slist_append(headers, "content-type:");
+    }
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    Transfer t;
+    t.limit = body_limit;
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+
+    CURLcode rc = curl_easy_perform(h);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (rc == CURLE_FILESIZE_EXCEEDED && t.head_status >= 200)
+        t.head_done = true; // refused from its length
+    if (rc != CURLE_OK) {
+        std::string description = curl_easy_strerror(rc);
+        if (t.over_limit)
+            description += ": the body is longer than " + std::to_string(body_limit) + " bytes";
+        else if (a.error[0])
+            description += std::string(": ") + a.error;
+        if (!t.head_done)
+            return core_base::err(HttpError{description, std::nullopt});
+        return Received{status, {}, description};
+    }
+    return Received{status, std::move(t.body), std::nullopt};
+}
+
+} // namespace
+
+Outgoing authorized_get(const Api& api, std::string url) {
+    return authorized(api, "GET", std::move(url));
+}
+Outgoing authorized_post(const Api& api, std::string url) {
+    return authorized(api, "POST", std::move(url));
+}
+Outgoing authorized_delete(const Api& api, std::string url) {
+    return authorized(api, "DELETE", std::move(url));
+}
+
+Outgoing with_who_header(Outgoing req, std::string who_encoded) {
+    req.headers.emplace_back("x-sevo-who", std::move(who_encoded));
+    return req;
+}
+Outgoing with_jpeg_type(Outgoing req) {
+    req.headers.emplace_back("content-type", "image/jpeg");
+    return req;
+}
+
+core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit) {
+    for (const auto& [name, value] : req.headers)
+        if (has_line_break(name) || has_line_break(value))
+            return core_base::err(
+                HttpError{"a header value holds a line break; nothing was sent", std::nullopt});
+    auto first = url::parse(req.url);
+    if (!first || (first->scheme != "http" && first->scheme != "https"))
+        return core_base::err(HttpError{"not an http or https address: " + req.url, std::nullopt});
+    bool credentials = false;
+    for (const auto& hdr : req.headers)
+        credentials = credentials || is_header(hdr.first, "authorization");
+    if (credentials && first->scheme == "http" && !url::is_loopback(first->host))
+        return core_base::err(
+            HttpError{"credentials are not sent over plain http to " + first->host, std::nullopt});
+
+    Api::Agent& a = api.agent();
+    for (int hop = 0;; ++hop) {
+        auto here = url::parse(req.url);
+        bool same_origin = here && here->scheme == first->scheme && here->host == first->host &&
+                           here->port == first->port;
+        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit));
+        char* next = nullptr;
+        curl_easy_getinfo(a.handle, CURLINFO_REDIRECT_URL, &next);
+        bool redirect =
+            reply.status >= 300 && reply.status < 400 && next != nullptr && !reply.body_error;
+        if (!redirect)
+            return reply;
+        if (hop == kMaxRedirects)
+            return core_base::err(HttpError{"more than 10 redirects", std::nullopt});
+        auto target = url::parse(next);
+        if (!target || (target->scheme != "http" && target->scheme != "https"))
+            return core_base::err(
+                HttpError{std::string("a redirect to a refused address: ") + next, std::nullopt});
+        req.url = next;
+        bool to_get = reply.status == 303 ||
+                      ((reply.status == 301 || reply.status == 302) && req.method == "POST");
+        if (to_get && req.method != "GET") {
+            req.method = "GET";
+            req.body.clear();
+            std::erase_if(req.headers,
+                          [](const auto& hdr) { return is_header(hdr.first, "content-type"); });
+        }
+    }
+}
+
+core_base::Result<std::string, std::string> read_body(const Received& reply) {
+    std::string text = reply.body_error ? std::string() : core_clients::utf8_lossy(reply.body);
+    if (reply.status >= 200 && reply.status <= 299)
+        return text;
+    std::string_view trimmed = core_clients::trim_space(text);
+    if (!trimmed.empty() && trimmed.front() != '{')
+        return core_base::err(std::string(trimmed));
+    SEVO_WARN(kTarget, "request refused", {{"status", reply.status}});
+    return core_base::err(std::string(kRefused));
+}
+
+std::string describe_error(const HttpError& error) {
+    SEVO_WARN(kTarget, "request failed", {{"error", error.description}});
+    return error.status ? kRefused : kNoAnswer;
+}
+
+core_base::Result<std::string, std::string> read_picture(const Received& reply) {
+    if (reply.body_error)
+        return core_base::err(*reply.body_error);
+    return reply.body;
+}
+
+namespace {
+
+Outgoing with_json(Outgoing req, const ::json::Value& body) {
+    req.headers.emplace_back("content-type", "application/json; charset=utf-8");
+    req.body = ::json::to_string(body);
+    return req;
+}
+
+core_base::Result<std::string, std::string> text_of(Api& api, Outgoing req) {
+    auto reply = send(api, std::move(req), kTextLimit);
+    if (!reply)
+        return core_base::err(describe_error(reply.error()));
+    return read_body(*reply);
+}
+
+} // namespace
+
+core_base::Result<std::string, std::string> get(Api& api, const std::string& url) {
+    return text_of(api, authorized_get(api, url));
+}
+
+core_base::Result<std::string, std::string> put_json(Api& api, const std::string& url,
+                                                     const ::json::Value& body) {
+    return text_of(api, with_json(authorized(api, "PUT", url), body));
+}
+
+core_base::Result<std::string, std::string> post_json(Api& api, const std::string& url,
+                                                      const ::json::Value& body) {
+    return text_of(api, with_json(authorized_post(api, url), body));
+}
+
+std::string encode(std::string_view text) {
+    return core_clients::percent_encode(text);
+}
+
+const char* content_type_for(std::string_view file_name) {
+    std::size_t dot = file_name.rfind('.');
+    std::string ext(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
+    for (auto& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Entry {
+        const char* ext;
+        const char* type;
+    };
+    static const Entry kTypes[] = {
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"svg", "image/svg+xml"},
+        {"pdf", "application/pdf"},
+        {"txt", "text/plain; charset=utf-8"},
+        {"log", "text/plain; charset=utf-8"},
+        {"md", "text/plain; charset=utf-8"},
+        {"csv", "text/csv; charset=utf-8"},
+        {"json", "application/json"},
+        {"zip", "application/zip"},
+    };
+    for (const auto& e : kTypes)
+        if (ext == e.ext)
+            return e.type;
+    return "application/octet-stream";
+}
+
+std::filesystem::path downloads_folder() {
+    const char* base = std::getenv("USERPROFILE");
+    if (!base)
+        base = std::getenv("HOME");
+    if (base) {
+        auto p = std::filesystem::path(base) / "Downloads";
+        std::error_code ec;
+        if (std::filesystem::is_directory(p, ec))
+            return p;
+    }
+    std::error_code ec;
+    auto tmp = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : tmp;
+}
+
+namespace {
+bool taken(const std::filesystem::path& p) {
+    std::error_code ec;
+    auto st = std::filesystem::symlink_status(p, ec);
+    return !ec && st.type() != std::filesystem::file_type::not_found;
+}
+} // namespace
+
+std::string free_file_name(const std::filesystem::path& folder, const std::string& file_name) {
+    // Only a plain name inside the folder: a server-given name can never
+    // point elsewhere.
+    std::string name =
+        file_name.substr(file_name.rfind('/') == std::string::npos ? 0 : file_name.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..")
+        name = "soubor";
+    if (!taken(folder / name))
+        return name;
+    std::size_t dot = name.rfind('.');
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+    // Past 999 the count simply goes on: an existing file is never replaced.
+    for (int n = 2;; ++n) {
+        std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+        if (!taken(folder / candidate))
+            return candidate;
+    }
+}
+
+core_base::Result<std::string, std::string>
+download(Api& api, const std::string& server, std::int64_t file_id, const std::string& file_name) {
+    auto reply = send(api, authorized_get(api, server + "/api/files/" + std::to_string(file_id)),
+                      kDownloadLimit);
+    if (!reply)
+        return core_base::err(describe_error(reply.error()));
+    if (reply->status < 200 || reply->status > 299)
+        return core_base::err(read_body(*reply).error());
+    if (reply->body_error)
+        return core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt}));
+    auto folder = downloads_folder();
+    auto path = folder / free_file_name(folder, file_name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(reply->body.data(), static_cast<std::streamsize>(reply->body.size()));
+    if (out)
+        out.close();
+    if (!out)
+        return core_base::err(std::string("nelze uložit: ") + std::strerror(errno ? errno : EIO));
+    return path.string();
+}
+
+core_base::Result<void, std::string> upload_file(Api& api, const std::string& server,
+                                                 const std::string& who, std::int64_t thread,
+                                                 const std::filesystem::path& path,
+                                                 const std::string& message) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return core_base::err(std::string("nelze číst soubor: ") +
+                              std::strerror(errno ? errno : ENOENT));
+    // Read in pieces and stop one byte past the limit: a huge file never
+    // fills memory.
+    std::string bytes;
+    char chunk[65536];
+    while (bytes.size() <= kUploadLimit && in) {
+        std::size_t want = std::min(sizeof chunk, kUploadLimit + 1 - bytes.size());
+        in.read(chunk, static_cast<std::streamsize>(want));
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad())
+        return core_base::err(std::string("nelze číst soubor: ") +
+                              std::strerror(errno ? errno : EIO));
+    if (bytes.size() > kUploadLimit)
+        return core_base::err(std::string("soubor je větší než 32 MB"));
+
+    std::string last = path.filename().string();
+    std::string name =
+        (last.empty() || last == "." || last == "..") ? "soubor" : core_clients::utf8_lossy(last);
+
+    Outgoing req =
+        authorized_post(api, server + "/api/threads/" + std::to_string(thread) + "/attach");
+    req.headers.emplace_back("x-sevo-who", encode(who));
+    req.headers.emplace_back("x-sevo-name", encode(name));
+    req.headers.emplace_back("x-sevo-body", encode(message));
+    req.headers.emplace_back("content-type", content_type_for(name));
+    req.body = std::move(bytes);
+    auto reply = send(api, std::move(req), kTextLimit);
+    if (!reply)
+        return core_base::err(describe_error(reply.error()));
+    // The server refusing the file is a failure, not a sent attachment.
+    if (reply->status < 200 || reply->status > 299)
+        return core_base::err(read_body(*reply).error());
+    return core_base::ok;
+}
+
+} // namespace sevo_app::net

@@ -1,0 +1,89 @@
+#include "net/url.hpp"
+
+#include <arpa/inet.h>
+
+#include <cctype>
+
+namespace sevo_app::net::url {
+
+namespace {
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+std::uint16_t default_port(const std::string& scheme) {
+    return (scheme == "https" || scheme == "wss") ? 443 : 80;
+}
+} // namespace
+
+std::optional<Parts> parse(std::string_view address) {
+    std::size_t sep = address.find("://");
+    if (sep == std::string_view::npos || sep == 0)
+        return std::nullopt;
+    Parts p;
+    p.scheme = lower(address.substr(0, sep));
+    for (char c : p.scheme)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return std::nullopt;
+    std::string_view rest = address.substr(sep + 3);
+    std::size_t end = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, end);
+    p.target = end == std::string_view::npos ? "/" : std::string(rest.substr(end));
+    if (!p.target.empty() && p.target[0] != '/')
+        p.target.insert(0, "/");
+    if (std::size_t hash = p.target.find('#'); hash != std::string::npos)
+        p.target.resize(hash);
+    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view port_text;
+    if (!authority.empty() && authority[0] == '[') {
+        std::size_t close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        p.host = lower(authority.substr(1, close - 1));
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':')
+                return std::nullopt;
+            port_text = after.substr(1);
+        }
+    } else {
+        std::size_t colon = authority.rfind(':');
+        p.host = lower(authority.substr(0, colon));
+        if (colon != std::string_view::npos)
+            port_text = authority.substr(colon + 1);
+    }
+    if (p.host.empty())
+        return std::nullopt;
+    p.port = default_port(p.scheme);
+    if (!port_text.empty()) {
+        unsigned long v = 0;
+        for (char c : port_text) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return std::nullopt;
+            v = v * 10 + static_cast<unsigned long>(c - '0');
+            if (v > 65535)
+                return std::nullopt;
+        }
+        p.port = static_cast<std::uint16_t>(v);
+        p.port_given = true;
+    }
+    return p;
+}
+
+bool is_loopback(std::string_view host) {
+    std::string h(host);
+    if (h == "localhost")
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, h.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, h.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6);
+    return false;
+}
+
+} // namespace sevo_app::net::url

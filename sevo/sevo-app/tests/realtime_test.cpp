@@ -1,0 +1,204 @@
+// The realtime connection loop against the loopback WebSocket, with a clock
+// driven by the test so that the reconnect waits take no time.
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "net_fixture.hpp"
+#include "sevo_app/net/realtime.hpp"
+#include "test_peer/server.hpp"
+
+namespace {
+
+namespace net = sevo_app::net;
+using net::Reply;
+using test_peer::Request;
+using test_peer::WebSocket;
+using namespace std::chrono_literals;
+
+TEST(LiveAddress, SchemeSwappedAndWhoEncodedNothingElseTouched) {
+    EXPECT_EQ(net::live_address("http://host:8080", "jan novák"),
+              "ws://host:8080/ws?who=jan%20nov%C3%A1k");
+    EXPECT_EQ(net::live_address("https://host/", "x"), "wss://host//ws?who=x");
+    EXPECT_EQ(net::live_address("https://host:9443/prefix", "a/b"),
+              "wss://host:9443/prefix/ws?who=a%2Fb");
+}
+
+TEST(LiveHeaders, TokenOnlyWhenSafe) {
+    auto names = [](const std::vector<std::pair<std::string, std::string>>& h) {
+        std::string out;
+        for (const auto& [n, v] : h)
+            out += n + ";";
+        return out;
+    };
+    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("t"))),
+              "authorization;x-core-client;");
+    EXPECT_EQ(net::live_headers("wss://host/ws", std::string("t"))[0].second, "Bearer t");
+    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::nullopt)), "x-core-client;");
+    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("a\nb"))), "x-core-client;");
+    EXPECT_EQ(names(net::live_headers("wss://host/ws", std::string("a\x7f"))), "x-core-client;");
+    EXPECT_EQ(names(net::live_headers("ws://host/ws", std::string("t"))), "x-core-client;");
+    EXPECT_EQ(names(net::live_headers("ws://127.0.0.1:80/ws", std::string("t"))),
+              "authorization;x-core-client;");
+}
+
+// A clock that moves only when the loop sleeps or the test says so.
+struct FakeClock {
+    std::mutex mu;
+    std::chrono::steady_clock::time_point t{};
+    std::vector<std::chrono::nanoseconds> sleeps;
+    std::function<void(std::size_t)> on_sleep; // told the number of sleeps so far
+
+    net::LiveOptions options() {
+        net::LiveOptions o;
+        o.limits.handshake = 2s;
+        o.sleep = [this](std::chrono::nanoseconds d) {
+            std::size_t n;
+            {
+                std::lock_guard lock(mu);
+                sleeps.push_back(d);
+                t += d;
+                n = sleeps.size();
+            }
+            if (on_sleep)
+                on_sleep(n);
+        };
+        o.now = [this] {
+            std::lock_guard lock(mu);
+            return t;
+        };
+        return o;
+    }
+    void advance(std::chrono::nanoseconds d) {
+        std::lock_guard lock(mu);
+        t += d;
+    }
+};
+
+std::vector<bool> connection_notices(net::ReplyChannel& replies) {
+    std::vector<bool> out;
+    while (auto r = replies.try_recv())
+        if (auto c = r->as<Reply::Connection>())
+            out.push_back(c->up);
+    return out;
+}
+
+TEST(RunLive, RefusedUpgradesAreRetriedOnTheDoublingSchedule) {
+    test_peer::Server server;
+    server.on_websocket(
+        "/ws", [](const Request&, WebSocket&) {},
+        [](const Request&) { return std::optional(test_peer::Response::text(401, "")); });
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    FakeClock clock;
+    clock.on_sleep = [&](std::size_t n) {
+        if (n == 7)
+            replies->close();
+    };
+    net::run_live(server.base_url(), "jan", std::string("t"), *outgoing, *replies, clock.options());
+    std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms, 3200ms, 5s, 5s, 5s};
+    EXPECT_EQ(clock.sleeps, want);
+    EXPECT_EQ(server.requests().size(), 8u); // the eighth attempt finds no one listening
+    EXPECT_EQ(server.requests()[0].target, "/ws?who=jan");
+    EXPECT_EQ(server.requests()[0].header("authorization").value_or(""), "Bearer t");
+}
+
+TEST(RunLive, ALongConnectionResetsTheWaitAndAShortOneKeepsIt) {
+    test_peer::Server server;
+    std::atomic<int> sessions{0};
+    FakeClock clock;
+    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
+        int n = ++sessions;
+        // The first connection lasts 45 s, the second 10 s.
+        clock.advance(n == 1 ? 45s : 10s);
+        ws.close(1000);
+        ws.recv(1s);
+    });
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    clock.on_sleep = [&](std::size_t n) {
+        if (n == 2)
+            server.stop(); // the next attempts fail
+        if (n == 3)
+            replies->close();
+    };
+    net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options());
+    std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms};
+    EXPECT_EQ(clock.sleeps, want);
+    EXPECT_EQ(connection_notices(*replies), (std::vector<bool>{true, false, true, false, false}));
+}
+
+TEST(RunLive, EventsAreDeliveredAndTypingNoticesGoOut) {
+    test_peer::Server server;
+    std::promise<std::string> typed;
+    std::promise<void> may_close;
+    std::atomic<int> sessions{0};
+    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
+        if (++sessions > 1)
+            return; // the reconnect after the test is done
+        ws.send_text("{\"t\":\"typing\",\"thread\":5,\"who\":[1,\"A\"]}\r\n");
+        ws.send_text("{\"t\":\"typing\",\"thread\":6,\"who\":[1,\"A\"]}x"); // dropped
+        ws.send_text("{\"t\":\"no-such-kind\"}");                           // dropped
+        ws.send_text("not json");                                           // dropped
+        ws.send_binary("\x00\x01");                                         // ignored
+        ws.send_text("{\"t\":\"tabs-changed\",\"space\":7}");
+        auto f = ws.recv(3s);
+        typed.set_value(f ? f->payload : "nothing");
+        may_close.get_future().wait();
+        ws.close(1000);
+        ws.recv(1s);
+    });
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    FakeClock clock;
+    clock.on_sleep = [&](std::size_t) { replies->close(); };
+    std::thread loop([&] {
+        net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies, clock.options());
+    });
+    // Ends the session and the loop however the test leaves.
+    struct JoinAtEnd {
+        std::thread& t;
+        std::promise<void>& release;
+        std::shared_ptr<net::ReplyChannel> replies;
+        bool released = false;
+        ~JoinAtEnd() {
+            if (!released)
+                release.set_value();
+            replies->close();
+            t.join();
+        }
+    } join_at_end{loop, may_close, replies};
+
+    auto first = replies->recv_for(3s);
+    ASSERT_TRUE(first && first->as<Reply::Connection>() && first->as<Reply::Connection>()->up);
+    auto typing = replies->recv_for(3s);
+    ASSERT_TRUE(typing && typing->as<Reply::Live>());
+    EXPECT_EQ(std::get<net::live::Typing>(typing->as<Reply::Live>()->event).thread, 5);
+    auto tabs = replies->recv_for(3s);
+    ASSERT_TRUE(tabs && tabs->as<Reply::Live>());
+    EXPECT_EQ(std::get<net::live::TabsChanged>(tabs->as<Reply::Live>()->event).space, 7);
+    auto queued = std::chrono::steady_clock::now();
+    outgoing->send("{\"t\":\"typing\",\"thread\":5}");
+    auto fut = typed.get_future();
+    ASSERT_EQ(fut.wait_for(2s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - queued, 500ms);
+    EXPECT_EQ(fut.get(), "{\"t\":\"typing\",\"thread\":5}");
+    join_at_end.released = true;
+    may_close.set_value();
+    auto down = replies->recv_for(3s);
+    ASSERT_TRUE(down && down->as<Reply::Connection>());
+    EXPECT_FALSE(down->as<Reply::Connection>()->up);
+}
+
+TEST(RunLive, AnUnusableAddressIsReportedOnceAndEndsTheWorker) {
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    FakeClock clock;
+    net::run_live("nonsense", "u", std::nullopt, *outgoing, *replies, clock.options());
+    auto r = replies->try_recv();
+    ASSERT_TRUE(r && r->as<Reply::Failed>());
+    EXPECT_FALSE(replies->try_recv());
+    EXPECT_TRUE(clock.sleeps.empty());
+}
+
+} // namespace

@@ -1,0 +1,368 @@
+// The authorised transport against a real loopback server.
+#include <fstream>
+#include <thread>
+
+#include "net_fixture.hpp"
+#include "sevo_app/net/transport.hpp"
+#include "soubory/tls_testing.hpp"
+#include "test_peer/server.hpp"
+
+namespace {
+
+namespace net = sevo_app::net;
+using test_peer::Request;
+using test_peer::Response;
+
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override { net_test::warnings(); }
+    test_peer::Server server;
+    net::Api api{std::string("tok-1")};
+    std::string url(const std::string& path) const { return server.base_url() + path; }
+};
+
+TEST_F(Transport, SendsClientHeaderThenBearerTokenAndReusesTheConnection) {
+    server.on("GET", "/a", [](const Request&) { return Response::json(200, "[1]"); });
+    server.on("PUT", "/b", [](const Request& r) { return Response::json(200, r.body); });
+    server.on("POST", "/c", [](const Request& r) { return Response::json(200, r.body); });
+
+    EXPECT_EQ(net::get(api, url("/a")).value_or("failed"), "[1]");
+    ::json::Object body{{"x", 1}, {"a", "č"}};
+    EXPECT_EQ(net::put_json(api, url("/b"), body).value_or("failed"), "{\"x\":1,\"a\":\"č\"}");
+    EXPECT_EQ(net::post_json(api, url("/c"), ::json::Object{}).value_or("failed"), "{}");
+
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), 3u);
+    for (const auto& r : log) {
+        std::vector<std::string> ours;
+        for (const auto& h : r.headers)
+            if (h.name == "x-core-client" || h.name == "authorization")
+                ours.push_back(h.name);
+        ASSERT_EQ(ours.size(), 2u);
+        EXPECT_EQ(ours[0], "x-core-client");
+        EXPECT_EQ(r.header("authorization").value_or(""), "Bearer tok-1");
+        EXPECT_FALSE(r.header("x-core-client").value_or("").empty());
+    }
+    EXPECT_EQ(log[1].method, "PUT");
+    EXPECT_EQ(log[2].header("content-type").value_or(""), "application/json; charset=utf-8");
+    EXPECT_EQ(server.connections(), 1u);
+}
+
+TEST_F(Transport, WithoutATokenOnlyTheClientHeaderGoes) {
+    net::Api anonymous{std::nullopt};
+    server.on("GET", "/a", [](const Request&) { return Response::json(200, "{}"); });
+    ASSERT_TRUE(net::get(anonymous, url("/a")).ok());
+    auto r = server.requests().at(0);
+    EXPECT_FALSE(r.header("authorization"));
+    EXPECT_TRUE(r.header("x-core-client"));
+}
+
+TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
+    struct Case {
+        Response answer;
+        bool ok;
+        std::string text;
+        bool warned;
+    } cases[] = {
+        {Response::text(403, "  Nemáte přístup.\n"), false, "Nemáte přístup.", false},
+        {Response::text(500, ""), false, net::kRefused, true},
+        {Response::json(500, "{\"error\":\"x\"}"), false, net::kRefused, true},
+        {Response::text(404, " \n "), false, net::kRefused, true},
+        {Response::text(200, ""), true, "", false},
+        {Response::text(204, ""), true, "", false},
+        {Response::text(200, "a\xFF"
+                             "b"),
+         true,
+         "a\xEF\xBF\xBD"
+         "b",
+         false},
+        {Response::text(413, "Příliš velké"), false, "Příliš velké", false},
+    };
+    for (const auto& c : cases) {
+        server.on("GET", "/s", [answer = c.answer](const Request&) { return answer; });
+        auto r = net::get(api, url("/s"));
+        ASSERT_EQ(r.ok(), c.ok) << c.text;
+        EXPECT_EQ(r.ok() ? r.value() : r.error(), c.text);
+        auto w = net_test::warnings();
+        if (c.warned) {
+            ASSERT_EQ(w.size(), 1u) << c.text;
+            EXPECT_EQ(w[0].message, "request refused");
+            EXPECT_EQ(w[0].fields.at(0).first, "status");
+            EXPECT_EQ(w[0].fields.at(0).second, std::to_string(c.answer.status));
+        } else {
+            EXPECT_TRUE(w.empty()) << c.text;
+        }
+    }
+}
+
+TEST_F(Transport, BrokenBodiesAndDeadServers) {
+    Response mid = Response::text(200, std::string(1000, 'x'));
+    mid.mode = Response::Mode::CloseMidBody;
+    server.on("GET", "/mid", [mid](const Request&) { return mid; });
+    Response huge = Response::text(200, "x");
+    huge.headers.push_back({"content-length", std::to_string(net::kTextLimit + 1)});
+    server.on("GET", "/huge", [huge](const Request&) { return huge; });
+    Response dropped;
+    dropped.mode = Response::Mode::Drop;
+    server.on("GET", "/drop", [dropped](const Request&) { return dropped; });
+
+    // A 2xx whose body cannot be read whole counts as an empty text.
+    EXPECT_EQ(net::get(api, url("/mid")).value_or("failed"), "");
+    EXPECT_EQ(net::get(api, url("/huge")).value_or("failed"), "");
+    // No reply at all: the server does not answer.
+    auto r = net::get(api, url("/drop"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), net::kNoAnswer);
+    auto w = net_test::warnings();
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w.back().message, "request failed");
+
+    std::uint16_t closed_port;
+    {
+        test_peer::Server gone;
+        closed_port = gone.port();
+    }
+    auto refused = net::get(api, "http://127.0.0.1:" + std::to_string(closed_port) + "/x");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), net::kNoAnswer);
+}
+
+TEST_F(Transport, ASilentServerIsLeftAfterTheStallLimit) {
+    net::Api quick{std::string("t"),
+                   net::Limits{std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)}};
+    server.on("GET", "/silent", [](const Request&) { return Response::never(); });
+    auto started = std::chrono::steady_clock::now();
+    auto r = net::get(quick, url("/silent"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), net::kNoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(Transport, RedirectsStopAtTenAndKeepTheTokenAtHome) {
+    server.otherwise([&](const Request& r) {
+        int n = std::stoi(r.path.substr(3)); // "/r/N"
+        if (n == 0)
+            return Response::json(200, "\"home\"");
+        return Response::redirect(302, "/r/" + std::to_string(n - 1));
+    });
+    EXPECT_EQ(net::get(api, url("/r/10")).value_or("failed"), "\"home\"");
+    server.clear_requests();
+    auto eleven = net::get(api, url("/r/11"));
+    ASSERT_FALSE(eleven.ok());
+    EXPECT_EQ(eleven.error(), net::kNoAnswer);
+    EXPECT_EQ(server.requests().size(), 11u);
+
+    test_peer::Server other;
+    other.on("GET", "/there", [](const Request&) { return Response::json(200, "1"); });
+    server.on("GET", "/away",
+              [&](const Request&) { return Response::redirect(302, other.base_url() + "/there"); });
+    server.on("GET", "/ftp",
+              [](const Request&) { return Response::redirect(302, "ftp://127.0.0.1/x"); });
+    server.on("GET", "/file",
+              [](const Request&) { return Response::redirect(302, "file:///etc/passwd"); });
+    EXPECT_EQ(net::get(api, url("/away")).value_or("failed"), "1");
+    auto seen = other.requests().at(0);
+    EXPECT_FALSE(seen.header("authorization")) << "the token left its origin";
+    EXPECT_TRUE(seen.header("x-core-client"));
+    EXPECT_FALSE(net::get(api, url("/ftp")).ok());
+    EXPECT_FALSE(net::get(api, url("/file")).ok());
+
+    server.on("POST", "/post", [](const Request&) { return Response::redirect(303, "/r/0"); });
+    server.clear_requests();
+    EXPECT_TRUE(net::post_json(api, url("/post"), ::json::Object{}).ok());
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].method, "GET");
+    EXPECT_EQ(log[1].header("authorization").value_or(""), "Bearer tok-1");
+}
+
+TEST_F(Transport, UnsafeCredentialsAreNeverSent) {
+    server.on("GET", "/a", [](const Request&) { return Response::json(200, "1"); });
+    for (const char* bad : {"a\r\nx-evil: 1", "a\nb", "a\rb"}) {
+        net::Api broken{std::string(bad)};
+        auto r = net::get(broken, url("/a"));
+        ASSERT_FALSE(r.ok()) << bad;
+    }
+    EXPECT_TRUE(server.requests().empty());
+    // A bearer token over plain http goes only to loopback; the check comes
+    // before any connection, so no network is touched here.
+    auto r = net::get(api, "http://sevo.example.invalid/api/me");
+    ASSERT_FALSE(r.ok());
+    auto w = net_test::warnings();
+    ASSERT_FALSE(w.empty());
+    EXPECT_NE(w.back().fields.at(0).second.find("plain http"), std::string::npos);
+}
+
+TEST(TransportTls, TrustsTheSystemStoreAndNothingElse) {
+    auto ca = test_peer::TestCa::make();
+    soubory::tls::testing::trust_for_tests(ca.cert_pem);
+    test_peer::Server trusted({ca.issue({"localhost", "127.0.0.1"})});
+    test_peer::Server stranger({test_peer::self_signed({"localhost"})});
+    test_peer::Server misnamed({ca.issue({"elsewhere.test"})});
+    for (auto* s : {&trusted, &stranger, &misnamed})
+        s->on("GET", "/a", [](const Request&) { return Response::json(200, "\"ok\""); });
+    net::Api api{std::string("t")};
+    EXPECT_EQ(net::get(api, trusted.base_url() + "/a").value_or("failed"), "\"ok\"");
+    EXPECT_EQ(net::get(api, stranger.base_url() + "/a").error(), net::kNoAnswer);
+    EXPECT_EQ(net::get(api, misnamed.base_url() + "/a").error(), net::kNoAnswer);
+    EXPECT_TRUE(stranger.requests().empty());
+    EXPECT_TRUE(misnamed.requests().empty());
+    soubory::tls::testing::trust_for_tests("");
+}
+
+TEST(Encode, PercentEncodesEveryByteButTheUnreserved) {
+    EXPECT_EQ(net::encode("a b/\xC4\x8D~"), "a%20b%2F%C4%8D~");
+    EXPECT_EQ(net::encode(""), "");
+    EXPECT_EQ(net::encode("jan novák&q=1"), "jan%20nov%C3%A1k%26q%3D1");
+}
+
+TEST(ContentType, ByTheLastExtensionInLowerCase) {
+    struct Case {
+        const char* name;
+        const char* type;
+    } cases[] = {
+        {"Foto.JPG", "image/jpeg"},
+        {"notes.MD", "text/plain; charset=utf-8"},
+        {"archive.tar.gz", "application/octet-stream"},
+        {"png", "image/png"},
+        {"README", "application/octet-stream"},
+        {"data.csv", "text/csv; charset=utf-8"},
+        {"x.svg", "image/svg+xml"},
+        {"a.json", "application/json"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(net::content_type_for(c.name), c.type) << c.name;
+}
+
+TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
+    net_test::TempHome home;
+    auto dir = home.path();
+    for (const char* taken : {"report.pdf", "report (2).pdf", "LICENSE", ".profile"})
+        std::ofstream(dir / taken) << "x";
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"report.pdf", "report (3).pdf"},
+        {"LICENSE", "LICENSE (2)"},
+        {".profile", " (2).profile"},
+        {"new.txt", "new.txt"},
+        {"../../etc/passwd", "passwd"},
+        {"a/..", "soubor"},
+        {"", "soubor"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(net::free_file_name(dir, c.in), c.out) << c.in;
+}
+
+TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseTemporary) {
+    net_test::TempHome home;
+    auto tmp = std::filesystem::temp_directory_path();
+    EXPECT_EQ(net::downloads_folder(), tmp);
+    std::filesystem::create_directory(home.path() / "Downloads");
+    EXPECT_EQ(net::downloads_folder(), home.path() / "Downloads");
+    ::unsetenv("HOME");
+    EXPECT_EQ(net::downloads_folder(), tmp);
+}
+
+TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
+    net_test::TempHome home;
+    auto downloads = home.path() / "Downloads";
+    std::filesystem::create_directory(downloads);
+    std::ofstream(downloads / "zprava.pdf") << "old";
+    server.on("GET", "/api/files/-7",
+              [](const Request&) { return Response::text(200, std::string("PDF\x00\xFF", 5)); });
+    Response huge = Response::text(200, "x");
+    huge.headers.push_back({"content-length", std::to_string(net::kDownloadLimit + 1)});
+    server.on("GET", "/api/files/8", [huge](const Request&) { return huge; });
+    server.on("GET", "/api/files/9",
+              [](const Request&) { return Response::text(404, "Soubor neexistuje"); });
+
+    auto saved = net::download(api, server.base_url(), -7, "zprava.pdf");
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(*saved, (downloads / "zprava (2).pdf").string());
+    std::ifstream in(*saved, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, std::string("PDF\x00\xFF", 5));
+
+    EXPECT_EQ(net::download(api, server.base_url(), 8, "big.bin").error(), net::kNoAnswer);
+    EXPECT_FALSE(std::filesystem::exists(downloads / "big.bin"));
+    EXPECT_EQ(net::download(api, server.base_url(), 9, "x").error(), "Soubor neexistuje");
+}
+
+TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
+    net_test::TempHome home;
+    server.on("POST", "/api/threads/5/attach",
+              [](const Request&) { return Response::text(200, ""); });
+    server.on("POST", "/api/threads/6/attach",
+              [](const Request&) { return Response::text(413, ""); });
+    auto photo = home.path() / "Foto dne.JPG";
+    std::ofstream(photo, std::ios::binary) << "jpeg-bytes";
+
+    auto r = net::upload_file(api, server.base_url(), "jan novák", 5, photo, "Ahoj, světe");
+    ASSERT_TRUE(r.ok()) << r.error();
+    auto sent = server.requests().back();
+    EXPECT_EQ(sent.body, "jpeg-bytes");
+    EXPECT_EQ(sent.header("x-sevo-who").value_or(""), "jan%20nov%C3%A1k");
+    EXPECT_EQ(sent.header("x-sevo-name").value_or(""), "Foto%20dne.JPG");
+    EXPECT_EQ(sent.header("x-sevo-body").value_or(""), "Ahoj%2C%20sv%C4%9Bte");
+    EXPECT_EQ(sent.header("content-type").value_or(""), "image/jpeg");
+
+    // The server refusing the file is not a success.
+    auto refused = net::upload_file(api, server.base_url(), "u", 6, photo, "");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), net::kRefused);
+
+    auto missing = net::upload_file(api, server.base_url(), "u", 5, home.path() / "none", "");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().rfind("nelze číst soubor: ", 0), 0u);
+
+    auto big = home.path() / "big.bin";
+    std::filesystem::resize_file((std::ofstream(big), big), net::kUploadLimit);
+    server.clear_requests();
+    EXPECT_TRUE(net::upload_file(api, server.base_url(), "u", 5, big, "").ok());
+    EXPECT_EQ(server.requests().at(0).body.size(), net::kUploadLimit);
+    std::filesystem::resize_file(big, net::kUploadLimit + 1);
+    auto over = net::upload_file(api, server.base_url(), "u", 5, big, "");
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "soubor je větší než 32 MB");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PostChecked, PolicyRefusalsCarryTheirReasons) {
+    test_peer::Server server;
+    net::Api api{std::string("t")};
+    struct Case {
+        test_peer::Response answer;
+        net::CheckedReply::Kind kind;
+        std::string text, policy, why;
+    } cases[] = {
+        {test_peer::Response::json(200, "{\"id\":1}"), net::CheckedReply::Kind::Accepted,
+         "{\"id\":1}", "", ""},
+        {test_peer::Response::json(403, "{\"policy\":\"DLP\",\"why\":\"Číslo karty\"}"),
+         net::CheckedReply::Kind::Refused, "", "DLP", "Číslo karty"},
+        {test_peer::Response::json(403, "{\"policy\":\"DLP\"}"), net::CheckedReply::Kind::Refused,
+         "", "DLP", ""},
+        {test_peer::Response::json(403, "{\"why\":\"x\"}"), net::CheckedReply::Kind::Failed,
+         net::kRefused, "", ""},
+        {test_peer::Response::json(403, "{\"policy\":5}"), net::CheckedReply::Kind::Failed,
+         net::kRefused, "", ""},
+        {test_peer::Response::text(500, " Údržba \n"), net::CheckedReply::Kind::Failed, "Údržba",
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        server.on("POST", "/p", [answer = c.answer](const test_peer::Request&) { return answer; });
+        auto r = net::post_checked(api, server.base_url() + "/p", ::json::Object{{"body", "x"}});
+        EXPECT_EQ(r.kind, c.kind) << c.answer.body;
+        EXPECT_EQ(r.text, c.text) << c.answer.body;
+        EXPECT_EQ(r.policy, c.policy);
+        EXPECT_EQ(r.why, c.why);
+    }
+    EXPECT_EQ(server.requests().back().body, "{\"body\":\"x\"}");
+}
+
+} // namespace

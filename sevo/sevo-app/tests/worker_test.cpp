@@ -1,0 +1,267 @@
+// The request queue, the HTTP worker and the posting kinds against the
+// loopback server.
+#include <fstream>
+#include <thread>
+
+#include "core_base/thread.hpp"
+#include "net_fixture.hpp"
+#include "sevo_app/net/worker.hpp"
+#include "test_peer/server.hpp"
+
+namespace {
+
+namespace net = sevo_app::net;
+using net::Reply;
+using net::Request;
+using test_peer::Response;
+using namespace std::chrono_literals;
+
+class Worker : public ::testing::Test {
+protected:
+    test_peer::Server server;
+    std::shared_ptr<net::RequestQueue> queue = net::RequestQueue::unbounded();
+    std::shared_ptr<net::ReplyChannel> replies = net::ReplyChannel::unbounded();
+    std::thread worker;
+
+    void start() {
+        worker = core_base::thread::spawn("sevo-http", [this] {
+            net::http_thread(server.base_url(), "jan", std::string("t"), queue, replies);
+        });
+    }
+    void TearDown() override {
+        queue->close();
+        if (worker.joinable())
+            worker.join();
+    }
+    Reply next() {
+        auto r = replies->recv_for(5s);
+        EXPECT_TRUE(r.has_value());
+        return r ? std::move(*r) : Reply(Reply::Failed{"no reply"});
+    }
+};
+
+TEST_F(Worker, RepliesFollowTheQueueOrderAndNothingLeavesNoGap) {
+    server.on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
+        std::this_thread::sleep_for(150ms);
+        return Response::json(200, "{}");
+    });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    server.on("POST", "/api/threads/3/seen",
+              [](const test_peer::Request&) { return Response::json(200, ""); });
+    server.on("POST", "/api/spaces/4/threads",
+              [](const test_peer::Request&) { return Response::text(500, ""); });
+    server.on("POST", "/api/spaces/5/threads",
+              [](const test_peer::Request&) { return Response::text(404, "Prostor není"); });
+    start();
+    net::send_request(*queue, Request::StartThread{1, "a", "", false, {}});
+    net::send_request(*queue, Request::StartThread{2, "b", "", false, {}});
+    net::send_request(*queue, Request::MarkThreadSeen{3});
+    net::send_request(*queue, Request::StartThread{4, "c", "", false, {}});
+    net::send_request(*queue, Request::StartThread{5, "d", "", false, {}});
+    EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 1);
+    EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
+    EXPECT_EQ(next().as<Reply::Failed>()->text, net::kRefused);
+    EXPECT_EQ(next().as<Reply::Failed>()->text, "Prostor není");
+    EXPECT_FALSE(replies->try_recv());
+    EXPECT_EQ(server.requests().size(), 5u);
+}
+
+TEST_F(Worker, QueuedRequestsStillRunAfterTheQueueClosesAndLateOnesAreDropped) {
+    server.on("POST", "/api/spaces/7/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    for (int i = 0; i < 3; ++i)
+        net::send_request(*queue, Request::StartThread{7, "x", "", false, {}});
+    queue->close();
+    net::send_request(*queue,
+                      Request::StartThread{7, "late", "", false, {}}); // no error, no effect
+    start();
+    worker.join();
+    EXPECT_EQ(replies->size(), 3u);
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST_F(Worker, AnUndeliverableReplyEndsTheWorkerButAFailureDoesNot) {
+    server.on("POST", "/api/spaces/1/threads",
+              [](const test_peer::Request&) { return Response::text(500, ""); });
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    replies->close();
+    net::send_request(*queue, Request::StartThread{1, "", "", false, {}});
+    net::send_request(*queue, Request::StartThread{2, "", "", false, {}});
+    net::send_request(*queue, Request::StartThread{2, "", "", false, {}});
+    start();
+    worker.join(); // ends although the queue stays open
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+// One posting kind: what reached the server and what came back.
+struct Sent {
+    std::string method, path, body;
+};
+
+class Posting : public ::testing::Test {
+protected:
+    test_peer::Server server;
+    net::Api api{std::string("t")};
+    net::Outcome run(Request r) {
+        return net::run_request(api, server.base_url(), "jan novák", std::move(r));
+    }
+    Sent last() {
+        auto r = server.requests().back();
+        return {r.method, r.target, r.body};
+    }
+};
+
+TEST_F(Posting, BodiesAndPathsOfEachKind) {
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, "{}"); });
+    struct Case {
+        Request request;
+        const char* path;
+        const char* body;
+    } cases[] = {
+        {Request::StartThread{3, "tělo", "Název", true, {1, -2}}, "/api/spaces/3/threads",
+         "{\"body\":\"tělo\",\"title\":\"Název\",\"announcement\":true,\"mentions\":[1,-2]}"},
+        {Request::StartThreadAt{3, "b", "t", false, 1700000000}, "/api/spaces/3/threads",
+         "{\"body\":\"b\",\"title\":\"t\",\"announcement\":false,\"at\":1700000000}"},
+        {Request::SendChatMessage{-1, "ahoj", std::nullopt, "normal", std::nullopt, {}, 9},
+         "/api/spaces/-1/chat",
+         "{\"body\":\"ahoj\",\"reply_to\":null,\"priority\":\"normal\",\"consent\":null,"
+         "\"mentions\":[]}"},
+        {Request::SendMessage{0, "x", 5, "urgent", "ano", {7}, 1}, "/api/threads/0/messages",
+         "{\"body\":\"x\",\"reply_to\":5,\"priority\":\"urgent\",\"consent\":\"ano\",\"mentions\":["
+         "7]}"},
+        {Request::MarkThreadSeen{4}, "/api/threads/4/seen", "{}"},
+        {Request::PinMessage{8}, "/api/messages/8/pin", "{}"},
+        {Request::SaveMessage{8}, "/api/messages/8/save", "{}"},
+        {Request::MarkMessageUnread{8}, "/api/messages/8/unread", "{}"},
+        {Request::DeleteMessage{8}, "/api/messages/8/delete", "{}"},
+        {Request::EditMessage{8, "nové", {2}}, "/api/messages/8/edit",
+         "{\"body\":\"nové\",\"mentions\":[2]}"},
+        {Request::CreateThread{3, "T", "B"}, "/api/spaces/3/threads",
+         "{\"title\":\"T\",\"body\":\"B\"}"},
+        {Request::ActOnCard{
+             8, "vote", {{"z", 1}, {"a", ::json::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
+         "/api/messages/8/act",
+         "{\"name\":\"vote\",\"args\":{\"a\":[true],\"z\":1},\"fields\":{\"a\":\"1\",\"b\":\"2\"}"
+         "}"},
+        {Request::ActOnCard{8, "ok", {}, {}}, "/api/messages/8/act",
+         "{\"name\":\"ok\",\"args\":{},\"fields\":{}}"},
+    };
+    for (auto& c : cases) {
+        (void)run(c.request);
+        auto s = last();
+        EXPECT_EQ(s.method, "POST") << c.path;
+        EXPECT_EQ(s.path, c.path);
+        EXPECT_EQ(s.body, c.body) << c.path;
+    }
+}
+
+TEST_F(Posting, MessageSendsAnswerWithTheirLocalNumber) {
+    auto answer = [&](Response r) {
+        server.on("POST", "/api/spaces/1/chat", [r](const test_peer::Request&) { return r; });
+        server.on("POST", "/api/threads/1/messages", [r](const test_peer::Request&) { return r; });
+    };
+    auto chat = [&] {
+        return run(Request::SendChatMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, 42});
+    };
+    auto thread = [&](std::optional<std::int64_t> local) {
+        return run(Request::SendMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, local});
+    };
+
+    answer(Response::json(200, "{\"said\":\"Připomínka uložena\"}"));
+    auto said = thread(42);
+    ASSERT_TRUE(said.reply);
+    EXPECT_EQ(said.reply->as<Reply::Notice>()->text, "Připomínka uložena");
+    EXPECT_EQ(chat().reply->as<Reply::MessageSent>()->local, 42);
+
+    answer(Response::json(200, "not json"));
+    EXPECT_EQ(thread(42).reply->as<Reply::MessageSent>()->local, 42);
+    EXPECT_EQ(thread(std::nullopt).kind, net::Outcome::Kind::Nothing);
+
+    answer(Response::json(403, "{\"policy\":\"DLP\"}"));
+    auto refused = chat();
+    EXPECT_EQ(refused.reply->as<Reply::MessageRefused>()->policy, "DLP");
+    EXPECT_EQ(refused.reply->as<Reply::MessageRefused>()->local, 42);
+    auto bare = thread(std::nullopt);
+    EXPECT_EQ(bare.kind, net::Outcome::Kind::Failure);
+    EXPECT_EQ(bare.failure, "");
+
+    answer(Response::text(500, ""));
+    auto failed = chat();
+    EXPECT_EQ(failed.reply->as<Reply::MessageNotSent>()->text, net::kRefused);
+    EXPECT_EQ(failed.reply->as<Reply::MessageNotSent>()->local, 42);
+    EXPECT_EQ(thread(std::nullopt).failure, net::kRefused);
+}
+
+TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
+    net_test::TempHome home;
+    auto file = home.path() / "zprava.pdf";
+    std::ofstream(file) << "pdf";
+    auto second = home.path() / "b.png";
+    std::ofstream(second) << "png";
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{\"id\":77}"); });
+    server.on("POST", "/api/threads/77/attach",
+              [](const test_peer::Request&) { return Response::text(200, ""); });
+
+    auto blank = run(Request::StartThreadWithFiles{2, "  ", {file, second}});
+    EXPECT_EQ(blank.reply->as<Reply::ThreadStarted>()->space, 2);
+    auto log = server.requests();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].body, "{\"title\":\"zprava.pdf\",\"body\":null}");
+    EXPECT_EQ(log[1].header("x-sevo-body").value_or("?"), "%20%20");
+    EXPECT_EQ(log[2].header("x-sevo-body").value_or("?"), "");
+    EXPECT_EQ(log[2].header("x-sevo-who").value_or(""), "jan%20nov%C3%A1k");
+
+    server.clear_requests();
+    (void)run(Request::StartThreadWithFiles{2, "Text", {file}});
+    EXPECT_EQ(server.requests()[0].body, "{\"title\":\"\",\"body\":null}");
+    EXPECT_EQ(server.requests()[1].header("x-sevo-body").value_or(""), "Text");
+
+    server.clear_requests();
+    EXPECT_EQ(
+        run(Request::StartThreadWithFiles{2, "", {}}).reply->as<Reply::ThreadStarted>()->space, 2);
+    EXPECT_EQ(server.requests()[0].body, "{\"title\":\"soubor\",\"body\":null}");
+
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{\"id\":\"x\"}"); });
+    server.clear_requests();
+    auto lost = run(Request::StartThreadWithFiles{2, "", {file}});
+    EXPECT_EQ(lost.failure, "server neřekl, kam soubor patří");
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    server.on("POST", "/api/spaces/2/threads",
+              [](const test_peer::Request&) { return Response::json(200, "{\"id\":77}"); });
+    server.on("POST", "/api/threads/77/attach",
+              [](const test_peer::Request&) { return Response::text(413, "Moc velké"); });
+    server.clear_requests();
+    auto partial = run(Request::StartThreadWithFiles{2, "", {file, second}});
+    EXPECT_EQ(partial.failure, "Moc velké");
+    EXPECT_EQ(server.requests().size(), 2u); // the second file is not sent
+}
+
+TEST_F(Posting, CreateThreadTakesOnlyAnIntegerId) {
+    struct Case {
+        const char* answer;
+        net::Outcome::Kind kind;
+    } cases[] = {
+        {"{\"id\":12}", net::Outcome::Kind::Reply},
+        {"{\"id\":1.5}", net::Outcome::Kind::Nothing},
+        {"{}", net::Outcome::Kind::Nothing},
+        {"{\"id\":18446744073709551615}", net::Outcome::Kind::Nothing},
+        {"{\"id\":", net::Outcome::Kind::Failure},
+    };
+    for (const auto& c : cases) {
+        server.on("POST", "/api/spaces/1/threads",
+                  [&](const test_peer::Request&) { return Response::json(200, c.answer); });
+        auto o = run(Request::CreateThread{1, "t", "b"});
+        EXPECT_EQ(o.kind, c.kind) << c.answer;
+        if (o.kind == net::Outcome::Kind::Reply)
+            EXPECT_EQ(o.reply->as<Reply::ThreadCreated>()->thread, 12);
+        if (o.kind == net::Outcome::Kind::Failure)
+            EXPECT_EQ(o.failure.rfind("nečitelná odpověď: ", 0), 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The one TLS client configuration of the process. Every encrypted connection
+// to the server (the sign-in, the server API, the realtime socket) trusts
+// certificates the same way: by the system's trust store, TLS 1.2 or 1.3,
+// the server's name checked, no client certificate, no exceptions.
+#include <memory>
+#include <string>
+
+struct ssl_ctx_st;
+struct ssl_st;
+
+namespace soubory::tls {
+
+class TlsConfig {
+public:
+    TlsConfig(const TlsConfig&) = delete;
+    TlsConfig& operator=(const TlsConfig&) = delete;
+    ~TlsConfig();
+
+    // The OpenSSL context for connections made on raw sockets.
+    ssl_ctx_st* ssl_context() const { return ctx_; }
+    // A new TLS session for the host: its name is sent (SNI, for names) and
+    // checked against the certificate (names and IP addresses alike).
+    // Nothing when OpenSSL refuses.
+    ssl_st* new_session(const std::string& host) const;
+    // Gives a libcurl easy handle the same protocol versions and trust.
+    void apply_to_curl(void* curl) const;
+
+    struct Builder;
+
+private:
+    TlsConfig() = default;
+    ssl_ctx_st* ctx_ = nullptr;
+    std::string extra_roots_pem_; // set only by the test seam
+    friend struct Builder;
+};
+
+// The shared configuration, built on the first call (once, whatever the
+// number of threads asking).
+std::shared_ptr<const TlsConfig> sign_in_tls_config();
+
+} // namespace soubory::tls

@@ -1,0 +1,84 @@
+// The remembered server, the kept device ticket and the sign-out.
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core_base/credentials.hpp"
+#include "core_clients/native.hpp"
+#include "core_clients/utf8.hpp"
+#include "core_telemetry/log.hpp"
+#include "http.hpp"
+#include "soubory/place.hpp"
+#include "soubory/sign_in.hpp"
+
+namespace soubory::sign_in {
+
+namespace {
+constexpr const char* kTarget = "soubory::sign_in";
+std::filesystem::path server_file() {
+    return place::dir() / "server.txt";
+}
+} // namespace
+
+void remember_server(const std::string& server) {
+    std::ofstream out(server_file(), std::ios::binary | std::ios::trunc);
+    out << server << '\n';
+}
+
+std::optional<std::string> remembered_server() {
+    std::ifstream in(server_file(), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string text = buf.str();
+    if (core_clients::utf8_lossy(text) != text)
+        return std::nullopt;
+    std::string_view s = core_clients::trim_space(text);
+    while (!s.empty() && s.back() == '/')
+        s.remove_suffix(1);
+    if (s.empty())
+        return std::nullopt;
+    return std::string(s);
+}
+
+void save(const std::string& service, const std::string& server, const DeviceTicket& ticket) {
+    if (!core_clients::native::save(service, server, {ticket.token, ticket.name}))
+        SEVO_WARN(kTarget, "the ticket was not kept; the next start signs in again");
+}
+
+void forget(const std::string& service, const std::string& server) {
+    (void)core_base::credentials::remove(service, server);
+}
+
+void sign_out(const std::string& service, const std::string& server) {
+    auto kept = core_clients::native::load(service, server);
+    forget(service, server);
+    if (!kept)
+        return;
+    // The token only travels where credentials may go.
+    if (!http::safe_for_credentials(server)) {
+        SEVO_WARN(kTarget, "the server did not end the device token",
+                  {{"error", "not sent over plain http"}});
+        return;
+    }
+    try {
+        std::thread([server, token = kept->first] {
+            http::Client client;
+            auto answer =
+                client.request("POST", server + "/auth/out", {{"authorization", "Bearer " + token}},
+                               {}, std::chrono::seconds(30));
+            std::string error;
+            if (!answer)
+                error = answer.error();
+            else if (answer->status < 200 || answer->status > 299)
+                error = "HTTP " + std::to_string(answer->status);
+            if (!error.empty())
+                SEVO_WARN(kTarget, "the server did not end the device token", {{"error", error}});
+        }).detach();
+    } catch (const std::system_error&) {
+        // The ticket is forgotten here already; only the server is not told.
+    }
+}
+
+} // namespace soubory::sign_in

@@ -1,0 +1,80 @@
+#include "soubory/place.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <system_error>
+
+namespace soubory::place {
+
+namespace {
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v)
+        return std::nullopt;
+    return std::string(v);
+}
+
+std::filesystem::path temp_dir() {
+    std::error_code ec;
+    auto p = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : p;
+}
+
+// The local offset from UTC now, in seconds; zero when it cannot be read or
+// is 26 hours or more.
+std::int64_t local_offset_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return 0;
+    long off = local.tm_gmtoff;
+    if (off <= -26 * 3600 || off >= 26 * 3600)
+        return 0;
+    return off;
+}
+
+} // namespace
+
+std::filesystem::path dir() {
+    std::filesystem::path base;
+    if (auto v = env("APPDATA"))
+        base = *v;
+    else if (auto v = env("XDG_CONFIG_HOME"))
+        base = *v;
+    else if (auto v = env("HOME"))
+        base = std::filesystem::path(*v) / ".config";
+    else
+        base = temp_dir();
+    auto folder = base / "sevo";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+std::filesystem::path default_root() {
+    std::filesystem::path base;
+    if (auto v = env("USERPROFILE"))
+        base = *v;
+    else if (auto v = env("HOME"))
+        base = *v;
+    else
+        base = temp_dir();
+    return base / "sevo";
+}
+
+std::string clock(std::int64_t secs) {
+    constexpr std::int64_t kMin = -377705116800LL, kMax = 253402300799LL;
+    if (secs < kMin || secs > kMax)
+        secs = 0;
+    std::int64_t t = secs + local_offset_now();
+    std::int64_t of_day = ((t % 86400) + 86400) % 86400;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d:%02d", static_cast<int>(of_day / 3600),
+                  static_cast<int>(of_day % 3600 / 60));
+    return buf;
+}
+
+} // namespace soubory::place

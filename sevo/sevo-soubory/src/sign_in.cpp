@@ -1,0 +1,346 @@
+#include "soubory/sign_in.hpp"
+
+#include "core_base/time.hpp"
+#include "core_clients/utf8.hpp"
+#include "http.hpp"
+#include "sign_in_steps.hpp"
+#include "soubory/place.hpp"
+#include "json/pull.hpp"
+#include "json/read.hpp"
+#include "json/write.hpp"
+
+namespace soubory::sign_in {
+
+using namespace std::chrono_literals;
+
+std::string words(const SignInError& e) {
+    using K = SignInError::Kind;
+    switch (e.kind) {
+    case K::Unreachable:
+        return "Server neodpovídá.";
+    case K::UntrustedCertificate:
+        return "Certifikát serveru není důvěryhodný.";
+    case K::NotOffered:
+        return "Tento server přihlášení nenabízí.";
+    case K::Refused:
+        return "Jméno nebo heslo nesedí.";
+    case K::TooManyAttempts:
+        return "Z tohoto místa je příliš mnoho pokusů.";
+    case K::Locked:
+        if (e.locked_until)
+            return "Účet je zamčený do " + place::clock(*e.locked_until) + ".";
+        return "Účet je zamčený.";
+    case K::ProviderFailed:
+        return "Přihlášení u poskytovatele se nepovedlo.";
+    case K::TimedOut:
+        return "Přihlášení nedoběhlo včas. Zkuste to znovu.";
+    case K::Cancelled:
+        return "";
+    case K::BrowserFailed:
+        return "Prohlížeč se nepodařilo otevřít.";
+    case K::Other:
+        return "Přihlášení se nepovedlo.";
+    }
+    return "Přihlášení se nepovedlo.";
+}
+
+// --- reading the options ------------------------------------------------------
+
+namespace {
+
+bool read_provider(json::Reader& r, Provider& p) {
+    std::string* slots[] = {&p.name, &p.display_name, &p.authorization_endpoint, &p.client_id,
+                            &p.scopes};
+    static const char* const kKeys[] = {"name", "display_name", "authorization_endpoint",
+                                        "client_id", "scopes"};
+    int c = r.skip_ws();
+    if (c == '[') {
+        if (!json::begin_seq(r, "struct Provider"))
+            return false;
+        bool first = true;
+        for (std::size_t i = 0; i < 5; ++i) {
+            auto n = json::seq_has_next(r, first);
+            if (n == json::Next::Failed)
+                return false;
+            if (n == json::Next::End)
+                return r.fail("invalid length " + std::to_string(i) +
+                              ", expected struct Provider with 5 elements");
+            if (!json::read_string(r, *slots[i]))
+                return false;
+        }
+        return json::end_seq(r);
+    }
+    if (!json::begin_map(r, "struct Provider"))
+        return false;
+    bool seen[5] = {};
+    bool first = true;
+    for (;;) {
+        auto n = json::map_has_next_key(r, first);
+        if (n == json::Next::Failed)
+            return false;
+        if (n == json::Next::End)
+            break;
+        std::string_view key;
+        if (!json::read_key(r, key))
+            return false;
+        int which = -1;
+        for (int i = 0; i < 5; ++i)
+            if (key == kKeys[i])
+                which = i;
+        std::string name(key);
+        if (!json::parse_colon(r))
+            return false;
+        if (which < 0) {
+            if (!json::skip_value(r))
+                return false;
+            continue;
+        }
+        if (seen[which])
+            return r.fail("duplicate field `" + name + "`");
+        seen[which] = true;
+        if (!json::read_string(r, *slots[which]))
+            return false;
+    }
+    if (!json::end_map(r))
+        return false;
+    for (int i = 0; i < 5; ++i)
+        if (!seen[i])
+            return r.fail(std::string("missing field `") + kKeys[i] + "`");
+    return true;
+}
+
+bool read_providers(json::Reader& r, std::vector<Provider>& out) {
+    if (!json::begin_seq(r, "a sequence"))
+        return false;
+    bool first = true;
+    for (;;) {
+        auto n = json::seq_has_next(r, first);
+        if (n == json::Next::Failed)
+            return false;
+        if (n == json::Next::End)
+            break;
+        Provider p;
+        if (!read_provider(r, p))
+            return false;
+        out.push_back(std::move(p));
+    }
+    return json::end_seq(r);
+}
+
+bool read_options_value(json::Reader& r, Options& o) {
+    int c = r.skip_ws();
+    if (c == '[') {
+        if (!json::begin_seq(r, "struct Options"))
+            return false;
+        bool first = true;
+        for (int i = 0; i < 2; ++i) {
+            auto n = json::seq_has_next(r, first);
+            if (n == json::Next::Failed)
+                return false;
+            if (n == json::Next::End)
+                return r.fail("invalid length " + std::to_string(i) +
+                              ", expected struct Options with 2 elements");
+            if (i == 0 ? !read_providers(r, o.providers) : !json::read_bool(r, o.password))
+                return false;
+        }
+        return json::end_seq(r);
+    }
+    if (!json::begin_map(r, "struct Options"))
+        return false;
+    bool seen_providers = false, seen_password = false, first = true;
+    for (;;) {
+        auto n = json::map_has_next_key(r, first);
+        if (n == json::Next::Failed)
+            return false;
+        if (n == json::Next::End)
+            break;
+        std::string_view key;
+        if (!json::read_key(r, key))
+            return false;
+        std::string name(key);
+        if (!json::parse_colon(r))
+            return false;
+        if (name == "providers") {
+            if (seen_providers)
+                return r.fail("duplicate field `providers`");
+            seen_providers = true;
+            if (!read_providers(r, o.providers))
+                return false;
+        } else if (name == "password") {
+            if (seen_password)
+                return r.fail("duplicate field `password`");
+            seen_password = true;
+            if (!json::read_bool(r, o.password))
+                return false;
+        } else if (!json::skip_value(r)) {
+            return false;
+        }
+    }
+    return json::end_map(r);
+}
+
+} // namespace
+
+core_base::Result<Options, std::string> read_options(std::string_view text) {
+    json::Reader r(text);
+    Options o;
+    if (!read_options_value(r, o) || !json::end_of_text(r))
+        return core_base::err(r.error().text());
+    return o;
+}
+
+// --- the shared steps ---------------------------------------------------------
+
+namespace steps {
+
+SignInError classify(const std::string& description) {
+    auto e = core_clients::native::unreachable(description);
+    return SignInError::of(e.kind == core_clients::native::Error::Kind::Certificate
+                               ? SignInError::Kind::UntrustedCertificate
+                               : SignInError::Kind::Unreachable);
+}
+
+core_base::Result<json::Value, SignInError> post_json(http::Client& client, const std::string& base,
+                                                      const std::string& path,
+                                                      const json::Value& body) {
+    auto answer = client.request("POST", base + path, {{"content-type", "application/json"}},
+                                 json::to_string(body), 30s);
+    if (!answer)
+        return core_base::err(classify(answer.error()));
+    long status = answer->status;
+    if (status >= 200 && status <= 299) {
+        if (answer->body_error)
+            return core_base::err(SignInError::other(*answer->body_error));
+        auto v = json::parse(answer->body);
+        if (!v)
+            return core_base::err(SignInError::other(v.error().text()));
+        return std::move(v).value();
+    }
+    if (status == 401 || status == 403)
+        return core_base::err(SignInError::of(SignInError::Kind::Refused));
+    if (status == 429)
+        return core_base::err(SignInError::of(SignInError::Kind::TooManyAttempts));
+    if (status == 423) {
+        SignInError locked = SignInError::of(SignInError::Kind::Locked);
+        auto v = json::parse(answer->body);
+        const json::Value* detail = v ? v->get("detail") : nullptr;
+        if (detail && detail->is_string() && detail->get_string().rfind("locked until ", 0) == 0) {
+            if (auto t = core_base::time::parse_rfc3339(
+                    std::string_view(detail->get_string()).substr(13)))
+                locked.locked_until =
+                    std::chrono::duration_cast<std::chrono::seconds>(t->time_since_epoch()).count();
+        }
+        return core_base::err(locked);
+    }
+    return core_base::err(SignInError::other("the server answered " + std::to_string(status)));
+}
+
+core_base::Result<std::string, SignInError> fetch_name(http::Client& client, const std::string& url,
+                                                       const std::string& token) {
+    auto answer = client.request("GET", url, {{"authorization", "Bearer " + token}}, {}, 20s);
+    if (!answer)
+        return core_base::err(classify(answer.error()));
+    // The token was not accepted, whatever the body says.
+    if (answer->status == 401)
+        return core_base::err(SignInError::of(SignInError::Kind::Refused));
+    auto v = json::parse(answer->body_error ? std::string() : answer->body);
+    if (!v)
+        return core_base::err(SignInError::other(v.error().text()));
+    const json::Value* account = v->get("account");
+    const json::Value* name = account && account->is_object() ? account->get("name") : nullptr;
+    if (!name || !name->is_string())
+        name = v->get("name");
+    if (!name || !name->is_string() || name->get_string().empty())
+        return core_base::err(SignInError::other("no name"));
+    return name->get_string();
+}
+
+core_base::Result<DeviceTicket, SignInError>
+take_token(http::Client& client, const std::string& base, const json::Value& reply) {
+    const json::Value* token = reply.get("token");
+    if (!token || !token->is_string() || token->get_string().empty())
+        return core_base::err(SignInError::other("no token"));
+    SEVO_TRY(std::string name, fetch_name(client, base + "/me", token->get_string()));
+    return DeviceTicket{token->get_string(), std::move(name)};
+}
+
+core_base::Result<DeviceTicket, SignInError>
+confirm_name(http::Client& client, const std::string& server, DeviceTicket ticket) {
+    SEVO_TRY(std::string name, fetch_name(client, server + "/api/me", ticket.token));
+    ticket.name = std::move(name);
+    return ticket;
+}
+
+} // namespace steps
+
+// --- the operations -------------------------------------------------------------
+
+core_base::Result<Options, std::string> options(const std::string& server) {
+    if (!http::safe_for_credentials(server))
+        return core_base::err(std::string(kPlainHttp));
+    http::Client client;
+    if (!client.ok())
+        return core_base::err(words(SignInError::other("")));
+    auto answer = client.request("GET", server + "/core/login/native", {}, {}, 20s);
+    if (!answer)
+        return core_base::err(words(steps::classify(answer.error())));
+    if (answer->status < 200 || answer->status > 299 || answer->body_error)
+        return core_base::err(words(SignInError::of(SignInError::Kind::NotOffered)));
+    auto o = read_options(answer->body);
+    if (!o)
+        return core_base::err(words(SignInError::of(SignInError::Kind::NotOffered)));
+    return std::move(o).value();
+}
+
+core_base::Result<SignInStep, std::string>
+password(const std::string& server, const std::string& name, const std::string& password) {
+    if (!http::safe_for_credentials(server))
+        return core_base::err(std::string(kPlainHttp));
+    http::Client client;
+    if (!client.ok())
+        return core_base::err(words(SignInError::other("")));
+    const std::string base = server + "/core";
+    auto run = [&]() -> core_base::Result<SignInStep, SignInError> {
+        SEVO_TRY(json::Value reply,
+                 steps::post_json(
+                     client, base, "/login/device",
+                     json::Object{{"name", name}, {"password", password}, {"device", "desktop"}}));
+        if (const auto* pending = reply.get("second_factor"); pending && pending->is_string())
+            return SignInStep{SignInStep::SecondFactor{pending->get_string()}};
+        SEVO_TRY(DeviceTicket first, steps::take_token(client, base, reply));
+        SEVO_TRY(DeviceTicket ticket, steps::confirm_name(client, server, std::move(first)));
+        return SignInStep{SignInStep::Signed{std::move(ticket)}};
+    };
+    auto r = run();
+    if (!r)
+        return core_base::err(words(r.error()));
+    return std::move(r).value();
+}
+
+core_base::Result<DeviceTicket, std::string>
+second_factor(const std::string& server, const std::string& pending, const std::string& code) {
+    if (!http::safe_for_credentials(server))
+        return core_base::err(std::string(kPlainHttp));
+    http::Client client;
+    if (!client.ok())
+        return core_base::err(words(SignInError::other("")));
+    const std::string base = server + "/core";
+    auto run = [&]() -> core_base::Result<DeviceTicket, SignInError> {
+        SEVO_TRY(
+            json::Value reply,
+            steps::post_json(client, base, "/login/second-factor",
+                             json::Object{{"pending", pending},
+                                          {"code", std::string(core_clients::trim_space(code))}}));
+        SEVO_TRY(DeviceTicket first, steps::take_token(client, base, reply));
+        return steps::confirm_name(client, server, std::move(first));
+    };
+    auto r = run();
+    if (!r) {
+        if (r.error().kind == SignInError::Kind::Refused)
+            return core_base::err(std::string("Kód nesedí, zkuste ho znovu."));
+        return core_base::err(words(r.error()));
+    }
+    return std::move(r).value();
+}
+
+} // namespace soubory::sign_in

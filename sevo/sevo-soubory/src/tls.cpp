@@ -1,0 +1,107 @@
+#include "soubory/tls.hpp"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <mutex>
+
+#include "soubory/tls_testing.hpp"
+
+namespace soubory::tls {
+
+namespace {
+
+std::mutex g_mu;
+std::shared_ptr<const TlsConfig> g_config;
+std::string g_test_roots;
+
+void add_roots(X509_STORE* store, const std::string& pem) {
+    if (pem.empty())
+        return;
+    BIO* b = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    while (X509* cert = PEM_read_bio_X509(b, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(store, cert);
+        X509_free(cert);
+    }
+    ERR_clear_error();
+    BIO_free(b);
+}
+
+CURLcode on_curl_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
+    const auto* pem = static_cast<const std::string*>(user);
+    add_roots(SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx)), *pem);
+    return CURLE_OK;
+}
+
+bool is_ip_literal(const std::string& host) {
+    unsigned char buf[16];
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 ||
+           inet_pton(AF_INET6, host.c_str(), buf) == 1;
+}
+
+} // namespace
+
+struct TlsConfig::Builder {
+    static std::shared_ptr<const TlsConfig> build(const std::string& extra_roots) {
+        std::shared_ptr<TlsConfig> c(new TlsConfig());
+        c->ctx_ = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_min_proto_version(c->ctx_, TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(c->ctx_, TLS1_3_VERSION);
+        SSL_CTX_set_verify(c->ctx_, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_default_verify_paths(c->ctx_);
+        c->extra_roots_pem_ = extra_roots;
+        add_roots(SSL_CTX_get_cert_store(c->ctx_), extra_roots);
+        return c;
+    }
+};
+
+TlsConfig::~TlsConfig() {
+    if (ctx_)
+        SSL_CTX_free(ctx_);
+}
+
+ssl_st* TlsConfig::new_session(const std::string& host) const {
+    SSL* ssl = SSL_new(ctx_);
+    if (!ssl)
+        return nullptr;
+    if (is_ip_literal(host)) {
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
+    } else {
+        SSL_set_tlsext_host_name(ssl, host.c_str());
+        SSL_set1_host(ssl, host.c_str());
+    }
+    return ssl;
+}
+
+void TlsConfig::apply_to_curl(void* handle) const {
+    CURL* h = static_cast<CURL*>(handle);
+    curl_easy_setopt(h, CURLOPT_SSLVERSION,
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_3));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extra_roots_pem_.empty()) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_curl_ssl_ctx);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extra_roots_pem_);
+    }
+}
+
+std::shared_ptr<const TlsConfig> sign_in_tls_config() {
+    std::lock_guard lock(g_mu);
+    if (!g_config)
+        g_config = TlsConfig::Builder::build(g_test_roots);
+    return g_config;
+}
+
+namespace testing {
+void trust_for_tests(const std::string& pem) {
+    std::lock_guard lock(g_mu);
+    g_test_roots = pem;
+    g_config.reset();
+}
+} // namespace testing
+
+} // namespace soubory::tls

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "soubory/place.hpp"
+#include "soubory/sign_in.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Env {
+    explicit Env(std::initializer_list<std::pair<const char*, const char*>> vars) {
+        for (const char* n : {"APPDATA", "XDG_CONFIG_HOME", "HOME", "USERPROFILE"})
+            ::unsetenv(n);
+        for (auto [n, v] : vars)
+            ::setenv(n, v, 1);
+    }
+    ~Env() { ::setenv("HOME", "/tmp", 1); }
+};
+
+void set_zone(const char* tz) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+}
+
+TEST(Place, ConfigFolderByTheFirstVariableSetAndCreated) {
+    auto base = fs::temp_directory_path() / ("sevo-place-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    {
+        Env env({{"HOME", base.c_str()}});
+        EXPECT_EQ(soubory::place::dir(), base / ".config" / "sevo");
+        EXPECT_TRUE(fs::is_directory(base / ".config" / "sevo"));
+    }
+    {
+        Env env({{"HOME", "/nowhere"}, {"XDG_CONFIG_HOME", (base / "x").c_str()}});
+        EXPECT_EQ(soubory::place::dir(), base / "x" / "sevo");
+    }
+    {
+        Env env({{"HOME", "/nowhere"},
+                 {"XDG_CONFIG_HOME", "/nowhere"},
+                 {"APPDATA", (base / "a").c_str()}});
+        EXPECT_EQ(soubory::place::dir(), base / "a" / "sevo");
+    }
+    {
+        Env env({});
+        EXPECT_EQ(soubory::place::dir(), fs::temp_directory_path() / "sevo");
+    }
+    {
+        Env env({{"HOME", "/Users/a"}});
+        EXPECT_EQ(soubory::place::default_root(), fs::path("/Users/a/sevo"));
+        EXPECT_FALSE(fs::exists("/Users/a/sevo"));
+        Env env2({{"HOME", "/Users/a"}, {"USERPROFILE", "/p"}});
+        EXPECT_EQ(soubory::place::default_root(), fs::path("/p/sevo"));
+    }
+    fs::remove_all(base);
+}
+
+TEST(Place, ClockTextInTheCurrentOffset) {
+    set_zone("UTC");
+    struct Case {
+        std::int64_t secs;
+        const char* text;
+    } cases[] = {{0, "0:00"},    {3300, "0:55"},           {45000, "12:30"},         {59, "0:00"},
+                 {-60, "23:59"}, {253402300800LL, "0:00"}, {-377705116801LL, "0:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(soubory::place::clock(c.secs), c.text) << c.secs;
+    set_zone("CET-1");
+    EXPECT_EQ(soubory::place::clock(82800), "0:00");
+    EXPECT_EQ(soubory::place::clock(253402300800LL), "1:00");
+    set_zone("UTC");
+}
+
+TEST(Words, OneSentencePerKind) {
+    set_zone("UTC");
+    using K = soubory::sign_in::SignInError::Kind;
+    using E = soubory::sign_in::SignInError;
+    struct Case {
+        E error;
+        const char* sentence;
+    } cases[] = {
+        {E::of(K::Unreachable), "Server neodpovídá."},
+        {E::of(K::UntrustedCertificate), "Certifikát serveru není důvěryhodný."},
+        {E::of(K::NotOffered), "Tento server přihlášení nenabízí."},
+        {E::of(K::Refused), "Jméno nebo heslo nesedí."},
+        {E::of(K::TooManyAttempts), "Z tohoto místa je příliš mnoho pokusů."},
+        {E::of(K::Locked), "Účet je zamčený."},
+        {E{K::Locked, 1893488400, {}}, "Účet je zamčený do 9:00."},
+        {E::of(K::ProviderFailed), "Přihlášení u poskytovatele se nepovedlo."},
+        {E::of(K::TimedOut), "Přihlášení nedoběhlo včas. Zkuste to znovu."},
+        {E::of(K::Cancelled), ""},
+        {E::of(K::BrowserFailed), "Prohlížeč se nepodařilo otevřít."},
+        {E::other("no token"), "Přihlášení se nepovedlo."},
+        {E::other(""), "Přihlášení se nepovedlo."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(soubory::sign_in::words(c.error), c.sentence);
+}
+
+} // namespace
