@@ -67,8 +67,10 @@ struct Queue {
 
     // What the writer takes at once.
     struct Batch {
-        // Batches up to this size keep their buffer once written.
-        static constexpr std::size_t KEPT_BYTES = std::size_t(1) << 20;
+        // Batches up to this size keep their buffer once written: a full
+        // queue of ordinary lines fits, so that a steady stream of lines
+        // neither regrows nor faults in a buffer for every batch.
+        static constexpr std::size_t KEPT_BYTES = std::size_t(32) << 20;
 
         std::string text;                            // the lines, each ended by "\n"
         std::vector<std::size_t> ends;               // where each line ends in `text`
