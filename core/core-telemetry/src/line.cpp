@@ -119,11 +119,11 @@ std::size_t utc_now_text(char (&out)[80]) {
         std::time_t tt = static_cast<std::time_t>(sec);
         std::tm tm{};
         gmtime_r(&tt, &tm);
-        int n = std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02dT%02d:%02d:%02d",
-                              tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                              tm.tm_min, tm.tm_sec);
-        prefix_len = n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof prefix - 1)
-                           : 0;
+        int n =
+            std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
+                          tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        prefix_len =
+            n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof prefix - 1) : 0;
         cached_second = sec;
     }
     std::memcpy(out, prefix, prefix_len);

@@ -222,6 +222,6 @@ TEST(ClientInit, KeptSiteDecisionsFollowReloadsAndSpans) {
             messages.push_back(l.substr(at + 11, l.find('"', at + 11) - at - 11) + " " +
                                l.substr(n + 4, 1));
     }
-    EXPECT_EQ(messages, (std::vector<std::string>{"info 1", "info 2", "debug 3", "info 3",
-                                                  "debug 5"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"info 1", "info 2", "debug 3", "info 3", "debug 5"}));
 }
