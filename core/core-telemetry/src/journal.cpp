@@ -47,35 +47,51 @@ struct Reply {
     }
 };
 
-// One queued item: a line, or a flush request when `reply` is set.
-struct Item {
-    std::string line;
-    std::shared_ptr<Reply> reply;
-};
-
-void write_stderr(const std::string& text) {
-    std::string out = text + "\n";
+void write_stderr(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 1);
+    out.append(text);
+    out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), stderr);
 }
 
 } // namespace
 
-// A bounded queue with its slots allocated up front: many senders, one
-// receiver that takes everything queued at once.
+// A bounded queue of lines: many senders, one receiver that takes everything
+// queued at once. The lines travel as one text, each ended by "\n", so that a
+// sender copies its line once under the lock and the writer hands a whole
+// batch to the file in one write; buffers go back and forth between the two
+// sides and keep their capacity.
 struct Queue {
     enum class Send { Sent, Full, Gone };
-    // Slots and writer items up to this many keep their line buffers.
-    static constexpr std::size_t KEPT_BUFFERS = 4096;
-    // Kept buffers start this large, so that ordinary lines never regrow them.
-    static constexpr std::size_t BUFFER_START = 512;
 
-    Queue() : slots(CAPACITY) {}
+    // What the writer takes at once.
+    struct Batch {
+        // Batches up to this size keep their buffer once written: a full
+        // queue of ordinary lines fits, so that a steady stream of lines
+        // neither regrows nor faults in a buffer for every batch.
+        static constexpr std::size_t KEPT_BYTES = std::size_t(32) << 20;
 
-    // Copies the line into the slot's own buffer, so that line buffers are
-    // allocated and freed on the same thread and slots keep their capacity.
-    Send send(Item& item, bool wait) {
+        std::string text;                            // the lines, each ended by "\n"
+        std::vector<std::size_t> ends;               // where each line ends in `text`
+        std::vector<std::shared_ptr<Reply>> replies; // flush requests among them
+
+        std::size_t items() const { return ends.size() + replies.size(); }
+        void clear() {
+            if (text.capacity() > KEPT_BYTES) {
+                std::string().swap(text);
+                std::vector<std::size_t>().swap(ends);
+            }
+            text.clear();
+            ends.clear();
+            replies.clear();
+        }
+    };
+
+    // Hands over a line (with `line`) or a flush request (with `reply`).
+    Send send(std::string_view line, std::shared_ptr<Reply> reply, bool wait) {
         std::unique_lock lock(mu);
-        while (count == CAPACITY && !receiver_gone) {
+        while (queued.items() == CAPACITY && !receiver_gone) {
             if (!wait)
                 return Send::Full;
             ++senders_waiting;
@@ -84,47 +100,34 @@ struct Queue {
         }
         if (receiver_gone)
             return Send::Gone;
-        Item& slot = slots[(head + count) % CAPACITY];
-        if (count < KEPT_BUFFERS && slot.line.capacity() < BUFFER_START)
-            slot.line.reserve(BUFFER_START);
-        slot.line.assign(item.line);
-        slot.reply = std::move(item.reply);
-        ++count;
+        if (reply) {
+            queued.replies.push_back(std::move(reply));
+        } else {
+            queued.text.append(line);
+            queued.text.push_back('\n');
+            queued.ends.push_back(queued.text.size());
+        }
         if (receiver_waiting)
             not_empty.notify_one();
         return Send::Sent;
     }
 
-    // Swaps every queued item into `out[0..n)` and returns n. With `wait`,
-    // waits for one first; 0 when nothing came (the senders are all gone,
-    // or nothing is queued). The buffers swapped back keep their capacity.
-    std::size_t drain(std::vector<Item>& out, bool wait) {
+    // Swaps everything queued into `out`, which must be empty. With `wait`,
+    // waits for one item first; false when nothing came (the senders are all
+    // gone, or nothing is queued).
+    bool take(Batch& out, bool wait) {
         std::unique_lock lock(mu);
-        while (wait && count == 0 && !senders_gone) {
+        while (wait && queued.items() == 0 && !senders_gone) {
             receiver_waiting = true;
             not_empty.wait(lock);
             receiver_waiting = false;
         }
-        std::size_t n = count;
-        if (out.size() < n)
-            out.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            Item& slot = slots[(head + i) % CAPACITY];
-            if (i < KEPT_BUFFERS) {
-                out[i].line.swap(slot.line);
-            } else {
-                out[i].line = std::move(slot.line);
-                slot.line = std::string();
-            }
-            out[i].reply = std::move(slot.reply);
-        }
-        // The queue is empty: start over at the first slot, so that the slots
-        // in everyday use, and their buffers, stay few.
-        head = 0;
-        count = 0;
+        if (queued.items() == 0)
+            return false;
+        std::swap(out, queued);
         if (senders_waiting)
             not_full.notify_all();
-        return n;
+        return true;
     }
 
     void close_senders() {
@@ -140,8 +143,8 @@ struct Queue {
 
     std::mutex mu;
     std::condition_variable not_empty, not_full;
-    std::vector<Item> slots;
-    std::size_t head = 0, count = 0, senders_waiting = 0;
+    Batch queued;
+    std::size_t senders_waiting = 0;
     bool receiver_waiting = false, senders_gone = false, receiver_gone = false;
 };
 
@@ -155,32 +158,27 @@ struct Sink::Sender {
 
 namespace {
 
-// An open day file behind an 8,192-byte write buffer.
+// An open day file. Writes come a batch at a time, so there is no buffer of
+// its own.
 class DayFile {
 public:
-    static constexpr std::size_t BUFFER = 8192;
-
     explicit DayFile(int fd) : fd_(fd) {}
     DayFile(const DayFile&) = delete;
-    ~DayFile() {
-        flush();
-        ::close(fd_);
-    }
+    ~DayFile() { ::close(fd_); }
 
-    bool write(const std::string& text) {
-        if (text.size() > BUFFER - len_ && !flush())
-            return false;
-        if (text.size() >= BUFFER)
-            return write_all(text.data(), text.size());
-        std::memcpy(buf_ + len_, text.data(), text.size());
-        len_ += text.size();
-        return true;
-    }
-
-    bool flush() {
-        std::size_t n = len_;
-        len_ = 0;
-        return n == 0 || write_all(buf_, n);
+    // Appends the text; on failure, the number of bytes written before it.
+    std::optional<std::size_t> write(const char* p, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t w = ::write(fd_, p + done, n - done);
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return done;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        return std::nullopt;
     }
 
     void sync() {
@@ -189,23 +187,7 @@ public:
     }
 
 private:
-    bool write_all(const char* p, std::size_t n) {
-        while (n > 0) {
-            ssize_t w = ::write(fd_, p, n);
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
-    }
-
     int fd_;
-    std::size_t len_ = 0;
-    char buf_[BUFFER];
 };
 
 std::unique_ptr<DayFile> open_day(const std::filesystem::path& folder, std::string_view app,
@@ -231,13 +213,12 @@ public:
         t_writer = true;
         date_ = utc_date(now());
         file_ = open_day(folder_, app_, date_);
-        std::vector<Item> items;
-        while (queue_->drain(items, true)) {
+        Queue::Batch batch;
+        while (queue_->take(batch, true)) {
             do {
-                for (auto& item : items)
-                    handle(item);
-                items.clear();
-            } while (queue_->drain(items, false));
+                handle(batch);
+                batch.clear();
+            } while (queue_->take(batch, false));
             end_burst();
         }
         file_.reset();
@@ -247,29 +228,50 @@ public:
     }
 
 private:
-    void handle(Item& item) {
-        if (item.reply) {
-            pending_.push_back(std::move(item.reply));
-            return;
+    // Each line goes to the day file of the date it is handled on; lines
+    // that share a file are written together.
+    void handle(Queue::Batch& batch) {
+        for (auto& r : batch.replies)
+            pending_.push_back(std::move(r));
+        const std::string& text = batch.text;
+        std::size_t run = 0, begin = 0; // the unwritten run, the current line
+        for (std::size_t end : batch.ends) {
+            Date today = utc_date(now());
+            if (today != date_ || !file_) {
+                write_run(text.data() + run, begin - run);
+                run = begin;
+                file_.reset();
+                file_ = open_day(folder_, app_, today);
+                date_ = today;
+            }
+            if (!file_) {
+                std::fwrite(text.data() + begin, 1, end - begin, stderr);
+                run = end;
+            }
+            begin = end;
         }
-        Date today = utc_date(now());
-        if (today != date_ || !file_) {
-            file_.reset();
-            file_ = open_day(folder_, app_, today);
-            date_ = today;
-        }
-        item.line.push_back('\n');
-        if (!file_ || !file_->write(item.line))
-            std::fwrite(item.line.data(), 1, item.line.size(), stderr);
+        write_run(text.data() + run, text.size() - run);
         if (echo_)
-            std::fwrite(item.line.data(), 1, item.line.size(), stdout);
+            std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+
+    // What the file does not take goes to standard error.
+    void write_run(const char* p, std::size_t n) {
+        if (n == 0)
+            return;
+        std::size_t done = 0;
+        if (file_) {
+            auto failed = file_->write(p, n);
+            if (!failed)
+                return;
+            done = *failed;
+        }
+        std::fwrite(p + done, 1, n - done, stderr);
     }
 
     void end_burst() {
-        if (file_) {
-            file_->flush();
+        if (file_)
             file_->sync();
-        }
         if (echo_)
             std::fflush(stdout);
         for (auto& r : pending_)
@@ -296,22 +298,16 @@ int digits(std::string_view s, std::size_t& at, std::size_t max) {
 
 } // namespace
 
-void Sink::write(std::string line) const {
-    if (!sender_) {
+void Sink::write(std::string_view line) const {
+    if (!sender_ || sender_->queue->send(line, nullptr, !t_writer) != Queue::Send::Sent)
         write_stderr(line);
-        return;
-    }
-    Item item{std::move(line), nullptr};
-    if (sender_->queue->send(item, !t_writer) != Queue::Send::Sent)
-        write_stderr(item.line);
 }
 
 void Sink::flush() const {
     if (!sender_ || t_writer)
         return;
     auto reply = std::make_shared<Reply>();
-    Item item{{}, reply};
-    if (sender_->queue->send(item, true) != Queue::Send::Sent)
+    if (sender_->queue->send({}, reply, true) != Queue::Send::Sent)
         return;
     reply->wait();
 }

@@ -1,9 +1,12 @@
 #include "core_telemetry/line.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "render.hpp"
 #include "json/write.hpp"
@@ -62,60 +65,10 @@ bool long_token(std::string_view word) {
     return word.size() - u > 40;
 }
 
-bool lifted_name(std::string_view name) {
-    return name == "tenant" || name == "account" || name == "trace_id" || name == "request_id";
-}
-
-// "2026-12-16T09:15:02.041Z"; the text up to the seconds is kept per thread
-// and remade only when the second changes.
-std::string utc_now_text() {
-    using namespace std::chrono;
-    thread_local long long cached_second = -1;
-    thread_local char prefix[64];
-    auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    long long sec = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    int millis = static_cast<int>(ms - sec * 1000);
-    if (sec != cached_second) {
-        std::time_t tt = static_cast<std::time_t>(sec);
-        std::tm tm{};
-        gmtime_r(&tt, &tm);
-        std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
-                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-        cached_second = sec;
-    }
-    char out[80];
-    std::snprintf(out, sizeof out, "%s.%03dZ", prefix, millis);
-    return out;
-}
-
-} // namespace
-
-bool secret(std::string_view name) {
-    for (std::string_view word : SECRET_WORDS) {
-        if (same_lower(name, word))
-            return true;
-        if (name.size() > word.size() && same_lower(name.substr(name.size() - word.size()), word)) {
-            char before = name[name.size() - word.size() - 1];
-            if (before == '_' || before == '.')
-                return true;
-        }
-    }
-    return false;
-}
-
-std::string scrub(std::string text) {
-    const std::string_view s = text;
-    std::string out;
-    std::size_t copied = 0; // input up to here is in `out`
-    bool changed = false;
-    auto mask = [&](std::size_t from, std::size_t to) {
-        if (!changed)
-            out.reserve(s.size());
-        changed = true;
-        out.append(s.substr(copied, from - copied));
-        out.append(MASK);
-        copied = to;
-    };
+// Calls `mask(from, to)` for every secret in the text, in order: the value
+// after "bearer ", the value after a secret name and "=", long prefixed
+// tokens.
+template <class Mask> void find_secrets(std::string_view s, Mask mask) {
     std::size_t i = 0;
     while (i < s.size()) {
         if (!word_char(s[i])) {
@@ -146,6 +99,269 @@ std::string scrub(std::string text) {
         if (long_token(word))
             mask(start, i);
     }
+}
+
+bool lifted_name(std::string_view name) {
+    return name == "tenant" || name == "account" || name == "trace_id" || name == "request_id";
+}
+
+// "2026-12-16T09:15:02.041Z" into `out`, returning its length; the text up
+// to the seconds is kept per thread and remade only when the second changes.
+std::size_t utc_now_text(char (&out)[80]) {
+    using namespace std::chrono;
+    thread_local long long cached_second = -1;
+    thread_local char prefix[64];
+    thread_local std::size_t prefix_len = 0;
+    auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    long long sec = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    int millis = static_cast<int>(ms - sec * 1000);
+    if (sec != cached_second) {
+        std::time_t tt = static_cast<std::time_t>(sec);
+        std::tm tm{};
+        gmtime_r(&tt, &tm);
+        int n =
+            std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
+                          tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        prefix_len =
+            n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof prefix - 1) : 0;
+        cached_second = sec;
+    }
+    std::memcpy(out, prefix, prefix_len);
+    char* p = out + prefix_len;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + millis / 100);
+    *p++ = static_cast<char>('0' + millis / 10 % 10);
+    *p++ = static_cast<char>('0' + millis % 10);
+    *p++ = 'Z';
+    return static_cast<std::size_t>(p - out);
+}
+
+// JSON text of a string, with its secrets masked.
+void write_scrubbed(std::string& out, std::string_view text) {
+    bool found = false;
+    find_secrets(text, [&](std::size_t, std::size_t) { found = true; });
+    if (found)
+        json::write_string(out, scrub(std::string(text)));
+    else
+        json::write_string(out, text);
+}
+
+// JSON text of a field value as the insert step leaves it: a secret name
+// masks the value, strings are scrubbed.
+void write_redacted(std::string& out, std::string_view name, const log::Value& v) {
+    if (secret(name)) {
+        json::write_string(out, MASK);
+        return;
+    }
+    using K = log::Value::Kind;
+    switch (v.kind()) {
+    case K::F64:
+        json::write_f64(out, v.f64()); // null when not finite
+        return;
+    case K::I64:
+        json::write_number(out, json::Number::from_i64(v.i64()));
+        return;
+    case K::U64:
+        json::write_number(out, json::Number::from_u64(v.u64()));
+        return;
+    case K::I128:
+        write_scrubbed(out, render::int128(v.i128()));
+        return;
+    case K::U128:
+        write_scrubbed(out, render::uint128(v.u128()));
+        return;
+    case K::Bool:
+        out.append(v.boolean() ? "true" : "false");
+        return;
+    case K::Bytes:
+        write_scrubbed(out, render::bytes(v.text()));
+        return;
+    case K::Text:
+    case K::Error:
+    case K::Debug:
+        write_scrubbed(out, v.text());
+        return;
+    }
+    out.append("null");
+}
+
+// The top-level keys of a line between "instance" and "target", in the
+// order they first appear, each with the JSON text of its latest value.
+// Names and values are kept as ranges of one text, so that a buffer kept per
+// thread serves every line.
+class Lifted {
+public:
+    void clear() {
+        text_.clear();
+        keys_.clear();
+    }
+
+    // Starts the value of a key: a new key goes last, a known one keeps its
+    // place. The value's JSON text is then appended to the returned string,
+    // and `done` closes it.
+    std::string& set(std::string_view name) {
+        current_ = keys_.size();
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (name_of(keys_[i]) == name)
+                current_ = i;
+        if (current_ == keys_.size()) {
+            std::size_t from = text_.size();
+            text_.append(name);
+            keys_.push_back({from, text_.size(), 0, 0});
+        }
+        keys_[current_].value_from = text_.size();
+        return text_;
+    }
+    void done() { keys_[current_].value_to = text_.size(); }
+
+    // Appends ',"name":value' for every key.
+    void write(std::string& out) const {
+        for (const Key& k : keys_) {
+            out += ',';
+            json::write_string(out, name_of(k));
+            out += ':';
+            out.append(text_, k.value_from, k.value_to - k.value_from);
+        }
+    }
+
+    std::size_t capacity() const { return text_.capacity(); }
+
+private:
+    struct Key {
+        std::size_t name_from, name_to, value_from, value_to;
+    };
+    std::string_view name_of(const Key& k) const {
+        return std::string_view(text_).substr(k.name_from, k.name_to - k.name_from);
+    }
+
+    std::string text_;
+    std::vector<Key> keys_;
+    std::size_t current_ = 0;
+};
+
+// Whether a field goes to the top level of the line.
+bool top_level(std::string_view name) {
+    return name == "message" || lifted_name(name);
+}
+
+// The JSON line of an event: the fixed keys, the lifted values (span values
+// from the outermost span in, inner values winning in place, then the
+// message and the event's own lifted fields), the target and the remaining
+// fields (a repeated name keeps its first place and takes its last value).
+void write_line(std::string& out, Lifted& lifted, const void* layer, std::string_view app,
+                std::string_view host, const pipeline::Event& event, std::string_view time) {
+    lifted.clear();
+    const log::SpanData* chain[64];
+    std::size_t depth = 0;
+    for (const log::SpanData* s = event.span; s && depth < std::size(chain); s = s->parent.get())
+        chain[depth++] = s;
+    while (depth > 0) {
+        const log::SpanData* s = chain[--depth];
+        std::shared_lock lock(s->mu);
+        if (auto record = s->extension<Fields>(layer))
+            for (const auto& [name, value] : record->object()) {
+                json::write(lifted.set(name), value);
+                lifted.done();
+            }
+    }
+    write_redacted(lifted.set("message"), "message", log::Value(event.message));
+    lifted.done();
+    bool plain = false;
+    for (const auto& f : event.fields) {
+        if (top_level(f.name)) {
+            write_redacted(lifted.set(f.name), f.name, f.value);
+            lifted.done();
+        } else {
+            plain = true;
+        }
+    }
+
+    out += "{\"time\":";
+    json::write_string(out, time);
+    out += ",\"level\":";
+    json::write_string(out, log::name(event.level));
+    out += ",\"product\":";
+    json::write_string(out, app);
+    out += ",\"instance\":";
+    json::write_string(out, host);
+    lifted.write(out);
+    out += ",\"target\":";
+    json::write_string(out, event.target);
+    if (plain) {
+        out += ",\"fields\":{";
+        const log::Field* fields = event.fields.begin();
+        const std::size_t n = event.fields.size();
+        bool first = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string_view name = fields[i].name;
+            if (top_level(name))
+                continue;
+            bool seen = false;
+            for (std::size_t j = 0; j < i && !seen; ++j)
+                seen = fields[j].name == name;
+            if (seen)
+                continue;
+            std::size_t last = i;
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (fields[j].name == name)
+                    last = j;
+            if (!first)
+                out += ',';
+            first = false;
+            json::write_string(out, name);
+            out += ':';
+            write_redacted(out, name, fields[last].value);
+        }
+        out += '}';
+    }
+    out += '}';
+}
+
+// Per-thread buffers of the lines being built.
+struct LineBuffers {
+    // Buffers grown past this by one long line are given back.
+    static constexpr std::size_t KEPT = 64 * 1024;
+
+    std::string line;
+    Lifted lifted;
+    bool busy = false;
+
+    void trim() {
+        if (line.capacity() > KEPT)
+            std::string().swap(line);
+        if (lifted.capacity() > KEPT)
+            lifted = Lifted();
+    }
+};
+
+} // namespace
+
+bool secret(std::string_view name) {
+    for (std::string_view word : SECRET_WORDS) {
+        if (same_lower(name, word))
+            return true;
+        if (name.size() > word.size() && same_lower(name.substr(name.size() - word.size()), word)) {
+            char before = name[name.size() - word.size() - 1];
+            if (before == '_' || before == '.')
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string scrub(std::string text) {
+    const std::string_view s = text;
+    std::string out;
+    std::size_t copied = 0; // input up to here is in `out`
+    bool changed = false;
+    find_secrets(s, [&](std::size_t from, std::size_t to) {
+        if (!changed)
+            out.reserve(s.size());
+        changed = true;
+        out.append(s.substr(copied, from - copied));
+        out.append(MASK);
+        copied = to;
+    });
     if (!changed)
         return text;
     out.append(s.substr(copied));
@@ -256,61 +472,33 @@ void JournalLayer::on_record(log::SpanData& span, log::FieldList values) {
 }
 
 std::string JournalLayer::line_for(const pipeline::Event& event, std::string_view time) const {
-    // The lifted values in the order they first appear: span values from the
-    // outermost span in (inner values win in place), then the event's own.
-    json::Object lifted_values;
-    lifted_values.reserve(6);
-    const log::SpanData* chain[64];
-    std::size_t depth = 0;
-    for (const log::SpanData* s = event.span; s && depth < std::size(chain); s = s->parent.get())
-        chain[depth++] = s;
-    while (depth > 0) {
-        const log::SpanData* s = chain[--depth];
-        std::shared_lock lock(s->mu);
-        if (auto record = s->extension<Fields>(this))
-            for (const auto& [name, value] : record->object())
-                lifted_values.set(name, value);
-    }
-    lifted_values.set("message", Fields::redacted("message", json::Value(event.message)));
-    Fields fields;
-    fields.object().reserve(event.fields.size());
-    for (const auto& f : event.fields) {
-        if (f.name == "message" || lifted_name(f.name))
-            lifted_values.set(std::string(f.name),
-                              Fields::redacted(f.name, Fields::to_json(f.value)));
-        else
-            fields.record(f);
-    }
-
-    // The fixed keys are written straight; the rest by the JSON writer.
     std::string out;
-    out.reserve(256);
-    out += "{\"time\":";
-    json::write_string(out, time);
-    out += ",\"level\":";
-    json::write_string(out, log::name(event.level));
-    out += ",\"product\":";
-    json::write_string(out, app_);
-    out += ",\"instance\":";
-    json::write_string(out, host_);
-    for (const auto& [name, value] : lifted_values) {
-        out += ',';
-        json::write_string(out, name);
-        out += ':';
-        json::write(out, value);
-    }
-    out += ",\"target\":";
-    json::write_string(out, event.target);
-    if (!fields.object().empty()) {
-        out += ",\"fields\":";
-        json::write(out, json::Value(std::move(fields.object())));
-    }
-    out += '}';
+    Lifted lifted;
+    write_line(out, lifted, this, app_, host_, event, time);
     return out;
 }
 
 void JournalLayer::on_event(const pipeline::Event& event) {
-    sink_.write(line_for(event, utc_now_text()));
+    char time[80];
+    std::string_view now(time, utc_now_text(time));
+    thread_local LineBuffers buffers;
+    if (buffers.busy) {
+        // An event raised while this thread builds a line (a panic on the
+        // way) gets buffers of its own.
+        sink_.write(line_for(event, now));
+        return;
+    }
+    struct Busy {
+        LineBuffers& b;
+        explicit Busy(LineBuffers& b) : b(b) { b.busy = true; }
+        ~Busy() {
+            b.busy = false;
+            b.trim();
+        }
+    } busy(buffers);
+    buffers.line.clear();
+    write_line(buffers.line, buffers.lifted, this, app_, host_, event, now);
+    sink_.write(buffers.line);
 }
 
 } // namespace core_telemetry::line

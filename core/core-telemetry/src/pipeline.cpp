@@ -4,6 +4,7 @@
 
 namespace core_telemetry::log::detail {
 std::atomic<std::uint8_t> g_most_verbose{filter::OFF};
+std::atomic<std::uint64_t> g_generation{1};
 } // namespace core_telemetry::log::detail
 
 namespace core_telemetry::pipeline {
@@ -15,6 +16,28 @@ constexpr std::uint8_t NARROWED_NONE = 255;
 std::atomic<Pipeline*> g_global{nullptr};
 thread_local std::shared_ptr<Pipeline> t_scoped;
 thread_local std::shared_ptr<log::SpanData> t_current;
+
+// A logging site's decision depends on its level and target alone while no
+// pipeline is in force on a single thread and no span narrows the filter;
+// only then do sites keep it.
+std::atomic<std::size_t> g_scoped{0};
+std::atomic<std::size_t> g_narrowing{0};
+
+// Sites drop the decisions they keep.
+void new_generation() {
+    log::detail::g_generation.fetch_add(1);
+}
+
+void set_narrowed(log::SpanData& span, std::uint8_t level) {
+    std::uint8_t old = span.narrowed.exchange(level);
+    bool was = old != NARROWED_NONE, is = level != NARROWED_NONE;
+    if (is && !was) {
+        if (g_narrowing.fetch_add(1) == 0)
+            new_generation();
+    } else if (was && !is) {
+        g_narrowing.fetch_sub(1);
+    }
+}
 
 const Pipeline* current_pipeline() {
     if (t_scoped)
@@ -68,6 +91,20 @@ bool Pipeline::enabled(log::Level level, std::string_view target, const log::Spa
     return filter_->read([&](const filter::Filter& f) { return decide(f, level, target, span); });
 }
 
+bool Pipeline::enabled(log::CallSite& site, log::Level level, std::string_view target,
+                       const log::SpanData* span) const {
+    return filter_->read([&](const filter::Filter& f) {
+        // Read under the filter's lock, which a reload holds while it moves to
+        // the next generation; read before the counts, which move first.
+        std::uint64_t generation = log::detail::g_generation.load();
+        bool keep = g_scoped.load() == 0 && g_narrowing.load() == 0;
+        bool on = decide(f, level, target, span);
+        if (keep)
+            site.keep(generation, level, on);
+        return on;
+    });
+}
+
 void Pipeline::event(const Event& e) const {
     for (const auto& layer : layers_)
         layer->on_event(e);
@@ -85,7 +122,7 @@ std::shared_ptr<log::SpanData> Pipeline::new_span(const log::Site& site, std::st
     add_values(span->values, values);
     bool on = filter_->read([&](const filter::Filter& f) {
         std::uint8_t narrowed = narrowed_level(f, *span);
-        span->narrowed.store(narrowed, std::memory_order_relaxed);
+        set_narrowed(*span, narrowed);
         return narrowed != NARROWED_NONE || decide(f, site.level, site.target, span->parent.get());
     });
     if (!on)
@@ -103,7 +140,7 @@ void Pipeline::record(log::SpanData& span, log::FieldList values) const {
     }
     filter_->read([&](const filter::Filter& f) {
         std::shared_lock lock(span.mu);
-        span.narrowed.store(narrowed_level(f, span), std::memory_order_relaxed);
+        set_narrowed(span, narrowed_level(f, span));
         return 0;
     });
     for (const auto& layer : layers_)
@@ -121,6 +158,7 @@ bool install_global(std::shared_ptr<Pipeline> p) {
     keep = new std::shared_ptr<Pipeline>(std::move(p));
     widen_hint((*keep)->filter()->read([](const filter::Filter& f) { return f.most_verbose(); }));
     g_global.store(keep->get(), std::memory_order_release);
+    new_generation();
     return true;
 }
 
@@ -129,12 +167,15 @@ bool global_installed() {
 }
 
 ScopedDefault::ScopedDefault(std::shared_ptr<Pipeline> p) : previous_(std::move(t_scoped)) {
+    g_scoped.fetch_add(1);
+    new_generation();
     widen_hint(p->filter()->read([](const filter::Filter& f) { return f.most_verbose(); }));
     t_scoped = std::move(p);
 }
 
 ScopedDefault::~ScopedDefault() {
     t_scoped = std::move(previous_);
+    g_scoped.fetch_sub(1);
 }
 
 } // namespace core_telemetry::pipeline
@@ -146,6 +187,7 @@ void Reloadable::reload(Filter f) {
     {
         std::unique_lock lock(mu_);
         filter_ = std::move(f);
+        pipeline::new_generation();
     }
     pipeline::widen_hint(t);
 }
@@ -156,6 +198,11 @@ namespace core_telemetry::log {
 
 using pipeline::current_pipeline;
 using pipeline::t_current;
+
+SpanData::~SpanData() {
+    if (narrowed.load() != pipeline::NARROWED_NONE)
+        pipeline::g_narrowing.fetch_sub(1);
+}
 
 const char* name(Level level) {
     switch (level) {
@@ -192,15 +239,37 @@ bool enabled(Level level, std::string_view target) {
     return p && p->enabled(level, target, t_current.get());
 }
 
+namespace {
+const SpanData* parent_span(const Parent& parent) {
+    switch (parent.kind) {
+    case Parent::Kind::Current:
+        return t_current.get();
+    case Parent::Kind::Explicit:
+        return parent.span ? parent.span->data().get() : nullptr;
+    case Parent::Kind::Root:
+        return nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
 void emit(const Site& site, std::string_view message, FieldList fields, Parent parent) {
     const auto* p = current_pipeline();
     if (!p)
         return;
-    const SpanData* span = parent.kind == Parent::Kind::Current ? t_current.get()
-                           : parent.kind == Parent::Kind::Root  ? nullptr
-                           : parent.span                        ? parent.span->data().get()
-                                                                : nullptr;
+    const SpanData* span = parent_span(parent);
     if (!p->enabled(site.level, site.target, span))
+        return;
+    p->event({site.level, site.target, site.file, site.line, message, fields, span});
+}
+
+void emit(CallSite& call_site, const Site& site, std::string_view message, FieldList fields,
+          Parent parent) {
+    const auto* p = current_pipeline();
+    if (!p)
+        return;
+    const SpanData* span = parent_span(parent);
+    if (!call_site.known_on(site.level) && !p->enabled(call_site, site.level, site.target, span))
         return;
     p->event({site.level, site.target, site.file, site.line, message, fields, span});
 }

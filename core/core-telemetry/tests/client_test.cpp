@@ -178,3 +178,50 @@ TEST(ClientInit, TerminalGetsConsoleLinesColouredUnlessNoColor) {
         EXPECT_EQ(journal_lines(tmp.path).size(), 1u);
     }
 }
+
+// Logging sites keep the filter's decision; a reload, or a span that narrows
+// the filter, must still change what they record.
+CHILD_SCENARIO(kept_decisions) {
+    auto t = client::init(options(dir));
+    if (!t)
+        return 10;
+    auto reload = [&](const char* text) {
+        t->filter.lock()->reload(core_telemetry::filter::Filter::parse(text).value());
+    };
+    auto debug_site = [](int n) { SEVO_DEBUG("core_x", "debug", {{"n", n}}); };
+    auto info_site = [](int n) { SEVO_INFO("core_x", "info", {{"n", n}}); };
+    for (int n : {1, 2}) {
+        debug_site(n); // dropped, and kept as dropped
+        info_site(n);  // recorded, and kept as recorded
+    }
+    reload("warn,core_x=debug");
+    debug_site(3);
+    info_site(3);
+    reload("warn,[sync]=debug");
+    debug_site(4);
+    {
+        auto span = SEVO_SPAN_AT(Level::Warn, "core_y", "sync");
+        auto entered = span.enter();
+        debug_site(5); // inside a span that lets debug through
+    }
+    debug_site(6);
+    info_site(6);
+    return 0;
+}
+
+TEST(ClientInit, KeptSiteDecisionsFollowReloadsAndSpans) {
+    support::TempDir tmp;
+    auto run = support::run_child("kept_decisions", tmp.path,
+                                  {{"HOSTNAME=box"}, {"COMPUTERNAME", "SEVO_LOG"}});
+    ASSERT_EQ(exit_code(run.status), 0) << run.err;
+    std::vector<std::string> messages;
+    for (const auto& l : journal_lines(tmp.path)) {
+        auto at = l.find(R"("message":")");
+        auto n = l.find(R"("n":)");
+        if (at != std::string::npos && n != std::string::npos)
+            messages.push_back(l.substr(at + 11, l.find('"', at + 11) - at - 11) + " " +
+                               l.substr(n + 4, 1));
+    }
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"info 1", "info 2", "debug 3", "info 3", "debug 5"}));
+}

@@ -32,10 +32,11 @@ public:
     Sink() = default;
 
     // Hands one line (without line end) to the writer, waiting while the
-    // queue is full. On the writer's own thread it never waits: a line that
-    // finds the queue full goes to standard error. When the writer is gone
-    // the line goes to standard error.
-    void write(std::string line) const;
+    // queue is full; the text is copied, so the caller may reuse its buffer.
+    // On the writer's own thread it never waits: a line that finds the queue
+    // full goes to standard error. When the writer is gone the line goes to
+    // standard error.
+    void write(std::string_view line) const;
     // Waits, without a time limit, until everything sent before is written
     // and synced; returns at once when the writer is gone. Must not be
     // called on the "core-journal" thread.

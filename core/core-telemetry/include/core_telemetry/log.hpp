@@ -9,7 +9,8 @@
 //
 // The macros test one process-wide atomic level before they evaluate their
 // arguments, so an event that no filter could let through costs a load and
-// a compare. Everything heavier lives in the .cpp files.
+// a compare; a site then keeps the filter's decision for its target until
+// the filter changes. Everything heavier lives in the .cpp files.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,15 @@ namespace detail {
 // The most verbose level that anything installed may let through, as a
 // number of Level; 5 lets nothing through.
 extern std::atomic<std::uint8_t> g_most_verbose;
+// Changes whenever a decision that a logging site keeps may no longer hold:
+// a filter is reloaded, a pipeline is installed or put in force on a thread,
+// a span starts to narrow the filter.
+extern std::atomic<std::uint64_t> g_generation;
+
+// Whether a target expression is a constant array of characters (a string
+// literal): only then may a logging site keep its decision.
+template <class T> inline constexpr bool fixed_target = false;
+template <std::size_t N> inline constexpr bool fixed_target<const char (&)[N]> = true;
 } // namespace detail
 
 // The cheap first test of every logging site.
@@ -38,6 +48,35 @@ inline bool might_record(Level level) {
     return static_cast<std::uint8_t>(level) >=
            detail::g_most_verbose.load(std::memory_order_relaxed);
 }
+
+// The filter's decision for one logging site (one level and target), kept
+// until the generation changes; only kept while it depends on the level and
+// target alone.
+class CallSite {
+public:
+    // The second test of a logging site: true when the site's events are
+    // known to be dropped.
+    bool known_off(Level level) const {
+        return state_.load(std::memory_order_relaxed) == key(level, false);
+    }
+    bool known_on(Level level) const {
+        return state_.load(std::memory_order_relaxed) == key(level, true);
+    }
+    // Keeps a decision made at a generation.
+    void keep(std::uint64_t generation, Level level, bool on) {
+        state_.store(key(generation, level, on), std::memory_order_relaxed);
+    }
+
+private:
+    static std::uint64_t key(std::uint64_t generation, Level level, bool on) {
+        return generation << 4 | static_cast<std::uint64_t>(level) << 1 | (on ? 1 : 0);
+    }
+    static std::uint64_t key(Level level, bool on) {
+        return key(detail::g_generation.load(std::memory_order_relaxed), level, on);
+    }
+    // 0, which no generation makes, until a decision is kept.
+    std::atomic<std::uint64_t> state_{0};
+};
 
 // Field values of kinds that JSON does not have.
 struct Bytes {
@@ -180,6 +219,9 @@ bool enabled(Level level, std::string_view target);
 
 void emit(const Site& site, std::string_view message, FieldList fields = {},
           Parent parent = Parent::current());
+// The same for a logging site that keeps the filter's decision.
+void emit(CallSite& call_site, const Site& site, std::string_view message, FieldList fields = {},
+          Parent parent = Parent::current());
 
 Span new_span(const Site& site, std::string_view name, FieldList fields = {},
               Parent parent = Parent::current());
@@ -189,11 +231,23 @@ Span current_span();
 
 } // namespace core_telemetry::log
 
+// A target that is a string literal lets the site keep the filter's
+// decision, so that an event dropped for its target costs two loads more.
 #define SEVO_EVENT(level, target, message, ...)                                                    \
     do {                                                                                           \
-        if (::core_telemetry::log::might_record(level))                                            \
-            ::core_telemetry::log::emit({level, target, __FILE__, __LINE__},                       \
-                                        message __VA_OPT__(, ) __VA_ARGS__);                       \
+        const ::core_telemetry::log::Level sevo_level_ = (level);                                  \
+        if (::core_telemetry::log::might_record(sevo_level_)) {                                    \
+            if constexpr (::core_telemetry::log::detail::fixed_target<decltype((target))>) {       \
+                static ::core_telemetry::log::CallSite sevo_site_;                                 \
+                if (!sevo_site_.known_off(sevo_level_))                                            \
+                    ::core_telemetry::log::emit(sevo_site_,                                        \
+                                                {sevo_level_, target, __FILE__, __LINE__},         \
+                                                message __VA_OPT__(, ) __VA_ARGS__);               \
+            } else {                                                                               \
+                ::core_telemetry::log::emit({sevo_level_, target, __FILE__, __LINE__},             \
+                                            message __VA_OPT__(, ) __VA_ARGS__);                   \
+            }                                                                                      \
+        }                                                                                          \
     } while (0)
 
 #define SEVO_TRACE(target, message, ...)                                                           \

@@ -17,13 +17,19 @@
 namespace core_telemetry::log {
 
 struct SpanData {
+    SpanData() = default;
+    SpanData(const SpanData&) = delete;
+    SpanData& operator=(const SpanData&) = delete;
+    ~SpanData();
+
     std::uint64_t id = 0;
     Level level = Level::Info;
     std::string target;
     std::string name;
     std::shared_ptr<SpanData> parent;
     // The level of the span directive that matches this span, NARROWED_NONE
-    // when none does; events inside take the innermost such level.
+    // when none does; events inside take the innermost such level. Set
+    // through the pipeline, which counts the spans that narrow.
     std::atomic<std::uint8_t> narrowed{255};
 
     // What the span recorded, as texts (for the filter and the console);
@@ -80,6 +86,9 @@ public:
              std::vector<std::unique_ptr<Layer>> layers);
 
     bool enabled(log::Level level, std::string_view target, const log::SpanData* span) const;
+    // The same, and the logging site keeps the decision when it may.
+    bool enabled(log::CallSite& site, log::Level level, std::string_view target,
+                 const log::SpanData* span) const;
     void event(const Event& e) const;
     std::shared_ptr<log::SpanData> new_span(const log::Site& site, std::string_view name,
                                             log::FieldList values,
