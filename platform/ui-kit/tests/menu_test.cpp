@@ -252,3 +252,33 @@ TEST(Dialog, LayerAlertAndConfirm) {
     EXPECT_EQ(log.back(), "closed");
     EXPECT_FALSE(w.find("settings"));
 }
+
+// An entry's action goes to the menu's action target, not to where focus was.
+TEST(Menu, ActionsGoToTheTarget) {
+    Fixture f;
+    f.t.app().register_action<Archive>();
+    ui::FocusHandle target;
+    std::vector<std::string> got;
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(
+            ui::div()
+                .flex_col()
+                .child(ui::div()
+                           .id("target")
+                           .track_focus(target)
+                           .h(ui::px(20))
+                           .w(ui::px(20))
+                           .on_action<Archive>([&](const Archive&, ui::Window&, ui::App&) {
+                               got.push_back("target");
+                           }))
+                .child(DropdownMenu("m")
+                           .trigger(Button("m-button").label("Menu"))
+                           .menu([&](PopupMenu& m, ui::Window&, ui::App&) {
+                               m.action_target(target).entry("Archivovat", Archive());
+                           })));
+    });
+    w.click("m-button");
+    w.click("m-menu-item-0");
+    EXPECT_EQ(got, (std::vector<std::string>{"target"}));
+    EXPECT_TRUE(w.window().is_focused(target));
+}
