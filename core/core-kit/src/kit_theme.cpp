@@ -35,7 +35,7 @@ Hsla selection() {
     return fade(0x5F7434, luminance < 128.0f ? 0.32f : 0.4f);
 }
 
-void write_colors(KitColors &k) {
+void write_colors(KitColors& k) {
     k.button = family(0xFDFDFC, 0xF4F4F3, 0x1D1C1D, solid(0xF4F4F3));
     k.primary_button = k.info_button = k.success_button = strong(0x5F7434);
     k.primary = k.info = k.success = strong(0x5F7434);
@@ -135,7 +135,7 @@ std::uint32_t theme_key() {
     return key;
 }
 
-void build_kit_theme(KitTheme &theme) {
+void build_kit_theme(KitTheme& theme) {
     theme.font_family = ".SystemUIFont";
     theme.mono_font_family = "JetBrains Mono";
     theme.font_size = scaled(14);
@@ -146,11 +146,11 @@ void build_kit_theme(KitTheme &theme) {
     write_colors(theme.colors);
 }
 
-void sync_kit(KitHost &host) {
+void sync_kit(KitHost& host) {
     const std::uint32_t key = theme_key();
     if (SYNCED.exchange(key, std::memory_order_relaxed) == key)
         return;
-    KitTheme &theme = host.theme_for_change();
+    KitTheme& theme = host.theme_for_change();
     const KitTheme before = theme;
     build_kit_theme(theme);
     host.reconcile(theme.colors, before.colors, before);

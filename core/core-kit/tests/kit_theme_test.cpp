@@ -13,11 +13,11 @@ struct FakeHost : KitHost {
     int changes = 0, reconciles = 0, ui_fonts = 0, mono_fonts = 0, bases = 0, refreshes = 0;
     KitColors reconciled_before;
 
-    KitTheme &theme_for_change() override {
+    KitTheme& theme_for_change() override {
         ++changes;
         return theme;
     }
-    void reconcile(const KitColors &now, const KitColors &before, const KitTheme &) override {
+    void reconcile(const KitColors& now, const KitColors& before, const KitTheme&) override {
         ++reconciles;
         EXPECT_EQ(now, theme.colors);
         reconciled_before = before;
@@ -88,7 +88,7 @@ TEST_F(KitThemeTest, SyncRebuildsOnlyOnKeyChange) {
 
 TEST_F(KitThemeTest, ColoursFollowTheTheme) {
     struct Case {
-        const char *name;
+        const char* name;
         std::array<std::uint8_t, 4> rail;
         std::uint32_t background;
         float selection_alpha, overlay_alpha;
@@ -99,7 +99,7 @@ TEST_F(KitThemeTest, ColoursFollowTheTheme) {
         {"dark palette", {0, 1, 8, 0}, 0x2E3440, 81, 153},
         {"light palette", {0, 0, 1, 0}, 0xF3EEE4, 102, 71},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RAIL = c.rail;
         KitTheme theme;
@@ -137,7 +137,7 @@ TEST_F(KitThemeTest, SizesFollowTheScale) {
         {80, 11.2f, 10.4f, 6.4f, 9.6f},
         {110, 15.4f, 14.3f, 8.8f, 13.2f},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCALE = c.scale;
         KitTheme theme;
         build_kit_theme(theme);

@@ -23,7 +23,8 @@ struct Names : kit::ListDelegate {
 
 // Icons drawn as simple shapes, so the gallery needs no asset files.
 inline std::optional<std::string> icon_source(std::string_view path) {
-    if (path.substr(0, 6) != "icons/") return std::nullopt;
+    if (path.substr(0, 6) != "icons/")
+        return std::nullopt;
     return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
                        "<circle cx='8' cy='8' r='5' fill='black'/></svg>");
 }
@@ -39,8 +40,12 @@ struct Gallery {
         g.name = kit::InputState::create(app, {false, false, false, "Jméno"});
         g.password = kit::InputState::create(app, {false, true, false, "Heslo"});
         g.notes = kit::InputState::create(app, {true, false, false, "Poznámka"});
-        (void)g.name.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) { s.set_value("Jana Nováková", cx); });
-        (void)g.password.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) { s.set_value("tajné", cx); });
+        (void)g.name.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) {
+            s.set_value("Jana Nováková", cx);
+        });
+        (void)g.password.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) {
+            s.set_value("tajné", cx);
+        });
         return g;
     }
 
@@ -70,29 +75,48 @@ struct Gallery {
                            .child(Button("g-disabled").label("Nelze").disabled())
                            .child(Button("g-small").label("Malé").size(kit::ButtonSize::Small))
                            .child(Button("g-ribbon").label("Nová").icon("mail").ribbon());
-        auto toggles = ui::div()
-                           .flex_row()
-                           .items_center()
-                           .gap(16)
-                           .child(kit::Switch("g-switch").label("Tmavý režim").checked(dark).on_change(
-                               update([](Gallery& g, bool v) { g.dark = v; })))
-                           .child(kit::Checkbox("g-check").label("Zapamatovat").checked(remember).on_change(
-                               update([](Gallery& g, bool v) { g.remember = v; })))
-                           .child(kit::TabBar("g-tabs").tabs({"Pošta", "Kalendář", "Soubory"}).selected(tab).on_click(
-                               update([](Gallery& g, std::size_t i) { g.tab = i; })))
-                           .child(kit::TabBar("g-seg").segmented().tabs({"Den", "Týden"}).selected(1));
+        auto toggles =
+            ui::div()
+                .flex_row()
+                .items_center()
+                .gap(16)
+                .child(kit::Switch("g-switch")
+                           .label("Tmavý režim")
+                           .checked(dark)
+                           .on_change(update([](Gallery& g, bool v) { g.dark = v; })))
+                .child(kit::Checkbox("g-check")
+                           .label("Zapamatovat")
+                           .checked(remember)
+                           .on_change(update([](Gallery& g, bool v) { g.remember = v; })))
+                .child(kit::TabBar("g-tabs")
+                           .tabs({"Pošta", "Kalendář", "Soubory"})
+                           .selected(tab)
+                           .on_click(update([](Gallery& g, std::size_t i) { g.tab = i; })))
+                .child(kit::TabBar("g-seg").segmented().tabs({"Den", "Týden"}).selected(1));
         auto menus = ui::div()
                          .flex_row()
                          .gap(8)
                          .child(kit::DropdownMenu("g-menu")
                                     .trigger(Button("g-menu-button").label("Více").chevron())
                                     .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
-                                        m.heading("Zpráva").entry("Odpovědět", {}).icon("reply").hint("R").separator().entry("Důležité", {}).checked();
+                                        m.heading("Zpráva")
+                                            .entry("Odpovědět", {})
+                                            .icon("reply")
+                                            .hint("R")
+                                            .separator()
+                                            .entry("Důležité", {})
+                                            .checked();
                                     }))
-                         .child(kit::SplitButton("g-split").label("Archivovat").menu(
-                             [](kit::PopupMenu& m, ui::Window&, ui::App&) { m.entry("Archiv 2025", {}); }))
-                         .child(kit::Popover("g-pop").trigger(Button("g-pop-button").label("Filtr")).content(
-                             [](ui::Window&, ui::App&) { return ui::AnyElement("Filtr zpráv"); }));
+                         .child(kit::SplitButton("g-split")
+                                    .label("Archivovat")
+                                    .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
+                                        m.entry("Archiv 2025", {});
+                                    }))
+                         .child(kit::Popover("g-pop")
+                                    .trigger(Button("g-pop-button").label("Filtr"))
+                                    .content([](ui::Window&, ui::App&) {
+                                        return ui::AnyElement("Filtr zpráv");
+                                    }));
         auto inputs = ui::div()
                           .flex_col()
                           .gap(8)
@@ -101,8 +125,15 @@ struct Gallery {
                           .child(kit::input(password, "g-password"))
                           .child(kit::input(notes, "g-notes"));
         std::vector<kit::SidebarGroup> groups = {
-            {"", {{"inbox", "Doručená pošta", "inbox", 12u, true, {}, {}},
-                  {"folders", "Složky", "folder", std::nullopt, false, {}, {{"work", "Práce", "", 3u, false, {}, {}}}}}}};
+            {"",
+             {{"inbox", "Doručená pošta", "inbox", 12u, true, {}, {}},
+              {"folders",
+               "Složky",
+               "folder",
+               std::nullopt,
+               false,
+               {},
+               {{"work", "Práce", "", 3u, false, {}, {}}}}}}};
         auto content = ui::div()
                            .flex_col()
                            .gap(14)

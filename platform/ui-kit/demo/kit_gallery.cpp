@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
     std::string screenshot;
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--screenshot") == 0) screenshot = argv[i + 1];
+        if (std::strcmp(argv[i], "--screenshot") == 0)
+            screenshot = argv[i + 1];
     ui::App app(ui::gtk_platform("sevo-kit-gallery"));
     int status = 0;
     app.run([&](ui::App& app) {
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
         options.bounds = ui::bounds(0, 0, 1100, 640);
         options.title = "Sevo – ovládací prvky";
         auto id = app.open_window<kit_gallery::Gallery>(
-            options, [](ui::Window&, ui::Context<kit_gallery::Gallery>& cx) { return kit_gallery::Gallery::create(cx.app); });
+            options, [](ui::Window&, ui::Context<kit_gallery::Gallery>& cx) {
+                return kit_gallery::Gallery::create(cx.app);
+            });
         if (!id) {
             status = 1;
             app.quit();
@@ -28,14 +31,16 @@ int main(int argc, char** argv) {
         }
         ui::WindowId wid = *id;
         if (!screenshot.empty())
-            app.timer(std::chrono::milliseconds(800), [wid, screenshot, &status](ui::App& a) {
-                   ui::Window* w = a.window(wid);
-                   if (!w || !ui::save_window_screenshot(*w, screenshot)) {
-                       std::fprintf(stderr, "kit_gallery: no screenshot\n");
-                       status = 2;
-                   }
-                   a.quit();
-               }).detach();
+            app.timer(std::chrono::milliseconds(800),
+                      [wid, screenshot, &status](ui::App& a) {
+                          ui::Window* w = a.window(wid);
+                          if (!w || !ui::save_window_screenshot(*w, screenshot)) {
+                              std::fprintf(stderr, "kit_gallery: no screenshot\n");
+                              status = 2;
+                          }
+                          a.quit();
+                      })
+                .detach();
         app.set_quit_on_last_window_closed(true);
     });
     return status;

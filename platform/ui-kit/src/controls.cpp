@@ -39,16 +39,20 @@ struct Metrics {
 Metrics metrics(ButtonSize s, ui::App& app) {
     float t = base(app).font_size;
     switch (s) {
-    case ButtonSize::XSmall: return {scaled(20), scaled(6), t - 2, scaled(12)};
-    case ButtonSize::Small: return {scaled(26), scaled(8), t - 1, scaled(14)};
-    default: return {scaled(32), scaled(12), t, scaled(16)};
+    case ButtonSize::XSmall:
+        return {scaled(20), scaled(6), t - 2, scaled(12)};
+    case ButtonSize::Small:
+        return {scaled(26), scaled(8), t - 1, scaled(14)};
+    default:
+        return {scaled(32), scaled(12), t, scaled(16)};
     }
 }
 
 } // namespace
 
 std::string tooltip_text(ui::App& app, const std::string& text, const ui::Action* action) {
-    if (!action) return text;
+    if (!action)
+        return text;
     std::string key = key_for(app, *action);
     return key.empty() ? text : text + "  " + key;
 }
@@ -61,9 +65,16 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
     core_kit::KitFamily fam = c.button;
     ui::Hsla bg, fg, hover, border = col(c.border);
     switch (variant_) {
-    case Variant::Primary: fam = c.primary_button; border = col(fam.background); break;
-    case Variant::Danger: fam = c.danger_button; border = col(fam.background); break;
-    default: break;
+    case Variant::Primary:
+        fam = c.primary_button;
+        border = col(fam.background);
+        break;
+    case Variant::Danger:
+        fam = c.danger_button;
+        border = col(fam.background);
+        break;
+    default:
+        break;
     }
     bg = col(fam.background);
     fg = col(fam.foreground);
@@ -101,60 +112,74 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
         d.flex_col().px_(scaled(6)).py(scaled(4)).min_w(scaled(56));
     else
         d.flex_row().h(ui::px(m.height)).px_(label_.empty() ? scaled(4) : m.pad);
-    if (label_.empty() && !ribbon_) d.w(ui::px(m.height));
-    if (full_width_) d.w_full();
+    if (label_.empty() && !ribbon_)
+        d.w(ui::px(m.height));
+    if (full_width_)
+        d.w_full();
     if (!icon_.empty()) {
         float size = ribbon_ ? scaled(24) : m.icon;
         d.child(ui::svg().path("icons/" + icon_ + ".svg").size(size).flex_none());
     }
-    if (!label_.empty()) d.child(ui::text(label_));
-    if (chevron_) d.child(ui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
+    if (!label_.empty())
+        d.child(ui::text(label_));
+    if (chevron_)
+        d.child(ui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
     if (!tooltip_.empty()) {
         std::string tip = tooltip_text(app, tooltip_, tooltip_action_.get());
-        d.tooltip_view([tip](ui::Window&, ui::App& a) { return ui::AnyElement(tooltip_bubble(a, tip)); });
+        d.tooltip_view(
+            [tip](ui::Window&, ui::App& a) { return ui::AnyElement(tooltip_bubble(a, tip)); });
     }
-    if (disabled_) return std::move(d).opacity(0.55f).cursor(ui::CursorStyle::NotAllowed);
+    if (disabled_)
+        return std::move(d).opacity(0.55f).cursor(ui::CursorStyle::NotAllowed);
 
     auto click = click_;
     d.cursor_pointer()
-            .track_focus(st.focus)
-            .key_context("Button")
-            .focus_style(focus_ring(app))
-            .hover([hover](ui::StyleEdit& s) { s.bg(hover); });
+        .track_focus(st.focus)
+        .key_context("Button")
+        .focus_style(focus_ring(app))
+        .hover([hover](ui::StyleEdit& s) { s.bg(hover); });
     if (click) {
-        d.on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& a) { click(w, a); })
-                .on_action<Confirm>([click](const Confirm&, ui::Window& w, ui::App& a) { click(w, a); });
+        d.on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+             click(w, a);
+         }).on_action<Confirm>([click](const Confirm&, ui::Window& w, ui::App& a) { click(w, a); });
     }
-    return std::move(d);
+    return d;
 }
 
 namespace {
 
 // The shared frame of switches and checkboxes: the mark, the label, focus
 // and toggling by click, Enter or Space.
-ui::AnyElement toggle_frame(const ui::ElementId& id, ui::Window& window, ui::App& app, ui::AnyElement mark,
-                            const std::string& label, bool checked, bool disabled, ToggleHandler change) {
+ui::AnyElement toggle_frame(const ui::ElementId& id, ui::Window& window, ui::App& app,
+                            ui::AnyElement mark, const std::string& label, bool checked,
+                            bool disabled, ToggleHandler change) {
     auto& st = window.element_state<FocusState>();
-    auto d = ui::div()
-                 .id(id)
-                 .flex_row()
-                 .items_center()
-                 .gap(scaled(8))
-                 .rounded(4)
-                 .whitespace_nowrap()
-                 .text_size(base(app).font_size)
-                 .text_color(disabled ? derived(app).disabled_foreground : col(colors(app).foreground))
-                 .child(std::move(mark));
-    if (!label.empty()) d.child(ui::text(label));
-    if (disabled) return std::move(d).opacity(0.55f);
+    auto d =
+        ui::div()
+            .id(id)
+            .flex_row()
+            .items_center()
+            .gap(scaled(8))
+            .rounded(4)
+            .whitespace_nowrap()
+            .text_size(base(app).font_size)
+            .text_color(disabled ? derived(app).disabled_foreground : col(colors(app).foreground))
+            .child(std::move(mark));
+    if (!label.empty())
+        d.child(ui::text(label));
+    if (disabled)
+        return std::move(d).opacity(0.55f);
     d.cursor_pointer().track_focus(st.focus).key_context("Button").focus_style(
         [ring = derived(app).focus_ring](ui::StyleEdit& s) { s.bg(ring.opacity(0.3f)); });
     if (change) {
         auto toggle = [change, checked](ui::Window& w, ui::App& a) { change(!checked, w, a); };
-        d.on_click([toggle](const ui::ClickEvent&, ui::Window& w, ui::App& a) { toggle(w, a); })
-                .on_action<Confirm>([toggle](const Confirm&, ui::Window& w, ui::App& a) { toggle(w, a); });
+        d.on_click([toggle](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+             toggle(w, a);
+         }).on_action<Confirm>([toggle](const Confirm&, ui::Window& w, ui::App& a) {
+            toggle(w, a);
+        });
     }
-    return std::move(d);
+    return d;
 }
 
 } // namespace
@@ -211,16 +236,22 @@ ui::AnyElement TabBar::build(ui::Window& window, ui::App& app) {
                    .text_size(base(app).font_size)
                    .track_focus(st.focus)
                    .key_context("TabBar")
-                   .focus_style([ring = derived(app).focus_ring](ui::StyleEdit& s) { s.border(1).border_color(ring); });
-    if (segmented_) bar.p(2).rounded_full().bg(col(c.tab_bar_segmented));
-    else bar.bg(col(c.tab_bar)).border_b(1).border_color(col(c.border));
+                   .focus_style([ring = derived(app).focus_ring](ui::StyleEdit& s) {
+                       s.border(1).border_color(ring);
+                   });
+    if (segmented_)
+        bar.p(2).rounded_full().bg(col(c.tab_bar_segmented));
+    else
+        bar.bg(col(c.tab_bar)).border_b(1).border_color(col(c.border));
     if (click && count > 0) {
-        bar.on_action<SelectNext>([click, selected, count](const SelectNext&, ui::Window& w, ui::App& a) {
-                      click((selected + 1) % count, w, a);
-                  })
-                  .on_action<SelectPrev>([click, selected, count](const SelectPrev&, ui::Window& w, ui::App& a) {
-                      click((selected + count - 1) % count, w, a);
-                  });
+        bar.on_action<SelectNext>(
+               [click, selected, count](const SelectNext&, ui::Window& w, ui::App& a) {
+                   click((selected + 1) % count, w, a);
+               })
+            .on_action<SelectPrev>(
+                [click, selected, count](const SelectPrev&, ui::Window& w, ui::App& a) {
+                    click((selected + count - 1) % count, w, a);
+                });
     }
     for (std::size_t i = 0; i < count; ++i) {
         bool on = i == selected;
@@ -236,17 +267,19 @@ ui::AnyElement TabBar::build(ui::Window& window, ui::App& app) {
         if (segmented_)
             tab.rounded_full().bg(on ? col(c.background) : col(c.tab));
         else
-            tab.bg(on ? col(c.tab_active) : col(c.tab)).border_b(2).border_color(
-                on ? col(c.primary.background) : ui::transparent_black());
+            tab.bg(on ? col(c.tab_active) : col(c.tab))
+                .border_b(2)
+                .border_color(on ? col(c.primary.background) : ui::transparent_black());
         tab.hover([h = col(c.list_hover), on](ui::StyleEdit& s) {
-            if (!on) s.bg(h);
+            if (!on)
+                s.bg(h);
         });
         if (click)
             tab.on_click(
                 [click, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) { click(i, w, a); });
         bar.child(std::move(tab));
     }
-    return std::move(bar);
+    return bar;
 }
 
 } // namespace kit

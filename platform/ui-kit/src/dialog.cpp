@@ -22,7 +22,8 @@ struct DialogLayers {
 };
 
 std::vector<std::shared_ptr<OpenDialog>>& dialogs(ui::Window& window, ui::App& app) {
-    if (!app.has_global<DialogLayers>()) app.set_global(DialogLayers{});
+    if (!app.has_global<DialogLayers>())
+        app.set_global(DialogLayers{});
     return app.global<DialogLayers>().by_window[window.id()];
 }
 
@@ -42,16 +43,22 @@ void open_dialog(ui::Window& window, ui::App& app, DialogOptions options) {
 
 void close_dialog(ui::Window& window, ui::App& app) {
     auto& list = dialogs(window, app);
-    if (list.empty()) return;
+    if (list.empty())
+        return;
     auto top = list.back();
     list.pop_back();
-    if (!list.empty()) list.back()->focus.focus(window);
-    else window.blur();
+    if (!list.empty())
+        list.back()->focus.focus(window);
+    else
+        window.blur();
     window.refresh();
-    if (top->options.on_close) top->options.on_close(window, app);
+    if (top->options.on_close)
+        top->options.on_close(window, app);
 }
 
-std::size_t dialog_count(ui::Window& window, ui::App& app) { return dialogs(window, app).size(); }
+std::size_t dialog_count(ui::Window& window, ui::App& app) {
+    return dialogs(window, app).size();
+}
 
 ui::AnyElement dialog_layer(ui::Window& window, ui::App& app) {
     auto list = dialogs(window, app);
@@ -61,10 +68,16 @@ ui::AnyElement dialog_layer(ui::Window& window, ui::App& app) {
         const auto& d = *list[n];
         std::string id = "dialog-" + std::to_string(n);
         auto header = ui::div().flex_row().items_center().justify_between().gap(scaled(8));
-        header.child(ui::div().font_weight(600).text_size(base(app).font_size + 2).child(ui::text(d.options.title)));
+        header.child(ui::div()
+                         .font_weight(600)
+                         .text_size(base(app).font_size + 2)
+                         .child(ui::text(d.options.title)));
         if (d.options.close_button)
-            header.child(Button(id + "-close").icon("close").ghost().size(ButtonSize::Small).on_click(
-                [](ui::Window& w, ui::App& a) { close_dialog(w, a); }));
+            header.child(Button(id + "-close")
+                             .icon("close")
+                             .ghost()
+                             .size(ButtonSize::Small)
+                             .on_click([](ui::Window& w, ui::App& a) { close_dialog(w, a); }));
         auto panel = ui::div()
                          .id(id)
                          .flex_col()
@@ -83,50 +96,58 @@ ui::AnyElement dialog_layer(ui::Window& window, ui::App& app) {
                          .shadow({derived(app).shadow, {0, 8}, 32, 0})
                          .track_focus(d.focus)
                          .key_context("Dialog")
-                         .on_action<Cancel>([](const Cancel&, ui::Window& w, ui::App& a) { close_dialog(w, a); })
+                         .on_action<Cancel>(
+                             [](const Cancel&, ui::Window& w, ui::App& a) { close_dialog(w, a); })
                          .child(std::move(header));
-        if (d.options.content) panel.child(d.options.content(window, app));
+        if (d.options.content)
+            panel.child(d.options.content(window, app));
         if (!d.footer.empty()) {
             auto footer = ui::div().flex_row().justify_end().gap(scaled(8));
-            for (auto& f : d.footer) footer.child(f(window, app, n));
+            for (auto& f : d.footer)
+                footer.child(f(window, app, n));
             panel.child(std::move(footer));
         }
         // The overlay takes every press so nothing below can be used.
-        layer.child(ui::deferred(ui::anchored().position({0, 0}).child(ui::div()
-                                     .id(id + "-overlay")
-                                     .w(ui::px(window.viewport_size().width))
-                                     .h(ui::px(window.viewport_size().height))
-                                     .bg(col(c.overlay))
-                                     .occlude()
-                                     .flex_col()
-                                     .items_center()
-                                     .child(std::move(panel))),
-                                 200 + int(n)));
+        layer.child(ui::deferred(
+            ui::anchored().position({0, 0}).child(ui::div()
+                                                      .id(id + "-overlay")
+                                                      .w(ui::px(window.viewport_size().width))
+                                                      .h(ui::px(window.viewport_size().height))
+                                                      .bg(col(c.overlay))
+                                                      .occlude()
+                                                      .flex_col()
+                                                      .items_center()
+                                                      .child(std::move(panel))),
+            200 + int(n)));
     }
-    return std::move(layer);
+    return layer;
 }
 
 namespace {
 
-std::function<ui::AnyElement(ui::Window&, ui::App&, std::size_t)> footer_button(std::string suffix, std::string label,
-                                                                                 Variant variant, Handler then) {
+std::function<ui::AnyElement(ui::Window&, ui::App&, std::size_t)>
+footer_button(std::string suffix, std::string label, Variant variant, Handler then) {
     return [suffix, label, variant, then](ui::Window&, ui::App&, std::size_t n) {
         return ui::AnyElement(Button("dialog-" + std::to_string(n) + "-" + suffix)
                                   .label(label)
                                   .variant(variant)
                                   .on_click([then](ui::Window& w, ui::App& a) {
-                                      // The dialog closes before the handler runs, so it may open another.
+                                      // The dialog closes before the handler runs, so it may open
+                                      // another.
                                       auto& list = dialogs(w, a);
-                                      if (!list.empty()) list.back()->options.on_close = nullptr;
+                                      if (!list.empty())
+                                          list.back()->options.on_close = nullptr;
                                       close_dialog(w, a);
-                                      if (then) then(w, a);
+                                      if (then)
+                                          then(w, a);
                                   }));
     };
 }
 
 std::function<ui::AnyElement(ui::Window&, ui::App&)> message(std::string text) {
     return [text](ui::Window&, ui::App& app) {
-        return ui::AnyElement(ui::div().text_color(col(colors(app).muted_foreground)).child(ui::text(text)));
+        return ui::AnyElement(
+            ui::div().text_color(col(colors(app).muted_foreground)).child(ui::text(text)));
     };
 }
 
@@ -143,17 +164,17 @@ void alert(ui::Window& window, ui::App& app, std::string title, std::string text
     push(window, app, std::move(d));
 }
 
-void confirm(ui::Window& window, ui::App& app, std::string title, std::string text, std::string confirm_label,
-             Handler on_confirm, bool danger, Handler on_cancel) {
+void confirm(ui::Window& window, ui::App& app, std::string title, std::string text,
+             std::string confirm_label, Handler on_confirm, bool danger, Handler on_cancel) {
     auto d = std::make_shared<OpenDialog>();
     d->options.title = std::move(title);
     d->options.width = 400;
     d->options.close_button = false;
     d->options.content = message(std::move(text));
-    d->options.on_close = on_cancel;  // Escape counts as cancelling
+    d->options.on_close = on_cancel; // Escape counts as cancelling
     d->footer.push_back(footer_button("cancel", "Zrušit", Variant::Default, on_cancel));
-    d->footer.push_back(
-        footer_button("ok", std::move(confirm_label), danger ? Variant::Danger : Variant::Primary, on_confirm));
+    d->footer.push_back(footer_button("ok", std::move(confirm_label),
+                                      danger ? Variant::Danger : Variant::Primary, on_confirm));
     push(window, app, std::move(d));
 }
 

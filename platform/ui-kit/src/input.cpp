@@ -11,23 +11,29 @@ namespace kit {
 namespace {
 
 constexpr auto kBlink = std::chrono::milliseconds(500);
-constexpr const char* kMask = "\xE2\x80\xA2";  // a bullet, three bytes
+constexpr const char* kMask = "\xE2\x80\xA2"; // a bullet, three bytes
 constexpr std::size_t kMaskLen = 3;
 constexpr const char* kIndent = "    ";
 
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 std::size_t next_boundary(std::string_view s, std::size_t i) {
-    if (i >= s.size()) return s.size();
+    if (i >= s.size())
+        return s.size();
     ++i;
-    while (i < s.size() && continuation(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && continuation(static_cast<unsigned char>(s[i])))
+        ++i;
     return i;
 }
 
 std::size_t prev_boundary(std::string_view s, std::size_t i) {
-    if (i == 0) return 0;
+    if (i == 0)
+        return 0;
     i = std::min(i, s.size()) - 1;
-    while (i > 0 && continuation(static_cast<unsigned char>(s[i]))) --i;
+    while (i > 0 && continuation(static_cast<unsigned char>(s[i])))
+        --i;
     return i;
 }
 
@@ -37,21 +43,26 @@ bool word_byte(char c) {
 }
 
 std::size_t word_left(std::string_view s, std::size_t i) {
-    while (i > 0 && !word_byte(s[i - 1])) i = prev_boundary(s, i);
-    while (i > 0 && word_byte(s[i - 1])) i = prev_boundary(s, i);
+    while (i > 0 && !word_byte(s[i - 1]))
+        i = prev_boundary(s, i);
+    while (i > 0 && word_byte(s[i - 1]))
+        i = prev_boundary(s, i);
     return i;
 }
 
 std::size_t word_right(std::string_view s, std::size_t i) {
-    while (i < s.size() && !word_byte(s[i])) i = next_boundary(s, i);
-    while (i < s.size() && word_byte(s[i])) i = next_boundary(s, i);
+    while (i < s.size() && !word_byte(s[i]))
+        i = next_boundary(s, i);
+    while (i < s.size() && word_byte(s[i]))
+        i = next_boundary(s, i);
     return i;
 }
 
 std::size_t count_chars(std::string_view s, std::size_t end) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < end && i < s.size(); ++i)
-        if (!continuation(static_cast<unsigned char>(s[i]))) ++n;
+        if (!continuation(static_cast<unsigned char>(s[i])))
+            ++n;
     return n;
 }
 
@@ -72,7 +83,7 @@ struct InputLayoutCache {
     ui::Bounds bounds;
     float line_height = 20;
     std::vector<std::shared_ptr<const ui::ShapedLine>> lines;
-    std::vector<std::size_t> line_starts;  // display bytes
+    std::vector<std::size_t> line_starts; // display bytes
     std::string value;
     bool masked = false;
     bool dragging = false;
@@ -85,19 +96,23 @@ struct InputLayoutCache {
     }
     // The value offset nearest to a window point.
     std::size_t index_for_point(ui::Point p) const {
-        if (lines.empty()) return 0;
+        if (lines.empty())
+            return 0;
         float y = p.y - bounds.origin.y;
         int row = std::clamp(int(y / line_height), 0, int(lines.size()) - 1);
         std::size_t in_line = lines[std::size_t(row)]->closest_index_for_x(p.x - bounds.origin.x);
         return to_value(line_starts[std::size_t(row)] + in_line);
     }
     std::optional<ui::Bounds> bounds_for(std::size_t start, std::size_t end) const {
-        if (lines.empty()) return std::nullopt;
+        if (lines.empty())
+            return std::nullopt;
         std::size_t ds = to_display(start), de = to_display(end);
         for (std::size_t row = 0; row < lines.size(); ++row) {
             std::size_t ls = line_starts[row], le = ls + lines[row]->text.size();
-            if (ds < ls || ds > le) continue;
-            float x1 = lines[row]->x_for_index(ds - ls), x2 = lines[row]->x_for_index(std::min(de, le) - ls);
+            if (ds < ls || ds > le)
+                continue;
+            float x1 = lines[row]->x_for_index(ds - ls),
+                  x2 = lines[row]->x_for_index(std::min(de, le) - ls);
             return ui::Bounds{{bounds.origin.x + x1, bounds.origin.y + float(row) * line_height},
                               {std::max(1.f, x2 - x1), line_height}};
         }
@@ -111,12 +126,14 @@ InputState::InputState(Options options)
     : options_(std::move(options)), cache_(std::make_shared<InputLayoutCache>()) {}
 
 ui::Entity<InputState> InputState::create(ui::App& app, Options options) {
-    return app.new_entity<InputState>([&](ui::Context<InputState>&) { return InputState(std::move(options)); });
+    return app.new_entity<InputState>(
+        [&](ui::Context<InputState>&) { return InputState(std::move(options)); });
 }
 
 void InputState::push_undo(bool typing) {
     // Typed characters in a row undo together.
-    if (!(typing && last_edit_typing_)) undo_.push_back({value_, selection_, tokens_});
+    if (!(typing && last_edit_typing_))
+        undo_.push_back({value_, selection_, tokens_});
     redo_.clear();
     last_edit_typing_ = typing;
 }
@@ -155,7 +172,8 @@ void InputState::select(TextRange range, bool reversed, ui::Context<InputState>&
 
 void InputState::replace(TextRange range, std::string_view text, ui::Context<InputState>& cx) {
     std::string insert(text);
-    if (!options_.multi_line) insert.erase(std::remove(insert.begin(), insert.end(), '\n'), insert.end());
+    if (!options_.multi_line)
+        insert.erase(std::remove(insert.begin(), insert.end(), '\n'), insert.end());
     range.start = std::min(range.start, value_.size());
     range.end = std::clamp(range.end, range.start, value_.size());
     bool typing = range.empty() && insert.size() <= 4 && !insert.empty() && insert != "\n";
@@ -177,7 +195,7 @@ void InputState::edit_tokens(std::size_t start, std::size_t end, std::size_t ins
             t.range.start = t.range.start - removed + inserted;
             t.range.end = t.range.end - removed + inserted;
         } else if (start < t.range.end) {
-            continue;  // the edit reached into the token
+            continue; // the edit reached into the token
         }
         if (t.range.end <= value_.size() &&
             value_.compare(t.range.start, t.range.end - t.range.start, t.text) == 0)
@@ -190,21 +208,26 @@ void InputState::insert_token(TextRange range, std::string text, ui::Context<Inp
     range.start = std::min(range.start, value_.size());
     replace(range, text, cx);
     tokens_.push_back({{range.start, range.start + text.size()}, std::move(text)});
-    std::sort(tokens_.begin(), tokens_.end(),
-              [](const InputToken& a, const InputToken& b) { return a.range.start < b.range.start; });
+    std::sort(tokens_.begin(), tokens_.end(), [](const InputToken& a, const InputToken& b) {
+        return a.range.start < b.range.start;
+    });
     cx.notify();
 }
 
-void InputState::replace_utf16(ui::Utf16Range range, std::string_view text, ui::Context<InputState>& cx) {
-    replace({ui::utf16_to_utf8(value_, range.start), ui::utf16_to_utf8(value_, range.end)}, text, cx);
+void InputState::replace_utf16(ui::Utf16Range range, std::string_view text,
+                               ui::Context<InputState>& cx) {
+    replace({ui::utf16_to_utf8(value_, range.start), ui::utf16_to_utf8(value_, range.end)}, text,
+            cx);
 }
 
 void InputState::replace_and_mark(std::optional<TextRange> range, std::string_view text,
-                                  std::optional<TextRange> selected_inside, ui::Context<InputState>& cx) {
+                                  std::optional<TextRange> selected_inside,
+                                  ui::Context<InputState>& cx) {
     TextRange r = range ? *range : marked_ ? *marked_ : selection_;
     r.start = std::min(r.start, value_.size());
     r.end = std::clamp(r.end, r.start, value_.size());
-    if (!marked_) push_undo(false);
+    if (!marked_)
+        push_undo(false);
     value_.replace(r.start, r.end - r.start, text);
     edit_tokens(r.start, r.end, text.size());
     marked_ = TextRange{r.start, r.start + text.size()};
@@ -216,14 +239,16 @@ void InputState::replace_and_mark(std::optional<TextRange> range, std::string_vi
         selection_ = {marked_->end, marked_->end};
     }
     reversed_ = false;
-    if (text.empty()) marked_.reset();
+    if (text.empty())
+        marked_.reset();
     last_edit_typing_ = false;
     changed(cx);
 }
 
 void InputState::backspace(ui::Context<InputState>& cx) {
     if (selection_.empty()) {
-        if (selection_.start == 0) return;
+        if (selection_.start == 0)
+            return;
         replace({prev_boundary(value_, selection_.start), selection_.start}, "", cx);
     } else {
         replace(selection_, "", cx);
@@ -232,7 +257,8 @@ void InputState::backspace(ui::Context<InputState>& cx) {
 
 void InputState::delete_forward(ui::Context<InputState>& cx) {
     if (selection_.empty()) {
-        if (selection_.end >= value_.size()) return;
+        if (selection_.end >= value_.size())
+            return;
         replace({selection_.start, next_boundary(value_, selection_.start)}, "", cx);
     } else {
         replace(selection_, "", cx);
@@ -241,7 +267,8 @@ void InputState::delete_forward(ui::Context<InputState>& cx) {
 
 namespace {
 // The new selection when the caret moves to `to`, extending or collapsing.
-TextRange moved_selection(TextRange sel, bool reversed, std::size_t to, bool extend, bool& out_reversed) {
+TextRange moved_selection(TextRange sel, bool reversed, std::size_t to, bool extend,
+                          bool& out_reversed) {
     if (!extend) {
         out_reversed = false;
         return {to, to};
@@ -252,12 +279,13 @@ TextRange moved_selection(TextRange sel, bool reversed, std::size_t to, bool ext
 }
 } // namespace
 
-void InputState::move_horizontal(int direction, bool extend, bool by_word, ui::Context<InputState>& cx) {
+void InputState::move_horizontal(int direction, bool extend, bool by_word,
+                                 ui::Context<InputState>& cx) {
     std::size_t to;
     if (!extend && !by_word && !selection_.empty())
         to = direction < 0 ? selection_.start : selection_.end;
     else if (options_.masked && by_word)
-        to = direction < 0 ? 0 : value_.size();  // words would give the password away
+        to = direction < 0 ? 0 : value_.size(); // words would give the password away
     else if (by_word)
         to = direction < 0 ? word_left(value_, caret()) : word_right(value_, caret());
     else
@@ -270,7 +298,8 @@ void InputState::move_horizontal(int direction, bool extend, bool by_word, ui::C
 
 std::size_t InputState::line_start(std::size_t at) const {
     auto p = value_.rfind('\n', at == 0 ? std::string::npos : at - 1);
-    if (at == 0) return 0;
+    if (at == 0)
+        return 0;
     return p == std::string::npos ? 0 : p + 1;
 }
 
@@ -292,15 +321,18 @@ void InputState::move_vertical(int direction, bool extend, ui::Context<InputStat
         const auto& c = *cache_;
         float x = 0;
         if (!goal_x_) {
-            if (auto b = c.bounds_for(at, at)) goal_x_ = b->origin.x - c.bounds.origin.x;
-            else goal_x_ = float(at - start);
+            if (auto b = c.bounds_for(at, at))
+                goal_x_ = b->origin.x - c.bounds.origin.x;
+            else
+                goal_x_ = float(at - start);
         }
         x = *goal_x_;
         std::size_t target = direction < 0 ? line_start(start - 1) : line_end(at) + 1;
         std::size_t target_end = line_end(target);
         to = target + std::min(target_end - target, std::size_t(std::max(0.f, x)));
         for (std::size_t row = 0; row < c.lines.size(); ++row) {
-            if (c.to_value(c.line_starts[row]) != target) continue;
+            if (c.to_value(c.line_starts[row]) != target)
+                continue;
             to = target + c.lines[row]->closest_index_for_x(x);
             break;
         }
@@ -321,29 +353,35 @@ void InputState::move_line_edge(bool to_end, bool extend, ui::Context<InputState
     moved(cx);
 }
 
-void InputState::select_all(ui::Context<InputState>& cx) { select({0, value_.size()}, false, cx); }
+void InputState::select_all(ui::Context<InputState>& cx) {
+    select({0, value_.size()}, false, cx);
+}
 
 void InputState::copy(ui::App& app) const {
     // A masked value never leaves the input.
-    if (options_.masked || selection_.empty()) return;
+    if (options_.masked || selection_.empty())
+        return;
     app.write_to_clipboard(ui::ClipboardItem{selected_text(), {}, {}, {}});
 }
 
 void InputState::cut(ui::Context<InputState>& cx) {
-    if (options_.masked || selection_.empty()) return;
+    if (options_.masked || selection_.empty())
+        return;
     copy(cx.app);
     replace(selection_, "", cx);
 }
 
 void InputState::paste(ui::Context<InputState>& cx) {
     auto item = cx.app.read_from_clipboard();
-    if (!item || item->text.empty()) return;
+    if (!item || item->text.empty())
+        return;
     last_edit_typing_ = false;
     replace(marked_ ? *marked_ : selection_, item->text, cx);
 }
 
 bool InputState::undo(ui::Context<InputState>& cx) {
-    if (undo_.empty()) return false;
+    if (undo_.empty())
+        return false;
     redo_.push_back({value_, selection_, tokens_});
     Snapshot s = std::move(undo_.back());
     undo_.pop_back();
@@ -358,7 +396,8 @@ bool InputState::undo(ui::Context<InputState>& cx) {
 }
 
 bool InputState::redo(ui::Context<InputState>& cx) {
-    if (redo_.empty()) return false;
+    if (redo_.empty())
+        return false;
     undo_.push_back({value_, selection_, tokens_});
     Snapshot s = std::move(redo_.back());
     redo_.pop_back();
@@ -379,7 +418,8 @@ void InputState::indent(bool outdent, ui::Context<InputState>& cx) {
     for (std::size_t s = first;;) {
         starts.push_back(s);
         std::size_t e = line_end(s);
-        if (e >= selection_.end || e >= value_.size()) break;
+        if (e >= selection_.end || e >= value_.size())
+            break;
         s = e + 1;
     }
     std::string next = value_;
@@ -388,8 +428,10 @@ void InputState::indent(bool outdent, ui::Context<InputState>& cx) {
     for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
         std::size_t s = *it, n = 0;
         if (outdent) {
-            while (n < 4 && s + n < next.size() && next[s + n] == ' ') ++n;
-            if (n == 0) continue;
+            while (n < 4 && s + n < next.size() && next[s + n] == ' ')
+                ++n;
+            if (n == 0)
+                continue;
             next.erase(s, n);
             auto shift = [&](std::size_t& p) { p = p > s + n ? p - n : std::min(p, s); };
             shift(sel.start);
@@ -397,12 +439,15 @@ void InputState::indent(bool outdent, ui::Context<InputState>& cx) {
         } else {
             next.insert(s, kIndent);
             n = 4;
-            if (sel.start >= s && !(sel.start == s && !sel.empty() && s != first)) sel.start += n;
-            if (sel.end >= s) sel.end += n;
+            if (sel.start >= s && !(sel.start == s && !sel.empty() && s != first))
+                sel.start += n;
+            if (sel.end >= s)
+                sel.end += n;
         }
         any = true;
     }
-    if (!any) return;
+    if (!any)
+        return;
     push_undo(false);
     value_ = std::move(next);
     selection_ = sel;
@@ -433,7 +478,8 @@ bool InputState::caret_visible(ui::App& app) const {
 
 void InputState::schedule_blink(ui::Context<InputState>& cx) {
     blink_ = cx.timer(kBlink, [](InputState& s, ui::Context<InputState>& c) {
-        if (!s.was_focused_) return;
+        if (!s.was_focused_)
+            return;
         c.notify();
         s.schedule_blink(c);
     });
@@ -449,35 +495,43 @@ public:
         : state_(std::move(state)), cache_(std::move(cache)) {}
 
     template <class F> auto with(ui::App& app, F&& f) {
-        return state_.update(app, [&](InputState& s, ui::Context<InputState>& cx) { return f(s, cx); });
+        return state_.update(app,
+                             [&](InputState& s, ui::Context<InputState>& cx) { return f(s, cx); });
     }
 
-    std::optional<std::string> text_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
+    std::optional<std::string> text_for_range(ui::Utf16Range r, ui::Window&,
+                                              ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            std::size_t a = ui::utf16_to_utf8(s.value(), r.start), b = ui::utf16_to_utf8(s.value(), r.end);
+            std::size_t a = ui::utf16_to_utf8(s.value(), r.start),
+                        b = ui::utf16_to_utf8(s.value(), r.end);
             return s.masked() ? std::string() : s.value().substr(a, b - a);
         });
-        if (!res) return std::nullopt;
+        if (!res)
+            return std::nullopt;
         return *res;
     }
     std::optional<ui::SelectedRange> selected_text_range(ui::Window&, ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
             auto sel = s.selected_range();
-            return ui::SelectedRange{{ui::utf8_to_utf16(s.value(), sel.start),
-                                      ui::utf8_to_utf16(s.value(), sel.end)},
-                                     s.selection_reversed()};
+            return ui::SelectedRange{
+                {ui::utf8_to_utf16(s.value(), sel.start), ui::utf8_to_utf16(s.value(), sel.end)},
+                s.selection_reversed()};
         });
-        if (!res) return std::nullopt;
+        if (!res)
+            return std::nullopt;
         return *res;
     }
     std::optional<ui::Utf16Range> marked_text_range(ui::Window&, ui::App& app) override {
-        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) -> std::optional<ui::Utf16Range> {
-            auto m = s.marked_range();
-            if (!m) return std::nullopt;
-            return ui::Utf16Range{ui::utf8_to_utf16(s.value(), m->start),
-                                  ui::utf8_to_utf16(s.value(), m->end)};
-        });
-        if (!res) return std::nullopt;
+        auto res = with(
+            app, [&](InputState& s, ui::Context<InputState>&) -> std::optional<ui::Utf16Range> {
+                auto m = s.marked_range();
+                if (!m)
+                    return std::nullopt;
+                return ui::Utf16Range{ui::utf8_to_utf16(s.value(), m->start),
+                                      ui::utf8_to_utf16(s.value(), m->end)};
+            });
+        if (!res)
+            return std::nullopt;
         return *res;
     }
     void unmark_text(ui::Window&, ui::App& app) override {
@@ -489,8 +543,10 @@ public:
     void replace_text_in_range(std::optional<ui::Utf16Range> r, std::string_view text, ui::Window&,
                                ui::App& app) override {
         (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
-            if (r) s.replace_utf16(*r, text, cx);
-            else s.replace(s.marked_range() ? *s.marked_range() : s.selected_range(), text, cx);
+            if (r)
+                s.replace_utf16(*r, text, cx);
+            else
+                s.replace(s.marked_range() ? *s.marked_range() : s.selected_range(), text, cx);
         });
     }
     void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> r, std::string_view text,
@@ -498,8 +554,9 @@ public:
                                         ui::App& app) override {
         (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
             std::optional<TextRange> range;
-            if (r) range = TextRange{ui::utf16_to_utf8(s.value(), r->start),
-                                     ui::utf16_to_utf8(s.value(), r->end)};
+            if (r)
+                range = TextRange{ui::utf16_to_utf8(s.value(), r->start),
+                                  ui::utf16_to_utf8(s.value(), r->end)};
             std::optional<TextRange> inside;
             if (selected)
                 inside = TextRange{ui::utf16_to_utf8(text, selected->start),
@@ -507,19 +564,23 @@ public:
             s.replace_and_mark(range, text, inside, cx);
         });
     }
-    std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range r, ui::Window&, ui::App& app) override {
+    std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range r, ui::Window&,
+                                               ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
             return cache_->bounds_for(ui::utf16_to_utf8(s.value(), r.start),
                                       ui::utf16_to_utf8(s.value(), r.end));
         });
-        if (!res) return std::nullopt;
+        if (!res)
+            return std::nullopt;
         return *res;
     }
-    std::optional<std::size_t> character_index_for_point(ui::Point p, ui::Window&, ui::App& app) override {
+    std::optional<std::size_t> character_index_for_point(ui::Point p, ui::Window&,
+                                                         ui::App& app) override {
         auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
             return ui::utf8_to_utf16(s.value(), cache_->index_for_point(p));
         });
-        if (!res) return std::nullopt;
+        if (!res)
+            return std::nullopt;
         return *res;
     }
 
@@ -560,7 +621,7 @@ class InputText : public ui::Element {
 public:
     struct Look {
         std::string display, placeholder;
-        TextRange selection;  // display bytes
+        TextRange selection; // display bytes
         std::size_t caret = 0;
         std::optional<TextRange> marked;
         std::vector<TextRange> tokens;
@@ -573,10 +634,12 @@ public:
     };
     InputText(Look look, ui::WeakEntity<InputState> state, std::shared_ptr<InputLayoutCache> cache,
               ui::FocusHandle focus)
-        : look_(std::move(look)), state_(std::move(state)), cache_(std::move(cache)), focus_(std::move(focus)) {}
+        : look_(std::move(look)), state_(std::move(state)), cache_(std::move(cache)),
+          focus_(std::move(focus)) {}
 
     ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
-        std::size_t rows = 1 + std::size_t(std::count(look_.display.begin(), look_.display.end(), '\n'));
+        std::size_t rows =
+            1 + std::size_t(std::count(look_.display.begin(), look_.display.end(), '\n'));
         style_.width = ui::relative(1);
         style_.height = ui::px(float(rows) * look_.line_height);
         style_.min_width = ui::px(1);
@@ -594,10 +657,12 @@ public:
         std::size_t start = 0;
         while (true) {
             std::size_t end = look_.display.find('\n', start);
-            if (end == std::string::npos) end = look_.display.size();
+            if (end == std::string::npos)
+                end = look_.display.size();
             c.lines.push_back(shape(app, start, end));
             c.line_starts.push_back(start);
-            if (end == look_.display.size()) break;
+            if (end == look_.display.size())
+                break;
             start = end + 1;
         }
         if (look_.display.empty() && !look_.placeholder.empty())
@@ -611,30 +676,34 @@ public:
         auto state = state_;
         auto cache = cache_;
         ui::HitboxId hb = hitbox_;
-        window.on_mouse_event<ui::MouseMoveEvent>(
-            [state, cache](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window&, ui::App& a) {
-                if (p != ui::DispatchPhase::Bubble || !cache->dragging) return;
-                if (e.pressed_button != ui::MouseButton::Left) {
-                    cache->dragging = false;
-                    return;
-                }
-                std::size_t at = cache->index_for_point(e.position);
-                (void)state.update(a, [&](InputState& s, ui::Context<InputState>& cx) {
-                    auto sel = s.selected_range();
-                    std::size_t anchor = s.selection_reversed() ? sel.end : sel.start;
-                    s.select({std::min(anchor, at), std::max(anchor, at)}, at < anchor, cx);
-                });
+        window.on_mouse_event<ui::MouseMoveEvent>([state, cache](const ui::MouseMoveEvent& e,
+                                                                 ui::DispatchPhase p, ui::Window&,
+                                                                 ui::App& a) {
+            if (p != ui::DispatchPhase::Bubble || !cache->dragging)
+                return;
+            if (e.pressed_button != ui::MouseButton::Left) {
+                cache->dragging = false;
+                return;
+            }
+            std::size_t at = cache->index_for_point(e.position);
+            (void)state.update(a, [&](InputState& s, ui::Context<InputState>& cx) {
+                auto sel = s.selected_range();
+                std::size_t anchor = s.selection_reversed() ? sel.end : sel.start;
+                s.select({std::min(anchor, at), std::max(anchor, at)}, at < anchor, cx);
             });
+        });
         window.on_mouse_event<ui::MouseUpEvent>(
             [cache](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
-                if (p == ui::DispatchPhase::Bubble) cache->dragging = false;
+                if (p == ui::DispatchPhase::Bubble)
+                    cache->dragging = false;
             });
     }
 
     void paint(ui::Bounds bounds, ui::Window& window, ui::App&) override {
         const auto& c = *cache_;
         float lh = look_.line_height;
-        if (placeholder_ && look_.display.empty()) window.paint_line(placeholder_, bounds.origin, lh);
+        if (placeholder_ && look_.display.empty())
+            window.paint_line(placeholder_, bounds.origin, lh);
         for (std::size_t row = 0; row < c.lines.size(); ++row) {
             const auto& line = *c.lines[row];
             std::size_t ls = c.line_starts[row], le = ls + line.text.size();
@@ -643,14 +712,17 @@ public:
             if (!sel.empty() && sel.start <= le && sel.end >= ls) {
                 float x1 = line.x_for_index(std::max(sel.start, ls) - ls);
                 float x2 = line.x_for_index(std::min(sel.end, le) - ls);
-                if (sel.end > le) x2 += 4;  // the line break is selected too
-                if (x2 > x1) window.paint_quad(ui::fill({{bounds.origin.x + x1, y}, {x2 - x1, lh}}, look_.selection_colour));
+                if (sel.end > le)
+                    x2 += 4; // the line break is selected too
+                if (x2 > x1)
+                    window.paint_quad(ui::fill({{bounds.origin.x + x1, y}, {x2 - x1, lh}},
+                                               look_.selection_colour));
             }
             window.paint_line(c.lines[row], {bounds.origin.x, y}, lh);
             if (look_.focused && look_.caret_on && look_.caret >= ls && look_.caret <= le)
-                window.paint_quad(ui::fill({{bounds.origin.x + line.x_for_index(look_.caret - ls), y + 2},
-                                            {1.5f, lh - 4}},
-                                           look_.caret_colour));
+                window.paint_quad(ui::fill(
+                    {{bounds.origin.x + line.x_for_index(look_.caret - ls), y + 2}, {1.5f, lh - 4}},
+                    look_.caret_colour));
         }
     }
 
@@ -661,10 +733,13 @@ private:
         std::vector<std::size_t> cuts = {start, end};
         auto cut = [&](TextRange r) {
             for (std::size_t p : {r.start, r.end})
-                if (p > start && p < end) cuts.push_back(p);
+                if (p > start && p < end)
+                    cuts.push_back(p);
         };
-        if (look_.marked) cut(*look_.marked);
-        for (auto& t : look_.tokens) cut(t);
+        if (look_.marked)
+            cut(*look_.marked);
+        for (auto& t : look_.tokens)
+            cut(t);
         std::sort(cuts.begin(), cuts.end());
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
         std::vector<ui::TextRun> runs;
@@ -674,10 +749,12 @@ private:
             if (look_.marked && a >= look_.marked->start && b <= look_.marked->end)
                 r.underline = ui::UnderlineStyle{look_.text, 1, false};
             for (auto& t : look_.tokens)
-                if (a >= t.start && b <= t.end) r.background = look_.chip;
+                if (a >= t.start && b <= t.end)
+                    r.background = look_.chip;
             runs.push_back(r);
         }
-        if (runs.empty()) runs.push_back(ui::TextRun{0, look_.font, look_.text});
+        if (runs.empty())
+            runs.push_back(ui::TextRun{0, look_.font, look_.text});
         return app.text_system().shape_line(text, look_.size, runs);
     }
 
@@ -714,14 +791,18 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     cache_->masked = options_.masked;
     if (options_.masked) {
         std::size_t n = count_chars(value_, value_.size());
-        for (std::size_t i = 0; i < n; ++i) look.display += kMask;
+        for (std::size_t i = 0; i < n; ++i)
+            look.display += kMask;
     } else {
         look.display = value_;
     }
     look.selection = {cache_->to_display(selection_.start), cache_->to_display(selection_.end)};
     look.caret = cache_->to_display(caret());
-    if (marked_) look.marked = TextRange{cache_->to_display(marked_->start), cache_->to_display(marked_->end)};
-    for (auto& t : tokens_) look.tokens.push_back({cache_->to_display(t.range.start), cache_->to_display(t.range.end)});
+    if (marked_)
+        look.marked =
+            TextRange{cache_->to_display(marked_->start), cache_->to_display(marked_->end)};
+    for (auto& t : tokens_)
+        look.tokens.push_back({cache_->to_display(t.range.start), cache_->to_display(t.range.end)});
     look.chip = derived(app).chip;
     look.placeholder = options_.placeholder;
     look.focused = focused;
@@ -761,10 +842,14 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
         .on_action<Delete>(on([](InputState& s, Cx& cx) { s.delete_forward(cx); }))
         .on_action<Left>(on([](InputState& s, Cx& cx) { s.move_horizontal(-1, false, false, cx); }))
         .on_action<Right>(on([](InputState& s, Cx& cx) { s.move_horizontal(1, false, false, cx); }))
-        .on_action<SelectLeft>(on([](InputState& s, Cx& cx) { s.move_horizontal(-1, true, false, cx); }))
-        .on_action<SelectRight>(on([](InputState& s, Cx& cx) { s.move_horizontal(1, true, false, cx); }))
-        .on_action<WordLeft>(on([](InputState& s, Cx& cx) { s.move_horizontal(-1, false, true, cx); }))
-        .on_action<WordRight>(on([](InputState& s, Cx& cx) { s.move_horizontal(1, false, true, cx); }))
+        .on_action<SelectLeft>(
+            on([](InputState& s, Cx& cx) { s.move_horizontal(-1, true, false, cx); }))
+        .on_action<SelectRight>(
+            on([](InputState& s, Cx& cx) { s.move_horizontal(1, true, false, cx); }))
+        .on_action<WordLeft>(
+            on([](InputState& s, Cx& cx) { s.move_horizontal(-1, false, true, cx); }))
+        .on_action<WordRight>(
+            on([](InputState& s, Cx& cx) { s.move_horizontal(1, false, true, cx); }))
         .on_action<Home>(on([](InputState& s, Cx& cx) { s.move_line_edge(false, false, cx); }))
         .on_action<End>(on([](InputState& s, Cx& cx) { s.move_line_edge(true, false, cx); }))
         .on_action<SelectHome>(on([](InputState& s, Cx& cx) { s.move_line_edge(false, true, cx); }))
@@ -787,12 +872,15 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
             .on_action<SelectDown>(on([](InputState& s, Cx& cx) { s.move_vertical(1, true, cx); }));
     }
     auto cache = cache_;
-    d.on_mouse_down(ui::MouseButton::Left, [self, cache](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
-        press(self, cache, e, w, a);
-    });
-    if (prefix_) d.child(prefix_(window, app));
-    d.child(ui::div().flex_1().min_w(ui::px(0)).child(InputText(std::move(look), self, cache_, focus_)));
-    return std::move(d);
+    d.on_mouse_down(ui::MouseButton::Left,
+                    [self, cache](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+                        press(self, cache, e, w, a);
+                    });
+    if (prefix_)
+        d.child(prefix_(window, app));
+    d.child(ui::div().flex_1().min_w(ui::px(0)).child(
+        InputText(std::move(look), self, cache_, focus_)));
+    return d;
 }
 
 ui::AnyElement input(const ui::Entity<InputState>& state, ui::ElementId id) {

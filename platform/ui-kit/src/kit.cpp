@@ -10,36 +10,44 @@ namespace kit {
 
 namespace {
 
-template <class... A> void register_all(ui::App& app) { (app.register_action<A>(), ...); }
+template <class... A> void register_all(ui::App& app) {
+    (app.register_action<A>(), ...);
+}
 
 void focus_step(ui::App& app, bool forward) {
     auto id = app.active_window();
-    if (!id) return;
-    if (ui::Window* w = app.window(*id)) forward ? w->focus_next() : w->focus_prev();
+    if (!id)
+        return;
+    if (ui::Window* w = app.window(*id))
+        forward ? w->focus_next() : w->focus_prev();
 }
 
 } // namespace
 
 void init(ui::App& app) {
-    if (app.has_global<ThemeState>()) return;
+    if (app.has_global<ThemeState>())
+        return;
     app.set_global(ThemeState{});
     // The first sync after start always rebuilds.
     core_kit::SYNCED = 0xFFFFFFFF;
     sync_theme(app);
 
-    register_all<FocusNext, FocusPrev, SelectNext, SelectPrev, SelectFirst, SelectLast, Confirm, Cancel,
-                 OpenSubmenu, CloseSubmenu, Expand, Collapse, Backspace, Delete, Left, Right, Up, Down, SelectLeft, SelectRight,
-                 SelectUp, SelectDown, WordLeft, WordRight, Home, End, SelectHome, SelectEnd, SelectAll, Copy,
-                 Cut, Paste, Undo, Redo, Enter, SecondaryEnter, Newline, Indent, Outdent>(app);
+    register_all<FocusNext, FocusPrev, SelectNext, SelectPrev, SelectFirst, SelectLast, Confirm,
+                 Cancel, OpenSubmenu, CloseSubmenu, Expand, Collapse, Backspace, Delete, Left,
+                 Right, Up, Down, SelectLeft, SelectRight, SelectUp, SelectDown, WordLeft,
+                 WordRight, Home, End, SelectHome, SelectEnd, SelectAll, Copy, Cut, Paste, Undo,
+                 Redo, Enter, SecondaryEnter, Newline, Indent, Outdent>(app);
     app.on_action<FocusNext>([](const FocusNext&, ui::App& a) { focus_step(a, true); });
     app.on_action<FocusPrev>([](const FocusPrev&, ui::App& a) { focus_step(a, false); });
     // Outside inputs, copying takes the selected text of the window.
     app.on_action<Copy>([](const Copy&, ui::App& a) {
         auto id = a.active_window();
         ui::Window* w = id ? a.window(*id) : nullptr;
-        if (!w) return;
+        if (!w)
+            return;
         std::string text = selected_text(*w, a);
-        if (!text.empty()) a.write_to_clipboard(ui::ClipboardItem{text, {}, {}, {}});
+        if (!text.empty())
+            a.write_to_clipboard(ui::ClipboardItem{text, {}, {}, {}});
     });
 
     using ui::KeyBinding;
@@ -103,15 +111,21 @@ void init(ui::App& app) {
 std::string keystroke_label(const ui::Keystroke& k) {
     std::string out;
     auto add = [&](const std::string& part) {
-        if (!out.empty()) out += "+";
+        if (!out.empty())
+            out += "+";
         out += part;
     };
-    if (k.modifiers.control) add("Ctrl");
-    if (k.modifiers.alt) add("Alt");
-    if (k.modifiers.shift) add("Shift");
-    if (k.modifiers.super) add("Super");
+    if (k.modifiers.control)
+        add("Ctrl");
+    if (k.modifiers.alt)
+        add("Alt");
+    if (k.modifiers.shift)
+        add("Shift");
+    if (k.modifiers.super)
+        add("Super");
     std::string key = k.key;
-    if (!key.empty()) key[0] = char(std::toupper(static_cast<unsigned char>(key[0])));
+    if (!key.empty())
+        key[0] = char(std::toupper(static_cast<unsigned char>(key[0])));
     add(key);
     return out;
 }

@@ -24,11 +24,12 @@ struct VisibleItem {
     int depth;
 };
 
-void collect(const std::vector<SidebarItem>& items, int depth, const std::set<std::string>& collapsed,
-             std::vector<VisibleItem>& out) {
+void collect(const std::vector<SidebarItem>& items, int depth,
+             const std::set<std::string>& collapsed, std::vector<VisibleItem>& out) {
     for (auto& it : items) {
         out.push_back({&it, depth});
-        if (!it.children.empty() && !collapsed.count(it.id)) collect(it.children, depth + 1, collapsed, out);
+        if (!it.children.empty() && !collapsed.count(it.id))
+            collect(it.children, depth + 1, collapsed, out);
     }
 }
 
@@ -37,7 +38,8 @@ void collect(const std::vector<SidebarItem>& items, int depth, const std::set<st
 ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
     const auto& c = colors(app);
     auto& st = window.element_state<std::shared_ptr<SidebarState>>();
-    if (!st) st = std::make_shared<SidebarState>();
+    if (!st)
+        st = std::make_shared<SidebarState>();
     auto state = st;
 
     std::vector<VisibleItem> visible;
@@ -46,7 +48,8 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
         group_starts.push_back(visible.size());
         collect(g.items, 0, state->collapsed, visible);
     }
-    if (state->highlighted >= int(visible.size())) state->highlighted = int(visible.size()) - 1;
+    if (state->highlighted >= int(visible.size()))
+        state->highlighted = int(visible.size()) - 1;
 
     // What keys act on: a copy of each visible item's id, handler and whether it has children.
     struct Row {
@@ -55,54 +58,68 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
         bool parent;
     };
     auto rows = std::make_shared<std::vector<Row>>();
-    for (auto& v : visible) rows->push_back({v.item->id, v.item->on_click, !v.item->children.empty()});
+    for (auto& v : visible)
+        rows->push_back({v.item->id, v.item->on_click, !v.item->children.empty()});
 
     auto toggle = [state](const std::string& id, std::optional<bool> expand, ui::Window& w) {
         bool is_collapsed = state->collapsed.count(id) != 0;
         bool want_collapsed = expand ? !*expand : !is_collapsed;
-        if (want_collapsed) state->collapsed.insert(id);
-        else state->collapsed.erase(id);
+        if (want_collapsed)
+            state->collapsed.insert(id);
+        else
+            state->collapsed.erase(id);
         w.refresh();
     };
     auto activate = [rows, toggle](int i, ui::Window& w, ui::App& a) {
-        if (i < 0 || std::size_t(i) >= rows->size()) return;
+        if (i < 0 || std::size_t(i) >= rows->size())
+            return;
         const Row& r = (*rows)[std::size_t(i)];
-        if (r.parent) toggle(r.id, std::nullopt, w);
-        if (r.click) r.click(w, a);
+        if (r.parent)
+            toggle(r.id, std::nullopt, w);
+        if (r.click)
+            r.click(w, a);
     };
     auto move = [state, rows](int d, ui::Window& w) {
         int n = int(rows->size());
-        if (n == 0) return;
-        state->highlighted = state->highlighted < 0 ? (d > 0 ? 0 : n - 1) : std::clamp(state->highlighted + d, 0, n - 1);
+        if (n == 0)
+            return;
+        state->highlighted = state->highlighted < 0 ? (d > 0 ? 0 : n - 1)
+                                                    : std::clamp(state->highlighted + d, 0, n - 1);
         w.refresh();
     };
 
-    auto bar = ui::div()
-                   .id(*id_)
-                   .flex_col()
-                   .w(ui::px(scaled(width_)))
-                   .h_full()
-                   .bg(col(c.sidebar))
-                   .text_color(col(c.sidebar_foreground))
-                   .text_size(base(app).font_size)
-                   .border_r(1)
-                   .border_color(col(c.sidebar_border))
-                   .track_focus(state->focus)
-                   .key_context("List")
-                   .on_action<SelectNext>([move](const SelectNext&, ui::Window& w, ui::App&) { move(1, w); })
-                   .on_action<SelectPrev>([move](const SelectPrev&, ui::Window& w, ui::App&) { move(-1, w); })
-                   .on_action<Confirm>([state, activate](const Confirm&, ui::Window& w, ui::App& a) {
-                       activate(state->highlighted, w, a);
-                   })
-                   .on_action<Expand>([state, rows, toggle](const Expand&, ui::Window& w, ui::App&) {
-                       int i = state->highlighted;
-                       if (i >= 0 && (*rows)[std::size_t(i)].parent) toggle((*rows)[std::size_t(i)].id, true, w);
-                   })
-                   .on_action<Collapse>([state, rows, toggle](const Collapse&, ui::Window& w, ui::App&) {
-                       int i = state->highlighted;
-                       if (i >= 0 && (*rows)[std::size_t(i)].parent) toggle((*rows)[std::size_t(i)].id, false, w);
-                   });
-    if (header_) bar.child(std::move(header_));
+    auto bar =
+        ui::div()
+            .id(*id_)
+            .flex_col()
+            .w(ui::px(scaled(width_)))
+            .h_full()
+            .bg(col(c.sidebar))
+            .text_color(col(c.sidebar_foreground))
+            .text_size(base(app).font_size)
+            .border_r(1)
+            .border_color(col(c.sidebar_border))
+            .track_focus(state->focus)
+            .key_context("List")
+            .on_action<SelectNext>(
+                [move](const SelectNext&, ui::Window& w, ui::App&) { move(1, w); })
+            .on_action<SelectPrev>(
+                [move](const SelectPrev&, ui::Window& w, ui::App&) { move(-1, w); })
+            .on_action<Confirm>([state, activate](const Confirm&, ui::Window& w, ui::App& a) {
+                activate(state->highlighted, w, a);
+            })
+            .on_action<Expand>([state, rows, toggle](const Expand&, ui::Window& w, ui::App&) {
+                int i = state->highlighted;
+                if (i >= 0 && (*rows)[std::size_t(i)].parent)
+                    toggle((*rows)[std::size_t(i)].id, true, w);
+            })
+            .on_action<Collapse>([state, rows, toggle](const Collapse&, ui::Window& w, ui::App&) {
+                int i = state->highlighted;
+                if (i >= 0 && (*rows)[std::size_t(i)].parent)
+                    toggle((*rows)[std::size_t(i)].id, false, w);
+            });
+    if (header_)
+        bar.child(std::move(header_));
     auto list = ui::div().flex_col().flex_1().overflow_y_scroll().py(scaled(6)).gap(1);
     bool focused = window.is_focused(state->focus);
     std::size_t g = 0;
@@ -135,14 +152,21 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
                        .cursor_pointer()
                        .whitespace_nowrap();
         if (it.active)
-            row.bg(col(c.sidebar_accent)).text_color(col(c.sidebar_accent_foreground)).font_weight(600);
+            row.bg(col(c.sidebar_accent))
+                .text_color(col(c.sidebar_accent_foreground))
+                .font_weight(600);
         else
             row.hover([h = col(c.list_hover)](ui::StyleEdit& s) { s.bg(h); });
-        if (focused && int(i) == state->highlighted) row.border(1).border_color(derived(app).focus_ring);
+        if (focused && int(i) == state->highlighted)
+            row.border(1).border_color(derived(app).focus_ring);
         float s = scaled(14);
         if (parent)
-            row.child(ui::svg().path(open ? "icons/chevron-down.svg" : "icons/chevron-right.svg").size(s).flex_none());
-        if (!it.icon.empty()) row.child(ui::svg().path("icons/" + it.icon + ".svg").size(s + 2).flex_none());
+            row.child(ui::svg()
+                          .path(open ? "icons/chevron-down.svg" : "icons/chevron-right.svg")
+                          .size(s)
+                          .flex_none());
+        if (!it.icon.empty())
+            row.child(ui::svg().path("icons/" + it.icon + ".svg").size(s + 2).flex_none());
         row.child(ui::div().flex_1().truncate().child(ui::text(it.label)));
         if (it.badge && *it.badge > 0) {
             std::string count = *it.badge > 999 ? "999+" : std::to_string(*it.badge);
@@ -164,8 +188,9 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
         list.child(std::move(row));
     }
     bar.child(std::move(list));
-    if (footer_) bar.child(std::move(footer_));
-    return std::move(bar);
+    if (footer_)
+        bar.child(std::move(footer_));
+    return bar;
 }
 
 // ---- panel groups ----
@@ -177,7 +202,8 @@ struct PanelSizes {
 };
 
 PanelSizes& sizes(ui::App& app) {
-    if (!app.has_global<PanelSizes>()) app.set_global(PanelSizes{});
+    if (!app.has_global<PanelSizes>())
+        app.set_global(PanelSizes{});
     return app.global<PanelSizes>();
 }
 
@@ -204,11 +230,13 @@ public:
         auto up = up_;
         window.on_mouse_event<ui::MouseMoveEvent>(
             [move](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App& a) {
-                if (p == ui::DispatchPhase::Capture) move(e, w, a);
+                if (p == ui::DispatchPhase::Capture)
+                    move(e, w, a);
             });
         window.on_mouse_event<ui::MouseUpEvent>(
             [up](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window& w, ui::App& a) {
-                if (p == ui::DispatchPhase::Capture) up(w, a);
+                if (p == ui::DispatchPhase::Capture)
+                    up(w, a);
             });
     }
     void paint(ui::Bounds, ui::Window&, ui::App&) override {}
@@ -224,16 +252,19 @@ private:
 std::optional<float> kept_panel_size(ui::App& app, const std::string& group, std::size_t index) {
     auto& g = sizes(app).by_group;
     auto it = g.find(group);
-    if (it == g.end()) return std::nullopt;
+    if (it == g.end())
+        return std::nullopt;
     auto p = it->second.find(index);
-    if (p == it->second.end()) return std::nullopt;
+    if (p == it->second.end())
+        return std::nullopt;
     return p->second;
 }
 
 ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
     const auto& c = colors(app);
     auto& drag = window.element_state<std::shared_ptr<PanelDrag>>();
-    if (!drag) drag = std::make_shared<PanelDrag>();
+    if (!drag)
+        drag = std::make_shared<PanelDrag>();
     auto d = drag;
     std::string gid = id_->text();
     bool vertical = vertical_;
@@ -242,49 +273,65 @@ ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
         float min, max;
     };
     auto limits = std::make_shared<std::vector<Limits>>();
-    for (auto& p : panels_) limits->push_back({p.min, p.max});
+    for (auto& p : panels_)
+        limits->push_back({p.min, p.max});
 
     auto group = ui::div().id(*id_).size_full().flex();
-    if (vertical) group.flex_col();
-    else group.flex_row();
+    if (vertical)
+        group.flex_col();
+    else
+        group.flex_row();
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         Panel& p = panels_[i];
         bool last = i + 1 == panels_.size();
-        auto cell = ui::div().id(ui::ElementId(gid + "-panel", int64_t(i))).overflow_hidden().child(std::move(p.content));
+        auto cell = ui::div()
+                        .id(ui::ElementId(gid + "-panel", int64_t(i)))
+                        .overflow_hidden()
+                        .child(std::move(p.content));
         if (last) {
             cell.flex_1();
         } else {
             float size = std::clamp(kept_panel_size(app, gid, i).value_or(p.size), p.min, p.max);
             cell.flex_none();
-            if (vertical) cell.h(ui::px(size)).w_full();
-            else cell.w(ui::px(size)).h_full();
+            if (vertical)
+                cell.h(ui::px(size)).w_full();
+            else
+                cell.w(ui::px(size)).h_full();
         }
         group.child(std::move(cell));
-        if (last) break;
+        if (last)
+            break;
         float size = std::clamp(kept_panel_size(app, gid, i).value_or(p.size), p.min, p.max);
-        auto divider = ui::div()
-                           .id(ui::ElementId(gid + "-divider", int64_t(i)))
-                           .flex_none()
-                           .bg(col(c.border))
-                           .cursor(vertical ? ui::CursorStyle::ResizeUpDown : ui::CursorStyle::ResizeLeftRight)
-                           .hover([r = col(c.ring)](ui::StyleEdit& s) { s.bg(r); });
-        if (vertical) divider.h(ui::px(4)).w_full();
-        else divider.w(ui::px(4)).h_full();
-        divider.on_mouse_down(ui::MouseButton::Left, [d, i, size, vertical](const ui::MouseDownEvent& e, ui::Window& w, ui::App&) {
-            d->divider = i;
-            d->start = vertical ? e.position.y : e.position.x;
-            d->start_size = size;
-            w.refresh();
-        });
+        auto divider =
+            ui::div()
+                .id(ui::ElementId(gid + "-divider", int64_t(i)))
+                .flex_none()
+                .bg(col(c.border))
+                .cursor(vertical ? ui::CursorStyle::ResizeUpDown : ui::CursorStyle::ResizeLeftRight)
+                .hover([r = col(c.ring)](ui::StyleEdit& s) { s.bg(r); });
+        if (vertical)
+            divider.h(ui::px(4)).w_full();
+        else
+            divider.w(ui::px(4)).h_full();
+        divider.on_mouse_down(
+            ui::MouseButton::Left,
+            [d, i, size, vertical](const ui::MouseDownEvent& e, ui::Window& w, ui::App&) {
+                d->divider = i;
+                d->start = vertical ? e.position.y : e.position.x;
+                d->start_size = size;
+                w.refresh();
+            });
         group.child(std::move(divider));
     }
     if (d->divider) {
         group.child(DragTracker(
             [d, gid, vertical, limits](const ui::MouseMoveEvent& e, ui::Window& w, ui::App& a) {
-                if (!d->divider) return;
+                if (!d->divider)
+                    return;
                 std::size_t i = *d->divider;
                 float pos = vertical ? e.position.y : e.position.x;
-                float size = std::clamp(d->start_size + pos - d->start, (*limits)[i].min, (*limits)[i].max);
+                float size =
+                    std::clamp(d->start_size + pos - d->start, (*limits)[i].min, (*limits)[i].max);
                 sizes(a).by_group[gid][i] = size;
                 w.refresh();
             },
@@ -293,7 +340,7 @@ ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
                 w.refresh();
             }));
     }
-    return std::move(group);
+    return group;
 }
 
 } // namespace kit

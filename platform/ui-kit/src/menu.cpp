@@ -49,7 +49,8 @@ PopupMenu& PopupMenu::submenu(std::string label, MenuBuilder build) {
     return *this;
 }
 
-PopupMenu& PopupMenu::custom(std::function<ui::AnyElement(ui::Window&, ui::App&)> build, Handler handler) {
+PopupMenu& PopupMenu::custom(std::function<ui::AnyElement(ui::Window&, ui::App&)> build,
+                             Handler handler) {
     MenuItem item;
     item.kind = MenuItem::Kind::Custom;
     item.custom = std::move(build);
@@ -59,19 +60,23 @@ PopupMenu& PopupMenu::custom(std::function<ui::AnyElement(ui::Window&, ui::App&)
 }
 
 PopupMenu& PopupMenu::icon(std::string name) {
-    if (!items.empty()) items.back().icon = std::move(name);
+    if (!items.empty())
+        items.back().icon = std::move(name);
     return *this;
 }
 PopupMenu& PopupMenu::checked(bool c) {
-    if (!items.empty()) items.back().checked = c;
+    if (!items.empty())
+        items.back().checked = c;
     return *this;
 }
 PopupMenu& PopupMenu::hint(std::string text) {
-    if (!items.empty()) items.back().hint = std::move(text);
+    if (!items.empty())
+        items.back().hint = std::move(text);
     return *this;
 }
 PopupMenu& PopupMenu::disabled(bool d) {
-    if (!items.empty()) items.back().disabled = d;
+    if (!items.empty())
+        items.back().disabled = d;
     return *this;
 }
 
@@ -88,8 +93,8 @@ struct MenuLevel {
 
 namespace {
 
-std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, ui::Point position, ui::Window& window,
-                                      ui::App& app) {
+std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, ui::Point position,
+                                      ui::Window& window, ui::App& app) {
     auto level = std::make_shared<MenuLevel>();
     build(level->menu, window, app);
     level->position = position;
@@ -97,17 +102,20 @@ std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, ui::Point positi
         level->item_bounds.push_back(std::make_shared<ui::Bounds>());
     // Hints show the keys bound to the entries' actions.
     for (auto& item : level->menu.items)
-        if (item.action && item.hint.empty()) item.hint = key_for(app, *item.action);
+        if (item.action && item.hint.empty())
+            item.hint = key_for(app, *item.action);
     return level;
 }
 
 int step(const MenuLevel& level, int from, int direction) {
     int n = int(level.menu.items.size());
-    if (n == 0) return -1;
+    if (n == 0)
+        return -1;
     for (int k = 1; k <= n; ++k) {
         int start = from >= 0 ? from : direction > 0 ? -1 : n;
         int i = ((start + direction * k) % n + n) % n;
-        if (level.menu.items[std::size_t(i)].selectable()) return i;
+        if (level.menu.items[std::size_t(i)].selectable())
+            return i;
     }
     return -1;
 }
@@ -118,40 +126,49 @@ struct MenuContext {
     ui::FocusHandle restore;
 
     void close(ui::Window& w, ui::App& a) const {
-        if (!stack->open()) return;
+        if (!stack->open())
+            return;
         stack->levels.clear();
         restore.focus(w);
         w.refresh();
-        if (on_change) on_change(false, w, a);
+        if (on_change)
+            on_change(false, w, a);
     }
 
     void open_submenu(std::size_t depth, int index, bool by_key, ui::Window& w, ui::App& a) const {
         auto& levels = stack->levels;
         levels.resize(depth + 1);
         const auto& item = levels[depth]->menu.items[std::size_t(index)];
-        if (item.kind != MenuItem::Kind::Submenu || item.disabled) return;
+        if (item.kind != MenuItem::Kind::Submenu || item.disabled)
+            return;
         ui::Bounds b = *levels[depth]->item_bounds[std::size_t(index)];
         auto sub = make_level(item.submenu, {b.right() + 2, b.top() - 4}, w, a);
-        if (by_key) sub->highlighted = step(*sub, -1, 1);
+        if (by_key)
+            sub->highlighted = step(*sub, -1, 1);
         levels.push_back(sub);
         w.refresh();
     }
 
     void choose(std::size_t depth, int index, bool by_key, ui::Window& w, ui::App& a) const {
-        if (depth >= stack->levels.size()) return;
+        if (depth >= stack->levels.size())
+            return;
         auto level = stack->levels[depth];
-        if (index < 0 || std::size_t(index) >= level->menu.items.size()) return;
+        if (index < 0 || std::size_t(index) >= level->menu.items.size())
+            return;
         const MenuItem item = level->menu.items[std::size_t(index)];
-        if (!item.selectable()) return;
+        if (!item.selectable())
+            return;
         if (item.kind == MenuItem::Kind::Submenu) {
             open_submenu(depth, index, by_key, w, a);
             return;
         }
         auto target = level->menu.target_;
         close(w, a);
-        if (item.handler) item.handler(w, a);
+        if (item.handler)
+            item.handler(w, a);
         if (item.action) {
-            if (target) target->focus(w);
+            if (target)
+                target->focus(w);
             w.dispatch_action(*item.action);
         }
     }
@@ -159,21 +176,24 @@ struct MenuContext {
     void move(int direction, bool to_edge, ui::Window& w) const {
         auto& level = *stack->levels.back();
         int from = to_edge ? -1 : level.highlighted;
-        if (to_edge && direction < 0) from = 0;
+        if (to_edge && direction < 0)
+            from = 0;
         level.highlighted = step(level, from, direction);
-        if (level.highlighted >= 0) level.scroll.scroll_to_item(std::size_t(level.highlighted));
+        if (level.highlighted >= 0)
+            level.scroll.scroll_to_item(std::size_t(level.highlighted));
         w.refresh();
     }
 
     bool contains(ui::Point p) const {
         for (auto& l : stack->levels)
-            if (l->panel->contains(p)) return true;
+            if (l->panel->contains(p))
+                return true;
         return false;
     }
 };
 
-ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_t i, const std::string& pid,
-                            ui::Window& window, ui::App& app) {
+ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_t i,
+                            const std::string& pid, ui::Window& window, ui::App& app) {
     const auto& c = colors(app);
     auto& level = *mc.stack->levels[depth];
     const MenuItem& item = level.menu.items[i];
@@ -192,7 +212,8 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
             .child(ui::text(item.label));
 
     bool on = level.highlighted == int(i) ||
-              (depth + 1 < mc.stack->levels.size() && item.kind == MenuItem::Kind::Submenu && level.highlighted == int(i));
+              (depth + 1 < mc.stack->levels.size() && item.kind == MenuItem::Kind::Submenu &&
+               level.highlighted == int(i));
     auto row = ui::div()
                    .id(id)
                    .flex_row()
@@ -203,29 +224,39 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
                    .py(scaled(4))
                    .rounded(base(app).radius * 0.5f)
                    .whitespace_nowrap()
-                   .text_color(item.disabled ? derived(app).disabled_foreground : col(c.popover_foreground));
-    if (on) row.bg(col(c.list_hover));
+                   .text_color(item.disabled ? derived(app).disabled_foreground
+                                             : col(c.popover_foreground));
+    if (on)
+        row.bg(col(c.list_hover));
     if (item.kind == MenuItem::Kind::Custom) {
         row.child(item.custom(window, app));
     } else {
         float s = scaled(14);
         auto check = ui::div().flex_none().size(s);
-        if (item.checked) check.child(ui::svg().path("icons/check.svg").size(s));
+        if (item.checked)
+            check.child(ui::svg().path("icons/check.svg").size(s));
         row.child(std::move(check));
-        if (!item.icon.empty()) row.child(ui::svg().path("icons/" + item.icon + ".svg").size(s).flex_none());
+        if (!item.icon.empty())
+            row.child(ui::svg().path("icons/" + item.icon + ".svg").size(s).flex_none());
         row.child(ui::div().flex_1().child(ui::text(item.label)));
         if (!item.hint.empty())
-            row.child(ui::div().text_color(col(c.muted_foreground)).text_size(base(app).font_size - 2).child(ui::text(item.hint)));
+            row.child(ui::div()
+                          .text_color(col(c.muted_foreground))
+                          .text_size(base(app).font_size - 2)
+                          .child(ui::text(item.hint)));
         if (item.kind == MenuItem::Kind::Submenu)
             row.child(ui::svg().path("icons/chevron-right.svg").size(s).flex_none());
     }
     if (item.selectable()) {
         row.cursor_pointer()
             .on_mouse_move([mc, depth, i](const ui::MouseMoveEvent&, ui::Window& w, ui::App& a) {
-                if (depth >= mc.stack->levels.size()) return;
+                if (depth >= mc.stack->levels.size())
+                    return;
                 auto& lv = *mc.stack->levels[depth];
                 bool sub_open = depth + 1 < mc.stack->levels.size();
-                if (lv.highlighted == int(i) && (sub_open || lv.menu.items[i].kind != MenuItem::Kind::Submenu)) return;
+                if (lv.highlighted == int(i) &&
+                    (sub_open || lv.menu.items[i].kind != MenuItem::Kind::Submenu))
+                    return;
                 lv.highlighted = int(i);
                 if (lv.menu.items[i].kind == MenuItem::Kind::Submenu)
                     mc.open_submenu(depth, int(i), false, w, a);
@@ -240,30 +271,32 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
     return ui::AnyElement(Probe(std::move(row), level.item_bounds[i]));
 }
 
-ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std::string& id, ui::Window& window,
-                             ui::App& app) {
+ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std::string& id,
+                             ui::Window& window, ui::App& app) {
     const auto& c = colors(app);
     auto& level = *mc.stack->levels[depth];
     std::string pid = depth == 0 ? id : id + "-sub-" + std::to_string(depth);
-    auto panel = ui::div()
-                     .id(pid)
-                     .flex_col()
-                     .min_w(ui::px(scaled(level.menu.min_width_)))
-                     .max_h(ui::px(scaled(level.menu.max_height_)))
-                     .overflow_y_scroll()
-                     .track_scroll(level.scroll)
-                     .py(4)
-                     .bg(col(c.popover))
-                     .border(1)
-                     .border_color(col(c.border))
-                     .rounded(base(app).radius)
-                     .shadow({derived(app).shadow, {0, 4}, 16, 0})
-                     .text_size(base(app).font_size)
-                     .font_family(base(app).font_family)
-                     .occlude()
-                     .on_mouse_down_out([mc](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
-                         if (!mc.contains(e.position)) mc.close(w, a);
-                     });
+    auto panel =
+        ui::div()
+            .id(pid)
+            .flex_col()
+            .min_w(ui::px(scaled(level.menu.min_width_)))
+            .max_h(ui::px(scaled(level.menu.max_height_)))
+            .overflow_y_scroll()
+            .track_scroll(level.scroll)
+            .py(4)
+            .bg(col(c.popover))
+            .border(1)
+            .border_color(col(c.border))
+            .rounded(base(app).radius)
+            .shadow({derived(app).shadow, {0, 4}, 16, 0})
+            .text_size(base(app).font_size)
+            .font_family(base(app).font_family)
+            .occlude()
+            .on_mouse_down_out([mc](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+                if (!mc.contains(e.position))
+                    mc.close(w, a);
+            });
     if (depth == 0) {
         using W = ui::Window;
         using A = ui::App;
@@ -280,10 +313,12 @@ ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std
             .on_action<OpenSubmenu>([mc](const OpenSubmenu&, W& w, A& a) {
                 auto depth = mc.stack->levels.size() - 1;
                 int h = mc.stack->levels.back()->highlighted;
-                if (h >= 0) mc.open_submenu(depth, h, true, w, a);
+                if (h >= 0)
+                    mc.open_submenu(depth, h, true, w, a);
             })
             .on_action<CloseSubmenu>([mc](const CloseSubmenu&, W& w, A&) {
-                if (mc.stack->levels.size() > 1) mc.stack->levels.pop_back();
+                if (mc.stack->levels.size() > 1)
+                    mc.stack->levels.pop_back();
                 w.refresh();
             })
             .on_action<Cancel>([mc](const Cancel&, W& w, A& a) {
@@ -295,14 +330,17 @@ ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std
                 }
             });
     }
-    for (std::size_t i = 0; i < level.menu.items.size(); ++i) panel.child(item_element(mc, depth, i, pid, window, app));
-    return ui::deferred(ui::anchored().position(level.position).child(Probe(std::move(panel), level.panel)),
-                        100 + int(depth));
+    for (std::size_t i = 0; i < level.menu.items.size(); ++i)
+        panel.child(item_element(mc, depth, i, pid, window, app));
+    return ui::deferred(
+        ui::anchored().position(level.position).child(Probe(std::move(panel), level.panel)),
+        100 + int(depth));
 }
 
 } // namespace
 
-void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window, ui::App& app) {
+void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window,
+               ui::App& app) {
     stack.levels.clear();
     stack.levels.push_back(make_level(build, position, window, app));
     stack.focus.focus(window);
@@ -318,8 +356,9 @@ ui::AnyElement menu_element(std::shared_ptr<MenuStack> stack, std::string id, Op
                             ui::FocusHandle restore, ui::Window& window, ui::App& app) {
     MenuContext mc{stack, std::move(on_change), std::move(restore)};
     auto d = ui::div();
-    for (std::size_t depth = 0; depth < stack->levels.size(); ++depth) d.child(level_element(mc, depth, id, window, app));
-    return std::move(d);
+    for (std::size_t depth = 0; depth < stack->levels.size(); ++depth)
+        d.child(level_element(mc, depth, id, window, app));
+    return d;
 }
 
 // ---- triggers ----
@@ -341,32 +380,39 @@ ui::AnyElement ContextMenu::build(ui::Window& window, ui::App& app) {
     auto build = build_;
     auto change = change_;
     auto d = ui::div().id(*id_).track_focus(st.focus).child(std::move(child_));
-    d.on_mouse_down(ui::MouseButton::Right, [stack, build, change](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
-        if (!build) return;
-        open_menu(*stack, build, e.position, w, a);
-        if (change) change(true, w, a);
-    });
-    if (stack->open()) d.child(menu_element(stack, "context-menu-" + id_->text(), change_, st.focus, window, app));
-    return std::move(d);
+    d.on_mouse_down(ui::MouseButton::Right,
+                    [stack, build, change](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+                        if (!build)
+                            return;
+                        open_menu(*stack, build, e.position, w, a);
+                        if (change)
+                            change(true, w, a);
+                    });
+    if (stack->open())
+        d.child(menu_element(stack, "context-menu-" + id_->text(), change_, st.focus, window, app));
+    return d;
 }
 
 namespace {
 
 // The trigger frame shared by dropdowns and split buttons: a click on the
 // trigger, or Enter or Space while it has focus, toggles the menu.
-ui::Div dropdown_frame(const std::string& id, TriggerState& st, ui::AnyElement trigger, MenuBuilder build,
-                       OpenChange change) {
+ui::Div dropdown_frame(const std::string& id, TriggerState& st, ui::AnyElement trigger,
+                       MenuBuilder build, OpenChange change) {
     auto stack = st.stack;
     auto bounds = st.bounds;
     auto toggle = [stack, bounds, build, change](ui::Window& w, ui::App& a) {
         if (stack->open()) {
             close_menu(*stack, w);
-            if (change) change(false, w, a);
+            if (change)
+                change(false, w, a);
             return;
         }
-        if (!build) return;
+        if (!build)
+            return;
         open_menu(*stack, build, {bounds->left(), bounds->bottom() + 4}, w, a);
-        if (change) change(true, w, a);
+        if (change)
+            change(true, w, a);
     };
     return ui::div()
         .id(id + "-trigger")
@@ -381,9 +427,11 @@ ui::Div dropdown_frame(const std::string& id, TriggerState& st, ui::AnyElement t
 
 ui::AnyElement DropdownMenu::build(ui::Window& window, ui::App& app) {
     auto& st = window.element_state<TriggerState>();
-    auto d = ui::div().id(*id_).child(dropdown_frame(id_->text(), st, std::move(trigger_), build_, change_));
-    if (st.stack->open()) d.child(menu_element(st.stack, id_->text() + "-menu", change_, st.focus, window, app));
-    return std::move(d);
+    auto d = ui::div().id(*id_).child(
+        dropdown_frame(id_->text(), st, std::move(trigger_), build_, change_));
+    if (st.stack->open())
+        d.child(menu_element(st.stack, id_->text() + "-menu", change_, st.focus, window, app));
+    return d;
 }
 
 ui::AnyElement SplitButton::build(ui::Window& window, ui::App& app) {
@@ -402,8 +450,9 @@ ui::AnyElement SplitButton::build(ui::Window& window, ui::App& app) {
                  .gap(1)
                  .child(std::move(main))
                  .child(dropdown_frame(id_->text(), st, std::move(more), build_, nullptr));
-    if (st.stack->open()) d.child(menu_element(st.stack, id_->text() + "-menu", nullptr, st.focus, window, app));
-    return std::move(d);
+    if (st.stack->open())
+        d.child(menu_element(st.stack, id_->text() + "-menu", nullptr, st.focus, window, app));
+    return d;
 }
 
 ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
@@ -415,11 +464,14 @@ ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
     auto flag = std::shared_ptr<bool>(st.stack, open);
     auto panel_focus = st.stack->focus;
     auto set = [flag, change, panel_focus](bool v, ui::Window& w, ui::App& a) {
-        if (*flag == v) return;
+        if (*flag == v)
+            return;
         *flag = v;
-        if (v) panel_focus.focus(w);
+        if (v)
+            panel_focus.focus(w);
         w.refresh();
-        if (change) change(v, w, a);
+        if (change)
+            change(v, w, a);
     };
     auto restore = st.focus;
     auto d = ui::div().id(*id_).child(
@@ -428,35 +480,44 @@ ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
             .track_focus(st.focus)
             .key_context("Button")
             .child(Probe(std::move(trigger_), bounds))
-            .on_click([set, flag](const ui::ClickEvent&, ui::Window& w, ui::App& a) { set(!*flag, w, a); })
-            .on_action<Confirm>([set, flag](const Confirm&, ui::Window& w, ui::App& a) { set(!*flag, w, a); }));
+            .on_click([set, flag](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                set(!*flag, w, a);
+            })
+            .on_action<Confirm>(
+                [set, flag](const Confirm&, ui::Window& w, ui::App& a) { set(!*flag, w, a); }));
     if (*open && content_) {
         const auto& c = colors(app);
-        auto panel = ui::div()
-                         .id(id_->text() + "-popover")
-                         .flex_col()
-                         .p(scaled(padding_))
-                         .bg(col(c.popover))
-                         .text_color(col(c.popover_foreground))
-                         .border(1)
-                         .border_color(col(c.border))
-                         .rounded(base(app).radius)
-                         .shadow({derived(app).shadow, {0, 4}, 16, 0})
-                         .occlude()
-                         .track_focus(panel_focus)
-                         .key_context("Popover")
-                         .on_action<Cancel>([set, restore](const Cancel&, ui::Window& w, ui::App& a) {
-                             set(false, w, a);
-                             restore.focus(w);
-                         })
-                         .on_mouse_down_out([set, bounds](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
-                             if (!bounds->contains(e.position)) set(false, w, a);
-                         })
-                         .child(content_(window, app));
-        if (width_) panel.w(ui::px(scaled(*width_)));
-        d.child(ui::deferred(ui::anchored().position({bounds->left(), bounds->bottom() + 4}).child(std::move(panel)), 90));
+        auto panel =
+            ui::div()
+                .id(id_->text() + "-popover")
+                .flex_col()
+                .p(scaled(padding_))
+                .bg(col(c.popover))
+                .text_color(col(c.popover_foreground))
+                .border(1)
+                .border_color(col(c.border))
+                .rounded(base(app).radius)
+                .shadow({derived(app).shadow, {0, 4}, 16, 0})
+                .occlude()
+                .track_focus(panel_focus)
+                .key_context("Popover")
+                .on_action<Cancel>([set, restore](const Cancel&, ui::Window& w, ui::App& a) {
+                    set(false, w, a);
+                    restore.focus(w);
+                })
+                .on_mouse_down_out(
+                    [set, bounds](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+                        if (!bounds->contains(e.position))
+                            set(false, w, a);
+                    })
+                .child(content_(window, app));
+        if (width_)
+            panel.w(ui::px(scaled(*width_)));
+        d.child(ui::deferred(
+            ui::anchored().position({bounds->left(), bounds->bottom() + 4}).child(std::move(panel)),
+            90));
     }
-    return std::move(d);
+    return d;
 }
 
 } // namespace kit

@@ -1,5 +1,5 @@
-#include <cmath>
 #include "kit/content.hpp"
+#include <cmath>
 
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
@@ -32,12 +32,14 @@ struct WindowSelection {
     int order(const std::string& id) const {
         auto& e = entries();
         for (std::size_t i = 0; i < e.size(); ++i)
-            if (e[i].id == id) return int(i);
+            if (e[i].id == id)
+                return int(i);
         return -1;
     }
     std::optional<Point2> hit(ui::Point p) const {
         for (auto& r : entries())
-            if (r.bounds.contains(p)) return Point2{r.id, nearest(r, p)};
+            if (r.bounds.contains(p))
+                return Point2{r.id, nearest(r, p)};
         return std::nullopt;
     }
     static std::size_t nearest(const Registered& r, ui::Point p) {
@@ -46,9 +48,12 @@ struct WindowSelection {
             // Past the middle of a character the caret goes after it.
             ui::Point at = r.layout->position_for_index(*i);
             std::size_t next = *i + 1;
-            while (next < r.text.size() && (static_cast<unsigned char>(r.text[next]) & 0xC0) == 0x80) ++next;
+            while (next < r.text.size() &&
+                   (static_cast<unsigned char>(r.text[next]) & 0xC0) == 0x80)
+                ++next;
             ui::Point after = r.layout->position_for_index(next);
-            if (after.y == at.y && local.x > (at.x + after.x) / 2) return next;
+            if (after.y == at.y && local.x > (at.x + after.x) / 2)
+                return next;
             return *i;
         }
         return local.y < 0 || (local.y < r.layout->line_height && local.x < 0) ? 0 : r.text.size();
@@ -60,28 +65,35 @@ struct Selections {
 };
 
 std::shared_ptr<WindowSelection> selection_of(ui::Window& window, ui::App& app) {
-    if (!app.has_global<Selections>()) app.set_global(Selections{});
+    if (!app.has_global<Selections>())
+        app.set_global(Selections{});
     auto& s = app.global<Selections>().by_window[window.id()];
-    if (!s) s = std::make_shared<WindowSelection>();
+    if (!s)
+        s = std::make_shared<WindowSelection>();
     return s;
 }
 
 // The selected byte range within entry `i`, if any.
-std::optional<std::pair<std::size_t, std::size_t>> range_in(const WindowSelection& s, std::size_t i) {
-    if (!s.anchor || !s.focus) return std::nullopt;
+std::optional<std::pair<std::size_t, std::size_t>> range_in(const WindowSelection& s,
+                                                            std::size_t i) {
+    if (!s.anchor || !s.focus)
+        return std::nullopt;
     int a = s.order(s.anchor->id), f = s.order(s.focus->id);
-    if (a < 0 || f < 0) return std::nullopt;
+    if (a < 0 || f < 0)
+        return std::nullopt;
     Point2 from = *s.anchor, to = *s.focus;
     if (f < a || (f == a && to.index < from.index)) {
         std::swap(from, to);
         std::swap(a, f);
     }
     int k = int(i);
-    if (k < a || k > f) return std::nullopt;
+    if (k < a || k > f)
+        return std::nullopt;
     const auto& text = s.entries()[i].text;
     std::size_t start = k == a ? std::min(from.index, text.size()) : 0;
     std::size_t end = k == f ? std::min(to.index, text.size()) : text.size();
-    if (start >= end) return std::nullopt;
+    if (start >= end)
+        return std::nullopt;
     return std::make_pair(start, end);
 }
 
@@ -102,14 +114,17 @@ public:
         ui::App* a = &app;
         // The layout keeps a pointer to the style until the frame ends.
         box_ = ui::Style();
-        box_.width = ui::relative(1);  // as wide as its container; the text wraps inside
+        box_.width = ui::relative(1); // as wide as its container; the text wraps inside
         return window.request_measured_layout(
-            box_, [a, text, runs, params](std::optional<float> known_w, std::optional<float>, float avail_w, float) {
+            box_, [a, text, runs, params](std::optional<float> known_w, std::optional<float>,
+                                          float avail_w, float) {
                 ui::TextLayoutParams p = params;
                 float width = known_w ? *known_w : avail_w;
-                if (std::isfinite(width) && width > 0) p.wrap_width = width;
+                if (std::isfinite(width) && width > 0)
+                    p.wrap_width = width;
                 auto l = a->text_system().layout(text, runs, p);
-                return ui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)), l->size.height};
+                return ui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)),
+                                l->size.height};
             });
     }
 
@@ -128,42 +143,49 @@ public:
         window.set_cursor_style(ui::CursorStyle::IBeam, hitbox_);
         std::string id = id_;
         ui::HitboxId hb = hitbox_;
-        window.on_mouse_event<ui::MouseDownEvent>([sel, hb](const ui::MouseDownEvent& e, ui::DispatchPhase p, ui::Window& w,
-                                                            ui::App&) {
-            if (p != ui::DispatchPhase::Bubble || e.button != ui::MouseButton::Left) return;
-            if (!w.is_hovered(hb)) {
-                // A press on no selectable text at all clears the selection.
-                if (!sel->hit(e.position) && (sel->anchor || sel->focus)) {
-                    sel->anchor.reset();
-                    sel->focus.reset();
-                    w.refresh();
-                }
-                return;
-            }
-            auto at = sel->hit(e.position);
-            if (!at) return;
-            if (e.modifiers.shift && sel->anchor) sel->focus = at;
-            else sel->anchor = sel->focus = at;
-            sel->dragging = true;
-            w.refresh();
-        });
-        if (sel->dragging && sel->current.size() == 1) {
-            // One listener per window follows the drag over every text.
-            window.on_mouse_event<ui::MouseMoveEvent>([sel](const ui::MouseMoveEvent& e, ui::DispatchPhase p,
-                                                            ui::Window& w, ui::App&) {
-                if (p != ui::DispatchPhase::Capture || !sel->dragging) return;
-                if (e.pressed_button != ui::MouseButton::Left) {
-                    sel->dragging = false;
+        window.on_mouse_event<ui::MouseDownEvent>(
+            [sel, hb](const ui::MouseDownEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
+                if (p != ui::DispatchPhase::Bubble || e.button != ui::MouseButton::Left)
+                    return;
+                if (!w.is_hovered(hb)) {
+                    // A press on no selectable text at all clears the selection.
+                    if (!sel->hit(e.position) && (sel->anchor || sel->focus)) {
+                        sel->anchor.reset();
+                        sel->focus.reset();
+                        w.refresh();
+                    }
                     return;
                 }
-                if (auto at = sel->hit(e.position)) {
+                auto at = sel->hit(e.position);
+                if (!at)
+                    return;
+                if (e.modifiers.shift && sel->anchor)
                     sel->focus = at;
-                    w.refresh();
-                }
+                else
+                    sel->anchor = sel->focus = at;
+                sel->dragging = true;
+                w.refresh();
             });
-            window.on_mouse_event<ui::MouseUpEvent>([sel](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
-                if (p == ui::DispatchPhase::Capture) sel->dragging = false;
-            });
+        if (sel->dragging && sel->current.size() == 1) {
+            // One listener per window follows the drag over every text.
+            window.on_mouse_event<ui::MouseMoveEvent>(
+                [sel](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
+                    if (p != ui::DispatchPhase::Capture || !sel->dragging)
+                        return;
+                    if (e.pressed_button != ui::MouseButton::Left) {
+                        sel->dragging = false;
+                        return;
+                    }
+                    if (auto at = sel->hit(e.position)) {
+                        sel->focus = at;
+                        w.refresh();
+                    }
+                });
+            window.on_mouse_event<ui::MouseUpEvent>(
+                [sel](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
+                    if (p == ui::DispatchPhase::Capture)
+                        sel->dragging = false;
+                });
         }
         index_ = sel->current.size() - 1;
         sel_ = sel;
@@ -172,14 +194,17 @@ public:
     void paint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
         if (auto r = range_in(*sel_, index_)) {
             ui::Hsla colour = col(colors(app).selection);
-            ui::Point a = layout_->position_for_index(r->first), b = layout_->position_for_index(r->second);
+            ui::Point a = layout_->position_for_index(r->first),
+                      b = layout_->position_for_index(r->second);
             float lh = layout_->line_height;
             for (float y = a.y; y <= b.y + 0.1f; y += lh) {
                 float x1 = y == a.y ? a.x : 0;
                 float x2 = std::abs(y - b.y) < 0.1f ? b.x : bounds.size.width;
                 if (x2 > x1)
-                    window.paint_quad(ui::fill({{bounds.origin.x + x1, bounds.origin.y + y}, {x2 - x1, lh}}, colour));
-                if (lh <= 0) break;
+                    window.paint_quad(ui::fill(
+                        {{bounds.origin.x + x1, bounds.origin.y + y}, {x2 - x1, lh}}, colour));
+                if (lh <= 0)
+                    break;
             }
         }
         auto inspect = window.begin_inspect(ui::ElementId(id_), bounds, ui::Style());
@@ -209,7 +234,8 @@ std::vector<SelectedRange> selected_ranges(ui::Window& window, ui::App& app) {
     auto sel = selection_of(window, app);
     std::vector<SelectedRange> out;
     for (std::size_t i = 0; i < sel->entries().size(); ++i)
-        if (auto r = range_in(*sel, i)) out.push_back({sel->entries()[i].id, r->first, r->second});
+        if (auto r = range_in(*sel, i))
+            out.push_back({sel->entries()[i].id, r->first, r->second});
     return out;
 }
 
@@ -217,7 +243,8 @@ std::string selected_text(ui::Window& window, ui::App& app) {
     auto sel = selection_of(window, app);
     std::string out;
     for (auto& r : selected_ranges(window, app)) {
-        if (!out.empty()) out += '\n';
+        if (!out.empty())
+            out += '\n';
         out += sel->entries()[std::size_t(sel->order(r.id))].text.substr(r.start, r.end - r.start);
     }
     return out;

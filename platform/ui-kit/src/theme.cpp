@@ -18,10 +18,13 @@ struct Observers {
     std::vector<std::shared_ptr<Entry>> list;
 };
 
-ThemeState& state(ui::App& app) { return app.global<ThemeState>(); }
+ThemeState& state(ui::App& app) {
+    return app.global<ThemeState>();
+}
 
 Observers& observers(ui::App& app) {
-    if (!app.has_global<Observers>()) app.set_global(Observers{});
+    if (!app.has_global<Observers>())
+        app.set_global(Observers{});
     return app.global<Observers>();
 }
 
@@ -29,10 +32,14 @@ Observers& observers(ui::App& app) {
 std::string resolve(ui::App& app, const std::string& wanted, std::vector<std::string> fallbacks,
                     const std::string& generic) {
     auto known = app.text_system().families();
-    auto has = [&](const std::string& f) { return std::find(known.begin(), known.end(), f) != known.end(); };
-    if (has(wanted)) return wanted;
+    auto has = [&](const std::string& f) {
+        return std::find(known.begin(), known.end(), f) != known.end();
+    };
+    if (has(wanted))
+        return wanted;
     for (auto& f : fallbacks)
-        if (has(f)) return f;
+        if (has(f))
+            return f;
     return generic;
 }
 
@@ -46,7 +53,8 @@ public:
         app_.defer([](ui::App& a) {
             auto list = observers(a).list;
             for (auto& e : list)
-                if (e->active) e->fn(a);
+                if (e->active)
+                    e->fn(a);
         });
         return state(app_).theme;
     }
@@ -65,8 +73,9 @@ public:
     }
     void resolve_mono_font() override {
         Base& b = state(app_).base;
-        b.mono_font_family = resolve(app_, state(app_).theme.mono_font_family,
-                                     {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono"}, "Monospace");
+        b.mono_font_family =
+            resolve(app_, state(app_).theme.mono_font_family,
+                    {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono"}, "Monospace");
     }
     void rederive_base() override {
         const core_kit::KitTheme& t = state(app_).theme;
@@ -86,13 +95,25 @@ private:
 
 } // namespace
 
-ui::Hsla col(core_kit::Hsla c) { return {c.h, c.s, c.l, c.a}; }
+ui::Hsla col(core_kit::Hsla c) {
+    return {c.h, c.s, c.l, c.a};
+}
 
-const core_kit::KitTheme& theme(ui::App& app) { return state(app).theme; }
-const core_kit::KitColors& colors(ui::App& app) { return state(app).theme.colors; }
-const Derived& derived(ui::App& app) { return state(app).derived; }
-const Base& base(ui::App& app) { return state(app).base; }
-uint64_t theme_changes(ui::App& app) { return state(app).changes; }
+const core_kit::KitTheme& theme(ui::App& app) {
+    return state(app).theme;
+}
+const core_kit::KitColors& colors(ui::App& app) {
+    return state(app).theme.colors;
+}
+const Derived& derived(ui::App& app) {
+    return state(app).derived;
+}
+const Base& base(ui::App& app) {
+    return state(app).base;
+}
+uint64_t theme_changes(ui::App& app) {
+    return state(app).changes;
+}
 
 void sync_theme(ui::App& app) {
     AppHost host(app);
@@ -110,6 +131,8 @@ ui::Subscription observe_theme(ui::App& app, std::function<void(ui::App&)> handl
     });
 }
 
-float scaled(float pixels) { return pixels * float(core_kit::SCALE) / 100.f; }
+float scaled(float pixels) {
+    return pixels * float(core_kit::SCALE) / 100.f;
+}
 
 } // namespace kit

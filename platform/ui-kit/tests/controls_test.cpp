@@ -64,7 +64,8 @@ TEST(Button, TooltipShowsTheActionsKey) {
     f.t.app().register_action<SendMessage>();
     f.t.app().bind_keys({ui::KeyBinding::make<SendMessage>("secondary-enter")});
     EXPECT_EQ(tooltip_text(f.t.app(), "Odeslat", nullptr), "Odeslat");
-    EXPECT_EQ(tooltip_text(f.t.app(), "Odeslat", std::make_unique<SendMessage>().get()), "Odeslat  Ctrl+Enter");
+    EXPECT_EQ(tooltip_text(f.t.app(), "Odeslat", std::make_unique<SendMessage>().get()),
+              "Odeslat  Ctrl+Enter");
 
     auto w = f.open([&](ui::Window&, ui::App&) {
         return ui::AnyElement(Button("send").icon("send").tooltip("Odeslat", SendMessage()));
@@ -74,11 +75,13 @@ TEST(Button, TooltipShowsTheActionsKey) {
     auto root = w.find("root");
     ASSERT_TRUE(root);
     bool shown = false;
-    for (auto& i : w.window().inspected()) shown |= i.text.find("Ctrl+Enter") != std::string::npos;
+    for (auto& i : w.window().inspected())
+        shown |= i.text.find("Ctrl+Enter") != std::string::npos;
     // The tooltip has no id of its own; its text reaches the painted scene.
     for (auto& p : w.window().scene().primitives)
         if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
-            if (t->layout && t->layout->text == "Odeslat  Ctrl+Enter") shown = true;
+            if (t->layout && t->layout->text == "Odeslat  Ctrl+Enter")
+                shown = true;
     EXPECT_TRUE(shown);
 }
 
@@ -89,10 +92,20 @@ TEST(Toggles, SwitchAndCheckboxByMouseAndKeys) {
         return ui::AnyElement(ui::div()
                                   .flex_col()
                                   .gap(8)
-                                  .child(Switch("sw").label("Tmavý režim").checked(on).on_change(
-                                      [&](bool v, ui::Window& w, ui::App&) { on = v; w.refresh(); }))
-                                  .child(Checkbox("cb").label("Zapamatovat").checked(ticked).on_change(
-                                      [&](bool v, ui::Window& w, ui::App&) { ticked = v; w.refresh(); }))
+                                  .child(Switch("sw")
+                                             .label("Tmavý režim")
+                                             .checked(on)
+                                             .on_change([&](bool v, ui::Window& w, ui::App&) {
+                                                 on = v;
+                                                 w.refresh();
+                                             }))
+                                  .child(Checkbox("cb")
+                                             .label("Zapamatovat")
+                                             .checked(ticked)
+                                             .on_change([&](bool v, ui::Window& w, ui::App&) {
+                                                 ticked = v;
+                                                 w.refresh();
+                                             }))
                                   .child(Checkbox("dis").label("Nelze").disabled().on_change(
                                       [&](bool, ui::Window&, ui::App&) { ADD_FAILURE(); })));
     });
@@ -102,7 +115,7 @@ TEST(Toggles, SwitchAndCheckboxByMouseAndKeys) {
     EXPECT_NE(w.find("sw-track")->style.background->color, off_track);
     w.keystrokes("space");
     EXPECT_FALSE(on);
-    w.keystrokes("tab space");  // to the checkbox
+    w.keystrokes("tab space"); // to the checkbox
     EXPECT_FALSE(ticked);
     w.keystrokes("enter");
     EXPECT_TRUE(ticked);
@@ -114,14 +127,19 @@ TEST(TabBar, ClickAndArrows) {
     Fixture f;
     std::size_t selected = 0;
     auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(TabBar("tabs").tabs({"Pošta", "Kalendář", "Soubory"}).selected(selected).on_click(
-            [&](std::size_t i, ui::Window& w, ui::App&) { selected = i; w.refresh(); }));
+        return ui::AnyElement(TabBar("tabs")
+                                  .tabs({"Pošta", "Kalendář", "Soubory"})
+                                  .selected(selected)
+                                  .on_click([&](std::size_t i, ui::Window& w, ui::App&) {
+                                      selected = i;
+                                      w.refresh();
+                                  }));
     });
     EXPECT_EQ(w.text("tabs-tab-1"), "Kalendář");
     EXPECT_TRUE(w.click("tabs-tab-2"));
     EXPECT_EQ(selected, 2u);
     EXPECT_EQ(w.find("tabs-tab-2")->style.text.weight, 600.f);
-    w.keystrokes("right");  // wraps to the first
+    w.keystrokes("right"); // wraps to the first
     EXPECT_EQ(selected, 0u);
     w.keystrokes("left left");
     EXPECT_EQ(selected, 1u);

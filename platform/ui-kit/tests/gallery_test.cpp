@@ -24,9 +24,10 @@ protected:
     ui::TestWindow open() {
         t.app().set_asset_source(kit_gallery::icon_source);
         kit::init(t.app());
-        return t.open_window<kit_gallery::Gallery>({1100, 640}, [](ui::Window&, ui::Context<kit_gallery::Gallery>& cx) {
-            return kit_gallery::Gallery::create(cx.app);
-        });
+        return t.open_window<kit_gallery::Gallery>(
+            {1100, 640}, [](ui::Window&, ui::Context<kit_gallery::Gallery>& cx) {
+                return kit_gallery::Gallery::create(cx.app);
+            });
     }
     void redraw(ui::TestWindow& w) {
         w.window().refresh();
@@ -34,17 +35,20 @@ protected:
     }
 };
 
-uint32_t rgb_at(const ui::RenderedImage& img, ui::Point p) { return img.at(int(p.x), int(p.y)) & 0xFFFFFF; }
+uint32_t rgb_at(const ui::RenderedImage& img, ui::Point p) {
+    return img.at(int(p.x), int(p.y)) & 0xFFFFFF;
+}
 
 } // namespace
 
 TEST_F(Gallery, PaintsEveryControlAndFollowsTheTheme) {
     auto w = open();
-    for (const char* id : {"g-default", "g-primary", "g-ribbon", "g-switch", "g-check", "g-tabs", "g-menu-button",
-                           "g-split", "g-pop-button", "g-name", "g-password", "g-notes", "g-sidebar", "g-list",
-                           "g-panels-divider-0"})
+    for (const char* id : {"g-default", "g-primary", "g-ribbon", "g-switch", "g-check", "g-tabs",
+                           "g-menu-button", "g-split", "g-pop-button", "g-name", "g-password",
+                           "g-notes", "g-sidebar", "g-list", "g-panels-divider-0"})
         EXPECT_TRUE(w.find(id)) << id;
-    auto path = std::filesystem::temp_directory_path() / ("kit-gallery-" + std::to_string(getpid()) + ".png");
+    auto path = std::filesystem::temp_directory_path() /
+                ("kit-gallery-" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(w.save_png(path));
     EXPECT_GT(std::filesystem::file_size(path), 10000u);
     std::filesystem::remove(path);
@@ -52,10 +56,12 @@ TEST_F(Gallery, PaintsEveryControlAndFollowsTheTheme) {
     auto img = w.render();
     ui::Bounds primary = w.bounds("g-primary");
     ui::Point inside{primary.left() + 3, primary.center().y};
-    ui::Point corner{w.bounds("g-panels-panel-0").left() + 4, w.bounds("g-panels-panel-0").top() + 4};
+    ui::Point corner{w.bounds("g-panels-panel-0").left() + 4,
+                     w.bounds("g-panels-panel-0").top() + 4};
     EXPECT_EQ(rgb_at(img, inside), 0x5F7434u);
     EXPECT_EQ(rgb_at(img, corner), 0xFFFFFFu);
-    EXPECT_EQ(rgb_at(img, {w.bounds("g-sidebar").left() + 2, w.bounds("g-sidebar").bottom() - 4}), 0xF4F4F3u);
+    EXPECT_EQ(rgb_at(img, {w.bounds("g-sidebar").left() + 2, w.bounds("g-sidebar").bottom() - 4}),
+              0xF4F4F3u);
 
     struct Case {
         const char* name;
@@ -106,30 +112,35 @@ TEST_F(Gallery, ObserversHearOfThemeChanges) {
 // The gallery in a real window on a private virtual display, once.
 TEST(GalleryWindow, ShowsUnderXvfb) {
     std::string xvfb = "/usr/bin/Xvfb";
-    if (access(xvfb.c_str(), X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (access(xvfb.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
     int n = 300 + getpid() % 500;
     std::string display = ":" + std::to_string(n);
     pid_t server = fork();
     if (server == 0) {
-        execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+        execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+              "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) usleep(50000);
-    auto png = std::filesystem::temp_directory_path() / ("kit-gallery-x-" + std::to_string(getpid()) + ".png");
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        usleep(50000);
+    auto png = std::filesystem::temp_directory_path() /
+               ("kit-gallery-x-" + std::to_string(getpid()) + ".png");
     pid_t gallery = fork();
     if (gallery == 0) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("GDK_BACKEND", "x11", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
-        execl(KIT_GALLERY_PATH, "kit_gallery", "--screenshot", png.c_str(), static_cast<char*>(nullptr));
+        execl(KIT_GALLERY_PATH, "kit_gallery", "--screenshot", png.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = -1;
     for (int i = 0; i < 300; ++i) {
-        if (waitpid(gallery, &status, WNOHANG) == gallery) break;
+        if (waitpid(gallery, &status, WNOHANG) == gallery)
+            break;
         usleep(100000);
         if (i == 299) {
             kill(gallery, SIGKILL);
@@ -154,7 +165,8 @@ TEST_F(Gallery, TabReachesEveryControl) {
         w.keystrokes("tab");
         auto f = w.window().focused();
         ASSERT_TRUE(f);
-        if (!order.empty() && *f == order.front()) break;
+        if (!order.empty() && *f == order.front())
+            break;
         order.push_back(*f);
     }
     std::set<uint64_t> distinct(order.begin(), order.end());

@@ -31,14 +31,16 @@ struct Fixture {
     Fixture() {
         kit::init(t.app());
         t.app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
-            if (path.substr(0, 6) != "icons/") return std::nullopt;
-            return std::string(
-                "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
-                "<rect x='3' y='3' width='10' height='10' fill='black'/></svg>");
+            if (path.substr(0, 6) != "icons/")
+                return std::nullopt;
+            return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
+                               "<rect x='3' y='3' width='10' height='10' fill='black'/></svg>");
         });
     }
-    ui::TestWindow open(std::function<ui::AnyElement(ui::Window&, ui::App&)> body, ui::Size size = {480, 360}) {
-        return t.open_window<Host>(size, [body](ui::Window&, ui::Context<Host>&) { return Host{body}; });
+    ui::TestWindow open(std::function<ui::AnyElement(ui::Window&, ui::App&)> body,
+                        ui::Size size = {480, 360}) {
+        return t.open_window<Host>(size,
+                                   [body](ui::Window&, ui::Context<Host>&) { return Host{body}; });
     }
 };
 

@@ -20,7 +20,8 @@ struct InputFixture : Fixture {
     ui::TestWindow make(InputOptions options, InputOptions second) {
         a = InputState::create(t.app(), options);
         b = InputState::create(t.app(), second);
-        subs.push_back(t.app().subscribe<InputEvent>(a, [this](const InputEvent& e, ui::App&) { events.push_back(e); }));
+        subs.push_back(t.app().subscribe<InputEvent>(
+            a, [this](const InputEvent& e, ui::App&) { events.push_back(e); }));
         return open([this](ui::Window&, ui::App&) {
             return ui::AnyElement(ui::div()
                                       .flex_col()
@@ -37,7 +38,8 @@ struct InputFixture : Fixture {
         t.run_until_parked();
     }
     int count(InputEvent::Kind k) {
-        return int(std::count_if(events.begin(), events.end(), [&](const InputEvent& e) { return e.kind == k; }));
+        return int(std::count_if(events.begin(), events.end(),
+                                 [&](const InputEvent& e) { return e.kind == k; }));
     }
 };
 
@@ -54,7 +56,7 @@ TEST(Input, TypingEditingAndEvents) {
 
     f.w.keystrokes("backspace left left shift-left");
     EXPECT_EQ(f.value(), "ahoj svět");
-    EXPECT_EQ(f.sel(), (TextRange{6, 7}));  // "v", caret moved over the two-byte "ě"
+    EXPECT_EQ(f.sel(), (TextRange{6, 7})); // "v", caret moved over the two-byte "ě"
     f.w.keystrokes("x");
     EXPECT_EQ(f.value(), "ahoj sxět");
     f.w.keystrokes("ctrl-left");
@@ -65,14 +67,15 @@ TEST(Input, TypingEditingAndEvents) {
     f.w.keystrokes("enter ctrl-enter");
     ASSERT_EQ(f.count(InputEvent::Kind::PressEnter), 2);
     auto enters = f.events;
-    enters.erase(std::remove_if(enters.begin(), enters.end(),
-                                [](const InputEvent& e) { return e.kind != InputEvent::Kind::PressEnter; }),
-                 enters.end());
+    enters.erase(
+        std::remove_if(enters.begin(), enters.end(),
+                       [](const InputEvent& e) { return e.kind != InputEvent::Kind::PressEnter; }),
+        enters.end());
     EXPECT_FALSE(enters[0].secondary);
     EXPECT_TRUE(enters[1].secondary);
-    EXPECT_EQ(f.value(), "ahoj sxět");  // Enter adds no line to a single-line input
+    EXPECT_EQ(f.value(), "ahoj sxět"); // Enter adds no line to a single-line input
 
-    f.w.keystrokes("tab");  // on to the second input
+    f.w.keystrokes("tab"); // on to the second input
     EXPECT_EQ(f.count(InputEvent::Kind::Blur), 1);
     f.w.keystrokes("z");
     EXPECT_EQ(f.b.read(f.t.app()).value(), "z");
@@ -81,8 +84,8 @@ TEST(Input, TypingEditingAndEvents) {
 TEST(Input, UndoRedoAndSetValue) {
     InputFixture f;
     f.w.click("a");
-    f.w.keystrokes("a b c");        // one typing group
-    f.w.keystrokes("ctrl-a delete");  // a deletion of its own
+    f.w.keystrokes("a b c");         // one typing group
+    f.w.keystrokes("ctrl-a delete"); // a deletion of its own
     EXPECT_EQ(f.value(), "");
     f.w.keystrokes("ctrl-z");
     EXPECT_EQ(f.value(), "abc");
@@ -92,13 +95,13 @@ TEST(Input, UndoRedoAndSetValue) {
     EXPECT_EQ(f.value(), "abc");
     f.w.keystrokes("ctrl-y");
     EXPECT_EQ(f.value(), "");
-    f.w.keystrokes("q ctrl-z ctrl-y");  // a new edit after undo, then its own undo and redo
+    f.w.keystrokes("q ctrl-z ctrl-y"); // a new edit after undo, then its own undo and redo
     EXPECT_EQ(f.value(), "q");
 
     int changes = f.count(InputEvent::Kind::Change);
     f.update([](InputState& s, ui::Context<InputState>& cx) { s.set_value("nový", cx); });
     EXPECT_EQ(f.count(InputEvent::Kind::Change), changes);
-    f.w.keystrokes("ctrl-z");  // the history started again
+    f.w.keystrokes("ctrl-z"); // the history started again
     EXPECT_EQ(f.value(), "nový");
     EXPECT_EQ(f.sel(), (TextRange{5, 5}));
 }
@@ -130,7 +133,8 @@ TEST(Input, ClipboardAndMaskedMode) {
     for (auto& p : f.w.window().scene().primitives)
         if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
             if (t->line) {
-                bullets |= t->line->text == "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+                bullets |=
+                    t->line->text == "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
                 secret |= t->line->text.find("tajn") != std::string::npos;
             }
     EXPECT_TRUE(bullets);
@@ -140,7 +144,7 @@ TEST(Input, ClipboardAndMaskedMode) {
 TEST(Input, InputMethodMarkedTextInUtf16) {
     InputFixture f;
     f.w.click("a");
-    f.w.type_text("a😀b");  // the emoji is two UTF-16 units and four bytes
+    f.w.type_text("a😀b"); // the emoji is two UTF-16 units and four bytes
     auto h = f.w.window().input_handler();
     ASSERT_TRUE(h);
     auto& win = f.w.window();
@@ -177,7 +181,7 @@ TEST(Input, MultiLineLinesAndIndent) {
     EXPECT_EQ(f.value(), "ab\ncd\ne");
     EXPECT_EQ(f.count(InputEvent::Kind::PressEnter), 0);
     f.w.keystrokes("up");
-    EXPECT_EQ(f.sel(), (TextRange{4, 4}));  // after "c", the caret keeps its column
+    EXPECT_EQ(f.sel(), (TextRange{4, 4})); // after "c", the caret keeps its column
     f.w.keystrokes("up end");
     EXPECT_EQ(f.sel(), (TextRange{2, 2}));
     f.w.keystrokes("shift-down ctrl-]");
@@ -222,7 +226,7 @@ TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
     f.w.click("a");
     f.w.type_text("jan, eva");
     f.update([](InputState& s, ui::Context<InputState>& cx) {
-        s.insert_token({0, 3}, "Jan Novák", cx);  // "Jan Novák, eva"
+        s.insert_token({0, 3}, "Jan Novák", cx); // "Jan Novák, eva"
         s.insert_token({12, 15}, "Eva Malá", cx);
     });
     EXPECT_EQ(f.value(), "Jan Novák, Eva Malá");
@@ -234,7 +238,8 @@ TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
     for (auto& p : f.w.window().scene().primitives)
         if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
             if (t->line)
-                for (auto& r : t->line->runs) chips += r.background.has_value();
+                for (auto& r : t->line->runs)
+                    chips += r.background.has_value();
     EXPECT_EQ(chips, 2);
 
     // An edit before a token moves it; an edit inside drops it.
@@ -242,13 +247,13 @@ TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
     tokens = f.a.read(f.t.app()).tokens();
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[0].range, (TextRange{1, 11}));
-    f.w.keystrokes("right y");  // "xJyan Novák": the first token's text changed
+    f.w.keystrokes("right y"); // "xJyan Novák": the first token's text changed
     tokens = f.a.read(f.t.app()).tokens();
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].text, "Eva Malá");
     EXPECT_EQ(tokens[0].range, (TextRange{14, 23}));
     f.w.keystrokes("end backspace");
     EXPECT_TRUE(f.a.read(f.t.app()).tokens().empty());
-    f.w.keystrokes("ctrl-z");  // undo brings the chip back with its text
+    f.w.keystrokes("ctrl-z"); // undo brings the chip back with its text
     EXPECT_EQ(f.a.read(f.t.app()).tokens().size(), 1u);
 }

@@ -23,15 +23,22 @@ struct MenuFixture : Fixture {
     MenuBuilder builder() {
         return [this](PopupMenu& m, ui::Window&, ui::App&) {
             ++builds;
-            auto pick = [this](std::string s) { return [this, s](ui::Window&, ui::App&) { chosen.push_back(s); }; };
+            auto pick = [this](std::string s) {
+                return [this, s](ui::Window&, ui::App&) { chosen.push_back(s); };
+            };
             m.heading("Zpráva")
-                .entry("Odpovědět", pick("reply")).icon("reply").hint("R")
-                .entry("Přeposlat", pick("forward")).disabled()
+                .entry("Odpovědět", pick("reply"))
+                .icon("reply")
+                .hint("R")
+                .entry("Přeposlat", pick("forward"))
+                .disabled()
                 .separator()
-                .entry("Důležité", pick("flag")).checked()
-                .submenu("Přesunout", [pick](PopupMenu& sub, ui::Window&, ui::App&) {
-                    sub.entry("Koš", pick("trash")).entry("Archiv", pick("archive"));
-                })
+                .entry("Důležité", pick("flag"))
+                .checked()
+                .submenu("Přesunout",
+                         [pick](PopupMenu& sub, ui::Window&, ui::App&) {
+                             sub.entry("Koš", pick("trash")).entry("Archiv", pick("archive"));
+                         })
                 .entry("Archivovat", Archive());
         };
     }
@@ -39,16 +46,25 @@ struct MenuFixture : Fixture {
     ui::TestWindow make() {
         t.app().register_action<Archive>();
         t.app().bind_keys({ui::KeyBinding::make<Archive>("e")});
-        t.app().on_action<Archive>([this](const Archive&, ui::App&) { chosen.push_back("action"); });
+        t.app().on_action<Archive>(
+            [this](const Archive&, ui::App&) { chosen.push_back("action"); });
         return open([this](ui::Window&, ui::App&) {
             return ui::AnyElement(
                 ui::div()
                     .flex_col()
                     .gap(8)
-                    .child(DropdownMenu("more").trigger(Button("more-button").label("Více").chevron()).menu(builder()).on_open_change(
-                        [this](bool open, ui::Window&, ui::App&) { open_changes.push_back(open); }))
+                    .child(DropdownMenu("more")
+                               .trigger(Button("more-button").label("Více").chevron())
+                               .menu(builder())
+                               .on_open_change([this](bool open, ui::Window&, ui::App&) {
+                                   open_changes.push_back(open);
+                               }))
                     .child(ContextMenu("area")
-                               .child(ui::div().id("area-body").w(ui::px(200)).h(ui::px(80)).child("Oblast"))
+                               .child(ui::div()
+                                          .id("area-body")
+                                          .w(ui::px(200))
+                                          .h(ui::px(80))
+                                          .child("Oblast"))
                                .menu(builder())));
         });
     }
@@ -65,9 +81,9 @@ TEST(Menu, OpenedAndChosenByMouse) {
     // Under the trigger.
     EXPECT_GE(f.w.bounds("more-menu").top(), f.w.bounds("more-button").bottom());
     EXPECT_EQ(f.w.text("more-menu-item-1"), "OdpovědětR");
-    EXPECT_EQ(f.w.text("more-menu-item-6"), "ArchivovatE");  // the hint is the action's key
+    EXPECT_EQ(f.w.text("more-menu-item-6"), "ArchivovatE"); // the hint is the action's key
 
-    EXPECT_TRUE(f.w.click("more-menu-item-2"));  // disabled: nothing, the menu stays
+    EXPECT_TRUE(f.w.click("more-menu-item-2")); // disabled: nothing, the menu stays
     EXPECT_TRUE(f.chosen.empty());
     ASSERT_TRUE(f.w.find("more-menu"));
 
@@ -102,9 +118,9 @@ TEST(Menu, DrivenByKeys) {
     ASSERT_TRUE(f.w.find("more-menu-sub-1"));
     f.w.keystrokes("down left");
     EXPECT_FALSE(f.w.find("more-menu-sub-1"));
-    f.w.keystrokes("end enter");  // the last entry dispatches its action
+    f.w.keystrokes("end enter"); // the last entry dispatches its action
     EXPECT_EQ(f.chosen, (std::vector<std::string>{"action"}));
-    f.w.keystrokes("enter up enter");  // wraps from the top to the last
+    f.w.keystrokes("enter up enter"); // wraps from the top to the last
     EXPECT_EQ(f.chosen, (std::vector<std::string>{"action", "action"}));
     f.w.keystrokes("enter down enter");
     EXPECT_EQ(f.chosen.back(), "reply");
@@ -124,13 +140,17 @@ TEST(Menu, ContextMenuAtThePointer) {
 
 TEST(Menu, ScrollsBeyondItsMaximumHeight) {
     Fixture f;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(DropdownMenu("long").trigger(Button("long-button").label("Složky")).menu(
-            [](PopupMenu& m, ui::Window&, ui::App&) {
-                for (int i = 0; i < 40; ++i) m.entry("Složka " + std::to_string(i), {});
-                m.max_height(200);
-            }));
-    }, {480, 600});
+    auto w = f.open(
+        [&](ui::Window&, ui::App&) {
+            return ui::AnyElement(DropdownMenu("long")
+                                      .trigger(Button("long-button").label("Složky"))
+                                      .menu([](PopupMenu& m, ui::Window&, ui::App&) {
+                                          for (int i = 0; i < 40; ++i)
+                                              m.entry("Složka " + std::to_string(i), {});
+                                          m.max_height(200);
+                                      }));
+        },
+        {480, 600});
     w.click("long-button");
     EXPECT_LE(w.bounds("long-menu").size.height, 200.f);
     w.keystrokes("end");
@@ -147,18 +167,20 @@ TEST(Popover, OpensFocusesAndDismisses) {
             Popover("pop")
                 .trigger(Button("pop-button").label("Filtr"))
                 .width(240)
-                .content([](ui::Window&, ui::App&) { return ui::AnyElement(ui::div().id("pop-body").child("Obsah")); })
+                .content([](ui::Window&, ui::App&) {
+                    return ui::AnyElement(ui::div().id("pop-body").child("Obsah"));
+                })
                 .on_open_change([&](bool v, ui::Window&, ui::App&) { changes.push_back(v); })));
     });
     w.click("pop-button");
     ASSERT_TRUE(w.find("pop-popover"));
     EXPECT_FLOAT_EQ(w.bounds("pop-popover").size.width, 240);
     EXPECT_EQ(w.text("pop-body"), "Obsah");
-    w.click("pop-body");  // inside: stays
+    w.click("pop-body"); // inside: stays
     EXPECT_TRUE(w.find("pop-popover"));
     w.keystrokes("escape");
     EXPECT_FALSE(w.find("pop-popover"));
-    w.keystrokes("enter");  // focus is back on the trigger
+    w.keystrokes("enter"); // focus is back on the trigger
     EXPECT_TRUE(w.find("pop-popover"));
     w.click({400, 300});
     EXPECT_FALSE(w.find("pop-popover"));
@@ -170,22 +192,26 @@ TEST(Dialog, LayerAlertAndConfirm) {
     int below = 0;
     std::vector<std::string> log;
     auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(Button("below").label("Pod").on_click([&](ui::Window&, ui::App&) { ++below; }));
+        return ui::AnyElement(
+            Button("below").label("Pod").on_click([&](ui::Window&, ui::App&) { ++below; }));
     });
     auto& win = w.window();
     auto& app = f.t.app();
     app.begin_update();
-    confirm(win, app, "Smazat zprávu?", "Zprávu nelze obnovit.", "Smazat",
-            [&](ui::Window& w2, ui::App& a) {
-                log.push_back("deleted");
-                alert(w2, a, "Hotovo", "Zpráva byla smazána.", [&](ui::Window&, ui::App&) { log.push_back("ok"); });
-            },
-            true, [&](ui::Window&, ui::App&) { log.push_back("cancelled"); });
+    confirm(
+        win, app, "Smazat zprávu?", "Zprávu nelze obnovit.", "Smazat",
+        [&](ui::Window& w2, ui::App& a) {
+            log.push_back("deleted");
+            alert(w2, a, "Hotovo", "Zpráva byla smazána.",
+                  [&](ui::Window&, ui::App&) { log.push_back("ok"); });
+        },
+        true, [&](ui::Window&, ui::App&) { log.push_back("cancelled"); });
     app.end_update();
     f.t.run_until_parked();
     ASSERT_TRUE(w.find("dialog-0"));
     EXPECT_EQ(w.text("dialog-0-cancel"), "Zrušit");
-    EXPECT_EQ(w.find("dialog-0-ok")->style.background->color, col(colors(app).danger_button.background));
+    EXPECT_EQ(w.find("dialog-0-ok")->style.background->color,
+              col(colors(app).danger_button.background));
     // The overlay keeps presses from the window below.
     w.click(w.bounds("below").center());
     EXPECT_EQ(below, 0);
@@ -203,17 +229,21 @@ TEST(Dialog, LayerAlertAndConfirm) {
     f.t.run_until_parked();
     w.click("dialog-0-ok");
     EXPECT_EQ(log.back(), "deleted");
-    ASSERT_TRUE(w.find("dialog-0"));  // the alert replaced it
+    ASSERT_TRUE(w.find("dialog-0")); // the alert replaced it
     EXPECT_EQ(w.text("dialog-0-ok"), "OK");
-    w.keystrokes("enter");  // focus is in the dialog: Tab reaches its button
+    w.keystrokes("enter"); // focus is in the dialog: Tab reaches its button
     w.keystrokes("tab enter");
     EXPECT_EQ(log.back(), "ok");
     EXPECT_EQ(dialog_count(win, app), 0u);
 
     // A dialog with content, a close button and stacking.
     app.begin_update();
-    open_dialog(win, app, {"Nastavení", 400, 60, true, [&](ui::Window&, ui::App&) { log.push_back("closed"); },
-                           [](ui::Window&, ui::App&) { return ui::AnyElement(ui::div().id("settings").child("Obsah")); }});
+    open_dialog(win, app,
+                {"Nastavení", 400, 60, true,
+                 [&](ui::Window&, ui::App&) { log.push_back("closed"); },
+                 [](ui::Window&, ui::App&) {
+                     return ui::AnyElement(ui::div().id("settings").child("Obsah"));
+                 }});
     app.end_update();
     f.t.run_until_parked();
     EXPECT_FLOAT_EQ(w.bounds("dialog-0").size.width, 400);
@@ -221,4 +251,34 @@ TEST(Dialog, LayerAlertAndConfirm) {
     w.click("dialog-0-close");
     EXPECT_EQ(log.back(), "closed");
     EXPECT_FALSE(w.find("settings"));
+}
+
+// An entry's action goes to the menu's action target, not to where focus was.
+TEST(Menu, ActionsGoToTheTarget) {
+    Fixture f;
+    f.t.app().register_action<Archive>();
+    ui::FocusHandle target;
+    std::vector<std::string> got;
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(
+            ui::div()
+                .flex_col()
+                .child(ui::div()
+                           .id("target")
+                           .track_focus(target)
+                           .h(ui::px(20))
+                           .w(ui::px(20))
+                           .on_action<Archive>([&](const Archive&, ui::Window&, ui::App&) {
+                               got.push_back("target");
+                           }))
+                .child(DropdownMenu("m")
+                           .trigger(Button("m-button").label("Menu"))
+                           .menu([&](PopupMenu& m, ui::Window&, ui::App&) {
+                               m.action_target(target).entry("Archivovat", Archive());
+                           })));
+    });
+    w.click("m-button");
+    w.click("m-menu-item-0");
+    EXPECT_EQ(got, (std::vector<std::string>{"target"}));
+    EXPECT_TRUE(w.window().is_focused(target));
 }

@@ -26,14 +26,14 @@ std::uint32_t theme_key();
 // One family of the kit's coloured controls.
 struct KitFamily {
     Hsla background{}, active{}, foreground{}, hover{};
-    bool operator==(const KitFamily &) const = default;
+    bool operator==(const KitFamily&) const = default;
 };
 
 // The kit's colour roles.
 struct KitColors {
     // Button families and the status colour families.
-    KitFamily button, primary_button, info_button, success_button, danger_button,
-        warning_button, secondary_button;
+    KitFamily button, primary_button, info_button, success_button, danger_button, warning_button,
+        secondary_button;
     KitFamily primary, info, success, danger, warning, secondary;
 
     Hsla background{}, foreground{}, border{}, caret{}, ring{}, accent{}, accent_foreground{};
@@ -74,7 +74,7 @@ struct KitColors {
     Hsla magenta{0.85f, 0.6f, 0.5f, 1}, magenta_light{0.85f, 0.6f, 0.93f, 1};
     Hsla cyan{0.5f, 0.7f, 0.42f, 1}, cyan_light{0.5f, 0.7f, 0.92f, 1};
 
-    bool operator==(const KitColors &) const = default;
+    bool operator==(const KitColors&) const = default;
 };
 
 // The kit's global theme record.
@@ -94,7 +94,7 @@ struct KitTheme {
 
 // Writes the fonts, sizes, radii, shadow switch and colour roles of `theme`
 // from the active theme flags and SCALE.
-void build_kit_theme(KitTheme &theme);
+void build_kit_theme(KitTheme& theme);
 
 // What the sync needs of the kit that owns the theme record.
 class KitHost {
@@ -102,11 +102,11 @@ public:
     virtual ~KitHost() = default;
     // The kit's theme record, marked as changed so that its observers are
     // told after the current update.
-    virtual KitTheme &theme_for_change() = 0;
+    virtual KitTheme& theme_for_change() = 0;
     // Re-derives the kit's own tokens from the new colours, given the colours
     // and the record from before the change.
-    virtual void reconcile(const KitColors &now, const KitColors &before,
-                           const KitTheme &before_record) = 0;
+    virtual void reconcile(const KitColors& now, const KitColors& before,
+                           const KitTheme& before_record) = 0;
     virtual void resolve_ui_font() = 0;
     virtual void resolve_mono_font() = 0;
     virtual void rederive_base() = 0;
@@ -116,6 +116,6 @@ public:
 
 // Brings the kit's theme up to date; costs one atomic exchange when the
 // theme key is unchanged since the last call.
-void sync_kit(KitHost &host);
+void sync_kit(KitHost& host);
 
 } // namespace core_kit

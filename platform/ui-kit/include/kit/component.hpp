@@ -15,7 +15,9 @@ public:
         child_ = build(window, app);
         return child_.request_layout(window, app, 0);
     }
-    void prepaint(ui::Bounds, ui::Window& window, ui::App& app) override { child_.prepaint(window, app); }
+    void prepaint(ui::Bounds, ui::Window& window, ui::App& app) override {
+        child_.prepaint(window, app);
+    }
     void paint(ui::Bounds, ui::Window& window, ui::App& app) override { child_.paint(window, app); }
 
 protected:

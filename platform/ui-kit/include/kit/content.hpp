@@ -16,7 +16,7 @@ namespace kit {
 struct HtmlSpan {
     std::string text;
     bool bold = false, italic = false, underline = false, code = false;
-    std::string href;  // set inside a link
+    std::string href; // set inside a link
     friend bool operator==(const HtmlSpan&, const HtmlSpan&) = default;
 };
 
@@ -37,8 +37,14 @@ using LinkHandler = std::function<void(const std::string& href, ui::Window&, ui:
 class HtmlView : public Component {
 public:
     explicit HtmlView(ui::ElementId id) : Component(std::move(id)) {}
-    HtmlView&& html(std::string_view source) { blocks_ = parse_html(source); return std::move(*this); }
-    HtmlView&& on_link(LinkHandler f) { link_ = std::move(f); return std::move(*this); }
+    HtmlView&& html(std::string_view source) {
+        blocks_ = parse_html(source);
+        return std::move(*this);
+    }
+    HtmlView&& on_link(LinkHandler f) {
+        link_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -56,11 +62,26 @@ std::string format_size(uint64_t bytes);
 class AttachmentCard : public Component {
 public:
     explicit AttachmentCard(ui::ElementId id) : Component(std::move(id)) {}
-    AttachmentCard&& name(std::string n) { name_ = std::move(n); return std::move(*this); }
-    AttachmentCard&& size(uint64_t bytes) { size_ = bytes; return std::move(*this); }
-    AttachmentCard&& icon(std::string i) { icon_ = std::move(i); return std::move(*this); }
-    AttachmentCard&& on_open(Handler f) { open_ = std::move(f); return std::move(*this); }
-    AttachmentCard&& on_remove(Handler f) { remove_ = std::move(f); return std::move(*this); }
+    AttachmentCard&& name(std::string n) {
+        name_ = std::move(n);
+        return std::move(*this);
+    }
+    AttachmentCard&& size(uint64_t bytes) {
+        size_ = bytes;
+        return std::move(*this);
+    }
+    AttachmentCard&& icon(std::string i) {
+        icon_ = std::move(i);
+        return std::move(*this);
+    }
+    AttachmentCard&& on_open(Handler f) {
+        open_ = std::move(f);
+        return std::move(*this);
+    }
+    AttachmentCard&& on_remove(Handler f) {
+        remove_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -75,7 +96,7 @@ private:
 
 struct SelectedRange {
     std::string id;
-    std::size_t start = 0, end = 0;  // bytes of that element's text
+    std::size_t start = 0, end = 0; // bytes of that element's text
     friend bool operator==(const SelectedRange&, const SelectedRange&) = default;
 };
 

@@ -23,30 +23,66 @@ struct CustomColors {
 class Button : public Component {
 public:
     explicit Button(ui::ElementId id) : Component(std::move(id)) {}
-    Button&& label(std::string text) { label_ = std::move(text); return std::move(*this); }
+    Button&& label(std::string text) {
+        label_ = std::move(text);
+        return std::move(*this);
+    }
     // An icon from the assets ("icons/<name>.svg").
-    Button&& icon(std::string name) { icon_ = std::move(name); return std::move(*this); }
-    Button&& variant(Variant v) { variant_ = v; return std::move(*this); }
+    Button&& icon(std::string name) {
+        icon_ = std::move(name);
+        return std::move(*this);
+    }
+    Button&& variant(Variant v) {
+        variant_ = v;
+        return std::move(*this);
+    }
     Button&& primary() { return variant(Variant::Primary); }
     Button&& ghost() { return variant(Variant::Ghost); }
     Button&& danger() { return variant(Variant::Danger); }
-    Button&& custom(CustomColors c) { custom_ = c; return variant(Variant::Custom); }
-    Button&& size(ButtonSize s) { size_ = s; return std::move(*this); }
-    Button&& tooltip(std::string text) { tooltip_ = std::move(text); return std::move(*this); }
+    Button&& custom(CustomColors c) {
+        custom_ = c;
+        return variant(Variant::Custom);
+    }
+    Button&& size(ButtonSize s) {
+        size_ = s;
+        return std::move(*this);
+    }
+    Button&& tooltip(std::string text) {
+        tooltip_ = std::move(text);
+        return std::move(*this);
+    }
     // A tooltip that also shows the key bound to the action.
     Button&& tooltip(std::string text, const ui::Action& action) {
         tooltip_ = std::move(text);
         tooltip_action_ = std::shared_ptr<ui::Action>(action.boxed_clone());
         return std::move(*this);
     }
-    Button&& disabled(bool d = true) { disabled_ = d; return std::move(*this); }
-    Button&& selected(bool s = true) { selected_ = s; return std::move(*this); }
-    Button&& on_click(Handler f) { click_ = std::move(f); return std::move(*this); }
+    Button&& disabled(bool d = true) {
+        disabled_ = d;
+        return std::move(*this);
+    }
+    Button&& selected(bool s = true) {
+        selected_ = s;
+        return std::move(*this);
+    }
+    Button&& on_click(Handler f) {
+        click_ = std::move(f);
+        return std::move(*this);
+    }
     // The large icon-over-label button of ribbons.
-    Button&& ribbon(bool r = true) { ribbon_ = r; return std::move(*this); }
+    Button&& ribbon(bool r = true) {
+        ribbon_ = r;
+        return std::move(*this);
+    }
     // A trailing chevron, for buttons that open a menu.
-    Button&& chevron(bool c = true) { chevron_ = c; return std::move(*this); }
-    Button&& full_width(bool f = true) { full_width_ = f; return std::move(*this); }
+    Button&& chevron(bool c = true) {
+        chevron_ = c;
+        return std::move(*this);
+    }
+    Button&& full_width(bool f = true) {
+        full_width_ = f;
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -57,7 +93,8 @@ private:
     Variant variant_ = Variant::Default;
     ButtonSize size_ = ButtonSize::Medium;
     CustomColors custom_;
-    bool disabled_ = false, selected_ = false, ribbon_ = false, chevron_ = false, full_width_ = false;
+    bool disabled_ = false, selected_ = false, ribbon_ = false, chevron_ = false,
+         full_width_ = false;
     Handler click_;
 };
 
@@ -69,10 +106,22 @@ using ToggleHandler = std::function<void(bool, ui::Window&, ui::App&)>;
 class Switch : public Component {
 public:
     explicit Switch(ui::ElementId id) : Component(std::move(id)) {}
-    Switch&& checked(bool c) { checked_ = c; return std::move(*this); }
-    Switch&& label(std::string l) { label_ = std::move(l); return std::move(*this); }
-    Switch&& disabled(bool d = true) { disabled_ = d; return std::move(*this); }
-    Switch&& on_change(ToggleHandler f) { change_ = std::move(f); return std::move(*this); }
+    Switch&& checked(bool c) {
+        checked_ = c;
+        return std::move(*this);
+    }
+    Switch&& label(std::string l) {
+        label_ = std::move(l);
+        return std::move(*this);
+    }
+    Switch&& disabled(bool d = true) {
+        disabled_ = d;
+        return std::move(*this);
+    }
+    Switch&& on_change(ToggleHandler f) {
+        change_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -86,10 +135,22 @@ private:
 class Checkbox : public Component {
 public:
     explicit Checkbox(ui::ElementId id) : Component(std::move(id)) {}
-    Checkbox&& checked(bool c) { checked_ = c; return std::move(*this); }
-    Checkbox&& label(std::string l) { label_ = std::move(l); return std::move(*this); }
-    Checkbox&& disabled(bool d = true) { disabled_ = d; return std::move(*this); }
-    Checkbox&& on_change(ToggleHandler f) { change_ = std::move(f); return std::move(*this); }
+    Checkbox&& checked(bool c) {
+        checked_ = c;
+        return std::move(*this);
+    }
+    Checkbox&& label(std::string l) {
+        label_ = std::move(l);
+        return std::move(*this);
+    }
+    Checkbox&& disabled(bool d = true) {
+        disabled_ = d;
+        return std::move(*this);
+    }
+    Checkbox&& on_change(ToggleHandler f) {
+        change_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -106,11 +167,23 @@ using IndexHandler = std::function<void(std::size_t, ui::Window&, ui::App&)>;
 class TabBar : public Component {
 public:
     explicit TabBar(ui::ElementId id) : Component(std::move(id)) {}
-    TabBar&& tabs(std::vector<std::string> labels) { labels_ = std::move(labels); return std::move(*this); }
-    TabBar&& selected(std::size_t index) { selected_ = index; return std::move(*this); }
+    TabBar&& tabs(std::vector<std::string> labels) {
+        labels_ = std::move(labels);
+        return std::move(*this);
+    }
+    TabBar&& selected(std::size_t index) {
+        selected_ = index;
+        return std::move(*this);
+    }
     // Tabs drawn as segments of one pill.
-    TabBar&& segmented(bool s = true) { segmented_ = s; return std::move(*this); }
-    TabBar&& on_click(IndexHandler f) { click_ = std::move(f); return std::move(*this); }
+    TabBar&& segmented(bool s = true) {
+        segmented_ = s;
+        return std::move(*this);
+    }
+    TabBar&& on_click(IndexHandler f) {
+        click_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;

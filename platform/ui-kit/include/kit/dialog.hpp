@@ -13,7 +13,7 @@ struct DialogOptions {
     float width = 440;
     float top_margin = 96;
     bool close_button = true;
-    Handler on_close;  // after the dialog closed, however it was closed
+    Handler on_close; // after the dialog closed, however it was closed
     std::function<ui::AnyElement(ui::Window&, ui::App&)> content;
 };
 
@@ -28,9 +28,11 @@ std::size_t dialog_count(ui::Window& window, ui::App& app);
 ui::AnyElement dialog_layer(ui::Window& window, ui::App& app);
 
 // A message with one button ("OK").
-void alert(ui::Window& window, ui::App& app, std::string title, std::string message, Handler on_ok = {});
+void alert(ui::Window& window, ui::App& app, std::string title, std::string message,
+           Handler on_ok = {});
 // A question with a confirming button and "Zrušit".
-void confirm(ui::Window& window, ui::App& app, std::string title, std::string message, std::string confirm_label,
-             Handler on_confirm, bool danger = false, Handler on_cancel = {});
+void confirm(ui::Window& window, ui::App& app, std::string title, std::string message,
+             std::string confirm_label, Handler on_confirm, bool danger = false,
+             Handler on_cancel = {});
 
 } // namespace kit

@@ -14,7 +14,7 @@ namespace kit {
 struct InputEvent {
     enum class Kind { Change, PressEnter, Focus, Blur };
     Kind kind;
-    bool secondary = false;  // Enter pressed with the secondary modifier
+    bool secondary = false; // Enter pressed with the secondary modifier
 };
 
 struct TextRange {
@@ -36,7 +36,7 @@ struct InputToken {
 struct InputOptions {
     bool multi_line = false;
     bool masked = false;
-    bool bare = false;  // no border or background
+    bool bare = false; // no border or background
     std::string placeholder;
 };
 
@@ -55,14 +55,18 @@ public:
     bool masked() const { return options_.masked; }
     bool multi_line() const { return options_.multi_line; }
     // An element shown before the text (an icon, a label).
-    void set_prefix(std::function<ui::AnyElement(ui::Window&, ui::App&)> prefix) { prefix_ = std::move(prefix); }
+    void set_prefix(std::function<ui::AnyElement(ui::Window&, ui::App&)> prefix) {
+        prefix_ = std::move(prefix);
+    }
 
     // The selection; the caret is at `end` unless reversed.
     TextRange selected_range() const { return selection_; }
     bool selection_reversed() const { return reversed_; }
     std::size_t caret() const { return reversed_ ? selection_.start : selection_.end; }
     void select(TextRange range, bool reversed, ui::Context<InputState>& cx);
-    std::string selected_text() const { return value_.substr(selection_.start, selection_.end - selection_.start); }
+    std::string selected_text() const {
+        return value_.substr(selection_.start, selection_.end - selection_.start);
+    }
     std::optional<TextRange> marked_range() const { return marked_; }
 
     // Replaces text given in UTF-16 offsets, as input methods and the

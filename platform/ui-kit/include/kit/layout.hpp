@@ -11,16 +11,16 @@
 namespace kit {
 
 struct SidebarItem {
-    std::string id;  // the element is "<sidebar id>-<item id>"
+    std::string id; // the element is "<sidebar id>-<item id>"
     std::string label, icon;
-    std::optional<uint32_t> badge;  // a count shown at the end; nothing or 0 shows none
+    std::optional<uint32_t> badge; // a count shown at the end; nothing or 0 shows none
     bool active = false;
     Handler on_click;
-    std::vector<SidebarItem> children;  // items with children collapse and expand
+    std::vector<SidebarItem> children; // items with children collapse and expand
 };
 
 struct SidebarGroup {
-    std::string heading;  // may be empty
+    std::string heading; // may be empty
     std::vector<SidebarItem> items;
 };
 
@@ -29,10 +29,22 @@ struct SidebarGroup {
 class Sidebar : public Component {
 public:
     explicit Sidebar(ui::ElementId id) : Component(std::move(id)) {}
-    Sidebar&& header(ui::AnyElement e) { header_ = std::move(e); return std::move(*this); }
-    Sidebar&& footer(ui::AnyElement e) { footer_ = std::move(e); return std::move(*this); }
-    Sidebar&& groups(std::vector<SidebarGroup> g) { groups_ = std::move(g); return std::move(*this); }
-    Sidebar&& width(float w) { width_ = w; return std::move(*this); }
+    Sidebar&& header(ui::AnyElement e) {
+        header_ = std::move(e);
+        return std::move(*this);
+    }
+    Sidebar&& footer(ui::AnyElement e) {
+        footer_ = std::move(e);
+        return std::move(*this);
+    }
+    Sidebar&& groups(std::vector<SidebarGroup> g) {
+        groups_ = std::move(g);
+        return std::move(*this);
+    }
+    Sidebar&& width(float w) {
+        width_ = w;
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -45,7 +57,7 @@ private:
 
 struct Panel {
     ui::AnyElement content;
-    float size = 240;  // initial size; the last panel takes what is left
+    float size = 240; // initial size; the last panel takes what is left
     float min = 80;
     float max = 100000;
 };
@@ -54,8 +66,14 @@ struct Panel {
 class PanelGroup : public Component {
 public:
     explicit PanelGroup(ui::ElementId id) : Component(std::move(id)) {}
-    PanelGroup&& vertical(bool v = true) { vertical_ = v; return std::move(*this); }
-    PanelGroup&& panel(Panel p) { panels_.push_back(std::move(p)); return std::move(*this); }
+    PanelGroup&& vertical(bool v = true) {
+        vertical_ = v;
+        return std::move(*this);
+    }
+    PanelGroup&& panel(Panel p) {
+        panels_.push_back(std::move(p));
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;

@@ -22,9 +22,12 @@ public:
     virtual std::size_t items_count(std::size_t section) const = 0;
     // A header row above the section's items; nothing for none.
     virtual std::optional<std::string> section_header(std::size_t) const { return std::nullopt; }
-    virtual ui::AnyElement render_item(IndexPath ix, bool selected, ui::Window& window, ui::App& app) = 0;
+    virtual ui::AnyElement render_item(IndexPath ix, bool selected, ui::Window& window,
+                                       ui::App& app) = 0;
     // Shown when there are no items at all.
-    virtual ui::AnyElement render_empty(ui::Window&, ui::App&) { return ui::AnyElement("Žádné položky"); }
+    virtual ui::AnyElement render_empty(ui::Window&, ui::App&) {
+        return ui::AnyElement("Žádné položky");
+    }
     virtual void selection_changed(std::optional<IndexPath>, ui::Window&, ui::App&) {}
     virtual void confirm(IndexPath, ui::Window&, ui::App&) {}
     // The context menu of a row; an empty builder shows none.
@@ -36,7 +39,10 @@ class ListView : public Component {
 public:
     ListView(ui::ElementId id, std::shared_ptr<ListDelegate> delegate)
         : Component(std::move(id)), delegate_(std::move(delegate)) {}
-    ListView&& row_height(float h) { row_height_ = h; return std::move(*this); }
+    ListView&& row_height(float h) {
+        row_height_ = h;
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;

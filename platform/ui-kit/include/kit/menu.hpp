@@ -26,8 +26,10 @@ struct MenuItem {
     MenuBuilder submenu;
     std::function<ui::AnyElement(ui::Window&, ui::App&)> custom;
 
-    bool selectable() const { return !disabled && (kind == Kind::Entry || kind == Kind::Submenu ||
-                                                   (kind == Kind::Custom && (handler || action))); }
+    bool selectable() const {
+        return !disabled && (kind == Kind::Entry || kind == Kind::Submenu ||
+                             (kind == Kind::Custom && (handler || action)));
+    }
 };
 
 class PopupMenu {
@@ -40,17 +42,27 @@ public:
     PopupMenu& separator();
     PopupMenu& submenu(std::string label, MenuBuilder build);
     // An entry drawn by the caller; it is chosen like any other when it has a handler.
-    PopupMenu& custom(std::function<ui::AnyElement(ui::Window&, ui::App&)> build, Handler handler = {});
+    PopupMenu& custom(std::function<ui::AnyElement(ui::Window&, ui::App&)> build,
+                      Handler handler = {});
     // Modifiers of the last entry.
     PopupMenu& icon(std::string name);
     PopupMenu& checked(bool c = true);
     PopupMenu& hint(std::string text);
     PopupMenu& disabled(bool d = true);
 
-    PopupMenu& min_width(float w) { min_width_ = w; return *this; }
-    PopupMenu& max_height(float h) { max_height_ = h; return *this; }
+    PopupMenu& min_width(float w) {
+        min_width_ = w;
+        return *this;
+    }
+    PopupMenu& max_height(float h) {
+        max_height_ = h;
+        return *this;
+    }
     // Where the entries' actions are dispatched.
-    PopupMenu& action_target(ui::FocusHandle focus) { target_ = std::move(focus); return *this; }
+    PopupMenu& action_target(ui::FocusHandle focus) {
+        target_ = std::move(focus);
+        return *this;
+    }
 
     std::vector<MenuItem> items;
     float min_width_ = 180;
@@ -62,13 +74,14 @@ struct MenuLevel;
 
 // The state of an open menu, kept by its trigger.
 struct MenuStack {
-    std::vector<std::shared_ptr<MenuLevel>> levels;  // the menu and its open submenus
+    std::vector<std::shared_ptr<MenuLevel>> levels; // the menu and its open submenus
     ui::FocusHandle focus;
     bool open() const { return !levels.empty(); }
 };
 
 // Opens the menu built by `build` at `position` (window coordinates).
-void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window, ui::App& app);
+void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window,
+               ui::App& app);
 void close_menu(MenuStack& stack, ui::Window& window);
 // The open menu as a floating element; `id` names the panel ("<id>", items "<id>-item-<n>",
 // submenus "<id>-sub-<level>").
@@ -80,9 +93,18 @@ ui::AnyElement menu_element(std::shared_ptr<MenuStack> stack, std::string id, Op
 class ContextMenu : public Component {
 public:
     explicit ContextMenu(ui::ElementId id) : Component(std::move(id)) {}
-    ContextMenu&& child(ui::AnyElement e) { child_ = std::move(e); return std::move(*this); }
-    ContextMenu&& menu(MenuBuilder b) { build_ = std::move(b); return std::move(*this); }
-    ContextMenu&& on_open_change(OpenChange f) { change_ = std::move(f); return std::move(*this); }
+    ContextMenu&& child(ui::AnyElement e) {
+        child_ = std::move(e);
+        return std::move(*this);
+    }
+    ContextMenu&& menu(MenuBuilder b) {
+        build_ = std::move(b);
+        return std::move(*this);
+    }
+    ContextMenu&& on_open_change(OpenChange f) {
+        change_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -98,9 +120,18 @@ private:
 class DropdownMenu : public Component {
 public:
     explicit DropdownMenu(ui::ElementId id) : Component(std::move(id)) {}
-    DropdownMenu&& trigger(ui::AnyElement e) { trigger_ = std::move(e); return std::move(*this); }
-    DropdownMenu&& menu(MenuBuilder b) { build_ = std::move(b); return std::move(*this); }
-    DropdownMenu&& on_open_change(OpenChange f) { change_ = std::move(f); return std::move(*this); }
+    DropdownMenu&& trigger(ui::AnyElement e) {
+        trigger_ = std::move(e);
+        return std::move(*this);
+    }
+    DropdownMenu&& menu(MenuBuilder b) {
+        build_ = std::move(b);
+        return std::move(*this);
+    }
+    DropdownMenu&& on_open_change(OpenChange f) {
+        change_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -115,11 +146,26 @@ private:
 class SplitButton : public Component {
 public:
     explicit SplitButton(ui::ElementId id) : Component(std::move(id)) {}
-    SplitButton&& label(std::string l) { label_ = std::move(l); return std::move(*this); }
-    SplitButton&& icon(std::string i) { icon_ = std::move(i); return std::move(*this); }
-    SplitButton&& primary() { primary_ = true; return std::move(*this); }
-    SplitButton&& on_click(Handler f) { click_ = std::move(f); return std::move(*this); }
-    SplitButton&& menu(MenuBuilder b) { build_ = std::move(b); return std::move(*this); }
+    SplitButton&& label(std::string l) {
+        label_ = std::move(l);
+        return std::move(*this);
+    }
+    SplitButton&& icon(std::string i) {
+        icon_ = std::move(i);
+        return std::move(*this);
+    }
+    SplitButton&& primary() {
+        primary_ = true;
+        return std::move(*this);
+    }
+    SplitButton&& on_click(Handler f) {
+        click_ = std::move(f);
+        return std::move(*this);
+    }
+    SplitButton&& menu(MenuBuilder b) {
+        build_ = std::move(b);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -138,11 +184,26 @@ using ContentBuilder = std::function<ui::AnyElement(ui::Window&, ui::App&)>;
 class Popover : public Component {
 public:
     explicit Popover(ui::ElementId id) : Component(std::move(id)) {}
-    Popover&& trigger(ui::AnyElement e) { trigger_ = std::move(e); return std::move(*this); }
-    Popover&& content(ContentBuilder b) { content_ = std::move(b); return std::move(*this); }
-    Popover&& width(float w) { width_ = w; return std::move(*this); }
-    Popover&& padding(float p) { padding_ = p; return std::move(*this); }
-    Popover&& on_open_change(OpenChange f) { change_ = std::move(f); return std::move(*this); }
+    Popover&& trigger(ui::AnyElement e) {
+        trigger_ = std::move(e);
+        return std::move(*this);
+    }
+    Popover&& content(ContentBuilder b) {
+        content_ = std::move(b);
+        return std::move(*this);
+    }
+    Popover&& width(float w) {
+        width_ = w;
+        return std::move(*this);
+    }
+    Popover&& padding(float p) {
+        padding_ = p;
+        return std::move(*this);
+    }
+    Popover&& on_open_change(OpenChange f) {
+        change_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -158,8 +219,11 @@ private:
 // Wraps an element and records where it was laid out.
 class Probe : public ui::Element {
 public:
-    Probe(ui::AnyElement child, std::shared_ptr<ui::Bounds> out) : child_(std::move(child)), out_(std::move(out)) {}
-    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override { return child_.request_layout(window, app, 0); }
+    Probe(ui::AnyElement child, std::shared_ptr<ui::Bounds> out)
+        : child_(std::move(child)), out_(std::move(out)) {}
+    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
+        return child_.request_layout(window, app, 0);
+    }
     void prepaint(ui::Bounds, ui::Window& window, ui::App& app) override {
         child_.prepaint(window, app);
         *out_ = child_.bounds();

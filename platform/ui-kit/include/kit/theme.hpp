@@ -11,10 +11,10 @@ namespace kit {
 
 // Tokens the kit derives from the theme's colours.
 struct Derived {
-    ui::Hsla focus_ring;  // the ring colour, softened
+    ui::Hsla focus_ring; // the ring colour, softened
     ui::Hsla disabled_foreground;
-    ui::Hsla chip;        // token chips in inputs
-    ui::Hsla shadow;      // popovers and dialogs
+    ui::Hsla chip;   // token chips in inputs
+    ui::Hsla shadow; // popovers and dialogs
 };
 
 // Settings the controls take their text from.
@@ -34,7 +34,7 @@ struct ThemeState {
     core_kit::KitTheme theme;
     Derived derived;
     Base base;
-    uint64_t changes = 0;  // counts rebuilds
+    uint64_t changes = 0; // counts rebuilds
 };
 
 ui::Hsla col(core_kit::Hsla c);
