@@ -15,6 +15,7 @@
 // all follow the same rules and give the same error texts; text errors carry
 // the position where the reader of the enclosing value stood, buffered ones
 // none until they pass back through a reader of text.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -375,25 +376,20 @@ template <class T> std::string struct_with_elements() {
     return struct_name<T>() + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
 
-// Calls fn(field, index) for the field of this index.
-template <class T, class Fn> bool with_field(std::size_t index, Fn&& fn) {
-    return std::apply(
-        [&](const auto&... f) {
-            std::size_t i = 0;
-            bool result = false;
-            ((i++ == index ? (result = fn(f), true) : false) || ...);
-            return result;
-        },
-        Record<T>::fields);
-}
-
-template <class T> int find_key(std::string_view key) {
-    int index = -1;
-    int i = 0;
-    std::apply(
-        [&](const auto&... f) { ((f.key == key ? (index = i, true) : (++i, false)) || ...); },
-        Record<T>::fields);
-    return index;
+// The index of the field with this key, or -1. Servers mostly send the keys
+// in declaration order, so the field after the previous one is tried first.
+template <class T> int find_key(std::string_view key, int& next) {
+    static const auto keys = field_keys<T>();
+    const int n = static_cast<int>(keys.size());
+    if (next < n && keys[static_cast<std::size_t>(next)] == key)
+        return next++;
+    for (int i = 0; i < n; ++i) {
+        if (keys[static_cast<std::size_t>(i)] == key) {
+            next = i + 1;
+            return i;
+        }
+    }
+    return -1;
 }
 
 // The absence rule of one field; false when a required field is missing.
@@ -413,10 +409,53 @@ template <class F> bool apply_absence(const F& f, typename F::record_type& out, 
     return false;
 }
 
+// Readers of each field by index, so that a key found at run time reaches
+// its field through one table look-up.
+template <class T, std::size_t I> bool read_field(Reader& r, T& out) {
+    const auto& f = std::get<I>(Record<T>::fields);
+    return std::decay_t<decltype(f)>::codec::read(r, out.*f.member);
+}
+template <class T, std::size_t I> bool read_field_tree(Tree& t, const Value& v, T& out) {
+    const auto& f = std::get<I>(Record<T>::fields);
+    return std::decay_t<decltype(f)>::codec::read(t, v, out.*f.member);
+}
+template <class T, std::size_t... I> constexpr auto field_readers(std::index_sequence<I...>) {
+    return std::array<bool (*)(Reader&, T&), sizeof...(I)>{&read_field<T, I>...};
+}
+template <class T, std::size_t... I> constexpr auto tree_field_readers(std::index_sequence<I...>) {
+    return std::array<bool (*)(Tree&, const Value&, T&), sizeof...(I)>{&read_field_tree<T, I>...};
+}
+template <class T> bool read_field_at(std::size_t index, Reader& r, T& out) {
+    static constexpr auto readers = field_readers<T>(std::make_index_sequence<field_count<T>()>());
+    return readers[index](r, out);
+}
+template <class T> bool read_field_at(std::size_t index, Tree& t, const Value& v, T& out) {
+    static constexpr auto readers =
+        tree_field_readers<T>(std::make_index_sequence<field_count<T>()>());
+    return readers[index](t, v, out);
+}
+
+// Gives every field not seen its absence rule, in declaration order; at the
+// first that has none, calls fail(field, index) and stops.
+template <class T, class Fail>
+bool fill_absent(T& out, std::uint64_t seen, bool array_form, Fail&& fail) {
+    return std::apply(
+        [&](const auto&... f) {
+            std::size_t i = 0;
+            bool ok = true;
+            ((ok = ok && (((seen >> i) & 1) || apply_absence(f, out, array_form) || fail(f, i)),
+              ++i),
+             ...);
+            return ok;
+        },
+        Record<T>::fields);
+}
+
 template <class T> bool read_map_form(Reader& r, T& out) {
     constexpr std::size_t n = field_count<T>();
     static_assert(n <= 64, "records have at most 64 fields");
     std::uint64_t seen = 0;
+    int next_key = 0;
     bool first = true;
     for (;;) {
         Next next = map_has_next_key(r, first);
@@ -427,7 +466,7 @@ template <class T> bool read_map_form(Reader& r, T& out) {
         std::string_view key;
         if (!read_key(r, key))
             return false;
-        int index = find_key<T>(key);
+        int index = find_key<T>(key, next_key);
         if (index < 0) {
             if constexpr (refuses_unknown<T>()) {
                 auto keys = field_keys<T>();
@@ -443,47 +482,33 @@ template <class T> bool read_map_form(Reader& r, T& out) {
         seen |= bit;
         if (!parse_colon(r))
             return false;
-        if (!with_field<T>(static_cast<std::size_t>(index), [&](const auto& f) {
-                return std::decay_t<decltype(f)>::codec::read(r, out.*f.member);
-            }))
+        if (!read_field_at(static_cast<std::size_t>(index), r, out))
             return false;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (seen & (std::uint64_t{1} << i))
-            continue;
-        bool ok = with_field<T>(i, [&](const auto& f) {
-            if (apply_absence(f, out, false))
-                return true;
-            return r.fail_unplaced(missing_field(f.key));
-        });
-        if (!ok)
-            return false;
-    }
-    return true;
+    return fill_absent(out, seen, false, [&](const auto& f, std::size_t) {
+        return r.fail_unplaced(missing_field(f.key));
+    });
 }
 
 template <class T> bool read_seq_form(Reader& r, T& out) {
     constexpr std::size_t n = field_count<T>();
     bool first = true;
-    bool ended = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!ended) {
-            Next next = seq_has_next(r, first);
-            if (next == Next::Failed)
-                return false;
-            ended = next == Next::End;
-        }
-        bool ok = with_field<T>(i, [&](const auto& f) {
-            if (!ended)
-                return std::decay_t<decltype(f)>::codec::read(r, out.*f.member);
-            if (apply_absence(f, out, true))
-                return true;
-            return r.fail_unplaced(invalid_length(i, struct_with_elements<T>()));
-        });
-        if (!ok)
+    std::size_t present = 0;
+    for (; present < n; ++present) {
+        Next next = seq_has_next(r, first);
+        if (next == Next::Failed)
+            return false;
+        if (next == Next::End)
+            break;
+        if (!read_field_at(present, r, out))
             return false;
     }
-    return true;
+    // The elements present count as seen; the rest take their defaults.
+    const std::uint64_t seen =
+        present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
+    return fill_absent(out, seen, true, [&](const auto&, std::size_t i) {
+        return r.fail_unplaced(invalid_length(i, struct_with_elements<T>()));
+    });
 }
 
 template <class T> bool read_record(Reader& r, T& out) {
@@ -521,8 +546,9 @@ template <class T> bool read_record(Tree& t, const Value& v, T& out) {
     constexpr std::size_t n = field_count<T>();
     if (const Object* o = v.as_object()) {
         std::uint64_t seen = 0;
+        int next_key = 0;
         for (const auto& [key, value] : *o) {
-            int index = find_key<T>(key);
+            int index = find_key<T>(key, next_key);
             if (index < 0) {
                 if constexpr (refuses_unknown<T>()) {
                     auto keys = field_keys<T>();
@@ -534,37 +560,24 @@ template <class T> bool read_record(Tree& t, const Value& v, T& out) {
             if (seen & bit)
                 return t.fail(duplicate_field(key));
             seen |= bit;
-            const Value& field_value = value;
-            if (!with_field<T>(static_cast<std::size_t>(index), [&](const auto& f) {
-                    return std::decay_t<decltype(f)>::codec::read(t, field_value, out.*f.member);
-                }))
+            if (!read_field_at(static_cast<std::size_t>(index), t, value, out))
                 return false;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            if (seen & (std::uint64_t{1} << i))
-                continue;
-            bool ok = with_field<T>(i, [&](const auto& f) {
-                if (apply_absence(f, out, false))
-                    return true;
-                return t.fail(missing_field(f.key));
-            });
-            if (!ok)
-                return false;
-        }
-        return true;
+        return fill_absent(out, seen, false, [&](const auto& f, std::size_t) {
+            return t.fail(missing_field(f.key));
+        });
     }
     if (const Array* a = v.as_array()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            bool ok = with_field<T>(i, [&](const auto& f) {
-                if (i < a->size())
-                    return std::decay_t<decltype(f)>::codec::read(t, (*a)[i], out.*f.member);
-                if (apply_absence(f, out, true))
-                    return true;
-                return t.fail(invalid_length(i, struct_with_elements<T>()));
-            });
-            if (!ok)
+        const std::size_t present = std::min(a->size(), n);
+        for (std::size_t i = 0; i < present; ++i)
+            if (!read_field_at(i, t, (*a)[i], out))
                 return false;
-        }
+        const std::uint64_t seen =
+            present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
+        if (!fill_absent(out, seen, true, [&](const auto&, std::size_t i) {
+                return t.fail(invalid_length(i, struct_with_elements<T>()));
+            }))
+            return false;
         if (a->size() > n)
             return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(n)
                                                                 : "fewer elements in array"));
