@@ -153,7 +153,7 @@ void App::emit_event(EntityId emitter, std::type_index type, std::shared_ptr<voi
         flush_effects();
 }
 
-void App::entity_released(EntityId id, void *value, std::type_index type) {
+void App::entity_released(EntityId id, void *value, std::type_index /*type*/) {
     if (!alive_)
         return;
     auto it = release_listeners_.find(id);

@@ -176,7 +176,6 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
     std::optional<float> inner_main = row ? inner_w : inner_h;
     std::optional<float> inner_cross = row ? inner_h : inner_w;
     float avail_main = row ? avail_w : avail_h;
-    float avail_cross = row ? avail_h : avail_w;
     float gap_main = (row ? s.gap_x : s.gap_y).resolve(inner_main, rem).value_or(0);
     float gap_cross = (row ? s.gap_y : s.gap_x).resolve(inner_cross, rem).value_or(0);
     Align default_align =

@@ -49,7 +49,7 @@ public:
     virtual ~Element() = default;
     virtual std::optional<ElementId> element_id() const { return std::nullopt; }
     virtual LayoutId request_layout(Window &window, App &app) = 0;
-    virtual void prepaint(Bounds bounds, Window &window, App &app) {}
+    virtual void prepaint(Bounds /*bounds*/, Window &/*window*/, App &/*app*/) {}
     virtual void paint(Bounds bounds, Window &window, App &app) = 0;
 };
 

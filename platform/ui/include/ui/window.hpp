@@ -87,7 +87,7 @@ public:
     virtual void wake() = 0;
     virtual Instant now() const { return Clock::now(); }
     // The earliest timer changed; the loop must wake by then.
-    virtual void timers_changed(std::optional<Instant> next) {}
+    virtual void timers_changed(std::optional<Instant> /*next*/) {}
     virtual std::unique_ptr<PlatformWindow> open_window(Window &window,
                                                         const WindowOptions &options) = 0;
     virtual void activate() {}
