@@ -30,7 +30,8 @@ std::string repeat_to_100_words(const std::string& sentence) {
     while (words < 100) {
         for (size_t i = 0; i < sentence.size() && words < 100; ++i) {
             text += sentence[i];
-            if (sentence[i] == ' ') ++words;
+            if (sentence[i] == ' ')
+                ++words;
         }
         if (words < 100) {
             text += ' ';
@@ -45,20 +46,23 @@ void check_paragraph(benchmark::State& state, ProofLang lang, const std::string&
     std::vector<LangRange> runs = {{0, text.size(), lang}};
     ProofOptions options;
     check_text_with(text, runs, options, false, false); // loads the vocabulary
-    for (auto _ : state) benchmark::DoNotOptimize(check_text_with(text, runs, options, false, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(check_text_with(text, runs, options, false, false));
 }
 BENCHMARK_CAPTURE(check_paragraph, english, ProofLang::EnUs,
                   std::string("The quick brown fox jumps over the lazy dog while the children were "
                               "playing happily in the garden, and nobody noticed the mistkae"))
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(check_paragraph, czech, ProofLang::Cs,
-                  std::string("Příliš žluťoučký kůň úpěl ďábelské ódy, zatímco děti si hrály na zahradě "
-                              "a nikdo si nevšiml té chbyy v textu"))
+BENCHMARK_CAPTURE(
+    check_paragraph, czech, ProofLang::Cs,
+    std::string("Příliš žluťoučký kůň úpěl ďábelské ódy, zatímco děti si hrály na zahradě "
+                "a nikdo si nevšiml té chbyy v textu"))
     ->Unit(benchmark::kMicrosecond);
 
 void suggest_czech(benchmark::State& state, const char* word) {
     suggest_in("kocka", 5, ProofLang::Cs); // loads the dictionary
-    for (auto _ : state) benchmark::DoNotOptimize(suggest_in(word, 5, ProofLang::Cs));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(suggest_in(word, 5, ProofLang::Cs));
 }
 BENCHMARK_CAPTURE(suggest_czech, kocka, "kocka")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(suggest_czech, nejkrasnejsi, "nejkrasnejsi")->Unit(benchmark::kMillisecond);
@@ -66,7 +70,8 @@ BENCHMARK_CAPTURE(suggest_czech, prazsky, "prazsky")->Unit(benchmark::kMilliseco
 
 void suggest_english(benchmark::State& state) {
     suggest_in("recieve", 5, ProofLang::EnUs);
-    for (auto _ : state) benchmark::DoNotOptimize(suggest_in("recieve", 5, ProofLang::EnUs));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(suggest_in("recieve", 5, ProofLang::EnUs));
 }
 BENCHMARK(suggest_english)->Unit(benchmark::kMillisecond);
 

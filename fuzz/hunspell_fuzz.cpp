@@ -11,14 +11,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     size_t nul = input.find('\0');
     std::string_view aff = input.substr(0, nul);
-    std::string_view dic = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
+    std::string_view dic =
+        nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
     auto texts = scribola_proof::hunspell::decode(aff, dic);
-    if (!texts) return 0;
+    if (!texts)
+        return 0;
     auto dict = scribola_proof::AffixDict::from_hunspell(texts->first, texts->second, {});
-    if (!dict) return 0;
+    if (!dict)
+        return 0;
     for (size_t i = 0; i < dict->stem_count() && i < 8; ++i) {
         std::string_view stem = dict->stem(i);
-        for (const std::string& form : dict->forms(stem)) dict->check(form, dict->forbidden);
+        for (const std::string& form : dict->forms(stem))
+            dict->check(form, dict->forbidden);
         dict->check(std::string(stem) + "s", 0);
     }
     auto stems = dict->stems_with_prefix("a");

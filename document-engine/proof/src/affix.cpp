@@ -15,11 +15,28 @@ namespace {
 constexpr size_t kMaxWordBytes = 120;
 constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
 
-constexpr std::array<std::string_view, 22> kRefused = {
-    "AF",           "AM",           "ICONV",         "OCONV",         "IGNORE",         "KEEPCASE",
-    "CIRCUMFIX",    "FULLSTRIP",    "NEEDAFFIX",     "PSEUDOROOT",    "CHECKSHARPS",    "COMPOUNDEND",
-    "COMPOUNDMIN",  "SUBSTANDARD",  "COMPOUNDFLAG",  "COMPOUNDRULE",  "COMPOUNDBEGIN",  "LEMMA_PRESENT",
-    "COMPOUNDMIDDLE", "ONLYINCOMPOUND", "COMPLEXPREFIXES", "COMPOUNDPERMITFLAG"};
+constexpr std::array<std::string_view, 22> kRefused = {"AF",
+                                                       "AM",
+                                                       "ICONV",
+                                                       "OCONV",
+                                                       "IGNORE",
+                                                       "KEEPCASE",
+                                                       "CIRCUMFIX",
+                                                       "FULLSTRIP",
+                                                       "NEEDAFFIX",
+                                                       "PSEUDOROOT",
+                                                       "CHECKSHARPS",
+                                                       "COMPOUNDEND",
+                                                       "COMPOUNDMIN",
+                                                       "SUBSTANDARD",
+                                                       "COMPOUNDFLAG",
+                                                       "COMPOUNDRULE",
+                                                       "COMPOUNDBEGIN",
+                                                       "LEMMA_PRESENT",
+                                                       "COMPOUNDMIDDLE",
+                                                       "ONLYINCOMPOUND",
+                                                       "COMPLEXPREFIXES",
+                                                       "COMPOUNDPERMITFLAG"};
 
 std::string line_error(size_t line, std::string_view message) {
     return "line " + std::to_string(line) + ": " + std::string(message);
@@ -37,7 +54,8 @@ std::vector<std::string_view> tokens(std::string_view line) {
         size_t start = i;
         while (i < line.size()) {
             size_t k = i;
-            if (uni::is_white_space(uni::next(line, k))) break;
+            if (uni::is_white_space(uni::next(line, k)))
+                break;
             i = k;
         }
         out.push_back(line.substr(start, i - start));
@@ -46,10 +64,13 @@ std::vector<std::string_view> tokens(std::string_view line) {
 }
 
 bool is_unsigned_number(std::string_view s) {
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
     for (char c : s) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     }
     return true;
 }
@@ -59,7 +80,8 @@ std::u32string flag_chars(std::string_view s) {
     std::u32string out;
     for (size_t i = 0; i < s.size();) {
         char32_t c = uni::next(s, i);
-        if (c != 0xFE0F) out.push_back(c);
+        if (c != 0xFE0F)
+            out.push_back(c);
     }
     return out;
 }
@@ -92,10 +114,14 @@ struct MaskHash {
     }
 };
 
-size_t hash_bytes(std::string_view s) { return std::hash<std::string_view>()(s); }
+size_t hash_bytes(std::string_view s) {
+    return std::hash<std::string_view>()(s);
+}
 
 // The two filter bits of a hash, for a filter of (mask + 1) bits.
-std::pair<size_t, size_t> filter_bits(size_t h, size_t mask) { return {(h >> 40) & mask, (h >> 17) & mask}; }
+std::pair<size_t, size_t> filter_bits(size_t h, size_t mask) {
+    return {(h >> 40) & mask, (h >> 17) & mask};
+}
 
 // Alphabet positions of flag characters.
 class FlagIndex {
@@ -121,7 +147,8 @@ public:
     }
     FlagMask mask(std::u32string_view cs) const {
         FlagMask m = 0;
-        for (char32_t c : cs) m |= bit(c);
+        for (char32_t c : cs)
+            m |= bit(c);
         return m;
     }
 
@@ -153,14 +180,17 @@ std::optional<WordEntry> parse_word_token(std::string_view token) {
         }
         if (in_flags) {
             char32_t c = uni::next(token, i);
-            if (c != 0xFE0F) e.flags.push_back(c);
+            if (c != 0xFE0F)
+                e.flags.push_back(c);
         } else {
             e.word += token[i];
             ++i;
         }
     }
-    if (e.word.empty() || e.word.size() > kMaxWordBytes) return std::nullopt;
-    if (e.word.find('/') != std::string::npos || e.word.find('\n') != std::string::npos) return std::nullopt;
+    if (e.word.empty() || e.word.size() > kMaxWordBytes)
+        return std::nullopt;
+    if (e.word.find('/') != std::string::npos || e.word.find('\n') != std::string::npos)
+        return std::nullopt;
     return e;
 }
 
@@ -170,7 +200,8 @@ std::optional<WordEntry> parse_word_token(std::string_view token) {
 
 core_base::Result<std::vector<Cond>, std::string> parse_condition(std::string_view text) {
     std::vector<Cond> out;
-    if (text.empty() || text == ".") return out;
+    if (text.empty() || text == ".")
+        return out;
     std::u32string cs = uni::chars(text);
     for (size_t i = 0; i < cs.size(); ++i) {
         char32_t c = cs[i];
@@ -184,8 +215,10 @@ core_base::Result<std::vector<Cond>, std::string> parse_condition(std::string_vi
                 set.negated = true;
                 ++j;
             }
-            while (j < cs.size() && cs[j] != ']') set.members.push_back(cs[j++]);
-            if (j >= cs.size()) return core_base::err("unclosed `[` in condition `" + std::string(text) + "`");
+            while (j < cs.size() && cs[j] != ']')
+                set.members.push_back(cs[j++]);
+            if (j >= cs.size())
+                return core_base::err("unclosed `[` in condition `" + std::string(text) + "`");
             out.push_back(std::move(set));
             i = j;
         } else if (c == ']') {
@@ -200,20 +233,24 @@ core_base::Result<std::vector<Cond>, std::string> parse_condition(std::string_vi
     return out;
 }
 
-core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry, const std::vector<char32_t>& alphabet) {
+core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry,
+                                                     const std::vector<char32_t>& alphabet) {
     Affix a;
     for (char32_t c : uni::chars(entry.continuation)) {
         auto it = std::find(alphabet.begin(), alphabet.end(), c);
-        if (it != alphabet.end()) a.cont |= FlagMask{1} << (it - alphabet.begin());
+        if (it != alphabet.end())
+            a.cont |= FlagMask{1} << (it - alphabet.begin());
     }
     auto it = std::find(alphabet.begin(), alphabet.end(), entry.flag);
-    if (it != alphabet.end()) a.flag_bit = FlagMask{1} << (it - alphabet.begin());
+    if (it != alphabet.end())
+        a.flag_bit = FlagMask{1} << (it - alphabet.begin());
     a.strip = std::move(entry.strip);
     a.add = std::move(entry.add);
     a.strip.shrink_to_fit();
     a.add.shrink_to_fit();
     auto cond = parse_condition(entry.condition);
-    if (!cond) return core_base::err(std::move(cond).error());
+    if (!cond)
+        return core_base::err(std::move(cond).error());
     a.cond = std::move(cond).value();
     a.cond_text = std::move(entry.condition);
     a.cond_text.shrink_to_fit();
@@ -225,9 +262,11 @@ core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry, const std
 bool Affix::matches_end(std::string_view base) const {
     size_t pos = base.size();
     for (size_t k = cond.size(); k-- > 0;) {
-        if (pos == 0) return false;
+        if (pos == 0)
+            return false;
         char32_t c = uni::prev(base, pos);
-        if (!cond_item_matches(cond[k], c)) return false;
+        if (!cond_item_matches(cond[k], c))
+            return false;
     }
     return true;
 }
@@ -235,8 +274,10 @@ bool Affix::matches_end(std::string_view base) const {
 bool Affix::matches_start(std::string_view base) const {
     size_t pos = 0;
     for (const Cond& c : cond) {
-        if (pos >= base.size()) return false;
-        if (!cond_item_matches(c, uni::next(base, pos))) return false;
+        if (pos >= base.size())
+            return false;
+        if (!cond_item_matches(c, uni::next(base, pos)))
+            return false;
     }
     return true;
 }
@@ -251,24 +292,29 @@ Casing casing(std::string_view word) {
         char32_t c = uni::next(word, i);
         if (uni::is_uppercase(c)) {
             ++upper;
-            if (first) first_upper = true;
+            if (first)
+                first_upper = true;
         } else if (uni::is_lowercase(c)) {
             ++lower;
         }
         first = false;
     }
-    if (upper == 0) return Casing::Lower;
-    if (upper == 1 && first_upper) return Casing::Title;
+    if (upper == 0)
+        return Casing::Lower;
+    if (upper == 1 && first_upper)
+        return Casing::Title;
     return lower > 0 ? Casing::Mixed : Casing::Upper;
 }
 
-std::string capitalize(std::string_view word) { return uni::capitalize(word); }
+std::string capitalize(std::string_view word) {
+    return uni::capitalize(word);
+}
 
 // ---- building ----
 
-core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_view affix_text,
-                                                                   std::string_view word_text,
-                                                                   std::vector<std::string> sources) {
+core_base::Result<AffixDict, std::string>
+AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text,
+                         std::vector<std::string> sources) {
     AffixDict d;
     d.sources = std::move(sources);
     std::vector<AffixEntry> prefix_entries, suffix_entries;
@@ -280,13 +326,15 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
     size_t start = 0;
     while (start <= affix_text.size()) {
         size_t end = affix_text.find('\n', start);
-        if (end == std::string_view::npos) end = affix_text.size();
+        if (end == std::string_view::npos)
+            end = affix_text.size();
         std::string_view line = affix_text.substr(start, end - start);
         start = end + 1;
         ++line_no;
         std::vector<std::string_view> t = tokens(line);
         if (t.empty() || t[0][0] == '#') {
-            if (end == affix_text.size()) break;
+            if (end == affix_text.size())
+                break;
             continue;
         }
         std::string_view dir = t[0];
@@ -297,9 +345,11 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
             std::string_view flag_token = t.size() > 1 ? t[1] : std::string_view();
             std::u32string fc = flag_chars(flag_token);
             if (fc.size() != 1) {
-                return core_base::err(line_error(line_no, "flag `" + std::string(flag_token) + "` is not one character"));
+                return core_base::err(line_error(line_no, "flag `" + std::string(flag_token) +
+                                                              "` is not one character"));
             }
-            if (t.size() < 4) return core_base::err(line_error(line_no, "short affix rule"));
+            if (t.size() < 4)
+                return core_base::err(line_error(line_no, "short affix rule"));
             bool suffix = dir == "SFX";
             if ((t[2] == "Y" || t[2] == "N") && is_unsigned_number(t[3])) {
                 cross[{suffix, fc[0]}] = t[2] == "Y";
@@ -316,7 +366,8 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
                 e.add = add == "0" ? std::string() : std::string(add);
                 e.condition = t.size() >= 5 ? std::string(t[4]) : std::string(".");
                 auto parsed = parse_condition(e.condition);
-                if (!parsed) return core_base::err(line_error(line_no, parsed.error()));
+                if (!parsed)
+                    return core_base::err(line_error(line_no, parsed.error()));
                 auto it = cross.find({suffix, fc[0]});
                 e.cross_product = it != cross.end() && it->second;
                 (suffix ? suffix_entries : prefix_entries).push_back(std::move(e));
@@ -326,8 +377,10 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
             if (t.size() > 1) {
                 std::u32string taken;
                 for (char32_t c : uni::chars(t[1])) {
-                    if (taken.size() >= 128) break;
-                    if (taken.find(c) == std::u32string::npos) taken.push_back(c);
+                    if (taken.size() >= 128)
+                        break;
+                    if (taken.find(c) == std::u32string::npos)
+                        taken.push_back(c);
                 }
                 d.try_chars = uni::to_utf8(taken);
             }
@@ -342,21 +395,25 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
                 d.map.push_back(uni::chars(t[1]));
             }
         } else if (dir == "REP") {
-            if (t.size() >= 3) d.rep.emplace_back(std::string(t[1]), std::string(t[2]));
+            if (t.size() >= 3)
+                d.rep.emplace_back(std::string(t[1]), std::string(t[2]));
         } else if (dir == "FLAG") {
-            if (t.size() > 1 && t[1] != "UTF-8" && t[1] != "utf-8" && t[1] != "UTF8" && t[1] != "DEFAULT" &&
-                t[1] != "default") {
-                return core_base::err(line_error(
-                    line_no, "FLAG " + std::string(t[1]) + " is not supported (one-character flags only)"));
+            if (t.size() > 1 && t[1] != "UTF-8" && t[1] != "utf-8" && t[1] != "UTF8" &&
+                t[1] != "DEFAULT" && t[1] != "default") {
+                return core_base::err(
+                    line_error(line_no, "FLAG " + std::string(t[1]) +
+                                            " is not supported (one-character flags only)"));
             }
         } else if (dir == "FORBIDDENWORD" || dir == "NOSUGGEST") {
             std::u32string fc = t.size() > 1 ? flag_chars(t[1]) : std::u32string();
             if (fc.size() != 1 || uni::is_white_space(fc[0])) {
-                return core_base::err(line_error(line_no, std::string(dir) + " needs one flag character"));
+                return core_base::err(
+                    line_error(line_no, std::string(dir) + " needs one flag character"));
             }
             (dir == "FORBIDDENWORD" ? forbidden_flag : nosuggest_flag) = fc[0];
         }
-        if (end == affix_text.size()) break;
+        if (end == affix_text.size())
+            break;
     }
 
     // The word file.
@@ -365,7 +422,8 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
         size_t pos = 0;
         while (pos < word_text.size()) {
             size_t end = word_text.find('\n', pos);
-            if (end == std::string_view::npos) end = word_text.size();
+            if (end == std::string_view::npos)
+                end = word_text.size();
             std::string_view line = word_text.substr(pos, end - pos);
             bool first_line = pos == 0;
             pos = end + 1;
@@ -373,36 +431,47 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
             size_t b = 0;
             while (b < line.size()) {
                 size_t j = b;
-                if (!uni::is_white_space(uni::next(line, j))) break;
+                if (!uni::is_white_space(uni::next(line, j)))
+                    break;
                 b = j;
             }
             size_t e = b;
             while (e < line.size()) {
                 size_t j = e;
-                if (uni::is_white_space(uni::next(line, j))) break;
+                if (uni::is_white_space(uni::next(line, j)))
+                    break;
                 e = j;
             }
             std::string_view token = line.substr(b, e - b);
-            if (token.empty()) continue;
-            if (first_line && is_unsigned_number(token)) continue; // the word count
-            if (auto entry = parse_word_token(token)) entries.push_back(std::move(*entry));
+            if (token.empty())
+                continue;
+            if (first_line && is_unsigned_number(token))
+                continue; // the word count
+            if (auto entry = parse_word_token(token))
+                entries.push_back(std::move(*entry));
         }
     }
 
     // Flags, stems and flag sets.
     std::vector<char32_t> flags;
-    for (const AffixEntry& e : prefix_entries) flags.push_back(e.flag);
-    for (const AffixEntry& e : suffix_entries) flags.push_back(e.flag);
-    for (const WordEntry& e : entries) flags.insert(flags.end(), e.flags.begin(), e.flags.end());
+    for (const AffixEntry& e : prefix_entries)
+        flags.push_back(e.flag);
+    for (const AffixEntry& e : suffix_entries)
+        flags.push_back(e.flag);
+    for (const WordEntry& e : entries)
+        flags.insert(flags.end(), e.flags.begin(), e.flags.end());
     std::sort(flags.begin(), flags.end());
     flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
     if (flags.size() > 128) {
-        return core_base::err(std::to_string(flags.size()) + " distinct flags; at most 128 are supported");
+        return core_base::err(std::to_string(flags.size()) +
+                              " distinct flags; at most 128 are supported");
     }
     d.flags = flags;
     FlagIndex index(flags);
-    if (forbidden_flag) d.forbidden = index.bit(*forbidden_flag);
-    if (nosuggest_flag) d.nosuggest = index.bit(*nosuggest_flag);
+    if (forbidden_flag)
+        d.forbidden = index.bit(*forbidden_flag);
+    if (nosuggest_flag)
+        d.nosuggest = index.bit(*nosuggest_flag);
 
     std::vector<uint32_t> order(entries.size());
     std::iota(order.begin(), order.end(), 0u);
@@ -413,13 +482,16 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
         const std::string& w = entries[order[i]].word;
         FlagMask m = 0;
         size_t j = i;
-        while (j < order.size() && entries[order[j]].word == w) m |= index.mask(entries[order[j++]].flags);
+        while (j < order.size() && entries[order[j]].word == w)
+            m |= index.mask(entries[order[j++]].flags);
         auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(d.flag_sets.size()));
         if (inserted) {
-            if (d.flag_sets.size() >= 65536) return core_base::err(std::string("too many distinct flag sets"));
+            if (d.flag_sets.size() >= 65536)
+                return core_base::err(std::string("too many distinct flag sets"));
             d.flag_sets.push_back(m);
         }
-        if (d.stems.size() + w.size() > 0xFFFFFFFFull) return core_base::err(std::string("stems too large"));
+        if (d.stems.size() + w.size() > 0xFFFFFFFFull)
+            return core_base::err(std::string("stems too large"));
         d.stems += w;
         d.stem_starts.push_back(static_cast<uint32_t>(d.stems.size()));
         d.stem_sets.push_back(it->second);
@@ -430,24 +502,28 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
     d.flag_partners.assign(128, 0);
     for (FlagMask set : d.flag_sets) {
         for (size_t i = 0; i < 128; ++i) {
-            if ((set >> i) & 1) d.flag_partners[i] |= set;
+            if ((set >> i) & 1)
+                d.flag_partners[i] |= set;
         }
     }
 
     for (AffixEntry& e : prefix_entries) {
         auto a = Affix::compile(std::move(e), flags);
-        if (!a) return core_base::err(std::move(a).error());
+        if (!a)
+            return core_base::err(std::move(a).error());
         d.prefixes.push_back(std::move(a).value());
     }
     for (AffixEntry& e : suffix_entries) {
         auto a = Affix::compile(std::move(e), flags);
-        if (!a) return core_base::err(std::move(a).error());
+        if (!a)
+            return core_base::err(std::move(a).error());
         d.suffixes.push_back(std::move(a).value());
     }
     for (uint32_t r = 0; r < d.suffixes.size(); ++r) {
         const Affix& a = d.suffixes[r];
         auto& groups = d.suffix_index[a.add];
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const SfxGroup& x) { return x.strip == a.strip; });
+        auto g = std::find_if(groups.begin(), groups.end(),
+                              [&](const SfxGroup& x) { return x.strip == a.strip; });
         if (g == groups.end()) {
             groups.push_back(SfxGroup{a.strip, {}});
             g = groups.end() - 1;
@@ -459,15 +535,18 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
     }
 
     size_t size = 2;
-    while (size < 2 * d.stem_count()) size *= 2;
+    while (size < 2 * d.stem_count())
+        size *= 2;
     size_t bits = 64;
-    while (bits < 8 * d.stem_count()) bits *= 2;
+    while (bits < 8 * d.stem_count())
+        bits *= 2;
     d.filter.assign(bits / 64, 0);
     d.slots.assign(size, kEmptySlot);
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
         size_t h = hash_bytes(d.stem(s));
         size_t slot = h & (size - 1);
-        while (static_cast<uint32_t>(d.slots[slot]) != kEmptySlot) slot = (slot + 1) & (size - 1);
+        while (static_cast<uint32_t>(d.slots[slot]) != kEmptySlot)
+            slot = (slot + 1) & (size - 1);
         d.slots[slot] = (uint64_t{static_cast<uint32_t>(h >> 32)} << 32) | s;
         auto [b1, b2] = filter_bits(h, bits - 1);
         d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
@@ -479,25 +558,30 @@ core_base::Result<AffixDict, std::string> AffixDict::from_hunspell(std::string_v
 // ---- queries ----
 
 bool AffixDict::may_be_stem(std::string_view text) const {
-    if (filter.empty()) return false;
+    if (filter.empty())
+        return false;
     auto [b1, b2] = filter_bits(hash_bytes(text), filter.size() * 64 - 1);
     return ((filter[b1 / 64] >> (b1 % 64)) & 1) && ((filter[b2 / 64] >> (b2 % 64)) & 1);
 }
 
 std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
-    if (slots.empty()) return std::nullopt;
+    if (slots.empty())
+        return std::nullopt;
     size_t size = slots.size();
     size_t h = hash_bytes(stem_text);
     auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
-    if (!((filter[b1 / 64] >> (b1 % 64)) & 1) || !((filter[b2 / 64] >> (b2 % 64)) & 1)) return std::nullopt;
+    if (!((filter[b1 / 64] >> (b1 % 64)) & 1) || !((filter[b2 / 64] >> (b2 % 64)) & 1))
+        return std::nullopt;
     uint32_t tag = static_cast<uint32_t>(h >> 32);
     size_t slot = h & (size - 1);
     for (size_t n = 0; n < size; ++n) {
         uint32_t s = static_cast<uint32_t>(slots[slot]);
-        if (s == kEmptySlot) return std::nullopt;
+        if (s == kEmptySlot)
+            return std::nullopt;
         if (static_cast<uint32_t>(slots[slot] >> 32) == tag && stem(s) == stem_text) {
             FlagMask set = flag_sets[stem_sets[s]];
-            if (set & excluded) return std::nullopt;
+            if (set & excluded)
+                return std::nullopt;
             return set;
         }
         slot = (slot + 1) & (size - 1);
@@ -506,35 +590,44 @@ std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask e
 }
 
 bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
-    if (auto set = lookup(base, excluded); set && (*set & f)) return true;
+    if (auto set = lookup(base, excluded); set && (*set & f))
+        return true;
     return has_suffixed_flag_form(base, f, excluded);
 }
 
 // The second half of has_flag_form: base is a suffixed form whose suffix
 // allows one of the flags f to follow.
 bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
-    if (!(f & suffix_continuations)) return false;
+    if (!(f & suffix_continuations))
+        return false;
     size_t ending_start = base.size();
     std::string candidate;
     for (size_t k = 0; k <= max_suffix_len; ++k) {
         if (k > 0) {
-            if (ending_start == 0) break;
+            if (ending_start == 0)
+                break;
             uni::prev(base, ending_start);
         }
-        if (ending_start == 0) break; // at least one character stays before the ending
+        if (ending_start == 0)
+            break; // at least one character stays before the ending
         auto it = suffix_index.find(std::string(base.substr(ending_start)));
-        if (it == suffix_index.end()) continue;
+        if (it == suffix_index.end())
+            continue;
         for (const SfxGroup& g : it->second) {
-            if (!(g.conts & f)) continue;
+            if (!(g.conts & f))
+                continue;
             candidate.assign(base.substr(0, ending_start));
             candidate += g.strip;
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.cont & f) && rule.matches_end(candidate)) matching |= rule.flag_bit;
+                if ((rule.cont & f) && rule.matches_end(candidate))
+                    matching |= rule.flag_bit;
             }
-            if (!matching) continue;
-            if (auto set = lookup(candidate, excluded); set && (*set & matching)) return true;
+            if (!matching)
+                continue;
+            if (auto set = lookup(candidate, excluded); set && (*set & matching))
+                return true;
         }
     }
     return false;
@@ -544,18 +637,22 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
     // Only rules whose flag can stand on a stem beside the required flags.
     FlagMask possible = ~FlagMask{0};
     for (size_t i = 0; i < 128 && required; ++i) {
-        if ((required >> i) & 1) possible &= flag_partners[i];
+        if ((required >> i) & 1)
+            possible &= flag_partners[i];
     }
     size_t ending_start = word.size();
     std::string base;
     for (size_t k = 0; k <= max_suffix_len; ++k) {
         if (k > 0) {
-            if (ending_start == 0) break;
+            if (ending_start == 0)
+                break;
             uni::prev(word, ending_start);
         }
-        if (ending_start == 0) break;
+        if (ending_start == 0)
+            break;
         auto it = suffix_index.find(std::string(word.substr(ending_start)));
-        if (it == suffix_index.end()) continue;
+        if (it == suffix_index.end())
+            continue;
         for (const SfxGroup& g : it->second) {
             base.assign(word.substr(0, ending_start));
             base += g.strip;
@@ -563,20 +660,25 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             // the conditions are tested only for the rules that can still matter.
             FlagMask wanted = possible;
             if (!may_be_stem(base)) {
-                if (required != 0) continue;
+                if (required != 0)
+                    continue;
                 wanted &= suffix_continuations;
             }
-            if (!wanted) continue;
+            if (!wanted)
+                continue;
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.flag_bit & wanted) && (required == 0 || rule.cross) && rule.matches_end(base)) {
+                if ((rule.flag_bit & wanted) && (required == 0 || rule.cross) &&
+                    rule.matches_end(base)) {
                     matching |= rule.flag_bit;
                 }
             }
-            if (!matching) continue;
+            if (!matching)
+                continue;
             std::optional<FlagMask> set = lookup(base, excluded);
-            if (set && (*set & required) == required && (*set & matching)) return true;
+            if (set && (*set & required) == required && (*set & matching))
+                return true;
             // A second suffix on a form that already carries one (the direct
             // stem was looked up just above).
             if (required == 0 && (matching & suffix_continuations) &&
@@ -589,24 +691,33 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
 }
 
 bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
-    if (word.empty() || word.size() > kMaxWordBytes) return false;
-    if (lookup(word, excluded)) return true;
-    if (check_suffixed(word, 0, excluded)) return true;
+    if (word.empty() || word.size() > kMaxWordBytes)
+        return false;
+    if (lookup(word, excluded))
+        return true;
+    if (check_suffixed(word, 0, excluded))
+        return true;
     std::string base;
     for (const Affix& p : prefixes) {
-        if (word.size() <= p.add.size() || !starts_with(word, p.add)) continue;
+        if (word.size() <= p.add.size() || !starts_with(word, p.add))
+            continue;
         base = p.strip;
         base.append(word.substr(p.add.size()));
-        if (!p.matches_start(base)) continue;
-        if (auto set = lookup(base, excluded); set && (*set & p.flag_bit)) return true;
-        if (has_flag_form(base, p.flag_bit, excluded)) return true;
-        if (p.cross && check_suffixed(base, p.flag_bit, excluded)) return true;
+        if (!p.matches_start(base))
+            continue;
+        if (auto set = lookup(base, excluded); set && (*set & p.flag_bit))
+            return true;
+        if (has_flag_form(base, p.flag_bit, excluded))
+            return true;
+        if (p.cross && check_suffixed(base, p.flag_bit, excluded))
+            return true;
     }
     return false;
 }
 
 bool AffixDict::check(std::string_view word, FlagMask excluded) const {
-    if (check_exact(word, excluded)) return true;
+    if (check_exact(word, excluded))
+        return true;
     switch (casing(word)) {
     case Casing::Title:
         return check_exact(uni::to_lower(word), excluded);
@@ -622,30 +733,37 @@ bool AffixDict::check(std::string_view word, FlagMask excluded) const {
 std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     std::vector<std::string> out;
     auto set = lookup(stem_text, forbidden);
-    if (!set) return out;
+    if (!set)
+        return out;
     out.emplace_back(stem_text);
     std::vector<std::string> cross_forms;
     std::vector<std::pair<std::string, FlagMask>> continued;
     for (const Affix& r : suffixes) {
-        if (!(*set & r.flag_bit) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip)) continue;
+        if (!(*set & r.flag_bit) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
+            continue;
         std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
         form += r.add;
         out.push_back(form);
-        if (r.cross) cross_forms.push_back(form);
-        if (r.cont) continued.emplace_back(form, r.cont);
+        if (r.cross)
+            cross_forms.push_back(form);
+        if (r.cont)
+            continued.emplace_back(form, r.cont);
     }
     for (const auto& [form, cont] : continued) {
         for (const Affix& s : suffixes) {
-            if (!(cont & s.flag_bit) || !s.matches_end(form) || !ends_with(form, s.strip)) continue;
+            if (!(cont & s.flag_bit) || !s.matches_end(form) || !ends_with(form, s.strip))
+                continue;
             out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
         }
     }
     for (const Affix& p : prefixes) {
-        if (!(*set & p.flag_bit) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip)) continue;
+        if (!(*set & p.flag_bit) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
+            continue;
         out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));
         if (p.cross) {
             for (const std::string& f : cross_forms) {
-                if (starts_with(f, p.strip)) out.push_back(p.add + f.substr(p.strip.size()));
+                if (starts_with(f, p.strip))
+                    out.push_back(p.add + f.substr(p.strip.size()));
             }
         }
     }
@@ -666,7 +784,8 @@ StemsWithPrefix AffixDict::stems_with_prefix(std::string_view prefix) const {
 }
 
 std::optional<std::string_view> StemsWithPrefix::next() {
-    if (pos_ >= dict_->stem_count()) return std::nullopt;
+    if (pos_ >= dict_->stem_count())
+        return std::nullopt;
     std::string_view s = dict_->stem(pos_);
     if (!starts_with(s, prefix_)) {
         pos_ = dict_->stem_count();

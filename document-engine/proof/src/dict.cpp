@@ -15,7 +15,8 @@ namespace {
 
 core_base::Result<std::string, std::string> inflate_raw(std::string_view in) {
     z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return core_base::err(std::string("cannot start"));
+    if (inflateInit2(&z, -15) != Z_OK)
+        return core_base::err(std::string("cannot start"));
     std::string out;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
@@ -26,7 +27,8 @@ core_base::Result<std::string, std::string> inflate_raw(std::string_view in) {
         z.avail_out = sizeof buf;
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
-            std::string msg = z.msg ? z.msg : (rc == Z_BUF_ERROR ? "unexpected end of data" : "corrupt data");
+            std::string msg =
+                z.msg ? z.msg : (rc == Z_BUF_ERROR ? "unexpected end of data" : "corrupt data");
             inflateEnd(&z);
             return core_base::err(msg);
         }
@@ -50,20 +52,23 @@ std::pair<std::string, uint64_t> parse_hyphenated(std::string_view stored) {
         size_t start = i;
         char32_t c = uni::next(stored, i);
         if (c == '-') {
-            if (k >= 1 && k <= 63) mask |= uint64_t{1} << k;
+            if (k >= 1 && k <= 63)
+                mask |= uint64_t{1} << k;
             continue;
         }
         plain.append(stored.substr(start, i - start));
         ++k;
     }
     // A hyphen after the last character marks no break.
-    if (k < 64) mask &= (uint64_t{1} << k) - 1;
+    if (k < 64)
+        mask &= (uint64_t{1} << k) - 1;
     return {plain, mask};
 }
 
 core_base::Result<Dictionary, std::string> Dictionary::from_bytes(std::string_view compressed) {
     auto inflated = inflate_raw(compressed);
-    if (!inflated) return core_base::err("hyphenation dictionary: inflate failed: " + inflated.error());
+    if (!inflated)
+        return core_base::err("hyphenation dictionary: inflate failed: " + inflated.error());
     std::string_view data = *inflated;
     if (data.size() < 8 || data.substr(0, 8) != std::string_view("LMHYPH1\n", 8)) {
         return core_base::err(std::string("hyphenation dictionary: bad header"));
@@ -78,10 +83,12 @@ core_base::Result<Dictionary, std::string> Dictionary::from_bytes(std::string_vi
         if (pos + 1 >= data.size() || nl == std::string_view::npos) {
             return core_base::err(std::string("hyphenation dictionary: truncated"));
         }
-        if (shared > previous.size()) return core_base::err(std::string("hyphenation dictionary: bad prefix"));
+        if (shared > previous.size())
+            return core_base::err(std::string("hyphenation dictionary: bad prefix"));
         previous.resize(shared);
         previous.append(data.substr(pos + 1, nl - pos - 1));
-        if (!uni::valid(previous)) return core_base::err(std::string("hyphenation dictionary: bad utf-8"));
+        if (!uni::valid(previous))
+            return core_base::err(std::string("hyphenation dictionary: bad utf-8"));
         auto [plain, mask] = parse_hyphenated(previous);
         d.text += plain;
         d.offsets.push_back(static_cast<uint32_t>(d.text.size()));
@@ -96,7 +103,8 @@ std::optional<size_t> Dictionary::find(std::string_view w) const {
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
         int c = word(mid).compare(w);
-        if (c == 0) return mid;
+        if (c == 0)
+            return mid;
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -127,9 +135,11 @@ const std::vector<std::string>& supplement_words() {
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
+            if (end == std::string_view::npos)
+                end = text.size();
             std::string_view line = uni::trim_white_view(text.substr(start, end - start));
-            if (!line.empty() && line[0] != '#') out.emplace_back(line);
+            if (!line.empty() && line[0] != '#')
+                out.emplace_back(line);
             start = end + 1;
         }
         return out;
@@ -139,10 +149,12 @@ const std::vector<std::string>& supplement_words() {
 
 bool in_supplement(std::string_view word) {
     static const std::unordered_set<std::string_view> set(supplement_words().begin(),
-                                                         supplement_words().end());
+                                                          supplement_words().end());
     return set.count(word) > 0;
 }
 
-bool english_listed(std::string_view word) { return english().find(word).has_value() || in_supplement(word); }
+bool english_listed(std::string_view word) {
+    return english().find(word).has_value() || in_supplement(word);
+}
 
 } // namespace scribola_proof::dict

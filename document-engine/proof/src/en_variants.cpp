@@ -22,7 +22,8 @@ std::vector<std::string_view> fields(std::string_view line) {
         size_t start = i;
         while (i < line.size()) {
             size_t k = i;
-            if (uni::is_white_space(uni::next(line, k))) break;
+            if (uni::is_white_space(uni::next(line, k)))
+                break;
             i = k;
         }
         out.push_back(line.substr(start, i - start));
@@ -32,7 +33,8 @@ std::vector<std::string_view> fields(std::string_view line) {
 
 bool all_a_to_z(std::string_view s) {
     for (char c : s) {
-        if (c < 'a' || c > 'z') return false;
+        if (c < 'a' || c > 'z')
+            return false;
     }
     return true;
 }
@@ -41,20 +43,26 @@ bool ends_with(std::string_view s, std::string_view e) {
     return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
 }
 
-bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
+bool is_vowel(char c) {
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+}
 
 std::vector<std::string_view> suffix_family(std::string_view a, std::string_view b) {
-    if (ends_with(a, "or") && ends_with(b, "our") && a.substr(0, a.size() - 2) == b.substr(0, b.size() - 3)) {
+    if (ends_with(a, "or") && ends_with(b, "our") &&
+        a.substr(0, a.size() - 2) == b.substr(0, b.size() - 3)) {
         return {"s", "ed", "ing", "er", "ers", "ful", "fully", "less", "able", "ably"};
     }
-    if (ends_with(a, "er") && ends_with(b, "re") && a.substr(0, a.size() - 2) == b.substr(0, b.size() - 2)) {
+    if (ends_with(a, "er") && ends_with(b, "re") &&
+        a.substr(0, a.size() - 2) == b.substr(0, b.size() - 2)) {
         return {"s", "ed", "ing"};
     }
     if (a.size() == b.size()) {
         size_t diff = 0;
-        for (size_t i = 0; i < a.size(); ++i) diff += a[i] != b[i];
+        for (size_t i = 0; i < a.size(); ++i)
+            diff += a[i] != b[i];
         if (diff == 1) {
-            if (ends_with(a, "y") && ends_with(b, "y")) return {"s", "er", "est", "ly", "ness"};
+            if (ends_with(a, "y") && ends_with(b, "y"))
+                return {"s", "er", "est", "ly", "ness"};
             if (ends_with(a, "e") && ends_with(b, "e")) {
                 if (ends_with(a, "ize") || ends_with(a, "yze")) {
                     return {"s", "ed", "ing", "er", "ers", "ation", "ations", "ational", "able"};
@@ -76,7 +84,8 @@ Tables build_tables(size_t position) {
             pairs.emplace_back(inflect(v.american, suffix), inflect(v.british, suffix));
         }
         for (auto& [a, b] : pairs) {
-            if (a == b) continue;
+            if (a == b)
+                continue;
             switch (v.policy[position]) {
             case 0:
                 t.foreign[b] = a;
@@ -105,7 +114,8 @@ Tables build_tables(size_t position) {
 
 // "colour's" is looked up as "colour"; returns the key and whether "'s" was cut.
 std::pair<std::string_view, bool> strip_possessive(std::string_view word) {
-    if (word.size() > 2 && ends_with(word, "'s")) return {word.substr(0, word.size() - 2), true};
+    if (word.size() > 2 && ends_with(word, "'s"))
+        return {word.substr(0, word.size() - 2), true};
     return {word, false};
 }
 
@@ -116,14 +126,18 @@ std::vector<Variant> read_variants(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         line = uni::trim_white_view(line);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::vector<std::string_view> f = fields(line);
-        if (f.size() != 3 || f[1] == f[2] || f[0].size() != 3) continue;
+        if (f.size() != 3 || f[1] == f[2] || f[0].size() != 3)
+            continue;
         Variant v{f[1], f[2], {0, 0, 0}};
         bool ok = true;
         for (size_t i = 0; i < 3; ++i) {
@@ -138,7 +152,8 @@ std::vector<Variant> read_variants(std::string_view text) {
                 ok = false;
             }
         }
-        if (!ok || !all_a_to_z(f[1]) || !all_a_to_z(f[2])) continue;
+        if (!ok || !all_a_to_z(f[1]) || !all_a_to_z(f[2]))
+            continue;
         out.push_back(v);
     }
     return out;
@@ -170,16 +185,19 @@ const Tables* tables(ProofLang lang) {
 
 bool is_foreign(std::string_view word, ProofLang lang) {
     const Tables* t = tables(lang);
-    if (!t) return false;
+    if (!t)
+        return false;
     return t->foreign.count(std::string(strip_possessive(word).first)) > 0;
 }
 
 std::optional<std::string> preferred(std::string_view word, ProofLang lang) {
     const Tables* t = tables(lang);
-    if (!t) return std::nullopt;
+    if (!t)
+        return std::nullopt;
     auto [key, cut] = strip_possessive(word);
     auto it = t->foreign.find(std::string(key));
-    if (it == t->foreign.end()) return std::nullopt;
+    if (it == t->foreign.end())
+        return std::nullopt;
     return cut ? it->second + "'s" : it->second;
 }
 

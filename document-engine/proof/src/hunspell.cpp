@@ -36,7 +36,8 @@ Errors& errors() {
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
-    if (!v || !*v) return std::nullopt;
+    if (!v || !*v)
+        return std::nullopt;
     return std::string(v);
 }
 
@@ -47,14 +48,16 @@ HighTable high_table(const char* converter_name) {
     t.fill(0xFFFD);
     UErrorCode status = U_ZERO_ERROR;
     UConverter* cnv = ucnv_open(converter_name, &status);
-    if (U_FAILURE(status)) return t;
+    if (U_FAILURE(status))
+        return t;
     for (int b = 0x80; b <= 0xFF; ++b) {
         char in = static_cast<char>(b);
         UChar out[4];
         status = U_ZERO_ERROR;
         ucnv_reset(cnv);
         int32_t n = ucnv_toUChars(cnv, out, 4, &in, 1, &status);
-        if (U_SUCCESS(status) && n == 1 && out[0] != 0x1A) t[b - 0x80] = out[0];
+        if (U_SUCCESS(status) && n == 1 && out[0] != 0x1A)
+            t[b - 0x80] = out[0];
     }
     ucnv_close(cnv);
     return t;
@@ -63,7 +66,8 @@ HighTable high_table(const char* converter_name) {
 const HighTable& latin2() {
     static const HighTable t = [] {
         HighTable h = high_table("ISO-8859-2");
-        for (int b = 0x80; b < 0xA0; ++b) h[b - 0x80] = static_cast<char32_t>(b); // C1 controls
+        for (int b = 0x80; b < 0xA0; ++b)
+            h[b - 0x80] = static_cast<char32_t>(b); // C1 controls
         return h;
     }();
     return t;
@@ -101,8 +105,10 @@ std::optional<std::string> utf8_problem(std::string_view s) {
         char32_t c = uni::next(s, i);
         if (c == 0xFFFD) {
             // A real U+FFFD is three bytes EF BF BD; anything else was invalid.
-            if (i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD") continue;
-            return "invalid sequence of " + std::to_string(i - start) + " bytes at index " + std::to_string(start);
+            if (i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")
+                continue;
+            return "invalid sequence of " + std::to_string(i - start) + " bytes at index " +
+                   std::to_string(start);
         }
     }
     return std::nullopt;
@@ -110,7 +116,8 @@ std::optional<std::string> utf8_problem(std::string_view s) {
 
 std::string upper_ascii(std::string s) {
     for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
     }
     return s;
 }
@@ -121,12 +128,17 @@ std::string encoding_name(std::string_view affix_bytes) {
     size_t start = 0;
     while (start <= prefix.size()) {
         size_t end = prefix.find('\n', start);
-        if (end == std::string_view::npos) end = prefix.size();
+        if (end == std::string_view::npos)
+            end = prefix.size();
         std::string_view line = prefix.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        while (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-        if (line.size() > 3 && line.substr(0, 4) == "SET ") return uni::trim_white(line.substr(4));
-        if (end == prefix.size()) break;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        while (line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
+        if (line.size() > 3 && line.substr(0, 4) == "SET ")
+            return uni::trim_white(line.substr(4));
+        if (end == prefix.size())
+            break;
         start = end + 1;
     }
     return "UTF-8";
@@ -147,9 +159,11 @@ std::vector<fs::path> search_dirs(const std::vector<std::string>& extension_name
     std::vector<fs::path> dirs;
     {
         std::shared_lock lock(dictionary_dir().lock);
-        if (dictionary_dir().folder) dirs.push_back(*dictionary_dir().folder);
+        if (dictionary_dir().folder)
+            dirs.push_back(*dictionary_dir().folder);
     }
-    if (auto d = env("SCRIBOLA_DICTIONARIES")) dirs.emplace_back(*d);
+    if (auto d = env("SCRIBOLA_DICTIONARIES"))
+        dirs.emplace_back(*d);
     // The user's own spelling folder.
     if (auto xdg = env("XDG_DATA_HOME")) {
         dirs.push_back(fs::path(*xdg) / "hunspell");
@@ -172,7 +186,8 @@ std::optional<Pair> find_in(const fs::path& folder, const std::vector<std::strin
         fs::path aff = folder / (tag + ".aff");
         fs::path dic = folder / (tag + ".dic");
         std::error_code ec1, ec2;
-        if (fs::is_regular_file(aff, ec1) && fs::is_regular_file(dic, ec2)) return Pair{aff, dic};
+        if (fs::is_regular_file(aff, ec1) && fs::is_regular_file(dic, ec2))
+            return Pair{aff, dic};
     }
     return std::nullopt;
 }
@@ -184,15 +199,18 @@ std::optional<Pair> find(const std::vector<std::string>& tags) {
         std::string language = first.substr(0, first.find_first_of("_-"));
         std::string full = first;
         for (char& c : full) {
-            if (c == '_') c = '-';
+            if (c == '_')
+                c = '-';
         }
         names.push_back("dict-" + language);
-        if ("dict-" + full != names[0]) names.push_back("dict-" + full);
+        if ("dict-" + full != names[0])
+            names.push_back("dict-" + full);
     } else {
         return std::nullopt;
     }
     for (const fs::path& dir : search_dirs(names)) {
-        if (auto found = find_in(dir, tags)) return found;
+        if (auto found = find_in(dir, tags))
+            return found;
     }
     return std::nullopt;
 }
@@ -200,25 +218,31 @@ std::optional<Pair> find(const std::vector<std::string>& tags) {
 core_base::Result<std::string, std::string> read_limited(const fs::path& path) {
     std::error_code ec;
     uintmax_t size = fs::file_size(path, ec);
-    if (ec) return core_base::err(path.string() + ": " + ec.message());
+    if (ec)
+        return core_base::err(path.string() + ": " + ec.message());
     if (size > kMaxFileBytes) {
         return core_base::err(path.string() + ": too large (" + std::to_string(size) + " bytes)");
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return core_base::err(path.string() + ": " + std::error_code(errno, std::generic_category()).message());
+    if (!in)
+        return core_base::err(path.string() + ": " +
+                              std::error_code(errno, std::generic_category()).message());
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (in.bad()) return core_base::err(path.string() + ": read failed");
+    if (in.bad())
+        return core_base::err(path.string() + ": read failed");
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
 
-core_base::Result<std::pair<std::string, std::string>, std::string> decode(std::string_view affix_bytes,
-                                                                           std::string_view word_bytes) {
+core_base::Result<std::pair<std::string, std::string>, std::string>
+decode(std::string_view affix_bytes, std::string_view word_bytes) {
     std::string name = upper_ascii(encoding_name(affix_bytes));
     if (name == "UTF-8" || name == "UTF8") {
-        if (auto p = utf8_problem(affix_bytes)) return core_base::err(".aff: not UTF-8: " + *p);
-        if (auto p = utf8_problem(word_bytes)) return core_base::err(".dic: not UTF-8: " + *p);
+        if (auto p = utf8_problem(affix_bytes))
+            return core_base::err(".aff: not UTF-8: " + *p);
+        if (auto p = utf8_problem(word_bytes))
+            return core_base::err(".dic: not UTF-8: " + *p);
         return std::pair{std::string(affix_bytes), std::string(word_bytes)};
     }
     const HighTable* table = nullptr;
@@ -236,7 +260,8 @@ core_base::Result<std::pair<std::string, std::string>, std::string> decode(std::
     return std::pair{decode_single_byte(affix_bytes, table), decode_single_byte(word_bytes, table)};
 }
 
-core_base::Result<AffixDict, std::string> load(const fs::path& affix_path, const fs::path& word_path) {
+core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
+                                               const fs::path& word_path) {
     SEVO_TRY(std::string affix_bytes, read_limited(affix_path));
     SEVO_TRY(std::string word_bytes, read_limited(word_path));
     SEVO_TRY(auto texts, decode(affix_bytes, word_bytes));
@@ -246,21 +271,26 @@ core_base::Result<AffixDict, std::string> load(const fs::path& affix_path, const
                                     {"Hunspell dictionary " + word_path.string()});
 }
 
-void clear_load_error(std::string_view language) { record_load_error(language, std::nullopt); }
+void clear_load_error(std::string_view language) {
+    record_load_error(language, std::nullopt);
+}
 
 void record_load_error(std::string_view language, std::optional<LoadError> error) {
     std::unique_lock lock(errors().lock);
     auto& list = errors().list;
     std::erase_if(list, [&](const LoadError& e) { return e.language == language; });
-    if (error) list.push_back(std::move(*error));
+    if (error)
+        list.push_back(std::move(*error));
 }
 
-core_base::Result<AffixDict, std::string> note_load_result(std::string_view language, const fs::path& word_path,
-                                                           core_base::Result<AffixDict, std::string> result) {
+core_base::Result<AffixDict, std::string>
+note_load_result(std::string_view language, const fs::path& word_path,
+                 core_base::Result<AffixDict, std::string> result) {
     if (result) {
         record_load_error(language, std::nullopt);
     } else {
-        record_load_error(language, LoadError{std::string(language), word_path.string(), result.error()});
+        record_load_error(language,
+                          LoadError{std::string(language), word_path.string(), result.error()});
     }
     return result;
 }

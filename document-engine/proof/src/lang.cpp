@@ -16,15 +16,25 @@ constexpr std::array<std::string_view, 22> kLatinAmericanRegions = {
     "419", "005", "013", "029", "AR", "BO", "CL", "CO", "CR", "CU", "DO",
     "EC",  "GT",  "HN",  "NI",  "PA", "PE", "PR", "PY", "SV", "US", "VE"};
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool equals_ignore_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
+            return false;
     }
     return true;
 }
@@ -32,25 +42,33 @@ bool equals_ignore_case(std::string_view a, std::string_view b) {
 template <size_t N>
 bool in_table(const std::array<std::string_view, N>& table, std::string_view region) {
     for (std::string_view r : table) {
-        if (equals_ignore_case(r, region)) return true;
+        if (equals_ignore_case(r, region))
+            return true;
     }
     return false;
 }
 
 ProofLang english(std::string_view tag) {
     auto region = region_subtag(tag);
-    if (!region) return ProofLang::EnUs;
-    if (equals_ignore_case(*region, "CA")) return ProofLang::EnCa;
-    if (in_table(kBritishRegions, *region)) return ProofLang::EnGb;
+    if (!region)
+        return ProofLang::EnUs;
+    if (equals_ignore_case(*region, "CA"))
+        return ProofLang::EnCa;
+    if (in_table(kBritishRegions, *region))
+        return ProofLang::EnGb;
     return ProofLang::EnUs;
 }
 
 ProofLang spanish(std::string_view tag) {
     auto region = region_subtag(tag);
-    if (!region) return ProofLang::Es;
-    if (equals_ignore_case(*region, "MX")) return ProofLang::EsMx;
-    if (equals_ignore_case(*region, "UY")) return ProofLang::EsUy;
-    if (in_table(kLatinAmericanRegions, *region)) return ProofLang::Es419;
+    if (!region)
+        return ProofLang::Es;
+    if (equals_ignore_case(*region, "MX"))
+        return ProofLang::EsMx;
+    if (equals_ignore_case(*region, "UY"))
+        return ProofLang::EsUy;
+    if (in_table(kLatinAmericanRegions, *region))
+        return ProofLang::Es419;
     return ProofLang::Es;
 }
 
@@ -69,27 +87,35 @@ std::vector<std::string_view> split_tag(std::string_view s) {
 } // namespace
 
 ProofLang from_tag(std::optional<std::string_view> tag) {
-    if (!tag) return ProofLang::EnUs;
+    if (!tag)
+        return ProofLang::EnUs;
     std::string_view t = uni::trim_white_view(*tag);
-    if (t.empty()) return ProofLang::EnUs;
+    if (t.empty())
+        return ProofLang::EnUs;
     std::string_view primary = t.substr(0, t.find_first_of("_-"));
-    if (primary.size() != 2 && primary.size() != 3) return ProofLang::Unsupported;
+    if (primary.size() != 2 && primary.size() != 3)
+        return ProofLang::Unsupported;
     struct Entry {
         std::string_view code;
         ProofLang lang;
     };
     static constexpr Entry kTable[] = {
-        {"pl", ProofLang::Pl},  {"pol", ProofLang::Pl}, {"bg", ProofLang::Bg},  {"bul", ProofLang::Bg},
-        {"pt", ProofLang::Pt},  {"por", ProofLang::Pt}, {"it", ProofLang::It},  {"ita", ProofLang::It},
-        {"hr", ProofLang::Hr},  {"hrv", ProofLang::Hr}, {"tr", ProofLang::Tr},  {"tur", ProofLang::Tr},
-        {"ru", ProofLang::Ru},  {"rus", ProofLang::Ru}, {"cs", ProofLang::Cs},  {"ces", ProofLang::Cs},
-        {"cze", ProofLang::Cs}, {"id", ProofLang::Id},  {"in", ProofLang::Id},  {"ind", ProofLang::Id},
-        {"de", ProofLang::De},  {"deu", ProofLang::De}, {"ger", ProofLang::De},
+        {"pl", ProofLang::Pl},  {"pol", ProofLang::Pl}, {"bg", ProofLang::Bg},
+        {"bul", ProofLang::Bg}, {"pt", ProofLang::Pt},  {"por", ProofLang::Pt},
+        {"it", ProofLang::It},  {"ita", ProofLang::It}, {"hr", ProofLang::Hr},
+        {"hrv", ProofLang::Hr}, {"tr", ProofLang::Tr},  {"tur", ProofLang::Tr},
+        {"ru", ProofLang::Ru},  {"rus", ProofLang::Ru}, {"cs", ProofLang::Cs},
+        {"ces", ProofLang::Cs}, {"cze", ProofLang::Cs}, {"id", ProofLang::Id},
+        {"in", ProofLang::Id},  {"ind", ProofLang::Id}, {"de", ProofLang::De},
+        {"deu", ProofLang::De}, {"ger", ProofLang::De},
     };
-    if (equals_ignore_case(primary, "en") || equals_ignore_case(primary, "eng")) return english(t);
-    if (equals_ignore_case(primary, "es") || equals_ignore_case(primary, "spa")) return spanish(t);
+    if (equals_ignore_case(primary, "en") || equals_ignore_case(primary, "eng"))
+        return english(t);
+    if (equals_ignore_case(primary, "es") || equals_ignore_case(primary, "spa"))
+        return spanish(t);
     for (const Entry& e : kTable) {
-        if (equals_ignore_case(primary, e.code)) return e.lang;
+        if (equals_ignore_case(primary, e.code))
+            return e.lang;
     }
     return ProofLang::Unsupported;
 }
@@ -99,28 +125,37 @@ std::optional<std::string_view> region_subtag(std::string_view tag) {
     std::vector<std::string_view> pieces = split_tag(t);
     for (size_t i = 1; i < pieces.size(); ++i) {
         std::string_view p = pieces[i];
-        if (p.size() == 2 && is_ascii_letter(p[0]) && is_ascii_letter(p[1])) return p;
-        if (p.size() == 3 && is_ascii_digit(p[0]) && is_ascii_digit(p[1]) && is_ascii_digit(p[2])) return p;
-        if (p.size() == 1) return std::nullopt;
+        if (p.size() == 2 && is_ascii_letter(p[0]) && is_ascii_letter(p[1]))
+            return p;
+        if (p.size() == 3 && is_ascii_digit(p[0]) && is_ascii_digit(p[1]) && is_ascii_digit(p[2]))
+            return p;
+        if (p.size() == 1)
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> normalize_tag(std::string_view tag) {
     std::string_view t = uni::trim_white_view(tag);
-    if (t.empty() || t.size() > 35) return std::nullopt;
+    if (t.empty() || t.size() > 35)
+        return std::nullopt;
     for (char c : t) {
-        if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '-' && c != '_') return std::nullopt;
+        if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '-' && c != '_')
+            return std::nullopt;
     }
     std::vector<std::string_view> subtags = split_tag(t);
     for (std::string_view s : subtags) {
-        if (s.empty() || s.size() > 8) return std::nullopt;
+        if (s.empty() || s.size() > 8)
+            return std::nullopt;
     }
     std::string_view first = subtags[0];
     bool first_letters = first.size() >= 2;
-    for (char c : first) first_letters = first_letters && is_ascii_letter(c);
-    bool private_use = first.size() == 1 && (ascii_lower(first[0]) == 'x' || ascii_lower(first[0]) == 'i');
-    if (!first_letters && !private_use) return std::nullopt;
+    for (char c : first)
+        first_letters = first_letters && is_ascii_letter(c);
+    bool private_use =
+        first.size() == 1 && (ascii_lower(first[0]) == 'x' || ascii_lower(first[0]) == 'i');
+    if (!first_letters && !private_use)
+        return std::nullopt;
 
     size_t singleton = subtags.size();
     for (size_t i = 0; i < subtags.size(); ++i) {
@@ -133,18 +168,24 @@ std::optional<std::string> normalize_tag(std::string_view tag) {
     for (size_t i = 0; i < subtags.size(); ++i) {
         std::string s(subtags[i]);
         bool all_letters = true;
-        for (char c : s) all_letters = all_letters && is_ascii_letter(c);
+        for (char c : s)
+            all_letters = all_letters && is_ascii_letter(c);
         if (i == 0 || i >= singleton) {
-            for (char& c : s) c = ascii_lower(c);
+            for (char& c : s)
+                c = ascii_lower(c);
         } else if (s.size() == 4 && all_letters) {
-            for (char& c : s) c = ascii_lower(c);
+            for (char& c : s)
+                c = ascii_lower(c);
             s[0] = ascii_upper(s[0]);
         } else if (s.size() == 2 && all_letters) {
-            for (char& c : s) c = ascii_upper(c);
+            for (char& c : s)
+                c = ascii_upper(c);
         } else {
-            for (char& c : s) c = ascii_lower(c);
+            for (char& c : s)
+                c = ascii_lower(c);
         }
-        if (i > 0) out += '-';
+        if (i > 0)
+            out += '-';
         out += s;
     }
     return out;

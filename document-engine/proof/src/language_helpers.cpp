@@ -8,16 +8,21 @@ namespace scribola_proof {
 
 std::optional<std::string> qual_apostrophe(std::string_view word) {
     std::u32string cs = uni::chars(word);
-    if (cs.size() < 6) return std::nullopt;
+    if (cs.size() < 6)
+        return std::nullopt;
     static constexpr char32_t kQual[] = {'q', 'u', 'a', 'l'};
     for (size_t i = 0; i < 4; ++i) {
         char32_t c = cs[i];
-        if (c >= 'A' && c <= 'Z') c += 32;
-        if (c != kQual[i]) return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            c += 32;
+        if (c != kQual[i])
+            return std::nullopt;
     }
-    if (cs[4] != U'\'' && cs[4] != U'\u2019') return std::nullopt;
+    if (cs[4] != U'\'' && cs[4] != U'\u2019')
+        return std::nullopt;
     std::string rest = uni::to_lower(uni::to_utf8(cs.substr(5)));
-    if (rest != "è" && rest != "era") return std::nullopt;
+    if (rest != "è" && rest != "era")
+        return std::nullopt;
     return uni::to_utf8(cs.substr(0, 4)) + " " + rest;
 }
 
@@ -46,7 +51,8 @@ void accented_candidates(std::string_view w, std::vector<std::string>& out) {
             continue;
         }
         for (std::string_view e : r.endings) {
-            if (!e.empty()) out.push_back(std::string(base) + std::string(e));
+            if (!e.empty())
+                out.push_back(std::string(base) + std::string(e));
         }
         return;
     }
@@ -64,7 +70,8 @@ void vowel_candidates(std::string_view w, std::vector<std::string>& out) {
         if (w.size() > r.vowel.size() && ends_with(w, r.vowel)) {
             std::string_view base = w.substr(0, w.size() - r.vowel.size());
             for (std::string_view e : r.endings) {
-                if (!e.empty()) out.push_back(std::string(base) + std::string(e));
+                if (!e.empty())
+                    out.push_back(std::string(base) + std::string(e));
             }
             return;
         }
@@ -73,7 +80,8 @@ void vowel_candidates(std::string_view w, std::vector<std::string>& out) {
 
 bool ends_in_vowel(std::string_view w) {
     for (std::string_view v : {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú"}) {
-        if (ends_with(w, v)) return true;
+        if (ends_with(w, v))
+            return true;
     }
     return false;
 }
@@ -81,25 +89,30 @@ bool ends_in_vowel(std::string_view w) {
 } // namespace
 
 std::vector<std::string> infinitives(std::string_view word) {
-    static constexpr std::array<std::string_view, 10> kPronouns = {"me", "te", "se", "nos", "lo",
+    static constexpr std::array<std::string_view, 10> kPronouns = {"me", "te", "se",  "nos", "lo",
                                                                    "la", "le", "los", "las", "les"};
     static constexpr std::array<std::string_view, 4> kFirst = {"me", "te", "se", "nos"};
-    static constexpr std::array<std::string_view, 6> kSecond = {"lo", "la", "le", "los", "las", "les"};
+    static constexpr std::array<std::string_view, 6> kSecond = {"lo",  "la",  "le",
+                                                                "los", "las", "les"};
     std::vector<std::string> out;
     accented_candidates(word, out);
     for (std::string_view p : kPronouns) {
         if (ends_with(word, p)) {
             std::string_view rest = word.substr(0, word.size() - p.size());
-            if (ends_in_vowel(rest)) vowel_candidates(rest, out);
+            if (ends_in_vowel(rest))
+                vowel_candidates(rest, out);
         }
     }
     for (std::string_view second : kSecond) {
-        if (!ends_with(word, second)) continue;
+        if (!ends_with(word, second))
+            continue;
         std::string_view mid = word.substr(0, word.size() - second.size());
         for (std::string_view first : kFirst) {
-            if (!ends_with(mid, first)) continue;
+            if (!ends_with(mid, first))
+                continue;
             std::string_view rest = mid.substr(0, mid.size() - first.size());
-            if (ends_in_vowel(rest)) vowel_candidates(rest, out);
+            if (ends_in_vowel(rest))
+                vowel_candidates(rest, out);
         }
     }
     return out;

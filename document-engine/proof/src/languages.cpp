@@ -52,11 +52,13 @@ const LangSpec& spec_hr() {
     return s;
 }
 const LangSpec& spec_id() {
-    static const LangSpec s = simple({"id_ID", "id-ID", "id", "in_ID"}, "scribola_proof::id", "Indonesian");
+    static const LangSpec s =
+        simple({"id_ID", "id-ID", "id", "in_ID"}, "scribola_proof::id", "Indonesian");
     return s;
 }
 const LangSpec& spec_it() {
-    static const LangSpec s = simple({"it_IT", "it_CH", "it-IT", "it"}, "scribola_proof::it", "Italian");
+    static const LangSpec s =
+        simple({"it_IT", "it_CH", "it-IT", "it"}, "scribola_proof::it", "Italian");
     return s;
 }
 const LangSpec& spec_pl() {
@@ -90,7 +92,8 @@ const LangSpec& spec_es(size_t i) {
         auto make = [](std::vector<std::string> tags, const char* variant) {
             std::string first = tags[0];
             return LangSpec{std::move(tags), "scribola_proof::es",
-                            std::string(variant) + " spelling: no Hunspell " + first + " dictionary installed",
+                            std::string(variant) + " spelling: no Hunspell " + first +
+                                " dictionary installed",
                             std::string(variant) + " spelling: "};
         };
         return std::array<LangSpec, 4>{
@@ -98,7 +101,8 @@ const LangSpec& spec_es(size_t i) {
             make({"es_MX", "es-MX", "es_419", "es-419", "es_ANY", "es"}, "Spanish (Mexico)"),
             make({"es_419", "es-419", "es_ANY", "es", "es_US", "es_MX", "es_AR", "es-AR"},
                  "Spanish (Latin America)"),
-            make({"es_UY", "es-UY", "es_AR", "es-AR", "es_419", "es-419", "es_ANY", "es"}, "Spanish (Uruguay)"),
+            make({"es_UY", "es-UY", "es_AR", "es-AR", "es_419", "es-419", "es_ANY", "es"},
+                 "Spanish (Uruguay)"),
         };
     }();
     return specs[i];
@@ -106,11 +110,14 @@ const LangSpec& spec_es(size_t i) {
 
 std::optional<std::filesystem::path> installed(const LangSpec& spec) {
     auto found = hunspell::find(spec.tags);
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
     return found->second;
 }
 
-bool user_lower(std::string_view word) { return is_user_word(uni::to_lower(word)); }
+bool user_lower(std::string_view word) {
+    return is_user_word(uni::to_lower(word));
+}
 
 } // namespace
 
@@ -125,7 +132,9 @@ bool user_lower(std::string_view word) { return is_user_word(uni::to_lower(word)
     DictHandle dictionary() {                                                                      \
         return slot().get([] { return load_language(spec_##ns()); });                              \
     }                                                                                              \
-    void reload_dictionary() { slot().reset(); }                                                   \
+    void reload_dictionary() {                                                                     \
+        slot().reset();                                                                            \
+    }                                                                                              \
     }
 
 SCRIBOLA_PROOF_SLOT(cs)
@@ -137,8 +146,12 @@ SCRIBOLA_PROOF_SLOT(pt)
 SCRIBOLA_PROOF_SLOT(ru)
 #undef SCRIBOLA_PROOF_SLOT
 
-std::optional<std::filesystem::path> cs::installed_path() { return installed(spec_cs()); }
-std::optional<std::filesystem::path> ru::installed_path() { return installed(spec_ru()); }
+std::optional<std::filesystem::path> cs::installed_path() {
+    return installed(spec_cs());
+}
+std::optional<std::filesystem::path> ru::installed_path() {
+    return installed(spec_ru());
+}
 
 namespace es {
 
@@ -155,17 +168,23 @@ DictHandle dictionary(ProofLang lang) {
 }
 
 void reload_dictionary() {
-    for (auto& s : slots()) s.reset();
+    for (auto& s : slots())
+        s.reset();
 }
 
 bool is_correct_with(const AffixDict& dict, std::string_view word, ProofLang lang) {
-    if (dict.check(word, dict.forbidden)) return true;
+    if (dict.check(word, dict.forbidden))
+        return true;
     std::string lower = uni::to_lower(word);
-    if (is_user_word(lower)) return true;
-    if (lang != ProofLang::EsUy) return false;
-    if (uni::length(lower) > 120) return false;
+    if (is_user_word(lower))
+        return true;
+    if (lang != ProofLang::EsUy)
+        return false;
+    if (uni::length(lower) > 120)
+        return false;
     for (const std::string& inf : voseo::infinitives(lower)) {
-        if (uni::length(inf) >= 4 && dict.check(inf, dict.forbidden)) return true;
+        if (uni::length(inf) >= 4 && dict.check(inf, dict.forbidden))
+            return true;
     }
     return false;
 }
@@ -177,18 +196,24 @@ bool it::is_correct_with(const AffixDict& dict, std::string_view word) {
 }
 
 bool pl::is_correct_with(const AffixDict& dict, std::string_view word) {
-    if (dict.check(word, dict.forbidden) || user_lower(word)) return true;
+    if (dict.check(word, dict.forbidden) || user_lower(word))
+        return true;
     size_t apostrophe = word.find('\'');
-    if (apostrophe == std::string_view::npos) return false;
+    if (apostrophe == std::string_view::npos)
+        return false;
     std::string_view head = word.substr(0, apostrophe);
     std::string_view ending = word.substr(apostrophe + 1);
-    if (head.empty() || uni::length(head) < 2) return false;
+    if (head.empty() || uni::length(head) < 2)
+        return false;
     size_t i = 0;
-    if (!uni::is_upper_ch(uni::next(head, i))) return false;
+    if (!uni::is_upper_ch(uni::next(head, i)))
+        return false;
     static constexpr std::array<std::string_view, 17> kEndings = {
-        "a", "e", "i", "m", "u", "y", "em", "om", "ą", "ę", "ach", "ami", "ego", "emu", "owi", "ów", "owie"};
+        "a", "e",   "i",   "m",   "u",   "y",   "em", "om",  "ą",
+        "ę", "ach", "ami", "ego", "emu", "owi", "ów", "owie"};
     for (std::string_view e : kEndings) {
-        if (ending == e) return true;
+        if (ending == e)
+            return true;
     }
     return false;
 }

@@ -28,8 +28,8 @@ void write(Level level, std::string_view target, std::string_view message) {
         sink(level, target, message);
     } else if (level != Level::Info) {
         std::fprintf(stderr, "%s %.*s: %.*s\n", level == Level::Error ? "ERROR" : "WARN",
-                     static_cast<int>(target.size()), target.data(), static_cast<int>(message.size()),
-                     message.data());
+                     static_cast<int>(target.size()), target.data(),
+                     static_cast<int>(message.size()), message.data());
     }
 }
 

@@ -4,9 +4,17 @@
 
 namespace scribola_proof {
 
-std::vector<std::string> pl::suggest::suggest_in(const AffixDict&, std::string_view, size_t) { return {}; }
-std::vector<std::string> pt::suggest::suggest_in(const AffixDict&, std::string_view, size_t) { return {}; }
-std::vector<std::string> ru::suggest::suggest_in(const AffixDict&, std::string_view, size_t) { return {}; }
-std::vector<std::string> tr::suggest::suggest_with(const TrDict&, std::string_view, size_t) { return {}; }
+std::vector<std::string> pl::suggest::suggest_in(const AffixDict&, std::string_view, size_t) {
+    return {};
+}
+std::vector<std::string> pt::suggest::suggest_in(const AffixDict&, std::string_view, size_t) {
+    return {};
+}
+std::vector<std::string> ru::suggest::suggest_in(const AffixDict&, std::string_view, size_t) {
+    return {};
+}
+std::vector<std::string> tr::suggest::suggest_with(const TrDict&, std::string_view, size_t) {
+    return {};
+}
 
 } // namespace scribola_proof

@@ -23,7 +23,9 @@ bool is_word_char(char32_t c) {
     return uni::is_alnum(c) || c == '\'' || c == 0x2019 || c == '-' || uni::is_mark(c);
 }
 
-bool is_trimmed_mark(char32_t c) { return c == '\'' || c == 0x2019 || c == '-'; }
+bool is_trimmed_mark(char32_t c) {
+    return c == '\'' || c == 0x2019 || c == '-';
+}
 
 const char* spelling_message(ProofLang lang) {
     switch (lang) {
@@ -54,26 +56,31 @@ const char* spelling_message(ProofLang lang) {
 }
 
 // Trims characters failing keep() from both ends, then the given marks.
-template <class Keep, class Mark> std::string_view trim_core(std::string_view w, Keep keep, Mark mark) {
+template <class Keep, class Mark>
+std::string_view trim_core(std::string_view w, Keep keep, Mark mark) {
     size_t b = 0, e = w.size();
     while (b < e) {
         size_t j = b;
-        if (keep(uni::next(w, j))) break;
+        if (keep(uni::next(w, j)))
+            break;
         b = j;
     }
     while (e > b) {
         size_t j = e;
-        if (keep(uni::prev(w, j))) break;
+        if (keep(uni::prev(w, j)))
+            break;
         e = j;
     }
     while (b < e) {
         size_t j = b;
-        if (!mark(uni::next(w, j))) break;
+        if (!mark(uni::next(w, j)))
+            break;
         b = j;
     }
     while (e > b) {
         size_t j = e;
-        if (!mark(uni::prev(w, j))) break;
+        if (!mark(uni::prev(w, j)))
+            break;
         e = j;
     }
     return w.substr(b, e - b);
@@ -81,14 +88,16 @@ template <class Keep, class Mark> std::string_view trim_core(std::string_view w,
 
 // The core of a word for the English and exemption tests.
 std::string_view english_core(std::string_view w) {
-    return trim_core(w, [](char32_t c) { return uni::is_alnum(c) || c == '\''; },
-                     [](char32_t c) { return c == '\''; });
+    return trim_core(
+        w, [](char32_t c) { return uni::is_alnum(c) || c == '\''; },
+        [](char32_t c) { return c == '\''; });
 }
 
 // The core of a word for the Hunspell languages: both apostrophes count.
 std::string_view hunspell_core(std::string_view w) {
-    return trim_core(w, [](char32_t c) { return uni::is_alnum(c) || c == '\'' || c == 0x2019; },
-                     [](char32_t c) { return c == '\'' || c == 0x2019; });
+    return trim_core(
+        w, [](char32_t c) { return uni::is_alnum(c) || c == '\'' || c == 0x2019; },
+        [](char32_t c) { return c == '\'' || c == 0x2019; });
 }
 
 bool is_exempt_word(std::string_view word, bool ignore_uppercase, bool ignore_numbers) {
@@ -98,13 +107,17 @@ bool is_exempt_word(std::string_view word, bool ignore_uppercase, bool ignore_nu
     for (size_t i = 0; i < core.size();) {
         char32_t c = uni::next(core, i);
         ++n;
-        letter = letter || (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : uni::is_alphabetic(c));
+        letter =
+            letter || (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : uni::is_alphabetic(c));
         digit = digit || (c >= '0' && c <= '9');
         lower = lower || (c >= 'a' && c <= 'z') || uni::is_lowercase(c);
     }
-    if (n < 2 || !letter) return true;
-    if (ignore_numbers && digit) return true;
-    if (ignore_uppercase && !lower) return true;
+    if (n < 2 || !letter)
+        return true;
+    if (ignore_numbers && digit)
+        return true;
+    if (ignore_uppercase && !lower)
+        return true;
     return is_user_word(uni::to_lower(core));
 }
 
@@ -120,7 +133,8 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 std::vector<std::string> nonempty_parts(std::string_view s) {
     std::vector<std::string> out;
     for (std::string& p : split_at_hyphens(s)) {
-        if (!p.empty()) out.push_back(std::move(p));
+        if (!p.empty())
+            out.push_back(std::move(p));
     }
     return out;
 }
@@ -133,32 +147,42 @@ bool vocabulary_accepts(std::string_view core, const std::string& text) {
         non_ascii = non_ascii || b >= 0x80;
         ascii_letter = ascii_letter || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
     }
-    if (non_ascii && !ascii_letter) return true;
-    if (is_english_word(text)) return true;
+    if (non_ascii && !ascii_letter)
+        return true;
+    if (is_english_word(text))
+        return true;
     if (text.find('-') != std::string::npos) {
         std::vector<std::string> parts = nonempty_parts(text);
-        return std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return is_english_word(p); });
+        return std::all_of(parts.begin(), parts.end(),
+                           [](const std::string& p) { return is_english_word(p); });
     }
     return false;
 }
 
 bool english_correct(std::string_view word, ProofLang lang, const ProofOptions& options) {
     std::string_view core = english_core(word);
-    if (is_exempt_word(core, options.ignore_uppercase, options.ignore_numbers)) return true;
+    if (is_exempt_word(core, options.ignore_uppercase, options.ignore_numbers))
+        return true;
     std::string text = replace_all(uni::to_lower(core), "\u2019", "'");
-    if (is_user_word(text)) return true;
+    if (is_user_word(text))
+        return true;
     std::vector<std::string> parts = nonempty_parts(text);
     for (const std::string& p : parts) {
-        if (en_variants::is_foreign(p, lang)) return false;
+        if (en_variants::is_foreign(p, lang))
+            return false;
     }
-    if (vocabulary_accepts(core, text)) return true; // is_correct_with, its exemption already tested
+    if (vocabulary_accepts(core, text))
+        return true; // is_correct_with, its exemption already tested
     const en_variants::Tables* tables = en_variants::tables(lang);
     for (const std::string& p : parts) {
-        if (is_english_word(p)) continue;
+        if (is_english_word(p))
+            continue;
         std::string key = p;
-        if (key.size() > 2 && key.ends_with("'s")) key.resize(key.size() - 2);
+        if (key.size() > 2 && key.ends_with("'s"))
+            key.resize(key.size() - 2);
         auto it = tables->accepted.find(key);
-        if (it != tables->accepted.end() && is_english_word(it->second)) continue;
+        if (it != tables->accepted.end() && is_english_word(it->second))
+            continue;
         return false;
     }
     return true;
@@ -170,30 +194,37 @@ bool dict_or_user(const AffixDict& d, std::string_view w) {
 
 bool all_parts(std::string_view core, const std::function<bool(std::string_view)>& test) {
     for (const std::string& p : split_at_hyphens(core)) {
-        if (uni::length(p) >= 2 && !test(p)) return false;
+        if (uni::length(p) >= 2 && !test(p))
+            return false;
     }
     return true;
 }
 
 constexpr std::string_view kElisionHeads[] = {
-    "l",   "un",   "una",  "uno",  "all",  "dall",  "dell",  "nell",  "sull",   "coll",    "pell",  "c",
-    "m",   "t",    "s",    "v",    "d",    "j",     "n",     "ch",    "gl",     "quest",   "quell", "bell",
-    "buon", "sant", "grand", "poc", "nessun", "ciascun", "qualcun", "alcun", "dov", "cos", "com", "quand",
-    "anch", "senz", "tutt", "nient", "mezz", "sott", "tant", "quant", "dev"};
+    "l",    "un",     "una",     "uno",     "all",   "dall", "dell", "nell",  "sull",
+    "coll", "pell",   "c",       "m",       "t",     "s",    "v",    "d",     "j",
+    "n",    "ch",     "gl",      "quest",   "quell", "bell", "buon", "sant",  "grand",
+    "poc",  "nessun", "ciascun", "qualcun", "alcun", "dov",  "cos",  "com",   "quand",
+    "anch", "senz",   "tutt",    "nient",   "mezz",  "sott", "tant", "quant", "dev"};
 
 bool italian_correct(const AffixDict& d, std::string_view core) {
     std::string lower = uni::to_lower(core);
-    if (lower == "po" || lower == "mo" || lower == "be" || lower == "pò") return true;
-    if (qual_apostrophe(lower)) return true;
-    if (core.find('-') != std::string_view::npos) return !italian_part_fails(split_at_hyphens(core), d);
+    if (lower == "po" || lower == "mo" || lower == "be" || lower == "pò")
+        return true;
+    if (qual_apostrophe(lower))
+        return true;
+    if (core.find('-') != std::string_view::npos)
+        return !italian_part_fails(split_at_hyphens(core), d);
     size_t a1 = core.find('\''), a2 = core.find("\u2019");
     size_t apostrophe = std::min(a1, a2);
     if (apostrophe != std::string_view::npos) {
         size_t after = apostrophe + (apostrophe == a1 ? 1 : 3);
         std::string head = uni::to_lower(core.substr(0, apostrophe));
         std::string_view rest = core.substr(after);
-        bool elision = std::find(std::begin(kElisionHeads), std::end(kElisionHeads), head) != std::end(kElisionHeads);
-        if (elision && !rest.empty()) return it::is_correct_with(d, rest);
+        bool elision = std::find(std::begin(kElisionHeads), std::end(kElisionHeads), head) !=
+                       std::end(kElisionHeads);
+        if (elision && !rest.empty())
+            return it::is_correct_with(d, rest);
     }
     return it::is_correct_with(d, core);
 }
@@ -220,9 +251,11 @@ DictHandle dictionary_of(ProofLang lang) {
 }
 
 bool hunspell_correct(std::string_view word, ProofLang lang, const ProofOptions& options) {
-    if (is_exempt_word(word, options.ignore_uppercase, options.ignore_numbers)) return true;
+    if (is_exempt_word(word, options.ignore_uppercase, options.ignore_numbers))
+        return true;
     DictHandle dict = dictionary_of(lang);
-    if (dict->stem_count() == 0) return true;
+    if (dict->stem_count() == 0)
+        return true;
     std::string core(hunspell_core(word));
     size_t n = 0;
     bool digit = false, alphabetic = false, latin = false;
@@ -235,27 +268,33 @@ bool hunspell_correct(std::string_view word, ProofLang lang, const ProofOptions&
         latin = latin || (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) ||
                 (alpha && (c < 0x250 || (c >= 0x1E00 && c <= 0x1EFF)));
     }
-    if (n < 2 || (options.ignore_numbers && digit) || !alphabetic || !latin) return true;
+    if (n < 2 || (options.ignore_numbers && digit) || !alphabetic || !latin)
+        return true;
     bool hyphen = core.find('-') != std::string::npos;
     const AffixDict& d = *dict;
     switch (lang) {
     case ProofLang::Pl: {
         std::string text = replace_all(core, "\u2019", "'");
-        if (!hyphen) return pl::is_correct_with(d, text);
+        if (!hyphen)
+            return pl::is_correct_with(d, text);
         return all_parts(text, [&](std::string_view p) { return pl::is_correct_with(d, p); });
     }
     case ProofLang::Pt:
     case ProofLang::Hr:
     case ProofLang::Cs:
-        if (!hyphen) return dict_or_user(d, core);
+        if (!hyphen)
+            return dict_or_user(d, core);
         return all_parts(core, [&](std::string_view p) { return dict_or_user(d, p); });
     case ProofLang::Id:
-        if (dict_or_user(d, core)) return true;
-        return hyphen && !indonesian_part_fails(split_at_hyphens(core), d, options.ignore_uppercase);
+        if (dict_or_user(d, core))
+            return true;
+        return hyphen &&
+               !indonesian_part_fails(split_at_hyphens(core), d, options.ignore_uppercase);
     case ProofLang::It:
         return italian_correct(d, core);
     default: // Spanish
-        if (es::is_correct_with(d, core, lang)) return true;
+        if (es::is_correct_with(d, core, lang))
+            return true;
         return hyphen && !spanish_part_fails(split_at_hyphens(core), d, lang);
     }
 }
@@ -264,9 +303,11 @@ bool hunspell_correct(std::string_view word, ProofLang lang, const ProofOptions&
 std::vector<LangRange> prepare_runs(const std::vector<LangRange>& runs) {
     std::vector<LangRange> out;
     for (const LangRange& r : runs) {
-        if (r.start < r.end) out.push_back(r);
+        if (r.start < r.end)
+            out.push_back(r);
     }
-    std::stable_sort(out.begin(), out.end(), [](const LangRange& a, const LangRange& b) { return a.start < b.start; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LangRange& a, const LangRange& b) { return a.start < b.start; });
     std::vector<LangRange> merged;
     for (const LangRange& r : out) {
         if (!merged.empty() && merged.back().lang == r.lang && merged.back().end == r.start) {
@@ -281,8 +322,10 @@ std::vector<LangRange> prepare_runs(const std::vector<LangRange>& runs) {
 // The language of a word starting at `start`: the first run ending after it,
 // when that run starts at or before it.
 ProofLang language_at(const std::vector<LangRange>& runs, ProofLang fallback, size_t start) {
-    auto it = std::partition_point(runs.begin(), runs.end(), [&](const LangRange& r) { return r.end <= start; });
-    if (it != runs.end() && it->start <= start) return it->lang;
+    auto it = std::partition_point(runs.begin(), runs.end(),
+                                   [&](const LangRange& r) { return r.end <= start; });
+    if (it != runs.end() && it->start <= start)
+        return it->lang;
     return fallback;
 }
 
@@ -296,9 +339,11 @@ public:
     std::optional<Issue> next() {
         while (pos_ < words_.size()) {
             Word w = words_[pos_++];
-            if (w.start < token_.start || w.start >= token_.end) token_ = token_around(text_, w.start, w.end);
+            if (w.start < token_.start || w.start >= token_.end)
+                token_ = token_around(text_, w.start, w.end);
             ProofLang lang = language_at(runs_, fallback_, w.start);
-            if (auto issue = check_word(text_, w.start, w.end, lang, options_, token_.is_link)) return issue;
+            if (auto issue = check_word(text_, w.start, w.end, lang, options_, token_.is_link))
+                return issue;
         }
         return std::nullopt;
     }
@@ -320,7 +365,8 @@ std::vector<Issue> grammar_of(ProofLang lang, std::string_view text, bool flag) 
     case ProofLang::EnGb:
     case ProofLang::EnCa: {
         auto issues = grammar_en(text, flag);
-        for (Issue& i : issues) i.lang = lang;
+        for (Issue& i : issues)
+            i.lang = lang;
         return issues;
     }
     case ProofLang::Pl:
@@ -356,8 +402,8 @@ void sort_issues(std::vector<Issue>& issues) {
 }
 
 bool is_link_token(std::string_view token) {
-    return token.find("://") != std::string_view::npos || token.find('@') != std::string_view::npos ||
-           token.starts_with("www.");
+    return token.find("://") != std::string_view::npos ||
+           token.find('@') != std::string_view::npos || token.starts_with("www.");
 }
 
 } // namespace
@@ -368,26 +414,31 @@ std::vector<Word> words(std::string_view text) {
     while (i < text.size()) {
         size_t start = i;
         char32_t c = uni::next(text, i);
-        if (!is_word_char(c)) continue;
+        if (!is_word_char(c))
+            continue;
         size_t end = i;
         while (end < text.size()) {
             size_t j = end;
-            if (!is_word_char(uni::next(text, j))) break;
+            if (!is_word_char(uni::next(text, j)))
+                break;
             end = j;
         }
         i = end;
         size_t b = start, e = end;
         while (b < e) {
             size_t j = b;
-            if (!is_trimmed_mark(uni::next(text, j))) break;
+            if (!is_trimmed_mark(uni::next(text, j)))
+                break;
             b = j;
         }
         while (e > b) {
             size_t j = e;
-            if (!is_trimmed_mark(uni::prev(text, j))) break;
+            if (!is_trimmed_mark(uni::prev(text, j)))
+                break;
             e = j;
         }
-        if (b < e) out.push_back(Word{b, e});
+        if (b < e)
+            out.push_back(Word{b, e});
     }
     return out;
 }
@@ -396,29 +447,36 @@ Token token_around(std::string_view text, size_t start, size_t end) {
     size_t b = start;
     while (b > 0) {
         size_t j = b;
-        if (uni::is_white_space(uni::prev(text, j))) break;
+        if (uni::is_white_space(uni::prev(text, j)))
+            break;
         b = j;
     }
     size_t e = end;
     while (e < text.size()) {
         size_t j = e;
-        if (uni::is_white_space(uni::next(text, j))) break;
+        if (uni::is_white_space(uni::next(text, j)))
+            break;
         e = j;
     }
     Token t{b, e, false};
-    if (e > b) t.is_link = is_link_token(text.substr(b, e - b));
+    if (e > b)
+        t.is_link = is_link_token(text.substr(b, e - b));
     return t;
 }
 
 std::optional<Issue> check_word(std::string_view text, size_t start, size_t end, ProofLang lang,
                                 const ProofOptions& options, bool is_link) {
-    if (start > end || end > text.size() || !uni::is_boundary(text, start) || !uni::is_boundary(text, end)) {
+    if (start > end || end > text.size() || !uni::is_boundary(text, start) ||
+        !uni::is_boundary(text, end)) {
         return std::nullopt;
     }
-    if (is_link && options.ignore_internet) return std::nullopt;
+    if (is_link && options.ignore_internet)
+        return std::nullopt;
     std::string_view word = text.substr(start, end - start);
-    if (lang::is_english(lang) && vi::is_vietnamese_word(word)) return std::nullopt;
-    if (is_correct_in_with(word, lang, options)) return std::nullopt;
+    if (lang::is_english(lang) && vi::is_vietnamese_word(word))
+        return std::nullopt;
+    if (is_correct_in_with(word, lang, options))
+        return std::nullopt;
     return Issue{spelling_message(lang), {}, start, end, 0, lang};
 }
 
@@ -429,32 +487,39 @@ std::vector<Issue> check_text_with(std::string_view text, const std::vector<Lang
     if (vi::looks_vietnamese(text)) {
         fallback = ProofLang::Unsupported;
         for (LangRange& r : runs) {
-            if (lang::is_english(r.lang)) r.lang = ProofLang::Unsupported;
+            if (lang::is_english(r.lang))
+                r.lang = ProofLang::Unsupported;
         }
     }
     std::vector<Issue> issues;
     SpellingPass pass(text, runs, fallback, options);
-    while (auto issue = pass.next()) issues.push_back(std::move(*issue));
+    while (auto issue = pass.next())
+        issues.push_back(std::move(*issue));
     if (!grammar) {
         sort_issues(issues);
         return issues;
     }
 
     std::vector<ProofLang> langs;
-    for (const LangRange& r : runs) langs.push_back(r.lang);
+    for (const LangRange& r : runs)
+        langs.push_back(r.lang);
     bool covered = !runs.empty();
     size_t reached = 0;
     for (const LangRange& r : runs) {
-        if (r.start > reached) covered = false;
+        if (r.start > reached)
+            covered = false;
         reached = std::max(reached, r.end);
     }
-    if (reached < text.size()) covered = false;
-    if (!covered) langs.push_back(fallback);
+    if (reached < text.size())
+        covered = false;
+    if (!covered)
+        langs.push_back(fallback);
     std::sort(langs.begin(), langs.end());
     langs.erase(std::unique(langs.begin(), langs.end()), langs.end());
     for (ProofLang lang : langs) {
         for (Issue& g : grammar_of(lang, text, !list_item)) {
-            if (language_at(runs, fallback, g.start) == lang) issues.push_back(std::move(g));
+            if (language_at(runs, fallback, g.start) == lang)
+                issues.push_back(std::move(g));
         }
     }
     sort_issues(issues);
@@ -462,12 +527,14 @@ std::vector<Issue> check_text_with(std::string_view text, const std::vector<Lang
 }
 
 std::vector<Issue> check_spelling_in(std::string_view text, ProofLang lang) {
-    if (!lang::has_spelling(lang)) return {};
+    if (!lang::has_spelling(lang))
+        return {};
     ProofOptions options{true, true, true};
     std::vector<Issue> issues;
     Token token;
     for (const Word& w : words(text)) {
-        if (w.start < token.start || w.start >= token.end) token = token_around(text, w.start, w.end);
+        if (w.start < token.start || w.start >= token.end)
+            token = token_around(text, w.start, w.end);
         if (auto issue = check_word(text, w.start, w.end, lang, options, token.is_link)) {
             issues.push_back(std::move(*issue));
         }
@@ -487,10 +554,12 @@ bool is_correct_in_with(std::string_view word_in, ProofLang lang, const ProofOpt
     case ProofLang::Unsupported:
         return true;
     case ProofLang::Tr:
-        if (is_exempt_word(word, options.ignore_uppercase, options.ignore_numbers)) return true;
+        if (is_exempt_word(word, options.ignore_uppercase, options.ignore_numbers))
+            return true;
         return tr::is_correct_with(*tr::dictionary(), word);
     case ProofLang::Ru:
-        if (is_exempt_word(word, options.ignore_uppercase, options.ignore_numbers)) return true;
+        if (is_exempt_word(word, options.ignore_uppercase, options.ignore_numbers))
+            return true;
         return ru::is_correct_with(*ru::dictionary(), word);
     default:
         return hunspell_correct(word, lang, options);
@@ -499,7 +568,8 @@ bool is_correct_in_with(std::string_view word_in, ProofLang lang, const ProofOpt
 
 bool is_correct_with(std::string_view word, const ProofOptions& options) {
     std::string_view core = english_core(word);
-    if (is_exempt_word(core, options.ignore_uppercase, options.ignore_numbers)) return true;
+    if (is_exempt_word(core, options.ignore_uppercase, options.ignore_numbers))
+        return true;
     return vocabulary_accepts(core, replace_all(uni::to_lower(core), "\u2019", "'"));
 }
 
@@ -539,7 +609,8 @@ std::vector<std::string> suggest_in(std::string_view word_in, size_t limit, Proo
 std::vector<std::pair<ProofLang, std::optional<std::filesystem::path>>> installed_dictionaries() {
     auto path_of = [](std::vector<std::string> tags) -> std::optional<std::filesystem::path> {
         auto found = hunspell::find(tags);
-        if (!found) return std::nullopt;
+        if (!found)
+            return std::nullopt;
         return found->second;
     };
     return {
@@ -553,8 +624,10 @@ std::vector<std::pair<ProofLang, std::optional<std::filesystem::path>>> installe
         {ProofLang::Id, path_of({"id_ID", "id-ID", "id", "in_ID"})},
         {ProofLang::Es, path_of({"es_ES", "es-ES", "es_ANY", "es"})},
         {ProofLang::EsMx, path_of({"es_MX", "es-MX", "es_419", "es-419", "es_ANY", "es"})},
-        {ProofLang::Es419, path_of({"es_419", "es-419", "es_ANY", "es", "es_US", "es_MX", "es_AR", "es-AR"})},
-        {ProofLang::EsUy, path_of({"es_UY", "es-UY", "es_AR", "es-AR", "es_419", "es-419", "es_ANY", "es"})},
+        {ProofLang::Es419,
+         path_of({"es_419", "es-419", "es_ANY", "es", "es_US", "es_MX", "es_AR", "es-AR"})},
+        {ProofLang::EsUy,
+         path_of({"es_UY", "es-UY", "es_AR", "es-AR", "es_419", "es-419", "es_ANY", "es"})},
     };
 }
 

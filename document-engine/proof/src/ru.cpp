@@ -19,15 +19,18 @@ bool starts_with(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(0, p.size()) == p;
 }
 
-std::vector<std::string> with_endings(std::string_view stem, std::initializer_list<std::string_view> endings) {
+std::vector<std::string> with_endings(std::string_view stem,
+                                      std::initializer_list<std::string_view> endings) {
     std::vector<std::string> out;
-    for (std::string_view e : endings) out.push_back(std::string(stem) + std::string(e));
+    for (std::string_view e : endings)
+        out.push_back(std::string(stem) + std::string(e));
     return out;
 }
 
 bool last_in(std::string_view stem, std::initializer_list<std::string_view> letters) {
     for (std::string_view l : letters) {
-        if (ends_with(stem, l)) return true;
+        if (ends_with(stem, l))
+            return true;
     }
     return false;
 }
@@ -35,19 +38,23 @@ bool last_in(std::string_view stem, std::initializer_list<std::string_view> lett
 std::vector<std::string> adjective(std::string_view base) {
     if (ends_with(base, "ый") || ends_with(base, "ой")) {
         std::string_view stem = base.substr(0, base.size() - std::string_view("ый").size());
-        auto out = with_endings(stem, {"ого", "ому", "ым", "ом", "ая", "ой", "ую", "ое", "ые", "ых", "ыми"});
+        auto out = with_endings(
+            stem, {"ого", "ому", "ым", "ом", "ая", "ой", "ую", "ое", "ые", "ых", "ыми"});
         out.emplace_back(base);
         return out;
     }
     if (ends_with(base, "ий")) {
         std::string_view stem = base.substr(0, base.size() - std::string_view("ий").size());
         if (!stem.empty() && last_in(stem, {"г", "к", "х"})) {
-            return with_endings(stem, {"ий", "ого", "ому", "им", "ом", "ая", "ой", "ую", "ое", "ие", "их", "ими"});
+            return with_endings(
+                stem, {"ий", "ого", "ому", "им", "ом", "ая", "ой", "ую", "ое", "ие", "их", "ими"});
         }
         if (!stem.empty() && last_in(stem, {"ж", "ч", "ш", "щ"})) {
-            return with_endings(stem, {"ий", "его", "ему", "им", "ем", "ая", "ей", "ую", "ее", "ие", "их", "ими"});
+            return with_endings(
+                stem, {"ий", "его", "ему", "им", "ем", "ая", "ей", "ую", "ее", "ие", "их", "ими"});
         }
-        return with_endings(stem, {"ий", "его", "ему", "им", "ем", "яя", "ей", "юю", "ее", "ие", "их", "ими"});
+        return with_endings(
+            stem, {"ий", "его", "ему", "им", "ем", "яя", "ей", "юю", "ее", "ие", "их", "ими"});
     }
     return {std::string(base)};
 }
@@ -67,7 +74,8 @@ std::vector<std::string> masculine(std::string_view base) {
 }
 
 std::vector<std::string> feminine_a(std::string_view base) {
-    if (!ends_with(base, "а")) return {std::string(base)};
+    if (!ends_with(base, "а"))
+        return {std::string(base)};
     std::string_view stem = base.substr(0, base.size() - std::string_view("а").size());
     bool soft_plural = last_in(stem, {"г", "к", "х", "ж", "ч", "ш", "щ"});
     auto out = with_endings(stem, {"а", "е", "у", "ой", "ою", "", "ам", "ами", "ах"});
@@ -77,12 +85,14 @@ std::vector<std::string> feminine_a(std::string_view base) {
 
 std::vector<std::string> cut_and_add(std::string_view base, std::string_view ending,
                                      std::initializer_list<std::string_view> endings) {
-    if (!ends_with(base, ending)) return {std::string(base)};
+    if (!ends_with(base, ending))
+        return {std::string(base)};
     return with_endings(base.substr(0, base.size() - ending.size()), endings);
 }
 
 std::vector<std::string> soft_feminine(std::string_view base) {
-    if (!ends_with(base, "ь")) return {std::string(base)};
+    if (!ends_with(base, "ь"))
+        return {std::string(base)};
     std::string_view stem = base.substr(0, base.size() - std::string_view("ь").size());
     if (last_in(stem, {"ж", "ч", "ш", "щ"})) {
         return with_endings(stem, {"ь", "и", "ью", "ей", "ам", "ами", "ах"});
@@ -91,10 +101,12 @@ std::vector<std::string> soft_feminine(std::string_view base) {
 }
 
 std::vector<std::string> verb_ovat(std::string_view base) {
-    if (!ends_with(base, "овать")) return {std::string(base)};
+    if (!ends_with(base, "овать"))
+        return {std::string(base)};
     std::string_view stem = base.substr(0, base.size() - std::string_view("овать").size());
-    auto out = with_endings(stem, {"овать", "ую", "уешь", "ует", "уем", "уете", "уют", "уй", "уйте", "овал",
-                                   "овала", "овало", "овали", "уя", "овав", "овано", "ована", "ованы"});
+    auto out = with_endings(stem, {"овать", "ую", "уешь", "ует", "уем", "уете", "уют", "уй", "уйте",
+                                   "овал", "овала", "овало", "овали", "уя", "овав", "овано",
+                                   "ована", "ованы"});
     for (std::string_view participle : {"ующий", "овавший", "ованный", "уемый"}) {
         auto forms = adjective(std::string(stem) + std::string(participle));
         out.insert(out.end(), forms.begin(), forms.end());
@@ -116,16 +128,20 @@ const RuSupplement& supplement() {
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
+            if (end == std::string_view::npos)
+                end = text.size();
             std::string_view line = text.substr(start, end - start);
             start = end + 1;
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
             line = uni::trim_white_view(line);
-            if (line.empty() || line[0] == '#') continue;
+            if (line.empty() || line[0] == '#')
+                continue;
             size_t tab = line.find('\t');
             std::string_view base = uni::trim_white_view(line.substr(0, tab));
-            std::string_view code = tab == std::string_view::npos ? std::string_view()
-                                                                   : uni::trim_white_view(line.substr(tab + 1));
+            std::string_view code = tab == std::string_view::npos
+                                        ? std::string_view()
+                                        : uni::trim_white_view(line.substr(tab + 1));
             bool name = false;
             if (!base.empty()) {
                 size_t i = 0;
@@ -144,40 +160,48 @@ const RuSupplement& supplement() {
 // ---- the word test ----
 
 constexpr std::array<std::string_view, 32> kNegatedEndings = {
-    "ый", "ий", "ой", "ая", "яя", "ое", "ее", "ые", "ие", "ого", "его", "ому", "ему", "ым", "ую", "юю",
-    "ых", "их", "ыми", "ими", "ние", "ния", "нию", "нием", "нии", "ость", "ости", "остью", "остей",
-    "остям", "остями", "остях"};
+    "ый",  "ий",   "ой",  "ая",   "яя",   "ое",    "ее",    "ые",    "ие",     "ого",  "его",
+    "ому", "ему",  "ым",  "ую",   "юю",   "ых",    "их",    "ыми",   "ими",    "ние",  "ния",
+    "нию", "нием", "нии", "ость", "ости", "остью", "остей", "остям", "остями", "остях"};
 constexpr std::array<std::string_view, 38> kWordPrefixes = {
-    "ультра", "супер", "гипер", "мега", "микро", "макро", "мульти", "мини", "макси", "анти",
-    "псевдо", "квази", "контр", "сверх", "полу", "само", "авто", "видео", "аудио", "фото",
-    "радио", "теле", "эко", "био", "нано", "агро", "медиа", "интернет", "веб", "бизнес",
-    "онлайн", "спец", "гос", "мед", "юр", "орг", "проф", "соц"};
+    "ультра", "супер", "гипер", "мега",  "микро", "макро", "мульти", "мини",     "макси", "анти",
+    "псевдо", "квази", "контр", "сверх", "полу",  "само",  "авто",   "видео",    "аудио", "фото",
+    "радио",  "теле",  "эко",   "био",   "нано",  "агро",  "медиа",  "интернет", "веб",   "бизнес",
+    "онлайн", "спец",  "гос",   "мед",   "юр",    "орг",   "проф",   "соц"};
 constexpr std::array<std::string_view, 28> kVerbPrefixes = {
-    "с", "со", "за", "по", "про", "на", "вы", "от", "ото", "пере", "под", "подо", "при", "раз",
-    "рас", "из", "ис", "у", "о", "об", "обо", "до", "недо", "пред", "в", "во", "вз", "вс"};
+    "с",   "со", "за", "по", "про", "на", "вы",  "от", "ото",  "пере", "под", "подо", "при", "раз",
+    "рас", "из", "ис", "у",  "о",   "об", "обо", "до", "недо", "пред", "в",   "во",   "вз",  "вс"};
 constexpr std::array<std::string_view, 25> kVerbEndings = {
-    "ть", "ться", "ти", "чь", "ю", "ешь", "ет", "ем", "ете", "ют", "ишь", "ит", "им",
-    "ите", "ят", "ал", "ала", "ало", "али", "ил", "ила", "ило", "или", "ся", "сь"};
-constexpr std::array<std::string_view, 7> kParticles = {"с", "то", "ка", "де", "либо", "таки", "нибудь"};
+    "ть",  "ться", "ти", "чь",  "ю",   "ешь", "ет", "ем",  "ете", "ют",  "ишь", "ит", "им",
+    "ите", "ят",   "ал", "ала", "ало", "али", "ил", "ила", "ило", "или", "ся",  "сь"};
+constexpr std::array<std::string_view, 7> kParticles = {"с",    "то",   "ка",    "де",
+                                                        "либо", "таки", "нибудь"};
 constexpr std::array<std::string_view, 5> kLinkingEndings = {"", "ый", "ий", "ой", "ь"};
 
-template <size_t N> bool ends_with_any(std::string_view s, const std::array<std::string_view, N>& list) {
+template <size_t N>
+bool ends_with_any(std::string_view s, const std::array<std::string_view, N>& list) {
     for (std::string_view e : list) {
-        if (ends_with(s, e)) return true;
+        if (ends_with(s, e))
+            return true;
     }
     return false;
 }
-template <size_t N> bool is_one_of(std::string_view s, const std::array<std::string_view, N>& list) {
+template <size_t N>
+bool is_one_of(std::string_view s, const std::array<std::string_view, N>& list) {
     for (std::string_view e : list) {
-        if (s == e) return true;
+        if (s == e)
+            return true;
     }
     return false;
 }
 
-bool checks(const AffixDict& d, std::string_view w) { return d.check(w, d.forbidden); }
+bool checks(const AffixDict& d, std::string_view w) {
+    return d.check(w, d.forbidden);
+}
 
 std::optional<std::string> with_yo(std::string_view text, size_t offset) {
-    if (offset >= text.size() || !uni::is_boundary(text, offset)) return std::nullopt;
+    if (offset >= text.size() || !uni::is_boundary(text, offset))
+        return std::nullopt;
     size_t i = offset;
     char32_t c = uni::next(text, i);
     std::string out(text.substr(0, offset));
@@ -187,14 +211,18 @@ std::optional<std::string> with_yo(std::string_view text, size_t offset) {
 }
 
 bool is_known(const AffixDict& d, std::string_view word) {
-    if (checks(d, word)) return true;
+    if (checks(d, word))
+        return true;
     std::string lower = uni::to_lower(word);
-    if (is_user_word(lower)) return true;
+    if (is_user_word(lower))
+        return true;
     const RuSupplement& sup = supplement();
-    if (sup.words.count(lower)) return true;
+    if (sup.words.count(lower))
+        return true;
     if (!word.empty()) {
         size_t i = 0;
-        if (uni::is_upper_ch(uni::next(word, i)) && sup.names.count(lower)) return true;
+        if (uni::is_upper_ch(uni::next(word, i)) && sup.names.count(lower))
+            return true;
     }
     std::string w2;
     for (size_t i = 0; i < word.size();) {
@@ -208,22 +236,28 @@ bool is_known(const AffixDict& d, std::string_view word) {
             w2.append(word.substr(s, i - s));
         }
     }
-    if (w2 != word && (checks(d, w2) || is_user_word(uni::to_lower(w2)))) return true;
+    if (w2 != word && (checks(d, w2) || is_user_word(uni::to_lower(w2))))
+        return true;
     std::vector<size_t> offsets;
     for (size_t i = 0; i < w2.size();) {
         size_t s = i;
         char32_t c = uni::next(w2, i);
-        if (c == U'е' || c == U'Е') offsets.push_back(s);
+        if (c == U'е' || c == U'Е')
+            offsets.push_back(s);
     }
-    if (offsets.empty() || offsets.size() >= 5) return false;
+    if (offsets.empty() || offsets.size() >= 5)
+        return false;
     for (size_t a = 0; a < offsets.size(); ++a) {
         auto first = with_yo(w2, offsets[a]);
-        if (!first) continue;
-        if (checks(d, *first)) return true;
+        if (!first)
+            continue;
+        if (checks(d, *first))
+            return true;
         for (size_t b = a + 1; b < offsets.size(); ++b) {
             // "ё" and "е" have the same length, so the later offsets still hold.
             auto second = with_yo(*first, offsets[b]);
-            if (second && checks(d, *second)) return true;
+            if (second && checks(d, *second))
+                return true;
         }
     }
     return false;
@@ -231,22 +265,28 @@ bool is_known(const AffixDict& d, std::string_view word) {
 
 bool is_linking_form(const AffixDict& d, std::string_view part) {
     std::u32string cs = uni::chars(part);
-    if (cs.empty()) return false;
+    if (cs.empty())
+        return false;
     char32_t last = cs.back();
-    if (last != U'о' && last != U'О' && last != U'е' && last != U'Е') return false;
-    if (cs.size() - 1 < 2) return false;
+    if (last != U'о' && last != U'О' && last != U'е' && last != U'Е')
+        return false;
+    if (cs.size() - 1 < 2)
+        return false;
     std::string stem = uni::to_utf8(std::u32string_view(cs).substr(0, cs.size() - 1));
     for (std::string_view e : kLinkingEndings) {
-        if (is_known(d, stem + std::string(e))) return true;
+        if (is_known(d, stem + std::string(e)))
+            return true;
     }
     return false;
 }
 
 bool is_compound_at(const AffixDict& d, const std::u32string& t, size_t k) {
     char32_t link = t[k - 1];
-    if (link != U'о' && link != U'е') return false;
+    if (link != U'о' && link != U'е')
+        return false;
     std::string right = uni::to_utf8(std::u32string_view(t).substr(k));
-    if (!is_known(d, right)) return false;
+    if (!is_known(d, right))
+        return false;
     std::string left = uni::to_utf8(std::u32string_view(t).substr(0, k));
     return is_known(d, left) || is_linking_form(d, left);
 }
@@ -255,26 +295,33 @@ bool is_correct_derived(const AffixDict& d, std::string_view word) {
     std::string t = uni::to_lower(word);
     std::u32string tc = uni::chars(t);
     size_t n = tc.size();
-    if (n < 7 || n > 40) return false;
-    auto rest_after = [&](std::string_view prefix) { return std::string_view(t).substr(prefix.size()); };
+    if (n < 7 || n > 40)
+        return false;
+    auto rest_after = [&](std::string_view prefix) {
+        return std::string_view(t).substr(prefix.size());
+    };
     if (starts_with(t, "не")) {
         std::string_view rest = rest_after("не");
-        if (uni::length(rest) > 3 && ends_with_any(rest, kNegatedEndings) && is_known(d, rest)) return true;
+        if (uni::length(rest) > 3 && ends_with_any(rest, kNegatedEndings) && is_known(d, rest))
+            return true;
     }
     for (std::string_view p : kWordPrefixes) {
         if (starts_with(t, p)) {
             std::string_view rest = rest_after(p);
-            if (uni::length(rest) >= 4 && is_known(d, rest)) return true;
+            if (uni::length(rest) >= 4 && is_known(d, rest))
+                return true;
         }
     }
     for (std::string_view p : kVerbPrefixes) {
         if (starts_with(t, p)) {
             std::string_view rest = rest_after(p);
-            if (uni::length(rest) >= 5 && ends_with_any(rest, kVerbEndings) && is_known(d, rest)) return true;
+            if (uni::length(rest) >= 5 && ends_with_any(rest, kVerbEndings) && is_known(d, rest))
+                return true;
         }
     }
     for (size_t k = 4; k + 4 <= n; ++k) {
-        if (is_compound_at(d, tc, k)) return true;
+        if (is_compound_at(d, tc, k))
+            return true;
     }
     return false;
 }
@@ -284,8 +331,10 @@ std::vector<std::string> split_hyphens(std::string_view s) {
     size_t start = 0;
     while (true) {
         size_t h = s.find('-', start);
-        parts.emplace_back(s.substr(start, h == std::string_view::npos ? std::string_view::npos : h - start));
-        if (h == std::string_view::npos) break;
+        parts.emplace_back(
+            s.substr(start, h == std::string_view::npos ? std::string_view::npos : h - start));
+        if (h == std::string_view::npos)
+            break;
         start = h + 1;
     }
     return parts;
@@ -293,7 +342,8 @@ std::vector<std::string> split_hyphens(std::string_view s) {
 
 bool has_lower(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        if (uni::is_lower_ch(uni::next(s, i))) return true;
+        if (uni::is_lower_ch(uni::next(s, i)))
+            return true;
     }
     return false;
 }
@@ -301,37 +351,52 @@ bool has_lower(std::string_view s) {
 bool is_correct_hyphenated(const AffixDict& d, std::string_view word) {
     std::vector<std::string> parts = split_hyphens(word);
     std::vector<std::string> lower = split_hyphens(uni::to_lower(word));
-    if (parts.size() >= 5 || lower.size() != parts.size()) return false;
+    if (parts.size() >= 5 || lower.size() != parts.size())
+        return false;
     for (const std::string& p : parts) {
-        if (p.empty()) return false;
+        if (p.empty())
+            return false;
     }
     for (size_t k = 1; k < lower.size(); ++k) {
-        if (!is_one_of(lower[k], kParticles)) continue;
+        if (!is_one_of(lower[k], kParticles))
+            continue;
         bool all_particles = true;
-        for (size_t j = k + 1; j < lower.size(); ++j) all_particles = all_particles && is_one_of(lower[j], kParticles);
-        if (!all_particles) break;
+        for (size_t j = k + 1; j < lower.size(); ++j)
+            all_particles = all_particles && is_one_of(lower[j], kParticles);
+        if (!all_particles)
+            break;
         std::string base;
-        for (size_t j = 0; j < k; ++j) base += (j ? "-" : "") + parts[j];
-        if (is_known(d, base)) return true;
-        if (base.find('-') != std::string::npos) return is_correct_hyphenated(d, base);
+        for (size_t j = 0; j < k; ++j)
+            base += (j ? "-" : "") + parts[j];
+        if (is_known(d, base))
+            return true;
+        if (base.find('-') != std::string::npos)
+            return is_correct_hyphenated(d, base);
         return false;
     }
     if (parts.size() == 2) {
         if (lower[0] == "по") {
-            if (is_known(d, parts[1])) return true;
-            if (ends_with(lower[1], "ски") || ends_with(lower[1], "цки") || ends_with(lower[1], "ьи")) {
+            if (is_known(d, parts[1]))
+                return true;
+            if (ends_with(lower[1], "ски") || ends_with(lower[1], "цки") ||
+                ends_with(lower[1], "ьи")) {
                 return is_known(d, parts[1] + "й");
             }
             return false;
         }
-        if (lower[0] == "кое" || lower[0] == "кой") return is_known(d, parts[1]);
+        if (lower[0] == "кое" || lower[0] == "кой")
+            return is_known(d, parts[1]);
     }
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& p = parts[i];
-        if (is_known(d, p)) continue;
-        if (!has_lower(p) && uni::length(p) <= 6) continue;
-        if (i + 1 == parts.size()) return false;
-        if (!is_linking_form(d, p)) return false;
+        if (is_known(d, p))
+            continue;
+        if (!has_lower(p) && uni::length(p) <= 6)
+            continue;
+        if (i + 1 == parts.size())
+            return false;
+        if (!is_linking_form(d, p))
+            return false;
     }
     return true;
 }
@@ -346,67 +411,95 @@ std::vector<std::string> forms(std::string_view base, std::string_view code) {
         std::string_view rest = code.substr(1);
         size_t i = 0;
         while (i < rest.size()) {
-            while (i < rest.size() && rest[i] == ' ') ++i;
+            while (i < rest.size() && rest[i] == ' ')
+                ++i;
             size_t j = rest.find(' ', i);
-            if (j == std::string_view::npos) j = rest.size();
-            if (j > i) out.emplace_back(rest.substr(i, j - i));
+            if (j == std::string_view::npos)
+                j = rest.size();
+            if (j > i)
+                out.emplace_back(rest.substr(i, j - i));
             i = j;
         }
         out.emplace_back(base);
         return out;
     }
-    if (code == "m") return masculine(base);
-    if (code == "f") return feminine_a(base);
-    if (code == "fia") return cut_and_add(base, "ия", {"ия", "ии", "ию", "ией", "иею", "ий", "иям", "иями", "иях"});
-    if (code == "fs") return soft_feminine(base);
-    if (code == "nie") return cut_and_add(base, "ие", {"ие", "ия", "ию", "ием", "ии", "ий", "иям", "иями", "иях"});
-    if (code == "no") return cut_and_add(base, "о", {"о", "а", "у", "ом", "е", "", "ам", "ами", "ах"});
-    if (code == "adj") return adjective(base);
-    if (code == "ovat") return verb_ovat(base);
+    if (code == "m")
+        return masculine(base);
+    if (code == "f")
+        return feminine_a(base);
+    if (code == "fia")
+        return cut_and_add(base, "ия",
+                           {"ия", "ии", "ию", "ией", "иею", "ий", "иям", "иями", "иях"});
+    if (code == "fs")
+        return soft_feminine(base);
+    if (code == "nie")
+        return cut_and_add(base, "ие", {"ие", "ия", "ию", "ием", "ии", "ий", "иям", "иями", "иях"});
+    if (code == "no")
+        return cut_and_add(base, "о", {"о", "а", "у", "ом", "е", "", "ам", "ами", "ах"});
+    if (code == "adj")
+        return adjective(base);
+    if (code == "ovat")
+        return verb_ovat(base);
     return {std::string(base)};
 }
 
 } // namespace extra
 
 bool is_correct_with(const AffixDict& dict, std::string_view word) {
-    if (dict.stem_count() == 0) return true;
+    if (dict.stem_count() == 0)
+        return true;
     // Trim everything but letters, digits and hyphens, then the hyphens.
     size_t b = 0, e = word.size();
     auto keep = [](char32_t c) { return uni::is_letter(c) || uni::is_digit(c) || c == '-'; };
     while (b < e) {
         size_t j = b;
-        if (keep(uni::next(word, j))) break;
+        if (keep(uni::next(word, j)))
+            break;
         b = j;
     }
     while (e > b) {
         size_t j = e;
-        if (keep(uni::prev(word, j))) break;
+        if (keep(uni::prev(word, j)))
+            break;
         e = j;
     }
     std::string_view w = word.substr(b, e - b);
-    while (!w.empty() && w.front() == '-') w.remove_prefix(1);
-    while (!w.empty() && w.back() == '-') w.remove_suffix(1);
+    while (!w.empty() && w.front() == '-')
+        w.remove_prefix(1);
+    while (!w.empty() && w.back() == '-')
+        w.remove_suffix(1);
 
     std::u32string cs = uni::chars(w);
-    if (cs.size() <= 1) return true;
-    bool digit = false, letter = false, lower = false, non_cyrillic = false, lower_then_upper = false;
+    if (cs.size() <= 1)
+        return true;
+    bool digit = false, letter = false, lower = false, non_cyrillic = false,
+         lower_then_upper = false;
     for (size_t i = 0; i < cs.size(); ++i) {
         char32_t c = cs[i];
         digit = digit || uni::is_digit(c);
         if (uni::is_letter(c)) {
             letter = true;
-            if (c < 0x400 || c > 0x52F) non_cyrillic = true;
+            if (c < 0x400 || c > 0x52F)
+                non_cyrillic = true;
         }
         lower = lower || uni::is_lower_ch(c);
-        if (i + 1 < cs.size() && uni::is_lower_ch(c) && uni::is_upper_ch(cs[i + 1])) lower_then_upper = true;
+        if (i + 1 < cs.size() && uni::is_lower_ch(c) && uni::is_upper_ch(cs[i + 1]))
+            lower_then_upper = true;
     }
-    if (digit || !letter) return true;
-    if (!lower && cs.size() < 7) return true;
-    if (lower_then_upper) return true;
-    if (cs.size() < 11 && uni::is_upper_ch(cs[0]) && uni::is_upper_ch(cs[1]) && lower) return true;
-    if (non_cyrillic) return true;
-    if (is_known(dict, w)) return true;
-    if (w.find('-') != std::string_view::npos) return is_correct_hyphenated(dict, w);
+    if (digit || !letter)
+        return true;
+    if (!lower && cs.size() < 7)
+        return true;
+    if (lower_then_upper)
+        return true;
+    if (cs.size() < 11 && uni::is_upper_ch(cs[0]) && uni::is_upper_ch(cs[1]) && lower)
+        return true;
+    if (non_cyrillic)
+        return true;
+    if (is_known(dict, w))
+        return true;
+    if (w.find('-') != std::string_view::npos)
+        return is_correct_hyphenated(dict, w);
     return is_correct_derived(dict, w);
 }
 

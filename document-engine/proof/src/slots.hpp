@@ -15,11 +15,13 @@ public:
     template <class Load> std::shared_ptr<const D> get(Load load) {
         {
             std::shared_lock lock(mutex_);
-            if (handle_) return handle_;
+            if (handle_)
+                return handle_;
         }
         auto fresh = std::make_shared<const D>(load());
         std::unique_lock lock(mutex_);
-        if (!handle_) handle_ = std::move(fresh);
+        if (!handle_)
+            handle_ = std::move(fresh);
         return handle_;
     }
     void reset() {

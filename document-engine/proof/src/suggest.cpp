@@ -47,8 +47,10 @@ public:
         : word_(std::move(word)), dict_(dict), flavour_(flavour) {}
 
     void offer(const std::string& candidate, uint32_t cost) {
-        if (candidate.empty() || candidate == word_) return;
-        if (!offered_.insert(candidate).second) return;
+        if (candidate.empty() || candidate == word_)
+            return;
+        if (!offered_.insert(candidate).second)
+            return;
         FlagMask excluded = flavour_.common ? (dict_.forbidden | dict_.nosuggest) : dict_.forbidden;
         std::string joined;
         size_t start = 0;
@@ -56,16 +58,19 @@ public:
             size_t sp = candidate.find(' ', start);
             std::string_view piece = std::string_view(candidate).substr(
                 start, sp == std::string::npos ? std::string::npos : sp - start);
-            if (!joined.empty() || start > 0) joined += ' ';
+            if (!joined.empty() || start > 0)
+                joined += ' ';
             if (dict_.check_exact(piece, excluded)) {
                 joined += piece;
             } else {
                 std::string cap = capitalize(piece);
-                if (!dict_.check_exact(cap, excluded)) return;
+                if (!dict_.check_exact(cap, excluded))
+                    return;
                 joined += cap;
                 ++cost;
             }
-            if (sp == std::string::npos) break;
+            if (sp == std::string::npos)
+                break;
             start = sp + 1;
         }
         add(joined, cost);
@@ -79,8 +84,10 @@ public:
                 size_t sp = candidate.find(' ', start);
                 std::string_view piece = std::string_view(candidate).substr(
                     start, sp == std::string::npos ? std::string::npos : sp - start);
-                if (!dict_.check(piece, excluded)) return;
-                if (sp == std::string::npos) break;
+                if (!dict_.check(piece, excluded))
+                    return;
+                if (sp == std::string::npos)
+                    break;
                 start = sp + 1;
             }
         }
@@ -95,7 +102,8 @@ public:
 
     size_t cheap_count() const {
         size_t n = 0;
-        for (const auto& [text, e] : best_) n += e.cost < 17;
+        for (const auto& [text, e] : best_)
+            n += e.cost < 17;
         return n;
     }
 
@@ -113,32 +121,40 @@ private:
 
 uint32_t map_cost(char32_t from, char32_t to) {
     bool a = from < 0x80, b = to < 0x80;
-    if (a && b) return 7;
-    if (a) return 4;
-    if (b) return 11;
+    if (a && b)
+        return 7;
+    if (a)
+        return 4;
+    if (b)
+        return 11;
     return 7;
 }
 
-void variants_from(const std::u32string& word, const std::vector<std::u32string>& alternatives, size_t pos,
-                   size_t budget, uint32_t cost, size_t replaced, std::u32string& buffer,
-                   std::vector<std::pair<std::string, uint32_t>>& out) {
-    if (out.size() >= kMaxMapVariants) return;
+void variants_from(const std::u32string& word, const std::vector<std::u32string>& alternatives,
+                   size_t pos, size_t budget, uint32_t cost, size_t replaced,
+                   std::u32string& buffer, std::vector<std::pair<std::string, uint32_t>>& out) {
+    if (out.size() >= kMaxMapVariants)
+        return;
     if (pos == word.size()) {
-        if (replaced > 0) out.emplace_back(uni::to_utf8(buffer), cost);
+        if (replaced > 0)
+            out.emplace_back(uni::to_utf8(buffer), cost);
         return;
     }
     buffer[pos] = word[pos];
     variants_from(word, alternatives, pos + 1, budget, cost, replaced, buffer, out);
-    if (budget == 0 || pos >= alternatives.size()) return;
+    if (budget == 0 || pos >= alternatives.size())
+        return;
     for (char32_t alt : alternatives[pos]) {
         buffer[pos] = alt;
-        variants_from(word, alternatives, pos + 1, budget - 1, cost + map_cost(word[pos], alt), replaced + 1,
-                      buffer, out);
+        variants_from(word, alternatives, pos + 1, budget - 1, cost + map_cost(word[pos], alt),
+                      replaced + 1, buffer, out);
     }
     buffer[pos] = word[pos];
 }
 
-bool is_lower_letter(char32_t c) { return (c >= 'a' && c <= 'z') || uni::is_lowercase(c); }
+bool is_lower_letter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || uni::is_lowercase(c);
+}
 
 char32_t first_lower(char32_t c) {
     std::u32string l = uni::lower_of(c);
@@ -148,7 +164,8 @@ char32_t first_lower(char32_t c) {
 char32_t fold(char32_t c, const std::vector<std::u32string>& map) {
     char32_t l = first_lower(c);
     for (const std::u32string& g : map) {
-        if (!g.empty() && g.find(l) != std::u32string::npos) return g[0];
+        if (!g.empty() && g.find(l) != std::u32string::npos)
+            return g[0];
     }
     return l;
 }
@@ -159,7 +176,8 @@ public:
     explicit Folder(const std::vector<std::u32string>& map) : map_(map) {}
     char32_t operator()(char32_t c) {
         auto it = cache_.find(c);
-        if (it != cache_.end()) return it->second;
+        if (it != cache_.end())
+            return it->second;
         char32_t k = fold(c, map_);
         cache_.emplace(c, k);
         return k;
@@ -173,11 +191,14 @@ private:
 std::u32string skeleton(std::u32string_view s, Folder& folder) {
     std::u32string out;
     out.reserve(s.size());
-    for (char32_t c : s) out.push_back(folder(c));
+    for (char32_t c : s)
+        out.push_back(folder(c));
     return out;
 }
 
-uint64_t bigram(char32_t a, char32_t b) { return (uint64_t{a} << 32) | b; }
+uint64_t bigram(char32_t a, char32_t b) {
+    return (uint64_t{a} << 32) | b;
+}
 
 void scan(Candidates& pool, const std::u32string& chars) {
     const AffixDict& dict = pool.dict();
@@ -186,11 +207,13 @@ void scan(Candidates& pool, const std::u32string& chars) {
     Folder folder(map);
     std::u32string s = skeleton(chars, folder);
     std::unordered_set<uint64_t> bigrams;
-    for (size_t i = 0; i < s.size(); ++i) bigrams.insert(bigram(i == 0 ? U' ' : s[i - 1], s[i]));
+    for (size_t i = 0; i < s.size(); ++i)
+        bigrams.insert(bigram(i == 0 ? U' ' : s[i - 1], s[i]));
 
     std::u32string first = std::u32string(1, chars[0]) + map_alternatives(chars[0], map);
     std::u32string letters = first;
-    for (char32_t c : first) letters += uni::upper_of(c);
+    for (char32_t c : first)
+        letters += uni::upper_of(c);
     std::sort(letters.begin(), letters.end());
     letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
 
@@ -202,17 +225,24 @@ void scan(Candidates& pool, const std::u32string& chars) {
         while (auto stem = stems.next()) {
             std::u32string t = skeleton(uni::chars(*stem), folder);
             size_t k = 0;
-            for (size_t i = 0; i < t.size(); ++i) k += bigrams.count(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
-            if (k < 2) continue;
-            long score = 4 * static_cast<long>(k) - 3 * std::max(0L, static_cast<long>(t.size()) - static_cast<long>(k)) -
-                         2 * std::max(0L, std::labs(static_cast<long>(w) - static_cast<long>(t.size())) - 4);
-            if (score <= 0) continue;
+            for (size_t i = 0; i < t.size(); ++i)
+                k += bigrams.count(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
+            if (k < 2)
+                continue;
+            long score =
+                4 * static_cast<long>(k) -
+                3 * std::max(0L, static_cast<long>(t.size()) - static_cast<long>(k)) -
+                2 * std::max(0L, std::labs(static_cast<long>(w) - static_cast<long>(t.size())) - 4);
+            if (score <= 0)
+                continue;
             if (shortlist.size() < kShortlist) {
                 shortlist.emplace_back(static_cast<uint32_t>(score), *stem);
             } else {
-                auto lowest = std::min_element(shortlist.begin(), shortlist.end(),
-                                               [](const auto& a, const auto& b) { return a.first < b.first; });
-                if (lowest->first < static_cast<uint32_t>(score)) *lowest = std::make_pair(static_cast<uint32_t>(score), *stem);
+                auto lowest = std::min_element(
+                    shortlist.begin(), shortlist.end(),
+                    [](const auto& a, const auto& b) { return a.first < b.first; });
+                if (lowest->first < static_cast<uint32_t>(score))
+                    *lowest = std::make_pair(static_cast<uint32_t>(score), *stem);
             }
         }
     }
@@ -224,9 +254,11 @@ void scan(Candidates& pool, const std::u32string& chars) {
             std::string f = uni::to_lower(form);
             std::u32string fc = uni::chars(f);
             size_t diff = fc.size() > w ? fc.size() - w : w - fc.size();
-            if (diff > 2) continue;
+            if (diff > 2)
+                continue;
             uint32_t d = scan_distance(fc, chars, map);
-            if (d <= 4 && fc != chars) pool.add(f, 20 + 3 * d);
+            if (d <= 4 && fc != chars)
+                pool.add(f, 20 + 3 * d);
         }
     }
 }
@@ -235,13 +267,17 @@ bool in_list(const std::vector<std::string_view>& list, std::string_view s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_t limit, const Flavour& flavour) {
+std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_t limit,
+                             const Flavour& flavour) {
     std::string_view trimmed = uni::trim_white_view(word);
-    if (limit == 0 || dict.stem_count() == 0) return {};
+    if (limit == 0 || dict.stem_count() == 0)
+        return {};
     size_t n = uni::length(trimmed);
-    if (n < 1 || n > kMaxChars) return {};
+    if (n < 1 || n > kMaxChars)
+        return {};
     for (size_t i = 0; i < trimmed.size();) {
-        if (uni::is_white_space(uni::next(trimmed, i))) return {};
+        if (uni::is_white_space(uni::next(trimmed, i)))
+            return {};
     }
     Casing word_casing = casing(trimmed);
     std::string lower = uni::to_lower(trimmed);
@@ -253,23 +289,29 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         pool.add(lower, 0);
     } else {
         std::string cap = capitalize(lower);
-        if (dict.check_exact(cap, dict.forbidden) && cap != trimmed) pool.add(cap, 0);
+        if (dict.check_exact(cap, dict.forbidden) && cap != trimmed)
+            pool.add(cap, 0);
     }
 
     // MAP variants (diacritics and related letters).
     const std::vector<std::u32string>& map =
-        (!flavour.common && dict.map.empty() && !flavour.builtin_map.empty()) ? flavour.builtin_map : dict.map;
+        (!flavour.common && dict.map.empty() && !flavour.builtin_map.empty()) ? flavour.builtin_map
+                                                                              : dict.map;
     std::vector<std::u32string> alternatives;
-    for (char32_t c : chars) alternatives.push_back(map_alternatives(c, map));
+    for (char32_t c : chars)
+        alternatives.push_back(map_alternatives(c, map));
     std::vector<std::pair<std::string, uint32_t>> variants;
     std::u32string buffer = chars;
     map_variants(chars, alternatives, 4, buffer, variants);
-    std::stable_sort(variants.begin(), variants.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& [v, cost] : variants) pool.offer(v, cost);
+    std::stable_sort(variants.begin(), variants.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [v, cost] : variants)
+        pool.offer(v, cost);
 
     // REP replacements.
     for (const auto& [from, to] : dict.rep) {
-        if (from.empty()) continue;
+        if (from.empty())
+            continue;
         size_t pos = 0;
         while ((pos = lower.find(from, pos)) != std::string::npos) {
             pool.offer(lower.substr(0, pos) + to + lower.substr(pos + from.size()), 10);
@@ -299,10 +341,12 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         size_t start = 0, pieces = 0;
         while (start <= dict.key.size() && pieces < 32) {
             size_t bar = dict.key.find('|', start);
-            if (bar == std::string::npos) bar = dict.key.size();
+            if (bar == std::string::npos)
+                bar = dict.key.size();
             std::u32string row = uni::chars(std::string_view(dict.key).substr(start, bar - start));
             ++pieces;
-            if (!row.empty()) rows.push_back(row.substr(0, 128));
+            if (!row.empty())
+                rows.push_back(row.substr(0, 128));
             start = bar + 1;
         }
         for (const std::u32string& row : rows) {
@@ -327,8 +371,10 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     // The alphabet for insertions and substitutions.
     std::u32string alphabet;
     for (char32_t c : uni::chars(dict.try_chars)) {
-        if (alphabet.size() >= 128) break;
-        if (is_lower_letter(c)) alphabet.push_back(c);
+        if (alphabet.size() >= 128)
+            break;
+        if (is_lower_letter(c))
+            alphabet.push_back(c);
     }
     if (flavour.common) {
         std::sort(alphabet.begin(), alphabet.end());
@@ -338,7 +384,8 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     }
 
     for (size_t i = 1; i < n; ++i) {
-        if (chars[i - 1] == chars[i]) continue;
+        if (chars[i - 1] == chars[i])
+            continue;
         std::u32string c = chars;
         std::swap(c[i - 1], c[i]);
         pool.offer(uni::to_utf8(c), 14);
@@ -357,14 +404,16 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     }
     for (size_t i = 0; i < n; ++i) {
         for (char32_t letter : alphabet) {
-            if (letter == chars[i]) continue;
+            if (letter == chars[i])
+                continue;
             std::u32string c = chars;
             c[i] = letter;
             pool.offer(uni::to_utf8(c), 16);
         }
     }
 
-    if (pool.cheap_count() < limit) scan(pool, chars);
+    if (pool.cheap_count() < limit)
+        scan(pool, chars);
 
     struct Ranked {
         uint32_t cost;
@@ -377,12 +426,15 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         std::u32string c = uni::chars(text);
         size_t m = std::min(c.size(), chars.size());
         size_t d = 0;
-        while (d < m && c[d] == chars[d]) ++d;
+        while (d < m && c[d] == chars[d])
+            ++d;
         ranked.push_back(Ranked{e.cost, d == m ? n : d, e.serial, &text});
     }
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.cost != b.cost) return a.cost < b.cost;
-        if (a.first_diff != b.first_diff) return a.first_diff < b.first_diff;
+        if (a.cost != b.cost)
+            return a.cost < b.cost;
+        if (a.first_diff != b.first_diff)
+            return a.first_diff < b.first_diff;
         return a.serial < b.serial;
     });
     std::vector<std::string> out;
@@ -393,9 +445,11 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         } else if (word_casing == Casing::Upper && n > 1) {
             s = uni::to_upper(s);
         }
-        if (s == trimmed || std::find(out.begin(), out.end(), s) != out.end()) continue;
+        if (s == trimmed || std::find(out.begin(), out.end(), s) != out.end())
+            continue;
         out.push_back(std::move(s));
-        if (out.size() >= limit) break;
+        if (out.size() >= limit)
+            break;
     }
     return out;
 }
@@ -410,35 +464,43 @@ const Flavour& common_flavour() {
 std::u32string map_alternatives(char32_t c, const std::vector<std::u32string>& map) {
     std::u32string out;
     for (const std::u32string& g : map) {
-        if (g.find(c) == std::u32string::npos) continue;
+        if (g.find(c) == std::u32string::npos)
+            continue;
         for (char32_t m : g) {
-            if (m != c) out.push_back(m);
+            if (m != c)
+                out.push_back(m);
         }
     }
     return out;
 }
 
-void map_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives, size_t max_replaced,
-                  std::u32string& buffer, std::vector<std::pair<std::string, uint32_t>>& out) {
+void map_variants(const std::u32string& word, const std::vector<std::u32string>& alternatives,
+                  size_t max_replaced, std::u32string& buffer,
+                  std::vector<std::pair<std::string, uint32_t>>& out) {
     buffer = word;
     variants_from(word, alternatives, 0, std::min<size_t>(max_replaced, 4), 0, 0, buffer, out);
 }
 
-uint32_t scan_distance(const std::u32string& a, const std::u32string& b, const std::vector<std::u32string>& map) {
+uint32_t scan_distance(const std::u32string& a, const std::u32string& b,
+                       const std::vector<std::u32string>& map) {
     size_t p = a.size(), w = b.size();
     std::vector<std::vector<uint32_t>> D(p + 1, std::vector<uint32_t>(w + 1));
-    for (size_t j = 0; j <= w; ++j) D[0][j] = static_cast<uint32_t>(2 * j);
+    for (size_t j = 0; j <= w; ++j)
+        D[0][j] = static_cast<uint32_t>(2 * j);
     for (size_t i = 1; i <= p; ++i) {
         D[i][0] = static_cast<uint32_t>(2 * i);
         bool within = false;
         for (size_t j = 1; j <= w; ++j) {
-            uint32_t sub = a[i - 1] == b[j - 1] ? 0 : (fold(a[i - 1], map) == fold(b[j - 1], map) ? 1 : 2);
+            uint32_t sub =
+                a[i - 1] == b[j - 1] ? 0 : (fold(a[i - 1], map) == fold(b[j - 1], map) ? 1 : 2);
             uint32_t v = std::min({D[i - 1][j] + 2, D[i][j - 1] + 2, D[i - 1][j - 1] + sub});
-            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) v = std::min(v, D[i - 2][j - 2] + 2);
+            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                v = std::min(v, D[i - 2][j - 2] + 2);
             D[i][j] = v;
             within = within || v <= 4;
         }
-        if (!within && w > 0) return 5;
+        if (!within && w > 0)
+            return 5;
     }
     return std::min<uint32_t>(D[p][w], 5);
 }
@@ -456,11 +518,11 @@ std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word
         false,
         {U"cčć", U"dđ", U"sš", U"zž"},
         U"aeiourntsjkvlmdpbgczčćšžđfh",
-        {"a", "ali", "i", "ili", "da", "do", "od", "na", "ne", "ni", "o", "po", "pod", "pri", "sa", "s", "se", "su",
-         "u", "uz", "za", "iz", "je", "će", "bi", "bih", "što", "koji", "koja", "koje", "kao", "kad", "dok", "bez",
-         "pred", "nad"},
-        {"a", "i", "u", "je", "su", "se", "ga", "mi", "ti", "mu", "ih", "im", "li", "bi", "na", "za", "od", "do",
-         "joj", "će", "ću", "bih"},
+        {"a",   "ali", "i",   "ili",  "da",   "do",   "od",  "na",  "ne",  "ni",  "o",    "po",
+         "pod", "pri", "sa",  "s",    "se",   "su",   "u",   "uz",  "za",  "iz",  "je",   "će",
+         "bi",  "bih", "što", "koji", "koja", "koje", "kao", "kad", "dok", "bez", "pred", "nad"},
+        {"a",  "i",  "u",  "je", "su", "se", "ga", "mi",  "ti", "mu", "ih",
+         "im", "li", "bi", "na", "za", "od", "do", "joj", "će", "ću", "bih"},
     };
     return cs::suggest::run(dict, word, limit, flavour);
 }
@@ -474,15 +536,18 @@ std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word
         false,
         {},
         U"aeiortnslcdupmghfbqvàèéìòóùz",
-        {"a", "e", "è", "di", "da", "in", "con", "su", "per", "tra", "fra", "che", "chi", "cui", "non", "si",
-         "ci", "vi", "ne", "più", "meno", "molto", "tanto", "come", "dove", "quando", "mai", "qui", "qua", "lì",
-         "là", "ogni", "altro", "tutto", "questo", "quello", "bene", "male", "anche", "ancora", "sempre", "già",
-         "poi", "ed", "od", "ad", "un", "uno", "una", "il", "lo", "la", "i", "gli", "le", "del", "al", "dal",
-         "nel", "sul", "col", "pel", "allo", "dello", "nello", "sullo", "della", "alla", "dalla", "nella",
-         "sulla", "degli", "agli", "dagli", "negli", "sugli", "delle", "alle", "dalle", "nelle", "sulle", "dei",
-         "ai", "dai", "nei", "sui", "coi", "dei"},
-        {"mi", "ti", "si", "ci", "vi", "ne", "lo", "la", "li", "le", "me", "te", "è", "gli", "lui", "lei", "noi",
-         "voi", "che", "loro", "cosa", "come", "dove"},
+        {"a",     "e",     "è",     "di",     "da",     "in",    "con",   "su",     "per",
+         "tra",   "fra",   "che",   "chi",    "cui",    "non",   "si",    "ci",     "vi",
+         "ne",    "più",   "meno",  "molto",  "tanto",  "come",  "dove",  "quando", "mai",
+         "qui",   "qua",   "lì",    "là",     "ogni",   "altro", "tutto", "questo", "quello",
+         "bene",  "male",  "anche", "ancora", "sempre", "già",   "poi",   "ed",     "od",
+         "ad",    "un",    "uno",   "una",    "il",     "lo",    "la",    "i",      "gli",
+         "le",    "del",   "al",    "dal",    "nel",    "sul",   "col",   "pel",    "allo",
+         "dello", "nello", "sullo", "della",  "alla",   "dalla", "nella", "sulla",  "degli",
+         "agli",  "dagli", "negli", "sugli",  "delle",  "alle",  "dalle", "nelle",  "sulle",
+         "dei",   "ai",    "dai",   "nei",    "sui",    "coi",   "dei"},
+        {"mi", "ti",  "si",  "ci",  "vi",  "ne",  "lo",  "la",   "li",   "le",   "me",  "te",
+         "è",  "gli", "lui", "lei", "noi", "voi", "che", "loro", "cosa", "come", "dove"},
     };
     return cs::suggest::run(dict, word, limit, flavour);
 }
@@ -504,7 +569,8 @@ std::vector<std::string> suggest(std::string_view word, size_t limit, ProofLang 
         }
         std::string form;
         if (!lower.empty() && !base.empty()) {
-            static constexpr std::pair<char, std::string_view> kAccents[] = {{'a', "á"}, {'e', "é"}, {'i', "í"}};
+            static constexpr std::pair<char, std::string_view> kAccents[] = {
+                {'a', "á"}, {'e', "é"}, {'i', "í"}};
             for (auto [plain, accented] : kAccents) {
                 if (base.back() == plain) {
                     form = base.substr(0, base.size() - 1) + std::string(accented) + suffix;
@@ -515,18 +581,23 @@ std::vector<std::string> suggest(std::string_view word, size_t limit, ProofLang 
         if (!form.empty() && uni::length(uni::to_lower(form)) <= 120) {
             bool ok = false;
             for (const std::string& inf : voseo::infinitives(form)) {
-                if (uni::length(inf) >= 4 && dict->check(inf, dict->forbidden)) ok = true;
+                if (uni::length(inf) >= 4 && dict->check(inf, dict->forbidden))
+                    ok = true;
             }
             if (ok) {
                 Casing c = casing(trimmed);
-                out.push_back(c == Casing::Title ? capitalize(form) : c == Casing::Upper ? uni::to_upper(form) : form);
+                out.push_back(c == Casing::Title   ? capitalize(form)
+                              : c == Casing::Upper ? uni::to_upper(form)
+                                                   : form);
             }
         }
     }
     for (std::string& s : cs::suggest::suggest_in(*dict, trimmed, limit)) {
-        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
+        if (std::find(out.begin(), out.end(), s) == out.end())
+            out.push_back(std::move(s));
     }
-    if (out.size() > limit) out.resize(limit);
+    if (out.size() > limit)
+        out.resize(limit);
     return out;
 }
 

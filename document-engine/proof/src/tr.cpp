@@ -14,22 +14,29 @@ namespace scribola_proof::tr {
 namespace {
 
 std::optional<uint16_t> flag_number(std::string_view s) {
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty() || s.size() > 5) return std::nullopt;
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty() || s.size() > 5)
+        return std::nullopt;
     uint32_t v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
         v = v * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (v > 65535) return std::nullopt;
+    if (v > 65535)
+        return std::nullopt;
     return static_cast<uint16_t>(v);
 }
 
 bool is_unsigned_number(std::string_view s) {
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
     for (char c : s) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     }
     return true;
 }
@@ -46,7 +53,8 @@ std::vector<std::string_view> fields(std::string_view line) {
         size_t start = i;
         while (i < line.size()) {
             size_t k = i;
-            if (uni::is_white_space(uni::next(line, k))) break;
+            if (uni::is_white_space(uni::next(line, k)))
+                break;
             i = k;
         }
         out.push_back(line.substr(start, i - start));
@@ -58,7 +66,8 @@ template <class F> void for_each_line(std::string_view text, F f) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         f(text.substr(start, end - start));
         start = end + 1;
     }
@@ -67,11 +76,13 @@ template <class F> void for_each_line(std::string_view text, F f) {
 // Reads a file whole as UTF-8 text; the error text describes what went wrong.
 core_base::Result<std::string, std::string> read_utf8(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return core_base::err(std::error_code(errno, std::generic_category()).message());
+    if (!in)
+        return core_base::err(std::error_code(errno, std::generic_category()).message());
     std::ostringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();
-    if (!uni::valid(text)) return core_base::err(std::string("stream did not contain valid UTF-8"));
+    if (!uni::valid(text))
+        return core_base::err(std::string("stream did not contain valid UTF-8"));
     return text;
 }
 
@@ -84,14 +95,16 @@ TrDict load() {
     auto found = hunspell::find({"tr_TR", "tr-TR", "tr"});
     if (!found) {
         hunspell::clear_load_error("tr_TR");
-        log::write(log::Level::Info, "scribola_proof::tr", "Turkish spelling: no Hunspell tr_TR dictionary installed");
+        log::write(log::Level::Info, "scribola_proof::tr",
+                   "Turkish spelling: no Hunspell tr_TR dictionary installed");
         return TrDict();
     }
     auto affix = read_utf8(found->first);
     auto words = read_utf8(found->second);
     if (!affix || !words) {
         std::string message = !affix ? affix.error() : words.error();
-        hunspell::record_load_error("tr_TR", hunspell::LoadError{"tr_TR", found->second.string(), message});
+        hunspell::record_load_error("tr_TR",
+                                    hunspell::LoadError{"tr_TR", found->second.string(), message});
         return TrDict();
     }
     TrDict d = TrDict::from_hunspell(*affix, *words);
@@ -100,23 +113,29 @@ TrDict load() {
 }
 
 std::string trim_word(std::string_view word) {
-    auto keep = [](char32_t c) { return uni::is_letter(c) || uni::is_digit(c) || c == '\'' || c == 0x2019; };
+    auto keep = [](char32_t c) {
+        return uni::is_letter(c) || uni::is_digit(c) || c == '\'' || c == 0x2019;
+    };
     size_t b = 0, e = word.size();
     while (b < e) {
         size_t j = b;
-        if (keep(uni::next(word, j))) break;
+        if (keep(uni::next(word, j)))
+            break;
         b = j;
     }
     while (e > b) {
         size_t j = e;
-        if (keep(uni::prev(word, j))) break;
+        if (keep(uni::prev(word, j)))
+            break;
         e = j;
     }
     std::string_view w = word.substr(b, e - b);
     auto apostrophe_at_start = [&] { return w.starts_with("'") || w.starts_with("\u2019"); };
     auto apostrophe_at_end = [&] { return w.ends_with("'") || w.ends_with("\u2019"); };
-    while (!w.empty() && apostrophe_at_start()) w.remove_prefix(w[0] == '\'' ? 1 : 3);
-    while (!w.empty() && apostrophe_at_end()) w.remove_suffix(w.back() == '\'' ? 1 : 3);
+    while (!w.empty() && apostrophe_at_start())
+        w.remove_prefix(w[0] == '\'' ? 1 : 3);
+    while (!w.empty() && apostrophe_at_end())
+        w.remove_suffix(w.back() == '\'' ? 1 : 3);
     return std::string(w);
 }
 
@@ -126,10 +145,13 @@ TrDict TrDict::from_hunspell(std::string_view affix_text, std::string_view word_
     TrDict d;
     for_each_line(affix_text, [&](std::string_view line) {
         std::vector<std::string_view> f = fields(line);
-        if (f.size() < 4 || f[0] != "SFX") return;
+        if (f.size() < 4 || f[0] != "SFX")
+            return;
         auto flag = flag_number(f[1]);
-        if (!flag) return;
-        if (f.size() == 4 && (f[2] == "Y" || f[2] == "N") && is_unsigned_number(f[3])) return;
+        if (!flag)
+            return;
+        if (f.size() == 4 && (f[2] == "Y" || f[2] == "N") && is_unsigned_number(f[3]))
+            return;
         TrSuffixRule r;
         r.strip = f[2] == "0" ? std::string() : std::string(f[2]);
         r.add = f[3] == "0" ? std::string() : std::string(f[3]);
@@ -147,8 +169,10 @@ TrDict TrDict::from_hunspell(std::string_view affix_text, std::string_view word_
         bool was_first = first;
         first = false;
         std::string_view line = uni::trim_white_view(raw);
-        if (was_first && is_unsigned_number(line)) return;
-        if (line.empty()) return;
+        if (was_first && is_unsigned_number(line))
+            return;
+        if (line.empty())
+            return;
         size_t slash = line.find('/');
         std::string stem(line.substr(0, slash));
         std::vector<uint16_t> flags;
@@ -157,8 +181,10 @@ TrDict TrDict::from_hunspell(std::string_view affix_text, std::string_view word_
             size_t start = 0;
             while (start <= rest.size()) {
                 size_t comma = rest.find(',', start);
-                if (comma == std::string_view::npos) comma = rest.size();
-                if (auto n = flag_number(rest.substr(start, comma - start))) flags.push_back(*n);
+                if (comma == std::string_view::npos)
+                    comma = rest.size();
+                if (auto n = flag_number(rest.substr(start, comma - start)))
+                    flags.push_back(*n);
                 start = comma + 1;
             }
         }
@@ -168,23 +194,29 @@ TrDict TrDict::from_hunspell(std::string_view affix_text, std::string_view word_
 }
 
 bool TrDict::contains(std::string_view word) const {
-    if (word.empty() || stems.empty()) return false;
-    if (stems.count(std::string(word))) return true;
+    if (word.empty() || stems.empty())
+        return false;
+    if (stems.count(std::string(word)))
+        return true;
     size_t n = uni::length(word);
     size_t m = std::min(n, max_add_chars);
     size_t cut = word.size();
     std::string candidate;
     for (size_t j = 0; j <= m; ++j) {
-        if (j > 0) uni::prev(word, cut);
+        if (j > 0)
+            uni::prev(word, cut);
         auto it = by_add.find(std::string(word.substr(cut)));
-        if (it == by_add.end()) continue;
+        if (it == by_add.end())
+            continue;
         for (auto [flag, index] : it->second) {
             auto r = rules.find(flag);
-            if (r == rules.end() || index >= r->second.size()) continue;
+            if (r == rules.end() || index >= r->second.size())
+                continue;
             candidate.assign(word.substr(0, cut));
             candidate += r->second[index].strip;
             auto s = stems.find(candidate);
-            if (s != stems.end() && std::find(s->second.begin(), s->second.end(), flag) != s->second.end()) {
+            if (s != stems.end() &&
+                std::find(s->second.begin(), s->second.end(), flag) != s->second.end()) {
                 return true;
             }
         }
@@ -192,36 +224,49 @@ bool TrDict::contains(std::string_view word) const {
     return false;
 }
 
-TrHandle dictionary() { return slot().get(load); }
-void reload_dictionary() { slot().reset(); }
+TrHandle dictionary() {
+    return slot().get(load);
+}
+void reload_dictionary() {
+    slot().reset();
+}
 
 bool is_correct_with(const TrDict& dict, std::string_view word) {
-    if (dict.empty()) return true;
+    if (dict.empty())
+        return true;
     std::string w = trim_word(word);
     std::u32string cs = uni::chars(w);
-    if (cs.size() <= 1) return true;
+    if (cs.size() <= 1)
+        return true;
     bool letter = false;
     for (char32_t c : cs) {
-        if (c >= '0' && c <= '9') return true;
+        if (c >= '0' && c <= '9')
+            return true;
         letter = letter || uni::is_letter(c);
     }
-    if (!letter) return true;
+    if (!letter)
+        return true;
     std::string tr_lower = suggest::turkish_to_lower(w);
-    if (is_user_word(tr_lower) || is_user_word(uni::to_lower(w))) return true;
-    if (dict.contains(w) || dict.contains(tr_lower)) return true;
+    if (is_user_word(tr_lower) || is_user_word(uni::to_lower(w)))
+        return true;
+    if (dict.contains(w) || dict.contains(tr_lower))
+        return true;
     size_t apostrophe = std::min(w.find('\''), w.find("\u2019"));
     if (apostrophe != std::string::npos) {
         std::string head = w.substr(0, apostrophe);
-        if (dict.contains(head) || dict.contains(suggest::turkish_to_lower(head))) return true;
+        if (dict.contains(head) || dict.contains(suggest::turkish_to_lower(head)))
+            return true;
     }
     if (w.find('-') != std::string::npos) {
         // Every non-empty part must pass on its own.
         size_t start = 0;
         while (start <= w.size()) {
             size_t h = w.find('-', start);
-            if (h == std::string::npos) h = w.size();
+            if (h == std::string::npos)
+                h = w.size();
             std::string part = w.substr(start, h - start);
-            if (!part.empty() && !is_correct_with(dict, part)) return false;
+            if (!part.empty() && !is_correct_with(dict, part))
+                return false;
             start = h + 1;
         }
         return true;

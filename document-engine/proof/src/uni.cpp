@@ -28,7 +28,8 @@ char32_t prev(std::string_view s, size_t& i) {
 std::u32string chars(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) out.push_back(next(s, i));
+    for (size_t i = 0; i < s.size();)
+        out.push_back(next(s, i));
     return out;
 }
 
@@ -53,18 +54,21 @@ void append(std::string& out, char32_t c) {
 std::string to_utf8(std::u32string_view cs) {
     std::string out;
     out.reserve(cs.size());
-    for (char32_t c : cs) append(out, c);
+    for (char32_t c : cs)
+        append(out, c);
     return out;
 }
 
 size_t length(std::string_view s) {
     size_t n = 0;
-    for (unsigned char b : s) n += (b & 0xC0) != 0x80;
+    for (unsigned char b : s)
+        n += (b & 0xC0) != 0x80;
     return n;
 }
 
 bool is_boundary(std::string_view s, size_t i) {
-    return i == 0 || i == s.size() || (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80);
+    return i == 0 || i == s.size() ||
+           (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80);
 }
 
 bool valid(std::string_view s) {
@@ -72,44 +76,63 @@ bool valid(std::string_view s) {
         UChar32 c;
         int32_t pos = static_cast<int32_t>(i);
         U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), pos, static_cast<int32_t>(s.size()), c);
-        if (c < 0) return false;
+        if (c < 0)
+            return false;
         i = static_cast<size_t>(pos);
     }
     return true;
 }
 
-bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
-bool is_numeric(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0; }
-bool is_alnum(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
+bool is_alphabetic(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+bool is_numeric(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+bool is_alnum(char32_t c) {
+    return is_alphabetic(c) || is_numeric(c);
+}
 bool is_white_space(char32_t c) {
-    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    if (c < 0x80)
+        return c == ' ' || (c >= 0x09 && c <= 0x0D);
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
-bool is_lowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
-bool is_uppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
-bool is_mark(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0; }
+bool is_lowercase(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+bool is_uppercase(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+bool is_mark(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
 
 bool is_letter(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     return c >= 0xAA && is_alphabetic(c);
 }
 bool is_digit(char32_t c) {
-    if (c < 0x80) return c >= '0' && c <= '9';
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
     return c >= 0xB2 && is_numeric(c);
 }
 bool is_lower_ch(char32_t c) {
-    if (c < 0x80) return c >= 'a' && c <= 'z';
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z';
     return c >= 0xAA && is_lowercase(c);
 }
 bool is_upper_ch(char32_t c) {
-    if (c < 0x80) return c >= 'A' && c <= 'Z';
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z';
     return c >= 0xC0 && is_uppercase(c);
 }
 
 namespace {
 bool all_ascii(std::string_view s) {
     for (unsigned char b : s) {
-        if (b >= 0x80) return false;
+        if (b >= 0x80)
+            return false;
     }
     return true;
 }
@@ -119,7 +142,8 @@ std::string to_lower(std::string_view s) {
     if (all_ascii(s)) {
         std::string out(s);
         for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
         }
         return out;
     }
@@ -134,7 +158,8 @@ std::string to_upper(std::string_view s) {
     if (all_ascii(s)) {
         std::string out(s);
         for (char& c : out) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
         }
         return out;
     }
@@ -146,21 +171,24 @@ std::string to_upper(std::string_view s) {
 }
 
 std::u32string lower_of(char32_t c) {
-    if (c < 0x80) return std::u32string(1, (c >= 'A' && c <= 'Z') ? c + 32 : c);
+    if (c < 0x80)
+        return std::u32string(1, (c >= 'A' && c <= 'Z') ? c + 32 : c);
     std::string s;
     append(s, c);
     return chars(to_lower(s));
 }
 
 std::u32string upper_of(char32_t c) {
-    if (c < 0x80) return std::u32string(1, (c >= 'a' && c <= 'z') ? c - 32 : c);
+    if (c < 0x80)
+        return std::u32string(1, (c >= 'a' && c <= 'z') ? c - 32 : c);
     std::string s;
     append(s, c);
     return chars(to_upper(s));
 }
 
 std::string capitalize(std::string_view s) {
-    if (s.empty()) return std::string();
+    if (s.empty())
+        return std::string();
     size_t i = 0;
     char32_t first = next(s, i);
     std::string out = to_utf8(upper_of(first));
@@ -169,16 +197,20 @@ std::string capitalize(std::string_view s) {
 }
 
 std::string nfc(std::string_view s) {
-    if (all_ascii(s)) return std::string(s);
+    if (all_ascii(s))
+        return std::string(s);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* norm = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return std::string(s);
+    if (U_FAILURE(status))
+        return std::string(s);
     icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    if (norm->isNormalized(u, status) && U_SUCCESS(status)) return std::string(s);
+    if (norm->isNormalized(u, status) && U_SUCCESS(status))
+        return std::string(s);
     status = U_ZERO_ERROR;
     icu::UnicodeString n = norm->normalize(u, status);
-    if (U_FAILURE(status)) return std::string(s);
+    if (U_FAILURE(status))
+        return std::string(s);
     std::string out;
     n.toUTF8String(out);
     return out;
@@ -188,18 +220,22 @@ std::string_view trim_white_view(std::string_view s) {
     size_t b = 0;
     while (b < s.size()) {
         size_t j = b;
-        if (!is_white_space(next(s, j))) break;
+        if (!is_white_space(next(s, j)))
+            break;
         b = j;
     }
     size_t e = s.size();
     while (e > b) {
         size_t j = e;
-        if (!is_white_space(prev(s, j))) break;
+        if (!is_white_space(prev(s, j)))
+            break;
         e = j;
     }
     return s.substr(b, e - b);
 }
 
-std::string trim_white(std::string_view s) { return std::string(trim_white_view(s)); }
+std::string trim_white(std::string_view s) {
+    return std::string(trim_white_view(s));
+}
 
 } // namespace scribola_proof::uni

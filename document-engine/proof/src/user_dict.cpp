@@ -37,14 +37,19 @@ WordSet& ignored() {
     return set;
 }
 
-std::string user_word_key(std::string_view word) { return uni::nfc(uni::to_lower(word)); }
+std::string user_word_key(std::string_view word) {
+    return uni::nfc(uni::to_lower(word));
+}
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
 
 // The valid user words of a file, in file order; unreadable files read as empty.
 std::vector<std::string> read_word_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     std::string bytes(kMaxFileBytes, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
@@ -52,12 +57,15 @@ std::vector<std::string> read_word_file(const std::filesystem::path& path) {
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
+        if (end == std::string::npos)
+            end = bytes.size();
         std::string_view line(bytes.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         // Invalid UTF-8 would decode to U+FFFD, which custom_word refuses.
         if (uni::valid(line)) {
-            if (auto w = custom_word(line)) lines.push_back(std::move(*w));
+            if (auto w = custom_word(line))
+                lines.push_back(std::move(*w));
         }
         start = end + 1;
     }
@@ -65,17 +73,22 @@ std::vector<std::string> read_word_file(const std::filesystem::path& path) {
 }
 
 // Merges file words into the added words; returns whether anything changed.
-bool merge_words(const std::vector<std::string>& lines, const std::unordered_set<std::string>& removed) {
+bool merge_words(const std::vector<std::string>& lines,
+                 const std::unordered_set<std::string>& removed) {
     WordSet& set = added();
     std::unique_lock lock(set.lock);
     bool changed = false;
     for (const std::string& w : lines) {
-        if (set.words.size() >= kMaxFileWords) break;
-        if (removed.count(w)) continue;
+        if (set.words.size() >= kMaxFileWords)
+            break;
+        if (removed.count(w))
+            continue;
         changed |= set.words.insert(w).second;
     }
-    for (const std::string& w : removed) changed |= set.words.erase(w) > 0;
-    if (changed) PROOF_GENERATION.fetch_add(1);
+    for (const std::string& w : removed)
+        changed |= set.words.erase(w) > 0;
+    if (changed)
+        PROOF_GENERATION.fetch_add(1);
     return changed;
 }
 
@@ -93,18 +106,23 @@ PendingFile& pending_file() {
 // Reads the named user-dictionary file once, at the first use of the word sets.
 void load_pending_file() {
     PendingFile& p = pending_file();
-    if (!p.pending.load(std::memory_order_acquire)) return;
+    if (!p.pending.load(std::memory_order_acquire))
+        return;
     std::optional<std::filesystem::path> path;
     {
         std::lock_guard guard(p.lock);
-        if (!p.pending.load()) return;
+        if (!p.pending.load())
+            return;
         path = p.path;
         p.pending.store(false, std::memory_order_release);
     }
-    if (path) merge_words(read_word_file(*path), {});
+    if (path)
+        merge_words(read_word_file(*path), {});
 }
 
-std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+std::error_code last_error() {
+    return std::error_code(errno, std::generic_category());
+}
 
 // Writes the contents to a new owner-only file (never through a link), synced to disk.
 std::error_code write_temp(const std::filesystem::path& temp, const std::string& contents) {
@@ -115,12 +133,14 @@ std::error_code write_temp(const std::filesystem::path& temp, const std::string&
         ::unlink(temp.c_str());
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
-    if (fd < 0) return last_error();
+    if (fd < 0)
+        return last_error();
     size_t done = 0;
     while (done < contents.size()) {
         ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             std::error_code ec = last_error();
             ::close(fd);
             return ec;
@@ -132,7 +152,8 @@ std::error_code write_temp(const std::filesystem::path& temp, const std::string&
         ::close(fd);
         return ec;
     }
-    if (::close(fd) != 0) return last_error();
+    if (::close(fd) != 0)
+        return last_error();
     return {};
 }
 
@@ -153,7 +174,8 @@ void add_word(std::string_view word) {
         std::unique_lock lock(added().lock);
         inserted = added().words.insert(std::move(key)).second;
     }
-    if (inserted) PROOF_GENERATION.fetch_add(1);
+    if (inserted)
+        PROOF_GENERATION.fetch_add(1);
 }
 
 void ignore_word(std::string_view word) {
@@ -163,7 +185,8 @@ void ignore_word(std::string_view word) {
         std::unique_lock lock(ignored().lock);
         inserted = ignored().words.insert(std::move(key)).second;
     }
-    if (inserted) PROOF_GENERATION.fetch_add(1);
+    if (inserted)
+        PROOF_GENERATION.fetch_add(1);
 }
 
 bool remove_word(std::string_view word) {
@@ -174,17 +197,21 @@ bool remove_word(std::string_view word) {
         std::unique_lock lock(added().lock);
         removed = added().words.erase(key) > 0;
     }
-    if (removed) PROOF_GENERATION.fetch_add(1);
+    if (removed)
+        PROOF_GENERATION.fetch_add(1);
     return removed;
 }
 
 std::optional<std::string> custom_word(std::string_view word) {
     std::string_view w = uni::trim_white_view(word);
-    if (w.empty()) return std::nullopt;
-    if (uni::length(w) > kMaxUserWordChars) return std::nullopt;
+    if (w.empty())
+        return std::nullopt;
+    if (uni::length(w) > kMaxUserWordChars)
+        return std::nullopt;
     for (size_t i = 0; i < w.size();) {
         char32_t c = uni::next(w, i);
-        if (uni::is_white_space(c) || is_control(c) || c == 0xFFFD) return std::nullopt;
+        if (uni::is_white_space(c) || is_control(c) || c == 0xFFFD)
+            return std::nullopt;
     }
     return user_word_key(w);
 }
@@ -205,17 +232,19 @@ bool is_user_word(std::string_view word) {
     std::string key = uni::nfc(word);
     {
         std::shared_lock lock(added().lock);
-        if (added().words.count(key)) return true;
+        if (added().words.count(key))
+            return true;
     }
     std::shared_lock lock(ignored().lock);
     return ignored().words.count(key) > 0;
 }
 
-core_base::Result<void, std::error_code> save_user_dictionary(const std::filesystem::path& path,
-                                                              const std::vector<std::string>& removed) {
+core_base::Result<void, std::error_code>
+save_user_dictionary(const std::filesystem::path& path, const std::vector<std::string>& removed) {
     load_pending_file();
     std::unordered_set<std::string> removed_keys;
-    for (const std::string& w : removed) removed_keys.insert(user_word_key(w));
+    for (const std::string& w : removed)
+        removed_keys.insert(user_word_key(w));
 
     merge_words(read_word_file(path), removed_keys);
 
@@ -229,16 +258,19 @@ core_base::Result<void, std::error_code> save_user_dictionary(const std::filesys
     if (!parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
-        if (ec) return core_base::err(ec);
+        if (ec)
+            return core_base::err(ec);
     }
     std::string name = path.filename().string();
-    if (name.empty()) name = "custom-dictionary.txt";
+    if (name.empty())
+        name = "custom-dictionary.txt";
     std::filesystem::path temp = parent / ("." + name + "." + std::to_string(::getpid()) + ".tmp");
 
     std::error_code ec = write_temp(temp, contents);
     if (!ec) {
         std::filesystem::path target = path.filename().empty() ? parent / name : path;
-        if (::rename(temp.c_str(), target.c_str()) != 0) ec = last_error();
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            ec = last_error();
     }
     if (ec) {
         ::unlink(temp.c_str());

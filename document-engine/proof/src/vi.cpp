@@ -12,7 +12,9 @@ bool is_vietnamese_char(char32_t c) {
            (c >= 0x1EA0 && c <= 0x1EF9);
 }
 
-bool is_combining_diacritic(char32_t c) { return c >= 0x300 && c <= 0x36F; }
+bool is_combining_diacritic(char32_t c) {
+    return c >= 0x300 && c <= 0x36F;
+}
 
 bool is_word_char(char32_t c) {
     if (c < 0x80) {
@@ -28,8 +30,10 @@ bool is_vietnamese_word(std::string_view word) {
     bool pair = false;
     for (size_t i = 0; i < word.size();) {
         char32_t c = uni::next(word, i);
-        if (is_vietnamese_char(c)) return true;
-        if (is_combining_diacritic(c) && is_combining_diacritic(previous)) pair = true;
+        if (is_vietnamese_char(c))
+            return true;
+        if (is_combining_diacritic(c) && is_combining_diacritic(previous))
+            pair = true;
         previous = c;
     }
     return pair;
@@ -42,15 +46,18 @@ bool looks_vietnamese(std::string_view text) {
     while (i < text.size()) {
         size_t start = i;
         char32_t c = uni::next(text, i);
-        if (!is_word_char(c)) continue;
+        if (!is_word_char(c))
+            continue;
         size_t end = i;
         while (end < text.size()) {
             size_t j = end;
-            if (!is_word_char(uni::next(text, j))) break;
+            if (!is_word_char(uni::next(text, j)))
+                break;
             end = j;
         }
         ++words;
-        if (is_vietnamese_word(text.substr(start, end - start))) ++vietnamese;
+        if (is_vietnamese_word(text.substr(start, end - start)))
+            ++vietnamese;
         i = end;
     }
     return vietnamese >= 1 && (vietnamese >= 2 || words <= 3) && 6 * vietnamese >= words;

@@ -12,24 +12,36 @@ namespace scribola_proof {
 namespace {
 
 constexpr std::string_view kFunctionWords =
-    "a an the and or but if of to in on at by for with from as is am are was were be been being it its we us "
-    "our you your he him his she her they them their i me my mine this that these those there here what which "
-    "who whom whose when where why how all any both each few more most other some such no nor not only own same "
-    "so than too very can will just should now do does did done has have had having may might must shall would "
-    "could up down out over under again further then once off into onto upon about above below between through "
-    "during before after until while because per via vs etc ok yes yeah oh ah hi hey bye one two three four "
-    "five six seven eight nine ten first last next new old get got go goes went gone see saw seen say said make "
-    "made take took come came give gave know knew think thought look want need use used find found tell told ask "
-    "asked feel felt try left keep let put mean set run show turn move live play pay hear hold bring begin seem "
+    "a an the and or but if of to in on at by for with from as is am are was were be been being it "
+    "its we us "
+    "our you your he him his she her they them their i me my mine this that these those there here "
+    "what which "
+    "who whom whose when where why how all any both each few more most other some such no nor not "
+    "only own same "
+    "so than too very can will just should now do does did done has have had having may might must "
+    "shall would "
+    "could up down out over under again further then once off into onto upon about above below "
+    "between through "
+    "during before after until while because per via vs etc ok yes yeah oh ah hi hey bye one two "
+    "three four "
+    "five six seven eight nine ten first last next new old get got go goes went gone see saw seen "
+    "say said make "
+    "made take took come came give gave know knew think thought look want need use used find found "
+    "tell told ask "
+    "asked feel felt try left keep let put mean set run show turn move live play pay hear hold "
+    "bring begin seem "
     "help talk start";
 
 bool is_function_word(std::string_view w) {
-    if (w.empty() || w.find(' ') != std::string_view::npos) return false;
+    if (w.empty() || w.find(' ') != std::string_view::npos)
+        return false;
     size_t pos = 0;
     while (pos < kFunctionWords.size()) {
         size_t end = kFunctionWords.find(' ', pos);
-        if (end == std::string_view::npos) end = kFunctionWords.size();
-        if (kFunctionWords.substr(pos, end - pos) == w) return true;
+        if (end == std::string_view::npos)
+            end = kFunctionWords.size();
+        if (kFunctionWords.substr(pos, end - pos) == w)
+            return true;
         pos = end + 1;
     }
     return false;
@@ -57,12 +69,15 @@ constexpr std::array<SuffixRow, 13> kSuffixes = {{
     {"ness", {"", ""}, 1},
 }};
 
-constexpr std::array<std::string_view, 8> kPrefixes = {"un", "re", "co", "non", "pre", "mis", "over", "under"};
-constexpr std::array<std::string_view, 7> kParticles = {"kah", "lah", "nya", "pun", "ku", "mu", "se"};
+constexpr std::array<std::string_view, 8> kPrefixes = {"un",  "re",  "co",   "non",
+                                                       "pre", "mis", "over", "under"};
+constexpr std::array<std::string_view, 7> kParticles = {"kah", "lah", "nya", "pun",
+                                                        "ku",  "mu",  "se"};
 
 bool has_lower(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        if (uni::is_lower_ch(uni::next(s, i))) return true;
+        if (uni::is_lower_ch(uni::next(s, i)))
+            return true;
     }
     return false;
 }
@@ -74,7 +89,8 @@ bool dict_or_user(const AffixDict& d, std::string_view part) {
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
     }
     return out;
 }
@@ -83,23 +99,30 @@ std::string ascii_lower(std::string_view s) {
 
 bool is_english_word(std::string_view word) {
     dict::english();
-    if (dict::english_listed(word)) return true;
-    if (is_function_word(word)) return true;
-    if (is_user_word(word)) return true;
+    if (dict::english_listed(word))
+        return true;
+    if (is_function_word(word))
+        return true;
+    if (is_user_word(word))
+        return true;
     for (const SuffixRow& row : kSuffixes) {
-        if (word.size() < row.ending.size() + 2 || !word.ends_with(row.ending)) continue;
+        if (word.size() < row.ending.size() + 2 || !word.ends_with(row.ending))
+            continue;
         std::string_view stem = word.substr(0, word.size() - row.ending.size());
         for (size_t i = 0; i < row.count; ++i) {
-            if (dict::english_listed(std::string(stem) + std::string(row.replacements[i]))) return true;
+            if (dict::english_listed(std::string(stem) + std::string(row.replacements[i])))
+                return true;
         }
-        bool doubling = row.ending == "ed" || row.ending == "er" || row.ending == "ing" || row.ending == "est";
+        bool doubling =
+            row.ending == "ed" || row.ending == "er" || row.ending == "ing" || row.ending == "est";
         if (doubling && stem.size() >= 3 && stem[stem.size() - 1] == stem[stem.size() - 2] &&
             dict::english_listed(stem.substr(0, stem.size() - 1))) {
             return true;
         }
     }
     for (std::string_view p : kPrefixes) {
-        if (word.starts_with(p) && word.size() >= p.size() + 3 && dict::english_listed(word.substr(p.size()))) {
+        if (word.starts_with(p) && word.size() >= p.size() + 3 &&
+            dict::english_listed(word.substr(p.size()))) {
             return true;
         }
     }
@@ -107,11 +130,13 @@ bool is_english_word(std::string_view word) {
 }
 
 std::string match_case(std::string_view typed, std::string_view suggestion) {
-    if (!has_lower(typed) && uni::length(typed) >= 2) return uni::to_upper(suggestion);
+    if (!has_lower(typed) && uni::length(typed) >= 2)
+        return uni::to_upper(suggestion);
     if (!typed.empty()) {
         size_t i = 0;
         char32_t first = uni::next(typed, i);
-        if ((first >= 'A' && first <= 'Z') || uni::is_uppercase(first)) return uni::capitalize(suggestion);
+        if ((first >= 'A' && first <= 'Z') || uni::is_uppercase(first))
+            return uni::capitalize(suggestion);
     }
     return std::string(suggestion);
 }
@@ -131,30 +156,39 @@ std::vector<std::string> split_at_hyphens(std::string_view word) {
     return parts;
 }
 
-bool spanish_part_fails(const std::vector<std::string>& parts, const AffixDict& dict, ProofLang lang) {
+bool spanish_part_fails(const std::vector<std::string>& parts, const AffixDict& dict,
+                        ProofLang lang) {
     for (const std::string& p : parts) {
-        if (uni::length(p) >= 2 && !es::is_correct_with(dict, p, lang)) return true;
+        if (uni::length(p) >= 2 && !es::is_correct_with(dict, p, lang))
+            return true;
     }
     return false;
 }
 
 bool italian_part_fails(const std::vector<std::string>& parts, const AffixDict& dict) {
     for (const std::string& p : parts) {
-        if (uni::length(p) >= 2 && !dict_or_user(dict, p)) return true;
+        if (uni::length(p) >= 2 && !dict_or_user(dict, p))
+            return true;
     }
     return false;
 }
 
-bool indonesian_part_fails(const std::vector<std::string>& parts, const AffixDict& dict, bool ignore_uppercase) {
+bool indonesian_part_fails(const std::vector<std::string>& parts, const AffixDict& dict,
+                           bool ignore_uppercase) {
     for (const std::string& p : parts) {
         size_t n = uni::length(p);
-        if (n < 2) continue;
+        if (n < 2)
+            continue;
         std::string folded = ascii_lower(p);
         bool particle = false;
-        for (std::string_view k : kParticles) particle = particle || folded == k;
-        if (particle) continue;
-        if (ignore_uppercase && !has_lower(p) && n < 7) continue;
-        if (!dict_or_user(dict, p)) return true;
+        for (std::string_view k : kParticles)
+            particle = particle || folded == k;
+        if (particle)
+            continue;
+        if (ignore_uppercase && !has_lower(p) && n < 7)
+            continue;
+        if (!dict_or_user(dict, p))
+            return true;
     }
     return false;
 }

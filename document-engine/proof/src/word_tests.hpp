@@ -15,8 +15,10 @@ std::string match_case(std::string_view typed, std::string_view suggestion);
 std::vector<std::string> split_at_hyphens(std::string_view word);
 
 // Hyphenated-part tests: true when some part is misspelled.
-bool spanish_part_fails(const std::vector<std::string>& parts, const AffixDict& dict, ProofLang lang);
+bool spanish_part_fails(const std::vector<std::string>& parts, const AffixDict& dict,
+                        ProofLang lang);
 bool italian_part_fails(const std::vector<std::string>& parts, const AffixDict& dict);
-bool indonesian_part_fails(const std::vector<std::string>& parts, const AffixDict& dict, bool ignore_uppercase);
+bool indonesian_part_fails(const std::vector<std::string>& parts, const AffixDict& dict,
+                           bool ignore_uppercase);
 
 } // namespace scribola_proof

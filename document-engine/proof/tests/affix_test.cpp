@@ -35,8 +35,10 @@ TEST(AffixReaderTest, RefusesUnsupportedDirectives) {
         {"SFX A 0 s [ab\n", "line 1: unclosed `[` in condition `[ab`"},
         {"SFX A 0 s a]\n", "line 1: stray `]` in condition `a]`"},
     };
-    for (const Case& c : cases) EXPECT_EQ(build_error(c.aff), c.want) << c.aff;
-    for (const char* ok : {"FLAG UTF-8\nWORDCHARS abc\nLANG cs\nFOO bar\nSET UTF-8\n", "SFX A\u00a0Y 1\n"}) {
+    for (const Case& c : cases)
+        EXPECT_EQ(build_error(c.aff), c.want) << c.aff;
+    for (const char* ok :
+         {"FLAG UTF-8\nWORDCHARS abc\nLANG cs\nFOO bar\nSET UTF-8\n", "SFX A\u00a0Y 1\n"}) {
         EXPECT_EQ(build_error(ok), "<built>") << ok;
     }
 }
@@ -47,17 +49,19 @@ TEST(AffixReaderTest, FlagLimits) {
         std::string flag;
         flag += static_cast<char>(0xC4);
         flag += static_cast<char>(0x80 + (i % 64));
-        dic += "w" + std::to_string(i) + "/" + (i < 64 ? std::string(1, static_cast<char>('!' + i)) : flag) + "\n";
+        dic += "w" + std::to_string(i) + "/" +
+               (i < 64 ? std::string(1, static_cast<char>('!' + i)) : flag) + "\n";
     }
     // 64 ASCII flags and 64 distinct two-byte flags, plus one repeat each way.
     EXPECT_EQ(build_error("", dic + "x/\xC4\xBF\n"), "<built>");
-    EXPECT_EQ(build_error("", dic + "x/\xC5\x80\n"), "129 distinct flags; at most 128 are supported");
+    EXPECT_EQ(build_error("", dic + "x/\xC5\x80\n"),
+              "129 distinct flags; at most 128 are supported");
 }
 
 TEST(AffixReaderTest, WordFile) {
     std::string long_word(121, 'a');
-    AffixDict d = make("", "12345\n12345\nkm\\/h\nA/xy\nA/z\n" + long_word + "\n" + long_word.substr(1) +
-                               "\nword\tpo:noun\n");
+    AffixDict d = make("", "12345\n12345\nkm\\/h\nA/xy\nA/z\n" + long_word + "\n" +
+                               long_word.substr(1) + "\nword\tpo:noun\n");
     EXPECT_TRUE(d.check_exact("12345", 0)); // only the first line is the count
     EXPECT_FALSE(d.check_exact("km/h", 0));
     EXPECT_FALSE(d.check_exact(long_word, 0));
@@ -70,11 +74,10 @@ TEST(AffixReaderTest, WordFile) {
 }
 
 TEST(AffixReaderTest, ConditionsAndCrossProducts) {
-    std::string aff =
-        "PFX U Y 1\nPFX U 0 un .\n"
-        "SFX S Y 1\nSFX S 0 s\n"
-        "SFX N N 1\nSFX N 0 ness .\n"
-        "SFX Y Y 2\nSFX Y y ies [^aeiou]y\nSFX Y 0 s [aeiou]y\n";
+    std::string aff = "PFX U Y 1\nPFX U 0 un .\n"
+                      "SFX S Y 1\nSFX S 0 s\n"
+                      "SFX N N 1\nSFX N 0 ness .\n"
+                      "SFX Y Y 2\nSFX Y y ies [^aeiou]y\nSFX Y 0 s [aeiou]y\n";
     AffixDict d = make(aff, "do/US\ncity/Y\nday/Y\ny/Y\n");
     EXPECT_TRUE(d.check_exact("undos", 0));
     EXPECT_TRUE(d.check_exact("undo", 0));
@@ -83,7 +86,7 @@ TEST(AffixReaderTest, ConditionsAndCrossProducts) {
     EXPECT_TRUE(d.check_exact("days", 0));
     EXPECT_FALSE(d.check_exact("daies", 0));
     EXPECT_FALSE(d.check_exact("ies", 0)); // the base "y" is too short for the condition
-    EXPECT_FALSE(d.suffixes[1].cross); // the header of N said no
+    EXPECT_FALSE(d.suffixes[1].cross);     // the header of N said no
 
     AffixDict no_cross = make("PFX U N 1\nPFX U 0 un .\nSFX S Y 1\nSFX S 0 s\n", "do/US\n");
     EXPECT_FALSE(no_cross.check_exact("undos", 0));
@@ -110,17 +113,19 @@ TEST(AffixReaderTest, CaseAndForbiddenWords) {
     struct Case {
         const char* word;
         bool known;
-    } cases[] = {{"paris", true},  {"Paris", true},   {"PARIS", true},   {"pARIS", false},
-                 {"London", true}, {"LONDON", true},  {"london", false}, {"bad", false},
-                 {"rude", true}};
-    for (const Case& c : cases) EXPECT_EQ(d.check(c.word, d.forbidden), c.known) << c.word;
+    } cases[] = {{"paris", true},   {"Paris", true},  {"PARIS", true},
+                 {"pARIS", false},  {"London", true}, {"LONDON", true},
+                 {"london", false}, {"bad", false},   {"rude", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(d.check(c.word, d.forbidden), c.known) << c.word;
     EXPECT_FALSE(d.check("rude", d.forbidden | d.nosuggest));
     EXPECT_TRUE(d.check("bad", 0));
     EXPECT_TRUE(d.forms("bad").empty());
 }
 
 TEST(AffixReaderTest, SuggestionData) {
-    AffixDict d = make("TRY abcab\nKEY qwe|asd\nMAP 2\nMAP aá\nMAP (ch)c\nMAP eé\nREP 1\nREP f ph\nREP x\n", "");
+    AffixDict d = make(
+        "TRY abcab\nKEY qwe|asd\nMAP 2\nMAP aá\nMAP (ch)c\nMAP eé\nREP 1\nREP f ph\nREP x\n", "");
     EXPECT_EQ(d.try_chars, "abc");
     EXPECT_EQ(d.key, "qwe|asd");
     EXPECT_EQ(d.map, (std::vector<std::u32string>{U"aá", U"eé"}));
@@ -132,7 +137,8 @@ TEST(AffixReaderTest, StemsWithPrefix) {
     auto collect = [&](std::string_view prefix) {
         std::vector<std::string> out;
         StemsWithPrefix it = d.stems_with_prefix(prefix);
-        while (auto s = it.next()) out.emplace_back(*s);
+        while (auto s = it.next())
+            out.emplace_back(*s);
         return out;
     };
     EXPECT_EQ(collect(""), (std::vector<std::string>{"kocka", "pa", "pes", "pesek"}));
@@ -149,10 +155,11 @@ TEST(AffixReaderTest, Casing) {
     struct Case {
         const char* word;
         Casing want;
-    } cases[] = {{"", Casing::Lower}, {"abc", Casing::Lower},  {"Abc", Casing::Title}, {"A", Casing::Title},
-                 {"1A", Casing::Upper}, {"ABC", Casing::Upper}, {"aBc", Casing::Mixed}, {"ŽLUŤ", Casing::Upper},
-                 {"ÉcoLe", Casing::Mixed}};
-    for (const Case& c : cases) EXPECT_EQ(casing(c.word), c.want) << c.word;
+    } cases[] = {{"", Casing::Lower},    {"abc", Casing::Lower},  {"Abc", Casing::Title},
+                 {"A", Casing::Title},   {"1A", Casing::Upper},   {"ABC", Casing::Upper},
+                 {"aBc", Casing::Mixed}, {"ŽLUŤ", Casing::Upper}, {"ÉcoLe", Casing::Mixed}};
+    for (const Case& c : cases)
+        EXPECT_EQ(casing(c.word), c.want) << c.word;
     EXPECT_EQ(capitalize("ßa"), "SSa");
     EXPECT_EQ(capitalize(""), "");
 }
@@ -172,10 +179,12 @@ TEST(AffixReaderTest, ParseCondition) {
 
 TEST(AffixReaderTest, CompileMasks) {
     std::vector<char32_t> alphabet;
-    for (char32_t c = 0x100; c < 0x180; ++c) alphabet.push_back(c);
+    for (char32_t c = 0x100; c < 0x180; ++c)
+        alphabet.push_back(c);
     AffixEntry e;
     e.flag = alphabet[63];
-    e.continuation = "\xC5\x80" "Z"; // index 64, and a letter outside the alphabet
+    e.continuation = "\xC5\x80"
+                     "Z"; // index 64, and a letter outside the alphabet
     auto a = Affix::compile(e, alphabet);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->flag_bit, FlagMask{1} << 63);

@@ -23,10 +23,13 @@ std::string deflate_raw(const std::string& in) {
     return out;
 }
 
-std::string entry(int shared, const std::string& tail) { return std::string(1, static_cast<char>(shared)) + tail + "\n"; }
+std::string entry(int shared, const std::string& tail) {
+    return std::string(1, static_cast<char>(shared)) + tail + "\n";
+}
 
 TEST(EnglishListTest, ReadsFrontCodedEntries) {
-    std::string data = "LMHYPH1\n" + entry(0, "aard-vark") + entry(5, "vark-er") + entry(0, "b\xc3\xa9-b\xc3\xa9");
+    std::string data =
+        "LMHYPH1\n" + entry(0, "aard-vark") + entry(5, "vark-er") + entry(0, "b\xc3\xa9-b\xc3\xa9");
     auto d = Dictionary::from_bytes(deflate_raw(data));
     ASSERT_TRUE(d) << d.error();
     ASSERT_EQ(d->size(), 3u);
@@ -48,7 +51,8 @@ TEST(EnglishListTest, ReportsMalformedData) {
         const char* want;
     } cases[] = {
         {"LMHYPH1\n" + entry(3, "abc"), "hyphenation dictionary: bad prefix"},
-        {"LMHYPH1\n" + entry(0, "abc") + std::string(1, '\0') + "def", "hyphenation dictionary: truncated"},
+        {"LMHYPH1\n" + entry(0, "abc") + std::string(1, '\0') + "def",
+         "hyphenation dictionary: truncated"},
         {"LMHYPH1\n" + entry(0, "abc") + std::string(1, '\0'), "hyphenation dictionary: truncated"},
         {"LMHYPH2\n", "hyphenation dictionary: bad header"},
         {"LMHY", "hyphenation dictionary: bad header"},
@@ -68,7 +72,8 @@ TEST(EnglishListTest, ReportsMalformedData) {
 }
 
 TEST(EnglishListTest, ParseHyphenated) {
-    EXPECT_EQ(dict::parse_hyphenated("-ab-c-"), std::make_pair(std::string("abc"), uint64_t{1} << 2));
+    EXPECT_EQ(dict::parse_hyphenated("-ab-c-"),
+              std::make_pair(std::string("abc"), uint64_t{1} << 2));
     EXPECT_EQ(dict::parse_hyphenated("a--b"), dict::parse_hyphenated("a-b"));
     std::string long_word(70, 'x');
     long_word.insert(65, "-");
@@ -78,7 +83,8 @@ TEST(EnglishListTest, ParseHyphenated) {
 TEST(EnglishListTest, BuiltInListIsSortedAndKnowsCommonWords) {
     const Dictionary& d = dict::english();
     ASSERT_GT(d.size(), 50000u);
-    for (size_t i = 1; i < d.size(); ++i) ASSERT_LT(d.word(i - 1), d.word(i)) << i;
+    for (size_t i = 1; i < d.size(); ++i)
+        ASSERT_LT(d.word(i - 1), d.word(i)) << i;
     auto aardvark = d.find("aardvark");
     ASSERT_TRUE(aardvark);
     EXPECT_NE(d.masks[*aardvark], 0u);
@@ -90,20 +96,19 @@ TEST(EnglishListTest, BuiltInListIsSortedAndKnowsCommonWords) {
 }
 
 TEST(VariantsTest, ReaderSkipsMalformedLines) {
-    std::string text =
-        "# comment\n"
-        "   # indented comment\n"
-        "   \n"
-        "ubb color colour\r\n"
-        "ubb color colour # trailing comment\n"
-        "UBB honor honour\n"
-        "ub honor honour\n"
-        "ubbb honor honour\n"
-        "ubx honor honour\n"
-        "ubb Honor honour\n"
-        "ubb hon-or honour\n"
-        "ubb same same\n"
-        "u*b cozy cosy";
+    std::string text = "# comment\n"
+                       "   # indented comment\n"
+                       "   \n"
+                       "ubb color colour\r\n"
+                       "ubb color colour # trailing comment\n"
+                       "UBB honor honour\n"
+                       "ub honor honour\n"
+                       "ubbb honor honour\n"
+                       "ubx honor honour\n"
+                       "ubb Honor honour\n"
+                       "ubb hon-or honour\n"
+                       "ubb same same\n"
+                       "u*b cozy cosy";
     auto v = en_variants::read_variants(text);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0].american, "color");
@@ -128,17 +133,18 @@ TEST(VariantsTest, DialectTables) {
         ProofLang lang;
         bool foreign;
     } cases[] = {
-        {"color", ProofLang::EnGb, true},    {"colors", ProofLang::EnGb, true},
-        {"colorful", ProofLang::EnGb, true}, {"center", ProofLang::EnGb, true},
-        {"organize", ProofLang::EnGb, false}, {"colour", ProofLang::EnUs, true},
-        {"organise", ProofLang::EnUs, true}, {"analyses", ProofLang::EnUs, false},
-        {"colour", ProofLang::EnCa, false},  {"centre", ProofLang::EnCa, false},
-        {"color", ProofLang::EnCa, true},    {"organise", ProofLang::EnCa, true},
-        {"analyse", ProofLang::EnCa, false}, {"analyze", ProofLang::EnCa, false},
-        {"organisations", ProofLang::EnUs, true}, {"colour", ProofLang::Cs, false},
+        {"color", ProofLang::EnGb, true},           {"colors", ProofLang::EnGb, true},
+        {"colorful", ProofLang::EnGb, true},        {"center", ProofLang::EnGb, true},
+        {"organize", ProofLang::EnGb, false},       {"colour", ProofLang::EnUs, true},
+        {"organise", ProofLang::EnUs, true},        {"analyses", ProofLang::EnUs, false},
+        {"colour", ProofLang::EnCa, false},         {"centre", ProofLang::EnCa, false},
+        {"color", ProofLang::EnCa, true},           {"organise", ProofLang::EnCa, true},
+        {"analyse", ProofLang::EnCa, false},        {"analyze", ProofLang::EnCa, false},
+        {"organisations", ProofLang::EnUs, true},   {"colour", ProofLang::Cs, false},
         {"neighbourhood's", ProofLang::EnUs, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_foreign(c.word, c.lang), c.foreign) << c.word << " " << int(c.lang);
+    for (const Case& c : cases)
+        EXPECT_EQ(is_foreign(c.word, c.lang), c.foreign) << c.word << " " << int(c.lang);
     EXPECT_EQ(en_variants::preferred("color's", ProofLang::EnGb), "colour's");
     EXPECT_EQ(en_variants::preferred("colour", ProofLang::EnGb), std::nullopt);
     EXPECT_FALSE(is_foreign("'s", ProofLang::EnUs));
@@ -150,12 +156,20 @@ TEST(VariantsTest, Inflect) {
         const char* suffix;
         const char* want;
     } cases[] = {
-        {"colour", "ful", "colourful"}, {"organise", "ation", "organisation"}, {"cosy", "ness", "cosiness"},
-        {"centre", "ed", "centred"},    {"cosy", "s", "cosies"},              {"day", "s", "days"},
-        {"box", "s", "boxes"},          {"church", "s", "churches"},          {"play", "er", "player"},
-        {"cosy", "ing", "cosying"},     {"y", "s", "ies"},
+        {"colour", "ful", "colourful"},
+        {"organise", "ation", "organisation"},
+        {"cosy", "ness", "cosiness"},
+        {"centre", "ed", "centred"},
+        {"cosy", "s", "cosies"},
+        {"day", "s", "days"},
+        {"box", "s", "boxes"},
+        {"church", "s", "churches"},
+        {"play", "er", "player"},
+        {"cosy", "ing", "cosying"},
+        {"y", "s", "ies"},
     };
-    for (const Case& c : cases) EXPECT_EQ(en_variants::inflect(c.word, c.suffix), c.want) << c.word << c.suffix;
+    for (const Case& c : cases)
+        EXPECT_EQ(en_variants::inflect(c.word, c.suffix), c.want) << c.word << c.suffix;
 }
 
 } // namespace

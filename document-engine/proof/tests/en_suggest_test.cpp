@@ -6,7 +6,9 @@ namespace scribola_proof {
 namespace {
 
 using V = std::vector<std::string>;
-bool has(const V& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool has(const V& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 TEST(EnglishSuggestTest, Limits) {
     EXPECT_TRUE(suggest("", 5).empty());
@@ -21,9 +23,11 @@ TEST(EnglishSuggestTest, RankingAndCase) {
     EXPECT_EQ(teh.front(), "Tea"); // distance 1, same first letter, same length, then byte order
     V house = suggest("hous", 40);
     EXPECT_TRUE(has(house, "house"));
-    EXPECT_EQ(house.front(), "hobs"); // a substitution keeps the length; the insertion of house does not
+    EXPECT_EQ(house.front(),
+              "hobs"); // a substitution keeps the length; the insertion of house does not
     for (const std::string& s : suggest("HOUS", 5)) {
-        for (char c : s) EXPECT_FALSE(c >= 'a' && c <= 'z') << s;
+        for (char c : s)
+            EXPECT_FALSE(c >= 'a' && c <= 'z') << s;
     }
 }
 

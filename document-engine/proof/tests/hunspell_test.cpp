@@ -16,7 +16,8 @@ struct EnvVar {
     std::string name;
     std::optional<std::string> old;
     EnvVar(const char* n, const char* value) : name(n) {
-        if (const char* v = std::getenv(n)) old = v;
+        if (const char* v = std::getenv(n))
+            old = v;
         if (value) {
             ::setenv(n, value, 1);
         } else {
@@ -32,7 +33,8 @@ struct EnvVar {
     }
 };
 
-void install(const fs::path& dir, const std::string& tag, const std::string& aff = "", const std::string& dic = "") {
+void install(const fs::path& dir, const std::string& tag, const std::string& aff = "",
+             const std::string& dic = "") {
     fs::create_directories(dir);
     write_file(dir / (tag + ".aff"), aff);
     write_file(dir / (tag + ".dic"), dic);
@@ -111,7 +113,8 @@ TEST(HunspellFilesTest, LoadErrorsAreRecordedAndCleared) {
     install(user.path, "it_IT", "FLAG long\n", "1\nparola\n");
     std::vector<std::string> messages;
     log::set_sink([&](log::Level level, std::string_view target, std::string_view message) {
-        if (level == log::Level::Warning) messages.push_back(std::string(target) + " " + std::string(message));
+        if (level == log::Level::Warning)
+            messages.push_back(std::string(target) + " " + std::string(message));
     });
     set_dictionary_dir(user.path);
     it::reload_dictionary();
@@ -119,11 +122,12 @@ TEST(HunspellFilesTest, LoadErrorsAreRecordedAndCleared) {
     EXPECT_EQ(broken->stem_count(), 0u);
     auto errors = load_errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], (LoadError{"it_IT", (user.path / "it_IT.dic").string(),
-                                    "line 1: FLAG long is not supported (one-character flags only)"}));
+    EXPECT_EQ(errors[0],
+              (LoadError{"it_IT", (user.path / "it_IT.dic").string(),
+                         "line 1: FLAG long is not supported (one-character flags only)"}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0],
-              "scribola_proof::it Italian spelling: line 1: FLAG long is not supported (one-character flags only)");
+    EXPECT_EQ(messages[0], "scribola_proof::it Italian spelling: line 1: FLAG long is not "
+                           "supported (one-character flags only)");
     EXPECT_EQ(it::dictionary(), broken); // cached until a reload
 
     install(user.path, "it_IT", "SFX S Y 1\nSFX S 0 e .\n", "1\nparol/S\n");
@@ -160,7 +164,8 @@ TEST(HunspellFilesTest, InstalledDictionariesLoadOrNameTheRefusedDirective) {
     };
     for (const Case& c : cases) {
         auto pair = find({c.tag});
-        if (!pair) continue;
+        if (!pair)
+            continue;
         std::string aff_bytes = read_limited(pair->first).value();
         std::string dic_bytes = c.refusal ? std::string() : std::string("1\nx\n");
         auto texts = decode(aff_bytes, dic_bytes);

@@ -15,19 +15,42 @@ TEST(ProofLangTest, FromTagMapsTagsToLanguages) {
         const char* tag;
         ProofLang want;
     } cases[] = {
-        {"", ProofLang::EnUs},          {"   ", ProofLang::EnUs},        {"fr", ProofLang::Unsupported},
-        {"fr-CA", ProofLang::Unsupported}, {"e", ProofLang::Unsupported}, {"engl", ProofLang::Unsupported},
-        {"english", ProofLang::Unsupported}, {"EN_gb", ProofLang::EnGb}, {"en-GB-oxendict", ProofLang::EnGb},
-        {"en-Latn-CA", ProofLang::EnCa}, {"en-x-ca", ProofLang::EnUs},    {"en_AU", ProofLang::EnGb},
-        {"en-150", ProofLang::EnGb},     {"en-US", ProofLang::EnUs},      {"en-PH", ProofLang::EnUs},
-        {"en_GB.UTF-8", ProofLang::EnGb}, {"es", ProofLang::Es},          {"es-ES", ProofLang::Es},
-        {"es_MX", ProofLang::EsMx},      {"es-419", ProofLang::Es419},    {"es_CL", ProofLang::Es419},
-        {"spa-US", ProofLang::Es419},    {"es-UY", ProofLang::EsUy},      {"es-AR", ProofLang::Es419},
-        {"in", ProofLang::Id},           {"ind", ProofLang::Id},          {"cze", ProofLang::Cs},
-        {"ces", ProofLang::Cs},          {"cs-CZ", ProofLang::Cs},        {"ger", ProofLang::De},
-        {"deu", ProofLang::De},          {" pt_BR ", ProofLang::Pt},      {"tur", ProofLang::Tr},
+        {"", ProofLang::EnUs},
+        {"   ", ProofLang::EnUs},
+        {"fr", ProofLang::Unsupported},
+        {"fr-CA", ProofLang::Unsupported},
+        {"e", ProofLang::Unsupported},
+        {"engl", ProofLang::Unsupported},
+        {"english", ProofLang::Unsupported},
+        {"EN_gb", ProofLang::EnGb},
+        {"en-GB-oxendict", ProofLang::EnGb},
+        {"en-Latn-CA", ProofLang::EnCa},
+        {"en-x-ca", ProofLang::EnUs},
+        {"en_AU", ProofLang::EnGb},
+        {"en-150", ProofLang::EnGb},
+        {"en-US", ProofLang::EnUs},
+        {"en-PH", ProofLang::EnUs},
+        {"en_GB.UTF-8", ProofLang::EnGb},
+        {"es", ProofLang::Es},
+        {"es-ES", ProofLang::Es},
+        {"es_MX", ProofLang::EsMx},
+        {"es-419", ProofLang::Es419},
+        {"es_CL", ProofLang::Es419},
+        {"spa-US", ProofLang::Es419},
+        {"es-UY", ProofLang::EsUy},
+        {"es-AR", ProofLang::Es419},
+        {"in", ProofLang::Id},
+        {"ind", ProofLang::Id},
+        {"cze", ProofLang::Cs},
+        {"ces", ProofLang::Cs},
+        {"cs-CZ", ProofLang::Cs},
+        {"ger", ProofLang::De},
+        {"deu", ProofLang::De},
+        {" pt_BR ", ProofLang::Pt},
+        {"tur", ProofLang::Tr},
     };
-    for (const Case& c : cases) EXPECT_EQ(from_tag(c.tag), c.want) << c.tag;
+    for (const Case& c : cases)
+        EXPECT_EQ(from_tag(c.tag), c.want) << c.tag;
     EXPECT_EQ(from_tag(std::nullopt), ProofLang::EnUs);
 }
 
@@ -57,7 +80,8 @@ TEST(ProofLangTest, NormalizeTag) {
         {"pt-BR-", std::nullopt},
         {"čs", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(normalize_tag(c.in), c.want) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(normalize_tag(c.in), c.want) << c.in;
     std::string tag35 = "abcdefgh-abcdefgh-abcdefgh-abcdefgh"; // 35 bytes
     EXPECT_TRUE(normalize_tag(tag35));
     EXPECT_FALSE(normalize_tag(tag35 + "a"));

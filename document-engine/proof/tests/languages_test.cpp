@@ -9,17 +9,21 @@
 namespace scribola_proof {
 namespace {
 
-AffixDict make(const std::string& aff, const std::string& dic) { return dict_from(aff, dic); }
+AffixDict make(const std::string& aff, const std::string& dic) {
+    return dict_from(aff, dic);
+}
 
 TEST(PolishWordTest, InflectedForeignNames) {
     AffixDict d = make("", "kot\n");
     struct Case {
         const char* word;
         bool ok;
-    } cases[] = {{"kot", true},          {"Kot", true},           {"Kennedy'ego", true}, {"Kennedy'ach", true},
-                 {"Joyce'owi", true},    {"kennedy'ego", false},  {"K'ego", false},      {"Kennedy'x", false},
-                 {"Kennedy’ego", false}, {"Kennedy'", false},     {"'ego", false}};
-    for (const Case& c : cases) EXPECT_EQ(pl::is_correct_with(d, c.word), c.ok) << c.word;
+    } cases[] = {{"kot", true},         {"Kot", true},        {"Kennedy'ego", true},
+                 {"Kennedy'ach", true}, {"Joyce'owi", true},  {"kennedy'ego", false},
+                 {"K'ego", false},      {"Kennedy'x", false}, {"Kennedy’ego", false},
+                 {"Kennedy'", false},   {"'ego", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pl::is_correct_with(d, c.word), c.ok) << c.word;
 }
 
 TEST(SpanishWordTest, VoseoOnlyForUruguay) {
@@ -29,7 +33,8 @@ TEST(SpanishWordTest, VoseoOnlyForUruguay) {
     EXPECT_TRUE(es::is_correct_with(d, "tenés", ProofLang::EsUy));
     EXPECT_TRUE(es::is_correct_with(d, "sentate", ProofLang::EsUy));
     EXPECT_TRUE(es::is_correct_with(d, "decímelo", ProofLang::EsUy));
-    EXPECT_FALSE(es::is_correct_with(d, "ís", ProofLang::EsUy)); // "ir" is shorter than 4 characters
+    EXPECT_FALSE(
+        es::is_correct_with(d, "ís", ProofLang::EsUy)); // "ir" is shorter than 4 characters
 }
 
 TEST(SpanishWordTest, VoseoInfinitives) {
@@ -51,14 +56,16 @@ TEST(LanguageDictionariesTest, LoadOnceAndShare) {
     DictHandle a = cs::dictionary();
     DictHandle b = cs::dictionary();
     EXPECT_EQ(a, b);
-    if (a->stem_count() == 0) GTEST_SKIP() << "no Czech dictionary installed";
+    if (a->stem_count() == 0)
+        GTEST_SKIP() << "no Czech dictionary installed";
     EXPECT_EQ(cs::installed_path()->filename(), "cs_CZ.dic");
     auto listed = installed_dictionaries();
     ASSERT_EQ(listed.size(), 12u);
-    ProofLang order[] = {ProofLang::Pl, ProofLang::Pt, ProofLang::It,  ProofLang::Hr,
-                         ProofLang::Tr, ProofLang::Ru, ProofLang::Cs,  ProofLang::Id,
+    ProofLang order[] = {ProofLang::Pl, ProofLang::Pt,   ProofLang::It,    ProofLang::Hr,
+                         ProofLang::Tr, ProofLang::Ru,   ProofLang::Cs,    ProofLang::Id,
                          ProofLang::Es, ProofLang::EsMx, ProofLang::Es419, ProofLang::EsUy};
-    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(listed[i].first, order[i]);
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(listed[i].first, order[i]);
     EXPECT_EQ(listed[6].second, cs::installed_path());
 }
 

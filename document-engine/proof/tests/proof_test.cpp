@@ -10,13 +10,15 @@ namespace {
 
 std::vector<std::string> word_texts(std::string_view text) {
     std::vector<std::string> out;
-    for (const Word& w : words(text)) out.emplace_back(text.substr(w.start, w.end - w.start));
+    for (const Word& w : words(text))
+        out.emplace_back(text.substr(w.start, w.end - w.start));
     return out;
 }
 
 std::vector<std::string> flagged(std::string_view text, const std::vector<Issue>& issues) {
     std::vector<std::string> out;
-    for (const Issue& i : issues) out.emplace_back(text.substr(i.start, i.end - i.start));
+    for (const Issue& i : issues)
+        out.emplace_back(text.substr(i.start, i.end - i.start));
     return out;
 }
 
@@ -37,7 +39,8 @@ TEST(WordsTest, CutsText) {
         {"\u0301abc def", {"\u0301abc", "def"}},
         {"naïve Straße", {"naïve", "Straße"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(word_texts(c.text), c.want) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(word_texts(c.text), c.want) << c.text;
     EXPECT_EQ(words("\u0301x")[0].start, 0u);
 }
 
@@ -45,8 +48,11 @@ TEST(TokenTest, InternetAddresses) {
     struct Case {
         const char* text;
         bool link;
-    } cases[] = {{"see http://x.org/a", true}, {"mail me@x.org", true}, {"go www.x.org", true},
-                 {"go WWW.x.org", false},      {"plain words", false}};
+    } cases[] = {{"see http://x.org/a", true},
+                 {"mail me@x.org", true},
+                 {"go www.x.org", true},
+                 {"go WWW.x.org", false},
+                 {"plain words", false}};
     for (const Case& c : cases) {
         std::string_view t = c.text;
         Word last = words(t).back();
@@ -71,11 +77,15 @@ TEST(CheckTextTest, OptionsDecideWhatIsChecked) {
 
 TEST(CheckTextTest, DialectSpellings) {
     std::string text = "The colour of the center";
-    EXPECT_EQ(flagged(text, check_text_with(text, {{0, text.size(), ProofLang::EnUs}}, {}, false, false)),
-              V{"colour"});
-    EXPECT_EQ(flagged(text, check_text_with(text, {{0, text.size(), ProofLang::EnGb}}, {}, false, false)),
-              V{"center"});
-    EXPECT_TRUE(check_text_with("colourful organisations", {{0, 23, ProofLang::EnGb}}, {}, false, false).empty());
+    EXPECT_EQ(
+        flagged(text, check_text_with(text, {{0, text.size(), ProofLang::EnUs}}, {}, false, false)),
+        V{"colour"});
+    EXPECT_EQ(
+        flagged(text, check_text_with(text, {{0, text.size(), ProofLang::EnGb}}, {}, false, false)),
+        V{"center"});
+    EXPECT_TRUE(
+        check_text_with("colourful organisations", {{0, 23, ProofLang::EnGb}}, {}, false, false)
+            .empty());
     EXPECT_TRUE(is_correct_in_with("neighbour's", ProofLang::EnGb, {}));
     EXPECT_FALSE(is_correct_in_with("neighbour's", ProofLang::EnUs, {}));
 }
@@ -85,7 +95,8 @@ TEST(CheckTextTest, VietnameseTextIsNotCheckedAsEnglish) {
     EXPECT_TRUE(check_text_with(text, {}, {}, false, false).empty());
     std::string mixed = "Tôi ăn phở ở Hà Nội";
     std::string with_czech = mixed + " kočkx";
-    auto issues = check_text_with(with_czech, {{mixed.size(), with_czech.size(), ProofLang::Cs}}, {}, false, false);
+    auto issues = check_text_with(with_czech, {{mixed.size(), with_czech.size(), ProofLang::Cs}},
+                                  {}, false, false);
     if (cs::dictionary()->stem_count() > 0) {
         EXPECT_EQ(flagged(with_czech, issues), V{"kočkx"});
     }
@@ -94,14 +105,17 @@ TEST(CheckTextTest, VietnameseTextIsNotCheckedAsEnglish) {
 }
 
 TEST(CheckTextTest, RunsDecideTheLanguageOfAWord) {
-    if (cs::dictionary()->stem_count() == 0) GTEST_SKIP() << "no Czech dictionary installed";
+    if (cs::dictionary()->stem_count() == 0)
+        GTEST_SKIP() << "no Czech dictionary installed";
     std::string text = "house kočka dům housx";
     // Runs out of order, one empty, two touching Czech runs merged.
-    std::vector<LangRange> runs = {{12, 16, ProofLang::Cs}, {6, 12, ProofLang::Cs}, {3, 3, ProofLang::Pl}};
+    std::vector<LangRange> runs = {
+        {12, 16, ProofLang::Cs}, {6, 12, ProofLang::Cs}, {3, 3, ProofLang::Pl}};
     EXPECT_EQ(flagged(text, check_text_with(text, runs, {}, false, false)), V{"housx"});
     // A word starting before a run takes the default language.
     std::vector<LangRange> inside = {{7, 16, ProofLang::Cs}};
-    EXPECT_EQ(flagged(text, check_text_with(text, inside, {}, false, false)), (V{"kočka", "housx"}));
+    EXPECT_EQ(flagged(text, check_text_with(text, inside, {}, false, false)),
+              (V{"kočka", "housx"}));
     auto issues = check_spelling_in("kočka kockx", ProofLang::Cs);
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_EQ(issues[0].message, "Možná pravopisná chyba");
@@ -139,7 +153,8 @@ TEST_F(GrammarFixture, IssuesAreKeptByTheLanguageAtTheirStart) {
 
     // Runs that cover the whole text leave the default language out.
     called.clear();
-    check_text_with(text, {{0, 10, ProofLang::Pl}, {10, text.size(), ProofLang::Pl}}, {}, true, false);
+    check_text_with(text, {{0, 10, ProofLang::Pl}, {10, text.size(), ProofLang::Pl}}, {}, true,
+                    false);
     EXPECT_EQ(called, std::vector<ProofLang>{ProofLang::Pl});
     called.clear();
     check_text_with(text, {}, {}, false, false);
@@ -167,7 +182,8 @@ TEST(IsCorrectTest, EnglishWords) {
     } cases[] = {{"Hello", true},   {"hello’s", true}, {"well-known", true}, {"qwzrtx", false},
                  {"a", true},       {"123", true},     {"Привет", true},     {"Ωμέγα", true},
                  {"running", true}, {"'tis", true}};
-    for (const Case& c : cases) EXPECT_EQ(is_correct_in_with(c.word, ProofLang::EnUs, {}), c.ok) << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(is_correct_in_with(c.word, ProofLang::EnUs, {}), c.ok) << c.word;
     EXPECT_TRUE(is_correct_with("HOUSE", {}));
     EXPECT_FALSE(is_correct_with("hous-qwzrtx", {}));
 }

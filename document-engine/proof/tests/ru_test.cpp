@@ -10,9 +10,11 @@ namespace {
 
 const AffixDict& fixture() {
     static const AffixDict d =
-        AffixDict::from_hunspell("", "ёлка\nелки\nкто\nрусский\nсевер\nзападный\nприбыль\nзаметный\nпровод\n"
-                                     "вода\nвод\nбыстрый\nделать\nдом\n",
-                                 {})
+        AffixDict::from_hunspell(
+            "",
+            "ёлка\nелки\nкто\nрусский\nсевер\nзападный\nприбыль\nзаметный\nпровод\n"
+            "вода\nвод\nбыстрый\nделать\nдом\n",
+            {})
             .value();
     return d;
 }
@@ -22,14 +24,33 @@ TEST(RussianWordTest, Cases) {
         const char* word;
         bool ok;
     } cases[] = {
-        {"НАТО", true},           {"iPhone", true},        {"елка", true},         {"ёлки", true},
-        {"кто-нибудь", true},     {"по-русски", true},     {"северо-западный", true}, {"кто-кто-кто-кто-кто", false}, {"сверхприбыль", true}, {"незаметный", true}, {"водопровод", true},
-        {"сделать", true},        {"домик", false},        {"абвгде", false},      {"маркетплейсами", true},
-        {"Яндексе", true},        {"яндексе", false},      {"42", true},           {"—", true},
-        {"ДЛИННОЕСЛОВО", false},  {"ВКонтакте", true},     {"«дом»", true},        {"кто-то-нибудь", true},
+        {"НАТО", true},
+        {"iPhone", true},
+        {"елка", true},
+        {"ёлки", true},
+        {"кто-нибудь", true},
+        {"по-русски", true},
+        {"северо-западный", true},
+        {"кто-кто-кто-кто-кто", false},
+        {"сверхприбыль", true},
+        {"незаметный", true},
+        {"водопровод", true},
+        {"сделать", true},
+        {"домик", false},
+        {"абвгде", false},
+        {"маркетплейсами", true},
+        {"Яндексе", true},
+        {"яндексе", false},
+        {"42", true},
+        {"—", true},
+        {"ДЛИННОЕСЛОВО", false},
+        {"ВКонтакте", true},
+        {"«дом»", true},
+        {"кто-то-нибудь", true},
         {"быстроходный", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_correct_with(fixture(), c.word), c.ok) << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(is_correct_with(fixture(), c.word), c.ok) << c.word;
 }
 
 TEST(RussianWordTest, EmptyDictionaryAcceptsEverything) {
@@ -45,8 +66,8 @@ TEST(RussianWordTest, FiveLettersEAreNotTriedAsYo) {
 
 TEST(RussianExtraFormsTest, Paradigms) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(extra::forms("юрлицо", "no"), (V{"юрлицо", "юрлица", "юрлицу", "юрлицом", "юрлице", "юрлиц",
-                                              "юрлицам", "юрлицами", "юрлицах"}));
+    EXPECT_EQ(extra::forms("юрлицо", "no"), (V{"юрлицо", "юрлица", "юрлицу", "юрлицом", "юрлице",
+                                               "юрлиц", "юрлицам", "юрлицами", "юрлицах"}));
     EXPECT_EQ(extra::forms("окно", "xyz"), V{"окно"});
     EXPECT_EQ(extra::forms("бонусный", "adj").size(), 12u);
     EXPECT_EQ(extra::forms("бонусный", "adj").back(), "бонусный");

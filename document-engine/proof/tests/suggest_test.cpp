@@ -2,23 +2,28 @@
 
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
-#include "test_support.hpp"
 #include "scribola_proof/suggest.hpp"
+#include "test_support.hpp"
 
 namespace scribola_proof {
 namespace {
 
 using V = std::vector<std::string>;
 
-AffixDict make(const std::string& aff, const std::string& dic) { return dict_from(aff, dic); }
+AffixDict make(const std::string& aff, const std::string& dic) {
+    return dict_from(aff, dic);
+}
 
-bool has(const V& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool has(const V& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 TEST(MapVariantsTest, DepthFirstWithCosts) {
     std::vector<std::pair<std::string, uint32_t>> out;
     std::u32string buffer;
     cs::suggest::map_variants(U"ae", {U"á", U"éě"}, 4, buffer, out);
-    std::vector<std::pair<std::string, uint32_t>> want = {{"aé", 4}, {"aě", 4}, {"áe", 4}, {"áé", 8}, {"áě", 8}};
+    std::vector<std::pair<std::string, uint32_t>> want = {
+        {"aé", 4}, {"aě", 4}, {"áe", 4}, {"áé", 8}, {"áě", 8}};
     EXPECT_EQ(out, want);
     EXPECT_EQ(cs::suggest::map_alternatives(U'a', {U"aá", U"áa", U"xy"}), U"áá");
 
@@ -38,7 +43,9 @@ TEST(MapVariantsTest, DepthFirstWithCosts) {
 
 TEST(ScanDistanceTest, HalfEdits) {
     std::vector<std::u32string> map = {U"cč"};
-    auto d = [&](std::u32string a, std::u32string b) { return cs::suggest::scan_distance(a, b, map); };
+    auto d = [&](std::u32string a, std::u32string b) {
+        return cs::suggest::scan_distance(a, b, map);
+    };
     EXPECT_EQ(d(U"kočka", U"kocka"), 1u);
     EXPECT_EQ(d(U"Kocka", U"kocka"), 1u);
     EXPECT_EQ(d(U"kozka", U"kocka"), 2u);
@@ -69,7 +76,7 @@ TEST(CzechSuggestTest, CaseAndRecasing) {
 
 TEST(CzechSuggestTest, SplitsAndRanking) {
     AffixDict d = make("", "a\npes\nPraha\n");
-    EXPECT_EQ(cs::suggest::suggest_in(d, "apes", 3), (V{"pes", "a pes"}));     // deletion 15, split 17
+    EXPECT_EQ(cs::suggest::suggest_in(d, "apes", 3), (V{"pes", "a pes"})); // deletion 15, split 17
     EXPECT_EQ(cs::suggest::suggest_in(d, "apraha", 3), (V{"Praha", "a Praha"})); // 15 + 1, 17 + 1
 
     // Equal cost (deletion): the earlier first difference ranks first.
@@ -100,12 +107,14 @@ TEST(CroatianItalianSuggestTest, SplitRules) {
     EXPECT_EQ(hr::suggest::suggest_in(hr, "ukuci", 3).front(), "u kuci");
     EXPECT_EQ(hr::suggest::suggest_in(hr, "dobroje", 3).front(), "dobro je");
     AffixDict it = make("", "ab\ncd\n");
-    EXPECT_FALSE(has(it::suggest::suggest_in(it, "abcd", 3), "ab cd")); // parts too short, not listed
+    EXPECT_FALSE(
+        has(it::suggest::suggest_in(it, "abcd", 3), "ab cd")); // parts too short, not listed
     EXPECT_TRUE(has(cs::suggest::suggest_in(it, "abcd", 3), "ab cd"));
 }
 
 TEST(SpanishSuggestTest, VoseoCandidateFirstForUruguay) {
-    if (es::dictionary(ProofLang::EsUy)->stem_count() == 0) GTEST_SKIP() << "no Spanish dictionary installed";
+    if (es::dictionary(ProofLang::EsUy)->stem_count() == 0)
+        GTEST_SKIP() << "no Spanish dictionary installed";
     // The dictionary lacks podés; only the Uruguayan voseo step offers it.
     V uy = suggest_in("Podes", 5, ProofLang::EsUy);
     ASSERT_FALSE(uy.empty());
@@ -114,7 +123,8 @@ TEST(SpanishSuggestTest, VoseoCandidateFirstForUruguay) {
 }
 
 TEST(CzechSuggestTest, RealDictionary) {
-    if (cs::dictionary()->stem_count() == 0) GTEST_SKIP() << "no Czech dictionary installed";
+    if (cs::dictionary()->stem_count() == 0)
+        GTEST_SKIP() << "no Czech dictionary installed";
     V s = suggest_in("kocka", 5, ProofLang::Cs);
     EXPECT_TRUE(has(s, "kočka"));
     EXPECT_LE(s.size(), 5u);

@@ -47,7 +47,8 @@ namespace scribola_proof {
 // A dictionary from small affix and word texts (an empty one when they do not build).
 inline AffixDict dict_from(const std::string& aff, const std::string& dic) {
     auto built = AffixDict::from_hunspell(aff, dic, {});
-    if (!built) return AffixDict();
+    if (!built)
+        return AffixDict();
     AffixDict d = std::move(built.value());
     return d;
 }

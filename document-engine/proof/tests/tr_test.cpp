@@ -7,8 +7,9 @@ namespace scribola_proof::tr {
 namespace {
 
 TEST(TurkishDictionaryTest, ReadsStemsAndSuffixRules) {
-    TrDict d = TrDict::from_hunspell("SFX 5 Y 3\nSFX 5 0 ler .\nSFX x 0 ler .\nPFX 5 0 ön .\nSFX 7 0 lar/7 .\n",
-                                     "12345\nev/5\nkitap/1\nkitap/2\nmasa/7\n");
+    TrDict d = TrDict::from_hunspell(
+        "SFX 5 Y 3\nSFX 5 0 ler .\nSFX x 0 ler .\nPFX 5 0 ön .\nSFX 7 0 lar/7 .\n",
+        "12345\nev/5\nkitap/1\nkitap/2\nmasa/7\n");
     EXPECT_EQ(d.rules.size(), 2u);
     EXPECT_EQ(d.rules.at(5).size(), 1u);
     EXPECT_TRUE(d.contains("evler"));
@@ -27,10 +28,14 @@ TEST(TurkishWordTest, Cases) {
     struct Case {
         const char* word;
         bool ok;
-    } cases[] = {{"İstanbul", true}, {"ISPARTA", true},   {"Ankara'da", true},  {"’Ankara’", true},
-                 {"Ankarada", true}, {"x", true},          {"abc1", true},       {"...", true},
-                 {"kitap", false},   {"istanbul-Ankara", true}, {"istanbul-kitap", false}};
-    for (const Case& c : cases) EXPECT_EQ(is_correct_with(d, c.word), c.ok) << c.word;
+    } cases[] = {{"İstanbul", true},       {"ISPARTA", true},
+                 {"Ankara'da", true},      {"’Ankara’", true},
+                 {"Ankarada", true},       {"x", true},
+                 {"abc1", true},           {"...", true},
+                 {"kitap", false},         {"istanbul-Ankara", true},
+                 {"istanbul-kitap", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(is_correct_with(d, c.word), c.ok) << c.word;
     EXPECT_TRUE(is_correct_with(TrDict(), "kitap"));
 }
 

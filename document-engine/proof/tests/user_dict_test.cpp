@@ -52,11 +52,14 @@ TEST(UserDictionaryTest, CustomWordValidates) {
         std::string in;
         std::optional<std::string> want;
     } cases[] = {
-        {"  Word  ", "word"}, {"two words", std::nullopt}, {w64 + "a", std::nullopt}, {w64, w64},
-        {"tab\there", std::nullopt}, {"bad\xEF\xBF\xBDword", std::nullopt}, {" \t ", std::nullopt},
-        {"", std::nullopt},   {"ctl\x01", std::nullopt},
+        {"  Word  ", "word"},        {"two words", std::nullopt},
+        {w64 + "a", std::nullopt},   {w64, w64},
+        {"tab\there", std::nullopt}, {"bad\xEF\xBF\xBDword", std::nullopt},
+        {" \t ", std::nullopt},      {"", std::nullopt},
+        {"ctl\x01", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(custom_word(c.in), c.want) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(custom_word(c.in), c.want) << c.in;
 }
 
 TEST(UserDictionaryTest, SaveMergesTheFileAndDropsRemovedWords) {
@@ -66,7 +69,8 @@ TEST(UserDictionaryTest, SaveMergesTheFileAndDropsRemovedWords) {
     add_word("alphaquux");
     ASSERT_TRUE(save_user_dictionary(file, {}));
     std::string saved = read_file(file);
-    size_t a = saved.find("alphaquux\n"), b = saved.find("betaquux\n"), g = saved.find("gammaquux\n");
+    size_t a = saved.find("alphaquux\n"), b = saved.find("betaquux\n"),
+           g = saved.find("gammaquux\n");
     EXPECT_TRUE(a < b && b < g && g != std::string::npos) << saved;
     EXPECT_EQ(saved.find("bad"), std::string::npos);
     EXPECT_EQ(saved.find("valid"), std::string::npos);
@@ -82,7 +86,8 @@ TEST(UserDictionaryTest, SaveMergesTheFileAndDropsRemovedWords) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u); // the user's words are private
-    for (const auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path().extension(), ".txt");
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().extension(), ".txt");
     remove_word("alphaquux");
     remove_word("gammaquux");
 }

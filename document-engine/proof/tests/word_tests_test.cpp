@@ -13,12 +13,14 @@ TEST(EnglishWordTest, SuffixesPrefixesAndFunctionWords) {
         const char* word;
         bool ok;
     } cases[] = {
-        {"cats", true},      {"boxes", true},   {"cities", true},    {"hoped", true},    {"running", true},
-        {"happily", true},   {"basically", true}, {"replay", true},  {"bigger", true},   {"stopped", true},
-        {"as", true},        {"Cats", false},   {"xyzzyqs", false},  {"workspaces", true}, {"dog's", true},
-        {"unhappy", true},   {"qqq", false},
+        {"cats", true},     {"boxes", true},      {"cities", true},    {"hoped", true},
+        {"running", true},  {"happily", true},    {"basically", true}, {"replay", true},
+        {"bigger", true},   {"stopped", true},    {"as", true},        {"Cats", false},
+        {"xyzzyqs", false}, {"workspaces", true}, {"dog's", true},     {"unhappy", true},
+        {"qqq", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_english_word(c.word), c.ok) << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(is_english_word(c.word), c.ok) << c.word;
 }
 
 TEST(EnglishWordTest, StrippingDoesNotReachUserWords) {
@@ -33,9 +35,10 @@ TEST(MatchCaseTest, Cases) {
         const char* typed;
         const char* suggestion;
         const char* want;
-    } cases[] = {{"NASA", "nasal", "NASAL"}, {"Teh", "the", "The"}, {"I", "in", "In"},
+    } cases[] = {{"NASA", "nasal", "NASAL"}, {"Teh", "the", "The"},   {"I", "in", "In"},
                  {"teh", "the", "the"},      {"Žlutý", "ěsa", "Ěsa"}, {"A", "", ""}};
-    for (const Case& c : cases) EXPECT_EQ(match_case(c.typed, c.suggestion), c.want) << c.typed;
+    for (const Case& c : cases)
+        EXPECT_EQ(match_case(c.typed, c.suggestion), c.want) << c.typed;
 }
 
 TEST(HyphenatedPartsTest, Indonesian) {

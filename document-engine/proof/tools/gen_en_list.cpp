@@ -31,7 +31,8 @@ std::vector<std::string> read_lines(const char* path) {
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
     }
     return lines;
@@ -80,10 +81,18 @@ Patterns read_patterns(const char* path) {
     auto lines = read_lines(path);
     for (size_t i = 1; i < lines.size(); ++i) { // line 1 names the encoding
         const std::string& l = lines[i];
-        if (l.empty() || l[0] == '%' || l.find('/') != std::string::npos) continue;
-        if (l.rfind("LEFTHYPHENMIN ", 0) == 0) { p.left_min = std::stoul(l.substr(14)); continue; }
-        if (l.rfind("RIGHTHYPHENMIN ", 0) == 0) { p.right_min = std::stoul(l.substr(15)); continue; }
-        if (l.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0) continue; // other directives
+        if (l.empty() || l[0] == '%' || l.find('/') != std::string::npos)
+            continue;
+        if (l.rfind("LEFTHYPHENMIN ", 0) == 0) {
+            p.left_min = std::stoul(l.substr(14));
+            continue;
+        }
+        if (l.rfind("RIGHTHYPHENMIN ", 0) == 0) {
+            p.right_min = std::stoul(l.substr(15));
+            continue;
+        }
+        if (l.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == 0)
+            continue; // other directives
         std::string letters;
         std::vector<int> digits{0};
         for (const std::string& ch : utf8_chars(l)) {
@@ -103,9 +112,11 @@ Patterns read_patterns(const char* path) {
 // Liang's algorithm: the hyphenated form of a lower-case word.
 std::string hyphenate(const Patterns& p, const std::string& word) {
     std::vector<std::string> chars = utf8_chars(word);
-    if (chars.size() < p.left_min + p.right_min) return word;
+    if (chars.size() < p.left_min + p.right_min)
+        return word;
     for (const std::string& c : chars) {
-        if (c == "'" || c == "-") return word;
+        if (c == "'" || c == "-")
+            return word;
     }
     std::vector<std::string> dotted{"."};
     dotted.insert(dotted.end(), chars.begin(), chars.end());
@@ -116,7 +127,8 @@ std::string hyphenate(const Patterns& p, const std::string& word) {
         for (size_t j = i; j < dotted.size() && j - i < p.longest; ++j) {
             key += dotted[j];
             auto it = p.table.find(key);
-            if (it == p.table.end()) continue;
+            if (it == p.table.end())
+                continue;
             for (size_t k = 0; k < it->second.size(); ++k) {
                 score[i + k] = std::max(score[i + k], it->second[k]);
             }
@@ -134,10 +146,13 @@ std::string hyphenate(const Patterns& p, const std::string& word) {
 }
 
 bool wanted(const std::string& w) {
-    if (w.empty() || w.size() > 120) return false;
-    if (w.size() > 2 && w.compare(w.size() - 2, 2, "'s") == 0) return false;
+    if (w.empty() || w.size() > 120)
+        return false;
+    if (w.size() > 2 && w.compare(w.size() - 2, 2, "'s") == 0)
+        return false;
     for (unsigned char c : w) {
-        if (c == ' ' || c == '\t') return false;
+        if (c == ' ' || c == '\t')
+            return false;
     }
     return true;
 }
@@ -154,7 +169,8 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         for (const std::string& line : read_lines(argv[i])) {
             std::string w = lower(line);
-            if (wanted(w)) words.insert(w);
+            if (wanted(w))
+                words.insert(w);
         }
     }
 
@@ -174,13 +190,15 @@ int main(int argc, char** argv) {
     }
 
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return 1;
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return 1;
     std::string out(deflateBound(&z, raw.size()), '\0');
     z.next_in = reinterpret_cast<Bytef*>(raw.data());
     z.avail_in = static_cast<uInt>(raw.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return 1;
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        return 1;
     out.resize(z.total_out);
     deflateEnd(&z);
 

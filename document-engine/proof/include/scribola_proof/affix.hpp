@@ -20,9 +20,9 @@ using FlagMask = unsigned __int128;
 struct Cond {
     enum class Kind : uint8_t { Any, Char, Set };
     Kind kind = Kind::Any;
-    char32_t ch = 0;          // Char
-    bool negated = false;     // Set
-    std::u32string members;   // Set
+    char32_t ch = 0;        // Char
+    bool negated = false;   // Set
+    std::u32string members; // Set
     bool operator==(const Cond&) const = default;
 };
 
@@ -50,7 +50,8 @@ struct Affix {
     bool cross = false;
 
     // Flag and continuation letters become bits of the alphabet (sorted flags).
-    static core_base::Result<Affix, std::string> compile(AffixEntry entry, const std::vector<char32_t>& alphabet);
+    static core_base::Result<Affix, std::string> compile(AffixEntry entry,
+                                                         const std::vector<char32_t>& alphabet);
     bool matches_end(std::string_view base) const;   // suffix condition
     bool matches_start(std::string_view base) const; // prefix condition
 };
@@ -84,9 +85,9 @@ class AffixDict {
 public:
     // An empty dictionary: no rules, no stems; it knows no word.
     AffixDict() = default;
-    static core_base::Result<AffixDict, std::string> from_hunspell(std::string_view affix_text,
-                                                                   std::string_view word_text,
-                                                                   std::vector<std::string> sources);
+    static core_base::Result<AffixDict, std::string>
+    from_hunspell(std::string_view affix_text, std::string_view word_text,
+                  std::vector<std::string> sources);
 
     bool check(std::string_view word, FlagMask excluded) const;       // case-aware
     bool check_exact(std::string_view word, FlagMask excluded) const; // as written

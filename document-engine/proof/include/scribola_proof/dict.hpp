@@ -19,7 +19,9 @@ struct Dictionary {
     // Reads the raw DEFLATE form: "LMHYPH1\n" then front-coded entries.
     static core_base::Result<Dictionary, std::string> from_bytes(std::string_view compressed);
     size_t size() const { return masks.size(); }
-    std::string_view word(size_t i) const { return std::string_view(text).substr(offsets[i], offsets[i + 1] - offsets[i]); }
+    std::string_view word(size_t i) const {
+        return std::string_view(text).substr(offsets[i], offsets[i + 1] - offsets[i]);
+    }
     // Binary search by bytes; the entry index of the word, or nothing.
     std::optional<size_t> find(std::string_view word) const;
 };

@@ -16,7 +16,8 @@
 #include "scribola_proof/proof.hpp"
 
 namespace scribola_proof {
-using GrammarChecker = std::function<std::vector<Issue>(std::string_view text, bool sentence_start)>;
+using GrammarChecker =
+    std::function<std::vector<Issue>(std::string_view text, bool sentence_start)>;
 // Installs (or, when empty, removes) the grammar checker of a language. The
 // English checker serves all three English dialects.
 void set_grammar_checker(ProofLang lang, GrammarChecker checker);

@@ -25,17 +25,18 @@ using Pair = std::pair<std::filesystem::path, std::filesystem::path>; // (.aff, 
 void set_dictionary_dir(std::optional<std::filesystem::path> folder);
 std::vector<std::filesystem::path> search_dirs(const std::vector<std::string>& extension_names);
 std::optional<Pair> find(const std::vector<std::string>& tags);
-std::optional<Pair> find_in(const std::filesystem::path& folder, const std::vector<std::string>& tags);
+std::optional<Pair> find_in(const std::filesystem::path& folder,
+                            const std::vector<std::string>& tags);
 core_base::Result<AffixDict, std::string> load(const std::filesystem::path& affix_path,
                                                const std::filesystem::path& word_path);
-core_base::Result<std::pair<std::string, std::string>, std::string> decode(std::string_view affix_bytes,
-                                                                           std::string_view word_bytes);
+core_base::Result<std::pair<std::string, std::string>, std::string>
+decode(std::string_view affix_bytes, std::string_view word_bytes);
 core_base::Result<std::string, std::string> read_limited(const std::filesystem::path& path);
 void clear_load_error(std::string_view language);
 // Records the outcome of a load under the language and hands it back.
-core_base::Result<AffixDict, std::string> note_load_result(std::string_view language,
-                                                           const std::filesystem::path& word_path,
-                                                           core_base::Result<AffixDict, std::string> result);
+core_base::Result<AffixDict, std::string>
+note_load_result(std::string_view language, const std::filesystem::path& word_path,
+                 core_base::Result<AffixDict, std::string> result);
 // Replaces the language's records by one failure record (or none).
 void record_load_error(std::string_view language, std::optional<LoadError> error);
 std::vector<LoadError> load_errors();

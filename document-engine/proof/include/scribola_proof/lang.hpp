@@ -36,7 +36,9 @@ std::optional<std::string_view> region_subtag(std::string_view tag);
 // A loosely written tag in canonical casing, or nothing when it is not a tag.
 std::optional<std::string> normalize_tag(std::string_view tag);
 
-inline bool is_english(ProofLang l) { return static_cast<uint8_t>(l) < 3; }
+inline bool is_english(ProofLang l) {
+    return static_cast<uint8_t>(l) < 3;
+}
 inline bool is_spanish(ProofLang l) {
     auto v = static_cast<uint8_t>(l);
     return v >= 12 && v <= 15;
