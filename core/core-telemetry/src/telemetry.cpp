@@ -89,7 +89,8 @@ core_base::Result<Telemetry, StartError> init(Setup setup) {
     }
     auto [sink, thread] = std::move(started).value();
     // On failure the writer is let go; it ends once no sink is left.
-    auto let_go = [&thread] { thread.detach(); };
+    std::thread& writer = thread; // lambdas may not capture a structured binding in clang 14
+    auto let_go = [&writer] { writer.detach(); };
 
     std::string text = env_text(FILTER_VARIABLE).value_or(setup.level);
     auto parsed = filter::Filter::parse(text);

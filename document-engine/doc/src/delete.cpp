@@ -172,7 +172,11 @@ props::CharProps run_props_at(const Paragraph &p, std::size_t off) {
 } // namespace
 
 DocResult<Pos> Document::delete_range(const Pos &a, const Pos &b) {
-    auto [s, e] = edit::ordered(a, b);
+    // Named copies rather than a structured binding: the lambdas below
+    // capture them, which clang 14 does not allow for bindings.
+    auto ordered = edit::ordered(a, b);
+    Pos s = std::move(ordered.first);
+    Pos e = std::move(ordered.second);
     if (s.story != e.story)
         return core_base::err(DocError::invalid("range spans stories"));
     if (s == e)

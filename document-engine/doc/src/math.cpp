@@ -302,7 +302,8 @@ void for_each_run_mut(Nodes& nodes, const std::function<void(MRun&)>& f, std::si
 bool too_deep(const MNode& node) {
     std::vector<std::pair<const MNode*, std::size_t>> stack{{&node, 0}};
     while (!stack.empty()) {
-        auto [n, level] = stack.back();
+        const MNode* n = stack.back().first;
+        const std::size_t level = stack.back().second;
         stack.pop_back();
         if (level > 31) return true;
         detail::for_each_slot(*n, [&](const Nodes& l) {

@@ -100,17 +100,17 @@ struct Gallery {
                                     .trigger(Button("g-menu-button").label("Více").chevron())
                                     .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
                                         m.heading("Zpráva")
-                                            .entry("Odpovědět", {})
+                                            .entry("Odpovědět", kit::Handler{})
                                             .icon("reply")
                                             .hint("R")
                                             .separator()
-                                            .entry("Důležité", {})
+                                            .entry("Důležité", kit::Handler{})
                                             .checked();
                                     }))
                          .child(kit::SplitButton("g-split")
                                     .label("Archivovat")
                                     .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
-                                        m.entry("Archiv 2025", {});
+                                        m.entry("Archiv 2025", kit::Handler{});
                                     }))
                          .child(kit::Popover("g-pop")
                                     .trigger(Button("g-pop-button").label("Filtr"))
