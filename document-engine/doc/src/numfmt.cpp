@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "core_base/utf8.hpp"
 #include "scribola_doc/section.hpp"
 
 namespace scribola_doc {
@@ -110,26 +111,6 @@ std::vector<std::string> chars(std::string_view s) {
     return out;
 }
 
-std::string cp(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 const std::string_view DIGITS_A = "〇一二三四五六七八九";
 const std::string_view DIGITS_K = "영일이삼사오육칠팔구";
 
@@ -164,7 +145,7 @@ std::string table_glyph(std::uint32_t n, std::string_view list) {
 
 std::string enclosed(std::uint32_t n, char32_t base, std::uint32_t count) {
     if (n >= 1 && n <= count)
-        return cp(base + n - 1);
+        return core_base::utf8::encode(base + n - 1);
     return dec(n);
 }
 
@@ -270,14 +251,14 @@ std::string letter_seq(std::uint32_t n, const std::vector<std::string> &letters,
 std::vector<std::string> codepoints(std::initializer_list<char32_t> l) {
     std::vector<std::string> out;
     for (char32_t c : l)
-        out.push_back(cp(c));
+        out.push_back(core_base::utf8::encode(c));
     return out;
 }
 
 std::string full_width(std::uint32_t n) {
     std::string out;
     for (char d : dec(n))
-        out += cp(0xFF10 + (d - '0'));
+        out += core_base::utf8::encode(0xFF10 + (d - '0'));
     return out;
 }
 
@@ -340,7 +321,7 @@ std::string russian_letters(std::uint32_t n) {
         std::vector<std::string> v;
         for (char32_t c = 0x0430; c <= 0x044F; ++c)
             if (c != 0x0439 && c != 0x044A && c != 0x044C)
-                v.push_back(cp(c));
+                v.push_back(core_base::utf8::encode(c));
         return v;
     }();
     return letter_seq(n, ru, 870);

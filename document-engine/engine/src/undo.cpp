@@ -79,31 +79,20 @@ bool Session::undo() {
         // autocorrect settings take the word; they come with the tools commands.
         (void)ac;
     }
-    if (undo_stack.empty())
-        return false;
-    UndoRef step = pop_owned(undo_stack);
-    exchange(*this, *step);
-    redo_stack.push_back(std::move(step));
-    advance_history_epoch();
-    if (equation_edit) {
-        if (auto st = next_equation_stamp())
-            equation_edit->stamp = *st;
-        else
-            equation_edit.reset();
-    }
-    if (generation != UINT64_MAX)
-        ++generation;
-    modified = true;
-    return true;
+    return step_history(undo_stack, redo_stack);
 }
 
 bool Session::redo() {
     typing_chain = false;
-    if (redo_stack.empty())
+    return step_history(redo_stack, undo_stack);
+}
+
+bool Session::step_history(std::vector<UndoRef>& from, std::vector<UndoRef>& to) {
+    if (from.empty())
         return false;
-    UndoRef step = pop_owned(redo_stack);
+    UndoRef step = pop_owned(from);
     exchange(*this, *step);
-    undo_stack.push_back(std::move(step));
+    to.push_back(std::move(step));
     advance_history_epoch();
     if (equation_edit) {
         if (auto st = next_equation_stamp())

@@ -42,39 +42,6 @@ std::string line_error(size_t line, std::string_view message) {
     return "line " + std::to_string(line) + ": " + std::string(message);
 }
 
-std::vector<std::string_view> tokens(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        size_t j = i;
-        if (uni::is_white_space(uni::next(line, j))) {
-            i = j;
-            continue;
-        }
-        size_t start = i;
-        while (i < line.size()) {
-            size_t k = i;
-            if (uni::is_white_space(uni::next(line, k)))
-                break;
-            i = k;
-        }
-        out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
-bool is_unsigned_number(std::string_view s) {
-    if (!s.empty() && s[0] == '+')
-        s.remove_prefix(1);
-    if (s.empty())
-        return false;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
 // The characters of a flag text, without U+FE0F (variation selectors in flag fields).
 std::u32string flag_chars(std::string_view s) {
     std::u32string out;
@@ -331,7 +298,7 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         std::string_view line = affix_text.substr(start, end - start);
         start = end + 1;
         ++line_no;
-        std::vector<std::string_view> t = tokens(line);
+        std::vector<std::string_view> t = uni::fields(line);
         if (t.empty() || t[0][0] == '#') {
             if (end == affix_text.size())
                 break;
@@ -351,7 +318,7 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
             if (t.size() < 4)
                 return core_base::err(line_error(line_no, "short affix rule"));
             bool suffix = dir == "SFX";
-            if ((t[2] == "Y" || t[2] == "N") && is_unsigned_number(t[3])) {
+            if ((t[2] == "Y" || t[2] == "N") && uni::is_unsigned_number(t[3])) {
                 cross[{suffix, fc[0]}] = t[2] == "Y";
             } else {
                 AffixEntry e;
@@ -387,7 +354,7 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         } else if (dir == "KEY") {
             d.key = t.size() > 1 ? std::string(t[1]) : std::string();
         } else if (dir == "MAP") {
-            if (!map_count_seen && t.size() > 1 && is_unsigned_number(t[1])) {
+            if (!map_count_seen && t.size() > 1 && uni::is_unsigned_number(t[1])) {
                 map_count_seen = true;
             } else if (t.size() < 2) {
                 d.map.emplace_back();
@@ -445,7 +412,7 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
             std::string_view token = line.substr(b, e - b);
             if (token.empty())
                 continue;
-            if (first_line && is_unsigned_number(token))
+            if (first_line && uni::is_unsigned_number(token))
                 continue; // the word count
             if (auto entry = parse_word_token(token))
                 entries.push_back(std::move(*entry));

@@ -9,28 +9,6 @@ namespace scribola_proof::en_variants {
 
 namespace {
 
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        size_t j = i;
-        char32_t c = uni::next(line, j);
-        if (uni::is_white_space(c)) {
-            i = j;
-            continue;
-        }
-        size_t start = i;
-        while (i < line.size()) {
-            size_t k = i;
-            if (uni::is_white_space(uni::next(line, k)))
-                break;
-            i = k;
-        }
-        out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
 bool all_a_to_z(std::string_view s) {
     for (char c : s) {
         if (c < 'a' || c > 'z')
@@ -123,21 +101,10 @@ std::pair<std::string_view, bool> strip_possessive(std::string_view word) {
 
 std::vector<Variant> read_variants(std::string_view text) {
     std::vector<Variant> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        line = uni::trim_white_view(line);
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string_view> f = fields(line);
+    uni::for_each_data_line(text, [&](std::string_view line) {
+        std::vector<std::string_view> f = uni::fields(line);
         if (f.size() != 3 || f[1] == f[2] || f[0].size() != 3)
-            continue;
+            return;
         Variant v{f[1], f[2], {0, 0, 0}};
         bool ok = true;
         for (size_t i = 0; i < 3; ++i) {
@@ -153,9 +120,9 @@ std::vector<Variant> read_variants(std::string_view text) {
             }
         }
         if (!ok || !all_a_to_z(f[1]) || !all_a_to_z(f[2]))
-            continue;
+            return;
         out.push_back(v);
-    }
+    });
     return out;
 }
 

@@ -410,36 +410,11 @@ bool is_link_token(std::string_view token) {
 
 std::vector<Word> words(std::string_view text) {
     std::vector<Word> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t start = i;
-        char32_t c = uni::next(text, i);
-        if (!is_word_char(c))
-            continue;
-        size_t end = i;
-        while (end < text.size()) {
-            size_t j = end;
-            if (!is_word_char(uni::next(text, j)))
-                break;
-            end = j;
-        }
-        i = end;
-        size_t b = start, e = end;
-        while (b < e) {
-            size_t j = b;
-            if (!is_trimmed_mark(uni::next(text, j)))
-                break;
-            b = j;
-        }
-        while (e > b) {
-            size_t j = e;
-            if (!is_trimmed_mark(uni::prev(text, j)))
-                break;
-            e = j;
-        }
+    uni::for_each_run(text, is_word_char, [&](size_t start, size_t end) {
+        auto [b, e] = uni::trim_range(text, start, end, is_trimmed_mark);
         if (b < e)
             out.push_back(Word{b, e});
-    }
+    });
     return out;
 }
 

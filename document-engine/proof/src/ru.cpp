@@ -125,18 +125,7 @@ const RuSupplement& supplement() {
     static const RuSupplement s = [] {
         RuSupplement sup;
         std::string_view text = embedded::ru_supplement();
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            std::string_view line = text.substr(start, end - start);
-            start = end + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            line = uni::trim_white_view(line);
-            if (line.empty() || line[0] == '#')
-                continue;
+        uni::for_each_data_line(text, [&](std::string_view line) {
             size_t tab = line.find('\t');
             std::string_view base = uni::trim_white_view(line.substr(0, tab));
             std::string_view code = tab == std::string_view::npos
@@ -151,7 +140,7 @@ const RuSupplement& supplement() {
             for (const std::string& f : extra::forms(base, code)) {
                 (name ? sup.names : sup.words).insert(uni::to_lower(f));
             }
-        }
+        });
         return sup;
     }();
     return s;
@@ -449,20 +438,8 @@ bool is_correct_with(const AffixDict& dict, std::string_view word) {
     if (dict.stem_count() == 0)
         return true;
     // Trim everything but letters, digits and hyphens, then the hyphens.
-    size_t b = 0, e = word.size();
     auto keep = [](char32_t c) { return uni::is_letter(c) || uni::is_digit(c) || c == '-'; };
-    while (b < e) {
-        size_t j = b;
-        if (keep(uni::next(word, j)))
-            break;
-        b = j;
-    }
-    while (e > b) {
-        size_t j = e;
-        if (keep(uni::prev(word, j)))
-            break;
-        e = j;
-    }
+    auto [b, e] = uni::trim_range(word, 0, word.size(), [&](char32_t c) { return !keep(c); });
     std::string_view w = word.substr(b, e - b);
     while (!w.empty() && w.front() == '-')
         w.remove_prefix(1);

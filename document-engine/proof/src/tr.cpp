@@ -29,50 +29,6 @@ std::optional<uint16_t> flag_number(std::string_view s) {
     return static_cast<uint16_t>(v);
 }
 
-bool is_unsigned_number(std::string_view s) {
-    if (!s.empty() && s[0] == '+')
-        s.remove_prefix(1);
-    if (s.empty())
-        return false;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        size_t j = i;
-        if (uni::is_white_space(uni::next(line, j))) {
-            i = j;
-            continue;
-        }
-        size_t start = i;
-        while (i < line.size()) {
-            size_t k = i;
-            if (uni::is_white_space(uni::next(line, k)))
-                break;
-            i = k;
-        }
-        out.push_back(line.substr(start, i - start));
-    }
-    return out;
-}
-
-template <class F> void for_each_line(std::string_view text, F f) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        f(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 // Reads a file whole as UTF-8 text; the error text describes what went wrong.
 core_base::Result<std::string, std::string> read_utf8(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -116,19 +72,7 @@ std::string trim_word(std::string_view word) {
     auto keep = [](char32_t c) {
         return uni::is_letter(c) || uni::is_digit(c) || c == '\'' || c == 0x2019;
     };
-    size_t b = 0, e = word.size();
-    while (b < e) {
-        size_t j = b;
-        if (keep(uni::next(word, j)))
-            break;
-        b = j;
-    }
-    while (e > b) {
-        size_t j = e;
-        if (keep(uni::prev(word, j)))
-            break;
-        e = j;
-    }
+    auto [b, e] = uni::trim_range(word, 0, word.size(), [&](char32_t c) { return !keep(c); });
     std::string_view w = word.substr(b, e - b);
     auto apostrophe_at_start = [&] { return w.starts_with("'") || w.starts_with("\u2019"); };
     auto apostrophe_at_end = [&] { return w.ends_with("'") || w.ends_with("\u2019"); };
@@ -143,14 +87,14 @@ std::string trim_word(std::string_view word) {
 
 TrDict TrDict::from_hunspell(std::string_view affix_text, std::string_view word_text) {
     TrDict d;
-    for_each_line(affix_text, [&](std::string_view line) {
-        std::vector<std::string_view> f = fields(line);
+    uni::for_each_line(affix_text, [&](std::string_view line) {
+        std::vector<std::string_view> f = uni::fields(line);
         if (f.size() < 4 || f[0] != "SFX")
             return;
         auto flag = flag_number(f[1]);
         if (!flag)
             return;
-        if (f.size() == 4 && (f[2] == "Y" || f[2] == "N") && is_unsigned_number(f[3]))
+        if (f.size() == 4 && (f[2] == "Y" || f[2] == "N") && uni::is_unsigned_number(f[3]))
             return;
         TrSuffixRule r;
         r.strip = f[2] == "0" ? std::string() : std::string(f[2]);
@@ -165,11 +109,11 @@ TrDict TrDict::from_hunspell(std::string_view affix_text, std::string_view word_
         }
     }
     bool first = true;
-    for_each_line(word_text, [&](std::string_view raw) {
+    uni::for_each_line(word_text, [&](std::string_view raw) {
         bool was_first = first;
         first = false;
         std::string_view line = uni::trim_white_view(raw);
-        if (was_first && is_unsigned_number(line))
+        if (was_first && uni::is_unsigned_number(line))
             return;
         if (line.empty())
             return;

@@ -1,5 +1,7 @@
 #include "uni.hpp"
 
+#include "core_base/utf8.hpp"
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -34,21 +36,7 @@ std::u32string chars(std::string_view s) {
 }
 
 void append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    core_base::utf8::append(out, c);
 }
 
 std::string to_utf8(std::u32string_view cs) {
@@ -217,25 +205,32 @@ std::string nfc(std::string_view s) {
 }
 
 std::string_view trim_white_view(std::string_view s) {
-    size_t b = 0;
-    while (b < s.size()) {
-        size_t j = b;
-        if (!is_white_space(next(s, j)))
-            break;
-        b = j;
-    }
-    size_t e = s.size();
-    while (e > b) {
-        size_t j = e;
-        if (!is_white_space(prev(s, j)))
-            break;
-        e = j;
-    }
+    auto [b, e] = trim_range(s, 0, s.size(), is_white_space);
     return s.substr(b, e - b);
 }
 
 std::string trim_white(std::string_view s) {
     return std::string(trim_white_view(s));
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    for_each_run(
+        line, [](char32_t c) { return !is_white_space(c); },
+        [&](size_t start, size_t end) { out.push_back(line.substr(start, end - start)); });
+    return out;
+}
+
+bool is_unsigned_number(std::string_view s) {
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
 }
 
 } // namespace scribola_proof::uni

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace scribola_proof::uni {
@@ -42,5 +43,73 @@ std::string capitalize(std::string_view s);
 std::string nfc(std::string_view s); // copies only when not already NFC
 std::string trim_white(std::string_view s);
 std::string_view trim_white_view(std::string_view s);
+
+// The pieces of a line between runs of white space.
+std::vector<std::string_view> fields(std::string_view line);
+// Digits 0-9 only, with one optional leading '+'.
+bool is_unsigned_number(std::string_view s);
+
+// Calls f with each line of text, without its '\n'.
+template <class F> void for_each_line(std::string_view text, F f) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        f(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Calls f with each line of a data text, trimmed, leaving out blank lines and
+// '#' comments.
+template <class F> void for_each_data_line(std::string_view text, F f) {
+    for_each_line(text, [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        line = trim_white_view(line);
+        if (line.empty() || line[0] == '#')
+            return;
+        f(line);
+    });
+}
+
+// Narrows the byte range [b, e) of s while its first or last character is one
+// that drop accepts; returns the new range.
+template <class Drop>
+std::pair<size_t, size_t> trim_range(std::string_view s, size_t b, size_t e, Drop drop) {
+    while (b < e) {
+        size_t j = b;
+        if (!drop(next(s, j)))
+            break;
+        b = j;
+    }
+    while (e > b) {
+        size_t j = e;
+        if (!drop(prev(s, j)))
+            break;
+        e = j;
+    }
+    return {b, e};
+}
+
+// Calls f(start, end) for each longest run of characters that in_run accepts.
+template <class In, class F> void for_each_run(std::string_view s, In in_run, F f) {
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t start = i;
+        if (!in_run(next(s, i)))
+            continue;
+        size_t end = i;
+        while (end < s.size()) {
+            size_t j = end;
+            if (!in_run(next(s, j)))
+                break;
+            end = j;
+        }
+        i = end;
+        f(start, end);
+    }
+}
 
 } // namespace scribola_proof::uni

@@ -42,24 +42,11 @@ bool is_vietnamese_word(std::string_view word) {
 bool looks_vietnamese(std::string_view text) {
     size_t words = 0;
     size_t vietnamese = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t start = i;
-        char32_t c = uni::next(text, i);
-        if (!is_word_char(c))
-            continue;
-        size_t end = i;
-        while (end < text.size()) {
-            size_t j = end;
-            if (!is_word_char(uni::next(text, j)))
-                break;
-            end = j;
-        }
+    uni::for_each_run(text, is_word_char, [&](size_t start, size_t end) {
         ++words;
         if (is_vietnamese_word(text.substr(start, end - start)))
             ++vietnamese;
-        i = end;
-    }
+    });
     return vietnamese >= 1 && (vietnamese >= 2 || words <= 3) && 6 * vietnamese >= words;
 }
 

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core_base/utf8.hpp"
+
 namespace json {
 
 namespace {
@@ -38,24 +40,6 @@ int hex_value(unsigned char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-void push_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -355,7 +339,7 @@ bool parse_escape(Reader& r, std::string& out) {
     if (n >= 0xDC00 && n <= 0xDFFF)
         return r.fail(msg::lone_surrogate);
     if (n < 0xD800 || n > 0xDBFF) {
-        push_utf8(out, n);
+        core_base::utf8::append(out, n);
         return true;
     }
     // A leading surrogate must be followed by an escaped trailing one.
@@ -372,7 +356,7 @@ bool parse_escape(Reader& r, std::string& out) {
         return false;
     if (n2 < 0xDC00 || n2 > 0xDFFF)
         return r.fail(msg::lone_surrogate);
-    push_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    core_base::utf8::append(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
     return true;
 }
 

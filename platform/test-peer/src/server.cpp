@@ -23,6 +23,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core_base/sigpipe.hpp"
+
 namespace test_peer {
 
 namespace {
@@ -83,36 +85,6 @@ std::string base64(const unsigned char* data, std::size_t n) {
     return out;
 }
 
-// Writing to a socket whose peer has gone raises SIGPIPE, which would end
-// the process; TLS writes cannot pass MSG_NOSIGNAL, so the signal is blocked
-// for the calling thread while they run and a pending one is consumed.
-class SigpipeGuard {
-public:
-    SigpipeGuard() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pending_before_ = false;
-        sigset_t pending;
-        sigpending(&pending);
-        pending_before_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~SigpipeGuard() {
-        if (!pending_before_) {
-            timespec zero{0, 0};
-            while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
-private:
-    sigset_t pipe_, old_;
-    bool pending_before_;
-};
-
 // One accepted socket, plain or TLS, with a read buffer.
 struct Conn {
     int fd = -1;
@@ -152,7 +124,7 @@ struct Conn {
         return true;
     }
     bool write_all(std::string_view data) {
-        SigpipeGuard guard;
+        core_base::sigpipe::Guard guard;
         while (!data.empty()) {
             long w;
             if (ssl) {
@@ -553,7 +525,7 @@ void Server::State::serve(int fd) {
     if (ctx) {
         c.ssl = SSL_new(ctx);
         SSL_set_fd(c.ssl, fd);
-        SigpipeGuard guard;
+        core_base::sigpipe::Guard guard;
         if (SSL_accept(c.ssl) != 1) {
             ERR_clear_error();
             goto done;
@@ -598,7 +570,7 @@ void Server::State::serve(int fd) {
     }
 done:
     if (c.ssl) {
-        SigpipeGuard guard;
+        core_base::sigpipe::Guard guard;
         SSL_shutdown(c.ssl);
     }
     std::lock_guard lock(mu);

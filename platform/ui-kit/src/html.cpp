@@ -6,28 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core_base/utf8.hpp"
+
 namespace kit {
 
 namespace {
 
+// Entities may name anything; what is no character, or NUL, becomes U+FFFD.
 void append_utf8(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    core_base::utf8::append(out, cp);
 }
 
 // Decodes one entity at s[i] == '&'; returns the bytes consumed (0: not an entity).

@@ -380,27 +380,20 @@ void InputState::paste(ui::Context<InputState>& cx) {
 }
 
 bool InputState::undo(ui::Context<InputState>& cx) {
-    if (undo_.empty())
-        return false;
-    redo_.push_back({value_, selection_, tokens_});
-    Snapshot s = std::move(undo_.back());
-    undo_.pop_back();
-    value_ = std::move(s.value);
-    tokens_ = std::move(s.tokens);
-    selection_ = s.selection;
-    reversed_ = false;
-    marked_.reset();
-    last_edit_typing_ = false;
-    changed(cx);
-    return true;
+    return step_history(undo_, redo_, cx);
 }
 
 bool InputState::redo(ui::Context<InputState>& cx) {
-    if (redo_.empty())
+    return step_history(redo_, undo_, cx);
+}
+
+bool InputState::step_history(std::vector<Snapshot>& from, std::vector<Snapshot>& to,
+                              ui::Context<InputState>& cx) {
+    if (from.empty())
         return false;
-    undo_.push_back({value_, selection_, tokens_});
-    Snapshot s = std::move(redo_.back());
-    redo_.pop_back();
+    to.push_back({value_, selection_, tokens_});
+    Snapshot s = std::move(from.back());
+    from.pop_back();
     value_ = std::move(s.value);
     tokens_ = std::move(s.tokens);
     selection_ = s.selection;

@@ -11,6 +11,18 @@ namespace ui {
 namespace {
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
 constexpr float kDragThreshold = 3;
+
+// The tab stops of a frame, by tab index; equal indexes keep the frame's order.
+std::vector<FocusHandle> tab_order(const std::vector<FocusHandle> &focus_order) {
+    std::vector<FocusHandle> order;
+    for (auto &h : focus_order)
+        if (h.is_tab_stop())
+            order.push_back(h);
+    std::stable_sort(order.begin(), order.end(), [](const FocusHandle &a, const FocusHandle &b) {
+        return a.get_tab_index() < b.get_tab_index();
+    });
+    return order;
+}
 } // namespace
 
 Window::Window(App &app, WindowId id)
@@ -513,13 +525,7 @@ bool Window::contains_focus(const FocusHandle &h) const {
 }
 
 void Window::focus_next() {
-    std::vector<FocusHandle> order;
-    for (auto &h : rendered_->focus_order)
-        if (h.is_tab_stop())
-            order.push_back(h);
-    std::stable_sort(order.begin(), order.end(), [](const FocusHandle &a, const FocusHandle &b) {
-        return a.get_tab_index() < b.get_tab_index();
-    });
+    std::vector<FocusHandle> order = tab_order(rendered_->focus_order);
     if (order.empty())
         return;
     auto it = std::find_if(order.begin(), order.end(),
@@ -528,13 +534,7 @@ void Window::focus_next() {
 }
 
 void Window::focus_prev() {
-    std::vector<FocusHandle> order;
-    for (auto &h : rendered_->focus_order)
-        if (h.is_tab_stop())
-            order.push_back(h);
-    std::stable_sort(order.begin(), order.end(), [](const FocusHandle &a, const FocusHandle &b) {
-        return a.get_tab_index() < b.get_tab_index();
-    });
+    std::vector<FocusHandle> order = tab_order(rendered_->focus_order);
     if (order.empty())
         return;
     auto it = std::find_if(order.begin(), order.end(),

@@ -5,44 +5,14 @@
 
 #include <strings.h>
 
-#include <mutex>
-
 #include "soubory/tls.hpp"
+#include "soubory/transfer.hpp"
 
 namespace soubory::http {
 
 namespace {
 
 constexpr std::size_t kBodyLimit = 10'485'760;
-
-struct Transfer {
-    std::string body;
-    bool over = false;
-    long status = 0;
-    bool head_done = false;
-
-    static size_t on_body(char* d, size_t s, size_t n, void* u) {
-        auto* t = static_cast<Transfer*>(u);
-        if (t->body.size() + s * n > kBodyLimit)
-            return t->over = true, 0;
-        t->body.append(d, s * n);
-        return s * n;
-    }
-    static size_t on_header(char* d, size_t s, size_t n, void* u) {
-        auto* t = static_cast<Transfer*>(u);
-        std::string_view line(d, s * n);
-        if (line.substr(0, 5) == "HTTP/") {
-            t->head_done = false;
-            std::size_t sp = line.find(' ');
-            t->status = sp == std::string_view::npos
-                            ? 0
-                            : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
-        } else if ((line == "\r\n" || line == "\n") && t->status >= 200) {
-            t->head_done = true;
-        }
-        return s * n;
-    }
-};
 
 } // namespace
 
@@ -52,8 +22,7 @@ struct Client::Impl {
 };
 
 Client::Client() : impl_(new Impl) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    transfer::global_init();
     impl_->h = curl_easy_init();
     impl_->tls = tls::sign_in_tls_config();
 }
@@ -103,15 +72,13 @@ Client::request(const std::string& method, const std::string& url,
         list = curl_slist_append(list, "content-type:");
     list = curl_slist_append(list, "Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
-    Transfer t;
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    transfer::Transfer t;
+    t.limit = kBodyLimit;
+    transfer::attach(h, t);
     CURLcode rc = curl_easy_perform(h);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(list);
-    if (rc == CURLE_FILESIZE_EXCEEDED && t.status >= 200)
+    if (rc == CURLE_FILESIZE_EXCEEDED && t.head_status >= 200)
         t.head_done = true;
     if (rc != CURLE_OK) {
         std::string description = curl_easy_strerror(rc);
@@ -119,9 +86,9 @@ Client::request(const std::string& method, const std::string& url,
             description += std::string(": ") + error;
         if (!t.head_done)
             return core_base::err(description);
-        return Answer{t.status, {}, description};
+        return Answer{t.head_status, {}, description};
     }
-    return Answer{t.status, std::move(t.body), std::nullopt};
+    return Answer{t.head_status, std::move(t.body), std::nullopt};
 }
 
 bool safe_for_credentials(const std::string& address) {

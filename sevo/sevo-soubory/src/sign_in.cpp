@@ -275,13 +275,25 @@ confirm_name(http::Client& client, const std::string& server, DeviceTicket ticke
 
 // --- the operations -------------------------------------------------------------
 
-core_base::Result<Options, std::string> options(const std::string& server) {
+namespace {
+
+// A client for signing in at server, refused where credentials would travel in
+// the clear; the error is the text to show.
+core_base::Result<std::unique_ptr<http::Client>, std::string>
+client_for(const std::string& server) {
     if (!http::safe_for_credentials(server))
         return core_base::err(std::string(kPlainHttp));
-    http::Client client;
-    if (!client.ok())
+    auto client = std::make_unique<http::Client>();
+    if (!client->ok())
         return core_base::err(words(SignInError::other("")));
-    auto answer = client.request("GET", server + "/core/login/native", {}, {}, 20s);
+    return client;
+}
+
+} // namespace
+
+core_base::Result<Options, std::string> options(const std::string& server) {
+    SEVO_TRY(std::unique_ptr<http::Client> client, client_for(server));
+    auto answer = client->request("GET", server + "/core/login/native", {}, {}, 20s);
     if (!answer)
         return core_base::err(words(steps::classify(answer.error())));
     if (answer->status < 200 || answer->status > 299 || answer->body_error)
@@ -294,21 +306,17 @@ core_base::Result<Options, std::string> options(const std::string& server) {
 
 core_base::Result<SignInStep, std::string>
 password(const std::string& server, const std::string& name, const std::string& password) {
-    if (!http::safe_for_credentials(server))
-        return core_base::err(std::string(kPlainHttp));
-    http::Client client;
-    if (!client.ok())
-        return core_base::err(words(SignInError::other("")));
+    SEVO_TRY(std::unique_ptr<http::Client> client, client_for(server));
     const std::string base = server + "/core";
     auto run = [&]() -> core_base::Result<SignInStep, SignInError> {
         SEVO_TRY(json::Value reply,
                  steps::post_json(
-                     client, base, "/login/device",
+                     *client, base, "/login/device",
                      json::Object{{"name", name}, {"password", password}, {"device", "desktop"}}));
         if (const auto* pending = reply.get("second_factor"); pending && pending->is_string())
             return SignInStep{SignInStep::SecondFactor{pending->get_string()}};
-        SEVO_TRY(DeviceTicket first, steps::take_token(client, base, reply));
-        SEVO_TRY(DeviceTicket ticket, steps::confirm_name(client, server, std::move(first)));
+        SEVO_TRY(DeviceTicket first, steps::take_token(*client, base, reply));
+        SEVO_TRY(DeviceTicket ticket, steps::confirm_name(*client, server, std::move(first)));
         return SignInStep{SignInStep::Signed{std::move(ticket)}};
     };
     auto r = run();
@@ -319,20 +327,16 @@ password(const std::string& server, const std::string& name, const std::string& 
 
 core_base::Result<DeviceTicket, std::string>
 second_factor(const std::string& server, const std::string& pending, const std::string& code) {
-    if (!http::safe_for_credentials(server))
-        return core_base::err(std::string(kPlainHttp));
-    http::Client client;
-    if (!client.ok())
-        return core_base::err(words(SignInError::other("")));
+    SEVO_TRY(std::unique_ptr<http::Client> client, client_for(server));
     const std::string base = server + "/core";
     auto run = [&]() -> core_base::Result<DeviceTicket, SignInError> {
         SEVO_TRY(
             json::Value reply,
-            steps::post_json(client, base, "/login/second-factor",
+            steps::post_json(*client, base, "/login/second-factor",
                              json::Object{{"pending", pending},
                                           {"code", std::string(core_clients::trim_space(code))}}));
-        SEVO_TRY(DeviceTicket first, steps::take_token(client, base, reply));
-        return steps::confirm_name(client, server, std::move(first));
+        SEVO_TRY(DeviceTicket first, steps::take_token(*client, base, reply));
+        return steps::confirm_name(*client, server, std::move(first));
     };
     auto r = run();
     if (!r) {

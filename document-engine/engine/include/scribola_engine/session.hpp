@@ -350,6 +350,8 @@ public:
 
 private:
     void advance_history_epoch();
+    // Moves the top step of `from` onto `to`, swapping its state in; false when `from` is empty.
+    bool step_history(std::vector<UndoRef>& from, std::vector<UndoRef>& to);
     LayoutKey layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word,
                          LayoutOptions& opts) const;
 };

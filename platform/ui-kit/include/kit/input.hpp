@@ -116,6 +116,9 @@ private:
     // bytes, and drops those whose text no longer matches.
     void edit_tokens(std::size_t start, std::size_t end, std::size_t inserted);
     void push_undo(bool typing);
+    // Restores the top snapshot of `from`, keeping the current state on `to`.
+    bool step_history(std::vector<Snapshot>& from, std::vector<Snapshot>& to,
+                      ui::Context<InputState>& cx);
     void changed(ui::Context<InputState>& cx);
     void moved(ui::Context<InputState>& cx);
     void schedule_blink(ui::Context<InputState>& cx);

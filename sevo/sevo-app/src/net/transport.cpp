@@ -14,6 +14,7 @@
 #include "core_telemetry/log.hpp"
 #include "net/url.hpp"
 #include "soubory/tls.hpp"
+#include "soubory/transfer.hpp"
 #include "json/write.hpp"
 
 namespace sevo_app::net {
@@ -23,49 +24,9 @@ namespace {
 constexpr const char* kTarget = "sevo_app::net";
 constexpr int kMaxRedirects = 10;
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool is_header(const std::string& name, const char* want) {
     return strcasecmp(name.c_str(), want) == 0;
 }
-
-// Collects the body up to a limit and notes when the reply head is complete.
-struct Transfer {
-    std::string body;
-    std::size_t limit = 0;
-    bool over_limit = false;
-    long head_status = 0;
-    bool head_done = false;
-
-    static size_t on_body(char* data, size_t size, size_t n, void* user) {
-        auto* t = static_cast<Transfer*>(user);
-        std::size_t len = size * n;
-        if (t->body.size() + len > t->limit) {
-            t->over_limit = true;
-            return 0; // aborts the transfer
-        }
-        t->body.append(data, len);
-        return len;
-    }
-    static size_t on_header(char* data, size_t size, size_t n, void* user) {
-        auto* t = static_cast<Transfer*>(user);
-        std::size_t len = size * n;
-        std::string_view line(data, len);
-        if (line.substr(0, 5) == "HTTP/") {
-            t->head_done = false;
-            std::size_t sp = line.find(' ');
-            t->head_status = sp == std::string_view::npos
-                                 ? 0
-                                 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
-        } else if ((line == "\r\n" || line == "\n") && t->head_status >= 200) {
-            t->head_done = true;
-        }
-        return len;
-    }
-};
 
 } // namespace
 
@@ -78,7 +39,7 @@ struct Api::Agent {
 
 Api::Api(std::optional<std::string> token, Limits limits)
     : token_(std::move(token)), agent_(new Agent) {
-    global_init();
+    soubory::transfer::global_init();
     agent_->handle = curl_easy_init();
     agent_->tls = soubory::tls::sign_in_tls_config();
     agent_->limits = limits;
@@ -150,12 +111,9 @@ core_base::Result<Received, HttpError> perform(Api::Agent& a, const Outgoing& re
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
-    Transfer t;
+    soubory::transfer::Transfer t;
     t.limit = body_limit;
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    soubory::transfer::attach(h, t);
 
     CURLcode rc = curl_easy_perform(h);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);

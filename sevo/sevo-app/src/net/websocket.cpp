@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core_base/sigpipe.hpp"
 #include "core_clients/utf8.hpp"
 #include "net/url.hpp"
 #include "soubory/tls.hpp"
@@ -27,36 +28,6 @@ namespace sevo_app::net {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Writing to a socket whose peer has gone raises SIGPIPE, which would end
-// the process; TLS writes cannot pass MSG_NOSIGNAL, so the signal is blocked
-// for the calling thread while they run and a pending one is consumed.
-class SigpipeGuard {
-public:
-    SigpipeGuard() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pending_before_ = false;
-        sigset_t pending;
-        sigpending(&pending);
-        pending_before_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~SigpipeGuard() {
-        if (!pending_before_) {
-            timespec zero{0, 0};
-            while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
-private:
-    sigset_t pipe_, old_;
-    bool pending_before_;
-};
 
 enum Opcode : int { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
 
@@ -144,7 +115,7 @@ struct WsConnection::Impl {
     }
 
     bool write_all(std::string_view data) {
-        SigpipeGuard guard;
+        core_base::sigpipe::Guard guard;
         while (!data.empty()) {
             long n;
             if (ssl) {
@@ -331,7 +302,7 @@ bool WsConnection::send_text(std::string_view text) {
 }
 void WsConnection::close(std::uint16_t code) {
     impl_->send_close(code);
-    SigpipeGuard guard;
+    core_base::sigpipe::Guard guard;
     if (impl_->ssl)
         SSL_shutdown(impl_->ssl);
     ::shutdown(impl_->fd, SHUT_RDWR);
@@ -425,7 +396,7 @@ core_base::Result<std::unique_ptr<WsConnection>, std::string> dial(const Opening
             return core_base::err(std::string("TLS session refused"));
         SSL_set_fd(impl->ssl, fd);
         ERR_clear_error();
-        SigpipeGuard guard;
+        core_base::sigpipe::Guard guard;
         if (SSL_connect(impl->ssl) != 1)
             return core_base::err(tls_error_text(impl->ssl));
     }
