@@ -59,8 +59,7 @@ void LayoutEngine::Node::set_style(const Style *s) {
     uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
                         fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
                         fraction(p.left);
-    uses_parent_height =
-        fraction(s->height) || fraction(s->min_height) || fraction(s->max_height);
+    uses_parent_height = fraction(s->height) || fraction(s->min_height) || fraction(s->max_height);
 }
 
 LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::size_t count) {
