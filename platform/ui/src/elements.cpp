@@ -279,13 +279,17 @@ LayoutId Div::request_layout(Window &window, App &app) {
     bool text = !style_.text.empty();
     if (text)
         window.push_text_style(style_.text);
-    std::vector<LayoutId> ids;
-    ids.reserve(children_.size());
-    for (std::size_t i = 0; i < children_.size(); ++i)
-        ids.push_back(children_[i].request_layout(window, app, i));
+    // The children's ids go on one stack shared by the whole tree, not a list per element.
+    static thread_local std::vector<LayoutId> ids;
+    std::size_t base = ids.size();
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        LayoutId id = children_[i].request_layout(window, app, i);
+        ids.push_back(id);
+    }
     if (text)
         window.pop_text_style();
-    layout_ = window.request_layout(style_, ids);
+    layout_ = window.request_layout(style_, ids.data() + base, ids.size() - base);
+    ids.resize(base);
     return layout_;
 }
 
@@ -562,7 +566,7 @@ LayoutId Text::request_layout(Window &window, App &app) {
     params_.line_clamp = ts.line_clamp;
     params_.align = ts.align;
     wraps_ = !ts.no_wrap || ts.truncate;
-    memo_.clear();
+    memo_count_ = memo_next_ = 0;
     TextSystem *system = &app.text_system();
     return window.request_measured_layout(
         leaf_style(),
@@ -579,15 +583,15 @@ LayoutId Text::request_layout(Window &window, App &app) {
                 }
             }
             // The layout asks several times with the same width: remember the answers.
-            for (auto &m : memo_)
-                if (m.width == p.wrap_width) {
-                    layout_ = m.layout;
+            for (int i = 0; i < memo_count_; ++i)
+                if (memo_[i].width == p.wrap_width) {
+                    layout_ = memo_[i].layout;
                     return layout_->size;
                 }
             layout_ = system->layout(text_, measured_runs_, p);
-            if (memo_.size() >= 4)
-                memo_.erase(memo_.begin());
-            memo_.push_back({p.wrap_width, layout_});
+            memo_[memo_next_] = {p.wrap_width, layout_};
+            memo_next_ = uint8_t((memo_next_ + 1) % memo_.size());
+            memo_count_ = uint8_t(std::min<std::size_t>(memo_count_ + 1, memo_.size()));
             return layout_->size;
         });
 }

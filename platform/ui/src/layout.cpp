@@ -47,19 +47,34 @@ void LayoutEngine::clear() {
     child_ids_.clear();
 }
 
-LayoutId LayoutEngine::add(const Style *style, const std::vector<LayoutId> &children) {
+namespace {
+bool fraction(const Length &l) {
+    return l.kind == Length::Kind::Fraction;
+}
+} // namespace
+
+void LayoutEngine::Node::set_style(const Style *s) {
+    style = s;
+    const Edges<Length> &p = s->padding;
+    uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
+                        fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
+                        fraction(p.left);
+    uses_parent_height = fraction(s->height) || fraction(s->min_height) || fraction(s->max_height);
+}
+
+LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::size_t count) {
     Node n;
-    n.style = style;
+    n.set_style(style);
     n.first_child = uint32_t(child_ids_.size());
-    n.child_count = uint32_t(children.size());
-    child_ids_.insert(child_ids_.end(), children.begin(), children.end());
+    n.child_count = uint32_t(count);
+    child_ids_.insert(child_ids_.end(), children, children + count);
     nodes_.push_back(std::move(n));
     return LayoutId(nodes_.size() - 1);
 }
 
 LayoutId LayoutEngine::add_measured(const Style *style, MeasureFn measure) {
     Node n;
-    n.style = style;
+    n.set_style(style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
     nodes_.push_back(std::move(n));
@@ -93,14 +108,15 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
                                 float aw, float ah, std::optional<float> pw,
                                 std::optional<float> ph, bool perform) {
     Node &n = nodes_[id];
-    if (!perform) {
-        for (int i = 0; i < n.cached; ++i) {
-            auto &c = n.cache[i];
-            if (same(c.kw, kw) && same(c.kh, kh) && c.aw == aw && c.ah == ah && same(c.pw, pw) &&
-                same(c.ph, ph))
-                return c.size;
-        }
-    }
+    // Known sizes are taken as they are (below): nothing in the content can change them.
+    if (!perform && kw && kh)
+        return {*kw, *kh};
+    // The parent's extents reach this node only through its own fractional lengths: keying
+    // the cache on them otherwise would miss answers that are the same.
+    if (!n.uses_parent_width)
+        pw.reset();
+    if (!n.uses_parent_height)
+        ph.reset();
     const Style &s = *n.style;
     float rem = rem_;
     auto res = [&](const Length &l, std::optional<float> whole) { return l.resolve(whole, rem); };
@@ -119,6 +135,18 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         own_w = clampf(*own_w, min_w, std::max(min_w, max_w));
     if (own_h && !kh)
         own_h = clampf(*own_h, min_h, std::max(min_h, max_h));
+    // The available space only matters along an axis whose size is not known.
+    if (own_w)
+        aw = 0;
+    if (own_h)
+        ah = 0;
+    if (!perform)
+        for (int i = 0; i < n.cached; ++i) {
+            auto &c = n.cache[i];
+            if (same(c.kw, kw) && same(c.kh, kh) && c.aw == aw && c.ah == ah && same(c.pw, pw) &&
+                same(c.ph, ph))
+                return c.size;
+        }
 
     Size out;
     if (n.measure) {
@@ -146,13 +174,12 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
             place_absolute(id, out, border);
     }
     Node &nn = nodes_[id]; // layout_flex may not grow nodes_, but keep the reference fresh
-    if (perform) {
+    if (perform)
         nn.size = out;
-    } else {
-        nn.cache[nn.next_slot] = {kw, kh, aw, ah, pw, ph, out};
-        nn.next_slot = uint8_t((nn.next_slot + 1) % 3);
-        nn.cached = uint8_t(std::min<int>(nn.cached + 1, 3));
-    }
+    // The final pass gives the same size a measurement would: keep it for later questions too.
+    nn.cache[nn.next_slot] = {kw, kh, aw, ah, pw, ph, out};
+    nn.next_slot = uint8_t((nn.next_slot + 1) % 3);
+    nn.cached = uint8_t(std::min<int>(nn.cached + 1, 3));
     return out;
 }
 

@@ -16,7 +16,7 @@ public:
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;
 
     void clear();
-    LayoutId add(const Style *style, const std::vector<LayoutId> &children);
+    LayoutId add(const Style *style, const LayoutId *children, std::size_t count);
     LayoutId add_measured(const Style *style, MeasureFn measure);
     // `fill_width` / `fill_height` give an auto-sized root the whole available extent.
     void compute(LayoutId root, Size available, float rem, Point origin = {},
@@ -42,6 +42,9 @@ private:
         Size content; // extent of the children, for scrolling
         CacheEntry cache[3];
         uint8_t cached = 0, next_slot = 0;
+        // Whether its own lengths resolve against the parent's width / height.
+        bool uses_parent_width = false, uses_parent_height = false;
+        void set_style(const Style *s);
     };
     Size compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh, float aw,
                       float ah, std::optional<float> pw, std::optional<float> ph, bool perform);

@@ -251,7 +251,11 @@ void Window::draw() {
 // ---- element support ----
 
 LayoutId Window::request_layout(const Style &style, const std::vector<LayoutId> &children) {
-    return layout_->add(&style, children);
+    return layout_->add(&style, children.data(), children.size());
+}
+
+LayoutId Window::request_layout(const Style &style, const LayoutId *children, std::size_t count) {
+    return layout_->add(&style, children, count);
 }
 
 LayoutId Window::request_measured_layout(const Style &style, MeasureFn measure) {

@@ -193,6 +193,16 @@ TEST(Layout, FlexCases) {
                                                                         .child(box("b").size(20))));
          },
          {{"c", bounds(0, 0, 41, 26)}, {"b", bounds(18, 3, 20, 20)}}},
+        // The column's height is unknown while the row measures it and known when it is
+        // placed: fractions below must follow the final size, not a remembered measurement.
+        {"fractions follow a size known only when placed",
+         [] {
+             return AnyElement(
+                 div().flex_row().w(300).h(100).child(
+                     div().id("col").flex_col().flex_1().child(
+                         div().id("half").h(relative(0.5f)).w(relative(0.5f)))));
+         },
+         {{"col", bounds(0, 0, 300, 100)}, {"half", bounds(0, 0, 150, 50)}}},
     };
     for (auto &c : cases) {
         TestApp t;

@@ -6,6 +6,7 @@
 #include "ui/input.hpp"
 #include "ui/style.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -833,7 +834,9 @@ private:
         std::optional<float> width;
         std::shared_ptr<const TextLayout> layout;
     };
-    std::vector<Memo> memo_;
+    // The last few answers, oldest replaced first.
+    std::array<Memo, 4> memo_;
+    uint8_t memo_count_ = 0, memo_next_ = 0;
     Hsla color_;
 };
 

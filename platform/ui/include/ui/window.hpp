@@ -198,6 +198,7 @@ public:
 
     // ---- used by elements while a frame is built ----
     LayoutId request_layout(const Style &style, const std::vector<LayoutId> &children);
+    LayoutId request_layout(const Style &style, const LayoutId *children, std::size_t count);
     using MeasureFn =
         std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
                            float available_width, float available_height)>;
