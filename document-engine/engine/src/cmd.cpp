@@ -11,6 +11,8 @@ namespace scribola_engine {
 
 using scribola_doc::Pos;
 using scribola_doc::StoryRef;
+using scribola_doc::math_edit::MathPos;
+using scribola_doc::math_edit::MathStep;
 
 namespace cmd {
 
@@ -149,6 +151,47 @@ json::Value pos_json(const Pos& p) {
     o.push("path", json::Value(std::move(path)));
     o.push("off", json::Value(static_cast<std::uint64_t>(p.off)));
     return json::Value(std::move(o));
+}
+
+json::Value math_pos_json(const MathPos& p) {
+    json::Array path;
+    path.reserve(p.path.size());
+    for (const MathStep& st : p.path) {
+        json::Array pair;
+        pair.reserve(2);
+        pair.emplace_back(static_cast<std::uint64_t>(st.node));
+        pair.emplace_back(static_cast<std::uint64_t>(st.child));
+        path.emplace_back(std::move(pair));
+    }
+    json::Object o;
+    o.reserve(2);
+    o.push("path", json::Value(std::move(path)));
+    o.push("off", json::Value(static_cast<std::uint64_t>(p.off)));
+    return json::Value(std::move(o));
+}
+
+std::optional<MathPos> parse_math_pos(const json::Value& v) {
+    const json::Object* o = v.as_object();
+    if (!o)
+        return std::nullopt;
+    const json::Value* path = o->find("path");
+    auto off = plain_uint(o->find("off"));
+    if (!path || !path->is_array() || !off)
+        return std::nullopt;
+    MathPos out;
+    out.path.reserve(path->get_array().size());
+    for (const json::Value& e : path->get_array()) {
+        const json::Array* pair = e.as_array();
+        if (!pair || pair->size() != 2)
+            return std::nullopt;
+        auto node = plain_uint(&(*pair)[0]);
+        auto child = plain_uint(&(*pair)[1]);
+        if (!node || !child)
+            return std::nullopt;
+        out.path.push_back({static_cast<std::size_t>(*node), static_cast<std::size_t>(*child)});
+    }
+    out.off = static_cast<std::size_t>(*off);
+    return out;
 }
 
 // ---- dates ----

@@ -278,7 +278,7 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     selection_moved = !(selection == sel_before) || !(equation_edit == eq_before);
     hint_reveal_soft = reveal_now;
     if (reveal_now)
-        reveal = Reveal{selection, next_reveal_seq()};
+        reveal = Reveal{selection, equation_edit, next_reveal_seq()};
     if (changed && !host_notice_suppressed && reveal_now)
         host_notice = true;
 

@@ -477,10 +477,16 @@ void Session::clamp_selection() {
         const scribola_doc::Block* b = document.block(equation_edit->story, equation_edit->path);
         const Paragraph* p = b ? b->para() : nullptr;
         const scribola_doc::InlineObject* o = p ? p->object_at(equation_edit->off) : nullptr;
-        if (!o || !o->is<scribola_doc::InlineObject::Equation>())
+        const auto* eq = o ? o->as<scribola_doc::InlineObject::Equation>() : nullptr;
+        if (!eq) {
             equation_edit.reset();
-        // The cursor inside a surviving equation is kept as it is; the equation
-        // editor clamps it when it next moves.
+            return;
+        }
+        // An equation known only by its linear text has no tree to stand in
+        // yet: the cursor falls back to its start.
+        static const scribola_doc::math::Nodes no_nodes;
+        const scribola_doc::math::Nodes& nodes = eq->math ? eq->math->nodes : no_nodes;
+        equation_edit->cursor = scribola_doc::math_edit::clamp(nodes, equation_edit->cursor);
     }
 }
 

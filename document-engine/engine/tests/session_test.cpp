@@ -172,6 +172,52 @@ TEST(Selection, OrderAndQueries) {
     EXPECT_EQ(s.selection.anchor, Pos::body(2, 3));
 }
 
+TEST(Selection, ClampRepairsTheEquationCursor) {
+    namespace math = scribola_doc::math;
+    using scribola_doc::InlineObject;
+    using scribola_doc::math_edit::MathPos;
+    // "a" + equation + "b"; the equation is «ab» followed by a fraction xyz/d.
+    math::Math m;
+    m.nodes.push_back(math::MNode::run("ab"));
+    m.nodes.push_back(math::MNode::Frac{math::FracKind::Bar, {math::MNode::run("xyz")},
+                                        {math::MNode::run("d")}});
+    Document d = Document::from_text("ab");
+    ASSERT_TRUE(
+        d.insert_object(Pos::body(0, 1), InlineObject(InlineObject::Equation{"ab+xyz/d", false, m}),
+                        {})
+            .ok());
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 0),
+                                InlineObject(InlineObject::Equation{"q", false, std::nullopt}), {})
+                    .ok());
+    Session s(std::move(d)); // text: [eq without tree] a [eq] b
+
+    const struct {
+        const char* what;
+        std::size_t object;
+        MathPos in, want;
+    } cases[] = {
+        {"valid cursor kept", 4, {{{1, 0}}, 2}, {{{1, 0}}, 2}},
+        {"offset past the slot end", 4, {{{1, 1}}, 9}, {{{1, 1}}, 1}},
+        {"offset past the equation end", 4, {{}, 9}, {{}, 3}},
+        {"node gone", 4, {{{5, 0}}, 0}, {{}, 3}},
+        {"step names a run", 4, {{{0, 0}}, 1}, {{}, 0}},
+        {"slot the fraction lacks", 4, {{{1, 2}}, 1}, {{}, 2}},
+        {"equation without a tree", 0, {{{1, 0}}, 2}, {{}, 0}},
+    };
+    for (const auto& c : cases) {
+        s.equation_edit = session::EquationEdit{StoryRef::body(), scribola_doc::Path{0}, c.object,
+                                                c.in, 1};
+        s.clamp_selection();
+        ASSERT_TRUE(s.equation_edit.has_value()) << c.what;
+        EXPECT_EQ(s.equation_edit->cursor, c.want) << c.what;
+    }
+
+    // Editing ends once the recorded offset no longer holds an equation.
+    s.equation_edit = session::EquationEdit{StoryRef::body(), scribola_doc::Path{0}, 3, {}, 1};
+    s.clamp_selection();
+    EXPECT_FALSE(s.equation_edit.has_value());
+}
+
 TEST(Selection, ClampEndsEquationEditingWhenTheObjectIsGone) {
     Session s(Document::from_text("x"));
     s.equation_edit = session::EquationEdit{StoryRef::body(), scribola_doc::Path{0}, 0, {}, 1};

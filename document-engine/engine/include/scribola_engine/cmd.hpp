@@ -13,6 +13,7 @@
 
 #include "core_base/result.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/math_edit.hpp"
 #include "scribola_doc/pos.hpp"
 #include "json/value.hpp"
 
@@ -102,6 +103,11 @@ std::optional<scribola_doc::Pos> parse_pos(const json::Value& v);
 std::optional<scribola_doc::StoryRef> parse_story(const json::Value& v);
 json::Value story_json(scribola_doc::StoryRef s);
 json::Value pos_json(const scribola_doc::Pos& p);
+// The equation cursor as {"path": [[node, child], ...], "off": n}, node index
+// first in each step. The reader wants both keys; it checks nothing against an
+// equation (the session clamps the cursor after every command).
+json::Value math_pos_json(const scribola_doc::math_edit::MathPos& p);
+std::optional<scribola_doc::math_edit::MathPos> parse_math_pos(const json::Value& v);
 // {"anchor": Pos, "focus": Pos} of the session's selection.
 json::Value sel_result(const Session& s);
 // The argument's "story" when it reads as a story, else the caret's story.

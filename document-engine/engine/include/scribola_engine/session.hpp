@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/math_edit.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/services.hpp"
 #include "json/value.hpp"
@@ -24,6 +25,7 @@ namespace scribola_engine::session {
 using scribola_doc::Document;
 using scribola_doc::Pos;
 using scribola_doc::StoryRef;
+using scribola_doc::math_edit::MathPos;
 using scribola_doc::props::CharProps;
 
 // ---- selection ----
@@ -55,20 +57,12 @@ struct BlockSelection {
     bool operator==(const BlockSelection&) const = default;
 };
 
-// The caret inside an equation: the indices down the node tree and the offset.
-// Kept opaque here; the equation editor gives it its meaning and clamps it.
-struct MathCursor {
-    std::vector<std::uint32_t> path;
-    std::size_t off = 0;
-    bool operator==(const MathCursor&) const = default;
-};
-
 // An equation object being edited in place.
 struct EquationEdit {
     StoryRef story;
     scribola_doc::Path path;
     std::size_t off = 0;
-    MathCursor cursor;
+    MathPos cursor;
     std::uint64_t stamp = 0;
     bool operator==(const EquationEdit&) const = default;
 };
@@ -199,8 +193,11 @@ struct TypingWord {
     bool operator==(const TypingWord&) const = default;
 };
 
+// What to scroll into view: the selection, or while an equation is being
+// edited, that equation with its cursor.
 struct Reveal {
     Selection selection;
+    std::optional<EquationEdit> equation;
     std::optional<std::uint64_t> seq;
 };
 
