@@ -59,17 +59,28 @@ void BM_SevoParse(benchmark::State& state) {
 }
 BENCHMARK(BM_SevoParse)->Unit(benchmark::kMillisecond);
 
-void BM_RapidJsonDom(benchmark::State& state) {
+// The yardstick as it comes (no UTF-8 check, faster but less exact float
+// reading) and held to what json::parse guarantees: strings checked for
+// valid UTF-8 and correctly rounded doubles. Both parse the same in-memory
+// bytes, copying strings out of them, and build and free a whole tree per
+// iteration, as BM_SevoParse does.
+template <unsigned Flags> void BM_RapidJsonDom(benchmark::State& state) {
     const std::string& doc = document();
     for (auto _ : state) {
         rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
+        d.Parse<Flags>(doc.c_str(), doc.size());
         if (d.HasParseError())
             state.SkipWithError("rapidjson parse error");
         benchmark::DoNotOptimize(d);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
-BENCHMARK(BM_RapidJsonDom)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RapidJsonDom, rapidjson::kParseDefaultFlags)
+    ->Name("BM_RapidJsonDom")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RapidJsonDom,
+                   rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag)
+    ->Name("BM_RapidJsonDomChecked")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -158,12 +158,43 @@ bool parse_ident(Reader& r, const char* rest) {
     return true;
 }
 
+// The common case of a number: an integer of at most 19 digits, without
+// fraction or exponent, read in one pass over the text. Anything else is
+// left untouched for the full reader.
+inline bool fast_integer(Reader& r, Number& out) {
+    std::string_view text = r.text();
+    const char* p = text.data() + r.offset();
+    const char* end = text.data() + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    std::uint64_t value = 0;
+    while (p < end && p - digits < 19 && is_digit(*p)) {
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    const auto count = p - digits;
+    if (count == 0 || (*digits == '0' && count > 1))
+        return false;
+    if (p < end && (is_digit(*p) || *p == '.' || *p == 'e' || *p == 'E'))
+        return false;
+    if (negative && (value == 0 || value > static_cast<std::uint64_t>(INT64_MAX) + 1))
+        return false; // -0 and integers below the i64 range are doubles
+    out =
+        negative ? Number::from_i64(static_cast<std::int64_t>(0 - value)) : Number::from_u64(value);
+    r.advance_to(static_cast<std::size_t>(p - text.data()));
+    return true;
+}
+
 // A number starting at '-' or a digit. Non-negative integers become u64,
 // negative ones i64; fractions, exponents, -0 and integers beyond 64 bits
 // become the correctly rounded double.
 bool parse_number(Reader& r, Number& out) {
     const char* text = r.text().data();
     const std::size_t start = r.offset();
+    if (fast_integer(r, out))
+        return true;
     bool negative = false;
     if (r.peek() == '-') {
         negative = true;

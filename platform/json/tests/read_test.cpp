@@ -158,6 +158,84 @@ TEST(JsonRead, StructuresAndRepeatedKeys) {
     EXPECT_EQ(b->get_object().at(3).first, "k3");
 }
 
+// Plain runs are scanned eight bytes at a time: what ends or breaks a run
+// must be found at every offset within a word.
+TEST(JsonRead, StringStopsAtEveryOffset) {
+    for (std::size_t k = 0; k < 17; ++k) {
+        const std::string pad(k, 'a');
+        const std::string tail(17 - k, 'b');
+        struct Case {
+            std::string input;
+            std::string want; // the string read, or the error text
+            bool error;
+        } cases[] = {
+            {pad + tail, pad + tail, false},
+            {pad + "\\\"" + tail, pad + "\"" + tail, false},
+            {pad + "\xc3\xa9\xf0\x9f\x91\x8d" + tail, pad + "\xc3\xa9\xf0\x9f\x91\x8d" + tail,
+             false},
+            {pad + "\xc3" + tail, "invalid unicode code point at line 1 column 20", true},
+            {pad + "\xed\xa0\x80" + tail, "invalid unicode code point at line 1 column 22", true},
+            {pad + "\x1f" + tail,
+             "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                 std::to_string(k + 2),
+             true},
+        };
+        for (const auto& c : cases) {
+            auto r = json::parse_bytes("\"" + c.input + "\"");
+            if (c.error) {
+                EXPECT_EQ(r ? "(no error)" : r.error().text(), c.want) << k;
+            } else {
+                ASSERT_TRUE(r) << k << ": " << r.error().text();
+                EXPECT_EQ(r->get_string(), c.want) << k;
+            }
+        }
+        EXPECT_EQ(error_text("\"" + pad + tail), "EOF while parsing a string at line 1 column 18");
+    }
+}
+
+TEST(JsonRead, IntegersAtTheDigitLimits) {
+    struct Case {
+        const char* input;
+        Number want;
+    } cases[] = {
+        {"9999999999999999999", Number::from_u64(9999999999999999999ULL)},
+        {"10000000000000000000", Number::from_u64(10000000000000000000ULL)},
+        {"-999999999999999999", Number::from_i64(-999999999999999999LL)},
+        {"-9999999999999999999", Number::from_f64(-9999999999999999999.0)},
+        {"1234567890123456789e0", Number::from_f64(1234567890123456789e0)},
+        {"12.5", Number::from_f64(12.5)},
+    };
+    for (const auto& c : cases) {
+        auto r = json::parse(c.input);
+        ASSERT_TRUE(r) << c.input << ": " << r.error().text();
+        EXPECT_EQ(r->get_number(), c.want) << c.input;
+    }
+    auto list = json::parse("[12,-3,0]");
+    ASSERT_TRUE(list) << list.error().text();
+    EXPECT_EQ(json::to_string(*list), "[12,-3,0]");
+}
+
+// Members of nested objects wait on the same stack as those of the object
+// around them; a repeated key must still find its own object's member.
+TEST(JsonRead, RepeatedKeysBesideNestedObjects) {
+    auto r = json::parse(R"({"a":{"a":1,"b":{"a":2}},"b":[{"a":3},{"a":4,"a":5}],"a":6})");
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(json::to_string(*r), R"({"a":6,"b":[{"a":3},{"a":5}]})");
+
+    std::string big = "{";
+    for (int i = 0; i < 40; ++i)
+        big += "\"k" + std::to_string(i) + "\":{\"k" + std::to_string(i) + "\":[" +
+               std::to_string(i) + "]},";
+    big += "\"k35\":\"again\",\"k0\":0}";
+    auto b = json::parse(big);
+    ASSERT_TRUE(b) << b.error().text();
+    ASSERT_EQ(b->get_object().size(), 40u);
+    EXPECT_EQ(*b->get("k35"), Value("again"));
+    EXPECT_EQ(*b->get("k0"), Value(0));
+    EXPECT_EQ(b->get_object().at(35).first, "k35");
+    EXPECT_EQ(json::to_string(*b->get("k7")), R"({"k7":[7]})");
+}
+
 TEST(JsonRead, NestingLimit) {
     std::string deep = std::string(127, '[') + std::string(127, ']');
     EXPECT_TRUE(json::parse(deep));
