@@ -40,8 +40,9 @@ TEST(Controls, NestingAndControlAt) {
     for (auto &c : cases) {
         auto r = d.control_at(at({0}, c.off));
         ASSERT_EQ(r.has_value(), c.start.has_value()) << c.off;
-        if (r)
+        if (r) {
             EXPECT_EQ(r->start.off, *c.start) << c.off;
+        }
     }
 }
 

@@ -41,8 +41,9 @@ void check_paragraph(const Paragraph &p) {
     std::size_t sum = 0;
     for (std::size_t i = 0; i < p.runs.size(); ++i) {
         ASSERT_GT(p.runs[i].len, 0u);
-        if (i)
+        if (i) {
             ASSERT_FALSE(p.runs[i].props == p.runs[i - 1].props);
+        }
         sum += p.runs[i].len;
     }
     ASSERT_EQ(sum, p.text.size());
@@ -163,8 +164,9 @@ TEST(Invariants, RandomEditSequences) {
                 check_paragraph(*p);
                 // A paragraph that kept its stamp kept its content.
                 auto it = by_stamp.find(p->rev);
-                if (it != by_stamp.end())
+                if (it != by_stamp.end()) {
                     ASSERT_EQ(*p, *it->second) << "stale stamp after " << op;
+                }
             }
             if (i % 10 == 0)
                 snapshots.push_back(std::move(before));

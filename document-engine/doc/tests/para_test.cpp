@@ -21,8 +21,9 @@ void expect_tiled(const Paragraph &p) {
     std::size_t sum = 0;
     for (std::size_t i = 0; i < p.runs.size(); ++i) {
         EXPECT_GT(p.runs[i].len, 0u);
-        if (i)
+        if (i) {
             EXPECT_FALSE(p.runs[i].props == p.runs[i - 1].props);
+        }
         sum += p.runs[i].len;
     }
     EXPECT_EQ(sum, p.text.size());

@@ -668,7 +668,6 @@ public:
 
         auto state = state_;
         auto cache = cache_;
-        ui::HitboxId hb = hitbox_;
         window.on_mouse_event<ui::MouseMoveEvent>([state, cache](const ui::MouseMoveEvent& e,
                                                                  ui::DispatchPhase p, ui::Window&,
                                                                  ui::App& a) {
