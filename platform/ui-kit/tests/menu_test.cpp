@@ -231,8 +231,7 @@ TEST(Dialog, LayerAlertAndConfirm) {
     EXPECT_EQ(log.back(), "deleted");
     ASSERT_TRUE(w.find("dialog-0")); // the alert replaced it
     EXPECT_EQ(w.text("dialog-0-ok"), "OK");
-    w.keystrokes("enter"); // focus is in the dialog: Tab reaches its button
-    w.keystrokes("tab enter");
+    w.keystrokes("enter"); // focus moved into the alert, onto its only button
     EXPECT_EQ(log.back(), "ok");
     EXPECT_EQ(dialog_count(win, app), 0u);
 
@@ -251,6 +250,63 @@ TEST(Dialog, LayerAlertAndConfirm) {
     w.click("dialog-0-close");
     EXPECT_EQ(log.back(), "closed");
     EXPECT_FALSE(w.find("settings"));
+}
+
+// Focus moves into a dialog, Tab goes round its controls only, and closing
+// gives focus back to what had it, also with dialogs stacked.
+TEST(Dialog, TrapsFocusAndGivesItBack) {
+    Fixture f;
+    auto name = InputState::create(f.t.app());
+    std::vector<std::string> log;
+    auto logger = [&](std::string s) {
+        return [&log, s](ui::Window&, ui::App&) { log.push_back(s); };
+    };
+    DialogOptions inner{"Vnořený", 300, 120, true, {}, {}};
+    DialogOptions outer{
+        "Dialog", 400, 40, true, {}, [&](ui::Window&, ui::App&) {
+            return ui::AnyElement(
+                ui::div()
+                    .flex_row()
+                    .child(Button("d-a").label("A").on_click(logger("a")))
+                    .child(Button("d-b").label("B").on_click([&](ui::Window& w, ui::App& a) {
+                        log.push_back("b");
+                        open_dialog(w, a, inner);
+                    })));
+        }};
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(ui::div()
+                                  .flex_col()
+                                  .w(ui::px(200))
+                                  .child(input(name, "name"))
+                                  .child(Button("below").label("Pod").on_click(logger("below"))));
+    });
+    auto& win = w.window();
+    auto& app = f.t.app();
+    w.click("name");
+    app.begin_update();
+    open_dialog(win, app, outer);
+    app.end_update();
+    f.t.run_until_parked();
+
+    // The first control (the close button) has focus; Tab cycles A, B, close, A.
+    w.keystrokes("tab enter");
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+    w.keystrokes("tab tab tab enter");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a"}));
+    w.keystrokes("shift-tab shift-tab enter"); // back round: close, then B
+    EXPECT_EQ(log.back(), "b");
+    ASSERT_EQ(dialog_count(win, app), 2u);
+    // The stacked dialog holds focus: its close button is its only stop.
+    w.keystrokes("tab tab enter");
+    EXPECT_EQ(dialog_count(win, app), 1u);
+    w.keystrokes("enter"); // B has focus again and opens the inner dialog once more
+    EXPECT_EQ(dialog_count(win, app), 2u);
+    w.keystrokes("escape escape");
+    EXPECT_EQ(dialog_count(win, app), 0u);
+    // Focus is back in the input, which takes typing again.
+    w.keystrokes("x");
+    EXPECT_EQ(name.read(app).value(), "x");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "below"), 0);
 }
 
 // An entry's action goes to the menu's action target, not to where focus was.
