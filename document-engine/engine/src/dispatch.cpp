@@ -271,6 +271,8 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     const Selection sel_before = selection;
     const std::optional<EquationEdit> eq_before = equation_edit;
     std::optional<std::vector<std::uint8_t>> bytes_before = file_bytes;
+    // Every paragraph the handler changes takes a stamp at least this large.
+    const std::uint64_t stamp_before = scribola_doc::para::REV.load();
 
     // 13. Handler.
     std::string outer_running = std::move(running_command);
@@ -401,10 +403,11 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
         extra_objects.clear();
 
     // 23. Typing word.
-    if (changed && starts_with(id, "text.")) {
+    const scribola_doc::Paragraph* focus_para = document.para_at(selection.focus);
+    if (changed && starts_with(id, "text.") && focus_para && focus_para->rev >= stamp_before) {
         typing_word_rec.reset();
         if (selection.collapsed()) {
-            if (const auto* p = document.para_at(selection.focus)) {
+            if (const auto* p = focus_para) {
                 if (auto span = speech::word_span(p->text, selection.focus.off))
                     typing_word_rec = TypingWord{selection.focus, span->first, span->second};
             }

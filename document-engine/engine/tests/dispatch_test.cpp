@@ -168,6 +168,33 @@ TEST(Dispatch, ChangesAdvanceGenerationRecordPositionsAndReveal) {
     EXPECT_EQ(s.typing_word_rec->end, 3u);
 }
 
+TEST(Dispatch, TypingWordFollowsOnlyTextChangesOfTheFocusParagraph) {
+    // A "text." command that changes only another paragraph leaves the typing
+    // word as it was (here: none), even though the caret stands in a word.
+    Session s(Document::from_text("abc\ndef"));
+    s.selection = Selection::caret(Pos::body(0, 3));
+    const auto handlers = s.services.intercept;
+    s.services.intercept = [](Session& ss, const cmd::CommandSpec&,
+                              const json::Value&) -> cmd::CmdResult {
+        auto p = ss.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1});
+        if (!p)
+            return core_base::err(CmdError::failed("no paragraph"));
+        (*p)->text += "!";
+        (*p)->touch();
+        return cmd::CmdResult(json::Value());
+    };
+    ASSERT_TRUE(s.run("text.insert", text_args("y")).ok());
+    EXPECT_EQ(s.document.para_at(Pos::body(1, 0))->text, "def!");
+    EXPECT_FALSE(s.typing_word_rec.has_value());
+
+    // Typing in the focus paragraph records the word ending at the caret.
+    s.services.intercept = handlers;
+    ASSERT_TRUE(s.run("text.insert", text_args("x")).ok());
+    ASSERT_TRUE(s.typing_word_rec.has_value());
+    EXPECT_EQ(s.typing_word_rec->start, 0u);
+    EXPECT_EQ(s.typing_word_rec->end, 4u);
+}
+
 namespace {
 
 // A stand-in for the outline module: a paragraph starting with n '#' is a
