@@ -95,6 +95,7 @@ std::vector<std::size_t> wrap_points(const ui::ShapedLine& line, float width) {
     auto space_before = [&](std::size_t k) {
         return stops[k].index > 0 && line.text[stops[k].index - 1] == ' ';
     };
+    width = std::max(width, 1.f);
     std::vector<std::size_t> breaks;
     std::size_t pos = 0;
     while (stops.back().x - stops[pos].x > width) {

@@ -392,7 +392,7 @@ ui::Point place_popup(ui::Bounds trigger, ui::Size size, ui::Size window, PopupS
 }
 
 void PopupAnchor::prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) {
-    std::move(anchored_).position(
+    anchored_.position(
         place_popup(trigger_, bounds.size, window.viewport_size(), side_, gap_));
     anchored_.prepaint(bounds, window, app);
 }
