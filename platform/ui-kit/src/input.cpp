@@ -414,7 +414,22 @@ void InputState::move_vertical(int direction, bool extend, ui::Context<InputStat
 }
 
 void InputState::move_line_edge(bool to_end, bool extend, ui::Context<InputState>& cx) {
-    std::size_t to = to_end ? line_end(caret()) : line_start(caret());
+    // Edges of the row as last drawn, so a wrapped line stops at each row;
+    // until the value is drawn, edges of the line.
+    const auto& c = *cache_;
+    std::size_t to;
+    if (!c.lines.empty() && c.value == value_) {
+        std::size_t row = c.row_of(c.to_display(caret()));
+        std::size_t d = c.line_starts[row];
+        if (to_end) {
+            const std::string& text = c.lines[row]->text;
+            // A wrapped row's last offset already starts the next row.
+            d += c.wrapped[row] ? prev_boundary(text, text.size()) : text.size();
+        }
+        to = c.to_value(d);
+    } else {
+        to = to_end ? line_end(caret()) : line_start(caret());
+    }
     selection_ = moved_selection(selection_, reversed_, to, extend, reversed_);
     goal_x_.reset();
     last_edit_typing_ = false;

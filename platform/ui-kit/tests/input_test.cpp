@@ -326,6 +326,15 @@ TEST(Input, MultiLineWrapsAndMovesByRows) {
     // A press on the second row, left of its first word, puts the caret at that row's start.
     f.w.click({rows[1].origin.x + 1, rows[1].origin.y + 4});
     EXPECT_EQ(f.sel(), (TextRange{row_start[1], row_start[1]}));
+
+    // End and Home stop at the edges of the shown row: before the space the
+    // row broke at, and back at the row's start.
+    ASSERT_EQ(rows[1].text.back(), ' ');
+    const std::size_t row_end = row_start[1] + rows[1].text.size() - 1;
+    f.w.keystrokes("end");
+    EXPECT_EQ(f.sel(), (TextRange{row_end, row_end}));
+    f.w.keystrokes("home");
+    EXPECT_EQ(f.sel(), (TextRange{row_start[1], row_start[1]}));
 }
 
 // The caret is kept in view: a multi-line input limited to three lines
