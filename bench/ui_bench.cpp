@@ -56,18 +56,24 @@ struct Fixture {
     }
 };
 
+// The whole frame as the app draws it: the view builds a new element tree,
+// which is laid out, prepainted and painted. The counters split the time
+// between the phases (layout alone excludes building the tree).
 void BM_Frame(benchmark::State &state) {
     Fixture f;
     Window &win = f.w.window();
-    double layout = 0, prepaint = 0, paint = 0;
+    double build = 0, layout = 0, prepaint = 0, paint = 0;
+    auto ms = [](Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         win.draw();
         auto &t = win.last_frame_timings();
-        layout += std::chrono::duration<double, std::milli>(t.layout).count();
-        prepaint += std::chrono::duration<double, std::milli>(t.prepaint).count();
-        paint += std::chrono::duration<double, std::milli>(t.paint).count();
+        build += ms(t.build);
+        layout += ms(t.layout);
+        prepaint += ms(t.prepaint);
+        paint += ms(t.paint);
     }
     double n = double(state.iterations());
+    state.counters["build_ms"] = build / n;
     state.counters["layout_ms"] = layout / n;
     state.counters["prepaint_ms"] = prepaint / n;
     state.counters["scene_ms"] = paint / n;

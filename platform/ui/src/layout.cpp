@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace ui {
@@ -10,8 +11,16 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-bool same(std::optional<float> a, std::optional<float> b) {
-    return a.has_value() == b.has_value() && (!a || *a == *b);
+// Stands for an absent size in cache keys: a NaN no arithmetic produces.
+const float kAbsent = [] {
+    uint32_t bits = 0x7FC0ABCDu;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}();
+
+float key_of(std::optional<float> v) {
+    return v ? *v : kAbsent;
 }
 
 float clampf(float v, float lo, float hi) {
@@ -42,6 +51,14 @@ struct Line {
 
 } // namespace
 
+struct LayoutEngine::Scratch {
+    std::vector<Item> items;
+    std::vector<Line> lines;
+};
+
+LayoutEngine::LayoutEngine() = default;
+LayoutEngine::~LayoutEngine() = default;
+
 void LayoutEngine::clear() {
     nodes_.clear();
     child_ids_.clear();
@@ -68,6 +85,8 @@ LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::si
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
+    for (std::size_t i = 0; i < count; ++i)
+        n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
     nodes_.push_back(std::move(n));
     return LayoutId(nodes_.size() - 1);
 }
@@ -140,11 +159,21 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         aw = 0;
     if (own_h)
         ah = 0;
+    // A node without children or measure is just its box.
+    if (n.child_count == 0 && !n.measure) {
+        Size out{own_w ? *own_w : clampf(pbw, min_w, std::max(min_w, max_w)),
+                 own_h ? *own_h : clampf(pbh, min_h, std::max(min_h, max_h))};
+        if (perform) {
+            n.size = out;
+            n.content = {pad.left + pad.right, pad.top + pad.bottom};
+        }
+        return out;
+    }
+    const CacheKey key{key_of(kw), key_of(kh), aw, ah, key_of(pw), key_of(ph)};
     if (!perform)
         for (int i = 0; i < n.cached; ++i) {
             auto &c = n.cache[i];
-            if (same(c.kw, kw) && same(c.kh, kh) && c.aw == aw && c.ah == ah && same(c.pw, pw) &&
-                same(c.ph, ph))
+            if (std::memcmp(&c.key, &key, sizeof key) == 0)
                 return c.size;
         }
 
@@ -170,14 +199,14 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
             out.width = clampf(out.width, min_w, std::max(min_w, max_w));
         if (!own_h)
             out.height = clampf(out.height, min_h, std::max(min_h, max_h));
-        if (perform)
+        if (perform && n.has_absolute_children)
             place_absolute(id, out, border);
     }
     Node &nn = nodes_[id]; // layout_flex may not grow nodes_, but keep the reference fresh
     if (perform)
         nn.size = out;
     // The final pass gives the same size a measurement would: keep it for later questions too.
-    nn.cache[nn.next_slot] = {kw, kh, aw, ah, pw, ph, out};
+    nn.cache[nn.next_slot] = {key, out};
     nn.next_slot = uint8_t((nn.next_slot + 1) % 3);
     nn.cached = uint8_t(std::min<int>(nn.cached + 1, 3));
     return out;
@@ -222,20 +251,13 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
     auto main_of = [&](Size sz) { return row ? sz.width : sz.height; };
     auto cross_of = [&](Size sz) { return row ? sz.height : sz.width; };
 
-    // Scratch lists reused across calls, one pair per level of nesting.
-    struct Scratch {
-        std::vector<Item> items;
-        std::vector<Line> lines;
-    };
-    static thread_local std::vector<std::unique_ptr<Scratch>> pool;
-    static thread_local std::size_t depth = 0;
-    if (depth == pool.size())
-        pool.push_back(std::make_unique<Scratch>());
-    Scratch &scratch = *pool[depth];
+    if (depth_ == scratch_.size())
+        scratch_.push_back(std::make_unique<Scratch>());
+    Scratch &scratch = *scratch_[depth_];
     struct Level {
         std::size_t &d;
         ~Level() { --d; }
-    } level{++depth};
+    } level{++depth_};
     std::vector<Item> &items = scratch.items;
     items.clear();
     for (uint32_t i = 0; i < n.child_count; ++i) {
@@ -248,7 +270,7 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
         }
         if (cs.position == Position::Absolute)
             continue;
-        Item it{};
+        Item &it = items.emplace_back();
         it.id = cid;
         it.s = &cs;
         auto m = [&](const Length &l) { return l.resolve(inner_w, rem).value_or(0); };
@@ -296,7 +318,6 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
         }
         it.hyp = clampf(it.basis, it.min_main, std::max(it.min_main, it.max_main));
         it.target = it.hyp;
-        items.push_back(it);
     }
 
     // The main size the container gives its lines.

@@ -6,6 +6,7 @@
 #include "ui/style.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@ class LayoutEngine {
 public:
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;
 
+    LayoutEngine();
+    ~LayoutEngine();
     void clear();
     LayoutId add(const Style *style, const LayoutId *children, std::size_t count);
     LayoutId add_measured(const Style *style, MeasureFn measure);
@@ -26,10 +29,13 @@ public:
     std::size_t node_count() const { return nodes_.size(); }
 
 private:
+    // The question a size answers: known width and height, available space and the
+    // parent's extents (an absent one is kAbsent). Compared bit for bit.
+    struct CacheKey {
+        float kw, kh, aw, ah, pw, ph;
+    };
     struct CacheEntry {
-        std::optional<float> kw, kh;
-        float aw, ah;
-        std::optional<float> pw, ph;
+        CacheKey key;
         Size size;
     };
     struct Node {
@@ -44,8 +50,10 @@ private:
         uint8_t cached = 0, next_slot = 0;
         // Whether its own lengths resolve against the parent's width / height.
         bool uses_parent_width = false, uses_parent_height = false;
+        bool has_absolute_children = false;
         void set_style(const Style *s);
     };
+    struct Scratch;
     Size compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh, float aw,
                       float ah, std::optional<float> pw, std::optional<float> ph, bool perform);
     Size layout_flex(Node &n, LayoutId id, std::optional<float> own_w, std::optional<float> own_h,
@@ -55,6 +63,9 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<LayoutId> child_ids_;
+    // Item and line lists kept between calls and frames, one set per level of nesting.
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    std::size_t depth_ = 0;
     float rem_ = 16;
 };
 

@@ -150,6 +150,7 @@ void Window::draw() {
     app_.begin_update();
     auto t0 = std::chrono::steady_clock::now();
     AnyElement root = root_render_(*this, app_);
+    auto built = std::chrono::steady_clock::now();
     LayoutId root_layout = root.request_layout(*this, app_, 0);
     layout_->compute(root_layout, viewport, rem_size_);
     auto t1 = std::chrono::steady_clock::now();
@@ -228,7 +229,7 @@ void Window::draw() {
     }
     layer_ = 0;
     auto t3 = std::chrono::steady_clock::now();
-    timings_ = {t1 - t0, t2 - t1, t3 - t2};
+    timings_ = {t1 - built, t2 - t1, t3 - t2, built - t0};
     app_.end_update();
 
     std::swap(rendered_, next_);
