@@ -80,23 +80,21 @@ void LayoutEngine::Node::set_style(const Style *s) {
 }
 
 LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::size_t count) {
-    Node n;
+    Node &n = nodes_.emplace_back();
     n.set_style(style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
     for (std::size_t i = 0; i < count; ++i)
         n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
-    nodes_.push_back(std::move(n));
     return LayoutId(nodes_.size() - 1);
 }
 
 LayoutId LayoutEngine::add_measured(const Style *style, MeasureFn measure) {
-    Node n;
+    Node &n = nodes_.emplace_back();
     n.set_style(style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
-    nodes_.push_back(std::move(n));
     return LayoutId(nodes_.size() - 1);
 }
 
@@ -139,6 +137,22 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     const Style &s = *n.style;
     float rem = rem_;
     auto res = [&](const Length &l, std::optional<float> whole) { return l.resolve(whole, rem); };
+    std::optional<float> own_w = kw ? kw : res(s.width, pw);
+    std::optional<float> own_h = kh ? kh : res(s.height, ph);
+    // The available space only matters along an axis whose size is not known.
+    if (own_w)
+        aw = 0;
+    if (own_h)
+        ah = 0;
+    // A node without children or measure is just its box; others may have the answer kept.
+    const bool leaf = n.child_count == 0 && !n.measure;
+    const CacheKey key{key_of(kw), key_of(kh), aw, ah, key_of(pw), key_of(ph)};
+    if (!perform && !leaf)
+        for (int i = 0; i < n.cached; ++i) {
+            auto &c = n.cache[i];
+            if (std::memcmp(&c.key, &key, sizeof key) == 0)
+                return c.size;
+        }
     Edges<float> pad{res(s.padding.top, pw).value_or(0), res(s.padding.right, pw).value_or(0),
                      res(s.padding.bottom, pw).value_or(0), res(s.padding.left, pw).value_or(0)};
     Edges<float> border = s.border_widths;
@@ -148,19 +162,11 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     float max_w = res(s.max_width, pw).value_or(kInf);
     float min_h = std::max(res(s.min_height, ph).value_or(0), pbh);
     float max_h = res(s.max_height, ph).value_or(kInf);
-    std::optional<float> own_w = kw ? kw : res(s.width, pw);
-    std::optional<float> own_h = kh ? kh : res(s.height, ph);
     if (own_w && !kw)
         own_w = clampf(*own_w, min_w, std::max(min_w, max_w));
     if (own_h && !kh)
         own_h = clampf(*own_h, min_h, std::max(min_h, max_h));
-    // The available space only matters along an axis whose size is not known.
-    if (own_w)
-        aw = 0;
-    if (own_h)
-        ah = 0;
-    // A node without children or measure is just its box.
-    if (n.child_count == 0 && !n.measure) {
+    if (leaf) {
         Size out{own_w ? *own_w : clampf(pbw, min_w, std::max(min_w, max_w)),
                  own_h ? *own_h : clampf(pbh, min_h, std::max(min_h, max_h))};
         if (perform) {
@@ -169,13 +175,6 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         }
         return out;
     }
-    const CacheKey key{key_of(kw), key_of(kh), aw, ah, key_of(pw), key_of(ph)};
-    if (!perform)
-        for (int i = 0; i < n.cached; ++i) {
-            auto &c = n.cache[i];
-            if (std::memcmp(&c.key, &key, sizeof key) == 0)
-                return c.size;
-        }
 
     Size out;
     if (n.measure) {

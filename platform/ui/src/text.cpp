@@ -95,8 +95,8 @@ struct TextSystem::Impl {
         pango_attr_list_insert(attrs, a);
     }
 
-    PangoLayout *make_layout(std::string_view text, float font_size,
-                             const std::vector<TextRun> &runs, float line_height) {
+    PangoLayout *make_layout(std::string_view text, float font_size, std::span<const TextRun> runs,
+                             float line_height) {
         PangoLayout *layout = pango_layout_new(context);
         pango_layout_set_text(layout, text.data(), int(text.size()));
         PangoFontDescription *desc = pango_font_description_new();
@@ -181,7 +181,7 @@ struct TextSystem::Impl {
         return mix(h, (bits(c.h) << 32 | bits(c.s)) ^ (bits(c.l) << 32 | bits(c.a)) * 31);
     }
     // Equal inputs hash alike; a collision only costs a miss, as entries are compared in full.
-    static uint64_t hash_runs(uint64_t h, const std::vector<TextRun> &runs) {
+    static uint64_t hash_runs(uint64_t h, std::span<const TextRun> runs) {
         for (auto &r : runs) {
             h = mix(h, uint64_t(r.len) ^ bits(r.font.weight) << 40 ^ uint64_t(r.font.style) << 36);
             h = hash_bytes(r.font.family, h);
@@ -310,11 +310,19 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
 std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text,
                                                      const std::vector<TextRun> &runs,
                                                      const TextLayoutParams &p) {
-    auto &im = *impl_;
-    uint64_t key = Impl::hash_params(Impl::hash_runs(Impl::hash_bytes(text, 2), runs), p);
+    return layout_text(*this, text, runs, p);
+}
+
+std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
+                                              std::span<const TextRun> runs,
+                                              const TextLayoutParams &p) {
+    auto &im = system.impl();
+    uint64_t key = TextSystem::Impl::hash_params(
+        TextSystem::Impl::hash_runs(TextSystem::Impl::hash_bytes(text, 2), runs), p);
     auto [slot, fresh] = im.layouts.try_emplace(key);
-    Impl::LayoutEntry &entry = slot->second;
-    if (!fresh && entry.layout->text == text && entry.layout->params == p && entry.runs == runs) {
+    TextSystem::Impl::LayoutEntry &entry = slot->second;
+    if (!fresh && entry.layout->text == text && entry.layout->params == p &&
+        std::equal(entry.runs.begin(), entry.runs.end(), runs.begin(), runs.end())) {
         ++im.stats.reused;
         entry.frame = im.frame;
         return entry.layout;
@@ -360,7 +368,7 @@ std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text,
     out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     out->ellipsised = pango_layout_is_ellipsized(layout);
     entry.layout = out;
-    entry.runs = runs;
+    entry.runs.assign(runs.begin(), runs.end());
     entry.frame = im.frame;
     return out;
 }

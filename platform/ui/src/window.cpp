@@ -285,9 +285,8 @@ uint64_t Window::push_element_key(const std::optional<ElementId> &id, std::size_
 }
 
 void Window::push_text_style(const TextStyleRefinement &r) {
-    TextStyle s = text_styles_.back();
-    s.refine(r, rem_size_);
-    text_styles_.push_back(std::move(s));
+    text_styles_.push_back(text_styles_.back());
+    text_styles_.back().refine(r, rem_size_);
 }
 
 HitboxId Window::insert_hitbox(Bounds b, bool occlude) {
