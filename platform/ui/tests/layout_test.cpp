@@ -193,6 +193,20 @@ TEST(Layout, FlexCases) {
                                                                         .child(box("b").size(20))));
          },
          {{"c", bounds(0, 0, 41, 26)}, {"b", bounds(18, 3, 20, 20)}}},
+        {"empty boxes are their padding, border and limits",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .items_start()
+                                   .child(box("p").p(4).border(1))
+                                   .child(box("m").min_w(20).h(5))
+                                   .child(box("x").w(50).max_w(30).h(3))
+                                   .child(box("s").flex_col().size(12).p(2)));
+         },
+         {{"p", bounds(0, 0, 10, 10)},
+          {"m", bounds(10, 0, 20, 5)},
+          {"x", bounds(30, 0, 30, 3)},
+          {"s", bounds(60, 0, 12, 12)}}},
         // The column's height is unknown while the row measures it and known when it is
         // placed: fractions below must follow the final size, not a remembered measurement.
         {"fractions follow a size known only when placed",
