@@ -23,6 +23,12 @@ float key_of(std::optional<float> v) {
     return v ? *v : kAbsent;
 }
 
+std::optional<float> value_of(float key) {
+    if (std::memcmp(&key, &kAbsent, sizeof key) == 0)
+        return std::nullopt;
+    return key;
+}
+
 float clampf(float v, float lo, float hi) {
     return std::max(lo, std::min(v, hi));
 }
@@ -60,8 +66,12 @@ LayoutEngine::LayoutEngine() = default;
 LayoutEngine::~LayoutEngine() = default;
 
 void LayoutEngine::clear() {
+    std::swap(nodes_, previous_nodes_);
+    std::swap(child_ids_, previous_child_ids_);
+    std::swap(computes_, previous_computes_);
     nodes_.clear();
     child_ids_.clear();
+    computes_.clear();
 }
 
 namespace {
@@ -70,8 +80,44 @@ bool fraction(const Length &l) {
 }
 } // namespace
 
-void LayoutEngine::Node::set_style(const Style *s) {
-    style = s;
+LayoutEngine::LayoutStyle::LayoutStyle(const Style &s) {
+    static_assert(sizeof(LayoutStyle) == sizeof(float) * (kLengths + 6) + kLengths + 11,
+                  "compared byte for byte: no padding");
+    int i = 0;
+    auto put = [&](const Length &l) {
+        values[i] = l.value;
+        kinds[i] = uint8_t(l.kind);
+        ++i;
+    };
+    for (const Edges<Length> *e : {&s.inset, &s.margin, &s.padding}) {
+        put(e->top);
+        put(e->right);
+        put(e->bottom);
+        put(e->left);
+    }
+    for (const Length *l : {&s.width, &s.height, &s.min_width, &s.min_height, &s.max_width,
+                            &s.max_height, &s.gap_x, &s.gap_y, &s.basis})
+        put(*l);
+    floats[0] = s.border_widths.top;
+    floats[1] = s.border_widths.right;
+    floats[2] = s.border_widths.bottom;
+    floats[3] = s.border_widths.left;
+    floats[4] = s.grow;
+    floats[5] = s.shrink;
+    auto align = [](std::optional<Align> a) { return a ? uint8_t(*a) : uint8_t(0xFF); };
+    enums[0] = uint8_t(s.display);
+    enums[1] = uint8_t(s.position);
+    enums[2] = uint8_t(s.direction);
+    enums[3] = uint8_t(s.wrap);
+    enums[4] = uint8_t(s.justify);
+    enums[5] = uint8_t(s.overflow_x);
+    enums[6] = uint8_t(s.overflow_y);
+    enums[7] = align(s.align_items);
+    enums[8] = align(s.align_self);
+    enums[9] = enums[10] = 0;
+}
+
+LayoutEngine::Node::Node(const Style *s) : style(s), layout_style(*s) {
     const Edges<Length> &p = s->padding;
     uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
                         fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
@@ -80,8 +126,7 @@ void LayoutEngine::Node::set_style(const Style *s) {
 }
 
 LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::size_t count) {
-    Node &n = nodes_.emplace_back();
-    n.set_style(style);
+    Node &n = nodes_.emplace_back(style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
@@ -91,16 +136,79 @@ LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::si
 }
 
 LayoutId LayoutEngine::add_measured(const Style *style, MeasureFn measure) {
-    Node &n = nodes_.emplace_back();
-    n.set_style(style);
+    Node &n = nodes_.emplace_back(style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
     return LayoutId(nodes_.size() - 1);
 }
 
+// The layout is a function of the tree, its styles, what measured nodes answer and the
+// arguments of compute(). When the same subtree was computed with the same arguments in the
+// frame before and all of these are the same, its positions and sizes are taken over.
+bool LayoutEngine::take_over_previous(const ComputeArgs &args) {
+    uint32_t before = 0;
+    for (uint32_t i = uint32_t(previous_computes_.size()); i-- > 0;)
+        if (previous_computes_[i].root == args.root) {
+            before = i + 1;
+            break;
+        }
+    if (before == 0 || !(previous_computes_[before - 1] == args))
+        return false;
+    walk_.clear();
+    walk_.push_back(args.root);
+    for (std::size_t k = 0; k < walk_.size(); ++k) {
+        LayoutId id = walk_[k];
+        if (id >= previous_nodes_.size())
+            return false;
+        const Node &n = nodes_[id];
+        const Node &p = previous_nodes_[id];
+        if (p.computed_by != before || n.child_count != p.child_count ||
+            bool(n.measure) != bool(p.measure) || (n.measure && p.calls_overflow) ||
+            std::memcmp(&n.layout_style, &p.layout_style, sizeof(LayoutStyle)) != 0)
+            return false;
+        if (n.child_count &&
+            std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
+                        n.child_count * sizeof(LayoutId)) != 0)
+            return false;
+        for (uint32_t i = 0; i < n.child_count; ++i)
+            walk_.push_back(child_ids_[n.first_child + i]);
+    }
+    // Measured nodes are asked the same questions again, in the same order: they must
+    // answer alike, and they end up in the state the full layout would leave them in.
+    for (LayoutId id : walk_) {
+        Node &n = nodes_[id];
+        const Node &p = previous_nodes_[id];
+        if (!n.measure)
+            continue;
+        for (int i = 0; i < p.call_count; ++i) {
+            const MeasureCall &c = p.calls[i];
+            Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
+            if (!(m == c.out))
+                return false;
+        }
+    }
+    for (LayoutId id : walk_) {
+        Node &n = nodes_[id];
+        const Node &p = previous_nodes_[id];
+        n.pos = p.pos;
+        n.size = p.size;
+        n.content = p.content;
+        n.call_count = p.call_count;
+        std::copy(p.calls, p.calls + p.call_count, n.calls);
+    }
+    return true;
+}
+
 void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin, bool fill_width,
                            bool fill_height) {
     rem_ = rem;
+    ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
+    bool taken = take_over_previous(args);
+    computes_.push_back(args);
+    if (taken) {
+        finish(root, origin);
+        return;
+    }
     Node &n = nodes_[root];
     std::optional<float> kw = fill_width && n.style->width.is_auto()
                                   ? std::optional<float>(available.width)
@@ -117,6 +225,7 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
 void LayoutEngine::finish(LayoutId id, Point parent_abs) {
     Node &n = nodes_[id];
     n.abs = parent_abs + n.pos;
+    n.computed_by = uint32_t(computes_.size());
     for (uint32_t i = 0; i < n.child_count; ++i)
         finish(child_ids_[n.first_child + i], n.abs);
 }
@@ -185,6 +294,10 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         float iaw = iw ? *iw : std::max(0.f, std::min(aw, max_w) - pbw);
         float iah = ih ? *ih : std::max(0.f, std::min(ah, max_h) - pbh);
         Size m = n.measure(iw, ih, iaw, iah);
+        if (n.call_count < kMeasureCalls)
+            n.calls[n.call_count++] = {key_of(iw), key_of(ih), iaw, iah, m};
+        else
+            n.calls_overflow = true;
         out.width = own_w ? *own_w : clampf(m.width + pbw, min_w, std::max(min_w, max_w));
         out.height = own_h ? *own_h : clampf(m.height + pbh, min_h, std::max(min_h, max_h));
         if (perform)
