@@ -66,6 +66,13 @@ LayoutEngine::LayoutEngine() = default;
 LayoutEngine::~LayoutEngine() = default;
 
 void LayoutEngine::clear() {
+    // The frame before's measure functions belong to elements that are gone: only the
+    // answers they gave are kept.
+    for (Node &n : nodes_)
+        if (n.measure) {
+            n.measure = nullptr;
+            n.measured = true;
+        }
     std::swap(nodes_, previous_nodes_);
     std::swap(child_ids_, previous_child_ids_);
     std::swap(computes_, previous_computes_);
@@ -163,7 +170,7 @@ bool LayoutEngine::take_over_previous(const ComputeArgs &args) {
         const Node &n = nodes_[id];
         const Node &p = previous_nodes_[id];
         if (p.computed_by != before || n.child_count != p.child_count ||
-            bool(n.measure) != bool(p.measure) || (n.measure && p.calls_overflow) ||
+            bool(n.measure) != p.measured || (p.measured && p.calls_overflow) ||
             std::memcmp(&n.layout_style, &p.layout_style, sizeof(LayoutStyle)) != 0)
             return false;
         if (n.child_count &&

@@ -71,6 +71,7 @@ private:
         bool has_absolute_children = false;
         uint8_t call_count = 0;
         bool calls_overflow = false;
+        bool measured = false;    // had a measure function, dropped when the frame ended
         uint32_t computed_by = 0; // the compute() of the frame that placed it last
         LayoutStyle layout_style;
         MeasureCall calls[kMeasureCalls];
