@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace ui {
 
@@ -90,21 +91,31 @@ bool fraction(const Length &l) {
 LayoutEngine::LayoutStyle::LayoutStyle(const Style &s) {
     static_assert(sizeof(LayoutStyle) == sizeof(float) * (kLengths + 6) + kLengths + 11,
                   "compared byte for byte: no padding");
-    int i = 0;
-    auto put = [&](const Length &l) {
+    auto put = [this](int i, const Length &l) {
         values[i] = l.value;
         kinds[i] = uint8_t(l.kind);
-        ++i;
     };
-    for (const Edges<Length> *e : {&s.inset, &s.margin, &s.padding}) {
-        put(e->top);
-        put(e->right);
-        put(e->bottom);
-        put(e->left);
-    }
-    for (const Length *l : {&s.width, &s.height, &s.min_width, &s.min_height, &s.max_width,
-                            &s.max_height, &s.gap_x, &s.gap_y, &s.basis})
-        put(*l);
+    put(0, s.inset.top);
+    put(1, s.inset.right);
+    put(2, s.inset.bottom);
+    put(3, s.inset.left);
+    put(4, s.margin.top);
+    put(5, s.margin.right);
+    put(6, s.margin.bottom);
+    put(7, s.margin.left);
+    put(8, s.padding.top);
+    put(9, s.padding.right);
+    put(10, s.padding.bottom);
+    put(11, s.padding.left);
+    put(12, s.width);
+    put(13, s.height);
+    put(14, s.min_width);
+    put(15, s.min_height);
+    put(16, s.max_width);
+    put(17, s.max_height);
+    put(18, s.gap_x);
+    put(19, s.gap_y);
+    put(20, s.basis);
     floats[0] = s.border_widths.top;
     floats[1] = s.border_widths.right;
     floats[2] = s.border_widths.bottom;
@@ -453,9 +464,11 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
         line_main = content_main;
 
     // Lines.
-    std::vector<Line> &lines = scratch.lines;
-    lines.clear();
+    std::vector<Line> &wrapped = scratch.lines;
+    Line single{0, items.size()};
+    std::span<Line> lines(&single, 1);
     if (s.wrap == FlexWrap::Wrap && !items.empty()) {
+        wrapped.clear();
         float limit = inner_main ? *inner_main : avail_main;
         Line cur{0, 0};
         float used = 0;
@@ -463,7 +476,7 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
             float outer = items[i].hyp + items[i].margin_main_start + items[i].margin_main_end;
             if (i > cur.begin && used + gap_main + outer > limit + 0.01f) {
                 cur.end = i;
-                lines.push_back(cur);
+                wrapped.push_back(cur);
                 cur = Line{i, i};
                 used = outer;
             } else {
@@ -471,7 +484,8 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
             }
         }
         cur.end = items.size();
-        lines.push_back(cur);
+        wrapped.push_back(cur);
+        lines = wrapped;
         if (!inner_main && row) {
             float widest = 0;
             for (auto &l : lines) {
@@ -483,8 +497,6 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
             }
             line_main = std::min(widest, avail_main);
         }
-    } else {
-        lines.push_back({0, items.size()});
     }
 
     // Flexible lengths, freezing items that hit their limits.
