@@ -25,6 +25,23 @@ std::string Error::to_text() const {
     return out;
 }
 
+std::optional<std::string> address(std::string_view typed) {
+    std::string_view text = trim_space(typed);
+    if (text.empty() || has_space(text))
+        return std::nullopt;
+    std::string full(text);
+    if (!text.starts_with("https://") && !text.starts_with("http://"))
+        full = "https://" + full;
+    std::size_t sep = full.find("://");
+    std::string_view scheme = std::string_view(full).substr(0, sep);
+    std::string_view rest = std::string_view(full).substr(sep + 3);
+    while (!rest.empty() && rest.back() == '/')
+        rest.remove_suffix(1);
+    if (rest.empty() || rest.front() == '/')
+        return std::nullopt;
+    return std::string(scheme) + "://" + std::string(rest);
+}
+
 core_base::Result<void, Error> open_browser(const std::string& address) {
     // Only web addresses reach the opener: anything else could be read as an
     // option or open a local program or file.

@@ -99,4 +99,13 @@ std::string_view trim_space(std::string_view text) {
     return text;
 }
 
+bool has_space(std::string_view text) {
+    // Continuation bytes never match a white-space start, so every byte
+    // position can be tried.
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (space_at(text.substr(i)) != 0)
+            return true;
+    return false;
+}
+
 } // namespace core_clients

@@ -43,6 +43,39 @@ TEST(Unescape, DecodesQueryValues) {
         EXPECT_EQ(core_clients::native::unescape(c.in), c.out) << c.in;
 }
 
+TEST(ServerAddress, NormalisedOrRefused) {
+    struct Case {
+        const char* typed;
+        const char* want; // nullptr: refused
+    } cases[] = {
+        {"  host/ \t", "https://host"},
+        {"http://host//", "http://host"},
+        {"https://host/sub/", "https://host/sub"},
+        {"host:8080", "https://host:8080"},
+        {"https://host:9443/a/b?x=1", "https://host:9443/a/b?x=1"},
+        {"\xE2\x80\x83host\xC2\xA0", "https://host"}, // Unicode spaces around
+        {"HTTPS://host", "https://HTTPS://host"},     // only lower-case schemes count
+        {"ftp://host", "https://ftp://host"},
+        {"ho st", nullptr},
+        {"host\xE3\x80\x80x", nullptr}, // an ideographic space inside
+        {"", nullptr},
+        {" \n\t ", nullptr},
+        {"https://", nullptr},
+        {"http:///", nullptr},
+        {"https:///x", nullptr},
+        {"/", nullptr},
+        {"//host", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto got = core_clients::native::address(c.typed);
+        if (c.want) {
+            EXPECT_EQ(got.value_or("(refused)"), c.want) << c.typed;
+        } else {
+            EXPECT_FALSE(got) << c.typed << " gave " << got.value_or("");
+        }
+    }
+}
+
 TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
     EXPECT_EQ(core_clients::utf8_lossy("ok \xC4\x8D"), "ok \xC4\x8D");
     EXPECT_EQ(core_clients::utf8_lossy("a\xFF"

@@ -1,6 +1,7 @@
 // Session::run: lookup, availability, protection, recording, snapshot, undo
 // checkpoint, the handler, then normalisation, change detection and the
 // selection clamp; a failing handler rolls the session back.
+#include <algorithm>
 #include <atomic>
 
 #include "scribola_engine/session.hpp"
@@ -60,6 +61,90 @@ struct Snapshot {
     std::string citation_style;
 };
 
+// Rebuilds the collapsed headings after an edit, from the old pairs in order,
+// never using a block twice: a pair whose block still holds a heading with the
+// same key stays; else it moves to the unused heading with that key nearest to
+// its old index (the earlier one on a tie); else, when its block is still an
+// unused heading, it stays there with that heading's key; else it is dropped.
+void keep_collapsed_headings(Session& s) {
+    OutlineState& ol = s.view.outline;
+    const scribola_doc::Blocks& body = s.document.body;
+    const std::vector<std::uint8_t> levels = s.services.outline_levels(s.document);
+    const std::size_t n = body.size();
+    std::vector<std::optional<std::uint64_t>> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = s.services.outline_para_key(body, i);
+    std::vector<bool> used(n, false);
+    auto free_heading = [&](std::size_t i) {
+        return i < n && i < levels.size() && levels[i] <= 9 && keys[i] && !used[i];
+    };
+
+    std::vector<CollapsedHeading> kept;
+    for (const CollapsedHeading& h : ol.collapsed) {
+        std::optional<std::size_t> at;
+        if (free_heading(h.index) && keys[h.index] == h.key) {
+            at = h.index;
+        } else {
+            std::size_t best_dist = SIZE_MAX;
+            for (std::size_t j = 0; j < n; ++j) {
+                if (!free_heading(j) || keys[j] != h.key)
+                    continue;
+                const std::size_t d = j > h.index ? j - h.index : h.index - j;
+                if (d < best_dist) {
+                    best_dist = d;
+                    at = j;
+                }
+            }
+            if (!at && free_heading(h.index))
+                at = h.index;
+        }
+        if (!at)
+            continue;
+        used[*at] = true;
+        kept.push_back({static_cast<std::uint32_t>(*at), *keys[*at]});
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const CollapsedHeading& a, const CollapsedHeading& b) { return a.index < b.index; });
+    ol.collapsed = std::move(kept);
+}
+
+// In the outline view a caret must not sit in text that a collapsed heading
+// hides: it goes to the nearest visible paragraph in the direction the focus
+// moved (the start of a later one, the end of an earlier one), or the other
+// way when there is none that way.
+void caret_out_of_hidden_text(Session& s, const Pos& focus_before) {
+    const Pos& f = s.selection.focus;
+    if (f.path.empty())
+        return;
+    const std::vector<bool> hidden =
+        s.services.outline_hidden(s.services.outline_levels(s.document), s.view.outline);
+    const std::size_t k = f.path[0];
+    if (k >= hidden.size() || !hidden[k])
+        return;
+    const scribola_doc::Blocks& body = s.document.body;
+    auto visible_para = [&](std::size_t j) {
+        return j < body.size() && (j >= hidden.size() || !hidden[j]) && body[j]->para();
+    };
+    auto search = [&](bool forward) -> std::optional<Pos> {
+        if (forward) {
+            for (std::size_t j = k + 1; j < body.size(); ++j)
+                if (visible_para(j))
+                    return Pos::body(static_cast<std::uint32_t>(j), 0);
+        } else {
+            for (std::size_t j = k; j-- > 0;)
+                if (visible_para(j))
+                    return Pos::body(static_cast<std::uint32_t>(j), body[j]->para()->text.size());
+        }
+        return std::nullopt;
+    };
+    const bool forward = focus_before < f;
+    std::optional<Pos> to = search(forward);
+    if (!to)
+        to = search(!forward);
+    if (to)
+        s.selection = Selection::caret(s.document.clamp(*to));
+}
+
 } // namespace
 
 // Arguments as they may be kept for repeat and macros: every "password"
@@ -101,6 +186,8 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     const CommandSpec* spec = reg ? reg->get(id) : nullptr;
     if (!spec)
         return core_base::err(cmd::CmdError::unknown_command(std::string(id)));
+
+    const std::uint64_t generation_before = generation;
 
     // 3. Merge decision.
     const bool merge = merge_flag ||
@@ -184,6 +271,8 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     const Selection sel_before = selection;
     const std::optional<EquationEdit> eq_before = equation_edit;
     std::optional<std::vector<std::uint8_t>> bytes_before = file_bytes;
+    // Every paragraph the handler changes takes a stamp at least this large.
+    const std::uint64_t stamp_before = scribola_doc::para::REV.load();
 
     // 13. Handler.
     std::string outer_running = std::move(running_command);
@@ -296,6 +385,16 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
     if (changed && id != "edit.undo" && id != "edit.redo")
         record_edit_position();
 
+    // 20. Collapsed headings follow their paragraphs.
+    const bool outline_known = services.outline_para_key && services.outline_levels;
+    if (outline_known && generation != generation_before && !view.outline.collapsed.empty())
+        keep_collapsed_headings(*this);
+
+    // 21. The outline view's caret stays out of hidden text.
+    if (outline_known && services.outline_hidden && view.mode == ViewMode::Outline &&
+        selection.collapsed() && selection.focus.story.is_body)
+        caret_out_of_hidden_text(*this, sel_before.focus);
+
     // 22. Extra objects.
     const bool keeps_objects =
         is_one_of(id, {"arrange.ungroup", "select.addObject", "shape.fill", "shape.effects"}) ||
@@ -304,10 +403,11 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
         extra_objects.clear();
 
     // 23. Typing word.
-    if (changed && starts_with(id, "text.")) {
+    const scribola_doc::Paragraph* focus_para = document.para_at(selection.focus);
+    if (changed && starts_with(id, "text.") && focus_para && focus_para->rev >= stamp_before) {
         typing_word_rec.reset();
         if (selection.collapsed()) {
-            if (const auto* p = document.para_at(selection.focus)) {
+            if (const auto* p = focus_para) {
                 if (auto span = speech::word_span(p->text, selection.focus.off))
                     typing_word_rec = TypingWord{selection.focus, span->first, span->second};
             }

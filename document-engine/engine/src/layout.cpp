@@ -21,12 +21,12 @@ bool key_equal(const LayoutKey& a, const LayoutKey& b) {
 }
 
 std::string outline_view_text(const OutlineState& o) {
-    std::string t = o.shown_level ? std::to_string(*o.shown_level) : std::string("all");
+    std::string t = std::to_string(o.show_level);
     t += o.first_line_only ? "|first" : "|full";
-    t += o.hide_formatting ? "|plain" : "|formatted";
-    for (const auto& k : o.collapsed) {
+    t += o.plain ? "|plain" : "|formatted";
+    for (const auto& h : o.collapsed) {
         t += '|';
-        t += k;
+        t += std::to_string(h.index);
     }
     return t;
 }

@@ -492,12 +492,13 @@ std::vector<Path> selected_paths(const Session& s) {
 std::uint32_t new_revision_at(Session& s, Revision::Kind kind, std::uint64_t secs) {
     const std::string date = iso_from_unix_secs(secs);
     auto& revs = s.document.revisions;
-    const std::optional<std::uint32_t> cut =
-        s.pending_move ? std::optional(s.pending_move->revision) : std::nullopt;
+    // The revision of a pending tracked cut is never shared with new changes.
+    const bool has_cut = s.pending_move.has_value();
+    const std::uint32_t cut = has_cut ? s.pending_move->revision : 0;
     for (std::size_t i = revs.size(); i-- > 0;) {
         const Revision& r = revs[i];
         if (r.kind == kind && r.author == s.author() && r.date == date && !r.move_name &&
-            !(cut && *cut == i))
+            !(has_cut && cut == i))
             return static_cast<std::uint32_t>(i);
     }
     revs.push_back(Revision{kind, s.author(), date, std::nullopt});

@@ -105,14 +105,13 @@ json::Value ViewState::to_json() const {
     o.push("fullScreen", full_screen);
     o.push("draw", draw);
     json::Array collapsed;
-    for (const auto& k : outline.collapsed)
-        collapsed.emplace_back(k);
+    for (const auto& h : outline.collapsed)
+        collapsed.emplace_back(json::Array{json::Value(h.index), json::Value(h.key)});
     json::Object ol;
     ol.push("collapsed", json::Value(std::move(collapsed)));
-    ol.push("level", outline.shown_level ? json::Value(unsigned(*outline.shown_level))
-                                         : json::Value(nullptr));
+    ol.push("showLevel", unsigned(outline.show_level));
     ol.push("firstLineOnly", outline.first_line_only);
-    ol.push("hideFormatting", outline.hide_formatting);
+    ol.push("hideFormatting", outline.plain);
     o.push("outline", json::Value(std::move(ol)));
     return json::Value(std::move(o));
 }

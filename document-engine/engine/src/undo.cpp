@@ -73,12 +73,12 @@ static void exchange(Session& s, Undo& step) {
 
 bool Session::undo() {
     typing_chain = false;
-    if (auto ac = std::move(autocorrect_undo)) {
-        autocorrect_undo.reset();
-        // Rejecting an automatic correction: the learning routines of the
-        // autocorrect settings take the word; they come with the tools commands.
-        (void)ac;
-    }
+    // Undoing the step that made an automatic correction rejects it; the
+    // record is dropped in every case, so it teaches at most once.
+    std::optional<AutocorrectUndo> ac = std::move(autocorrect_undo);
+    autocorrect_undo.reset();
+    if (ac && ac->undo_position == undo_mark() && services.autocorrect_rejected)
+        services.autocorrect_rejected(*this, *ac);
     return step_history(undo_stack, redo_stack);
 }
 

@@ -167,3 +167,156 @@ TEST(Dispatch, ChangesAdvanceGenerationRecordPositionsAndReveal) {
     EXPECT_EQ(s.typing_word_rec->start, 0u);
     EXPECT_EQ(s.typing_word_rec->end, 3u);
 }
+
+TEST(Dispatch, TypingWordFollowsOnlyTextChangesOfTheFocusParagraph) {
+    // A "text." command that changes only another paragraph leaves the typing
+    // word as it was (here: none), even though the caret stands in a word.
+    Session s(Document::from_text("abc\ndef"));
+    s.selection = Selection::caret(Pos::body(0, 3));
+    const auto handlers = s.services.intercept;
+    s.services.intercept = [](Session& ss, const cmd::CommandSpec&,
+                              const json::Value&) -> cmd::CmdResult {
+        auto p = ss.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1});
+        if (!p)
+            return core_base::err(CmdError::failed("no paragraph"));
+        (*p)->text += "!";
+        (*p)->touch();
+        return cmd::CmdResult(json::Value());
+    };
+    ASSERT_TRUE(s.run("text.insert", text_args("y")).ok());
+    EXPECT_EQ(s.document.para_at(Pos::body(1, 0))->text, "def!");
+    EXPECT_FALSE(s.typing_word_rec.has_value());
+
+    // Typing in the focus paragraph records the word ending at the caret.
+    s.services.intercept = handlers;
+    ASSERT_TRUE(s.run("text.insert", text_args("x")).ok());
+    ASSERT_TRUE(s.typing_word_rec.has_value());
+    EXPECT_EQ(s.typing_word_rec->start, 0u);
+    EXPECT_EQ(s.typing_word_rec->end, 4u);
+}
+
+namespace {
+
+// A stand-in for the outline module: a paragraph starting with n '#' is a
+// heading of level n, everything else body text; its key is a hash of its text.
+void fake_outline(Session& s) {
+    s.services.outline_para_key = [](const scribola_doc::Blocks& body,
+                                     std::size_t i) -> std::optional<std::uint64_t> {
+        if (i >= body.size() || !body[i]->para())
+            return std::nullopt;
+        return std::hash<std::string>{}(body[i]->para()->text);
+    };
+    s.services.outline_levels = [](const Document& d) {
+        std::vector<std::uint8_t> lv;
+        for (const auto& b : d.body) {
+            const std::string& t = b->para()->text;
+            const std::size_t n = t.find_first_not_of('#');
+            lv.push_back(n == 0 || n == std::string::npos || n > 9 ? 10 : std::uint8_t(n));
+        }
+        return lv;
+    };
+    s.services.outline_hidden = [](const std::vector<std::uint8_t>& lv,
+                                   const session::OutlineState& o) {
+        std::vector<bool> hidden(lv.size(), false);
+        int under = 99; // level of the collapsed heading the walk is inside
+        for (std::size_t j = 0; j < lv.size(); ++j) {
+            if (lv[j] > under) {
+                hidden[j] = true;
+                continue;
+            }
+            under = 99;
+            for (const auto& h : o.collapsed)
+                if (h.index == j)
+                    under = lv[j];
+        }
+        return hidden;
+    };
+}
+
+std::uint64_t key_of(std::string_view text) {
+    return std::hash<std::string>{}(std::string(text));
+}
+
+std::vector<std::uint32_t> collapsed_indices(const Session& s) {
+    std::vector<std::uint32_t> out;
+    for (const auto& h : s.view.outline.collapsed) {
+        EXPECT_EQ(h.key, key_of(s.document.body[h.index]->para()->text));
+        out.push_back(h.index);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Dispatch, CollapsedHeadingsFollowTheirParagraphsAcrossEdits) {
+    struct Case {
+        const char* name;
+        const char* doc;
+        std::vector<std::uint32_t> collapsed;
+        Pos caret;
+        const char* id;
+        const char* text; // for text.insert
+        std::vector<std::uint32_t> expect;
+    };
+    const Case cases[] = {
+        // A paragraph inserted above moves both headings down one block.
+        {"insert above", "# A\nbody\n# B", {0, 2}, Pos::body(0, 0), "text.newParagraph", "",
+         {1, 3}},
+        // Its own text changed: it keeps its block and takes the new key.
+        {"retyped", "# A\nbody\n# B", {2}, Pos::body(2, 3), "text.insert", "x", {2}},
+        // Its block now holds body text: the nearest heading with its key wins.
+        {"same text twice", "# X\nb\nc\n# X", {3}, Pos::body(0, 0), "text.newParagraph", "",
+         {4}},
+        // No longer a heading and no other heading carries its key: dropped.
+        {"unheaded", "a\n# B\nc", {1}, Pos::body(1, 1), "text.backspace", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(Document::from_text(c.doc));
+        fake_outline(s);
+        for (std::uint32_t i : c.collapsed)
+            s.view.outline.collapsed.push_back({i, key_of(s.document.body[i]->para()->text)});
+        s.selection = Selection::caret(c.caret);
+        const json::Value args = *c.text ? text_args(c.text) : NONE;
+        ASSERT_TRUE(s.run(c.id, args).ok());
+        EXPECT_EQ(collapsed_indices(s), c.expect);
+    }
+}
+
+TEST(Dispatch, OutlineCaretLeavesTextHiddenByACollapsedHeading) {
+    struct Case {
+        const char* name;
+        session::ViewMode mode;
+        Pos from;
+        std::uint32_t to_block;
+        Pos expect;
+    };
+    // Blocks 1 and 2 lie under the collapsed heading of block 0.
+    const char* doc = "# A\nb1\nb2\n# C";
+    const Case cases[] = {
+        {"moving down: start of the next visible", session::ViewMode::Outline, Pos::body(0, 0),
+         1, Pos::body(3, 0)},
+        {"moving up: end of the previous visible", session::ViewMode::Outline, Pos::body(3, 0), 2,
+         Pos::body(0, 3)},
+        {"other views leave it", session::ViewMode::Print, Pos::body(0, 0), 1, Pos::body(1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(Document::from_text(doc));
+        fake_outline(s);
+        s.view.mode = c.mode;
+        s.view.outline.collapsed.push_back({0, key_of("# A")});
+        s.selection = Selection::caret(c.from);
+        const std::string args =
+            R"({"pos": {"block": )" + std::to_string(c.to_block) + R"(, "off": 0}})";
+        ASSERT_TRUE(s.run("caret.set", J(args)).ok());
+        EXPECT_EQ(s.selection, Selection::caret(c.expect));
+    }
+    // Nothing visible in the direction of the move: the search turns back.
+    Session s(Document::from_text("b0\n# A\nb1"));
+    fake_outline(s);
+    s.view.mode = session::ViewMode::Outline;
+    s.view.outline.collapsed.push_back({1, key_of("# A")});
+    ASSERT_TRUE(s.run("caret.set", J(R"({"pos": {"block": 2, "off": 1}})")).ok());
+    EXPECT_EQ(s.selection, Selection::caret(Pos::body(1, 3)));
+}

@@ -132,6 +132,37 @@ TEST(CommandTable, LookupIsExact) {
     EXPECT_EQ(table().get("text.insert")->params, R"({"text": string})");
 }
 
+TEST(CommandTable, ParameterTexts) {
+    // Commands without arguments read exactly "{}"; every other text is an
+    // object form, or alternatives of object forms.
+    int without = 0;
+    for (const auto& s : table().specs()) {
+        without += s.params == "{}";
+        EXPECT_EQ(s.params.substr(0, 1), "{") << s.id;
+        EXPECT_EQ(s.params.find("`;"), std::string_view::npos) << s.id;
+    }
+    EXPECT_EQ(without, 243);
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"caret.set", R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})"},
+        {"select.range", R"({"anchor": Pos, "focus": Pos})"},
+        {"para.moveUp", "{}"},
+        {"para.sort", R"({"descending"?: bool})"},
+        {"table.merge", "{}"},
+        {"review.spelling", "{}"},
+        {"outline.expand", R"({"block"?: body paragraph index (default: the selection)})"},
+        {"arrange.group", "{}  (groups the selected pictures, shapes and text boxes: the selected "
+                          "one plus those added with select.addObject)"},
+        {"design.pageColor", R"({"color": "RRGGBB" | null})"},
+        {"text.overtype", R"({"value"?: bool (default: toggle)})"},
+        {"chart.title", R"({"text"?: string|null} (no text: switch the title on or off))"},
+    };
+    for (const auto& [id, params] : cases) {
+        const CommandSpec* s = table().get(id);
+        ASSERT_NE(s, nullptr) << id;
+        EXPECT_EQ(s->params, params) << id;
+    }
+}
+
 TEST(CommandTable, RepeatedIdIndexesTheLaterRecord) {
     const CommandSpec a{"x.y", "First", "Editing", "", "{}", nullptr, nullptr, false};
     const CommandSpec b{"x.y", "Second", "Editing", "", "{}", nullptr, nullptr, true};

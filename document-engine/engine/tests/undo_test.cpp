@@ -120,3 +120,42 @@ TEST(Undo, GoBackCyclesNewestFirst) {
     }
     EXPECT_EQ(Session(Document::from_text("")).go_back(), std::nullopt);
 }
+
+TEST(Undo, TakingBackAnAutomaticCorrectionTeachesOnlyRightAway) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> position_offset; // from the mark before the undo
+        bool taught;
+    };
+    const Case cases[] = {
+        {"the correction's own step", 0, true},
+        {"a later step on top", 1, false},
+        {"no step recorded for it", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(Document::from_text("ab"));
+        std::vector<std::pair<std::string, std::optional<std::string>>> taught;
+        s.services.autocorrect_rejected = [&](Session&, const session::AutocorrectUndo& r) {
+            taught.emplace_back(r.abbreviation, r.initial_caps_word);
+        };
+        s.checkpoint("AutoFormat");
+        const std::uint64_t mark = s.undo_mark();
+        s.autocorrect_undo = session::AutocorrectUndo{"approx.", "THe", std::nullopt};
+        if (c.position_offset)
+            s.autocorrect_undo->undo_position = mark + *c.position_offset;
+        ASSERT_TRUE(s.undo());
+        EXPECT_FALSE(s.autocorrect_undo.has_value());
+        if (c.taught) {
+            ASSERT_EQ(taught.size(), 1u);
+            EXPECT_EQ(taught[0].first, "approx.");
+            EXPECT_EQ(taught[0].second, std::optional<std::string>("THe"));
+        } else {
+            EXPECT_TRUE(taught.empty());
+        }
+        // Redo never consults the record, and a second undo has none left.
+        ASSERT_TRUE(s.redo());
+        ASSERT_TRUE(s.undo());
+        EXPECT_LE(taught.size(), 1u);
+    }
+}

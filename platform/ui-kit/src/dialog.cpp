@@ -13,7 +13,10 @@ namespace {
 
 struct OpenDialog {
     DialogOptions options;
-    ui::FocusHandle focus;
+    // The panel itself is no Tab stop: Tab goes round the controls inside.
+    ui::FocusHandle focus = ui::FocusHandle().tab_stop(false);
+    // What had focus when the dialog opened; it gets it back on closing.
+    std::optional<ui::FocusHandle> previous;
     std::vector<std::function<ui::AnyElement(ui::Window&, ui::App&, std::size_t)>> footer;
 };
 
@@ -28,7 +31,13 @@ std::vector<std::shared_ptr<OpenDialog>>& dialogs(ui::Window& window, ui::App& a
 }
 
 void push(ui::Window& window, ui::App& app, std::shared_ptr<OpenDialog> d) {
+    d->previous = window.focused_handle();
     d->focus.focus(window);
+    // Once the dialog is drawn, focus moves on to its first control.
+    window.on_next_frame([focus = d->focus](ui::Window& w, ui::App&) {
+        if (w.is_focused(focus))
+            w.focus_next_in(focus);
+    });
     dialogs(window, app).push_back(std::move(d));
     window.refresh();
 }
@@ -47,13 +56,22 @@ void close_dialog(ui::Window& window, ui::App& app) {
         return;
     auto top = list.back();
     list.pop_back();
-    if (!list.empty())
+    if (top->previous && window.drew_focusable(*top->previous))
+        top->previous->focus(window);
+    else if (!list.empty())
         list.back()->focus.focus(window);
     else
         window.blur();
     window.refresh();
     if (top->options.on_close)
         top->options.on_close(window, app);
+}
+
+std::optional<ui::FocusHandle> dialog_focus_scope(ui::Window& window, ui::App& app) {
+    auto& list = dialogs(window, app);
+    if (list.empty())
+        return std::nullopt;
+    return list.back()->focus;
 }
 
 std::size_t dialog_count(ui::Window& window, ui::App& app) {

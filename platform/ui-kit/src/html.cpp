@@ -2,9 +2,11 @@
 
 #include "kit/theme.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core_base/utf8.hpp"
 
@@ -91,16 +93,31 @@ std::string attribute(std::string_view tag, std::string_view name) {
 }
 
 struct Builder {
+    struct List {
+        bool ordered;
+        int count = 0;
+    };
     std::vector<HtmlBlock> blocks;
     HtmlBlock current;
-    int bold = 0, italic = 0, underline = 0, code = 0;
+    int bold = 0, italic = 0, underline = 0, strike = 0, code = 0, pre = 0, quote = 0;
+    std::vector<List> lists;
     std::string href;
     bool space_pending = false;
+    bool skip_newline = false; // the line break right after an opening <pre>
 
     void text(std::string_view t) {
         for (std::size_t i = 0; i < t.size();) {
             char c = t[i];
-            if (std::isspace(static_cast<unsigned char>(c))) {
+            if (pre > 0 && (c == '\n' || c == '\r' || c == '\t')) {
+                ++i;
+                if (c == '\t')
+                    add("    ");
+                else if (c == '\n' && !std::exchange(skip_newline, false))
+                    start(HtmlBlock::Kind::Preformatted, true);
+                continue;
+            }
+            skip_newline = false;
+            if (pre == 0 && std::isspace(static_cast<unsigned char>(c))) {
                 space_pending = true;
                 ++i;
                 continue;
@@ -115,8 +132,9 @@ struct Builder {
         }
     }
     void add(std::string piece) {
-        HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href};
-        if (space_pending && !current.spans.empty()) {
+        HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href, strike > 0};
+        bool cell_start = !current.cells.empty() && current.cells.back() == current.spans.size();
+        if (space_pending && !current.spans.empty() && !cell_start) {
             // A space after a link stays outside it.
             auto& last = current.spans.back();
             if (last.href.empty() || last.href == href)
@@ -125,7 +143,7 @@ struct Builder {
                 piece = " " + piece;
         }
         space_pending = false;
-        if (!current.spans.empty()) {
+        if (!current.spans.empty() && !cell_start) {
             auto& last = current.spans.back();
             HtmlSpan probe = last;
             probe.text.clear();
@@ -137,18 +155,51 @@ struct Builder {
         style.text = std::move(piece);
         current.spans.push_back(std::move(style));
     }
-    void end_block(HtmlBlock::Kind next = HtmlBlock::Kind::Paragraph) {
-        if (!current.spans.empty())
+    // Ends the current block and starts one of `kind` inside the same quotations.
+    // Empty blocks are dropped, except lines of preformatted text.
+    void start(HtmlBlock::Kind kind = HtmlBlock::Kind::Paragraph, bool keep_empty = false) {
+        if (!current.spans.empty() || (keep_empty && current.kind == kind))
             blocks.push_back(std::move(current));
         current = HtmlBlock{};
-        current.kind = next;
+        current.kind = pre > 0 ? HtmlBlock::Kind::Preformatted : kind;
+        current.quote = quote;
         space_pending = false;
     }
+    void list_item() {
+        start(HtmlBlock::Kind::ListItem);
+        // An item outside any list shows as a bulleted one.
+        bool ordered = !lists.empty() && lists.back().ordered;
+        current.marker = ordered ? std::to_string(++lists.back().count) + "." : "\u2022";
+        current.indent = std::max(1, int(lists.size()));
+    }
+    void cell(bool header) {
+        if (current.kind != HtmlBlock::Kind::TableRow)
+            start(HtmlBlock::Kind::TableRow);
+        current.cells.push_back(current.spans.size());
+        space_pending = false;
+        if (header)
+            ++bold;
+    }
 };
+
+// Tags whose content is no text to show.
+bool hidden_content(const std::string& name) {
+    return name == "script" || name == "style" || name == "head" || name == "title" ||
+           name == "template" || name == "svg";
+}
+
+bool paragraph_tag(const std::string& name) {
+    for (const char* n : {"p", "div", "section", "article", "header", "footer", "center", "address",
+                          "dl", "dt", "dd", "table", "tbody", "thead", "tfoot"})
+        if (name == n)
+            return true;
+    return false;
+}
 
 } // namespace
 
 std::vector<HtmlBlock> parse_html(std::string_view s) {
+    using Kind = HtmlBlock::Kind;
     Builder b;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -172,42 +223,104 @@ std::vector<HtmlBlock> parse_html(std::string_view s) {
         i = end + 1;
         bool closing = !tag.empty() && tag[0] == '/';
         std::string_view body = closing ? tag.substr(1) : tag;
-        std::size_t name_end = body.find_first_of(" \t\n/");
+        std::size_t name_end = body.find_first_of(" \t\r\n/");
         std::string name = lower(body.substr(0, name_end));
-        if (!closing &&
-            (name == "script" || name == "style" || name == "head" || name == "title")) {
+        if (!closing && hidden_content(name)) {
             std::size_t close = lower(s.substr(i)).find("</" + name);
             i = close == std::string::npos ? s.size() : i + close;
             continue;
         }
         int d = closing ? -1 : 1;
+        auto count = [d](int& c) { c = std::max(0, c + d); };
         if (name == "b" || name == "strong")
-            b.bold = std::max(0, b.bold + d);
-        else if (name == "i" || name == "em")
-            b.italic = std::max(0, b.italic + d);
-        else if (name == "u")
-            b.underline = std::max(0, b.underline + d);
-        else if (name == "code" || name == "pre")
-            b.code = std::max(0, b.code + d);
+            count(b.bold);
+        else if (name == "i" || name == "em" || name == "cite")
+            count(b.italic);
+        else if (name == "u" || name == "ins")
+            count(b.underline);
+        else if (name == "s" || name == "strike" || name == "del")
+            count(b.strike);
+        else if (name == "code" || name == "tt" || name == "kbd" || name == "samp")
+            count(b.code);
         else if (name == "a")
             b.href = closing ? std::string() : attribute(tag, "href");
         else if (name == "br") {
-            b.end_block(b.current.kind == HtmlBlock::Kind::ListItem ? HtmlBlock::Kind::Paragraph
-                                                                    : b.current.kind);
+            if (b.pre > 0)
+                b.start(Kind::Preformatted, true);
+            else if (b.current.kind == Kind::TableRow)
+                b.space_pending = true;
+            else if (b.current.kind == Kind::Heading) {
+                int level = b.current.level;
+                b.start(Kind::Heading);
+                b.current.level = level;
+            } else
+                b.start(); // a list item goes on as a plain paragraph
+        } else if (name == "img") {
+            std::string alt = attribute(tag, "alt");
+            if (!alt.empty())
+                b.add("[" + alt + "]");
+        } else if (name == "hr") {
+            b.start(Kind::Rule);
+            b.blocks.push_back(b.current);
+            b.start();
+        } else if (name == "pre") {
+            if (closing) {
+                b.start();
+                b.pre = std::max(0, b.pre - 1);
+                b.current.kind = b.pre > 0 ? Kind::Preformatted : Kind::Paragraph;
+            } else {
+                ++b.pre;
+                b.start(Kind::Preformatted);
+                b.skip_newline = true;
+            }
+            count(b.code);
+        } else if (name == "blockquote") {
+            b.start();
+            count(b.quote);
+            b.current.quote = b.quote;
+        } else if (name == "ul" || name == "ol") {
+            b.start();
+            if (closing) {
+                if (!b.lists.empty())
+                    b.lists.pop_back();
+            } else {
+                b.lists.push_back({name == "ol"});
+            }
         } else if (name == "li") {
-            b.end_block(closing ? HtmlBlock::Kind::Paragraph : HtmlBlock::Kind::ListItem);
+            if (closing)
+                b.start();
+            else
+                b.list_item();
         } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
-            b.end_block(closing ? HtmlBlock::Kind::Paragraph : HtmlBlock::Kind::Heading);
-        } else if (name == "p" || name == "div" || name == "ul" || name == "ol" || name == "tr" ||
-                   name == "blockquote" || name == "table") {
-            b.end_block();
+            b.start(closing ? Kind::Paragraph : Kind::Heading);
+            if (!closing)
+                b.current.level = name[1] - '0';
+        } else if (name == "tr") {
+            b.start(closing ? Kind::Paragraph : Kind::TableRow);
+        } else if (name == "td" || name == "th") {
+            if (!closing)
+                b.cell(name == "th");
+            else if (name == "th")
+                count(b.bold);
+        } else if (paragraph_tag(name)) {
+            b.start();
         }
     }
-    b.end_block();
+    b.start();
     return b.blocks;
 }
 
+namespace {
+
+float heading_scale(int level) {
+    static const float scale[] = {1.6f, 1.4f, 1.25f, 1.1f, 1.f, 1.f};
+    return scale[std::clamp(level, 1, 6) - 1];
+}
+
+} // namespace
+
 ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
+    using Kind = HtmlBlock::Kind;
     const auto& c = colors(app);
     const Base& bs = base(app);
     auto view = ui::div()
@@ -217,59 +330,117 @@ ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
                     .text_size(bs.font_size)
                     .text_color(col(c.foreground));
     int link_index = 0;
+    auto styled = [&](ui::Div d, const HtmlSpan& span) {
+        d.whitespace_nowrap();
+        if (span.bold)
+            d.font_weight(700);
+        if (span.italic)
+            d.italic();
+        if (span.code)
+            d.font_family(bs.mono_font_family).text_size(bs.mono_font_size);
+        if (span.underline || !span.href.empty())
+            d.underline({span.href.empty() ? col(c.foreground) : col(c.link), 1, false});
+        if (span.strike)
+            d.line_through({col(c.foreground), 1});
+        return d;
+    };
+    // The pieces of a span: its words, so that lines wrap between them, or
+    // the whole of it where white space is kept.
+    auto pieces = [](const HtmlSpan& span, bool keep_spaces) {
+        std::vector<std::string> words;
+        if (keep_spaces) {
+            words.push_back(span.text);
+            return words;
+        }
+        for (std::size_t start = 0; start < span.text.size();) {
+            std::size_t space = span.text.find(' ', start);
+            std::size_t end = space == std::string::npos ? span.text.size() : space + 1;
+            words.push_back(span.text.substr(start, end - start));
+            start = end;
+        }
+        return words;
+    };
+    auto add_span = [&](ui::Div& into, const HtmlSpan& span, bool keep_spaces) {
+        if (span.href.empty()) {
+            for (auto& w : pieces(span, keep_spaces))
+                into.child(styled(ui::div(), span).child(ui::text(w)));
+            return;
+        }
+        auto link = styled(ui::div(), span)
+                        .id(ui::ElementId(id_->text() + "-link", int64_t(link_index++)))
+                        .flex_row()
+                        .flex_wrap()
+                        .text_color(col(c.link))
+                        .cursor_pointer();
+        for (auto& w : pieces(span, keep_spaces))
+            link.child(ui::text(w));
+        // Links only go to the handler: the view itself opens nothing.
+        if (link_) {
+            auto handler = link_;
+            std::string href = span.href;
+            link.on_click([handler, href](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                handler(href, w, a);
+            });
+        }
+        into.child(std::move(link));
+    };
+
     for (std::size_t n = 0; n < blocks_.size(); ++n) {
         const HtmlBlock& block = blocks_[n];
-        auto row = ui::div()
-                       .id(ui::ElementId(id_->text() + "-block", int64_t(n)))
-                       .flex_row()
-                       .flex_wrap()
-                       .items_end();
-        if (block.kind == HtmlBlock::Kind::Heading)
-            row.font_weight(700).text_size(bs.font_size * 1.25f);
-        if (block.kind == HtmlBlock::Kind::ListItem)
-            row.pl(scaled(16)).child(ui::text("• "));
-        for (const HtmlSpan& span : block.spans) {
-            // Words are laid out one by one so that lines wrap between them.
-            std::size_t start = 0;
-            std::vector<std::string> words;
-            while (start < span.text.size()) {
-                std::size_t space = span.text.find(' ', start);
-                std::size_t end = space == std::string::npos ? span.text.size() : space + 1;
-                words.push_back(span.text.substr(start, end - start));
-                start = end;
+        auto row =
+            ui::div().id(ui::ElementId(id_->text() + "-block", int64_t(n))).flex_row().items_end();
+        bool keep_spaces = block.kind == Kind::Preformatted;
+        switch (block.kind) {
+        case Kind::Heading:
+            row.flex_wrap().font_weight(700).text_size(bs.font_size * heading_scale(block.level));
+            break;
+        case Kind::ListItem:
+            row.flex_wrap()
+                .pl(scaled(16) * float(std::max(1, block.indent)))
+                .child(ui::div()
+                           .flex_none()
+                           .min_w(ui::px(scaled(18)))
+                           .child(ui::text(block.marker + " ")));
+            break;
+        case Kind::Preformatted:
+            row.font_family(bs.mono_font_family)
+                .text_size(bs.mono_font_size)
+                .min_h(ui::px(bs.line_height));
+            break;
+        case Kind::Rule:
+            row.h(ui::px(1)).w_full().bg(col(c.border));
+            break;
+        default:
+            row.flex_wrap();
+        }
+        if (block.kind == Kind::TableRow) {
+            // Cells side by side, each wrapping on its own.
+            row.items_start().gap(scaled(16));
+            for (std::size_t k = 0; k < block.cells.size(); ++k) {
+                std::size_t first = block.cells[k];
+                std::size_t last =
+                    k + 1 < block.cells.size() ? block.cells[k + 1] : block.spans.size();
+                auto cell = ui::div().flex_row().flex_wrap().min_w(ui::px(scaled(40)));
+                for (std::size_t i = first; i < last; ++i)
+                    add_span(cell, block.spans[i], false);
+                row.child(std::move(cell));
             }
-            auto styled = [&](ui::Div d) {
-                d.whitespace_nowrap();
-                if (span.bold)
-                    d.font_weight(700);
-                if (span.italic)
-                    d.italic();
-                if (span.code)
-                    d.font_family(bs.mono_font_family).text_size(bs.mono_font_size);
-                if (span.underline || !span.href.empty())
-                    d.underline({span.href.empty() ? col(c.foreground) : col(c.link), 1, false});
-                return d;
-            };
-            if (!span.href.empty()) {
-                auto link = styled(ui::div())
-                                .id(ui::ElementId(id_->text() + "-link", int64_t(link_index++)))
-                                .flex_row()
-                                .flex_wrap()
-                                .text_color(col(c.link))
-                                .cursor_pointer();
-                for (auto& w : words)
-                    link.child(ui::text(w));
-                if (link_) {
-                    auto handler = link_;
-                    std::string href = span.href;
-                    link.on_click([handler, href](const ui::ClickEvent&, ui::Window& w,
-                                                  ui::App& a) { handler(href, w, a); });
-                }
-                row.child(std::move(link));
-                continue;
-            }
-            for (auto& w : words)
-                row.child(styled(ui::div()).child(ui::text(w)));
+        } else {
+            for (const HtmlSpan& span : block.spans)
+                add_span(row, span, keep_spaces);
+        }
+        if (block.quote > 0) {
+            // A bar at the left for each level of quotation.
+            ui::AnyElement inner = std::move(row);
+            for (int q = 0; q < block.quote; ++q)
+                inner = ui::div()
+                            .border_l(2)
+                            .border_color(col(c.border))
+                            .pl(scaled(10))
+                            .text_color(col(c.muted_foreground))
+                            .child(std::move(inner));
+            view.child(std::move(inner));
+            continue;
         }
         view.child(std::move(row));
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace kit {
 
@@ -14,6 +16,7 @@ constexpr auto kBlink = std::chrono::milliseconds(500);
 constexpr const char* kMask = "\xE2\x80\xA2"; // a bullet, three bytes
 constexpr std::size_t kMaskLen = 3;
 constexpr const char* kIndent = "    ";
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 bool continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
@@ -76,14 +79,61 @@ std::size_t char_offset(std::string_view s, std::size_t n) {
     return i;
 }
 
+// Where a line of `line`'s text breaks to fit `width`: the byte offsets at
+// which the second and later rows start. Lines break after spaces (spaces
+// at a break hang past the edge); a word longer than a row breaks inside.
+std::vector<std::size_t> wrap_points(const ui::ShapedLine& line, float width) {
+    struct Stop {
+        std::size_t index;
+        float x;
+    };
+    std::vector<Stop> stops;
+    for (auto& g : line.glyphs)
+        if (stops.empty() || g.index > stops.back().index)
+            stops.push_back({g.index, g.position.x});
+    stops.push_back({line.text.size(), line.width});
+    auto space_before = [&](std::size_t k) {
+        return stops[k].index > 0 && line.text[stops[k].index - 1] == ' ';
+    };
+    width = std::max(width, 1.f);
+    std::vector<std::size_t> breaks;
+    std::size_t pos = 0;
+    while (stops.back().x - stops[pos].x > width) {
+        std::size_t k = pos + 1; // at least one character per row
+        while (k + 1 < stops.size() && stops[k + 1].x - stops[pos].x <= width)
+            ++k;
+        std::size_t at = k;
+        while (at + 1 < stops.size() && line.text[stops[at].index] == ' ')
+            ++at;
+        if (at == k) {
+            std::size_t j = k;
+            while (j > pos && !space_before(j))
+                --j;
+            if (j > pos)
+                at = j;
+        }
+        if (at + 1 >= stops.size())
+            break; // only hanging spaces were left
+        breaks.push_back(stops[at].index);
+        pos = at;
+    }
+    return breaks;
+}
+
 } // namespace
 
-// What the painted text looked like, for mouse hits and input-method bounds.
+// What the painted text looked like, for mouse hits, caret movement by rows
+// and input-method bounds. Rows are what is shown: a line of the value, or a
+// part of one where it wraps.
 struct InputLayoutCache {
     ui::Bounds bounds;
     float line_height = 20;
+    // How far the text is scrolled to keep the caret in view: along x in a
+    // single-line input, along y in a multi-line one.
+    ui::Point scroll;
     std::vector<std::shared_ptr<const ui::ShapedLine>> lines;
     std::vector<std::size_t> line_starts; // display bytes
+    std::vector<bool> wrapped;            // the row goes on in the next one
     std::string value;
     bool masked = false;
     bool dragging = false;
@@ -94,29 +144,45 @@ struct InputLayoutCache {
     std::size_t to_value(std::size_t display) const {
         return masked ? char_offset(value, display / kMaskLen) : display;
     }
+    // The row showing display offset `d`; at a wrap the offset starts the next row.
+    std::size_t row_of(std::size_t d) const {
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            std::size_t end = line_starts[row] + lines[row]->text.size();
+            if (d >= line_starts[row] && (d < end || (d == end && !wrapped[row])))
+                return row;
+        }
+        return lines.empty() ? 0 : lines.size() - 1;
+    }
+    // The display offset nearest to x in a row; never past a wrapped row's
+    // end, which belongs to the next row.
+    std::size_t index_in_row(std::size_t row, float x) const {
+        const auto& line = *lines[row];
+        std::size_t i = line.closest_index_for_x(x);
+        if (wrapped[row] && i >= line.text.size())
+            i = prev_boundary(line.text, line.text.size());
+        return line_starts[row] + i;
+    }
+    float x_of(std::size_t row, std::size_t d) const {
+        return lines[row]->x_for_index(d - line_starts[row]);
+    }
     // The value offset nearest to a window point.
     std::size_t index_for_point(ui::Point p) const {
         if (lines.empty())
             return 0;
-        float y = p.y - bounds.origin.y;
-        int row = std::clamp(int(y / line_height), 0, int(lines.size()) - 1);
-        std::size_t in_line = lines[std::size_t(row)]->closest_index_for_x(p.x - bounds.origin.x);
-        return to_value(line_starts[std::size_t(row)] + in_line);
+        float y = p.y - bounds.origin.y + scroll.y;
+        int row = std::clamp(int(std::floor(y / line_height)), 0, int(lines.size()) - 1);
+        return to_value(index_in_row(std::size_t(row), p.x - bounds.origin.x + scroll.x));
     }
     std::optional<ui::Bounds> bounds_for(std::size_t start, std::size_t end) const {
         if (lines.empty())
             return std::nullopt;
         std::size_t ds = to_display(start), de = to_display(end);
-        for (std::size_t row = 0; row < lines.size(); ++row) {
-            std::size_t ls = line_starts[row], le = ls + lines[row]->text.size();
-            if (ds < ls || ds > le)
-                continue;
-            float x1 = lines[row]->x_for_index(ds - ls),
-                  x2 = lines[row]->x_for_index(std::min(de, le) - ls);
-            return ui::Bounds{{bounds.origin.x + x1, bounds.origin.y + float(row) * line_height},
-                              {std::max(1.f, x2 - x1), line_height}};
-        }
-        return std::nullopt;
+        std::size_t row = row_of(ds);
+        std::size_t le = line_starts[row] + lines[row]->text.size();
+        float x1 = x_of(row, ds), x2 = x_of(row, std::min(std::max(de, ds), le));
+        return ui::Bounds{{bounds.origin.x + x1 - scroll.x,
+                           bounds.origin.y + float(row) * line_height - scroll.y},
+                          {std::max(1.f, x2 - x1), line_height}};
     }
 };
 
@@ -309,34 +375,36 @@ std::size_t InputState::line_end(std::size_t at) const {
 }
 
 void InputState::move_vertical(int direction, bool extend, ui::Context<InputState>& cx) {
+    // Rows are as last drawn: a wrapped line moves row by row. Until the
+    // value is drawn, lines count and the caret keeps its column.
+    const auto& c = *cache_;
     std::size_t at = caret();
     std::size_t to;
-    std::size_t start = line_start(at);
-    if (direction < 0 && start == 0)
-        to = 0;
-    else if (direction > 0 && line_end(at) == value_.size())
-        to = value_.size();
-    else {
-        // Keep the caret's x on the new line.
-        const auto& c = *cache_;
-        float x = 0;
-        if (!goal_x_) {
-            if (auto b = c.bounds_for(at, at))
-                goal_x_ = b->origin.x - c.bounds.origin.x;
-            else
-                goal_x_ = float(at - start);
+    if (!c.lines.empty() && c.value == value_) {
+        std::size_t d = c.to_display(at);
+        std::size_t row = c.row_of(d);
+        if (direction < 0 && row == 0)
+            to = 0;
+        else if (direction > 0 && row + 1 >= c.lines.size())
+            to = value_.size();
+        else {
+            if (!goal_x_)
+                goal_x_ = c.x_of(row, d);
+            std::size_t target = direction < 0 ? row - 1 : row + 1;
+            to = c.to_value(c.index_in_row(target, *goal_x_));
         }
-        x = *goal_x_;
-        std::size_t target = direction < 0 ? line_start(start - 1) : line_end(at) + 1;
-        std::size_t target_end = line_end(target);
-        to = target + std::min(target_end - target, std::size_t(std::max(0.f, x)));
-        for (std::size_t row = 0; row < c.lines.size(); ++row) {
-            if (c.to_value(c.line_starts[row]) != target)
-                continue;
-            to = target + c.lines[row]->closest_index_for_x(x);
-            break;
+    } else {
+        std::size_t start = line_start(at);
+        if (direction < 0 && start == 0)
+            to = 0;
+        else if (direction > 0 && line_end(at) == value_.size())
+            to = value_.size();
+        else {
+            std::size_t column = count_chars(value_, at) - count_chars(value_, start);
+            std::size_t target = direction < 0 ? line_start(start - 1) : line_end(at) + 1;
+            to = std::min(target + char_offset(std::string_view(value_).substr(target), column),
+                          line_end(target));
         }
-        to = std::min(to, target_end);
     }
     auto goal = goal_x_;
     selection_ = moved_selection(selection_, reversed_, to, extend, reversed_);
@@ -619,7 +687,8 @@ public:
         std::optional<TextRange> marked;
         std::vector<TextRange> tokens;
         ui::Hsla chip;
-        bool focused = false, caret_on = false, masked = false;
+        bool focused = false, caret_on = false, masked = false, multi_line = false;
+        std::size_t max_lines = 0;
         std::string value;
         ui::Font font;
         float size = 14, line_height = 20;
@@ -630,13 +699,23 @@ public:
         : look_(std::move(look)), state_(std::move(state)), cache_(std::move(cache)),
           focus_(std::move(focus)) {}
 
-    ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
-        std::size_t rows =
-            1 + std::size_t(std::count(look_.display.begin(), look_.display.end(), '\n'));
+    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
         style_.width = ui::relative(1);
-        style_.height = ui::px(float(rows) * look_.line_height);
         style_.min_width = ui::px(1);
-        return window.request_layout(style_, {});
+        if (!look_.multi_line) {
+            style_.height = ui::px(look_.line_height);
+            return window.request_layout(style_, {});
+        }
+        // Several lines wrap at the input's width: the height follows the rows.
+        return window.request_measured_layout(style_, [this, &app](std::optional<float> known_width,
+                                                                   std::optional<float>,
+                                                                   float available_width, float) {
+            float width = known_width.value_or(available_width);
+            std::size_t rows = wrap(app, width).size();
+            if (look_.max_lines > 0)
+                rows = std::min(rows, look_.max_lines);
+            return ui::Size{width, float(rows) * look_.line_height};
+        });
     }
 
     void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
@@ -647,17 +726,13 @@ public:
         c.masked = look_.masked;
         c.lines.clear();
         c.line_starts.clear();
-        std::size_t start = 0;
-        while (true) {
-            std::size_t end = look_.display.find('\n', start);
-            if (end == std::string::npos)
-                end = look_.display.size();
-            c.lines.push_back(shape(app, start, end));
-            c.line_starts.push_back(start);
-            if (end == look_.display.size())
-                break;
-            start = end + 1;
+        c.wrapped.clear();
+        for (const Row& row : wrap(app, look_.multi_line ? bounds.size.width : kUnbounded)) {
+            c.lines.push_back(shape(app, row.start, row.end));
+            c.line_starts.push_back(row.start);
+            c.wrapped.push_back(row.wrapped);
         }
+        scroll_to_caret(bounds.size);
         if (look_.display.empty() && !look_.placeholder.empty())
             placeholder_ = app.text_system().shape_line(
                 look_.placeholder, look_.size,
@@ -694,31 +769,88 @@ public:
     void paint(ui::Bounds bounds, ui::Window& window, ui::App&) override {
         const auto& c = *cache_;
         float lh = look_.line_height;
+        // Room for the caret at the right end.
+        window.push_content_mask({bounds.origin, {bounds.size.width + 2, bounds.size.height}});
+        ui::Point origin{bounds.origin.x - c.scroll.x, bounds.origin.y - c.scroll.y};
         if (placeholder_ && look_.display.empty())
             window.paint_line(placeholder_, bounds.origin, lh);
+        std::size_t caret_row = c.row_of(look_.caret);
         for (std::size_t row = 0; row < c.lines.size(); ++row) {
             const auto& line = *c.lines[row];
             std::size_t ls = c.line_starts[row], le = ls + line.text.size();
-            float y = bounds.origin.y + float(row) * lh;
+            float y = origin.y + float(row) * lh;
+            if (y + lh < bounds.top() || y > bounds.bottom())
+                continue;
             const auto& sel = look_.selection;
             if (!sel.empty() && sel.start <= le && sel.end >= ls) {
                 float x1 = line.x_for_index(std::max(sel.start, ls) - ls);
                 float x2 = line.x_for_index(std::min(sel.end, le) - ls);
-                if (sel.end > le)
+                if (sel.end > le && !c.wrapped[row])
                     x2 += 4; // the line break is selected too
                 if (x2 > x1)
-                    window.paint_quad(ui::fill({{bounds.origin.x + x1, y}, {x2 - x1, lh}},
-                                               look_.selection_colour));
+                    window.paint_quad(
+                        ui::fill({{origin.x + x1, y}, {x2 - x1, lh}}, look_.selection_colour));
             }
-            window.paint_line(c.lines[row], {bounds.origin.x, y}, lh);
-            if (look_.focused && look_.caret_on && look_.caret >= ls && look_.caret <= le)
+            window.paint_line(c.lines[row], {origin.x, y}, lh);
+            if (look_.focused && look_.caret_on && row == caret_row)
                 window.paint_quad(ui::fill(
-                    {{bounds.origin.x + line.x_for_index(look_.caret - ls), y + 2}, {1.5f, lh - 4}},
+                    {{origin.x + line.x_for_index(look_.caret - ls), y + 2}, {1.5f, lh - 4}},
                     look_.caret_colour));
         }
+        window.pop_content_mask();
     }
 
 private:
+    struct Row {
+        std::size_t start, end; // display bytes
+        bool wrapped;
+    };
+    // The rows of the display text: its lines, each broken to fit `width`.
+    std::vector<Row> wrap(ui::App& app, float width) {
+        std::vector<Row> rows;
+        for (std::size_t start = 0;;) {
+            std::size_t end = look_.display.find('\n', start);
+            if (end == std::string::npos)
+                end = look_.display.size();
+            std::size_t from = start;
+            if (width < kUnbounded)
+                for (std::size_t at : wrap_points(*shape(app, start, end), width)) {
+                    rows.push_back({from, start + at, true});
+                    from = start + at;
+                }
+            rows.push_back({from, end, false});
+            if (end == look_.display.size())
+                return rows;
+            start = end + 1;
+        }
+    }
+    // Scrolls just far enough that the caret's row (several lines) or the
+    // caret itself (one line) is inside the visible size.
+    void scroll_to_caret(ui::Size visible) {
+        auto& c = *cache_;
+        std::size_t row = c.row_of(look_.caret);
+        if (look_.multi_line) {
+            float top = float(row) * c.line_height, bottom = top + c.line_height;
+            float content = float(c.lines.size()) * c.line_height;
+            if (top < c.scroll.y)
+                c.scroll.y = top;
+            else if (bottom > c.scroll.y + visible.height)
+                c.scroll.y = bottom - visible.height;
+            c.scroll.y = std::clamp(c.scroll.y, 0.f, std::max(0.f, content - visible.height));
+            c.scroll.x = 0;
+        } else {
+            constexpr float kCaretRoom = 2;
+            float x = c.x_of(row, look_.caret);
+            float content = c.lines[row]->width + kCaretRoom;
+            if (x < c.scroll.x)
+                c.scroll.x = x;
+            else if (x + kCaretRoom > c.scroll.x + visible.width)
+                c.scroll.x = x + kCaretRoom - visible.width;
+            c.scroll.x = std::clamp(c.scroll.x, 0.f, std::max(0.f, content - visible.width));
+            c.scroll.y = 0;
+        }
+    }
+
     std::shared_ptr<const ui::ShapedLine> shape(ui::App& app, std::size_t start, std::size_t end) {
         std::string_view text = std::string_view(look_.display).substr(start, end - start);
         // Runs break where marked text or a token starts or ends.
@@ -779,6 +911,8 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     InputText::Look look;
     look.value = value_;
     look.masked = options_.masked;
+    look.multi_line = options_.multi_line;
+    look.max_lines = options_.max_lines;
     cache_->value = value_;
     cache_->masked = options_.masked;
     if (options_.masked) {

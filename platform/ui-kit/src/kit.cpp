@@ -1,6 +1,7 @@
 #include "kit/kit.hpp"
 
 #include "kit/content.hpp"
+#include "kit/dialog.hpp"
 
 #include <ui/window.hpp>
 
@@ -18,7 +19,12 @@ void focus_step(ui::App& app, bool forward) {
     auto id = app.active_window();
     if (!id)
         return;
-    if (ui::Window* w = app.window(*id))
+    ui::Window* w = app.window(*id);
+    if (!w)
+        return;
+    if (auto scope = dialog_focus_scope(*w, app))
+        forward ? w->focus_next_in(*scope) : w->focus_prev_in(*scope);
+    else
         forward ? w->focus_next() : w->focus_prev();
 }
 

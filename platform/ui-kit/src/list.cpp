@@ -3,6 +3,8 @@
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
 
+#include <algorithm>
+
 namespace kit {
 
 namespace {
@@ -34,6 +36,97 @@ std::vector<FlatRow> flatten(const ListDelegate& d) {
     }
     return rows;
 }
+
+// Rows of their own heights, given by their tops (one more than rows: the
+// last is the end); only the rows in view are built, inside a scroll area.
+class VirtualRows : public ui::Element, public ui::Styled<VirtualRows> {
+public:
+    using Render =
+        std::function<std::vector<ui::AnyElement>(std::size_t, std::size_t, ui::Window&, ui::App&)>;
+    VirtualRows(ui::ElementId id, std::vector<float> tops, Render render, ui::ScrollHandle scroll)
+        : id_(std::move(id)), tops_(std::move(tops)), render_(std::move(render)),
+          scroll_(std::move(scroll)) {}
+    ui::Style& style() { return style_; }
+    std::optional<ui::ElementId> element_id() const override { return id_; }
+
+    ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
+        style_.overflow_y = ui::Overflow::Scroll;
+        return window.request_layout(style_, {});
+    }
+
+    void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+        auto state = scroll_.state();
+        std::size_t count = tops_.size() - 1;
+        float height = bounds.size.height;
+        state->max = {0, std::max(0.f, tops_.back() - height)};
+        state->bounds = bounds;
+        if (state->reveal && *state->reveal < count) {
+            float top = tops_[*state->reveal], bottom = tops_[*state->reveal + 1];
+            if (top + state->offset.y < 0)
+                state->offset.y = -top;
+            else if (bottom + state->offset.y > height)
+                state->offset.y = -(bottom - height);
+        }
+        state->reveal.reset();
+        state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
+        float from = -state->offset.y;
+        // The first row ending below the top edge, up to the first starting past the bottom.
+        first_ = std::size_t(std::upper_bound(tops_.begin() + 1, tops_.end(), from) -
+                             (tops_.begin() + 1));
+        std::size_t last = std::size_t(
+            std::lower_bound(tops_.begin(), tops_.end() - 1, from + height) - tops_.begin());
+        first_ = std::min(first_, count);
+        last = std::max(first_, std::min(last, count));
+        hitbox_ = window.insert_hitbox(bounds);
+        window.push_content_mask(bounds);
+        window.push_hitbox_parent(hitbox_);
+        rows_ = render_(first_, last, window, app);
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            std::size_t row = first_ + i;
+            ui::Point origin{bounds.origin.x, bounds.origin.y + state->offset.y + tops_[row]};
+            // Each row keeps its state under its own index.
+            window.push_key(window.current_key() ^ ((row + 1) * 0x9E3779B97F4A7C15ull));
+            rows_[i].draw_at(origin, {bounds.size.width, tops_[row + 1] - tops_[row]}, window, app,
+                             true, true);
+            window.pop_element_key();
+        }
+        window.pop_hitbox_parent();
+        window.pop_content_mask();
+        ui::HitboxId hb = hitbox_;
+        window.on_mouse_event<ui::ScrollWheelEvent>([state, hb](const ui::ScrollWheelEvent& e,
+                                                                ui::DispatchPhase p, ui::Window& w,
+                                                                ui::App&) {
+            if (p != ui::DispatchPhase::Bubble || !w.is_hovered(hb))
+                return;
+            float next =
+                std::clamp(state->offset.y + e.delta.pixels(w.line_height()).y, -state->max.y, 0.f);
+            if (next == state->offset.y)
+                return;
+            state->offset.y = next;
+            w.refresh();
+            w.stop_propagation();
+        });
+    }
+
+    void paint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+        auto inspect = window.begin_inspect(id_, bounds, style_);
+        window.push_content_mask(bounds);
+        for (auto& r : rows_)
+            r.paint(window, app);
+        window.pop_content_mask();
+        window.end_inspect(inspect);
+    }
+
+private:
+    ui::ElementId id_;
+    std::vector<float> tops_;
+    Render render_;
+    ui::ScrollHandle scroll_;
+    ui::Style style_;
+    std::vector<ui::AnyElement> rows_;
+    std::size_t first_ = 0;
+    ui::HitboxId hitbox_ = 0;
+};
 
 } // namespace
 
@@ -119,14 +212,19 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
 
     std::string id = id_->text();
     float h = scaled(row_height_);
+    std::vector<float> tops{0};
+    for (const FlatRow& r : *rows) {
+        auto own = r.header ? delegate->header_height(r.ix.section) : std::nullopt;
+        tops.push_back(tops.back() + (own ? scaled(*own) : h));
+    }
     auto selected = st->selected;
     auto theme_hover = col(c.list_hover);
     auto active = col(c.list_active);
     auto muted = col(c.muted_foreground);
     float small = base(app).font_size - 2;
-    list.child(ui::uniform_list(
-                   ui::ElementId(id + "-rows"), rows->size(),
-                   [rows, delegate, id, h, selected, theme_hover, active, muted, small, select,
+    list.child(VirtualRows(
+                   ui::ElementId(id + "-rows"), std::move(tops),
+                   [rows, delegate, id, selected, theme_hover, active, muted, small, select,
                     st](std::size_t begin, std::size_t end, ui::Window& w, ui::App& a) {
                        std::vector<ui::AnyElement> out;
                        for (std::size_t i = begin; i < end && i < rows->size(); ++i) {
@@ -135,7 +233,7 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                                out.push_back(
                                    ui::div()
                                        .id(id + "-header-" + std::to_string(r.ix.section))
-                                       .h(ui::px(h))
+                                       .size_full()
                                        .flex()
                                        .items_end()
                                        .px_(12)
@@ -150,7 +248,7 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                            auto row = ui::div()
                                           .id(id + "-row-" + std::to_string(r.ix.section) + "-" +
                                               std::to_string(r.ix.row))
-                                          .h(ui::px(h))
+                                          .size_full()
                                           .flex()
                                           .items_center()
                                           .px_(12)
@@ -179,8 +277,8 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                            out.push_back(std::move(row));
                        }
                        return out;
-                   })
-                   .track_scroll(st->scroll)
+                   },
+                   st->scroll)
                    .flex_1()
                    .w_full());
     if (st->menu->open())

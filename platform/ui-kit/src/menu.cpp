@@ -7,6 +7,11 @@
 
 namespace kit {
 
+namespace {
+// Space kept between a floating panel's largest height and the window's.
+constexpr float kWindowMargin = 8;
+} // namespace
+
 // ---- building ----
 
 PopupMenu& PopupMenu::entry(std::string label, Handler handler) {
@@ -85,7 +90,9 @@ PopupMenu& PopupMenu::disabled(bool d) {
 struct MenuLevel {
     PopupMenu menu;
     int highlighted = -1;
-    ui::Point position;
+    ui::Bounds anchor; // what the menu opens next to
+    PopupSide side = PopupSide::Below;
+    float gap = 0;
     ui::ScrollHandle scroll;
     std::vector<std::shared_ptr<ui::Bounds>> item_bounds;
     std::shared_ptr<ui::Bounds> panel = std::make_shared<ui::Bounds>();
@@ -93,11 +100,13 @@ struct MenuLevel {
 
 namespace {
 
-std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, ui::Point position,
-                                      ui::Window& window, ui::App& app) {
+std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, ui::Bounds anchor, PopupSide side,
+                                      float gap, ui::Window& window, ui::App& app) {
     auto level = std::make_shared<MenuLevel>();
     build(level->menu, window, app);
-    level->position = position;
+    level->anchor = anchor;
+    level->side = side;
+    level->gap = gap;
     for (std::size_t i = 0; i < level->menu.items.size(); ++i)
         level->item_bounds.push_back(std::make_shared<ui::Bounds>());
     // Hints show the keys bound to the entries' actions.
@@ -141,8 +150,13 @@ struct MenuContext {
         const auto& item = levels[depth]->menu.items[std::size_t(index)];
         if (item.kind != MenuItem::Kind::Submenu || item.disabled)
             return;
-        ui::Bounds b = *levels[depth]->item_bounds[std::size_t(index)];
-        auto sub = make_level(item.submenu, {b.right() + 2, b.top() - 4}, w, a);
+        // Beside the parent panel, level with the entry.
+        ui::Bounds item_b = *levels[depth]->item_bounds[std::size_t(index)];
+        ui::Bounds panel = *levels[depth]->panel;
+        auto sub =
+            make_level(item.submenu,
+                       {{panel.left(), item_b.top() - 4}, {panel.size.width, item_b.size.height}},
+                       PopupSide::Right, 2, w, a);
         if (by_key)
             sub->highlighted = step(*sub, -1, 1);
         levels.push_back(sub);
@@ -281,7 +295,8 @@ ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std
             .id(pid)
             .flex_col()
             .min_w(ui::px(scaled(level.menu.min_width_)))
-            .max_h(ui::px(scaled(level.menu.max_height_)))
+            .max_h(ui::px(std::min(scaled(level.menu.max_height_),
+                                   window.viewport_size().height - 2 * kWindowMargin)))
             .overflow_y_scroll()
             .track_scroll(level.scroll)
             .py(4)
@@ -333,18 +348,53 @@ ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std
     for (std::size_t i = 0; i < level.menu.items.size(); ++i)
         panel.child(item_element(mc, depth, i, pid, window, app));
     return ui::deferred(
-        ui::anchored().position(level.position).child(Probe(std::move(panel), level.panel)),
+        PopupAnchor(level.anchor, level.side, level.gap, Probe(std::move(panel), level.panel)),
         100 + int(depth));
 }
 
 } // namespace
 
-void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window,
+void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Bounds trigger, ui::Window& window,
                ui::App& app) {
     stack.levels.clear();
-    stack.levels.push_back(make_level(build, position, window, app));
+    stack.levels.push_back(make_level(build, trigger, PopupSide::Below, 4, window, app));
     stack.focus.focus(window);
     window.refresh();
+}
+
+void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window,
+               ui::App& app) {
+    open_menu(stack, build, ui::Bounds{position, {0, 0}}, window, app);
+    stack.levels.back()->gap = 0;
+}
+
+ui::Point place_popup(ui::Bounds trigger, ui::Size size, ui::Size window, PopupSide side,
+                      float gap) {
+    // Along the side's axis: after the trigger, or before it when only that fits
+    // or has more room.
+    auto flip = [gap](float start, float end, float extent, float limit) {
+        float after = end + gap, before = start - gap - extent;
+        if (after + extent <= limit)
+            return after;
+        if (before >= 0 || start - gap > limit - end - gap)
+            return before;
+        return after;
+    };
+    ui::Point p = side == PopupSide::Below
+                      ? ui::Point{trigger.left(),
+                                  flip(trigger.top(), trigger.bottom(), size.height, window.height)}
+                      : ui::Point{flip(trigger.left(), trigger.right(), size.width, window.width),
+                                  trigger.top()};
+    // Shifted inward: never past the right or bottom edge, then never past the left or top.
+    p.x = std::max(0.f, std::min(p.x, window.width - size.width));
+    p.y = std::max(0.f, std::min(p.y, window.height - size.height));
+    return p;
+}
+
+void PopupAnchor::prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) {
+    anchored_.position(
+        place_popup(trigger_, bounds.size, window.viewport_size(), side_, gap_));
+    anchored_.prepaint(bounds, window, app);
 }
 
 void close_menu(MenuStack& stack, ui::Window& window) {
@@ -410,7 +460,7 @@ ui::Div dropdown_frame(const std::string& id, TriggerState& st, ui::AnyElement t
         }
         if (!build)
             return;
-        open_menu(*stack, build, {bounds->left(), bounds->bottom() + 4}, w, a);
+        open_menu(*stack, build, *bounds, w, a);
         if (change)
             change(true, w, a);
     };
@@ -513,9 +563,9 @@ ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
                 .child(content_(window, app));
         if (width_)
             panel.w(ui::px(scaled(*width_)));
-        d.child(ui::deferred(
-            ui::anchored().position({bounds->left(), bounds->bottom() + 4}).child(std::move(panel)),
-            90));
+        // Taller content than the window has room for scrolls inside the panel.
+        panel.max_h(ui::px(window.viewport_size().height - 2 * kWindowMargin)).overflow_y_scroll();
+        d.child(ui::deferred(PopupAnchor(*bounds, PopupSide::Below, 4, std::move(panel)), 90));
     }
     return d;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kit;
 using kit_test::Fixture;
 
@@ -28,6 +30,111 @@ TEST(Html, ParsesBlocksSpansAndEntities) {
     EXPECT_TRUE(blocks[3].spans[0].italic);
     EXPECT_EQ(blocks[4].spans[0].text, "řádek");
     EXPECT_EQ(blocks[5].spans[0].text, "další <3 😀 čkonec");
+}
+
+namespace {
+
+// A block as one line: its kind, level or marker, quotation depth and text
+// (table cells joined by "|").
+std::string describe(const HtmlBlock& b) {
+    using K = HtmlBlock::Kind;
+    std::string out = b.quote ? "Q" + std::to_string(b.quote) + " " : "";
+    switch (b.kind) {
+    case K::Paragraph:
+        out += "P";
+        break;
+    case K::Heading:
+        out += "H" + std::to_string(b.level);
+        break;
+    case K::ListItem:
+        out += "LI" + std::to_string(b.indent) + " " + b.marker;
+        break;
+    case K::Preformatted:
+        out += "PRE";
+        break;
+    case K::TableRow:
+        out += "TR";
+        break;
+    case K::Rule:
+        return out + "HR";
+    }
+    out += ":";
+    for (std::size_t i = 0; i < b.spans.size(); ++i) {
+        if (b.kind == K::TableRow && i > 0 &&
+            std::find(b.cells.begin(), b.cells.end(), i) != b.cells.end())
+            out += "|";
+        out += b.spans[i].text;
+    }
+    if (b.kind == K::TableRow)
+        for (std::size_t k = 0; k < b.cells.size(); ++k)
+            if (b.cells[k] >= b.spans.size() && k > 0)
+                out += "|"; // an empty cell at the end
+    return out;
+}
+
+} // namespace
+
+TEST(Html, BlockStructureTable) {
+    struct Case {
+        const char* html;
+        std::vector<std::string> blocks;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"<ol><li>a</li><li>b<ul><li>c</li></ul></li><li>d</li></ol>po",
+              {"LI1 1.:a", "LI1 2.:b", "LI2 \u2022:c", "LI1 3.:d", "P:po"}},
+             {"<li>sám</li>", {"LI1 \u2022:sám"}},
+             {"<blockquote><p>cit</p><blockquote>hlubší</blockquote>zpět</blockquote>po",
+              {"Q1 P:cit", "Q2 P:hlubší", "Q1 P:zpět", "P:po"}},
+             {"<pre>\n  a  b\n\n\tc\n</pre>x", {"PRE:  a  b", "PRE:", "PRE:    c", "P:x"}},
+             {"<table><tr><th>Jméno</th><td>Jana \n Nová</td></tr><tr><td>x</td><td></td></tr>"
+              "</table>za",
+              {"TR:Jméno|Jana Nová", "TR:x|", "P:za"}},
+             {"<h2>Nadpis<br>dál</h2>text", {"H2:Nadpis", "H2:dál", "P:text"}},
+             {"a<hr>b", {"P:a", "HR", "P:b"}},
+             {"<p>logo <img src='https://tracker.example/x.png' alt='Firma &amp; syn'> text</p>",
+              {"P:logo [Firma & syn] text"}},
+             {"<svg><text>x</text></svg><template><p>t</p></template><iframe "
+              "src='https://example.org'></iframe>ok",
+              {"P:ok"}},
+         }) {
+        std::vector<std::string> got;
+        for (auto& b : parse_html(c.html))
+            got.push_back(describe(b));
+        EXPECT_EQ(got, c.blocks) << c.html;
+    }
+
+    auto styled = parse_html("<p><s>pryč</s> <del>též</del> <code>kód</code> <th>tučně</th></p>");
+    ASSERT_EQ(styled.size(), 2u);
+    ASSERT_GE(styled[0].spans.size(), 2u);
+    EXPECT_TRUE(styled[0].spans[0].strike);
+    EXPECT_EQ(styled[0].spans[0].text, "pryč též "); // struck text in a row is one span
+    EXPECT_FALSE(styled[0].spans[1].strike);
+    EXPECT_TRUE(styled[0].spans[1].code);
+    EXPECT_TRUE(styled[1].spans[0].bold); // a header cell
+}
+
+// The view shows each kind of block, and a link without a handler opens nothing.
+TEST(Html, ViewShowsBlocksAndOpensNothingItself) {
+    Fixture f;
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(
+            ui::div()
+                .w(ui::px(400))
+                .child(HtmlView("m").html(
+                    "<h1>Velký</h1><p>Malý</p><blockquote>cit</blockquote>"
+                    "<pre>a   b</pre><table><tr><td>levá</td><td>pravá</td></tr></table>"
+                    "<p><a href='javascript:alert(1)'>klik</a> "
+                    "<a href='https://example.org'>web</a></p>")));
+    });
+    EXPECT_GT(w.bounds("m-block-0").size.height, w.bounds("m-block-1").size.height);
+    EXPECT_GT(w.bounds("m-block-2").left(), w.bounds("m-block-1").left()); // the quote is inset
+    EXPECT_EQ(w.text("m-block-3"), "a   b");
+    EXPECT_EQ(w.text("m-block-4"), "levápravá");
+    ui::Bounds left = w.bounds("m-block-4");
+    EXPECT_GT(left.size.width, 60.f); // the cells stand apart
+    EXPECT_TRUE(w.click("m-link-0"));
+    EXPECT_TRUE(w.click("m-link-1"));
+    EXPECT_TRUE(f.t.platform().opened_urls.empty());
 }
 
 TEST(Html, ViewWrapsAndReportsLinkClicks) {

@@ -257,3 +257,122 @@ TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
     f.w.keystrokes("ctrl-z"); // undo brings the chip back with its text
     EXPECT_EQ(f.a.read(f.t.app()).tokens().size(), 1u);
 }
+
+namespace {
+
+// The text lines painted inside `area`, top to bottom, with where they start.
+struct PaintedLine {
+    std::string text;
+    ui::Point origin;
+    float width;
+};
+std::vector<PaintedLine> painted_lines(ui::Window& w, ui::Bounds area) {
+    std::vector<PaintedLine> out;
+    for (auto& p : w.scene().primitives)
+        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+            if (t->line && area.contains(p.mask.origin))
+                out.push_back({t->line->text, t->origin, t->line->width});
+    return out;
+}
+
+std::string joined(const std::vector<PaintedLine>& lines) {
+    std::string s;
+    for (auto& l : lines)
+        s += l.text;
+    return s;
+}
+
+} // namespace
+
+// A long line wraps at the input's width; Up and Down move by the rows shown
+// and a press on a row lands in it.
+TEST(Input, MultiLineWrapsAndMovesByRows) {
+    InputFixture f(InputOptions{true, false, false, ""});
+    f.w.click("a");
+    const std::string text = "alfa beta gama delta epsilon zeta eta theta iota kappa lambda my ny "
+                             "ksi omikron pi rho sigma tau ypsilon";
+    f.w.type_text(text);
+    ui::Bounds box = f.w.bounds("a");
+    auto rows = painted_lines(f.w.window(), box);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(joined(rows), text); // nothing lost or doubled at the breaks
+    for (auto& r : rows) {
+        EXPECT_LE(r.origin.x + r.width, box.right()) << r.text;
+        EXPECT_NE(r.text.front(), ' ') << "a row starts with the space it broke at";
+    }
+    EXPECT_GE(box.size.height, float(rows.size()) * 16.f);
+
+    // From the end, Up walks the rows one by one up to the first, then to the start.
+    std::vector<std::size_t> row_start;
+    for (std::size_t i = 0, at = 0; i < rows.size(); at += rows[i].text.size(), ++i)
+        row_start.push_back(at);
+    auto row_of = [&](std::size_t caret) {
+        std::size_t r = 0;
+        while (r + 1 < row_start.size() && caret >= row_start[r + 1])
+            ++r;
+        return r;
+    };
+    EXPECT_EQ(f.sel().end, text.size());
+    for (std::size_t r = rows.size() - 1; r-- > 0;) {
+        f.w.keystrokes("up");
+        EXPECT_EQ(row_of(f.sel().end), r);
+    }
+    f.w.keystrokes("up");
+    EXPECT_EQ(f.sel(), (TextRange{0, 0}));
+    f.w.keystrokes("down shift-down");
+    EXPECT_EQ(row_of(f.sel().start), 1u);
+    EXPECT_EQ(row_of(f.sel().end), 2u);
+
+    // A press on the second row, left of its first word, puts the caret at that row's start.
+    f.w.click({rows[1].origin.x + 1, rows[1].origin.y + 4});
+    EXPECT_EQ(f.sel(), (TextRange{row_start[1], row_start[1]}));
+}
+
+// The caret is kept in view: a multi-line input limited to three lines
+// scrolls by rows, a single-line one sideways, and presses land on the text
+// where it is shown.
+TEST(Input, ScrollsToKeepTheCaretInView) {
+    InputOptions three{true, false, false, ""};
+    three.max_lines = 3;
+    InputFixture f(three);
+    auto& win = f.w.window();
+    f.w.click("a");
+    f.w.type_text("1\n2\n3\n4\n5\n6");
+    ui::Bounds box = f.w.bounds("a");
+    auto shown = [&](std::string_view id) {
+        std::string s;
+        ui::Bounds b = f.w.bounds(id);
+        for (auto& l : painted_lines(win, b))
+            if (l.origin.y >= b.top() && l.origin.y < b.bottom() - 8)
+                s += l.text;
+        return s;
+    };
+    EXPECT_LT(box.size.height, 5 * 16.f); // three lines and the padding
+    EXPECT_EQ(shown("a"), "456");
+    f.w.keystrokes("up up up");
+    EXPECT_EQ(shown("a"), "345"); // just far enough for the caret's row
+    f.w.keystrokes("up up");
+    EXPECT_EQ(shown("a"), "123");
+    f.w.keystrokes("down down down down");
+    EXPECT_EQ(shown("a"), "345");
+
+    // One line wider than the field: the end shows while the caret is there.
+    f.w.click("b");
+    std::string wide;
+    for (int i = 0; i < 12; ++i)
+        wide += "slovo" + std::to_string(i) + " ";
+    f.w.type_text(wide + "konec");
+    ui::Bounds bb = f.w.bounds("b");
+    auto line = painted_lines(win, bb);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_LT(line[0].origin.x, bb.left()); // the start went out at the left
+    EXPECT_NEAR(line[0].origin.x + line[0].width, bb.right() - 8, 12);
+    auto& b = f.b;
+    f.w.click({bb.right() - 12, bb.center().y}); // on the last letters, where they are shown
+    EXPECT_GE(b.read(f.t.app()).selected_range().end, wide.size() + 3);
+    f.w.keystrokes("home");
+    line = painted_lines(win, bb);
+    EXPECT_GE(line[0].origin.x, bb.left());
+    f.w.click({bb.left() + 10, bb.center().y});
+    EXPECT_EQ(b.read(f.t.app()).selected_range(), (TextRange{0, 0}));
+}

@@ -92,9 +92,11 @@ struct Mailboxes : ListDelegate {
     std::optional<IndexPath> selected;
     std::size_t sections_count() const override { return sections.size(); }
     std::size_t items_count(std::size_t s) const override { return sections[s].size(); }
+    std::optional<float> header = std::nullopt;
     std::optional<std::string> section_header(std::size_t s) const override {
         return "Sekce " + std::to_string(s);
     }
+    std::optional<float> header_height(std::size_t) const override { return header; }
     ui::AnyElement render_item(IndexPath ix, bool, ui::Window&, ui::App&) override {
         return ui::AnyElement(sections[ix.section][ix.row]);
     }
@@ -152,4 +154,58 @@ TEST(ListView, SectionsSelectionKeysAndMenus) {
     w.window().refresh();
     f.t.run_until_parked();
     EXPECT_EQ(w.text("mails"), "Žádné položky");
+}
+
+// Headers of their own height among rows of another: every row sits where
+// the heights above it add up to, also after scrolling far down and back.
+TEST(ListView, HeadersHaveTheirOwnHeight) {
+    Fixture f;
+    auto d = std::make_shared<Mailboxes>();
+    d->header = 20;
+    d->sections.resize(3);
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 40; ++i)
+            d->sections[std::size_t(s)].push_back(std::to_string(s) + "-" + std::to_string(i));
+    auto w = f.open(
+        [&](ui::Window&, ui::App&) {
+            return ui::AnyElement(
+                ui::div().w(ui::px(300)).h(ui::px(300)).child(ListView("mails", d).row_height(30)));
+        },
+        {480, 400});
+    const float top = w.bounds("mails").top();
+    // The top of item `row` of section `s` within the content.
+    auto content_top = [](std::size_t s, std::size_t row) {
+        return float(s + 1) * 20 + float(s * 40 + row) * 30;
+    };
+    EXPECT_FLOAT_EQ(w.bounds("mails-header-0").size.height, 20);
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-0-0").size.height, 30);
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-0-3").top() - top, content_top(0, 3));
+    w.scroll(w.bounds("mails").center(), {0, -1200}); // the second header comes into view
+    ASSERT_TRUE(w.find("mails-header-1"));
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-1-0").top() - w.bounds("mails-row-0-39").top(), 30 + 20);
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-1-5").top() - top + 1200, content_top(1, 5));
+
+    // Down to the last row: it ends exactly at the list's bottom.
+    EXPECT_TRUE(w.click("mails-row-1-0"));
+    w.keystrokes("end");
+    ASSERT_TRUE(w.find("mails-row-2-39"));
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-2-39").bottom(), w.bounds("mails").bottom());
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-2-30").top(), w.bounds("mails").bottom() - 10 * 30);
+    EXPECT_FALSE(w.find("mails-row-1-0")); // far above: not built
+
+    // Up into the middle section: its rows stay where the heights put them.
+    w.click(w.bounds("mails-row-2-39").center());
+    for (int i = 0; i < 44; ++i) // over the last section's header
+        w.keystrokes("up");
+    EXPECT_EQ(d->selected, (IndexPath{1, 35}));
+    ui::Bounds sel = w.bounds("mails-row-1-35");
+    EXPECT_FLOAT_EQ(sel.top(), top); // revealed at the top edge
+    ASSERT_TRUE(w.find("mails-row-1-36"));
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-1-36").top(), top + 30);
+
+    // A wheel scroll moves every row by the same amount.
+    w.scroll(w.bounds("mails").center(), {0, -45});
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-1-36").top(), top + 30 - 45);
+    EXPECT_FLOAT_EQ(w.bounds("mails-header-2").top(), w.bounds("mails-row-1-36").top() + 4 * 30);
+    EXPECT_FLOAT_EQ(w.bounds("mails-row-2-0").top(), w.bounds("mails-header-2").top() + 20);
 }

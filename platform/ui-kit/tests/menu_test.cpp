@@ -159,6 +159,105 @@ TEST(Menu, ScrollsBeyondItsMaximumHeight) {
     EXPECT_LE(last.bottom(), w.bounds("long-menu").bottom() + 0.5f);
 }
 
+TEST(Menu, PlacementFlipsAndShiftsInward) {
+    const ui::Size win{400, 300};
+    struct Case {
+        const char* what;
+        ui::Bounds trigger;
+        PopupSide side;
+        ui::Size panel;
+        ui::Point expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"room below", {{10, 10}, {50, 20}}, PopupSide::Below, {100, 120}, {10, 34}},
+             {"flips above", {{10, 250}, {50, 20}}, PopupSide::Below, {100, 120}, {10, 126}},
+             {"shifted in from the right",
+              {{350, 10}, {40, 20}},
+              PopupSide::Below,
+              {100, 120},
+              {300, 34}},
+             {"no room either way: the larger side, shifted up",
+              {{10, 130}, {50, 20}},
+              PopupSide::Below,
+              {100, 160},
+              {10, 140}},
+             {"a point near the corner",
+              {{390, 290}, {0, 0}},
+              PopupSide::Below,
+              {100, 120},
+              {300, 166}},
+             {"room to the right", {{10, 50}, {100, 30}}, PopupSide::Right, {100, 120}, {114, 50}},
+             {"flips to the left", {{250, 50}, {100, 30}}, PopupSide::Right, {100, 120}, {146, 50}},
+             {"shifted up from the bottom",
+              {{10, 250}, {100, 30}},
+              PopupSide::Right,
+              {100, 120},
+              {114, 180}},
+             {"taller than the window",
+              {{10, 10}, {50, 20}},
+              PopupSide::Below,
+              {100, 400},
+              {10, 0}},
+         }) {
+        ui::Point p = place_popup(c.trigger, c.panel, win, c.side, 4);
+        EXPECT_EQ(p, c.expected) << c.what;
+        EXPECT_GE(p.x, 0) << c.what;
+        EXPECT_GE(p.y, 0) << c.what;
+        if (c.panel.height <= win.height) {
+            EXPECT_LE(p.x + c.panel.width, win.width) << c.what;
+            EXPECT_LE(p.y + c.panel.height, win.height) << c.what;
+        }
+    }
+}
+
+// Menus near the window's edges: above a trigger at the bottom, a submenu to
+// the left of a menu at the right edge, a context menu above the pointer, all
+// inside the window.
+TEST(Menu, StaysInsideTheWindow) {
+    Fixture f;
+    auto build = [](PopupMenu& m, ui::Window&, ui::App&) {
+        for (int i = 0; i < 5; ++i)
+            m.entry("Položka " + std::to_string(i), {});
+        m.submenu("Další", [](PopupMenu& sub, ui::Window&, ui::App&) {
+            sub.entry("Jedna", {}).entry("Dvě", {});
+        });
+    };
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(ContextMenu("area").menu(build).child(
+            ui::div()
+                .id("area-body")
+                .w(ui::px(464))
+                .h(ui::px(344))
+                .flex_col()
+                .justify_end()
+                .items_end()
+                .child(
+                    DropdownMenu("low").trigger(Button("low-button").label("Dole")).menu(build))));
+    });
+    const ui::Bounds window{{0, 0}, {480, 360}};
+    auto inside = [&](std::string_view id) {
+        ui::Bounds b = w.bounds(id);
+        return b.left() >= 0 && b.top() >= 0 && b.right() <= window.right() &&
+               b.bottom() <= window.bottom();
+    };
+    w.click("low-button");
+    ASSERT_TRUE(w.find("low-menu"));
+    EXPECT_LE(w.bounds("low-menu").bottom(), w.bounds("low-button").top());
+    EXPECT_TRUE(inside("low-menu"));
+    w.mouse_move(w.bounds("low-menu-item-5").center());
+    ASSERT_TRUE(w.find("low-menu-sub-1"));
+    EXPECT_LE(w.bounds("low-menu-sub-1").right(), w.bounds("low-menu").left());
+    EXPECT_TRUE(inside("low-menu-sub-1"));
+    w.keystrokes("escape escape");
+    EXPECT_FALSE(w.find("low-menu"));
+
+    ui::Point at{20, window.bottom() - 20};
+    w.click(at, ui::MouseButton::Right);
+    ASSERT_TRUE(w.find("context-menu-area"));
+    EXPECT_TRUE(inside("context-menu-area"));
+    EXPECT_LE(w.bounds("context-menu-area").bottom(), at.y);
+}
+
 TEST(Popover, OpensFocusesAndDismisses) {
     Fixture f;
     std::vector<bool> changes;
@@ -231,8 +330,7 @@ TEST(Dialog, LayerAlertAndConfirm) {
     EXPECT_EQ(log.back(), "deleted");
     ASSERT_TRUE(w.find("dialog-0")); // the alert replaced it
     EXPECT_EQ(w.text("dialog-0-ok"), "OK");
-    w.keystrokes("enter"); // focus is in the dialog: Tab reaches its button
-    w.keystrokes("tab enter");
+    w.keystrokes("enter"); // focus moved into the alert, onto its only button
     EXPECT_EQ(log.back(), "ok");
     EXPECT_EQ(dialog_count(win, app), 0u);
 
@@ -251,6 +349,63 @@ TEST(Dialog, LayerAlertAndConfirm) {
     w.click("dialog-0-close");
     EXPECT_EQ(log.back(), "closed");
     EXPECT_FALSE(w.find("settings"));
+}
+
+// Focus moves into a dialog, Tab goes round its controls only, and closing
+// gives focus back to what had it, also with dialogs stacked.
+TEST(Dialog, TrapsFocusAndGivesItBack) {
+    Fixture f;
+    auto name = InputState::create(f.t.app());
+    std::vector<std::string> log;
+    auto logger = [&](std::string s) {
+        return [&log, s](ui::Window&, ui::App&) { log.push_back(s); };
+    };
+    DialogOptions inner{"Vnořený", 300, 120, true, {}, {}};
+    DialogOptions outer{
+        "Dialog", 400, 40, true, {}, [&](ui::Window&, ui::App&) {
+            return ui::AnyElement(
+                ui::div()
+                    .flex_row()
+                    .child(Button("d-a").label("A").on_click(logger("a")))
+                    .child(Button("d-b").label("B").on_click([&](ui::Window& w, ui::App& a) {
+                        log.push_back("b");
+                        open_dialog(w, a, inner);
+                    })));
+        }};
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(ui::div()
+                                  .flex_col()
+                                  .w(ui::px(200))
+                                  .child(input(name, "name"))
+                                  .child(Button("below").label("Pod").on_click(logger("below"))));
+    });
+    auto& win = w.window();
+    auto& app = f.t.app();
+    w.click("name");
+    app.begin_update();
+    open_dialog(win, app, outer);
+    app.end_update();
+    f.t.run_until_parked();
+
+    // The first control (the close button) has focus; Tab cycles A, B, close, A.
+    w.keystrokes("tab enter");
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+    w.keystrokes("tab tab tab enter");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a"}));
+    w.keystrokes("shift-tab shift-tab enter"); // back round: close, then B
+    EXPECT_EQ(log.back(), "b");
+    ASSERT_EQ(dialog_count(win, app), 2u);
+    // The stacked dialog holds focus: its close button is its only stop.
+    w.keystrokes("tab tab enter");
+    EXPECT_EQ(dialog_count(win, app), 1u);
+    w.keystrokes("enter"); // B has focus again and opens the inner dialog once more
+    EXPECT_EQ(dialog_count(win, app), 2u);
+    w.keystrokes("escape escape");
+    EXPECT_EQ(dialog_count(win, app), 0u);
+    // Focus is back in the input, which takes typing again.
+    w.keystrokes("x");
+    EXPECT_EQ(name.read(app).value(), "x");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "below"), 0);
 }
 
 // An entry's action goes to the menu's action target, not to where focus was.

@@ -23,6 +23,43 @@ std::vector<FocusHandle> tab_order(const std::vector<FocusHandle> &focus_order) 
     });
     return order;
 }
+
+// Whether the element tracking `id` lies inside the one tracking `scope` (or is it).
+bool inside_scope(const Frame &f, uint64_t id, uint64_t scope) {
+    for (int i = int(f.nodes.size()) - 1; i > 0; --i) {
+        if (f.nodes[i].focus != id)
+            continue;
+        for (int n = i; n >= 0; n = f.nodes[n].parent)
+            if (f.nodes[n].focus == scope)
+                return true;
+        return false;
+    }
+    return false;
+}
+
+std::vector<FocusHandle> scoped(const Frame &f, std::vector<FocusHandle> order,
+                                const FocusHandle &scope) {
+    order.erase(
+        std::remove_if(order.begin(), order.end(),
+                       [&](const FocusHandle &h) { return !inside_scope(f, h.id(), scope.id()); }),
+        order.end());
+    return order;
+}
+
+// Moves focus one stop on in `order`, wrapping around; from outside it, to
+// the first (or last) stop.
+void step_focus(const std::vector<FocusHandle> &order, std::optional<uint64_t> focused,
+                bool forward, Window &window) {
+    if (order.empty())
+        return;
+    auto it = std::find_if(order.begin(), order.end(),
+                           [&](const FocusHandle &h) { return focused == h.id(); });
+    if (forward)
+        window.focus(it == order.end() || std::next(it) == order.end() ? order.front()
+                                                                       : *std::next(it));
+    else
+        window.focus(it == order.end() || it == order.begin() ? order.back() : *std::prev(it));
+}
 } // namespace
 
 Window::Window(App &app, WindowId id)
@@ -529,21 +566,34 @@ bool Window::contains_focus(const FocusHandle &h) const {
 }
 
 void Window::focus_next() {
-    std::vector<FocusHandle> order = tab_order(rendered_->focus_order);
-    if (order.empty())
-        return;
-    auto it = std::find_if(order.begin(), order.end(),
-                           [&](const FocusHandle &h) { return focused_ == h.id(); });
-    focus(it == order.end() || std::next(it) == order.end() ? order.front() : *std::next(it));
+    step_focus(tab_order(rendered_->focus_order), focused_, true, *this);
 }
 
 void Window::focus_prev() {
-    std::vector<FocusHandle> order = tab_order(rendered_->focus_order);
-    if (order.empty())
-        return;
-    auto it = std::find_if(order.begin(), order.end(),
-                           [&](const FocusHandle &h) { return focused_ == h.id(); });
-    focus(it == order.end() || it == order.begin() ? order.back() : *std::prev(it));
+    step_focus(tab_order(rendered_->focus_order), focused_, false, *this);
+}
+
+void Window::focus_next_in(const FocusHandle &scope) {
+    step_focus(scoped(*rendered_, tab_order(rendered_->focus_order), scope), focused_, true, *this);
+}
+
+void Window::focus_prev_in(const FocusHandle &scope) {
+    step_focus(scoped(*rendered_, tab_order(rendered_->focus_order), scope), focused_, false,
+               *this);
+}
+
+std::optional<FocusHandle> Window::focused_handle() const {
+    if (!focused_)
+        return std::nullopt;
+    for (auto &h : rendered_->focus_order)
+        if (h.id() == *focused_)
+            return h;
+    return std::nullopt;
+}
+
+bool Window::drew_focusable(const FocusHandle &h) const {
+    return std::any_of(rendered_->focus_order.begin(), rendered_->focus_order.end(),
+                       [&](const FocusHandle &f) { return f.id() == h.id(); });
 }
 
 // ---- input ----

@@ -236,6 +236,59 @@ TEST(Focus, TabOrderAndFocusQueries) {
     EXPECT_FALSE(win.focused());
 }
 
+namespace {
+// A field outside a scope that holds two fields and a nested one.
+struct Scoped {
+    FocusHandle outside, scope, first, nested, last;
+    Div render(Window &, Context<Scoped> &) {
+        return div()
+            .size_full()
+            .flex_col()
+            .child(div().h(20).track_focus(outside))
+            .child(div()
+                       .flex_col()
+                       .track_focus(scope)
+                       .child(div().h(20).track_focus(first))
+                       .child(div().child(div().h(20).track_focus(nested)))
+                       .child(div().h(20).track_focus(last)));
+    }
+};
+} // namespace
+
+TEST(Focus, TabOrderKeptInsideAScope) {
+    TestApp t;
+    Scoped handles;
+    handles.scope.tab_stop(false);
+    Scoped *v = &handles;
+    auto w = t.open_window<Scoped>({300, 200}, [&](Window &, Context<Scoped> &) { return handles; });
+    Window &win = w.window();
+    // From outside the scope, Tab enters at its first stop and Shift-Tab at its last.
+    v->outside.focus(win);
+    win.focus_next_in(v->scope);
+    EXPECT_TRUE(win.is_focused(v->first));
+    v->outside.focus(win);
+    win.focus_prev_in(v->scope);
+    EXPECT_TRUE(win.is_focused(v->last));
+    // Inside, both directions wrap around without leaving it.
+    std::vector<uint64_t> forward;
+    for (int i = 0; i < 4; ++i) {
+        win.focus_next_in(v->scope);
+        t.run_until_parked();
+        forward.push_back(*win.focused());
+    }
+    EXPECT_EQ(forward,
+              (std::vector<uint64_t>{v->first.id(), v->nested.id(), v->last.id(), v->first.id()}));
+    win.focus_prev_in(v->scope);
+    EXPECT_TRUE(win.is_focused(v->last));
+
+    ASSERT_TRUE(win.focused_handle());
+    EXPECT_EQ(*win.focused_handle(), v->last);
+    EXPECT_TRUE(win.drew_focusable(v->nested));
+    EXPECT_FALSE(win.drew_focusable(FocusHandle()));
+    win.blur();
+    EXPECT_FALSE(win.focused_handle());
+}
+
 TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
     TestApp t;
     std::vector<std::string> log;

@@ -63,3 +63,68 @@ TEST(NetDecode, FreeValuesAndPages) {
     ASSERT_TRUE(people) << people.error();
     EXPECT_EQ((*people)[0].id, 0);
 }
+
+TEST(NetDecode, TheSignedInUserAndTheirSettings) {
+    auto me = decode_me(R"({"id":4,"domains":[],"quiet_from":1320,"quiet_to":420,"editor":true})");
+    ASSERT_TRUE(me) << me.error();
+    EXPECT_EQ(me->id, 4);
+    EXPECT_TRUE(me->domains.empty());
+    EXPECT_EQ(me->quiet_from, 1320);
+    EXPECT_EQ(me->quiet_to, 420);
+    EXPECT_TRUE(me->editor);
+    EXPECT_FALSE(me->hovory || me->admin);
+    // Without "settings" the user has the default settings, status "available".
+    EXPECT_EQ(me->settings, Settings{});
+    EXPECT_EQ(me->settings.status, "available");
+
+    auto short_form = decode_me(R"([4,[],null,null,"https://h/call/"])");
+    ASSERT_TRUE(short_form) << short_form.error();
+    EXPECT_EQ(short_form->hovory, "https://h/call/");
+    EXPECT_EQ(short_form->settings.status, "available");
+
+    auto with = decode_me(R"({"id":4,"domains":[],"settings":{"status":"away"}})");
+    ASSERT_TRUE(with) << with.error();
+    EXPECT_EQ(with->settings.status, "away");
+    EXPECT_TRUE(with->settings.receipts);
+
+    auto settings = decode_settings(R"({"sound":true})");
+    ASSERT_TRUE(settings) << settings.error();
+    EXPECT_EQ(settings->status, "");
+    EXPECT_TRUE(settings->sound);
+
+    struct Case {
+        std::string body;
+        std::string want;
+    } cases[] = {
+        {R"({"id":4,"domains":[],"settings":null})",
+         "invalid type: null, expected struct Settings at line 1 column 36"},
+        {R"({"id":4})", "missing field `domains` at line 1 column 8"},
+        {"[4]", "invalid length 1, expected struct Me with 8 elements at line 1 column 3"},
+        {R"([4,[],null,null,null,false,null,{},1])", "trailing characters at line 1 column 36"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure(decode_me(c.body)), "nečitelná odpověď: " + c.want) << c.body;
+    EXPECT_EQ(failure(decode_settings("[] []")),
+              "nečitelná odpověď: trailing characters at line 1 column 4");
+}
+
+TEST(NetDecode, PeopleAndCardsInShortArrays) {
+    auto card = decode_card("[7]");
+    ASSERT_TRUE(card) << card.error();
+    EXPECT_EQ(*card, (Card{7, std::nullopt, std::nullopt}));
+
+    auto people = decode_people(R"([[1,"Eva","away","Pryč","",false]])");
+    ASSERT_TRUE(people) << people.error();
+    EXPECT_EQ(people->at(0).name, "Eva");
+    EXPECT_FALSE(people->at(0).photo || people->at(0).ooo);
+    EXPECT_EQ(failure(decode_people(R"([[1,"Eva","away","Pryč",""]])")),
+              "nečitelná odpověď: invalid length 5, expected struct Person with 12 elements at "
+              "line 1 column 28");
+    auto nulls = decode_people(
+        R"([{"name":"A","status":"s","label":"l","note":"","is_bot":true,"photo":null,"ooo":null}])");
+    ASSERT_TRUE(nulls) << nulls.error();
+    EXPECT_FALSE(nulls->at(0).photo || nulls->at(0).ooo);
+    EXPECT_EQ(failure(decode_people(
+                  R"([{"name":"A","status":"s","label":"l","note":"","is_bot":true,"job":null}])")),
+              "nečitelná odpověď: invalid type: null, expected a string at line 1 column 72");
+}

@@ -301,3 +301,91 @@ TEST(NetRead, OrganisationsSpacesAndPreferences) {
         error_of(read_delivery, R"("Banner")"),
         "unknown variant `Banner`, expected one of `banner`, `feed`, `off` at line 1 column 8");
 }
+
+TEST(NetRead, SettingsTakeTheirValuesForAbsence) {
+    Settings absent;
+    absent.status = ""; // only a default-constructed value says "available"
+    for (std::string_view text : {"{}", "[]", R"({"unknown":[1,{"x":null}]})"}) {
+        js::Reader r(text);
+        auto s = read_settings(r);
+        ASSERT_TRUE(s) << text << ": " << s.error().text();
+        EXPECT_EQ(*s, absent) << text;
+    }
+    EXPECT_EQ(absent.notify, (Prefs{Delivery::Banner, Delivery::Feed, Delivery::Feed,
+                                    Delivery::Banner, Delivery::Banner}));
+    EXPECT_TRUE(absent.receipts && absent.preview && absent.in_calls && !absent.sound);
+    EXPECT_EQ(absent.work_days, 31);
+    EXPECT_EQ(absent.work_from, 480);
+    EXPECT_EQ(absent.work_to, 1020);
+
+    js::Reader busy(R"(["busy",1700000000])");
+    auto s = read_settings(busy);
+    ASSERT_TRUE(s) << s.error().text();
+    Settings want = absent;
+    want.status = "busy";
+    want.status_until = 1700000000;
+    EXPECT_EQ(*s, want);
+}
+
+TEST(NetRead, SettingsInFullAndTheirParts) {
+    js::Reader r(R"({"status":"Brzy zpět","status_until":null,"note":"oběd","note_until":5,)"
+                 R"("notify":["off","off","banner","feed","off"],"receipts":false,"sound":true,)"
+                 R"("preview":false,"in_calls":false,"priority":[[3,"Eva"]],"work_days":96,)"
+                 R"("work_from":0,"work_to":1440,"ooo":{"from":10,"to":20},)"
+                 R"("apps":[["chat",true],{"pinned":false,"key":"kalendář"}]})");
+    auto s = read_settings(r);
+    ASSERT_TRUE(s) << s.error().text();
+    Settings want{"Brzy zpět",
+                  std::nullopt,
+                  "oběd",
+                  5,
+                  {Delivery::Off, Delivery::Off, Delivery::Banner, Delivery::Feed, Delivery::Off},
+                  false,
+                  true,
+                  false,
+                  false,
+                  {Who{3, "Eva"}},
+                  96,
+                  0,
+                  1440,
+                  Ooo{10, 20, ""},
+                  {AppSlot{"chat", true}, AppSlot{"kalendář", false}}};
+    EXPECT_EQ(*s, want);
+
+    js::Reader none("null");
+    auto ooo = read_ooo(none);
+    ASSERT_TRUE(ooo);
+    EXPECT_FALSE(*ooo);
+    js::Reader slots(R"([["a",true],{"key":"a","pinned":true}])");
+    auto apps = read_app_slot(slots);
+    ASSERT_TRUE(apps);
+    EXPECT_EQ(apps->at(0), apps->at(1));
+}
+
+TEST(NetRead, SettingsRefusals) {
+    struct Case {
+        std::string_view text;
+        std::string want;
+    } settings[] = {
+        {R"({"receipts":null})", "invalid type: null, expected a boolean at line 1 column 16"},
+        {R"({"priority":null})", "invalid type: null, expected a sequence at line 1 column 16"},
+        {R"({"apps":null})", "invalid type: null, expected a sequence at line 1 column 12"},
+        {R"({"ooo":{"to":1}})", "missing field `from` at line 1 column 15"},
+        {R"({"ooo":{"from":1}})", "missing field `to` at line 1 column 17"},
+        {R"({"ooo":[1]})",
+         "invalid length 1, expected struct Ooo with 3 elements at line 1 column 10"},
+        {R"({"ooo":[1,2,"n",4]})", "trailing characters at line 1 column 17"},
+        {R"({"apps":[{"pinned":true}]})", "missing field `key` at line 1 column 24"},
+        {R"({"apps":[{"key":"a"}]})", "missing field `pinned` at line 1 column 20"},
+        {R"({"apps":[["a"]]})",
+         "invalid length 1, expected struct AppSlot with 2 elements at line 1 column 14"},
+        {R"({"apps":[["a",true,1]]})", "trailing characters at line 1 column 20"},
+        {R"(["",null,"",null,["off","off","off","off","off"],true,false,true,true,[],31,480,)"
+         R"(1020,null,[],1])",
+         "trailing characters at line 1 column 94"},
+        {R"({"note":"a","note":"b"})", "duplicate field `note` at line 1 column 18"},
+        {"null", "invalid type: null, expected struct Settings at line 1 column 4"},
+    };
+    for (const auto& c : settings)
+        EXPECT_EQ(error_of(read_settings, c.text), c.want) << c.text;
+}

@@ -2,7 +2,9 @@
 #include <fstream>
 #include <thread>
 
+#include "core_base/build.hpp"
 #include "net_fixture.hpp"
+#include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "soubory/tls_testing.hpp"
 #include "test_peer/server.hpp"
@@ -46,6 +48,66 @@ TEST_F(Transport, SendsClientHeaderThenBearerTokenAndReusesTheConnection) {
     EXPECT_EQ(log[1].method, "PUT");
     EXPECT_EQ(log[2].header("content-type").value_or(""), "application/json; charset=utf-8");
     EXPECT_EQ(server.connections(), 1u);
+}
+
+TEST(Authorized, IdentityFirstThenTheTokenThenTheCallersHeaders) {
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<std::string, std::string> client{"x-core-client",
+                                                     core_base::build::current().client_header()};
+    net::ApiClient signed_in{std::string("tok 1")}, empty_token{std::string()},
+        anonymous{std::nullopt};
+    const std::string u = "https://host/api/profile/photo";
+    struct Case {
+        const char* what;
+        net::Outgoing built;
+        const char* method;
+        Headers want;
+    } cases[] = {
+        {"profile photo",
+         net::with_jpeg_type(net::with_who_header(net::authorized_post(signed_in, u), "7")),
+         "POST",
+         {client,
+          {"authorization", "Bearer tok 1"},
+          {"x-sevo-who", "7"},
+          {"content-type", "image/jpeg"}}},
+        {"photo removal",
+         net::with_who_header(net::authorized_delete(signed_in, u), "7"),
+         "DELETE",
+         {client, {"authorization", "Bearer tok 1"}, {"x-sevo-who", "7"}}},
+        {"team picture without a token",
+         net::with_jpeg_type(net::authorized_post(anonymous, u)),
+         "POST",
+         {client, {"content-type", "image/jpeg"}}},
+        {"empty token",
+         net::authorized_get(empty_token, u),
+         "GET",
+         {client, {"authorization", "Bearer "}}},
+        {"no token", net::authorized_get(anonymous, u), "GET", {client}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.built.method, c.method) << c.what;
+        EXPECT_EQ(c.built.url, u) << c.what;
+        EXPECT_EQ(c.built.headers, c.want) << c.what;
+        EXPECT_TRUE(c.built.body.empty()) << c.what;
+    }
+
+    std::string owned = u;
+    EXPECT_EQ(net::authorized_get(signed_in, u), net::authorized_get(signed_in, std::move(owned)));
+}
+
+TEST(Authorized, EveryThreadSendsTheSameIdentity) {
+    net::ApiClient a{std::nullopt}, b{std::nullopt};
+    std::string first, second;
+    std::thread t1([&] { first = net::authorized_get(a, "http://h/").headers.at(0).second; });
+    std::thread t2([&] { second = net::authorized_post(b, "http://h/").headers.at(0).second; });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, core_base::build::current().client_header());
+    // The realtime handshake carries the very same value.
+    auto live = net::live_headers("wss://h/ws", std::nullopt);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].second, first);
 }
 
 TEST_F(Transport, WithoutATokenOnlyTheClientHeaderGoes) {

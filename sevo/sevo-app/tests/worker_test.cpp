@@ -257,10 +257,12 @@ TEST_F(Posting, CreateThreadTakesOnlyAnIntegerId) {
                   [&](const test_peer::Request&) { return Response::json(200, c.answer); });
         auto o = run(Request::CreateThread{1, "t", "b"});
         EXPECT_EQ(o.kind, c.kind) << c.answer;
-        if (o.kind == net::Outcome::Kind::Reply)
+        if (o.kind == net::Outcome::Kind::Reply) {
             EXPECT_EQ(o.reply->as<Reply::ThreadCreated>()->thread, 12);
-        if (o.kind == net::Outcome::Kind::Failure)
+        }
+        if (o.kind == net::Outcome::Kind::Failure) {
             EXPECT_EQ(o.failure.rfind("nečitelná odpověď: ", 0), 0u);
+        }
     }
 }
 

@@ -80,7 +80,7 @@ ssl_st* TlsConfig::new_session(const std::string& host) const {
 void TlsConfig::apply_to_curl(void* handle) const {
     CURL* h = static_cast<CURL*>(handle);
     curl_easy_setopt(h, CURLOPT_SSLVERSION,
-                     static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_3));
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!extra_roots_pem_.empty()) {

@@ -54,6 +54,13 @@ std::string base64url(std::string_view bytes);
 // invalid UTF-8 becomes U+FFFD.
 std::string unescape(std::string_view text);
 
+// The server address typed by the user, normalised: white space trimmed at
+// both ends, "https://" put in front unless it starts with "http://" or
+// "https://", and every "/" at its end removed. Nothing when the text is
+// empty, holds white space inside, or has nothing after "://" or only a
+// path there.
+std::optional<std::string> address(std::string_view typed);
+
 // Classifies a connection that failed before a reply head arrived, from the
 // HTTP client's detailed description of the error: Certificate when it
 // mentions a certificate, Unreachable otherwise.

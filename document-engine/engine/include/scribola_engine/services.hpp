@@ -81,6 +81,8 @@ struct ProtectVerdict {
 };
 
 class Session;
+struct OutlineState;
+struct AutocorrectUndo;
 
 struct Services {
     // Page layout; the default makes an empty layout.
@@ -113,6 +115,20 @@ struct Services {
     std::function<std::optional<std::string>(std::string_view)> find_citation_style;
     // A fresh paragraph-layout cache.
     std::function<std::unique_ptr<LayoutCache>()> new_layout_cache;
+    // The outline view. The key by which a collapsed heading is found again
+    // after an edit (nothing for a table or an index past the end); the outline
+    // level of every top-level body block (1-9 headings, 10 body text); and
+    // which of those blocks the view hides. Unset: collapsed headings are not
+    // carried across edits and the caret is not moved out of hidden text.
+    std::function<std::optional<std::uint64_t>(const scribola_doc::Blocks&, std::size_t)>
+        outline_para_key;
+    std::function<std::vector<std::uint8_t>(const scribola_doc::Document&)> outline_levels;
+    std::function<std::vector<bool>(const std::vector<std::uint8_t>&, const OutlineState&)>
+        outline_hidden;
+    // AutoCorrect learning: undo calls this with the record of an automatic
+    // correction that the user took back right away; the AutoCorrect settings
+    // decide by their learning switches which exception list takes which word.
+    std::function<void(Session&, const AutocorrectUndo&)> autocorrect_rejected;
 
     static Services defaults();
 };

@@ -72,11 +72,19 @@ struct EquationEdit {
 enum class ViewMode : std::uint8_t { Print = 0, Web = 1, Draft = 2, Read = 3, Outline = 4 };
 enum class Numeral : std::uint8_t { Arabic = 0, Hindi = 1, Context = 2, System = 3 };
 
+// A collapsed heading of the outline view: its top-level body block and the
+// key of its paragraph when it was collapsed, by which it is found again after edits.
+struct CollapsedHeading {
+    std::uint32_t index = 0;
+    std::uint64_t key = 0;
+    bool operator==(const CollapsedHeading&) const = default;
+};
+
 struct OutlineState {
-    std::vector<std::string> collapsed;
-    std::optional<std::uint8_t> shown_level;
+    std::vector<CollapsedHeading> collapsed; // ascending index, no index twice
+    std::uint8_t show_level = 0;             // 0 shows every level, 1-9 headings up to it
     bool first_line_only = false;
-    bool hide_formatting = false;
+    bool plain = false; // character formatting hidden
     bool operator==(const OutlineState&) const = default;
 };
 
@@ -209,10 +217,15 @@ struct PendingMove {
     std::uint32_t revision = 0;
 };
 
+// The last automatic correction, kept so that undoing it right away can teach
+// the AutoCorrect exception lists.
 struct AutocorrectUndo {
-    std::string corrected;
-    std::optional<std::string> further;
-    std::uint64_t at = 0;
+    // The abbreviation before an automatic sentence capital (empty: none).
+    std::string abbreviation;
+    // The word as typed before its two initial capitals were corrected.
+    std::optional<std::string> initial_caps_word;
+    // The absolute undo position of the step that took the correction back.
+    std::optional<std::uint64_t> undo_position;
 };
 
 class Session {

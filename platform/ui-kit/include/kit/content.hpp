@@ -17,18 +17,27 @@ struct HtmlSpan {
     std::string text;
     bool bold = false, italic = false, underline = false, code = false;
     std::string href; // set inside a link
+    bool strike = false;
     friend bool operator==(const HtmlSpan&, const HtmlSpan&) = default;
 };
 
 struct HtmlBlock {
-    enum class Kind { Paragraph, Heading, ListItem };
+    enum class Kind { Paragraph, Heading, ListItem, Preformatted, TableRow, Rule };
     Kind kind = Kind::Paragraph;
     std::vector<HtmlSpan> spans;
+    int level = 0;                  // headings: 1 to 6
+    std::string marker;             // list items: "•", or "3." in numbered lists
+    int indent = 0;                 // list items: how deep the list is nested
+    int quote = 0;                  // how many quotations the block is inside
+    std::vector<std::size_t> cells; // table rows: the first span of each cell
 };
 
-// Reads the HTML that messages carry into blocks of spans: paragraphs,
-// line breaks, headings, list items, bold, italic, underline, code and
-// links; entities are decoded; scripts, styles and unknown tags are dropped.
+// Reads the HTML that messages carry into blocks of spans: paragraphs, line
+// breaks, headings, bulleted and numbered lists, quotations, preformatted
+// text, table rows with their cells, rules; bold, italic, underline, strike,
+// code and links. Entities are decoded; pictures show their alternative
+// text. Scripts, styles and the like are dropped with their content, other
+// tags leave their text. Nothing is run or loaded.
 std::vector<HtmlBlock> parse_html(std::string_view html);
 
 using LinkHandler = std::function<void(const std::string& href, ui::Window&, ui::App&)>;

@@ -4,6 +4,7 @@
 #include "kit/controls.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -21,6 +22,10 @@ void open_dialog(ui::Window& window, ui::App& app, DialogOptions options);
 // Closes the top dialog of the window.
 void close_dialog(ui::Window& window, ui::App& app);
 std::size_t dialog_count(ui::Window& window, ui::App& app);
+// The focus scope of the top dialog: while one is open, Tab and Shift-Tab go
+// round its controls only. Focus moves into a dialog when it opens and back
+// to what had it when it closes.
+std::optional<ui::FocusHandle> dialog_focus_scope(ui::Window& window, ui::App& app);
 
 // The layer itself: the root view of a window adds it as its last child.
 // Dialogs are "dialog-<n>" from 0 at the bottom; their buttons "dialog-<n>-ok",

@@ -38,6 +38,9 @@ struct InputOptions {
     bool masked = false;
     bool bare = false; // no border or background
     std::string placeholder;
+    // A multi-line input grows with its text up to this many lines, then
+    // scrolls to keep the caret in view; 0 grows without limit.
+    std::size_t max_lines = 0;
 };
 
 class InputState {

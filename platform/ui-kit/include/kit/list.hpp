@@ -1,7 +1,7 @@
 #pragma once
-// A sectioned list of rows of one height, driven by a delegate: only the
-// visible rows are built, arrows move the selection, Enter confirms it and a
-// right click opens the delegate's context menu for the row.
+// A sectioned list driven by a delegate: items share one height, section
+// headers have their own; only the visible rows are built, arrows move the selection, Enter
+// confirms it and a right click opens the delegate's context menu for the row.
 #include "kit/component.hpp"
 #include "kit/menu.hpp"
 
@@ -22,6 +22,8 @@ public:
     virtual std::size_t items_count(std::size_t section) const = 0;
     // A header row above the section's items; nothing for none.
     virtual std::optional<std::string> section_header(std::size_t) const { return std::nullopt; }
+    // The height of a section's header row; nothing for the list's row height.
+    virtual std::optional<float> header_height(std::size_t) const { return std::nullopt; }
     virtual ui::AnyElement render_item(IndexPath ix, bool selected, ui::Window& window,
                                        ui::App& app) = 0;
     // Shown when there are no items at all.

@@ -82,6 +82,17 @@ struct MenuStack {
 // Opens the menu built by `build` at `position` (window coordinates).
 void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window,
                ui::App& app);
+// Opens the menu under `trigger`, or above it when there is no room below.
+void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Bounds trigger, ui::Window& window,
+               ui::App& app);
+
+// Where a floating panel of `size` goes next to `trigger` (window
+// coordinates), `gap` away: below it, or to its right. Without room there it
+// flips to the other side when that has more room, and it is shifted inward
+// so that it stays inside the window.
+enum class PopupSide { Below, Right };
+ui::Point place_popup(ui::Bounds trigger, ui::Size size, ui::Size window, PopupSide side,
+                      float gap);
 void close_menu(MenuStack& stack, ui::Window& window);
 // The open menu as a floating element; `id` names the panel ("<id>", items "<id>-item-<n>",
 // submenus "<id>-sub-<level>").
@@ -214,6 +225,27 @@ private:
     std::optional<float> width_;
     float padding_ = 12;
     OpenChange change_;
+};
+
+// Floats its child next to a trigger, placed by place_popup once its size is known.
+class PopupAnchor : public ui::Element {
+public:
+    PopupAnchor(ui::Bounds trigger, PopupSide side, float gap, ui::AnyElement child)
+        : trigger_(trigger), side_(side), gap_(gap),
+          anchored_(ui::anchored().child(std::move(child))) {}
+    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
+        return anchored_.request_layout(window, app);
+    }
+    void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override;
+    void paint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+        anchored_.paint(bounds, window, app);
+    }
+
+private:
+    ui::Bounds trigger_;
+    PopupSide side_;
+    float gap_;
+    ui::Anchored anchored_;
 };
 
 // Wraps an element and records where it was laid out.

@@ -180,6 +180,14 @@ public:
     bool contains_focus(const FocusHandle &h) const;
     void focus_next();
     void focus_prev();
+    // Tab order kept inside the element tracking `scope` (a dialog traps focus
+    // this way); from outside it, the first or last stop inside is taken.
+    void focus_next_in(const FocusHandle &scope);
+    void focus_prev_in(const FocusHandle &scope);
+    // The handle of the focused element as the last frame drew it.
+    std::optional<FocusHandle> focused_handle() const;
+    // Whether the last frame drew an element tracking this handle.
+    bool drew_focusable(const FocusHandle &h) const;
 
     // ---- input from the platform (or the test harness) ----
     bool dispatch_mouse_down(const MouseDownEvent &e);

@@ -32,6 +32,9 @@ Decoded<std::vector<Person>> decode_people(std::string_view body) {
 Decoded<Conversation> decode_conversation(std::string_view body) {
     return decode_reply<Conversation>(body);
 }
+Decoded<Me> decode_me(std::string_view body) {
+    return decode_reply<Me>(body);
+}
 Decoded<Card> decode_card(std::string_view body) {
     return decode_reply<Card>(body);
 }
@@ -43,6 +46,9 @@ Decoded<Feed> decode_feed(std::string_view body) {
 }
 Decoded<GameCard> decode_game_card(std::string_view body) {
     return decode_reply<GameCard>(body);
+}
+Decoded<Settings> decode_settings(std::string_view body) {
+    return decode_reply<Settings>(body);
 }
 Decoded<::json::Value> decode_value(std::string_view body) {
     return decode_reply<::json::Value>(body);

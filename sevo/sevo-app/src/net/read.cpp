@@ -157,6 +157,16 @@ Read<Delivery> read_delivery(::json::Reader& r) {
     return text<Delivery>(r);
 }
 
+Read<Settings> read_settings(::json::Reader& r) {
+    return text<Settings>(r);
+}
+Read<std::optional<Ooo>> read_ooo(::json::Reader& r) {
+    return text<std::optional<Ooo>>(r);
+}
+Read<std::vector<AppSlot>> read_app_slot(::json::Reader& r) {
+    return text<std::vector<AppSlot>>(r);
+}
+
 Read<std::vector<Domain>> read_domain(::json::Reader& r) {
     return text<std::vector<Domain>>(r);
 }

@@ -47,7 +47,7 @@ live_headers(const std::string& address, const std::optional<std::string>& token
     // The bearer token never crosses the network in the clear.
     bool clear_text_away = !parts || (parts->scheme != "wss" && !url::is_loopback(parts->host));
     if (token && !clear_text_away) {
-        std::string value = "Bearer " + *token;
+        std::string value = bearer(*token);
         if (!has_control(value))
             out.emplace_back("authorization", value);
     }

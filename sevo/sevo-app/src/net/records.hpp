@@ -451,6 +451,40 @@ template <> struct json::Record<sevo_app::net::Prefs> {
         json::required("calls", &T::calls));
 };
 
+template <> struct json::Record<sevo_app::net::Ooo> {
+    using T = sevo_app::net::Ooo;
+    static constexpr std::string_view name = "Ooo";
+    static constexpr auto fields =
+        std::make_tuple(json::required("from", &T::from), json::required("to", &T::to),
+                        json::defaulted("note", &T::note));
+};
+template <> struct json::Record<sevo_app::net::AppSlot> {
+    using T = sevo_app::net::AppSlot;
+    static constexpr std::string_view name = "AppSlot";
+    static constexpr auto fields =
+        std::make_tuple(json::required("key", &T::key), json::required("pinned", &T::pinned));
+};
+template <> struct json::Record<sevo_app::net::Settings> {
+    using T = sevo_app::net::Settings;
+    static constexpr std::string_view name = "Settings";
+    static bool yes() { return true; }
+    static std::int64_t weekdays() { return 31; }
+    static std::int64_t eight() { return 480; }
+    static std::int64_t five_pm() { return 1020; }
+    // Every field has its value for absence; "status" alone reads as the
+    // empty text, not as the "available" of a default-constructed value.
+    static constexpr auto fields = std::make_tuple(
+        json::defaulted("status", &T::status), json::defaulted("status_until", &T::status_until),
+        json::defaulted("note", &T::note), json::defaulted("note_until", &T::note_until),
+        json::defaulted("notify", &T::notify), json::defaulted("receipts", &T::receipts, &yes),
+        json::defaulted("sound", &T::sound), json::defaulted("preview", &T::preview, &yes),
+        json::defaulted("in_calls", &T::in_calls, &yes), json::defaulted("priority", &T::priority),
+        json::defaulted("work_days", &T::work_days, &weekdays),
+        json::defaulted("work_from", &T::work_from, &eight),
+        json::defaulted("work_to", &T::work_to, &five_pm), json::defaulted("ooo", &T::ooo),
+        json::defaulted("apps", &T::apps));
+};
+
 template <> struct json::Record<sevo_app::net::Chat> {
     using T = sevo_app::net::Chat;
     static constexpr std::string_view name = "Chat";
@@ -491,15 +525,15 @@ template <> struct json::Record<sevo_app::net::Person> {
                         json::required("status", &T::status), json::required("label", &T::label),
                         json::required("note", &T::note), json::required("is_bot", &T::is_bot),
                         json::defaulted("job", &T::job), json::defaulted("place", &T::place),
-                        json::optional("photo", &T::photo), json::optional("ooo", &T::ooo),
+                        json::defaulted("photo", &T::photo), json::defaulted("ooo", &T::ooo),
                         json::defaulted("guest", &T::guest), json::defaulted("email", &T::email));
 };
 template <> struct json::Record<sevo_app::net::Card> {
     using T = sevo_app::net::Card;
     static constexpr std::string_view name = "Card";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::optional("email", &T::email),
-                        json::optional("tz_offset", &T::tz_offset));
+        std::make_tuple(json::required("id", &T::id), json::defaulted("email", &T::email),
+                        json::defaulted("tz_offset", &T::tz_offset));
 };
 
 // --- organisations and teams ------------------------------------------------------------------
@@ -535,6 +569,19 @@ template <> struct json::Record<sevo_app::net::Domain> {
                         json::required("internal", &T::internal),
                         json::required("spaces", &T::spaces), json::required("people", &T::people),
                         json::defaulted("emoji", &T::emoji), json::defaulted("teams", &T::teams));
+};
+// The optional fields of the user record, like those of Person and Card,
+// may be left out at the end of the array form; null still reads as none.
+template <> struct json::Record<sevo_app::net::Me> {
+    using T = sevo_app::net::Me;
+    static constexpr std::string_view name = "Me";
+    static sevo_app::net::Settings default_settings() { return {}; }
+    static constexpr auto fields = std::make_tuple(
+        json::required("id", &T::id), json::required("domains", &T::domains),
+        json::defaulted("quiet_from", &T::quiet_from), json::defaulted("quiet_to", &T::quiet_to),
+        json::defaulted("hovory", &T::hovory), json::defaulted("editor", &T::editor),
+        json::defaulted("admin", &T::admin),
+        json::defaulted("settings", &T::settings, &default_settings));
 };
 template <> struct json::Record<sevo_app::net::Named> {
     using T = sevo_app::net::Named;

@@ -52,11 +52,12 @@ Api::~Api() {
 
 namespace {
 
-Outgoing authorized(const Api& api, const char* method, std::string url) {
+// Every request starts here, the PUT of put_json included.
+Outgoing authorized(const ApiClient& api, const char* method, std::string url) {
     Outgoing req{method, std::move(url), {}, {}};
     req.headers.emplace_back("x-core-client", core_base::build::client_header_value());
     if (api.token())
-        req.headers.emplace_back("authorization", "Bearer " + *api.token());
+        req.headers.emplace_back("authorization", bearer(*api.token()));
     return req;
 }
 
@@ -138,13 +139,17 @@ core_base::Result<Received, HttpError> perform(Api::Agent& a, const Outgoing& re
 
 } // namespace
 
-Outgoing authorized_get(const Api& api, std::string url) {
+std::string bearer(const std::string& token) {
+    return "Bearer " + token;
+}
+
+Outgoing authorized_get(const ApiClient& api, std::string url) {
     return authorized(api, "GET", std::move(url));
 }
-Outgoing authorized_post(const Api& api, std::string url) {
+Outgoing authorized_post(const ApiClient& api, std::string url) {
     return authorized(api, "POST", std::move(url));
 }
-Outgoing authorized_delete(const Api& api, std::string url) {
+Outgoing authorized_delete(const ApiClient& api, std::string url) {
     return authorized(api, "DELETE", std::move(url));
 }
 
@@ -384,7 +389,7 @@ core_base::Result<void, std::string> upload_file(Api& api, const std::string& se
 
     Outgoing req =
         authorized_post(api, server + "/api/threads/" + std::to_string(thread) + "/attach");
-    req.headers.emplace_back("x-sevo-who", encode(who));
+    req = with_who_header(std::move(req), encode(who));
     req.headers.emplace_back("x-sevo-name", encode(name));
     req.headers.emplace_back("x-sevo-body", encode(message));
     req.headers.emplace_back("content-type", content_type_for(name));

@@ -23,10 +23,12 @@ Decoded<std::vector<Occurrence>> decode_occurrences(std::string_view body);
 Decoded<std::vector<Version>> decode_versions(std::string_view body);
 Decoded<std::vector<Person>> decode_people(std::string_view body);
 Decoded<Conversation> decode_conversation(std::string_view body);
+Decoded<Me> decode_me(std::string_view body);
 Decoded<Card> decode_card(std::string_view body);
 Decoded<Chat> decode_chat(std::string_view body);
 Decoded<Feed> decode_feed(std::string_view body);
 Decoded<GameCard> decode_game_card(std::string_view body);
+Decoded<Settings> decode_settings(std::string_view body);
 // Any well-formed JSON value.
 Decoded<::json::Value> decode_value(std::string_view body);
 

@@ -100,6 +100,44 @@ struct Prefs {
     friend bool operator==(const Prefs&, const Prefs&) = default;
 };
 
+// An out-of-office period; `to` is exclusive.
+struct Ooo {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    std::string note;
+    friend bool operator==(const Ooo&, const Ooo&) = default;
+};
+
+// One app of the user's app list, with its pin.
+struct AppSlot {
+    std::string key;
+    bool pinned = false;
+    friend bool operator==(const AppSlot&, const AppSlot&) = default;
+};
+
+// The user's server-side settings. A default-constructed value is the one
+// used before the server has sent any: every field at its value for an
+// absent key, except that the status is "available" (an absent "status"
+// key reads as the empty text, which the views also count as available).
+struct Settings {
+    std::string status = "available";
+    std::optional<std::int64_t> status_until;
+    std::string note;
+    std::optional<std::int64_t> note_until;
+    Prefs notify;
+    bool receipts = true;
+    bool sound = false;
+    bool preview = true;
+    bool in_calls = true;
+    std::vector<Who> priority;
+    std::int64_t work_days = 31;  // bit 0 Monday ... bit 6 Sunday
+    std::int64_t work_from = 480; // minutes after local midnight
+    std::int64_t work_to = 1020;
+    std::optional<Ooo> ooo;
+    std::vector<AppSlot> apps;
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
 // The chat page of a direct space.
 struct Chat {
     std::int64_t space = 0;
@@ -203,6 +241,21 @@ struct Domain {
     std::vector<Emoji> emoji;
     std::vector<Team> teams;
     friend bool operator==(const Domain&, const Domain&) = default;
+};
+
+// The signed-in user: organisations, quiet hours (minutes after midnight),
+// the server's call-link prefix, the editor flag, the administration
+// console and the server-side settings.
+struct Me {
+    std::int64_t id = 0;
+    std::vector<Domain> domains;
+    std::optional<std::int64_t> quiet_from;
+    std::optional<std::int64_t> quiet_to;
+    std::optional<std::string> hovory;
+    bool editor = false;
+    std::optional<std::string> admin;
+    Settings settings;
+    friend bool operator==(const Me&, const Me&) = default;
 };
 
 // A label offered by the drive policy.

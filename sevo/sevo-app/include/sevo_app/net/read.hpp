@@ -81,6 +81,12 @@ Read<Occurrence> read_occurrence(::json::Reader& r);
 Read<Prefs> read_prefs(::json::Reader& r);
 Read<Delivery> read_delivery(::json::Reader& r);
 
+// The user's settings: the record, its out-of-office period (null is none)
+// and its app list.
+Read<Settings> read_settings(::json::Reader& r);
+Read<std::optional<Ooo>> read_ooo(::json::Reader& r);
+Read<std::vector<AppSlot>> read_app_slot(::json::Reader& r);
+
 // Organisations and teams.
 Read<std::vector<Domain>> read_domain(::json::Reader& r);
 Read<std::vector<Team>> read_team(::json::Reader& r);

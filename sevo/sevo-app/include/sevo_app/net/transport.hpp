@@ -61,6 +61,7 @@ struct Outgoing {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    friend bool operator==(const Outgoing&, const Outgoing&) = default;
 };
 
 // What came back: the status and the body, or why the body could not be
@@ -78,11 +79,22 @@ struct HttpError {
     std::optional<long> status;
 };
 
-// GET, POST and DELETE with "x-core-client" and, when there is a token,
-// "authorization"; nothing is sent yet.
-Outgoing authorized_get(const Api& api, std::string url);
-Outgoing authorized_post(const Api& api, std::string url);
-Outgoing authorized_delete(const Api& api, std::string url);
+// What the request builders read of the worker's state: its agent and
+// the token. The builders and the transport name the same object.
+using ApiClient = Api;
+
+// The value of "authorization" for a bearer token, used exactly as stored.
+std::string bearer(const std::string& token);
+
+// GET, POST and DELETE with "x-core-client" (the build identity, computed
+// once per process and shared with the realtime worker) and then, when
+// there is a token, "authorization"; headers added later follow them.
+// The URL is taken as it is; nothing is sent and nothing fails here.
+Outgoing authorized_get(const ApiClient& api, std::string url);
+Outgoing authorized_post(const ApiClient& api, std::string url);
+Outgoing authorized_delete(const ApiClient& api, std::string url);
+// The upload headers of pictures: "x-sevo-who" with the caller's
+// percent-encoded user id, and "content-type" "image/jpeg".
 Outgoing with_who_header(Outgoing req, std::string who_encoded);
 Outgoing with_jpeg_type(Outgoing req);
 
