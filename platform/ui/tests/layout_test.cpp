@@ -312,8 +312,9 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
         for (const char *id : {"col", "msg", "extra-0", "extra-1", "tail", "side"}) {
             auto got = w.find(id), want = fresh.find(id);
             ASSERT_EQ(got.has_value(), want.has_value()) << step.name << ": " << id;
-            if (got)
+            if (got) {
                 EXPECT_EQ(got->bounds, want->bounds) << step.name << ": " << id;
+            }
         }
         EXPECT_EQ(w.text("msg"), state.text) << step.name;
     }
