@@ -12,10 +12,20 @@ namespace {
 
 struct ChatLog {
     ScrollHandle scroll;
+    // Moves the rows apart by a pixel every other frame, so that no frame can take over the
+    // layout of the one before and every frame runs the whole flex layout (the texts keep
+    // their widths, so nothing is shaped again).
+    bool moving = false;
+    int frames = 0;
     Div render(Window &, Context<ChatLog> &) {
-        Div list =
-            div().id("log").size_full().flex_col().overflow_y_scroll().track_scroll(scroll).bg(
-                white());
+        Div list = div()
+                       .id("log")
+                       .size_full()
+                       .flex_col()
+                       .gap(float(moving ? frames++ % 2 : 0))
+                       .overflow_y_scroll()
+                       .track_scroll(scroll)
+                       .bg(white());
         for (int i = 0; i < 1000; ++i) {
             list.add_child(
                 div()
@@ -49,30 +59,50 @@ struct ChatLog {
 struct Fixture {
     TestApp t;
     TestWindow w;
-    Fixture()
-        : w(t.open_window<ChatLog>({1280, 800},
-                                   [](Window &, Context<ChatLog> &) { return ChatLog{}; })) {
+    explicit Fixture(bool moving = false)
+        : w(t.open_window<ChatLog>({1280, 800}, [moving](Window &, Context<ChatLog> &) {
+              ChatLog log;
+              log.moving = moving;
+              return log;
+          })) {
         w.mouse_move({200, 100});
     }
 };
 
-void BM_Frame(benchmark::State &state) {
-    Fixture f;
+// The whole frame as the app draws it: the view builds a new element tree,
+// which is laid out, prepainted and painted. The counters split the time
+// between the phases (layout alone excludes building the tree).
+void run_frames(benchmark::State &state, bool moving) {
+    Fixture f(moving);
     Window &win = f.w.window();
-    double layout = 0, prepaint = 0, paint = 0;
+    double build = 0, layout = 0, prepaint = 0, paint = 0;
+    auto ms = [](Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         win.draw();
         auto &t = win.last_frame_timings();
-        layout += std::chrono::duration<double, std::milli>(t.layout).count();
-        prepaint += std::chrono::duration<double, std::milli>(t.prepaint).count();
-        paint += std::chrono::duration<double, std::milli>(t.paint).count();
+        build += ms(t.build);
+        layout += ms(t.layout);
+        prepaint += ms(t.prepaint);
+        paint += ms(t.paint);
     }
     double n = double(state.iterations());
+    state.counters["build_ms"] = build / n;
     state.counters["layout_ms"] = layout / n;
     state.counters["prepaint_ms"] = prepaint / n;
     state.counters["scene_ms"] = paint / n;
 }
+
+// Frames of an unchanged log: each checks the new tree against the frame before.
+void BM_Frame(benchmark::State &state) {
+    run_frames(state, false);
+}
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+// Frames that lay the whole tree out again.
+void BM_FrameRelaidOut(benchmark::State &state) {
+    run_frames(state, true);
+}
+BENCHMARK(BM_FrameRelaidOut)->Unit(benchmark::kMillisecond);
 
 // Drawing the frame's scene into pixels with cairo.
 void BM_Rasterize(benchmark::State &state) {

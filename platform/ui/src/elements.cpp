@@ -1,6 +1,8 @@
 #include "ui/element.hpp"
 #include "ui/window.hpp"
 
+#include "text_impl.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -125,14 +127,7 @@ float TextStyle::line_height_px(float rem) const {
 }
 
 TextRun TextStyle::run(std::size_t len) const {
-    TextRun r;
-    r.len = len;
-    r.font = font;
-    r.color = color;
-    r.background = background;
-    r.underline = underline;
-    r.strikethrough = strikethrough;
-    return r;
+    return TextRun{len, font, color, background, underline, strikethrough};
 }
 
 // ---- AnyElement ----
@@ -530,35 +525,44 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
 
 // ---- Text ----
 
-std::vector<TextRun> Text::build_runs(const TextStyle &base, float rem) const {
-    if (!runs_.empty())
-        return runs_;
-    if (highlights_.empty())
-        return {base.run(text_.size())};
-    std::vector<TextRun> runs;
+void Text::build_runs(const TextStyle &base, float rem) {
+    measured_runs_.clear();
+    if (!runs_.empty() || highlights_.empty()) {
+        // One run in the cascading style needs no list of its own.
+        if (runs_.empty())
+            plain_run_.emplace(base.run(text_.size()));
+        return;
+    }
     std::size_t pos = 0;
     for (auto &h : highlights_) {
         std::size_t start = std::clamp(h.start, pos, text_.size());
         std::size_t end = std::clamp(h.end, start, text_.size());
         if (start > pos)
-            runs.push_back(base.run(start - pos));
+            measured_runs_.push_back(base.run(start - pos));
         if (end > start) {
             TextStyle s = base;
             s.refine(h.style, rem);
-            runs.push_back(s.run(end - start));
+            measured_runs_.push_back(s.run(end - start));
         }
         pos = end;
     }
     if (pos < text_.size())
-        runs.push_back(base.run(text_.size() - pos));
-    return runs;
+        measured_runs_.push_back(base.run(text_.size() - pos));
+}
+
+std::span<const TextRun> Text::runs() const {
+    if (!runs_.empty())
+        return runs_;
+    if (highlights_.empty())
+        return {&*plain_run_, 1};
+    return measured_runs_;
 }
 
 LayoutId Text::request_layout(Window &window, App &app) {
     const TextStyle &ts = window.text_style();
     float rem = window.rem_size();
     color_ = ts.color;
-    measured_runs_ = build_runs(ts, rem);
+    build_runs(ts, rem);
     params_ = TextLayoutParams{};
     params_.font_size = ts.size;
     params_.line_height = ts.line_height_px(rem);
@@ -588,7 +592,7 @@ LayoutId Text::request_layout(Window &window, App &app) {
                     layout_ = memo_[i].layout;
                     return layout_->size;
                 }
-            layout_ = system->layout(text_, measured_runs_, p);
+            layout_ = layout_text(*system, text_, runs(), p);
             memo_[memo_next_] = {p.wrap_width, layout_};
             memo_next_ = uint8_t((memo_next_ + 1) % memo_.size());
             memo_count_ = uint8_t(std::min<std::size_t>(memo_count_ + 1, memo_.size()));

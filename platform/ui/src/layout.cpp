@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
 
 namespace ui {
 
@@ -10,8 +12,22 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-bool same(std::optional<float> a, std::optional<float> b) {
-    return a.has_value() == b.has_value() && (!a || *a == *b);
+// Stands for an absent size in cache keys: a NaN no arithmetic produces.
+const float kAbsent = [] {
+    uint32_t bits = 0x7FC0ABCDu;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}();
+
+float key_of(std::optional<float> v) {
+    return v ? *v : kAbsent;
+}
+
+std::optional<float> value_of(float key) {
+    if (std::memcmp(&key, &kAbsent, sizeof key) == 0)
+        return std::nullopt;
+    return key;
 }
 
 float clampf(float v, float lo, float hi) {
@@ -42,9 +58,28 @@ struct Line {
 
 } // namespace
 
+struct LayoutEngine::Scratch {
+    std::vector<Item> items;
+    std::vector<Line> lines;
+};
+
+LayoutEngine::LayoutEngine() = default;
+LayoutEngine::~LayoutEngine() = default;
+
 void LayoutEngine::clear() {
+    // The frame before's measure functions belong to elements that are gone: only the
+    // answers they gave are kept.
+    for (Node &n : nodes_)
+        if (n.measure) {
+            n.measure = nullptr;
+            n.measured = true;
+        }
+    std::swap(nodes_, previous_nodes_);
+    std::swap(child_ids_, previous_child_ids_);
+    std::swap(computes_, previous_computes_);
     nodes_.clear();
     child_ids_.clear();
+    computes_.clear();
 }
 
 namespace {
@@ -53,8 +88,54 @@ bool fraction(const Length &l) {
 }
 } // namespace
 
-void LayoutEngine::Node::set_style(const Style *s) {
-    style = s;
+LayoutEngine::LayoutStyle::LayoutStyle(const Style &s) {
+    static_assert(sizeof(LayoutStyle) == sizeof(float) * (kLengths + 6) + kLengths + 11,
+                  "compared byte for byte: no padding");
+    auto put = [this](int i, const Length &l) {
+        values[i] = l.value;
+        kinds[i] = uint8_t(l.kind);
+    };
+    put(0, s.inset.top);
+    put(1, s.inset.right);
+    put(2, s.inset.bottom);
+    put(3, s.inset.left);
+    put(4, s.margin.top);
+    put(5, s.margin.right);
+    put(6, s.margin.bottom);
+    put(7, s.margin.left);
+    put(8, s.padding.top);
+    put(9, s.padding.right);
+    put(10, s.padding.bottom);
+    put(11, s.padding.left);
+    put(12, s.width);
+    put(13, s.height);
+    put(14, s.min_width);
+    put(15, s.min_height);
+    put(16, s.max_width);
+    put(17, s.max_height);
+    put(18, s.gap_x);
+    put(19, s.gap_y);
+    put(20, s.basis);
+    floats[0] = s.border_widths.top;
+    floats[1] = s.border_widths.right;
+    floats[2] = s.border_widths.bottom;
+    floats[3] = s.border_widths.left;
+    floats[4] = s.grow;
+    floats[5] = s.shrink;
+    auto align = [](std::optional<Align> a) { return a ? uint8_t(*a) : uint8_t(0xFF); };
+    enums[0] = uint8_t(s.display);
+    enums[1] = uint8_t(s.position);
+    enums[2] = uint8_t(s.direction);
+    enums[3] = uint8_t(s.wrap);
+    enums[4] = uint8_t(s.justify);
+    enums[5] = uint8_t(s.overflow_x);
+    enums[6] = uint8_t(s.overflow_y);
+    enums[7] = align(s.align_items);
+    enums[8] = align(s.align_self);
+    enums[9] = enums[10] = 0;
+}
+
+LayoutEngine::Node::Node(const Style *s) : style(s), layout_style(*s) {
     const Edges<Length> &p = s->padding;
     uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
                         fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
@@ -63,27 +144,89 @@ void LayoutEngine::Node::set_style(const Style *s) {
 }
 
 LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::size_t count) {
-    Node n;
-    n.set_style(style);
+    Node &n = nodes_.emplace_back(style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
-    nodes_.push_back(std::move(n));
+    for (std::size_t i = 0; i < count; ++i)
+        n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
     return LayoutId(nodes_.size() - 1);
 }
 
 LayoutId LayoutEngine::add_measured(const Style *style, MeasureFn measure) {
-    Node n;
-    n.set_style(style);
+    Node &n = nodes_.emplace_back(style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
-    nodes_.push_back(std::move(n));
     return LayoutId(nodes_.size() - 1);
+}
+
+// The layout is a function of the tree, its styles, what measured nodes answer and the
+// arguments of compute(). When the same subtree was computed with the same arguments in the
+// frame before and all of these are the same, its positions and sizes are taken over.
+bool LayoutEngine::take_over_previous(const ComputeArgs &args) {
+    uint32_t before = 0;
+    for (uint32_t i = uint32_t(previous_computes_.size()); i-- > 0;)
+        if (previous_computes_[i].root == args.root) {
+            before = i + 1;
+            break;
+        }
+    if (before == 0 || !(previous_computes_[before - 1] == args))
+        return false;
+    walk_.clear();
+    walk_.push_back(args.root);
+    for (std::size_t k = 0; k < walk_.size(); ++k) {
+        LayoutId id = walk_[k];
+        if (id >= previous_nodes_.size())
+            return false;
+        const Node &n = nodes_[id];
+        const Node &p = previous_nodes_[id];
+        if (p.computed_by != before || n.child_count != p.child_count ||
+            bool(n.measure) != p.measured || (p.measured && p.calls_overflow) ||
+            std::memcmp(&n.layout_style, &p.layout_style, sizeof(LayoutStyle)) != 0)
+            return false;
+        if (n.child_count &&
+            std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
+                        n.child_count * sizeof(LayoutId)) != 0)
+            return false;
+        for (uint32_t i = 0; i < n.child_count; ++i)
+            walk_.push_back(child_ids_[n.first_child + i]);
+    }
+    // Measured nodes are asked the same questions again, in the same order: they must
+    // answer alike, and they end up in the state the full layout would leave them in.
+    for (LayoutId id : walk_) {
+        Node &n = nodes_[id];
+        const Node &p = previous_nodes_[id];
+        if (!n.measure)
+            continue;
+        for (int i = 0; i < p.call_count; ++i) {
+            const MeasureCall &c = p.calls[i];
+            Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
+            if (!(m == c.out))
+                return false;
+        }
+    }
+    for (LayoutId id : walk_) {
+        Node &n = nodes_[id];
+        const Node &p = previous_nodes_[id];
+        n.pos = p.pos;
+        n.size = p.size;
+        n.content = p.content;
+        n.call_count = p.call_count;
+        std::copy(p.calls, p.calls + p.call_count, n.calls);
+    }
+    return true;
 }
 
 void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin, bool fill_width,
                            bool fill_height) {
     rem_ = rem;
+    ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
+    bool taken = take_over_previous(args);
+    computes_.push_back(args);
+    if (taken) {
+        finish(root, origin);
+        return;
+    }
     Node &n = nodes_[root];
     std::optional<float> kw = fill_width && n.style->width.is_auto()
                                   ? std::optional<float>(available.width)
@@ -100,6 +243,7 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
 void LayoutEngine::finish(LayoutId id, Point parent_abs) {
     Node &n = nodes_[id];
     n.abs = parent_abs + n.pos;
+    n.computed_by = uint32_t(computes_.size());
     for (uint32_t i = 0; i < n.child_count; ++i)
         finish(child_ids_[n.first_child + i], n.abs);
 }
@@ -120,6 +264,22 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     const Style &s = *n.style;
     float rem = rem_;
     auto res = [&](const Length &l, std::optional<float> whole) { return l.resolve(whole, rem); };
+    std::optional<float> own_w = kw ? kw : res(s.width, pw);
+    std::optional<float> own_h = kh ? kh : res(s.height, ph);
+    // The available space only matters along an axis whose size is not known.
+    if (own_w)
+        aw = 0;
+    if (own_h)
+        ah = 0;
+    // A node without children or measure is just its box; others may have the answer kept.
+    const bool leaf = n.child_count == 0 && !n.measure;
+    const CacheKey key{key_of(kw), key_of(kh), aw, ah, key_of(pw), key_of(ph)};
+    if (!perform && !leaf)
+        for (int i = 0; i < n.cached; ++i) {
+            auto &c = n.cache[i];
+            if (std::memcmp(&c.key, &key, sizeof key) == 0)
+                return c.size;
+        }
     Edges<float> pad{res(s.padding.top, pw).value_or(0), res(s.padding.right, pw).value_or(0),
                      res(s.padding.bottom, pw).value_or(0), res(s.padding.left, pw).value_or(0)};
     Edges<float> border = s.border_widths;
@@ -129,24 +289,19 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     float max_w = res(s.max_width, pw).value_or(kInf);
     float min_h = std::max(res(s.min_height, ph).value_or(0), pbh);
     float max_h = res(s.max_height, ph).value_or(kInf);
-    std::optional<float> own_w = kw ? kw : res(s.width, pw);
-    std::optional<float> own_h = kh ? kh : res(s.height, ph);
     if (own_w && !kw)
         own_w = clampf(*own_w, min_w, std::max(min_w, max_w));
     if (own_h && !kh)
         own_h = clampf(*own_h, min_h, std::max(min_h, max_h));
-    // The available space only matters along an axis whose size is not known.
-    if (own_w)
-        aw = 0;
-    if (own_h)
-        ah = 0;
-    if (!perform)
-        for (int i = 0; i < n.cached; ++i) {
-            auto &c = n.cache[i];
-            if (same(c.kw, kw) && same(c.kh, kh) && c.aw == aw && c.ah == ah && same(c.pw, pw) &&
-                same(c.ph, ph))
-                return c.size;
+    if (leaf) {
+        Size out{own_w ? *own_w : clampf(pbw, min_w, std::max(min_w, max_w)),
+                 own_h ? *own_h : clampf(pbh, min_h, std::max(min_h, max_h))};
+        if (perform) {
+            n.size = out;
+            n.content = {pad.left + pad.right, pad.top + pad.bottom};
         }
+        return out;
+    }
 
     Size out;
     if (n.measure) {
@@ -157,6 +312,10 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         float iaw = iw ? *iw : std::max(0.f, std::min(aw, max_w) - pbw);
         float iah = ih ? *ih : std::max(0.f, std::min(ah, max_h) - pbh);
         Size m = n.measure(iw, ih, iaw, iah);
+        if (n.call_count < kMeasureCalls)
+            n.calls[n.call_count++] = {key_of(iw), key_of(ih), iaw, iah, m};
+        else
+            n.calls_overflow = true;
         out.width = own_w ? *own_w : clampf(m.width + pbw, min_w, std::max(min_w, max_w));
         out.height = own_h ? *own_h : clampf(m.height + pbh, min_h, std::max(min_h, max_h));
         if (perform)
@@ -170,14 +329,14 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
             out.width = clampf(out.width, min_w, std::max(min_w, max_w));
         if (!own_h)
             out.height = clampf(out.height, min_h, std::max(min_h, max_h));
-        if (perform)
+        if (perform && n.has_absolute_children)
             place_absolute(id, out, border);
     }
     Node &nn = nodes_[id]; // layout_flex may not grow nodes_, but keep the reference fresh
     if (perform)
         nn.size = out;
     // The final pass gives the same size a measurement would: keep it for later questions too.
-    nn.cache[nn.next_slot] = {kw, kh, aw, ah, pw, ph, out};
+    nn.cache[nn.next_slot] = {key, out};
     nn.next_slot = uint8_t((nn.next_slot + 1) % 3);
     nn.cached = uint8_t(std::min<int>(nn.cached + 1, 3));
     return out;
@@ -222,20 +381,13 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
     auto main_of = [&](Size sz) { return row ? sz.width : sz.height; };
     auto cross_of = [&](Size sz) { return row ? sz.height : sz.width; };
 
-    // Scratch lists reused across calls, one pair per level of nesting.
-    struct Scratch {
-        std::vector<Item> items;
-        std::vector<Line> lines;
-    };
-    static thread_local std::vector<std::unique_ptr<Scratch>> pool;
-    static thread_local std::size_t depth = 0;
-    if (depth == pool.size())
-        pool.push_back(std::make_unique<Scratch>());
-    Scratch &scratch = *pool[depth];
+    if (depth_ == scratch_.size())
+        scratch_.push_back(std::make_unique<Scratch>());
+    Scratch &scratch = *scratch_[depth_];
     struct Level {
         std::size_t &d;
         ~Level() { --d; }
-    } level{++depth};
+    } level{++depth_};
     std::vector<Item> &items = scratch.items;
     items.clear();
     for (uint32_t i = 0; i < n.child_count; ++i) {
@@ -248,7 +400,7 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
         }
         if (cs.position == Position::Absolute)
             continue;
-        Item it{};
+        Item &it = items.emplace_back();
         it.id = cid;
         it.s = &cs;
         auto m = [&](const Length &l) { return l.resolve(inner_w, rem).value_or(0); };
@@ -296,7 +448,6 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
         }
         it.hyp = clampf(it.basis, it.min_main, std::max(it.min_main, it.max_main));
         it.target = it.hyp;
-        items.push_back(it);
     }
 
     // The main size the container gives its lines.
@@ -313,9 +464,11 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
         line_main = content_main;
 
     // Lines.
-    std::vector<Line> &lines = scratch.lines;
-    lines.clear();
+    std::vector<Line> &wrapped = scratch.lines;
+    Line single{0, items.size()};
+    std::span<Line> lines(&single, 1);
     if (s.wrap == FlexWrap::Wrap && !items.empty()) {
+        wrapped.clear();
         float limit = inner_main ? *inner_main : avail_main;
         Line cur{0, 0};
         float used = 0;
@@ -323,7 +476,7 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
             float outer = items[i].hyp + items[i].margin_main_start + items[i].margin_main_end;
             if (i > cur.begin && used + gap_main + outer > limit + 0.01f) {
                 cur.end = i;
-                lines.push_back(cur);
+                wrapped.push_back(cur);
                 cur = Line{i, i};
                 used = outer;
             } else {
@@ -331,7 +484,8 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
             }
         }
         cur.end = items.size();
-        lines.push_back(cur);
+        wrapped.push_back(cur);
+        lines = wrapped;
         if (!inner_main && row) {
             float widest = 0;
             for (auto &l : lines) {
@@ -343,8 +497,6 @@ Size LayoutEngine::layout_flex(Node &n, LayoutId, std::optional<float> own_w,
             }
             line_main = std::min(widest, avail_main);
         }
-    } else {
-        lines.push_back({0, items.size()});
     }
 
     // Flexible lengths, freezing items that hit their limits.

@@ -6,6 +6,7 @@
 #include "ui/style.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,8 @@ class LayoutEngine {
 public:
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;
 
+    LayoutEngine();
+    ~LayoutEngine();
     void clear();
     LayoutId add(const Style *style, const LayoutId *children, std::size_t count);
     LayoutId add_measured(const Style *style, MeasureFn measure);
@@ -26,13 +29,34 @@ public:
     std::size_t node_count() const { return nodes_.size(); }
 
 private:
+    // The question a size answers: known width and height, available space and the
+    // parent's extents (an absent one is kAbsent). Compared bit for bit.
+    struct CacheKey {
+        float kw, kh, aw, ah, pw, ph;
+    };
     struct CacheEntry {
-        std::optional<float> kw, kh;
-        float aw, ah;
-        std::optional<float> pw, ph;
+        CacheKey key;
         Size size;
     };
+    // The parts of a style the layout reads, in a flat form compared byte for byte with
+    // the next frame's (lengths as kinds and values, optional alignments as 0xFF).
+    struct LayoutStyle {
+        static constexpr int kLengths = 21;
+        float values[kLengths];
+        float floats[6]; // border widths, grow, shrink
+        uint8_t kinds[kLengths];
+        uint8_t enums[11]; // with padding to a multiple of four, kept zero
+        explicit LayoutStyle(const Style &s);
+    };
+    // A question put to a measured node (absent sizes as kAbsent) and its answer,
+    // replayed to see whether a frame's layout can be taken over as it is.
+    struct MeasureCall {
+        float iw, ih, aw, ah;
+        Size out;
+    };
+    static constexpr int kMeasureCalls = 4;
     struct Node {
+        explicit Node(const Style *s);
         const Style *style;
         uint32_t first_child = 0, child_count = 0;
         MeasureFn measure;
@@ -44,8 +68,15 @@ private:
         uint8_t cached = 0, next_slot = 0;
         // Whether its own lengths resolve against the parent's width / height.
         bool uses_parent_width = false, uses_parent_height = false;
-        void set_style(const Style *s);
+        bool has_absolute_children = false;
+        uint8_t call_count = 0;
+        bool calls_overflow = false;
+        bool measured = false;    // had a measure function, dropped when the frame ended
+        uint32_t computed_by = 0; // the compute() of the frame that placed it last
+        LayoutStyle layout_style;
+        MeasureCall calls[kMeasureCalls];
     };
+    struct Scratch;
     Size compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh, float aw,
                       float ah, std::optional<float> pw, std::optional<float> ph, bool perform);
     Size layout_flex(Node &n, LayoutId id, std::optional<float> own_w, std::optional<float> own_h,
@@ -53,8 +84,27 @@ private:
     void place_absolute(LayoutId id, Size parent_size, Edges<float> border);
     void finish(LayoutId id, Point parent_abs);
 
+    // The arguments of one compute() in a frame.
+    struct ComputeArgs {
+        LayoutId root;
+        Size available;
+        float rem;
+        Point origin;
+        bool fill_width, fill_height;
+        friend bool operator==(const ComputeArgs &, const ComputeArgs &) = default;
+    };
+    bool take_over_previous(const ComputeArgs &args);
+
     std::vector<Node> nodes_;
     std::vector<LayoutId> child_ids_;
+    // The frame before, to take its layout over where nothing it depends on changed.
+    std::vector<Node> previous_nodes_;
+    std::vector<LayoutId> previous_child_ids_;
+    std::vector<ComputeArgs> computes_, previous_computes_;
+    std::vector<LayoutId> walk_;
+    // Item and line lists kept between calls and frames, one set per level of nesting.
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    std::size_t depth_ = 0;
     float rem_ = 16;
 };
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -25,11 +26,23 @@ struct TextSystem::Impl {
     FcConfig *config = nullptr;
     std::filesystem::path font_dir;
     std::vector<std::string> added_families;
-    struct Entry {
-        std::shared_ptr<const void> value;
+    // Shaped results are found by a hash of their inputs and then compared with them in full,
+    // so a lookup builds no key. Each entry remembers the last frame that used it.
+    struct Identity {
+        std::size_t operator()(uint64_t h) const { return std::size_t(h); }
     };
-    std::unordered_map<std::string, std::shared_ptr<const ShapedLine>> lines_now, lines_before;
-    std::unordered_map<std::string, std::shared_ptr<const TextLayout>> layouts_now, layouts_before;
+    struct LineEntry {
+        std::shared_ptr<const ShapedLine> line;
+        uint64_t frame = 0;
+    };
+    struct LayoutEntry {
+        std::shared_ptr<const TextLayout> layout;
+        std::vector<TextRun> runs;
+        uint64_t frame = 0;
+    };
+    std::unordered_map<uint64_t, LineEntry, Identity> lines;
+    std::unordered_map<uint64_t, LayoutEntry, Identity> layouts;
+    uint64_t frame = 1;
     TextStats stats;
 
     Impl() {
@@ -48,10 +61,8 @@ struct TextSystem::Impl {
         pango_context_set_round_glyph_positions(context, FALSE);
     }
     ~Impl() {
-        lines_now.clear();
-        lines_before.clear();
-        layouts_now.clear();
-        layouts_before.clear();
+        lines.clear();
+        layouts.clear();
         g_object_unref(context);
         g_object_unref(font_map);
         FcConfigDestroy(config);
@@ -84,8 +95,8 @@ struct TextSystem::Impl {
         pango_attr_list_insert(attrs, a);
     }
 
-    PangoLayout *make_layout(std::string_view text, float font_size,
-                             const std::vector<TextRun> &runs, float line_height) {
+    PangoLayout *make_layout(std::string_view text, float font_size, std::span<const TextRun> runs,
+                             float line_height) {
         PangoLayout *layout = pango_layout_new(context);
         pango_layout_set_text(layout, text.data(), int(text.size()));
         PangoFontDescription *desc = pango_font_description_new();
@@ -145,28 +156,51 @@ struct TextSystem::Impl {
         return out;
     }
 
-    template <class T> static void put_raw(std::string &key, const T &v) {
-        key.append(reinterpret_cast<const char *>(&v), sizeof v);
+    static uint64_t mix(uint64_t h, uint64_t v) {
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 32);
     }
-    static void append_key(std::string &key, const std::vector<TextRun> &runs) {
-        for (auto &r : runs) {
-            put_raw(key, r.len);
-            put_raw(key, r.font.weight);
-            put_raw(key, r.font.style);
-            put_raw(key, r.color);
-            key += r.font.family;
-            for (auto &f : r.font.fallbacks)
-                key += "," + f;
-            key += '#';
-            key += r.font.features;
-            if (r.background)
-                put_raw(key, *r.background);
-            if (r.underline)
-                key += r.underline->wavy ? "~" : "_";
-            if (r.strikethrough)
-                key += "-";
-            key += '|';
+    static uint64_t bits(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+    static uint64_t hash_bytes(std::string_view s, uint64_t h) {
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = mix(h, w);
         }
+        uint64_t tail = 0;
+        if (i < s.size())
+            std::memcpy(&tail, s.data() + i, s.size() - i);
+        return mix(h, tail ^ (uint64_t(s.size()) << 56));
+    }
+    static uint64_t hash_color(uint64_t h, Hsla c) {
+        return mix(h, (bits(c.h) << 32 | bits(c.s)) ^ (bits(c.l) << 32 | bits(c.a)) * 31);
+    }
+    // Equal inputs hash alike; a collision only costs a miss, as entries are compared in full.
+    static uint64_t hash_runs(uint64_t h, std::span<const TextRun> runs) {
+        for (auto &r : runs) {
+            h = mix(h, uint64_t(r.len) ^ bits(r.font.weight) << 40 ^ uint64_t(r.font.style) << 36);
+            h = hash_bytes(r.font.family, h);
+            for (auto &f : r.font.fallbacks)
+                h = hash_bytes(f, h);
+            h = hash_bytes(r.font.features, h);
+            h = hash_color(h, r.color);
+            if (r.background)
+                h = hash_color(h, *r.background);
+            h = mix(h, uint64_t(r.underline.has_value()) | uint64_t(r.strikethrough.has_value())
+                                                               << 1);
+        }
+        return h;
+    }
+    static uint64_t hash_params(uint64_t h, const TextLayoutParams &p) {
+        h = mix(h, bits(p.font_size) << 32 | bits(p.line_height));
+        h = mix(h, p.wrap_width ? bits(*p.wrap_width) : uint64_t(1) << 40);
+        return mix(h, uint64_t(p.truncate) | uint64_t(p.line_clamp ? *p.line_clamp : -1) << 8 |
+                          uint64_t(p.align) << 4);
     }
 };
 
@@ -204,10 +238,8 @@ core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view 
         return core_base::err(TextError{"the font was refused"});
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(im.font_map));
     pango_context_changed(im.context);
-    im.lines_now.clear();
-    im.lines_before.clear();
-    im.layouts_now.clear();
-    im.layouts_before.clear();
+    im.lines.clear();
+    im.layouts.clear();
     im.added_families.push_back(name);
     return name;
 }
@@ -227,19 +259,15 @@ std::vector<std::string> TextSystem::families() const {
 std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, float font_size,
                                                          const std::vector<TextRun> &runs) {
     auto &im = *impl_;
-    std::string key(text);
-    key += '\x01';
-    Impl::put_raw(key, font_size);
-    Impl::append_key(key, runs);
-    if (auto it = im.lines_now.find(key); it != im.lines_now.end()) {
+    uint64_t key =
+        Impl::hash_runs(Impl::hash_bytes(text, Impl::mix(1, Impl::bits(font_size))), runs);
+    auto [slot, fresh] = im.lines.try_emplace(key);
+    Impl::LineEntry &entry = slot->second;
+    if (!fresh && entry.line->text == text && entry.line->font_size == font_size &&
+        entry.line->runs == runs) {
         ++im.stats.reused;
-        return it->second;
-    }
-    if (auto it = im.lines_before.find(key); it != im.lines_before.end()) {
-        ++im.stats.reused;
-        auto v = it->second;
-        im.lines_now.emplace(std::move(key), v);
-        return v;
+        entry.frame = im.frame;
+        return entry.line;
     }
     ++im.stats.shaped;
     auto line = std::make_shared<ShapedLine>();
@@ -275,32 +303,29 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
         }
     } while (pango_layout_iter_next_run(iter));
     pango_layout_iter_free(iter);
-    im.lines_now.emplace(std::move(key), line);
+    entry = {line, im.frame};
     return line;
 }
 
 std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text,
                                                      const std::vector<TextRun> &runs,
                                                      const TextLayoutParams &p) {
-    auto &im = *impl_;
-    std::string key(text);
-    key.reserve(text.size() + 64);
-    key += '\x02';
-    Impl::put_raw(key, p.font_size);
-    Impl::put_raw(key, p.line_height);
-    Impl::put_raw(key, p.wrap_width ? *p.wrap_width : -1.f);
-    int flags[3] = {int(p.truncate), p.line_clamp ? *p.line_clamp : 0, int(p.align)};
-    Impl::put_raw(key, flags);
-    Impl::append_key(key, runs);
-    if (auto it = im.layouts_now.find(key); it != im.layouts_now.end()) {
+    return layout_text(*this, text, runs, p);
+}
+
+std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
+                                              std::span<const TextRun> runs,
+                                              const TextLayoutParams &p) {
+    auto &im = system.impl();
+    uint64_t key = TextSystem::Impl::hash_params(
+        TextSystem::Impl::hash_runs(TextSystem::Impl::hash_bytes(text, 2), runs), p);
+    auto [slot, fresh] = im.layouts.try_emplace(key);
+    TextSystem::Impl::LayoutEntry &entry = slot->second;
+    if (!fresh && entry.layout->text == text && entry.layout->params == p &&
+        std::equal(entry.runs.begin(), entry.runs.end(), runs.begin(), runs.end())) {
         ++im.stats.reused;
-        return it->second;
-    }
-    if (auto it = im.layouts_before.find(key); it != im.layouts_before.end()) {
-        ++im.stats.reused;
-        auto v = it->second;
-        im.layouts_now.emplace(std::move(key), v);
-        return v;
+        entry.frame = im.frame;
+        return entry.layout;
     }
     ++im.stats.shaped;
     auto out = std::make_shared<TextLayout>();
@@ -342,16 +367,18 @@ std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text,
     out->line_height = out->line_count ? out->size.height / float(out->line_count) : 0;
     out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     out->ellipsised = pango_layout_is_ellipsized(layout);
-    im.layouts_now.emplace(std::move(key), out);
+    entry.layout = out;
+    entry.runs.assign(runs.begin(), runs.end());
+    entry.frame = im.frame;
     return out;
 }
 
 void TextSystem::finish_frame() {
+    // What this frame used stays for the next one; anything older goes.
     auto &im = *impl_;
-    im.lines_before = std::move(im.lines_now);
-    im.lines_now.clear();
-    im.layouts_before = std::move(im.layouts_now);
-    im.layouts_now.clear();
+    std::erase_if(im.lines, [&](const auto &e) { return e.second.frame != im.frame; });
+    std::erase_if(im.layouts, [&](const auto &e) { return e.second.frame != im.frame; });
+    ++im.frame;
 }
 
 const TextStats &TextSystem::stats() const {

@@ -4,6 +4,8 @@
 
 #include <pango/pango.h>
 
+#include <span>
+
 namespace ui {
 
 struct TextImpl {
@@ -16,5 +18,10 @@ struct TextImpl {
     TextImpl(const TextImpl &) = delete;
     TextImpl &operator=(const TextImpl &) = delete;
 };
+
+// TextSystem::layout for runs that are not kept in a vector of their own.
+std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
+                                              std::span<const TextRun> runs,
+                                              const TextLayoutParams &params);
 
 } // namespace ui

@@ -187,6 +187,7 @@ void Window::draw() {
     app_.begin_update();
     auto t0 = std::chrono::steady_clock::now();
     AnyElement root = root_render_(*this, app_);
+    auto built = std::chrono::steady_clock::now();
     LayoutId root_layout = root.request_layout(*this, app_, 0);
     layout_->compute(root_layout, viewport, rem_size_);
     auto t1 = std::chrono::steady_clock::now();
@@ -265,7 +266,7 @@ void Window::draw() {
     }
     layer_ = 0;
     auto t3 = std::chrono::steady_clock::now();
-    timings_ = {t1 - t0, t2 - t1, t3 - t2};
+    timings_ = {t1 - built, t2 - t1, t3 - t2, built - t0};
     app_.end_update();
 
     std::swap(rendered_, next_);
@@ -321,9 +322,8 @@ uint64_t Window::push_element_key(const std::optional<ElementId> &id, std::size_
 }
 
 void Window::push_text_style(const TextStyleRefinement &r) {
-    TextStyle s = text_styles_.back();
-    s.refine(r, rem_size_);
-    text_styles_.push_back(std::move(s));
+    text_styles_.push_back(text_styles_.back());
+    text_styles_.back().refine(r, rem_size_);
 }
 
 HitboxId Window::insert_hitbox(Bounds b, bool occlude) {

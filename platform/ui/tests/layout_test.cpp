@@ -193,6 +193,20 @@ TEST(Layout, FlexCases) {
                                                                         .child(box("b").size(20))));
          },
          {{"c", bounds(0, 0, 41, 26)}, {"b", bounds(18, 3, 20, 20)}}},
+        {"empty boxes are their padding, border and limits",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .items_start()
+                                   .child(box("p").p(4).border(1))
+                                   .child(box("m").min_w(20).h(5))
+                                   .child(box("x").w(50).max_w(30).h(3))
+                                   .child(box("s").flex_col().size(12).p(2)));
+         },
+         {{"p", bounds(0, 0, 10, 10)},
+          {"m", bounds(10, 0, 20, 5)},
+          {"x", bounds(30, 0, 30, 3)},
+          {"s", bounds(60, 0, 12, 12)}}},
         // The column's height is unknown while the row measures it and known when it is
         // placed: fractions below must follow the final size, not a remembered measurement.
         {"fractions follow a size known only when placed",
@@ -242,4 +256,66 @@ TEST(Layout, TextWrapsToItsContainerAndTruncates) {
     EXPECT_EQ(std::fmod(wrapped, 20.f), 0);
     EXPECT_EQ(w.bounds("cut").size.height, 20);
     EXPECT_EQ(w.bounds("clamped").size.height, 40);
+}
+
+// Frames drawn one after another (which may take over the frame before's layout) must
+// place everything exactly where a first frame of the same tree does.
+TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
+    struct State {
+        std::string text = "Krátká zpráva";
+        float pad = 4;
+        int extra = 0;
+        bool hide_tail = false;
+        float side = 1;
+    };
+    auto build = [](const State &s) {
+        Div col = div().id("col").flex_col().w(200).p(s.pad).text_size(14).line_height(20);
+        col.add_child(div().id("msg").child(s.text));
+        for (int i = 0; i < s.extra; ++i)
+            col.add_child(div().id(ElementId("extra", i)).h(7).bg(rgb(0xCCCCCC)));
+        Div tail = box("tail").h(10);
+        if (s.hide_tail)
+            tail = std::move(tail).hidden();
+        col.add_child(std::move(tail));
+        return AnyElement(div().flex_row().items_start().child(std::move(col)).child(
+            box("side").flex_grow(s.side).h(relative(0.1f))));
+    };
+    struct Step {
+        const char *name;
+        std::function<void(State &)> change;
+    };
+    std::string wraps = "Zpráva, která je na dvě stě pixelů široký sloupec příliš dlouhá";
+    std::vector<Step> steps = {
+        {"unchanged", [](State &) {}},
+        {"text wraps to more lines", [&](State &s) { s.text = wraps; }},
+        {"unchanged after a change", [](State &) {}},
+        {"other text, one line again", [](State &s) { s.text = "Jiná zpráva"; }},
+        {"padding", [](State &s) { s.pad = 9; }},
+        {"a child more", [](State &s) { s.extra = 2; }},
+        {"a child hidden", [](State &s) { s.hide_tail = true; }},
+        {"grow factor", [](State &s) { s.side = 0; }},
+        {"unchanged at the end", [](State &) {}},
+    };
+    State state;
+    TestApp t;
+    auto w = t.open_window<Tree>({500, 400}, [&](Window &, Context<Tree> &) {
+        return Tree{[&] { return build(state); }};
+    });
+    for (auto &step : steps) {
+        step.change(state);
+        w.draw();
+        TestApp fresh_app;
+        State copy = state;
+        auto fresh = fresh_app.open_window<Tree>({500, 400}, [&](Window &, Context<Tree> &) {
+            return Tree{[&] { return build(copy); }};
+        });
+        for (const char *id : {"col", "msg", "extra-0", "extra-1", "tail", "side"}) {
+            auto got = w.find(id), want = fresh.find(id);
+            ASSERT_EQ(got.has_value(), want.has_value()) << step.name << ": " << id;
+            if (got) {
+                EXPECT_EQ(got->bounds, want->bounds) << step.name << ": " << id;
+            }
+        }
+        EXPECT_EQ(w.text("msg"), state.text) << step.name;
+    }
 }

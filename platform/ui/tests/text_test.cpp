@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace ui;
@@ -112,6 +113,52 @@ TEST(Text, UnchangedTextIsNotShapedAgain) {
     EXPECT_EQ(ts.stats().shaped, shaped + 1);
     (void)b;
     (void)d;
+}
+
+TEST(Text, LayoutsAreKeptApartByEveryInput) {
+    TextSystem ts;
+    std::string text = "Ahoj světe, jak se máš";
+    TextLayoutParams base;
+    base.wrap_width = 200;
+    struct Variant {
+        const char *name;
+        std::string text;
+        std::function<void(std::vector<TextRun> &, TextLayoutParams &)> change;
+    };
+    std::vector<Variant> variants = {
+        {"text", "Ahoj světe, jak se mas", [](auto &, auto &) {}},
+        {"font size", text, [](auto &, auto &p) { p.font_size = 20; }},
+        {"line height", text, [](auto &, auto &p) { p.line_height = 30; }},
+        {"wrap width", text, [](auto &, auto &p) { p.wrap_width = 60; }},
+        {"no wrap", text, [](auto &, auto &p) { p.wrap_width.reset(); }},
+        {"truncate", text, [](auto &, auto &p) { p.truncate = true; }},
+        {"line clamp", text, [](auto &, auto &p) { p.line_clamp = 1; }},
+        {"align", text, [](auto &, auto &p) { p.align = TextAlign::Right; }},
+        {"weight", text, [](auto &r, auto &) { r[0].font.weight = 700; }},
+        {"family", text, [](auto &r, auto &) { r[0].font.family = "DejaVu Serif"; }},
+        {"features", text, [](auto &r, auto &) { r[0].font.features = "liga=0"; }},
+        {"colour", text, [](auto &r, auto &) { r[0].color = rgb(0x3A6EA5); }},
+        {"underline", text, [](auto &r, auto &) { r[0].underline = UnderlineStyle{}; }},
+        {"two runs", text,
+         [&](auto &r, auto &) {
+             r[0].len = 4;
+             r.push_back(plain(text.substr(4), 700)[0]);
+         }},
+    };
+    auto first = ts.layout(text, plain(text), base);
+    for (auto &v : variants) {
+        auto runs = plain(v.text);
+        TextLayoutParams p = base;
+        v.change(runs, p);
+        uint64_t shaped = ts.stats().shaped;
+        auto a = ts.layout(v.text, runs, p);
+        EXPECT_EQ(ts.stats().shaped, shaped + 1) << v.name << " reused another layout";
+        EXPECT_NE(a, first) << v.name;
+        EXPECT_EQ(a->params, p) << v.name;
+        auto again = ts.layout(v.text, runs, p);
+        EXPECT_EQ(again, a) << v.name << " was shaped again";
+    }
+    EXPECT_EQ(ts.layout(text, plain(text), base), first);
 }
 
 TEST(Text, FontsRegisteredFromBytes) {

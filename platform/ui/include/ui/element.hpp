@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -50,7 +51,7 @@ public:
     virtual ~Element() = default;
     virtual std::optional<ElementId> element_id() const { return std::nullopt; }
     virtual LayoutId request_layout(Window &window, App &app) = 0;
-    virtual void prepaint(Bounds /*bounds*/, Window &/*window*/, App &/*app*/) {}
+    virtual void prepaint(Bounds /*bounds*/, Window & /*window*/, App & /*app*/) {}
     virtual void paint(Bounds bounds, Window &window, App &app) = 0;
 };
 
@@ -821,12 +822,14 @@ public:
     const std::string &content() const { return text_; }
 
 private:
-    std::vector<TextRun> build_runs(const TextStyle &base, float rem) const;
+    void build_runs(const TextStyle &base, float rem);
+    std::span<const TextRun> runs() const; // what this frame's measurements use
     std::string text_;
     std::vector<Highlight> highlights_;
     std::vector<TextRun> runs_;
     std::shared_ptr<const TextLayout> layout_;
-    // What this frame's measurements use.
+    // This frame's runs: the cascading style's, or those of the highlights.
+    std::optional<TextRun> plain_run_;
     std::vector<TextRun> measured_runs_;
     TextLayoutParams params_;
     bool wraps_ = true;

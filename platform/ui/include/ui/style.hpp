@@ -19,18 +19,16 @@ struct Length {
     bool is_auto() const { return kind == Kind::Auto; }
     // The length in pixels; nothing for auto, or a fraction of an unknown whole.
     std::optional<float> resolve(std::optional<float> whole, float rem) const {
-        switch (kind) {
-        case Kind::Px:
+        // Pixels and auto first: they are most lengths, and layout resolves many.
+        if (kind == Kind::Px)
             return value;
-        case Kind::Rems:
+        if (kind == Kind::Auto)
+            return std::nullopt;
+        if (kind == Kind::Rems)
             return value * rem;
-        case Kind::Fraction:
-            if (whole)
-                return value * *whole;
-            return std::nullopt;
-        default:
-            return std::nullopt;
-        }
+        if (whole)
+            return value * *whole;
+        return std::nullopt;
     }
     friend bool operator==(const Length &, const Length &) = default;
 };

@@ -164,9 +164,10 @@ public:
     const Scene &scene() const { return scene_; }
     // Where the last frame's time went.
     struct FrameTimings {
-        Duration layout{};   // render of the views, layout requests and the flex computation
+        Duration layout{};   // layout requests (nested views render here), the flex computation
         Duration prepaint{}; // bounds, hitboxes, listeners, deferred elements
         Duration paint{};    // building the scene
+        Duration build{};    // the root view's render: building the element tree
     };
     const FrameTimings &last_frame_timings() const { return timings_; }
     uint64_t frame_count() const { return frames_; }
