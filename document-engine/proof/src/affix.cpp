@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -81,8 +82,40 @@ struct MaskHash {
     }
 };
 
+uint64_t mix(uint64_t a, uint64_t b) {
+    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
+}
+
+// A fast hash of short texts, eight bytes at a time; all 64 bits are used
+// (slot, tag and filter bits).
 size_t hash_bytes(std::string_view s) {
-    return std::hash<std::string_view>()(s);
+    constexpr uint64_t k0 = 0x9E3779B97F4A7C15ull, k1 = 0xD6E8FEB86659FD93ull;
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t h = k0 ^ n;
+    while (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = mix(h ^ v, k1);
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        h = mix(h ^ v, k1 ^ n);
+    }
+    return mix(h, k0);
+}
+
+uint64_t edge_key(uint32_t node, unsigned char byte) {
+    return uint64_t{node} * 256 + byte + 1;
+}
+
+size_t edge_slot(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 24) & mask;
 }
 
 // The two filter bits of a hash, for a filter of (mask + 1) bits.
@@ -233,6 +266,22 @@ bool Affix::matches_end(std::string_view base) const {
             return false;
         char32_t c = uni::prev(base, pos);
         if (!cond_item_matches(cond[k], c))
+            return false;
+    }
+    return true;
+}
+
+bool TextEnd::matches(const Affix& rule) {
+    size_t need = rule.cond.size();
+    if (need > kKept)
+        return rule.matches_end(text_);
+    while (count_ < need) {
+        if (pos_ == 0)
+            return false;
+        chars_[count_++] = uni::prev(text_, pos_);
+    }
+    for (size_t k = 0; k < need; ++k) {
+        if (!cond_item_matches(rule.cond[need - 1 - k], chars_[k]))
             return false;
     }
     return true;
@@ -486,9 +535,25 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
             return core_base::err(std::move(a).error());
         d.suffixes.push_back(std::move(a).value());
     }
+    std::map<std::string, size_t> ending_index;
+    std::map<uint64_t, uint32_t> edge_index;
     for (uint32_t r = 0; r < d.suffixes.size(); ++r) {
         const Affix& a = d.suffixes[r];
-        auto& groups = d.suffix_index[a.add];
+        auto [pos, fresh] = ending_index.emplace(a.add, d.ending_groups.size());
+        if (fresh) {
+            d.ending_groups.emplace_back();
+            uint32_t node = 0;
+            for (size_t b = a.add.size(); b-- > 0;) {
+                uint64_t key = edge_key(node, static_cast<unsigned char>(a.add[b]));
+                auto [e, added] =
+                    edge_index.emplace(key, static_cast<uint32_t>(d.ending_of_node.size()));
+                if (added)
+                    d.ending_of_node.push_back(-1);
+                node = e->second;
+            }
+            d.ending_of_node[node] = static_cast<int32_t>(pos->second);
+        }
+        auto& groups = d.ending_groups[pos->second];
         auto g = std::find_if(groups.begin(), groups.end(),
                               [&](const SfxGroup& x) { return x.strip == a.strip; });
         if (g == groups.end()) {
@@ -497,8 +562,20 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         }
         g->rules.push_back(r);
         g->conts |= a.cont;
+        if (a.cross)
+            g->cross_flags |= a.flag_bit;
         d.suffix_continuations |= a.cont;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
+    }
+    size_t edge_size = 2;
+    while (edge_size < 2 * edge_index.size())
+        edge_size *= 2;
+    d.ending_edges.assign(edge_size, 0);
+    for (auto [key, child] : edge_index) {
+        size_t slot = edge_slot(key, edge_size - 1);
+        while (d.ending_edges[slot] != 0)
+            slot = (slot + 1) & (edge_size - 1);
+        d.ending_edges[slot] = (key << 32) | child;
     }
 
     size_t size = 2;
@@ -524,28 +601,30 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
 
 // ---- queries ----
 
-bool AffixDict::may_be_stem(std::string_view text) const {
-    if (filter.empty())
-        return false;
-    auto [b1, b2] = filter_bits(hash_bytes(text), filter.size() * 64 - 1);
+bool AffixDict::filter_has(size_t h) const {
+    auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
     return ((filter[b1 / 64] >> (b1 % 64)) & 1) && ((filter[b2 / 64] >> (b2 % 64)) & 1);
 }
 
 std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
     if (slots.empty())
         return std::nullopt;
-    size_t size = slots.size();
-    size_t h = hash_bytes(stem_text);
-    auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
-    if (!((filter[b1 / 64] >> (b1 % 64)) & 1) || !((filter[b2 / 64] >> (b2 % 64)) & 1))
+    return lookup_hashed(stem_text, hash_bytes(stem_text), excluded);
+}
+
+std::optional<FlagMask> AffixDict::lookup_hashed(std::string_view stem_text, size_t h,
+                                                 FlagMask excluded) const {
+    if (slots.empty() || !filter_has(h))
         return std::nullopt;
+    size_t size = slots.size();
     uint32_t tag = static_cast<uint32_t>(h >> 32);
     size_t slot = h & (size - 1);
     for (size_t n = 0; n < size; ++n) {
-        uint32_t s = static_cast<uint32_t>(slots[slot]);
+        uint64_t entry = slots[slot];
+        uint32_t s = static_cast<uint32_t>(entry);
         if (s == kEmptySlot)
             return std::nullopt;
-        if (static_cast<uint32_t>(slots[slot] >> 32) == tag && stem(s) == stem_text) {
+        if (static_cast<uint32_t>(entry >> 32) == tag && stem(s) == stem_text) {
             FlagMask set = flag_sets[stem_sets[s]];
             if (set & excluded)
                 return std::nullopt;
@@ -554,6 +633,47 @@ std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask e
         slot = (slot + 1) & (size - 1);
     }
     return std::nullopt;
+}
+
+uint32_t AffixDict::ending_child(uint32_t node, unsigned char byte) const {
+    if (ending_edges.empty())
+        return 0;
+    uint64_t key = edge_key(node, byte);
+    size_t mask = ending_edges.size() - 1;
+    for (size_t slot = edge_slot(key, mask);; slot = (slot + 1) & mask) {
+        uint64_t e = ending_edges[slot];
+        if (e == 0)
+            return 0; // the root is nobody's child: 0 means none
+        if ((e >> 32) == key)
+            return static_cast<uint32_t>(e);
+    }
+}
+
+// Calls f(ending_start, groups) for each ending of the word (at most
+// max_suffix_len characters, at least one character left before it) that
+// some suffix rule adds, shortest first; stops when f returns true.
+template <class F> bool AffixDict::any_ending(std::string_view word, F f) const {
+    size_t ending_start = word.size();
+    uint32_t node = 0;
+    for (size_t k = 0; k <= max_suffix_len; ++k) {
+        if (k > 0) {
+            if (ending_start == 0)
+                break;
+            size_t end = ending_start;
+            uni::prev(word, ending_start);
+            for (size_t b = end; b-- > ending_start;) {
+                node = ending_child(node, static_cast<unsigned char>(word[b]));
+                if (node == 0)
+                    return false; // no rule adds an ending this long
+            }
+        }
+        if (ending_start == 0)
+            break; // at least one character stays before the ending
+        int32_t g = ending_of_node[node];
+        if (g >= 0 && f(ending_start, ending_groups[static_cast<size_t>(g)]))
+            return true;
+    }
+    return false;
 }
 
 bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
@@ -567,28 +687,18 @@ bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask exclud
 bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
     if (!(f & suffix_continuations))
         return false;
-    size_t ending_start = base.size();
     std::string candidate;
-    for (size_t k = 0; k <= max_suffix_len; ++k) {
-        if (k > 0) {
-            if (ending_start == 0)
-                break;
-            uni::prev(base, ending_start);
-        }
-        if (ending_start == 0)
-            break; // at least one character stays before the ending
-        auto it = suffix_index.find(std::string(base.substr(ending_start)));
-        if (it == suffix_index.end())
-            continue;
-        for (const SfxGroup& g : it->second) {
+    return any_ending(base, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        for (const SfxGroup& g : groups) {
             if (!(g.conts & f))
                 continue;
             candidate.assign(base.substr(0, ending_start));
             candidate += g.strip;
+            TextEnd end(candidate);
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.cont & f) && rule.matches_end(candidate))
+                if ((rule.cont & f) && end.matches(rule))
                     matching |= rule.flag_bit;
             }
             if (!matching)
@@ -596,54 +706,53 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
             if (auto set = lookup(candidate, excluded); set && (*set & matching))
                 return true;
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const {
     // Only rules whose flag can stand on a stem beside the required flags.
     FlagMask possible = ~FlagMask{0};
-    for (size_t i = 0; i < 128 && required; ++i) {
-        if ((required >> i) & 1)
-            possible &= flag_partners[i];
+    for (FlagMask rest = required; rest != 0; rest &= rest - 1) {
+        uint64_t lo = static_cast<uint64_t>(rest);
+        size_t i =
+            lo != 0 ? static_cast<size_t>(__builtin_ctzll(lo))
+                    : 64 + static_cast<size_t>(__builtin_ctzll(static_cast<uint64_t>(rest >> 64)));
+        possible &= flag_partners[i];
     }
-    size_t ending_start = word.size();
     std::string base;
-    for (size_t k = 0; k <= max_suffix_len; ++k) {
-        if (k > 0) {
-            if (ending_start == 0)
-                break;
-            uni::prev(word, ending_start);
-        }
-        if (ending_start == 0)
-            break;
-        auto it = suffix_index.find(std::string(word.substr(ending_start)));
-        if (it == suffix_index.end())
-            continue;
-        for (const SfxGroup& g : it->second) {
+    return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        for (const SfxGroup& g : groups) {
+            // Under a prefix only cross-product rules that can share a stem with it count.
+            if (required != 0 && !(g.cross_flags & possible))
+                continue;
             base.assign(word.substr(0, ending_start));
             base += g.strip;
             // When the base is certainly no stem only a second suffix can help;
             // the conditions are tested only for the rules that can still matter.
+            size_t h = hash_bytes(base);
             FlagMask wanted = possible;
-            if (!may_be_stem(base)) {
+            bool maybe_stem = !filter.empty() && filter_has(h);
+            if (!maybe_stem) {
                 if (required != 0)
                     continue;
                 wanted &= suffix_continuations;
             }
             if (!wanted)
                 continue;
+            TextEnd end(base);
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
                 if ((rule.flag_bit & wanted) && (required == 0 || rule.cross) &&
-                    rule.matches_end(base)) {
+                    end.matches(rule)) {
                     matching |= rule.flag_bit;
                 }
             }
             if (!matching)
                 continue;
-            std::optional<FlagMask> set = lookup(base, excluded);
+            std::optional<FlagMask> set =
+                maybe_stem ? lookup_hashed(base, h, excluded) : std::nullopt;
             if (set && (*set & required) == required && (*set & matching))
                 return true;
             // A second suffix on a form that already carries one (the direct
@@ -653,8 +762,8 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
                 return true;
             }
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
@@ -674,7 +783,8 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
             continue;
         if (auto set = lookup(base, excluded); set && (*set & p.flag_bit))
             return true;
-        if (has_flag_form(base, p.flag_bit, excluded))
+        // The stem itself was looked up just above.
+        if (has_suffixed_flag_form(base, p.flag_bit, excluded))
             return true;
         if (p.cross && check_suffixed(base, p.flag_bit, excluded))
             return true;

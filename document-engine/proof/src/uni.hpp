@@ -9,10 +9,27 @@
 
 namespace scribola_proof::uni {
 
+char32_t next_multibyte(std::string_view s, size_t& i);
+char32_t prev_multibyte(std::string_view s, size_t& i);
+
 // Decodes the code point at byte offset i and advances i; invalid bytes give U+FFFD.
-char32_t next(std::string_view s, size_t& i);
+inline char32_t next(std::string_view s, size_t& i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    return next_multibyte(s, i);
+}
 // Decodes the code point that ends at byte offset i and moves i back to its start.
-char32_t prev(std::string_view s, size_t& i);
+inline char32_t prev(std::string_view s, size_t& i) {
+    unsigned char b = static_cast<unsigned char>(s[i - 1]);
+    if (b < 0x80) {
+        --i;
+        return b;
+    }
+    return prev_multibyte(s, i);
+}
 std::u32string chars(std::string_view s);
 void append(std::string& out, char32_t c);
 std::string to_utf8(std::u32string_view cs);

@@ -56,10 +56,27 @@ struct Affix {
     bool matches_start(std::string_view base) const; // prefix condition
 };
 
+// The last characters of a text, decoded once on demand and shared by the
+// condition tests of every rule that looks at that text.
+class TextEnd {
+public:
+    explicit TextEnd(std::string_view text) : text_(text), pos_(text.size()) {}
+    // Whether the condition of a suffix rule holds at the end of the text.
+    bool matches(const Affix& rule);
+
+private:
+    static constexpr size_t kKept = 24;
+    std::string_view text_;
+    size_t pos_;
+    size_t count_ = 0;
+    char32_t chars_[kKept];
+};
+
 struct SfxGroup {
     std::string strip;
     std::vector<uint32_t> rules;
-    FlagMask conts = 0; // the continuation flags of its rules, to skip groups quickly
+    FlagMask conts = 0;       // the continuation flags of its rules, to skip groups quickly
+    FlagMask cross_flags = 0; // the flags of its cross-product rules
 };
 
 enum class Casing : uint8_t { Lower, Title, Upper, Mixed };
@@ -100,7 +117,13 @@ public:
         return std::string_view(stems).substr(stem_starts[i], stem_starts[i + 1] - stem_starts[i]);
     }
 
-    std::unordered_map<std::string, std::vector<SfxGroup>> suffix_index;
+    // The suffix rules grouped by their added text, reachable through a trie of
+    // the added texts read backwards: walking a word from its end finds every
+    // ending that some rule adds without building or hashing the ending.
+    std::vector<std::vector<SfxGroup>> ending_groups;
+    std::vector<int32_t> ending_of_node{-1}; // per trie node: index into ending_groups or -1
+    // Trie edges in an open-addressing table: (node * 256 + byte + 1) << 32 | child.
+    std::vector<uint64_t> ending_edges;
     FlagMask forbidden = 0;
     FlagMask nosuggest = 0;
     size_t max_suffix_len = 0;
@@ -132,9 +155,13 @@ public:
     std::vector<FlagMask> flag_partners;
 
 private:
+    std::optional<FlagMask> lookup_hashed(std::string_view stem, size_t hash,
+                                          FlagMask excluded) const;
+    bool filter_has(size_t hash) const;
+    uint32_t ending_child(uint32_t node, unsigned char byte) const;
+    template <class F> bool any_ending(std::string_view word, F f) const;
     bool has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
     bool has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
-    bool may_be_stem(std::string_view text) const; // false: certainly no stem
     bool check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const;
 };
 
