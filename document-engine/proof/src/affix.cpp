@@ -87,27 +87,75 @@ uint64_t mix(uint64_t a, uint64_t b) {
     return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
 }
 
-// A fast hash of short texts, eight bytes at a time; all 64 bits are used
-// (slot, tag and filter bits).
-size_t hash_bytes(std::string_view s) {
-    constexpr uint64_t k0 = 0x9E3779B97F4A7C15ull, k1 = 0xD6E8FEB86659FD93ull;
-    const char* p = s.data();
-    size_t n = s.size();
-    uint64_t h = k0 ^ n;
-    while (n >= 8) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        h = mix(h ^ v, k1);
-        p += 8;
-        n -= 8;
-    }
-    if (n > 0) {
-        uint64_t v = 0;
+constexpr uint64_t kHashSeed = 0x9E3779B97F4A7C15ull, kHashMul = 0xD6E8FEB86659FD93ull;
+
+// A fast hash of short texts, eight bytes at a time (all 64 bits are used:
+// slot, tag and filter bits). A head is hashed once; hashing the head
+// followed by each of several short tails then costs a block or two each.
+class HashedHead {
+public:
+    explicit HashedHead(std::string_view head) : total_(head.size()) {
+        const char* p = head.data();
+        size_t n = head.size();
+        while (n >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            h_ = mix(h_ ^ v, kHashMul);
+            p += 8;
+            n -= 8;
+        }
+        rest_len_ = n;
         for (size_t i = 0; i < n; ++i)
-            v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        h = mix(h ^ v, k1 ^ n);
+            rest_[i] = static_cast<unsigned char>(p[i]);
     }
-    return mix(h, k0);
+
+    // The hash of the head followed by tail.
+    size_t with(std::string_view tail) const {
+        size_t n = rest_len_ + tail.size();
+        if (n > 24)
+            return with_long(tail);
+        unsigned char buf[32] = {};
+        std::memcpy(buf, rest_, sizeof rest_);
+        for (size_t i = 0; i < tail.size(); ++i)
+            buf[rest_len_ + i] = static_cast<unsigned char>(tail[i]);
+        return finish(buf, n, total_ + tail.size());
+    }
+
+private:
+    // p holds n bytes followed by at least eight zero bytes.
+    size_t finish(const unsigned char* p, size_t n, size_t total) const {
+        uint64_t h = h_;
+        size_t off = 0;
+        for (; n - off >= 8; off += 8) {
+            uint64_t v;
+            std::memcpy(&v, p + off, 8);
+            h = mix(h ^ v, kHashMul);
+        }
+        if (off < n) {
+            uint64_t v;
+            std::memcpy(&v, p + off, 8);
+            h = mix(h ^ v, kHashMul ^ (n - off));
+        }
+        return static_cast<size_t>(mix(h ^ total, kHashSeed));
+    }
+
+    [[gnu::noinline]] size_t with_long(std::string_view tail) const {
+        std::string bytes(reinterpret_cast<const char*>(rest_), rest_len_);
+        bytes.append(tail);
+        size_t n = bytes.size();
+        bytes.append(8, '\0');
+        return finish(reinterpret_cast<const unsigned char*>(bytes.data()), n,
+                      total_ + tail.size());
+    }
+
+    uint64_t h_ = kHashSeed;
+    uint64_t total_;
+    size_t rest_len_ = 0;
+    unsigned char rest_[8] = {};
+};
+
+size_t hash_bytes(std::string_view s) {
+    return HashedHead(s).with({});
 }
 
 uint64_t edge_key(uint32_t node, unsigned char byte) {
@@ -273,12 +321,19 @@ bool Affix::matches_end(std::string_view base) const {
 
 bool TextEnd::matches(const Affix& rule) {
     size_t need = rule.cond.size();
-    if (need > kKept)
-        return rule.matches_end(text_);
+    if (need > kKept) {
+        std::string text(head_);
+        text.append(tail_);
+        return rule.matches_end(text);
+    }
     while (count_ < need) {
-        if (pos_ == 0)
+        if (tail_pos_ > 0) {
+            chars_[count_++] = uni::prev(tail_, tail_pos_);
+        } else if (head_pos_ > 0) {
+            chars_[count_++] = uni::prev(head_, head_pos_);
+        } else {
             return false;
-        chars_[count_++] = uni::prev(text_, pos_);
+        }
     }
     for (size_t k = 0; k < need; ++k) {
         if (!cond_item_matches(rule.cond[need - 1 - k], chars_[k]))
@@ -561,7 +616,11 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
             g = groups.end() - 1;
         }
         g->rules.push_back(r);
+        g->strip_valid =
+            uni::valid(g->strip) &&
+            (g->strip.empty() || (static_cast<unsigned char>(g->strip[0]) & 0xC0) != 0x80);
         g->conts |= a.cont;
+        g->flags |= a.flag_bit;
         if (a.cross)
             g->cross_flags |= a.flag_bit;
         d.suffix_continuations |= a.cont;
@@ -689,21 +748,32 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
         return false;
     std::string candidate;
     return any_ending(base, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        std::string_view head = base.substr(0, ending_start);
+        std::optional<HashedHead> head_hash;
         for (const SfxGroup& g : groups) {
             if (!(g.conts & f))
                 continue;
-            candidate.assign(base.substr(0, ending_start));
-            candidate += g.strip;
-            TextEnd end(candidate);
+            if (!g.strip_valid) {
+                candidate.assign(head);
+                candidate += g.strip;
+            }
+            TextEnd end = g.strip_valid ? TextEnd(head, g.strip) : TextEnd(candidate);
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
                 if ((rule.cont & f) && end.matches(rule))
                     matching |= rule.flag_bit;
             }
-            if (!matching)
+            if (!matching || filter.empty())
                 continue;
-            if (auto set = lookup(candidate, excluded); set && (*set & matching))
+            if (!head_hash)
+                head_hash.emplace(head);
+            size_t h = head_hash->with(g.strip);
+            if (!filter_has(h))
+                continue;
+            candidate.assign(head);
+            candidate += g.strip;
+            if (auto set = lookup_hashed(candidate, h, excluded); set && (*set & matching))
                 return true;
         }
         return false;
@@ -722,25 +792,33 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
     }
     std::string base;
     return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        std::string_view head = word.substr(0, ending_start);
+        std::optional<HashedHead> head_hash;
         for (const SfxGroup& g : groups) {
             // Under a prefix only cross-product rules that can share a stem with it count.
-            if (required != 0 && !(g.cross_flags & possible))
+            if (!((required != 0 ? g.cross_flags : g.flags) & possible))
                 continue;
-            base.assign(word.substr(0, ending_start));
-            base += g.strip;
-            // When the base is certainly no stem only a second suffix can help;
-            // the conditions are tested only for the rules that can still matter.
-            size_t h = hash_bytes(base);
-            FlagMask wanted = possible;
+            if (!head_hash)
+                head_hash.emplace(head);
+            size_t h = head_hash->with(g.strip);
+            // When the base (the word without its ending, plus the strip) is
+            // certainly no stem only a second suffix can help; the conditions
+            // are tested only for the rules that can still matter, on the
+            // base's pieces before it is built.
             bool maybe_stem = !filter.empty() && filter_has(h);
+            FlagMask wanted = possible;
             if (!maybe_stem) {
                 if (required != 0)
                     continue;
                 wanted &= suffix_continuations;
             }
-            if (!wanted)
+            if (!(wanted & g.flags))
                 continue;
-            TextEnd end(base);
+            if (!g.strip_valid) {
+                base.assign(head);
+                base += g.strip;
+            }
+            TextEnd end = g.strip_valid ? TextEnd(head, g.strip) : TextEnd(base);
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
@@ -751,6 +829,8 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             }
             if (!matching)
                 continue;
+            base.assign(head);
+            base += g.strip;
             std::optional<FlagMask> set =
                 maybe_stem ? lookup_hashed(base, h, excluded) : std::nullopt;
             if (set && (*set & required) == required && (*set & matching))

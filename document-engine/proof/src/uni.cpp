@@ -124,29 +124,27 @@ bool has(char32_t c, Property p) {
 
 } // namespace
 
-bool is_alphabetic(char32_t c) {
+bool wide_alphabetic(char32_t c) {
     return c < kTableEnd ? has(c, kAlphabetic) : icu_alphabetic(c);
 }
-bool is_numeric(char32_t c) {
+bool wide_numeric(char32_t c) {
     return c < kTableEnd ? has(c, kNumeric) : icu_numeric(c);
 }
-bool is_alnum(char32_t c) {
+bool wide_alnum(char32_t c) {
     if (c < kTableEnd)
         return has(c, static_cast<Property>(kAlphabetic | kNumeric));
     return icu_alphabetic(c) || icu_numeric(c);
 }
-bool is_white_space(char32_t c) {
-    if (c < 0x80)
-        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+bool wide_white_space(char32_t c) {
     return c < kTableEnd ? has(c, kWhiteSpace) : icu_white_space(c);
 }
-bool is_lowercase(char32_t c) {
+bool wide_lowercase(char32_t c) {
     return c < kTableEnd ? has(c, kLowercase) : icu_lowercase(c);
 }
-bool is_uppercase(char32_t c) {
+bool wide_uppercase(char32_t c) {
     return c < kTableEnd ? has(c, kUppercase) : icu_uppercase(c);
 }
-bool is_mark(char32_t c) {
+bool wide_mark(char32_t c) {
     return c < kTableEnd ? has(c, kMark) : icu_mark(c);
 }
 

@@ -37,13 +37,41 @@ size_t length(std::string_view s); // number of code points
 bool is_boundary(std::string_view s, size_t i);
 bool valid(std::string_view s);
 
-bool is_alphabetic(char32_t c);
-bool is_numeric(char32_t c); // general category N
-bool is_alnum(char32_t c);
-bool is_white_space(char32_t c);
-bool is_lowercase(char32_t c);
-bool is_uppercase(char32_t c);
-bool is_mark(char32_t c); // general category M
+// The character properties beyond ASCII (inline below for ASCII).
+bool wide_alphabetic(char32_t c);
+bool wide_numeric(char32_t c);
+bool wide_alnum(char32_t c);
+bool wide_white_space(char32_t c);
+bool wide_lowercase(char32_t c);
+bool wide_uppercase(char32_t c);
+bool wide_mark(char32_t c);
+
+inline bool ascii_letter(char32_t c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+inline bool is_alphabetic(char32_t c) {
+    return c < 0x80 ? ascii_letter(c) : wide_alphabetic(c);
+}
+// General category N.
+inline bool is_numeric(char32_t c) {
+    return c < 0x80 ? (c >= '0' && c <= '9') : wide_numeric(c);
+}
+inline bool is_alnum(char32_t c) {
+    return c < 0x80 ? (ascii_letter(c) || (c >= '0' && c <= '9')) : wide_alnum(c);
+}
+inline bool is_white_space(char32_t c) {
+    return c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : wide_white_space(c);
+}
+inline bool is_lowercase(char32_t c) {
+    return c < 0x80 ? (c >= 'a' && c <= 'z') : wide_lowercase(c);
+}
+inline bool is_uppercase(char32_t c) {
+    return c < 0x80 ? (c >= 'A' && c <= 'Z') : wide_uppercase(c);
+}
+// General category M.
+inline bool is_mark(char32_t c) {
+    return c >= 0x80 && wide_mark(c);
+}
 
 // The letter classes shared by the language word tests: ASCII, or the Unicode
 // property from the given code point on.

@@ -57,17 +57,22 @@ struct Affix {
 };
 
 // The last characters of a text, decoded once on demand and shared by the
-// condition tests of every rule that looks at that text.
+// condition tests of every rule that looks at that text. The text may be given
+// in two pieces (head then a valid UTF-8 tail) so that it need not be built.
 class TextEnd {
 public:
-    explicit TextEnd(std::string_view text) : text_(text), pos_(text.size()) {}
+    explicit TextEnd(std::string_view text) : TextEnd(text, {}) {}
+    TextEnd(std::string_view head, std::string_view tail)
+        : head_(head), tail_(tail), head_pos_(head.size()), tail_pos_(tail.size()) {}
     // Whether the condition of a suffix rule holds at the end of the text.
     bool matches(const Affix& rule);
 
 private:
     static constexpr size_t kKept = 24;
-    std::string_view text_;
-    size_t pos_;
+    std::string_view head_;
+    std::string_view tail_;
+    size_t head_pos_;
+    size_t tail_pos_;
     size_t count_ = 0;
     char32_t chars_[kKept];
 };
@@ -76,7 +81,9 @@ struct SfxGroup {
     std::string strip;
     std::vector<uint32_t> rules;
     FlagMask conts = 0;       // the continuation flags of its rules, to skip groups quickly
+    FlagMask flags = 0;       // the flags of its rules
     FlagMask cross_flags = 0; // the flags of its cross-product rules
+    bool strip_valid = true;  // strip is valid UTF-8 (it may end a two-piece TextEnd)
 };
 
 enum class Casing : uint8_t { Lower, Title, Upper, Mixed };
