@@ -14,6 +14,8 @@ namespace scribola_proof::affix {
 namespace {
 
 constexpr size_t kMaxWordBytes = 120;
+// The lengths of stem beginnings kept in the beginnings filter, ascending.
+constexpr std::array<size_t, 3> kBeginnings = {3, 6, 10};
 constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
 
 constexpr std::array<std::string_view, 22> kRefused = {"AF",
@@ -71,8 +73,15 @@ bool cond_item_matches(const Cond& c, char32_t ch) {
 bool ends_with(std::string_view s, std::string_view e) {
     return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
 }
+// Prefix texts are short: a byte loop beats a call to memcmp.
 bool starts_with(std::string_view s, std::string_view p) {
-    return s.size() >= p.size() && s.substr(0, p.size()) == p;
+    if (s.size() < p.size())
+        return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (s[i] != p[i])
+            return false;
+    }
+    return true;
 }
 
 struct MaskHash {
@@ -626,6 +635,10 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         d.suffix_continuations |= a.cont;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
     }
+    for (const Affix& a : d.suffixes) {
+        if (a.cont)
+            d.max_inner_bytes = std::max(d.max_inner_bytes, a.add.size());
+    }
     size_t edge_size = 2;
     while (edge_size < 2 * edge_index.size())
         edge_size *= 2;
@@ -654,6 +667,29 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         auto [b1, b2] = filter_bits(h, bits - 1);
         d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
         d.filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
+    }
+    // The stems are sorted, so a beginning is new when the previous stem lacks it.
+    size_t distinct = 0;
+    for (size_t len : kBeginnings) {
+        for (uint32_t s = 0; s < d.stem_count(); ++s) {
+            std::string_view t = d.stem(s);
+            distinct +=
+                t.size() >= len && (s == 0 || !starts_with(d.stem(s - 1), t.substr(0, len)));
+        }
+    }
+    size_t begin_bits = 64;
+    while (begin_bits < 8 * distinct)
+        begin_bits *= 2;
+    d.beginnings.assign(begin_bits / 64, 0);
+    for (size_t len : kBeginnings) {
+        for (uint32_t s = 0; s < d.stem_count(); ++s) {
+            std::string_view t = d.stem(s);
+            if (t.size() < len)
+                continue;
+            auto [b1, b2] = filter_bits(hash_bytes(t.substr(0, len)), begin_bits - 1);
+            d.beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
+            d.beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
+        }
     }
     return d;
 }
@@ -844,6 +880,75 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
         }
         return false;
     });
+}
+
+bool AffixDict::has_stem_starting(std::string_view prefix) const {
+    // Every stem that begins with the prefix also begins with its first
+    // len bytes, which the filter then holds.
+    for (size_t k = kBeginnings.size(); k-- > 0;) {
+        size_t len = kBeginnings[k];
+        if (prefix.size() < len || beginnings.empty())
+            continue;
+        auto [b1, b2] = filter_bits(hash_bytes(prefix.substr(0, len)), beginnings.size() * 64 - 1);
+        if (!((beginnings[b1 / 64] >> (b1 % 64)) & 1) ||
+            !((beginnings[b2 / 64] >> (b2 % 64)) & 1)) {
+            return false;
+        }
+        break;
+    }
+    size_t lo = 0, hi = stem_count();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (stem(mid) < prefix) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo < stem_count() && starts_with(stem(lo), prefix);
+}
+
+// The length of the beginning of the word that every stem it can be built
+// from begins with (at least one byte): the word itself, the word without an
+// ending that some rule adds and, when two suffixes may apply and that
+// ending's rules can be followed by another, without up to max_inner_bytes more.
+size_t AffixDict::stem_part(std::string_view word, bool two_suffixes) const {
+    size_t cut = word.size();
+    any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
+        cut = std::min(cut, start);
+        if (two_suffixes) {
+            for (const SfxGroup& g : groups) {
+                if (g.flags & suffix_continuations) {
+                    cut = std::min(cut, start > max_inner_bytes ? start - max_inner_bytes : 1);
+                    break;
+                }
+            }
+        }
+        return false;
+    });
+    return std::max<size_t>(cut, 1);
+}
+
+// Every way check_exact accepts a word ends at a stem that begins with part
+// of the word, or under a prefix with part of the base: see stem_part (a
+// prefix's base takes one suffix only).
+bool AffixDict::may_accept(std::string_view word) const {
+    if (word.empty() || word.size() > kMaxWordBytes)
+        return false;
+    if (has_stem_starting(word.substr(0, stem_part(word, true))))
+        return true;
+    std::string base;
+    for (const Affix& p : prefixes) {
+        if (word.size() <= p.add.size() || !starts_with(word, p.add))
+            continue;
+        base = p.strip;
+        base.append(word.substr(p.add.size()));
+        if (!p.matches_start(base))
+            continue;
+        if (has_stem_starting(std::string_view(base).substr(0, stem_part(base, false))))
+            return true;
+    }
+    return false;
 }
 
 bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {

@@ -60,11 +60,11 @@ public:
                 start, sp == std::string::npos ? std::string::npos : sp - start);
             if (!joined.empty() || start > 0)
                 joined += ' ';
-            if (dict_.check_exact(piece, excluded)) {
+            if (dict_.may_accept(piece) && dict_.check_exact(piece, excluded)) {
                 joined += piece;
             } else {
                 std::string cap = capitalize(piece);
-                if (!dict_.check_exact(cap, excluded))
+                if (!dict_.may_accept(cap) || !dict_.check_exact(cap, excluded))
                     return;
                 joined += cap;
                 ++cost;
@@ -173,8 +173,14 @@ char32_t fold(char32_t c, const std::vector<std::u32string>& map) {
 // fold() of every character met, remembered for one scan.
 class Folder {
 public:
-    explicit Folder(const std::vector<std::u32string>& map) : map_(map) {}
+    explicit Folder(const std::vector<std::u32string>& map) : map_(map) { small_.fill(kUnset); }
     char32_t operator()(char32_t c) {
+        if (c < small_.size()) {
+            char32_t& k = small_[c];
+            if (k == kUnset)
+                k = fold(c, map_);
+            return k;
+        }
         auto it = cache_.find(c);
         if (it != cache_.end())
             return it->second;
@@ -184,17 +190,74 @@ public:
     }
 
 private:
+    static constexpr char32_t kUnset = 0xFFFFFFFFu;
     const std::vector<std::u32string>& map_;
+    std::array<char32_t, 0x800> small_;
     std::unordered_map<char32_t, char32_t> cache_;
 };
 
-std::u32string skeleton(std::u32string_view s, Folder& folder) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (char32_t c : s)
-        out.push_back(folder(c));
-    return out;
+// The folded characters of a text, into out.
+void skeleton_of(std::string_view s, Folder& folder, std::u32string& out) {
+    out.clear();
+    for (size_t i = 0; i < s.size();)
+        out.push_back(folder(uni::next(s, i)));
 }
+
+// scan_distance with the folded forms of both texts given; d is scratch space.
+uint32_t folded_distance(std::u32string_view a, std::u32string_view fa, std::u32string_view b,
+                         std::u32string_view fb, std::vector<uint32_t>& d) {
+    size_t p = a.size(), w = b.size();
+    size_t row = w + 1;
+    d.resize((p + 1) * row);
+    auto at = [&](size_t i, size_t j) -> uint32_t& { return d[i * row + j]; };
+    for (size_t j = 0; j <= w; ++j)
+        at(0, j) = static_cast<uint32_t>(2 * j);
+    for (size_t i = 1; i <= p; ++i) {
+        at(i, 0) = static_cast<uint32_t>(2 * i);
+        bool within = false;
+        for (size_t j = 1; j <= w; ++j) {
+            uint32_t sub = a[i - 1] == b[j - 1] ? 0 : (fa[i - 1] == fb[j - 1] ? 1 : 2);
+            uint32_t v = std::min({at(i - 1, j) + 2, at(i, j - 1) + 2, at(i - 1, j - 1) + sub});
+            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                v = std::min(v, at(i - 2, j - 2) + 2);
+            at(i, j) = v;
+            within = within || v <= 4;
+        }
+        if (!within && w > 0)
+            return 5;
+    }
+    return std::min<uint32_t>(at(p, w), 5);
+}
+
+// A set of at most 64 character pairs.
+class BigramSet {
+public:
+    BigramSet() { slots_.fill(kEmpty); }
+    void insert(uint64_t b) {
+        for (size_t i = slot(b);; i = (i + 1) % kSize) {
+            if (slots_[i] == b)
+                return;
+            if (slots_[i] == kEmpty) {
+                slots_[i] = b;
+                return;
+            }
+        }
+    }
+    bool contains(uint64_t b) const {
+        for (size_t i = slot(b);; i = (i + 1) % kSize) {
+            if (slots_[i] == b)
+                return true;
+            if (slots_[i] == kEmpty)
+                return false;
+        }
+    }
+
+private:
+    static constexpr size_t kSize = 128;
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    static size_t slot(uint64_t b) { return ((b * 0x9E3779B97F4A7C15ull) >> 57) % kSize; }
+    std::array<uint64_t, kSize> slots_;
+};
 
 uint64_t bigram(char32_t a, char32_t b) {
     return (uint64_t{a} << 32) | b;
@@ -205,8 +268,10 @@ void scan(Candidates& pool, const std::u32string& chars) {
     const std::vector<std::u32string>& map = dict.map;
     size_t w = chars.size();
     Folder folder(map);
-    std::u32string s = skeleton(chars, folder);
-    std::unordered_set<uint64_t> bigrams;
+    std::u32string s;
+    for (char32_t c : chars)
+        s.push_back(folder(c));
+    BigramSet bigrams;
     for (size_t i = 0; i < s.size(); ++i)
         bigrams.insert(bigram(i == 0 ? U' ' : s[i - 1], s[i]));
 
@@ -218,15 +283,16 @@ void scan(Candidates& pool, const std::u32string& chars) {
     letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
 
     std::vector<std::pair<uint32_t, std::string_view>> shortlist;
+    std::u32string t;
     for (char32_t f : letters) {
         std::string prefix;
         uni::append(prefix, f);
         StemsWithPrefix stems = dict.stems_with_prefix(prefix);
         while (auto stem = stems.next()) {
-            std::u32string t = skeleton(uni::chars(*stem), folder);
+            skeleton_of(*stem, folder, t);
             size_t k = 0;
             for (size_t i = 0; i < t.size(); ++i)
-                k += bigrams.count(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
+                k += bigrams.contains(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
             if (k < 2)
                 continue;
             long score =
@@ -249,14 +315,19 @@ void scan(Candidates& pool, const std::u32string& chars) {
     std::sort(shortlist.begin(), shortlist.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+    std::vector<uint32_t> scratch;
+    std::u32string fc, ffc;
     for (const auto& [score, stem] : shortlist) {
         for (const std::string& form : dict.forms(stem)) {
             std::string f = uni::to_lower(form);
-            std::u32string fc = uni::chars(f);
+            fc = uni::chars(f);
             size_t diff = fc.size() > w ? fc.size() - w : w - fc.size();
             if (diff > 2)
                 continue;
-            uint32_t d = scan_distance(fc, chars, map);
+            ffc.clear();
+            for (char32_t c : fc)
+                ffc.push_back(folder(c));
+            uint32_t d = folded_distance(fc, ffc, chars, s, scratch);
             if (d <= 4 && fc != chars)
                 pool.add(f, 20 + 3 * d);
         }
@@ -483,26 +554,13 @@ void map_variants(const std::u32string& word, const std::vector<std::u32string>&
 
 uint32_t scan_distance(const std::u32string& a, const std::u32string& b,
                        const std::vector<std::u32string>& map) {
-    size_t p = a.size(), w = b.size();
-    std::vector<std::vector<uint32_t>> D(p + 1, std::vector<uint32_t>(w + 1));
-    for (size_t j = 0; j <= w; ++j)
-        D[0][j] = static_cast<uint32_t>(2 * j);
-    for (size_t i = 1; i <= p; ++i) {
-        D[i][0] = static_cast<uint32_t>(2 * i);
-        bool within = false;
-        for (size_t j = 1; j <= w; ++j) {
-            uint32_t sub =
-                a[i - 1] == b[j - 1] ? 0 : (fold(a[i - 1], map) == fold(b[j - 1], map) ? 1 : 2);
-            uint32_t v = std::min({D[i - 1][j] + 2, D[i][j - 1] + 2, D[i - 1][j - 1] + sub});
-            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                v = std::min(v, D[i - 2][j - 2] + 2);
-            D[i][j] = v;
-            within = within || v <= 4;
-        }
-        if (!within && w > 0)
-            return 5;
-    }
-    return std::min<uint32_t>(D[p][w], 5);
+    std::u32string fa, fb;
+    for (char32_t c : a)
+        fa.push_back(fold(c, map));
+    for (char32_t c : b)
+        fb.push_back(fold(c, map));
+    std::vector<uint32_t> scratch;
+    return folded_distance(a, fa, b, fb, scratch);
 }
 
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {

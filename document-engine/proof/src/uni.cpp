@@ -41,9 +41,17 @@ void append(std::string& out, char32_t c) {
 
 std::string to_utf8(std::u32string_view cs) {
     std::string out;
-    out.reserve(cs.size());
-    for (char32_t c : cs)
-        append(out, c);
+    out.reserve(2 * cs.size());
+    for (char32_t c : cs) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            append(out, c);
+        }
+    }
     return out;
 }
 

@@ -115,6 +115,10 @@ public:
 
     bool check(std::string_view word, FlagMask excluded) const;       // case-aware
     bool check_exact(std::string_view word, FlagMask excluded) const; // as written
+    // False when check_exact certainly rejects the word: no stem begins as
+    // the word (or the word without a prefix) must begin. Costs a few
+    // binary searches, far less than check_exact on a word it turns away.
+    bool may_accept(std::string_view word) const;
     std::optional<FlagMask> lookup(std::string_view stem, FlagMask excluded) const;
     std::vector<std::string> forms(std::string_view stem) const;
     StemsWithPrefix stems_with_prefix(std::string_view prefix) const;
@@ -134,6 +138,8 @@ public:
     FlagMask forbidden = 0;
     FlagMask nosuggest = 0;
     size_t max_suffix_len = 0;
+    // The longest text (in bytes) that a suffix rule with continuation flags adds.
+    size_t max_inner_bytes = 0;
     std::string stems;
     std::vector<uint32_t> stem_starts{0};
     std::vector<uint16_t> stem_sets;
@@ -146,6 +152,9 @@ public:
     // bits per stem in all): it stays in the processor's cache and turns most
     // lookups of unknown words away before the large table is read.
     std::vector<uint64_t> filter;
+    // A bit filter over the stems' beginnings of a few fixed lengths: most
+    // texts that no stem begins with are turned away without a search.
+    std::vector<uint64_t> beginnings;
     std::vector<char32_t> flags;
     std::vector<Affix> prefixes;
     std::vector<Affix> suffixes;
@@ -162,6 +171,8 @@ public:
     std::vector<FlagMask> flag_partners;
 
 private:
+    bool has_stem_starting(std::string_view prefix) const;
+    size_t stem_part(std::string_view word, bool two_suffixes) const;
     std::optional<FlagMask> lookup_hashed(std::string_view stem, size_t hash,
                                           FlagMask excluded) const;
     bool filter_has(size_t hash) const;
