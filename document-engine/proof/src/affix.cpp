@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxWordBytes = 120;
 // The lengths of stem beginnings kept in the beginnings filter, ascending.
-constexpr std::array<size_t, 3> kBeginnings = {3, 6, 10};
+constexpr std::array<size_t, 5> kBeginnings = {3, 6, 10, 14, 18};
 constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
 
 constexpr std::array<std::string_view, 22> kRefused = {"AF",
@@ -179,6 +179,30 @@ size_t edge_slot(uint64_t key, size_t mask) {
 std::pair<size_t, size_t> filter_bits(size_t h, size_t mask) {
     return {(h >> 40) & mask, (h >> 17) & mask};
 }
+
+// may_begin_with of the beginnings of one text, each filter length tested
+// at most once.
+class BeginningsOf {
+public:
+    BeginningsOf(const AffixDict& dict, std::string_view text) : dict_(dict), text_(text) {}
+    // False when no stem begins with the first n bytes of the text.
+    bool may_begin(size_t n) {
+        size_t k = kBeginnings.size();
+        while (k > 0 && kBeginnings[k - 1] > n)
+            --k;
+        if (k == 0)
+            return true;
+        --k;
+        if (known_[k] < 0)
+            known_[k] = dict_.may_begin_with(text_.substr(0, kBeginnings[k])) ? 1 : 0;
+        return known_[k] != 0;
+    }
+
+private:
+    const AffixDict& dict_;
+    std::string_view text_;
+    std::array<int8_t, kBeginnings.size()> known_ = {-1, -1, -1, -1, -1};
+};
 
 // Alphabet positions of flag characters.
 class FlagIndex {
@@ -783,7 +807,11 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
     if (!(f & suffix_continuations))
         return false;
     std::string candidate;
+    BeginningsOf begins(*this, base);
     return any_ending(base, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        // The stem would begin with the head.
+        if (!begins.may_begin(ending_start))
+            return false;
         std::string_view head = base.substr(0, ending_start);
         std::optional<HashedHead> head_hash;
         for (const SfxGroup& g : groups) {
@@ -827,21 +855,34 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
         possible &= flag_partners[i];
     }
     std::string base;
+    BeginningsOf begins(*this, word);
     return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        // A stem under one suffix begins with the head; under two, with the
+        // head less at most max_inner_bytes.
+        bool one = begins.may_begin(ending_start);
+        bool two =
+            required == 0 &&
+            begins.may_begin(ending_start > max_inner_bytes ? ending_start - max_inner_bytes : 1);
+        if (!one && !two)
+            return false;
         std::string_view head = word.substr(0, ending_start);
         std::optional<HashedHead> head_hash;
         for (const SfxGroup& g : groups) {
             // Under a prefix only cross-product rules that can share a stem with it count.
             if (!((required != 0 ? g.cross_flags : g.flags) & possible))
                 continue;
-            if (!head_hash)
-                head_hash.emplace(head);
-            size_t h = head_hash->with(g.strip);
+            size_t h = 0;
+            bool maybe_stem = false;
+            if (one && !filter.empty()) {
+                if (!head_hash)
+                    head_hash.emplace(head);
+                h = head_hash->with(g.strip);
+                maybe_stem = filter_has(h);
+            }
             // When the base (the word without its ending, plus the strip) is
             // certainly no stem only a second suffix can help; the conditions
             // are tested only for the rules that can still matter, on the
             // base's pieces before it is built.
-            bool maybe_stem = !filter.empty() && filter_has(h);
             FlagMask wanted = possible;
             if (!maybe_stem) {
                 if (required != 0)
@@ -882,20 +923,22 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
     });
 }
 
-bool AffixDict::has_stem_starting(std::string_view prefix) const {
-    // Every stem that begins with the prefix also begins with its first
-    // len bytes, which the filter then holds.
+bool AffixDict::may_begin_with(std::string_view text) const {
+    // Every stem that begins with the text also begins with its first len
+    // bytes, which the filter then holds.
     for (size_t k = kBeginnings.size(); k-- > 0;) {
         size_t len = kBeginnings[k];
-        if (prefix.size() < len || beginnings.empty())
+        if (text.size() < len || beginnings.empty())
             continue;
-        auto [b1, b2] = filter_bits(hash_bytes(prefix.substr(0, len)), beginnings.size() * 64 - 1);
-        if (!((beginnings[b1 / 64] >> (b1 % 64)) & 1) ||
-            !((beginnings[b2 / 64] >> (b2 % 64)) & 1)) {
-            return false;
-        }
-        break;
+        auto [b1, b2] = filter_bits(hash_bytes(text.substr(0, len)), beginnings.size() * 64 - 1);
+        return ((beginnings[b1 / 64] >> (b1 % 64)) & 1) && ((beginnings[b2 / 64] >> (b2 % 64)) & 1);
     }
+    return true;
+}
+
+bool AffixDict::has_stem_starting(std::string_view prefix) const {
+    if (!may_begin_with(prefix))
+        return false;
     size_t lo = 0, hi = stem_count();
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;

@@ -196,13 +196,6 @@ private:
     std::unordered_map<char32_t, char32_t> cache_;
 };
 
-// The folded characters of a text, into out.
-void skeleton_of(std::string_view s, Folder& folder, std::u32string& out) {
-    out.clear();
-    for (size_t i = 0; i < s.size();)
-        out.push_back(folder(uni::next(s, i)));
-}
-
 // scan_distance with the folded forms of both texts given; d is scratch space.
 uint32_t folded_distance(std::u32string_view a, std::u32string_view fa, std::u32string_view b,
                          std::u32string_view fb, std::vector<uint32_t>& d) {
@@ -229,39 +222,42 @@ uint32_t folded_distance(std::u32string_view a, std::u32string_view fa, std::u32
     return std::min<uint32_t>(at(p, w), 5);
 }
 
-// A set of at most 64 character pairs.
-class BigramSet {
+// The pairs of neighbouring characters of a text (of at most 63 distinct
+// characters): each character gets a small number, each pair a bit.
+class PairSet {
 public:
-    BigramSet() { slots_.fill(kEmpty); }
-    void insert(uint64_t b) {
-        for (size_t i = slot(b);; i = (i + 1) % kSize) {
-            if (slots_[i] == b)
-                return;
-            if (slots_[i] == kEmpty) {
-                slots_[i] = b;
-                return;
-            }
+    explicit PairSet(std::u32string_view text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            uint8_t a = number_of(i == 0 ? U' ' : text[i - 1], true);
+            uint8_t b = number_of(text[i], true);
+            rows_[a] |= uint64_t{1} << b;
         }
     }
-    bool contains(uint64_t b) const {
-        for (size_t i = slot(b);; i = (i + 1) % kSize) {
-            if (slots_[i] == b)
-                return true;
-            if (slots_[i] == kEmpty)
-                return false;
-        }
-    }
+    // The number of a character of the text; 0 for any other character.
+    uint8_t number(char32_t c) const { return number_of(c, false); }
+    bool contains(uint8_t a, uint8_t b) const { return a != 0 && b != 0 && ((rows_[a] >> b) & 1); }
 
 private:
-    static constexpr size_t kSize = 128;
-    static constexpr uint64_t kEmpty = ~uint64_t{0};
-    static size_t slot(uint64_t b) { return ((b * 0x9E3779B97F4A7C15ull) >> 57) % kSize; }
-    std::array<uint64_t, kSize> slots_;
+    uint8_t number_of(char32_t c, bool add) const {
+        if (c < small_.size()) {
+            if (small_[c] == 0 && add)
+                small_[c] = ++count_;
+            return small_[c];
+        }
+        for (const auto& [ch, n] : large_) {
+            if (ch == c)
+                return n;
+        }
+        if (!add)
+            return 0;
+        large_.emplace_back(c, ++count_);
+        return count_;
+    }
+    mutable std::array<uint8_t, 0x800> small_{};
+    mutable std::vector<std::pair<char32_t, uint8_t>> large_;
+    mutable uint8_t count_ = 0;
+    std::array<uint64_t, 64> rows_{};
 };
-
-uint64_t bigram(char32_t a, char32_t b) {
-    return (uint64_t{a} << 32) | b;
-}
 
 void scan(Candidates& pool, const std::u32string& chars) {
     const AffixDict& dict = pool.dict();
@@ -271,9 +267,7 @@ void scan(Candidates& pool, const std::u32string& chars) {
     std::u32string s;
     for (char32_t c : chars)
         s.push_back(folder(c));
-    BigramSet bigrams;
-    for (size_t i = 0; i < s.size(); ++i)
-        bigrams.insert(bigram(i == 0 ? U' ' : s[i - 1], s[i]));
+    PairSet pairs(s);
 
     std::u32string first = std::u32string(1, chars[0]) + map_alternatives(chars[0], map);
     std::u32string letters = first;
@@ -283,32 +277,65 @@ void scan(Candidates& pool, const std::u32string& chars) {
     letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
 
     std::vector<std::pair<uint32_t, std::string_view>> shortlist;
-    std::u32string t;
+    uint8_t start = pairs.number(U' ');
+    // The score of a stem is 4n - 7m - 2 max(0, |w - n| - 4) for n characters
+    // of which m miss a pair; it grows with n, so with the misses met so far
+    // and every remaining byte a character it bounds the final score. A stem
+    // whose bound does not beat the bar cannot enter the shortlist.
+    long bar = 0;
+    auto bound = [&](long n, long misses) {
+        return 4 * n - 7 * misses - 2 * std::max(0L, std::labs(static_cast<long>(w) - n) - 4);
+    };
+    auto lowest_score = [&] {
+        return static_cast<long>(
+            std::min_element(shortlist.begin(), shortlist.end(), [](const auto& a, const auto& b) {
+                return a.first < b.first;
+            })->first);
+    };
     for (char32_t f : letters) {
         std::string prefix;
         uni::append(prefix, f);
         StemsWithPrefix stems = dict.stems_with_prefix(prefix);
         while (auto stem = stems.next()) {
-            skeleton_of(*stem, folder, t);
-            size_t k = 0;
-            for (size_t i = 0; i < t.size(); ++i)
-                k += bigrams.contains(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
-            if (k < 2)
+            // k: the stem's folded character pairs that the word has too.
+            size_t k = 0, n = 0;
+            long misses = 0;
+            bool hopeless = false;
+            uint8_t previous = start;
+            for (size_t i = 0; i < stem->size(); ++n) {
+                uint8_t current = pairs.number(folder(uni::next(*stem, i)));
+                if (pairs.contains(previous, current)) {
+                    ++k;
+                } else {
+                    ++misses;
+                    long most = static_cast<long>(n + 1 + (stem->size() - i));
+                    if (bound(most, misses) <= bar) {
+                        hopeless = true;
+                        break;
+                    }
+                }
+                previous = current;
+            }
+            if (hopeless || k < 2)
                 continue;
             long score =
                 4 * static_cast<long>(k) -
-                3 * std::max(0L, static_cast<long>(t.size()) - static_cast<long>(k)) -
-                2 * std::max(0L, std::labs(static_cast<long>(w) - static_cast<long>(t.size())) - 4);
+                3 * std::max(0L, static_cast<long>(n) - static_cast<long>(k)) -
+                2 * std::max(0L, std::labs(static_cast<long>(w) - static_cast<long>(n)) - 4);
             if (score <= 0)
                 continue;
             if (shortlist.size() < kShortlist) {
                 shortlist.emplace_back(static_cast<uint32_t>(score), *stem);
+                if (shortlist.size() == kShortlist)
+                    bar = lowest_score();
             } else {
                 auto lowest = std::min_element(
                     shortlist.begin(), shortlist.end(),
                     [](const auto& a, const auto& b) { return a.first < b.first; });
-                if (lowest->first < static_cast<uint32_t>(score))
+                if (lowest->first < static_cast<uint32_t>(score)) {
                     *lowest = std::make_pair(static_cast<uint32_t>(score), *stem);
+                    bar = lowest_score();
+                }
             }
         }
     }

@@ -119,6 +119,8 @@ public:
     // the word (or the word without a prefix) must begin. Costs a few
     // binary searches, far less than check_exact on a word it turns away.
     bool may_accept(std::string_view word) const;
+    // False when no stem begins with the text (by a filter: true may be wrong).
+    bool may_begin_with(std::string_view text) const;
     std::optional<FlagMask> lookup(std::string_view stem, FlagMask excluded) const;
     std::vector<std::string> forms(std::string_view stem) const;
     StemsWithPrefix stems_with_prefix(std::string_view prefix) const;
