@@ -204,6 +204,20 @@ private:
     std::array<int8_t, kBeginnings.size()> known_ = {-1, -1, -1, -1, -1};
 };
 
+// Without a stem beginning with the word's head, a group at an ending can
+// still apply over a first suffix: then the stem begins with the head less
+// what the first suffix adds beyond the group's strip.
+bool may_take_second_suffix(const SfxGroup& g, size_t ending_start, BeginningsOf& begins,
+                            FlagMask continuations) {
+    if (!(g.flags & continuations))
+        return false;
+    size_t end = ending_start + g.strip.size();
+    if (end <= g.inner_reach)
+        return begins.may_begin(1);
+    size_t cut = end - g.inner_reach;
+    return cut < ending_start && begins.may_begin(cut);
+}
+
 // Alphabet positions of flag characters.
 class FlagIndex {
 public:
@@ -659,9 +673,21 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         d.suffix_continuations |= a.cont;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
     }
+    // Per flag, the longest text added by a rule that a rule of that flag may follow.
+    std::array<size_t, 128> reach_of_flag{};
     for (const Affix& a : d.suffixes) {
-        if (a.cont)
-            d.max_inner_bytes = std::max(d.max_inner_bytes, a.add.size());
+        for (size_t i = 0; i < 128; ++i) {
+            if ((a.cont >> i) & 1)
+                reach_of_flag[i] = std::max(reach_of_flag[i], a.add.size());
+        }
+    }
+    for (auto& groups : d.ending_groups) {
+        for (SfxGroup& g : groups) {
+            for (size_t i = 0; i < 128; ++i) {
+                if ((g.flags >> i) & 1)
+                    g.inner_reach = std::max(g.inner_reach, reach_of_flag[i]);
+            }
+        }
     }
     size_t edge_size = 2;
     while (edge_size < 2 * edge_index.size())
@@ -857,19 +883,17 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
     std::string base;
     BeginningsOf begins(*this, word);
     return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
-        // A stem under one suffix begins with the head; under two, with the
-        // head less at most max_inner_bytes.
+        // A stem under one suffix begins with the head.
         bool one = begins.may_begin(ending_start);
-        bool two =
-            required == 0 &&
-            begins.may_begin(ending_start > max_inner_bytes ? ending_start - max_inner_bytes : 1);
-        if (!one && !two)
+        if (!one && required != 0)
             return false;
         std::string_view head = word.substr(0, ending_start);
         std::optional<HashedHead> head_hash;
         for (const SfxGroup& g : groups) {
             // Under a prefix only cross-product rules that can share a stem with it count.
             if (!((required != 0 ? g.cross_flags : g.flags) & possible))
+                continue;
+            if (!one && !may_take_second_suffix(g, ending_start, begins, suffix_continuations))
                 continue;
             size_t h = 0;
             bool maybe_stem = false;
@@ -954,17 +978,17 @@ bool AffixDict::has_stem_starting(std::string_view prefix) const {
 // The length of the beginning of the word that every stem it can be built
 // from begins with (at least one byte): the word itself, the word without an
 // ending that some rule adds and, when two suffixes may apply and that
-// ending's rules can be followed by another, without up to max_inner_bytes more.
+// ending's rules can follow another, less what that other adds beyond the strip.
 size_t AffixDict::stem_part(std::string_view word, bool two_suffixes) const {
     size_t cut = word.size();
     any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
         cut = std::min(cut, start);
         if (two_suffixes) {
             for (const SfxGroup& g : groups) {
-                if (g.flags & suffix_continuations) {
-                    cut = std::min(cut, start > max_inner_bytes ? start - max_inner_bytes : 1);
-                    break;
-                }
+                if (!(g.flags & suffix_continuations))
+                    continue;
+                size_t end = start + g.strip.size();
+                cut = std::min(cut, end > g.inner_reach ? end - g.inner_reach : 1);
             }
         }
         return false;

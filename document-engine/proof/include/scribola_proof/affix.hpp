@@ -84,6 +84,9 @@ struct SfxGroup {
     FlagMask flags = 0;       // the flags of its rules
     FlagMask cross_flags = 0; // the flags of its cross-product rules
     bool strip_valid = true;  // strip is valid UTF-8 (it may end a two-piece TextEnd)
+    // The longest text (in bytes) added by a suffix rule that one of this
+    // group's rules may follow: how far a first suffix under it can reach.
+    size_t inner_reach = 0;
 };
 
 enum class Casing : uint8_t { Lower, Title, Upper, Mixed };
@@ -140,8 +143,6 @@ public:
     FlagMask forbidden = 0;
     FlagMask nosuggest = 0;
     size_t max_suffix_len = 0;
-    // The longest text (in bytes) that a suffix rule with continuation flags adds.
-    size_t max_inner_bytes = 0;
     std::string stems;
     std::vector<uint32_t> stem_starts{0};
     std::vector<uint16_t> stem_sets;
