@@ -682,12 +682,18 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         }
     }
     for (auto& groups : d.ending_groups) {
+        int32_t reach = INT32_MIN;
         for (SfxGroup& g : groups) {
             for (size_t i = 0; i < 128; ++i) {
                 if ((g.flags >> i) & 1)
                     g.inner_reach = std::max(g.inner_reach, reach_of_flag[i]);
             }
+            if (g.flags & d.suffix_continuations) {
+                reach = std::max(reach, static_cast<int32_t>(g.inner_reach) -
+                                            static_cast<int32_t>(g.strip.size()));
+            }
         }
+        d.ending_reach.push_back(reach);
     }
     size_t edge_size = 2;
     while (edge_size < 2 * edge_index.size())
@@ -983,18 +989,30 @@ size_t AffixDict::stem_part(std::string_view word, bool two_suffixes) const {
     size_t cut = word.size();
     any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
         cut = std::min(cut, start);
-        if (two_suffixes) {
-            for (const SfxGroup& g : groups) {
-                if (!(g.flags & suffix_continuations))
-                    continue;
-                size_t end = start + g.strip.size();
-                cut = std::min(cut, end > g.inner_reach ? end - g.inner_reach : 1);
-            }
+        int32_t reach = ending_reach[static_cast<size_t>(&groups - ending_groups.data())];
+        if (two_suffixes && reach > 0) {
+            size_t r = static_cast<size_t>(reach);
+            cut = std::min(cut, start > r ? start - r : 1);
         }
         return false;
     });
     return std::max<size_t>(cut, 1);
 }
+
+namespace {
+
+// The base under a prefix the word begins with: the word without the prefix's
+// text, after the prefix's strip (built in `built` only when there is one).
+std::string_view prefix_base(std::string_view word, const Affix& p, std::string& built) {
+    std::string_view rest = word.substr(p.add.size());
+    if (p.strip.empty())
+        return rest;
+    built.assign(p.strip);
+    built.append(rest);
+    return built;
+}
+
+} // namespace
 
 // Every way check_exact accepts a word ends at a stem that begins with part
 // of the word, or under a prefix with part of the base: see stem_part (a
@@ -1002,17 +1020,42 @@ size_t AffixDict::stem_part(std::string_view word, bool two_suffixes) const {
 bool AffixDict::may_accept(std::string_view word) const {
     if (word.empty() || word.size() > kMaxWordBytes)
         return false;
-    if (has_stem_starting(word.substr(0, stem_part(word, true))))
+    // One walk over the word's endings serves the word and the bases under
+    // prefixes without a strip: their endings are the word's that start
+    // after the prefix.
+    size_t starts[kMaxWordBytes + 1]; // left uninitialized: only count entries are read
+    size_t count = 0;
+    size_t cut = word.size();
+    any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
+        starts[count++] = start;
+        int32_t reach = ending_reach[static_cast<size_t>(&groups - ending_groups.data())];
+        cut = std::min(cut, start);
+        if (reach > 0) {
+            size_t r = static_cast<size_t>(reach);
+            cut = std::min(cut, start > r ? start - r : 1);
+        }
+        return false;
+    });
+    if (has_stem_starting(word.substr(0, std::max<size_t>(cut, 1))))
         return true;
-    std::string base;
+    std::string built;
     for (const Affix& p : prefixes) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
             continue;
-        base = p.strip;
-        base.append(word.substr(p.add.size()));
+        std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
             continue;
-        if (has_stem_starting(std::string_view(base).substr(0, stem_part(base, false))))
+        size_t base_cut;
+        if (p.strip.empty() && (static_cast<unsigned char>(word[p.add.size()]) & 0xC0) != 0x80) {
+            base_cut = base.size();
+            for (size_t k = 0; k < count; ++k) {
+                if (starts[k] > p.add.size())
+                    base_cut = std::min(base_cut, starts[k] - p.add.size());
+            }
+        } else {
+            base_cut = stem_part(base, false);
+        }
+        if (has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1))))
             return true;
     }
     return false;
@@ -1025,12 +1068,11 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
         return true;
     if (check_suffixed(word, 0, excluded))
         return true;
-    std::string base;
+    std::string built;
     for (const Affix& p : prefixes) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
             continue;
-        base = p.strip;
-        base.append(word.substr(p.add.size()));
+        std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
             continue;
         if (auto set = lookup(base, excluded); set && (*set & p.flag_bit))

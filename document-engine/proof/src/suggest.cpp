@@ -63,10 +63,10 @@ public:
             if (dict_.may_accept(piece) && dict_.check_exact(piece, excluded)) {
                 joined += piece;
             } else {
-                std::string cap = capitalize(piece);
-                if (!dict_.may_accept(cap) || !dict_.check_exact(cap, excluded))
+                capitalize_into(piece, cap_);
+                if (!dict_.may_accept(cap_) || !dict_.check_exact(cap_, excluded))
                     return;
-                joined += cap;
+                joined += cap_;
                 ++cost;
             }
             if (sp == std::string::npos)
@@ -114,6 +114,19 @@ private:
     std::string word_;
     const AffixDict& dict_;
     const Flavour& flavour_;
+    // capitalize(piece) into out, reusing its buffer.
+    static void capitalize_into(std::string_view piece, std::string& out) {
+        unsigned char first = piece.empty() ? 0 : static_cast<unsigned char>(piece[0]);
+        if (first == 0 || first >= 0x80) {
+            out = capitalize(piece);
+            return;
+        }
+        out.assign(piece);
+        if (first >= 'a' && first <= 'z')
+            out[0] = static_cast<char>(first - 32);
+    }
+
+    std::string cap_;
     std::unordered_set<std::string> offered_;
     std::unordered_map<std::string, Entry> best_;
     size_t serial_ = 0;

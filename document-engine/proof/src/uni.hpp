@@ -19,6 +19,13 @@ inline char32_t next(std::string_view s, size_t& i) {
         ++i;
         return b;
     }
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size()) {
+        unsigned char t = static_cast<unsigned char>(s[i + 1]);
+        if ((t & 0xC0) == 0x80) {
+            i += 2;
+            return (char32_t{b & 0x1Fu} << 6) | (t & 0x3Fu);
+        }
+    }
     return next_multibyte(s, i);
 }
 // Decodes the code point that ends at byte offset i and moves i back to its start.
@@ -27,6 +34,13 @@ inline char32_t prev(std::string_view s, size_t& i) {
     if (b < 0x80) {
         --i;
         return b;
+    }
+    if ((b & 0xC0) == 0x80 && i >= 2) {
+        unsigned char lead = static_cast<unsigned char>(s[i - 2]);
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            i -= 2;
+            return (char32_t{lead & 0x1Fu} << 6) | (b & 0x3Fu);
+        }
     }
     return prev_multibyte(s, i);
 }

@@ -2,6 +2,7 @@
 // The in-memory spelling dictionary of every language checked with a Hunspell
 // dictionary: one-character flags, prefixes, one or two suffixes, cross
 // products and the forbidden-word flag; no compounding.
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -138,6 +139,10 @@ public:
     // ending that some rule adds without building or hashing the ending.
     std::vector<std::vector<SfxGroup>> ending_groups;
     std::vector<int32_t> ending_of_node{-1}; // per trie node: index into ending_groups or -1
+    // Per entry of ending_groups: the most that a first suffix under one of its
+    // groups can add beyond the group's strip (inner_reach less the strip's
+    // size), or INT32_MIN when no group there can follow a first suffix.
+    std::vector<int32_t> ending_reach;
     // Trie edges in an open-addressing table: (node * 256 + byte + 1) << 32 | child.
     std::vector<uint64_t> ending_edges;
     FlagMask forbidden = 0;
