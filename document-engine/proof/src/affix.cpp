@@ -114,8 +114,27 @@ public:
             n -= 8;
         }
         rest_len_ = n;
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
             rest_[i] = static_cast<unsigned char>(p[i]);
+            rest_bits_ |= uint64_t{rest_[i]} << (8 * i);
+        }
+    }
+
+    // The hash of the head followed by a tail of at most 8 bytes, given as
+    // its little-endian bits.
+    size_t with_short(uint64_t bits, size_t size) const {
+        uint64_t lo = rest_bits_ | (bits << (8 * rest_len_));
+        uint64_t hi = rest_len_ == 0 ? 0 : bits >> (64 - 8 * rest_len_);
+        size_t n = rest_len_ + size;
+        uint64_t h = h_;
+        if (n >= 8) {
+            h = mix(h ^ lo, kHashMul);
+            if (n > 8)
+                h = mix(h ^ hi, kHashMul ^ (n - 8));
+        } else if (n > 0) {
+            h = mix(h ^ lo, kHashMul ^ n);
+        }
+        return static_cast<size_t>(mix(h ^ (total_ + size), kHashSeed));
     }
 
     // The hash of the head followed by tail.
@@ -161,10 +180,16 @@ private:
     uint64_t total_;
     size_t rest_len_ = 0;
     unsigned char rest_[8] = {};
+    uint64_t rest_bits_ = 0;
 };
 
 size_t hash_bytes(std::string_view s) {
     return HashedHead(s).with({});
+}
+
+// The hash of a head followed by a group's strip.
+size_t group_hash(const HashedHead& head, const SfxGroup& g) {
+    return g.strip.size() <= 8 ? head.with_short(g.strip_bits, g.strip.size()) : head.with(g.strip);
 }
 
 uint64_t edge_key(uint32_t node, unsigned char byte) {
@@ -663,6 +688,9 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
             g = groups.end() - 1;
         }
         g->rules.push_back(r);
+        g->strip_bits = 0;
+        for (size_t i = 0; i < g->strip.size() && i < 8; ++i)
+            g->strip_bits |= uint64_t{static_cast<unsigned char>(g->strip[i])} << (8 * i);
         g->strip_valid =
             uni::valid(g->strip) &&
             (g->strip.empty() || (static_cast<unsigned char>(g->strip[0]) & 0xC0) != 0x80);
@@ -724,23 +752,32 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
         d.filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
     }
-    // The stems are sorted, so a beginning is new when the previous stem lacks it.
+    // The stems are sorted, so a beginning is new exactly when it is longer
+    // than what the stem shares with the previous one.
+    auto shared_with_previous = [&](uint32_t s) -> size_t {
+        if (s == 0)
+            return 0;
+        std::string_view a = d.stem(s - 1), b = d.stem(s);
+        size_t n = 0;
+        while (n < a.size() && n < b.size() && a[n] == b[n])
+            ++n;
+        return n;
+    };
     size_t distinct = 0;
-    for (size_t len : kBeginnings) {
-        for (uint32_t s = 0; s < d.stem_count(); ++s) {
-            std::string_view t = d.stem(s);
-            distinct +=
-                t.size() >= len && (s == 0 || !starts_with(d.stem(s - 1), t.substr(0, len)));
-        }
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        size_t shared = shared_with_previous(s), size = d.stem(s).size();
+        for (size_t len : kBeginnings)
+            distinct += size >= len && shared < len;
     }
     size_t begin_bits = 64;
     while (begin_bits < 8 * distinct)
         begin_bits *= 2;
     d.beginnings.assign(begin_bits / 64, 0);
-    for (size_t len : kBeginnings) {
-        for (uint32_t s = 0; s < d.stem_count(); ++s) {
-            std::string_view t = d.stem(s);
-            if (t.size() < len)
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        std::string_view t = d.stem(s);
+        size_t shared = shared_with_previous(s);
+        for (size_t len : kBeginnings) {
+            if (t.size() < len || shared >= len)
                 continue;
             auto [b1, b2] = filter_bits(hash_bytes(t.substr(0, len)), begin_bits - 1);
             d.beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
@@ -864,7 +901,7 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
                 continue;
             if (!head_hash)
                 head_hash.emplace(head);
-            size_t h = head_hash->with(g.strip);
+            size_t h = group_hash(*head_hash, g);
             if (!filter_has(h))
                 continue;
             candidate.assign(head);
@@ -906,7 +943,7 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             if (one && !filter.empty()) {
                 if (!head_hash)
                     head_hash.emplace(head);
-                h = head_hash->with(g.strip);
+                h = group_hash(*head_hash, g);
                 maybe_stem = filter_has(h);
             }
             // When the base (the word without its ending, plus the strip) is

@@ -85,6 +85,7 @@ struct SfxGroup {
     FlagMask flags = 0;       // the flags of its rules
     FlagMask cross_flags = 0; // the flags of its cross-product rules
     bool strip_valid = true;  // strip is valid UTF-8 (it may end a two-piece TextEnd)
+    uint64_t strip_bits = 0;  // the strip's bytes, little-endian, when it has at most 8
     // The longest text (in bytes) added by a suffix rule that one of this
     // group's rules may follow: how far a first suffix under it can reach.
     size_t inner_reach = 0;
