@@ -248,7 +248,8 @@ public:
     }
     // The number of a character of the text; 0 for any other character.
     uint8_t number(char32_t c) const { return number_of(c, false); }
-    bool contains(uint8_t a, uint8_t b) const { return a != 0 && b != 0 && ((rows_[a] >> b) & 1); }
+    // Row 0 and bit 0 stay clear: pairs with another character are never held.
+    bool contains(uint8_t a, uint8_t b) const { return (rows_[a] >> b) & 1; }
 
 private:
     uint8_t number_of(char32_t c, bool add) const {
@@ -291,6 +292,17 @@ void scan(Candidates& pool, const std::u32string& chars) {
 
     std::vector<std::pair<uint32_t, std::string_view>> shortlist;
     uint8_t start = pairs.number(U' ');
+    // The pair number of each character's fold, remembered (0xFF: not yet known).
+    std::array<uint8_t, 0x800> codes;
+    codes.fill(0xFF);
+    auto code_of = [&](char32_t c) -> uint8_t {
+        if (c >= codes.size())
+            return pairs.number(folder(c));
+        uint8_t& k = codes[c];
+        if (k == 0xFF)
+            k = pairs.number(folder(c));
+        return k;
+    };
     // The score of a stem is 4n - 7m - 2 max(0, |w - n| - 4) for n characters
     // of which m miss a pair; it grows with n, so with the misses met so far
     // and every remaining byte a character it bounds the final score. A stem
@@ -316,7 +328,7 @@ void scan(Candidates& pool, const std::u32string& chars) {
             bool hopeless = false;
             uint8_t previous = start;
             for (size_t i = 0; i < stem->size(); ++n) {
-                uint8_t current = pairs.number(folder(uni::next(*stem, i)));
+                uint8_t current = code_of(uni::next(*stem, i));
                 if (pairs.contains(previous, current)) {
                     ++k;
                 } else {
