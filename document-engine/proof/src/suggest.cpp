@@ -41,23 +41,66 @@ struct Entry {
     size_t serial;
 };
 
+// A set of texts kept back to back in one buffer, with an open-addressing
+// table of their numbers: no allocation per text.
+class TextSet {
+public:
+    // Adds the text; false when the set held it already.
+    bool insert(std::string_view t) {
+        if (2 * (ends_.size() + 1) > slots_.size())
+            grow();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = std::hash<std::string_view>()(t) & mask;; i = (i + 1) & mask) {
+            uint32_t k = slots_[i];
+            if (k == kEmpty) {
+                texts_.append(t);
+                ends_.push_back(static_cast<uint32_t>(texts_.size()));
+                slots_[i] = static_cast<uint32_t>(ends_.size() - 1);
+                return true;
+            }
+            if (text(k) == t)
+                return false;
+        }
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    std::string_view text(uint32_t k) const {
+        uint32_t start = k == 0 ? 0 : ends_[k - 1];
+        return std::string_view(texts_).substr(start, ends_[k] - start);
+    }
+    void grow() {
+        slots_.assign(std::max<size_t>(64, 2 * slots_.size()), kEmpty);
+        size_t mask = slots_.size() - 1;
+        for (uint32_t k = 0; k < ends_.size(); ++k) {
+            size_t i = std::hash<std::string_view>()(text(k)) & mask;
+            while (slots_[i] != kEmpty)
+                i = (i + 1) & mask;
+            slots_[i] = k;
+        }
+    }
+    std::string texts_;
+    std::vector<uint32_t> ends_; // end offset of each text in texts_
+    std::vector<uint32_t> slots_;
+};
+
 class Candidates {
 public:
     Candidates(std::string word, const AffixDict& dict, const Flavour& flavour)
         : word_(std::move(word)), dict_(dict), flavour_(flavour) {}
 
-    void offer(const std::string& candidate, uint32_t cost) {
+    void offer(std::string_view candidate, uint32_t cost) {
         if (candidate.empty() || candidate == word_)
             return;
-        if (!offered_.insert(candidate).second)
+        if (!offered_.insert(candidate))
             return;
         FlagMask excluded = flavour_.common ? (dict_.forbidden | dict_.nosuggest) : dict_.forbidden;
         std::string joined;
         size_t start = 0;
         while (true) {
             size_t sp = candidate.find(' ', start);
-            std::string_view piece = std::string_view(candidate).substr(
-                start, sp == std::string::npos ? std::string::npos : sp - start);
+            std::string_view piece =
+                candidate.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
             if (!joined.empty() || start > 0)
                 joined += ' ';
             if (dict_.may_accept(piece) && dict_.check_exact(piece, excluded)) {
@@ -127,7 +170,7 @@ private:
     }
 
     std::string cap_;
-    std::unordered_set<std::string> offered_;
+    TextSet offered_;
     std::unordered_map<std::string, Entry> best_;
     size_t serial_ = 0;
 };
@@ -143,27 +186,41 @@ uint32_t map_cost(char32_t from, char32_t to) {
     return 7;
 }
 
+// Calls emit(buffer, cost) for each variant, depth first, while fewer than
+// kMaxMapVariants exist (counted in produced).
+template <class Emit>
 void variants_from(const std::u32string& word, const std::vector<std::u32string>& alternatives,
                    size_t pos, size_t budget, uint32_t cost, size_t replaced,
-                   std::u32string& buffer, std::vector<std::pair<std::string, uint32_t>>& out) {
-    if (out.size() >= kMaxMapVariants)
+                   std::u32string& buffer, size_t& produced, Emit& emit) {
+    if (produced >= kMaxMapVariants)
         return;
     if (pos == word.size()) {
-        if (replaced > 0)
-            out.emplace_back(uni::to_utf8(buffer), cost);
+        if (replaced > 0) {
+            emit(buffer, cost);
+            ++produced;
+        }
         return;
     }
     buffer[pos] = word[pos];
-    variants_from(word, alternatives, pos + 1, budget, cost, replaced, buffer, out);
+    variants_from(word, alternatives, pos + 1, budget, cost, replaced, buffer, produced, emit);
     if (budget == 0 || pos >= alternatives.size())
         return;
     for (char32_t alt : alternatives[pos]) {
         buffer[pos] = alt;
         variants_from(word, alternatives, pos + 1, budget - 1, cost + map_cost(word[pos], alt),
-                      replaced + 1, buffer, out);
+                      replaced + 1, buffer, produced, emit);
     }
     buffer[pos] = word[pos];
 }
+
+// The MAP variants of a word, their texts back to back in one buffer.
+struct Variants {
+    struct Entry {
+        uint32_t start, size, cost;
+    };
+    std::string texts;
+    std::vector<Entry> entries;
+};
 
 bool is_lower_letter(char32_t c) {
     return (c >= 'a' && c <= 'z') || uni::is_lowercase(c);
@@ -423,13 +480,20 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     std::vector<std::u32string> alternatives;
     for (char32_t c : chars)
         alternatives.push_back(map_alternatives(c, map));
-    std::vector<std::pair<std::string, uint32_t>> variants;
+    Variants variants;
     std::u32string buffer = chars;
-    map_variants(chars, alternatives, 4, buffer, variants);
-    std::stable_sort(variants.begin(), variants.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& [v, cost] : variants)
-        pool.offer(v, cost);
+    size_t produced = 0;
+    auto keep = [&](const std::u32string& v, uint32_t cost) {
+        size_t start = variants.texts.size();
+        uni::append_utf8(variants.texts, v);
+        variants.entries.push_back({static_cast<uint32_t>(start),
+                                    static_cast<uint32_t>(variants.texts.size() - start), cost});
+    };
+    variants_from(chars, alternatives, 0, 4, 0, 0, buffer, produced, keep);
+    std::stable_sort(variants.entries.begin(), variants.entries.end(),
+                     [](const auto& a, const auto& b) { return a.cost < b.cost; });
+    for (const Variants::Entry& e : variants.entries)
+        pool.offer(std::string_view(variants.texts).substr(e.start, e.size), e.cost);
 
     // REP replacements.
     for (const auto& [from, to] : dict.rep) {
@@ -601,7 +665,12 @@ void map_variants(const std::u32string& word, const std::vector<std::u32string>&
                   size_t max_replaced, std::u32string& buffer,
                   std::vector<std::pair<std::string, uint32_t>>& out) {
     buffer = word;
-    variants_from(word, alternatives, 0, std::min<size_t>(max_replaced, 4), 0, 0, buffer, out);
+    size_t produced = out.size();
+    auto keep = [&](const std::u32string& v, uint32_t cost) {
+        out.emplace_back(uni::to_utf8(v), cost);
+    };
+    variants_from(word, alternatives, 0, std::min<size_t>(max_replaced, 4), 0, 0, buffer, produced,
+                  keep);
 }
 
 uint32_t scan_distance(const std::u32string& a, const std::u32string& b,

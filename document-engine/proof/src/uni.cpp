@@ -39,9 +39,7 @@ void append(std::string& out, char32_t c) {
     core_base::utf8::append(out, c);
 }
 
-std::string to_utf8(std::u32string_view cs) {
-    std::string out;
-    out.reserve(2 * cs.size());
+void append_utf8(std::string& out, std::u32string_view cs) {
     for (char32_t c : cs) {
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
@@ -52,6 +50,12 @@ std::string to_utf8(std::u32string_view cs) {
             append(out, c);
         }
     }
+}
+
+std::string to_utf8(std::u32string_view cs) {
+    std::string out;
+    out.reserve(2 * cs.size());
+    append_utf8(out, cs);
     return out;
 }
 

@@ -47,6 +47,7 @@ inline char32_t prev(std::string_view s, size_t& i) {
 std::u32string chars(std::string_view s);
 void append(std::string& out, char32_t c);
 std::string to_utf8(std::u32string_view cs);
+void append_utf8(std::string& out, std::u32string_view cs);
 size_t length(std::string_view s); // number of code points
 bool is_boundary(std::string_view s, size_t i);
 bool valid(std::string_view s);
