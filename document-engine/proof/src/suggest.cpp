@@ -522,6 +522,15 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         }
     }
 
+    // Edited copies of the word, in reused buffers.
+    std::u32string edit;
+    std::string edit_text;
+    auto utf8_of = [&](const std::u32string& cs) -> std::string_view {
+        edit_text.clear();
+        uni::append_utf8(edit_text, cs);
+        return edit_text;
+    };
+
     // Keyboard neighbours.
     if (flavour.common) {
         std::vector<std::u32string> rows;
@@ -547,9 +556,9 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
                     } else {
                         continue;
                     }
-                    std::u32string c = chars;
-                    c[i] = repl;
-                    pool.offer(uni::to_utf8(c), 13);
+                    edit.assign(chars);
+                    edit[i] = repl;
+                    pool.offer(utf8_of(edit), 13);
                 }
             }
         }
@@ -573,29 +582,29 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     for (size_t i = 1; i < n; ++i) {
         if (chars[i - 1] == chars[i])
             continue;
-        std::u32string c = chars;
-        std::swap(c[i - 1], c[i]);
-        pool.offer(uni::to_utf8(c), 14);
+        edit.assign(chars);
+        std::swap(edit[i - 1], edit[i]);
+        pool.offer(utf8_of(edit), 14);
     }
     for (size_t i = 0; i < n; ++i) {
-        std::u32string c = chars;
-        c.erase(i, 1);
-        pool.offer(uni::to_utf8(c), 15);
+        edit.assign(chars);
+        edit.erase(i, 1);
+        pool.offer(utf8_of(edit), 15);
     }
     for (size_t p = 0; p <= n; ++p) {
         for (char32_t letter : alphabet) {
-            std::u32string c = chars;
-            c.insert(c.begin() + static_cast<std::ptrdiff_t>(p), letter);
-            pool.offer(uni::to_utf8(c), 15);
+            edit.assign(chars);
+            edit.insert(edit.begin() + static_cast<std::ptrdiff_t>(p), letter);
+            pool.offer(utf8_of(edit), 15);
         }
     }
     for (size_t i = 0; i < n; ++i) {
         for (char32_t letter : alphabet) {
             if (letter == chars[i])
                 continue;
-            std::u32string c = chars;
-            c[i] = letter;
-            pool.offer(uni::to_utf8(c), 16);
+            edit.assign(chars);
+            edit[i] = letter;
+            pool.offer(utf8_of(edit), 16);
         }
     }
 
