@@ -67,6 +67,18 @@ void suggest_czech(benchmark::State& state, const char* word) {
 BENCHMARK_CAPTURE(suggest_czech, kocka, "kocka")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(suggest_czech, nejkrasnejsi, "nejkrasnejsi")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(suggest_czech, prazsky, "prazsky")->Unit(benchmark::kMillisecond);
+// The slowest kind: long accented words with a doubled, missing or swapped
+// letter (many diacritic variants and edits, and a dictionary scan).
+BENCHMARK_CAPTURE(suggest_czech, nejneakreditoovanejsi, "nejneakreditoovanější")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(suggest_czech, peripleuriitidou, "peripleuriitidou")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(suggest_czech, nedsecendencni, "nedsecendenční")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(suggest_czech, neceelozavodnimu, "neceelozávodnímu")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(suggest_czech, brandysko_boleslavskymi, "brnadýsko-boleslavskými")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(suggest_czech, upper_mixed, "NEOTEXTOVáVANOSTI")->Unit(benchmark::kMillisecond);
 
 void suggest_english(benchmark::State& state) {
     suggest_in("recieve", 5, ProofLang::EnUs);

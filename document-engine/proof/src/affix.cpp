@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -13,6 +14,8 @@ namespace scribola_proof::affix {
 namespace {
 
 constexpr size_t kMaxWordBytes = 120;
+// The lengths of stem beginnings kept in the beginnings filter, ascending.
+constexpr std::array<size_t, 5> kBeginnings = {3, 6, 10, 14, 18};
 constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;
 
 constexpr std::array<std::string_view, 22> kRefused = {"AF",
@@ -70,8 +73,15 @@ bool cond_item_matches(const Cond& c, char32_t ch) {
 bool ends_with(std::string_view s, std::string_view e) {
     return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
 }
+// Prefix texts are short: a byte loop beats a call to memcmp.
 bool starts_with(std::string_view s, std::string_view p) {
-    return s.size() >= p.size() && s.substr(0, p.size()) == p;
+    if (s.size() < p.size())
+        return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (s[i] != p[i])
+            return false;
+    }
+    return true;
 }
 
 struct MaskHash {
@@ -81,13 +91,156 @@ struct MaskHash {
     }
 };
 
+uint64_t mix(uint64_t a, uint64_t b) {
+    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
+}
+
+constexpr uint64_t kHashSeed = 0x9E3779B97F4A7C15ull, kHashMul = 0xD6E8FEB86659FD93ull;
+
+// A fast hash of short texts, eight bytes at a time (all 64 bits are used:
+// slot, tag and filter bits). A head is hashed once; hashing the head
+// followed by each of several short tails then costs a block or two each.
+class HashedHead {
+public:
+    explicit HashedHead(std::string_view head) : total_(head.size()) {
+        const char* p = head.data();
+        size_t n = head.size();
+        while (n >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            h_ = mix(h_ ^ v, kHashMul);
+            p += 8;
+            n -= 8;
+        }
+        rest_len_ = n;
+        for (size_t i = 0; i < n; ++i) {
+            rest_[i] = static_cast<unsigned char>(p[i]);
+            rest_bits_ |= uint64_t{rest_[i]} << (8 * i);
+        }
+    }
+
+    // The hash of the head followed by a tail of at most 8 bytes, given as
+    // its little-endian bits.
+    size_t with_short(uint64_t bits, size_t size) const {
+        uint64_t lo = rest_bits_ | (bits << (8 * rest_len_));
+        uint64_t hi = rest_len_ == 0 ? 0 : bits >> (64 - 8 * rest_len_);
+        size_t n = rest_len_ + size;
+        uint64_t h = h_;
+        if (n >= 8) {
+            h = mix(h ^ lo, kHashMul);
+            if (n > 8)
+                h = mix(h ^ hi, kHashMul ^ (n - 8));
+        } else if (n > 0) {
+            h = mix(h ^ lo, kHashMul ^ n);
+        }
+        return static_cast<size_t>(mix(h ^ (total_ + size), kHashSeed));
+    }
+
+    // The hash of the head followed by tail.
+    size_t with(std::string_view tail) const {
+        size_t n = rest_len_ + tail.size();
+        if (n > 24)
+            return with_long(tail);
+        unsigned char buf[32] = {};
+        std::memcpy(buf, rest_, sizeof rest_);
+        for (size_t i = 0; i < tail.size(); ++i)
+            buf[rest_len_ + i] = static_cast<unsigned char>(tail[i]);
+        return finish(buf, n, total_ + tail.size());
+    }
+
+private:
+    // p holds n bytes followed by at least eight zero bytes.
+    size_t finish(const unsigned char* p, size_t n, size_t total) const {
+        uint64_t h = h_;
+        size_t off = 0;
+        for (; n - off >= 8; off += 8) {
+            uint64_t v;
+            std::memcpy(&v, p + off, 8);
+            h = mix(h ^ v, kHashMul);
+        }
+        if (off < n) {
+            uint64_t v;
+            std::memcpy(&v, p + off, 8);
+            h = mix(h ^ v, kHashMul ^ (n - off));
+        }
+        return static_cast<size_t>(mix(h ^ total, kHashSeed));
+    }
+
+    [[gnu::noinline]] size_t with_long(std::string_view tail) const {
+        std::string bytes(reinterpret_cast<const char*>(rest_), rest_len_);
+        bytes.append(tail);
+        size_t n = bytes.size();
+        bytes.append(8, '\0');
+        return finish(reinterpret_cast<const unsigned char*>(bytes.data()), n,
+                      total_ + tail.size());
+    }
+
+    uint64_t h_ = kHashSeed;
+    uint64_t total_;
+    size_t rest_len_ = 0;
+    unsigned char rest_[8] = {};
+    uint64_t rest_bits_ = 0;
+};
+
 size_t hash_bytes(std::string_view s) {
-    return std::hash<std::string_view>()(s);
+    return HashedHead(s).with({});
+}
+
+// The hash of a head followed by a group's strip.
+size_t group_hash(const HashedHead& head, const SfxGroup& g) {
+    return g.strip.size() <= 8 ? head.with_short(g.strip_bits, g.strip.size()) : head.with(g.strip);
+}
+
+uint64_t edge_key(uint32_t node, unsigned char byte) {
+    return uint64_t{node} * 256 + byte + 1;
+}
+
+size_t edge_slot(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 24) & mask;
 }
 
 // The two filter bits of a hash, for a filter of (mask + 1) bits.
 std::pair<size_t, size_t> filter_bits(size_t h, size_t mask) {
     return {(h >> 40) & mask, (h >> 17) & mask};
+}
+
+// may_begin_with of the beginnings of one text, each filter length tested
+// at most once.
+class BeginningsOf {
+public:
+    BeginningsOf(const AffixDict& dict, std::string_view text) : dict_(dict), text_(text) {}
+    // False when no stem begins with the first n bytes of the text.
+    bool may_begin(size_t n) {
+        size_t k = kBeginnings.size();
+        while (k > 0 && kBeginnings[k - 1] > n)
+            --k;
+        if (k == 0)
+            return true;
+        --k;
+        if (known_[k] < 0)
+            known_[k] = dict_.may_begin_with(text_.substr(0, kBeginnings[k])) ? 1 : 0;
+        return known_[k] != 0;
+    }
+
+private:
+    const AffixDict& dict_;
+    std::string_view text_;
+    std::array<int8_t, kBeginnings.size()> known_ = {-1, -1, -1, -1, -1};
+};
+
+// Without a stem beginning with the word's head, a group at an ending can
+// still apply over a first suffix: then the stem begins with the head less
+// what the first suffix adds beyond the group's strip.
+bool may_take_second_suffix(const SfxGroup& g, size_t ending_start, BeginningsOf& begins,
+                            FlagMask continuations) {
+    if (!(g.flags & continuations))
+        return false;
+    size_t end = ending_start + g.strip.size();
+    if (end <= g.inner_reach)
+        return begins.may_begin(1);
+    size_t cut = end - g.inner_reach;
+    return cut < ending_start && begins.may_begin(cut);
 }
 
 // Alphabet positions of flag characters.
@@ -233,6 +386,29 @@ bool Affix::matches_end(std::string_view base) const {
             return false;
         char32_t c = uni::prev(base, pos);
         if (!cond_item_matches(cond[k], c))
+            return false;
+    }
+    return true;
+}
+
+bool TextEnd::matches(const Affix& rule) {
+    size_t need = rule.cond.size();
+    if (need > kKept) {
+        std::string text(head_);
+        text.append(tail_);
+        return rule.matches_end(text);
+    }
+    while (count_ < need) {
+        if (tail_pos_ > 0) {
+            chars_[count_++] = uni::prev(tail_, tail_pos_);
+        } else if (head_pos_ > 0) {
+            chars_[count_++] = uni::prev(head_, head_pos_);
+        } else {
+            return false;
+        }
+    }
+    for (size_t k = 0; k < need; ++k) {
+        if (!cond_item_matches(rule.cond[need - 1 - k], chars_[k]))
             return false;
     }
     return true;
@@ -486,9 +662,25 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
             return core_base::err(std::move(a).error());
         d.suffixes.push_back(std::move(a).value());
     }
+    std::map<std::string, size_t> ending_index;
+    std::map<uint64_t, uint32_t> edge_index;
     for (uint32_t r = 0; r < d.suffixes.size(); ++r) {
         const Affix& a = d.suffixes[r];
-        auto& groups = d.suffix_index[a.add];
+        auto [pos, fresh] = ending_index.emplace(a.add, d.ending_groups.size());
+        if (fresh) {
+            d.ending_groups.emplace_back();
+            uint32_t node = 0;
+            for (size_t b = a.add.size(); b-- > 0;) {
+                uint64_t key = edge_key(node, static_cast<unsigned char>(a.add[b]));
+                auto [e, added] =
+                    edge_index.emplace(key, static_cast<uint32_t>(d.ending_of_node.size()));
+                if (added)
+                    d.ending_of_node.push_back(-1);
+                node = e->second;
+            }
+            d.ending_of_node[node] = static_cast<int32_t>(pos->second);
+        }
+        auto& groups = d.ending_groups[pos->second];
         auto g = std::find_if(groups.begin(), groups.end(),
                               [&](const SfxGroup& x) { return x.strip == a.strip; });
         if (g == groups.end()) {
@@ -496,9 +688,50 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
             g = groups.end() - 1;
         }
         g->rules.push_back(r);
+        g->strip_bits = 0;
+        for (size_t i = 0; i < g->strip.size() && i < 8; ++i)
+            g->strip_bits |= uint64_t{static_cast<unsigned char>(g->strip[i])} << (8 * i);
+        g->strip_valid =
+            uni::valid(g->strip) &&
+            (g->strip.empty() || (static_cast<unsigned char>(g->strip[0]) & 0xC0) != 0x80);
         g->conts |= a.cont;
+        g->flags |= a.flag_bit;
+        if (a.cross)
+            g->cross_flags |= a.flag_bit;
         d.suffix_continuations |= a.cont;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
+    }
+    // Per flag, the longest text added by a rule that a rule of that flag may follow.
+    std::array<size_t, 128> reach_of_flag{};
+    for (const Affix& a : d.suffixes) {
+        for (size_t i = 0; i < 128; ++i) {
+            if ((a.cont >> i) & 1)
+                reach_of_flag[i] = std::max(reach_of_flag[i], a.add.size());
+        }
+    }
+    for (auto& groups : d.ending_groups) {
+        int32_t reach = INT32_MIN;
+        for (SfxGroup& g : groups) {
+            for (size_t i = 0; i < 128; ++i) {
+                if ((g.flags >> i) & 1)
+                    g.inner_reach = std::max(g.inner_reach, reach_of_flag[i]);
+            }
+            if (g.flags & d.suffix_continuations) {
+                reach = std::max(reach, static_cast<int32_t>(g.inner_reach) -
+                                            static_cast<int32_t>(g.strip.size()));
+            }
+        }
+        d.ending_reach.push_back(reach);
+    }
+    size_t edge_size = 2;
+    while (edge_size < 2 * edge_index.size())
+        edge_size *= 2;
+    d.ending_edges.assign(edge_size, 0);
+    for (auto [key, child] : edge_index) {
+        size_t slot = edge_slot(key, edge_size - 1);
+        while (d.ending_edges[slot] != 0)
+            slot = (slot + 1) & (edge_size - 1);
+        d.ending_edges[slot] = (key << 32) | child;
     }
 
     size_t size = 2;
@@ -519,33 +752,67 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
         d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
         d.filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
     }
+    // The stems are sorted, so a beginning is new exactly when it is longer
+    // than what the stem shares with the previous one.
+    auto shared_with_previous = [&](uint32_t s) -> size_t {
+        if (s == 0)
+            return 0;
+        std::string_view a = d.stem(s - 1), b = d.stem(s);
+        size_t n = 0;
+        while (n < a.size() && n < b.size() && a[n] == b[n])
+            ++n;
+        return n;
+    };
+    size_t distinct = 0;
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        size_t shared = shared_with_previous(s), size = d.stem(s).size();
+        for (size_t len : kBeginnings)
+            distinct += size >= len && shared < len;
+    }
+    size_t begin_bits = 64;
+    while (begin_bits < 8 * distinct)
+        begin_bits *= 2;
+    d.beginnings.assign(begin_bits / 64, 0);
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        std::string_view t = d.stem(s);
+        size_t shared = shared_with_previous(s);
+        for (size_t len : kBeginnings) {
+            if (t.size() < len || shared >= len)
+                continue;
+            auto [b1, b2] = filter_bits(hash_bytes(t.substr(0, len)), begin_bits - 1);
+            d.beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
+            d.beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
+        }
+    }
     return d;
 }
 
 // ---- queries ----
 
-bool AffixDict::may_be_stem(std::string_view text) const {
-    if (filter.empty())
-        return false;
-    auto [b1, b2] = filter_bits(hash_bytes(text), filter.size() * 64 - 1);
+bool AffixDict::filter_has(size_t h) const {
+    auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
     return ((filter[b1 / 64] >> (b1 % 64)) & 1) && ((filter[b2 / 64] >> (b2 % 64)) & 1);
 }
 
 std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
     if (slots.empty())
         return std::nullopt;
-    size_t size = slots.size();
-    size_t h = hash_bytes(stem_text);
-    auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
-    if (!((filter[b1 / 64] >> (b1 % 64)) & 1) || !((filter[b2 / 64] >> (b2 % 64)) & 1))
+    return lookup_hashed(stem_text, hash_bytes(stem_text), excluded);
+}
+
+std::optional<FlagMask> AffixDict::lookup_hashed(std::string_view stem_text, size_t h,
+                                                 FlagMask excluded) const {
+    if (slots.empty() || !filter_has(h))
         return std::nullopt;
+    size_t size = slots.size();
     uint32_t tag = static_cast<uint32_t>(h >> 32);
     size_t slot = h & (size - 1);
     for (size_t n = 0; n < size; ++n) {
-        uint32_t s = static_cast<uint32_t>(slots[slot]);
+        uint64_t entry = slots[slot];
+        uint32_t s = static_cast<uint32_t>(entry);
         if (s == kEmptySlot)
             return std::nullopt;
-        if (static_cast<uint32_t>(slots[slot] >> 32) == tag && stem(s) == stem_text) {
+        if (static_cast<uint32_t>(entry >> 32) == tag && stem(s) == stem_text) {
             FlagMask set = flag_sets[stem_sets[s]];
             if (set & excluded)
                 return std::nullopt;
@@ -554,6 +821,47 @@ std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask e
         slot = (slot + 1) & (size - 1);
     }
     return std::nullopt;
+}
+
+uint32_t AffixDict::ending_child(uint32_t node, unsigned char byte) const {
+    if (ending_edges.empty())
+        return 0;
+    uint64_t key = edge_key(node, byte);
+    size_t mask = ending_edges.size() - 1;
+    for (size_t slot = edge_slot(key, mask);; slot = (slot + 1) & mask) {
+        uint64_t e = ending_edges[slot];
+        if (e == 0)
+            return 0; // the root is nobody's child: 0 means none
+        if ((e >> 32) == key)
+            return static_cast<uint32_t>(e);
+    }
+}
+
+// Calls f(ending_start, groups) for each ending of the word (at most
+// max_suffix_len characters, at least one character left before it) that
+// some suffix rule adds, shortest first; stops when f returns true.
+template <class F> bool AffixDict::any_ending(std::string_view word, F f) const {
+    size_t ending_start = word.size();
+    uint32_t node = 0;
+    for (size_t k = 0; k <= max_suffix_len; ++k) {
+        if (k > 0) {
+            if (ending_start == 0)
+                break;
+            size_t end = ending_start;
+            uni::prev(word, ending_start);
+            for (size_t b = end; b-- > ending_start;) {
+                node = ending_child(node, static_cast<unsigned char>(word[b]));
+                if (node == 0)
+                    return false; // no rule adds an ending this long
+            }
+        }
+        if (ending_start == 0)
+            break; // at least one character stays before the ending
+        int32_t g = ending_of_node[node];
+        if (g >= 0 && f(ending_start, ending_groups[static_cast<size_t>(g)]))
+            return true;
+    }
+    return false;
 }
 
 bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
@@ -567,83 +875,108 @@ bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask exclud
 bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
     if (!(f & suffix_continuations))
         return false;
-    size_t ending_start = base.size();
     std::string candidate;
-    for (size_t k = 0; k <= max_suffix_len; ++k) {
-        if (k > 0) {
-            if (ending_start == 0)
-                break;
-            uni::prev(base, ending_start);
-        }
-        if (ending_start == 0)
-            break; // at least one character stays before the ending
-        auto it = suffix_index.find(std::string(base.substr(ending_start)));
-        if (it == suffix_index.end())
-            continue;
-        for (const SfxGroup& g : it->second) {
+    BeginningsOf begins(*this, base);
+    return any_ending(base, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        // The stem would begin with the head.
+        if (!begins.may_begin(ending_start))
+            return false;
+        std::string_view head = base.substr(0, ending_start);
+        std::optional<HashedHead> head_hash;
+        for (const SfxGroup& g : groups) {
             if (!(g.conts & f))
                 continue;
-            candidate.assign(base.substr(0, ending_start));
-            candidate += g.strip;
+            if (!g.strip_valid) {
+                candidate.assign(head);
+                candidate += g.strip;
+            }
+            TextEnd end = g.strip_valid ? TextEnd(head, g.strip) : TextEnd(candidate);
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.cont & f) && rule.matches_end(candidate))
+                if ((rule.cont & f) && end.matches(rule))
                     matching |= rule.flag_bit;
             }
-            if (!matching)
+            if (!matching || filter.empty())
                 continue;
-            if (auto set = lookup(candidate, excluded); set && (*set & matching))
+            if (!head_hash)
+                head_hash.emplace(head);
+            size_t h = group_hash(*head_hash, g);
+            if (!filter_has(h))
+                continue;
+            candidate.assign(head);
+            candidate += g.strip;
+            if (auto set = lookup_hashed(candidate, h, excluded); set && (*set & matching))
                 return true;
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const {
     // Only rules whose flag can stand on a stem beside the required flags.
     FlagMask possible = ~FlagMask{0};
-    for (size_t i = 0; i < 128 && required; ++i) {
-        if ((required >> i) & 1)
-            possible &= flag_partners[i];
+    for (FlagMask rest = required; rest != 0; rest &= rest - 1) {
+        uint64_t lo = static_cast<uint64_t>(rest);
+        size_t i =
+            lo != 0 ? static_cast<size_t>(__builtin_ctzll(lo))
+                    : 64 + static_cast<size_t>(__builtin_ctzll(static_cast<uint64_t>(rest >> 64)));
+        possible &= flag_partners[i];
     }
-    size_t ending_start = word.size();
     std::string base;
-    for (size_t k = 0; k <= max_suffix_len; ++k) {
-        if (k > 0) {
-            if (ending_start == 0)
-                break;
-            uni::prev(word, ending_start);
-        }
-        if (ending_start == 0)
-            break;
-        auto it = suffix_index.find(std::string(word.substr(ending_start)));
-        if (it == suffix_index.end())
-            continue;
-        for (const SfxGroup& g : it->second) {
-            base.assign(word.substr(0, ending_start));
-            base += g.strip;
-            // When the base is certainly no stem only a second suffix can help;
-            // the conditions are tested only for the rules that can still matter.
+    BeginningsOf begins(*this, word);
+    return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        // A stem under one suffix begins with the head.
+        bool one = begins.may_begin(ending_start);
+        if (!one && required != 0)
+            return false;
+        std::string_view head = word.substr(0, ending_start);
+        std::optional<HashedHead> head_hash;
+        for (const SfxGroup& g : groups) {
+            // Under a prefix only cross-product rules that can share a stem with it count.
+            if (!((required != 0 ? g.cross_flags : g.flags) & possible))
+                continue;
+            if (!one && !may_take_second_suffix(g, ending_start, begins, suffix_continuations))
+                continue;
+            size_t h = 0;
+            bool maybe_stem = false;
+            if (one && !filter.empty()) {
+                if (!head_hash)
+                    head_hash.emplace(head);
+                h = group_hash(*head_hash, g);
+                maybe_stem = filter_has(h);
+            }
+            // When the base (the word without its ending, plus the strip) is
+            // certainly no stem only a second suffix can help; the conditions
+            // are tested only for the rules that can still matter, on the
+            // base's pieces before it is built.
             FlagMask wanted = possible;
-            if (!may_be_stem(base)) {
+            if (!maybe_stem) {
                 if (required != 0)
                     continue;
                 wanted &= suffix_continuations;
             }
-            if (!wanted)
+            if (!(wanted & g.flags))
                 continue;
+            if (!g.strip_valid) {
+                base.assign(head);
+                base += g.strip;
+            }
+            TextEnd end = g.strip_valid ? TextEnd(head, g.strip) : TextEnd(base);
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
                 if ((rule.flag_bit & wanted) && (required == 0 || rule.cross) &&
-                    rule.matches_end(base)) {
+                    end.matches(rule)) {
                     matching |= rule.flag_bit;
                 }
             }
             if (!matching)
                 continue;
-            std::optional<FlagMask> set = lookup(base, excluded);
+            base.assign(head);
+            base += g.strip;
+            std::optional<FlagMask> set =
+                maybe_stem ? lookup_hashed(base, h, excluded) : std::nullopt;
             if (set && (*set & required) == required && (*set & matching))
                 return true;
             // A second suffix on a form that already carries one (the direct
@@ -653,6 +986,114 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
                 return true;
             }
         }
+        return false;
+    });
+}
+
+bool AffixDict::may_begin_with(std::string_view text) const {
+    // Every stem that begins with the text also begins with its first len
+    // bytes, which the filter then holds.
+    for (size_t k = kBeginnings.size(); k-- > 0;) {
+        size_t len = kBeginnings[k];
+        if (text.size() < len || beginnings.empty())
+            continue;
+        auto [b1, b2] = filter_bits(hash_bytes(text.substr(0, len)), beginnings.size() * 64 - 1);
+        return ((beginnings[b1 / 64] >> (b1 % 64)) & 1) && ((beginnings[b2 / 64] >> (b2 % 64)) & 1);
+    }
+    return true;
+}
+
+bool AffixDict::has_stem_starting(std::string_view prefix) const {
+    if (!may_begin_with(prefix))
+        return false;
+    size_t lo = 0, hi = stem_count();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (stem(mid) < prefix) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo < stem_count() && starts_with(stem(lo), prefix);
+}
+
+// The length of the beginning of the word that every stem it can be built
+// from begins with (at least one byte): the word itself, the word without an
+// ending that some rule adds and, when two suffixes may apply and that
+// ending's rules can follow another, less what that other adds beyond the strip.
+size_t AffixDict::stem_part(std::string_view word, bool two_suffixes) const {
+    size_t cut = word.size();
+    any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
+        cut = std::min(cut, start);
+        int32_t reach = ending_reach[static_cast<size_t>(&groups - ending_groups.data())];
+        if (two_suffixes && reach > 0) {
+            size_t r = static_cast<size_t>(reach);
+            cut = std::min(cut, start > r ? start - r : 1);
+        }
+        return false;
+    });
+    return std::max<size_t>(cut, 1);
+}
+
+namespace {
+
+// The base under a prefix the word begins with: the word without the prefix's
+// text, after the prefix's strip (built in `built` only when there is one).
+std::string_view prefix_base(std::string_view word, const Affix& p, std::string& built) {
+    std::string_view rest = word.substr(p.add.size());
+    if (p.strip.empty())
+        return rest;
+    built.assign(p.strip);
+    built.append(rest);
+    return built;
+}
+
+} // namespace
+
+// Every way check_exact accepts a word ends at a stem that begins with part
+// of the word, or under a prefix with part of the base: see stem_part (a
+// prefix's base takes one suffix only).
+bool AffixDict::may_accept(std::string_view word) const {
+    if (word.empty() || word.size() > kMaxWordBytes)
+        return false;
+    // One walk over the word's endings serves the word and the bases under
+    // prefixes without a strip: their endings are the word's that start
+    // after the prefix.
+    size_t starts[kMaxWordBytes + 1]; // left uninitialized: only count entries are read
+    size_t count = 0;
+    size_t cut = word.size();
+    any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
+        starts[count++] = start;
+        int32_t reach = ending_reach[static_cast<size_t>(&groups - ending_groups.data())];
+        cut = std::min(cut, start);
+        if (reach > 0) {
+            size_t r = static_cast<size_t>(reach);
+            cut = std::min(cut, start > r ? start - r : 1);
+        }
+        return false;
+    });
+    if (has_stem_starting(word.substr(0, std::max<size_t>(cut, 1))))
+        return true;
+    std::string built;
+    for (const Affix& p : prefixes) {
+        if (word.size() <= p.add.size() || !starts_with(word, p.add))
+            continue;
+        std::string_view base = prefix_base(word, p, built);
+        if (!p.matches_start(base))
+            continue;
+        size_t base_cut;
+        if (p.strip.empty() && (static_cast<unsigned char>(word[p.add.size()]) & 0xC0) != 0x80) {
+            base_cut = base.size();
+            for (size_t k = 0; k < count; ++k) {
+                if (starts[k] > p.add.size())
+                    base_cut = std::min(base_cut, starts[k] - p.add.size());
+            }
+        } else {
+            base_cut = stem_part(base, false);
+        }
+        if (has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1))))
+            return true;
     }
     return false;
 }
@@ -664,17 +1105,17 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
         return true;
     if (check_suffixed(word, 0, excluded))
         return true;
-    std::string base;
+    std::string built;
     for (const Affix& p : prefixes) {
         if (word.size() <= p.add.size() || !starts_with(word, p.add))
             continue;
-        base = p.strip;
-        base.append(word.substr(p.add.size()));
+        std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
             continue;
         if (auto set = lookup(base, excluded); set && (*set & p.flag_bit))
             return true;
-        if (has_flag_form(base, p.flag_bit, excluded))
+        // The stem itself was looked up just above.
+        if (has_suffixed_flag_form(base, p.flag_bit, excluded))
             return true;
         if (p.cross && check_suffixed(base, p.flag_bit, excluded))
             return true;

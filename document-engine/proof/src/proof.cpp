@@ -118,7 +118,7 @@ bool is_exempt_word(std::string_view word, bool ignore_uppercase, bool ignore_nu
         return true;
     if (ignore_uppercase && !lower)
         return true;
-    return is_user_word(uni::to_lower(core));
+    return has_user_words() && is_user_word(uni::to_lower(core));
 }
 
 std::string replace_all(std::string s, std::string_view from, std::string_view to) {
@@ -189,7 +189,7 @@ bool english_correct(std::string_view word, ProofLang lang, const ProofOptions& 
 }
 
 bool dict_or_user(const AffixDict& d, std::string_view w) {
-    return d.check(w, d.forbidden) || is_user_word(uni::to_lower(w));
+    return d.check(w, d.forbidden) || (has_user_words() && is_user_word(uni::to_lower(w)));
 }
 
 bool all_parts(std::string_view core, const std::function<bool(std::string_view)>& test) {

@@ -41,32 +41,75 @@ struct Entry {
     size_t serial;
 };
 
+// A set of texts kept back to back in one buffer, with an open-addressing
+// table of their numbers: no allocation per text.
+class TextSet {
+public:
+    // Adds the text; false when the set held it already.
+    bool insert(std::string_view t) {
+        if (2 * (ends_.size() + 1) > slots_.size())
+            grow();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = std::hash<std::string_view>()(t) & mask;; i = (i + 1) & mask) {
+            uint32_t k = slots_[i];
+            if (k == kEmpty) {
+                texts_.append(t);
+                ends_.push_back(static_cast<uint32_t>(texts_.size()));
+                slots_[i] = static_cast<uint32_t>(ends_.size() - 1);
+                return true;
+            }
+            if (text(k) == t)
+                return false;
+        }
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    std::string_view text(uint32_t k) const {
+        uint32_t start = k == 0 ? 0 : ends_[k - 1];
+        return std::string_view(texts_).substr(start, ends_[k] - start);
+    }
+    void grow() {
+        slots_.assign(std::max<size_t>(64, 2 * slots_.size()), kEmpty);
+        size_t mask = slots_.size() - 1;
+        for (uint32_t k = 0; k < ends_.size(); ++k) {
+            size_t i = std::hash<std::string_view>()(text(k)) & mask;
+            while (slots_[i] != kEmpty)
+                i = (i + 1) & mask;
+            slots_[i] = k;
+        }
+    }
+    std::string texts_;
+    std::vector<uint32_t> ends_; // end offset of each text in texts_
+    std::vector<uint32_t> slots_;
+};
+
 class Candidates {
 public:
     Candidates(std::string word, const AffixDict& dict, const Flavour& flavour)
         : word_(std::move(word)), dict_(dict), flavour_(flavour) {}
 
-    void offer(const std::string& candidate, uint32_t cost) {
+    void offer(std::string_view candidate, uint32_t cost) {
         if (candidate.empty() || candidate == word_)
             return;
-        if (!offered_.insert(candidate).second)
+        if (!offered_.insert(candidate))
             return;
         FlagMask excluded = flavour_.common ? (dict_.forbidden | dict_.nosuggest) : dict_.forbidden;
         std::string joined;
         size_t start = 0;
         while (true) {
             size_t sp = candidate.find(' ', start);
-            std::string_view piece = std::string_view(candidate).substr(
-                start, sp == std::string::npos ? std::string::npos : sp - start);
+            std::string_view piece =
+                candidate.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
             if (!joined.empty() || start > 0)
                 joined += ' ';
-            if (dict_.check_exact(piece, excluded)) {
+            if (dict_.may_accept(piece) && dict_.check_exact(piece, excluded)) {
                 joined += piece;
             } else {
-                std::string cap = capitalize(piece);
-                if (!dict_.check_exact(cap, excluded))
+                capitalize_into(piece, cap_);
+                if (!dict_.may_accept(cap_) || !dict_.check_exact(cap_, excluded))
                     return;
-                joined += cap;
+                joined += cap_;
                 ++cost;
             }
             if (sp == std::string::npos)
@@ -114,7 +157,20 @@ private:
     std::string word_;
     const AffixDict& dict_;
     const Flavour& flavour_;
-    std::unordered_set<std::string> offered_;
+    // capitalize(piece) into out, reusing its buffer.
+    static void capitalize_into(std::string_view piece, std::string& out) {
+        unsigned char first = piece.empty() ? 0 : static_cast<unsigned char>(piece[0]);
+        if (first == 0 || first >= 0x80) {
+            out = capitalize(piece);
+            return;
+        }
+        out.assign(piece);
+        if (first >= 'a' && first <= 'z')
+            out[0] = static_cast<char>(first - 32);
+    }
+
+    std::string cap_;
+    TextSet offered_;
     std::unordered_map<std::string, Entry> best_;
     size_t serial_ = 0;
 };
@@ -130,27 +186,41 @@ uint32_t map_cost(char32_t from, char32_t to) {
     return 7;
 }
 
+// Calls emit(buffer, cost) for each variant, depth first, while fewer than
+// kMaxMapVariants exist (counted in produced).
+template <class Emit>
 void variants_from(const std::u32string& word, const std::vector<std::u32string>& alternatives,
                    size_t pos, size_t budget, uint32_t cost, size_t replaced,
-                   std::u32string& buffer, std::vector<std::pair<std::string, uint32_t>>& out) {
-    if (out.size() >= kMaxMapVariants)
+                   std::u32string& buffer, size_t& produced, Emit& emit) {
+    if (produced >= kMaxMapVariants)
         return;
     if (pos == word.size()) {
-        if (replaced > 0)
-            out.emplace_back(uni::to_utf8(buffer), cost);
+        if (replaced > 0) {
+            emit(buffer, cost);
+            ++produced;
+        }
         return;
     }
     buffer[pos] = word[pos];
-    variants_from(word, alternatives, pos + 1, budget, cost, replaced, buffer, out);
+    variants_from(word, alternatives, pos + 1, budget, cost, replaced, buffer, produced, emit);
     if (budget == 0 || pos >= alternatives.size())
         return;
     for (char32_t alt : alternatives[pos]) {
         buffer[pos] = alt;
         variants_from(word, alternatives, pos + 1, budget - 1, cost + map_cost(word[pos], alt),
-                      replaced + 1, buffer, out);
+                      replaced + 1, buffer, produced, emit);
     }
     buffer[pos] = word[pos];
 }
+
+// The MAP variants of a word, their texts back to back in one buffer.
+struct Variants {
+    struct Entry {
+        uint32_t start, size, cost;
+    };
+    std::string texts;
+    std::vector<Entry> entries;
+};
 
 bool is_lower_letter(char32_t c) {
     return (c >= 'a' && c <= 'z') || uni::is_lowercase(c);
@@ -173,8 +243,14 @@ char32_t fold(char32_t c, const std::vector<std::u32string>& map) {
 // fold() of every character met, remembered for one scan.
 class Folder {
 public:
-    explicit Folder(const std::vector<std::u32string>& map) : map_(map) {}
+    explicit Folder(const std::vector<std::u32string>& map) : map_(map) { small_.fill(kUnset); }
     char32_t operator()(char32_t c) {
+        if (c < small_.size()) {
+            char32_t& k = small_[c];
+            if (k == kUnset)
+                k = fold(c, map_);
+            return k;
+        }
         auto it = cache_.find(c);
         if (it != cache_.end())
             return it->second;
@@ -184,31 +260,85 @@ public:
     }
 
 private:
+    static constexpr char32_t kUnset = 0xFFFFFFFFu;
     const std::vector<std::u32string>& map_;
+    std::array<char32_t, 0x800> small_;
     std::unordered_map<char32_t, char32_t> cache_;
 };
 
-std::u32string skeleton(std::u32string_view s, Folder& folder) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (char32_t c : s)
-        out.push_back(folder(c));
-    return out;
+// scan_distance with the folded forms of both texts given; d is scratch space.
+uint32_t folded_distance(std::u32string_view a, std::u32string_view fa, std::u32string_view b,
+                         std::u32string_view fb, std::vector<uint32_t>& d) {
+    size_t p = a.size(), w = b.size();
+    size_t row = w + 1;
+    d.resize((p + 1) * row);
+    auto at = [&](size_t i, size_t j) -> uint32_t& { return d[i * row + j]; };
+    for (size_t j = 0; j <= w; ++j)
+        at(0, j) = static_cast<uint32_t>(2 * j);
+    for (size_t i = 1; i <= p; ++i) {
+        at(i, 0) = static_cast<uint32_t>(2 * i);
+        bool within = false;
+        for (size_t j = 1; j <= w; ++j) {
+            uint32_t sub = a[i - 1] == b[j - 1] ? 0 : (fa[i - 1] == fb[j - 1] ? 1 : 2);
+            uint32_t v = std::min({at(i - 1, j) + 2, at(i, j - 1) + 2, at(i - 1, j - 1) + sub});
+            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                v = std::min(v, at(i - 2, j - 2) + 2);
+            at(i, j) = v;
+            within = within || v <= 4;
+        }
+        if (!within && w > 0)
+            return 5;
+    }
+    return std::min<uint32_t>(at(p, w), 5);
 }
 
-uint64_t bigram(char32_t a, char32_t b) {
-    return (uint64_t{a} << 32) | b;
-}
+// The pairs of neighbouring characters of a text (of at most 63 distinct
+// characters): each character gets a small number, each pair a bit.
+class PairSet {
+public:
+    explicit PairSet(std::u32string_view text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            uint8_t a = number_of(i == 0 ? U' ' : text[i - 1], true);
+            uint8_t b = number_of(text[i], true);
+            rows_[a] |= uint64_t{1} << b;
+        }
+    }
+    // The number of a character of the text; 0 for any other character.
+    uint8_t number(char32_t c) const { return number_of(c, false); }
+    // Row 0 and bit 0 stay clear: pairs with another character are never held.
+    bool contains(uint8_t a, uint8_t b) const { return (rows_[a] >> b) & 1; }
+
+private:
+    uint8_t number_of(char32_t c, bool add) const {
+        if (c < small_.size()) {
+            if (small_[c] == 0 && add)
+                small_[c] = ++count_;
+            return small_[c];
+        }
+        for (const auto& [ch, n] : large_) {
+            if (ch == c)
+                return n;
+        }
+        if (!add)
+            return 0;
+        large_.emplace_back(c, ++count_);
+        return count_;
+    }
+    mutable std::array<uint8_t, 0x800> small_{};
+    mutable std::vector<std::pair<char32_t, uint8_t>> large_;
+    mutable uint8_t count_ = 0;
+    std::array<uint64_t, 64> rows_{};
+};
 
 void scan(Candidates& pool, const std::u32string& chars) {
     const AffixDict& dict = pool.dict();
     const std::vector<std::u32string>& map = dict.map;
     size_t w = chars.size();
     Folder folder(map);
-    std::u32string s = skeleton(chars, folder);
-    std::unordered_set<uint64_t> bigrams;
-    for (size_t i = 0; i < s.size(); ++i)
-        bigrams.insert(bigram(i == 0 ? U' ' : s[i - 1], s[i]));
+    std::u32string s;
+    for (char32_t c : chars)
+        s.push_back(folder(c));
+    PairSet pairs(s);
 
     std::u32string first = std::u32string(1, chars[0]) + map_alternatives(chars[0], map);
     std::u32string letters = first;
@@ -218,45 +348,95 @@ void scan(Candidates& pool, const std::u32string& chars) {
     letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
 
     std::vector<std::pair<uint32_t, std::string_view>> shortlist;
+    uint8_t start = pairs.number(U' ');
+    // The pair number of each character's fold, remembered (0xFF: not yet known).
+    std::array<uint8_t, 0x800> codes;
+    codes.fill(0xFF);
+    auto code_of = [&](char32_t c) -> uint8_t {
+        if (c >= codes.size())
+            return pairs.number(folder(c));
+        uint8_t& k = codes[c];
+        if (k == 0xFF)
+            k = pairs.number(folder(c));
+        return k;
+    };
+    // The score of a stem is 4n - 7m - 2 max(0, |w - n| - 4) for n characters
+    // of which m miss a pair; it grows with n, so with the misses met so far
+    // and every remaining byte a character it bounds the final score. A stem
+    // whose bound does not beat the bar cannot enter the shortlist.
+    long bar = 0;
+    auto bound = [&](long n, long misses) {
+        return 4 * n - 7 * misses - 2 * std::max(0L, std::labs(static_cast<long>(w) - n) - 4);
+    };
+    auto lowest_score = [&] {
+        return static_cast<long>(
+            std::min_element(shortlist.begin(), shortlist.end(), [](const auto& a, const auto& b) {
+                return a.first < b.first;
+            })->first);
+    };
     for (char32_t f : letters) {
         std::string prefix;
         uni::append(prefix, f);
         StemsWithPrefix stems = dict.stems_with_prefix(prefix);
         while (auto stem = stems.next()) {
-            std::u32string t = skeleton(uni::chars(*stem), folder);
-            size_t k = 0;
-            for (size_t i = 0; i < t.size(); ++i)
-                k += bigrams.count(bigram(i == 0 ? U' ' : t[i - 1], t[i]));
-            if (k < 2)
+            // k: the stem's folded character pairs that the word has too.
+            size_t k = 0, n = 0;
+            long misses = 0;
+            bool hopeless = false;
+            uint8_t previous = start;
+            for (size_t i = 0; i < stem->size(); ++n) {
+                uint8_t current = code_of(uni::next(*stem, i));
+                if (pairs.contains(previous, current)) {
+                    ++k;
+                } else {
+                    ++misses;
+                    long most = static_cast<long>(n + 1 + (stem->size() - i));
+                    if (bound(most, misses) <= bar) {
+                        hopeless = true;
+                        break;
+                    }
+                }
+                previous = current;
+            }
+            if (hopeless || k < 2)
                 continue;
             long score =
                 4 * static_cast<long>(k) -
-                3 * std::max(0L, static_cast<long>(t.size()) - static_cast<long>(k)) -
-                2 * std::max(0L, std::labs(static_cast<long>(w) - static_cast<long>(t.size())) - 4);
+                3 * std::max(0L, static_cast<long>(n) - static_cast<long>(k)) -
+                2 * std::max(0L, std::labs(static_cast<long>(w) - static_cast<long>(n)) - 4);
             if (score <= 0)
                 continue;
             if (shortlist.size() < kShortlist) {
                 shortlist.emplace_back(static_cast<uint32_t>(score), *stem);
+                if (shortlist.size() == kShortlist)
+                    bar = lowest_score();
             } else {
                 auto lowest = std::min_element(
                     shortlist.begin(), shortlist.end(),
                     [](const auto& a, const auto& b) { return a.first < b.first; });
-                if (lowest->first < static_cast<uint32_t>(score))
+                if (lowest->first < static_cast<uint32_t>(score)) {
                     *lowest = std::make_pair(static_cast<uint32_t>(score), *stem);
+                    bar = lowest_score();
+                }
             }
         }
     }
     std::sort(shortlist.begin(), shortlist.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+    std::vector<uint32_t> scratch;
+    std::u32string fc, ffc;
     for (const auto& [score, stem] : shortlist) {
         for (const std::string& form : dict.forms(stem)) {
             std::string f = uni::to_lower(form);
-            std::u32string fc = uni::chars(f);
+            fc = uni::chars(f);
             size_t diff = fc.size() > w ? fc.size() - w : w - fc.size();
             if (diff > 2)
                 continue;
-            uint32_t d = scan_distance(fc, chars, map);
+            ffc.clear();
+            for (char32_t c : fc)
+                ffc.push_back(folder(c));
+            uint32_t d = folded_distance(fc, ffc, chars, s, scratch);
             if (d <= 4 && fc != chars)
                 pool.add(f, 20 + 3 * d);
         }
@@ -300,13 +480,20 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     std::vector<std::u32string> alternatives;
     for (char32_t c : chars)
         alternatives.push_back(map_alternatives(c, map));
-    std::vector<std::pair<std::string, uint32_t>> variants;
+    Variants variants;
     std::u32string buffer = chars;
-    map_variants(chars, alternatives, 4, buffer, variants);
-    std::stable_sort(variants.begin(), variants.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
-    for (const auto& [v, cost] : variants)
-        pool.offer(v, cost);
+    size_t produced = 0;
+    auto keep = [&](const std::u32string& v, uint32_t cost) {
+        size_t start = variants.texts.size();
+        uni::append_utf8(variants.texts, v);
+        variants.entries.push_back({static_cast<uint32_t>(start),
+                                    static_cast<uint32_t>(variants.texts.size() - start), cost});
+    };
+    variants_from(chars, alternatives, 0, 4, 0, 0, buffer, produced, keep);
+    std::stable_sort(variants.entries.begin(), variants.entries.end(),
+                     [](const auto& a, const auto& b) { return a.cost < b.cost; });
+    for (const Variants::Entry& e : variants.entries)
+        pool.offer(std::string_view(variants.texts).substr(e.start, e.size), e.cost);
 
     // REP replacements.
     for (const auto& [from, to] : dict.rep) {
@@ -335,6 +522,15 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         }
     }
 
+    // Edited copies of the word, in reused buffers.
+    std::u32string edit;
+    std::string edit_text;
+    auto utf8_of = [&](const std::u32string& cs) -> std::string_view {
+        edit_text.clear();
+        uni::append_utf8(edit_text, cs);
+        return edit_text;
+    };
+
     // Keyboard neighbours.
     if (flavour.common) {
         std::vector<std::u32string> rows;
@@ -360,9 +556,9 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
                     } else {
                         continue;
                     }
-                    std::u32string c = chars;
-                    c[i] = repl;
-                    pool.offer(uni::to_utf8(c), 13);
+                    edit.assign(chars);
+                    edit[i] = repl;
+                    pool.offer(utf8_of(edit), 13);
                 }
             }
         }
@@ -386,29 +582,29 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     for (size_t i = 1; i < n; ++i) {
         if (chars[i - 1] == chars[i])
             continue;
-        std::u32string c = chars;
-        std::swap(c[i - 1], c[i]);
-        pool.offer(uni::to_utf8(c), 14);
+        edit.assign(chars);
+        std::swap(edit[i - 1], edit[i]);
+        pool.offer(utf8_of(edit), 14);
     }
     for (size_t i = 0; i < n; ++i) {
-        std::u32string c = chars;
-        c.erase(i, 1);
-        pool.offer(uni::to_utf8(c), 15);
+        edit.assign(chars);
+        edit.erase(i, 1);
+        pool.offer(utf8_of(edit), 15);
     }
     for (size_t p = 0; p <= n; ++p) {
         for (char32_t letter : alphabet) {
-            std::u32string c = chars;
-            c.insert(c.begin() + static_cast<std::ptrdiff_t>(p), letter);
-            pool.offer(uni::to_utf8(c), 15);
+            edit.assign(chars);
+            edit.insert(edit.begin() + static_cast<std::ptrdiff_t>(p), letter);
+            pool.offer(utf8_of(edit), 15);
         }
     }
     for (size_t i = 0; i < n; ++i) {
         for (char32_t letter : alphabet) {
             if (letter == chars[i])
                 continue;
-            std::u32string c = chars;
-            c[i] = letter;
-            pool.offer(uni::to_utf8(c), 16);
+            edit.assign(chars);
+            edit[i] = letter;
+            pool.offer(utf8_of(edit), 16);
         }
     }
 
@@ -478,31 +674,23 @@ void map_variants(const std::u32string& word, const std::vector<std::u32string>&
                   size_t max_replaced, std::u32string& buffer,
                   std::vector<std::pair<std::string, uint32_t>>& out) {
     buffer = word;
-    variants_from(word, alternatives, 0, std::min<size_t>(max_replaced, 4), 0, 0, buffer, out);
+    size_t produced = out.size();
+    auto keep = [&](const std::u32string& v, uint32_t cost) {
+        out.emplace_back(uni::to_utf8(v), cost);
+    };
+    variants_from(word, alternatives, 0, std::min<size_t>(max_replaced, 4), 0, 0, buffer, produced,
+                  keep);
 }
 
 uint32_t scan_distance(const std::u32string& a, const std::u32string& b,
                        const std::vector<std::u32string>& map) {
-    size_t p = a.size(), w = b.size();
-    std::vector<std::vector<uint32_t>> D(p + 1, std::vector<uint32_t>(w + 1));
-    for (size_t j = 0; j <= w; ++j)
-        D[0][j] = static_cast<uint32_t>(2 * j);
-    for (size_t i = 1; i <= p; ++i) {
-        D[i][0] = static_cast<uint32_t>(2 * i);
-        bool within = false;
-        for (size_t j = 1; j <= w; ++j) {
-            uint32_t sub =
-                a[i - 1] == b[j - 1] ? 0 : (fold(a[i - 1], map) == fold(b[j - 1], map) ? 1 : 2);
-            uint32_t v = std::min({D[i - 1][j] + 2, D[i][j - 1] + 2, D[i - 1][j - 1] + sub});
-            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                v = std::min(v, D[i - 2][j - 2] + 2);
-            D[i][j] = v;
-            within = within || v <= 4;
-        }
-        if (!within && w > 0)
-            return 5;
-    }
-    return std::min<uint32_t>(D[p][w], 5);
+    std::u32string fa, fb;
+    for (char32_t c : a)
+        fa.push_back(fold(c, map));
+    for (char32_t c : b)
+        fb.push_back(fold(c, map));
+    std::vector<uint32_t> scratch;
+    return folded_distance(a, fa, b, fb, scratch);
 }
 
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {

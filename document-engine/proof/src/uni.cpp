@@ -11,7 +11,7 @@
 
 namespace scribola_proof::uni {
 
-char32_t next(std::string_view s, size_t& i) {
+char32_t next_multibyte(std::string_view s, size_t& i) {
     UChar32 c;
     int32_t pos = static_cast<int32_t>(i);
     U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), pos, static_cast<int32_t>(s.size()), c);
@@ -19,7 +19,7 @@ char32_t next(std::string_view s, size_t& i) {
     return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-char32_t prev(std::string_view s, size_t& i) {
+char32_t prev_multibyte(std::string_view s, size_t& i) {
     UChar32 c;
     int32_t pos = static_cast<int32_t>(i);
     U8_PREV(reinterpret_cast<const uint8_t*>(s.data()), 0, pos, c);
@@ -39,11 +39,23 @@ void append(std::string& out, char32_t c) {
     core_base::utf8::append(out, c);
 }
 
+void append_utf8(std::string& out, std::u32string_view cs) {
+    for (char32_t c : cs) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            append(out, c);
+        }
+    }
+}
+
 std::string to_utf8(std::u32string_view cs) {
     std::string out;
-    out.reserve(cs.size());
-    for (char32_t c : cs)
-        append(out, c);
+    out.reserve(2 * cs.size());
+    append_utf8(out, cs);
     return out;
 }
 
@@ -71,28 +83,81 @@ bool valid(std::string_view s) {
     return true;
 }
 
-bool is_alphabetic(char32_t c) {
+namespace {
+
+// The character properties and case mappings of the alphabets met most
+// (Latin, Greek, Cyrillic and their neighbours), read from ICU once.
+constexpr char32_t kTableEnd = 0x800;
+
+enum Property : uint8_t {
+    kAlphabetic = 1,
+    kNumeric = 2,
+    kWhiteSpace = 4,
+    kLowercase = 8,
+    kUppercase = 16,
+    kMark = 32,
+};
+
+bool icu_alphabetic(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
-bool is_numeric(char32_t c) {
+bool icu_numeric(char32_t c) {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
 }
-bool is_alnum(char32_t c) {
-    return is_alphabetic(c) || is_numeric(c);
-}
-bool is_white_space(char32_t c) {
-    if (c < 0x80)
-        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+bool icu_white_space(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
-bool is_lowercase(char32_t c) {
+bool icu_lowercase(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
 }
-bool is_uppercase(char32_t c) {
+bool icu_uppercase(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
 }
-bool is_mark(char32_t c) {
+bool icu_mark(char32_t c) {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+struct PropertyTable {
+    uint8_t bits[kTableEnd];
+    PropertyTable() {
+        for (char32_t c = 0; c < kTableEnd; ++c) {
+            bits[c] = static_cast<uint8_t>(
+                (icu_alphabetic(c) ? kAlphabetic : 0) | (icu_numeric(c) ? kNumeric : 0) |
+                (icu_white_space(c) ? kWhiteSpace : 0) | (icu_lowercase(c) ? kLowercase : 0) |
+                (icu_uppercase(c) ? kUppercase : 0) | (icu_mark(c) ? kMark : 0));
+        }
+    }
+};
+
+bool has(char32_t c, Property p) {
+    static const PropertyTable table;
+    return (table.bits[c] & p) != 0;
+}
+
+} // namespace
+
+bool wide_alphabetic(char32_t c) {
+    return c < kTableEnd ? has(c, kAlphabetic) : icu_alphabetic(c);
+}
+bool wide_numeric(char32_t c) {
+    return c < kTableEnd ? has(c, kNumeric) : icu_numeric(c);
+}
+bool wide_alnum(char32_t c) {
+    if (c < kTableEnd)
+        return has(c, static_cast<Property>(kAlphabetic | kNumeric));
+    return icu_alphabetic(c) || icu_numeric(c);
+}
+bool wide_white_space(char32_t c) {
+    return c < kTableEnd ? has(c, kWhiteSpace) : icu_white_space(c);
+}
+bool wide_lowercase(char32_t c) {
+    return c < kTableEnd ? has(c, kLowercase) : icu_lowercase(c);
+}
+bool wide_uppercase(char32_t c) {
+    return c < kTableEnd ? has(c, kUppercase) : icu_uppercase(c);
+}
+bool wide_mark(char32_t c) {
+    return c < kTableEnd ? has(c, kMark) : icu_mark(c);
 }
 
 bool is_letter(char32_t c) {
@@ -126,6 +191,79 @@ bool all_ascii(std::string_view s) {
 }
 } // namespace
 
+namespace {
+
+std::string icu_lower(std::string_view s) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(out);
+    return out;
+}
+
+std::string icu_upper(std::string_view s) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+        .toUpper(icu::Locale::getRoot())
+        .toUTF8String(out);
+    return out;
+}
+
+// The full case mappings of the characters below kTableEnd that map to one
+// character regardless of their neighbours (0: ICU maps the text itself).
+struct CaseTable {
+    char32_t lower[kTableEnd];
+    char32_t upper[kTableEnd];
+    CaseTable() {
+        for (char32_t c = 0; c < kTableEnd; ++c) {
+            lower[c] = single(icu_lower, c);
+            upper[c] = single(icu_upper, c);
+        }
+        lower[0x3A3] = 0; // capital sigma: its lower case depends on the word's end
+    }
+    static char32_t single(std::string (*map)(std::string_view), char32_t c) {
+        if (c == 0)
+            return 0;
+        std::string s;
+        append(s, c);
+        std::u32string m = chars(map(s));
+        return m.size() == 1 ? m[0] : 0;
+    }
+};
+
+const CaseTable& case_table() {
+    static const CaseTable table;
+    return table;
+}
+
+// Maps every character through the table; false (and out unspecified) when
+// some character is outside it, maps to several characters or is invalid.
+bool map_by_table(std::string_view s, const char32_t (&table)[kTableEnd], std::string& out) {
+    out.clear();
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(table[b]));
+            ++i;
+            continue;
+        }
+        if (b < 0xC2 || b > 0xDF || i + 1 >= s.size() ||
+            (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80) {
+            return false;
+        }
+        char32_t c = (char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+        char32_t m = table[c];
+        if (m == 0)
+            return false;
+        append(out, m);
+        i += 2;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string to_lower(std::string_view s) {
     if (all_ascii(s)) {
         std::string out(s);
@@ -136,10 +274,9 @@ std::string to_lower(std::string_view s) {
         return out;
     }
     std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
+    if (map_by_table(s, case_table().lower, out))
+        return out;
+    return icu_lower(s);
 }
 
 std::string to_upper(std::string_view s) {
@@ -152,15 +289,16 @@ std::string to_upper(std::string_view s) {
         return out;
     }
     std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toUpper(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
+    if (map_by_table(s, case_table().upper, out))
+        return out;
+    return icu_upper(s);
 }
 
 std::u32string lower_of(char32_t c) {
     if (c < 0x80)
         return std::u32string(1, (c >= 'A' && c <= 'Z') ? c + 32 : c);
+    if (c < kTableEnd && case_table().lower[c] != 0)
+        return std::u32string(1, case_table().lower[c]);
     std::string s;
     append(s, c);
     return chars(to_lower(s));
@@ -169,6 +307,8 @@ std::u32string lower_of(char32_t c) {
 std::u32string upper_of(char32_t c) {
     if (c < 0x80)
         return std::u32string(1, (c >= 'a' && c <= 'z') ? c - 32 : c);
+    if (c < kTableEnd && case_table().upper[c] != 0)
+        return std::u32string(1, case_table().upper[c]);
     std::string s;
     append(s, c);
     return chars(to_upper(s));
@@ -184,8 +324,31 @@ std::string capitalize(std::string_view s) {
     return out;
 }
 
+namespace {
+
+// True when every character is one that no normalization changes or combines
+// with its neighbours: Latin below the combining marks (U+0300) and the
+// Cyrillic letters U+0400 to U+0482. Invalid or other bytes give false.
+bool plainly_composed(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80)
+            continue;
+        if (i + 1 >= s.size() || (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80)
+            return false;
+        char32_t c = (char32_t{b & 0x1Fu} << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+        bool plain = (b >= 0xC2 && b <= 0xCB) || (b >= 0xD0 && b <= 0xD2 && c < 0x483);
+        if (!plain)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string nfc(std::string_view s) {
-    if (all_ascii(s))
+    if (plainly_composed(s))
         return std::string(s);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* norm = icu::Normalizer2::getNFCInstance(status);

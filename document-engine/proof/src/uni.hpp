@@ -9,24 +9,84 @@
 
 namespace scribola_proof::uni {
 
+char32_t next_multibyte(std::string_view s, size_t& i);
+char32_t prev_multibyte(std::string_view s, size_t& i);
+
 // Decodes the code point at byte offset i and advances i; invalid bytes give U+FFFD.
-char32_t next(std::string_view s, size_t& i);
+inline char32_t next(std::string_view s, size_t& i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size()) {
+        unsigned char t = static_cast<unsigned char>(s[i + 1]);
+        if ((t & 0xC0) == 0x80) {
+            i += 2;
+            return (char32_t{b & 0x1Fu} << 6) | (t & 0x3Fu);
+        }
+    }
+    return next_multibyte(s, i);
+}
 // Decodes the code point that ends at byte offset i and moves i back to its start.
-char32_t prev(std::string_view s, size_t& i);
+inline char32_t prev(std::string_view s, size_t& i) {
+    unsigned char b = static_cast<unsigned char>(s[i - 1]);
+    if (b < 0x80) {
+        --i;
+        return b;
+    }
+    if ((b & 0xC0) == 0x80 && i >= 2) {
+        unsigned char lead = static_cast<unsigned char>(s[i - 2]);
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            i -= 2;
+            return (char32_t{lead & 0x1Fu} << 6) | (b & 0x3Fu);
+        }
+    }
+    return prev_multibyte(s, i);
+}
 std::u32string chars(std::string_view s);
 void append(std::string& out, char32_t c);
 std::string to_utf8(std::u32string_view cs);
+void append_utf8(std::string& out, std::u32string_view cs);
 size_t length(std::string_view s); // number of code points
 bool is_boundary(std::string_view s, size_t i);
 bool valid(std::string_view s);
 
-bool is_alphabetic(char32_t c);
-bool is_numeric(char32_t c); // general category N
-bool is_alnum(char32_t c);
-bool is_white_space(char32_t c);
-bool is_lowercase(char32_t c);
-bool is_uppercase(char32_t c);
-bool is_mark(char32_t c); // general category M
+// The character properties beyond ASCII (inline below for ASCII).
+bool wide_alphabetic(char32_t c);
+bool wide_numeric(char32_t c);
+bool wide_alnum(char32_t c);
+bool wide_white_space(char32_t c);
+bool wide_lowercase(char32_t c);
+bool wide_uppercase(char32_t c);
+bool wide_mark(char32_t c);
+
+inline bool ascii_letter(char32_t c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+inline bool is_alphabetic(char32_t c) {
+    return c < 0x80 ? ascii_letter(c) : wide_alphabetic(c);
+}
+// General category N.
+inline bool is_numeric(char32_t c) {
+    return c < 0x80 ? (c >= '0' && c <= '9') : wide_numeric(c);
+}
+inline bool is_alnum(char32_t c) {
+    return c < 0x80 ? (ascii_letter(c) || (c >= '0' && c <= '9')) : wide_alnum(c);
+}
+inline bool is_white_space(char32_t c) {
+    return c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : wide_white_space(c);
+}
+inline bool is_lowercase(char32_t c) {
+    return c < 0x80 ? (c >= 'a' && c <= 'z') : wide_lowercase(c);
+}
+inline bool is_uppercase(char32_t c) {
+    return c < 0x80 ? (c >= 'A' && c <= 'Z') : wide_uppercase(c);
+}
+// General category M.
+inline bool is_mark(char32_t c) {
+    return c >= 0x80 && wide_mark(c);
+}
 
 // The letter classes shared by the language word tests: ASCII, or the Unicode
 // property from the given code point on.

@@ -13,6 +13,7 @@
 
 #include "scribola_proof/proof.hpp"
 #include "uni.hpp"
+#include "word_tests.hpp"
 
 namespace scribola_proof {
 
@@ -35,6 +36,14 @@ WordSet& added() {
 WordSet& ignored() {
     static WordSet set;
     return set;
+}
+
+// Set once any word enters either set (never cleared): until then every
+// lookup can answer "no" without building its key or taking a lock.
+std::atomic<bool> any_user_words{false};
+
+void note_user_word() {
+    any_user_words.store(true, std::memory_order_release);
 }
 
 std::string user_word_key(std::string_view word) {
@@ -85,6 +94,8 @@ bool merge_words(const std::vector<std::string>& lines,
             continue;
         changed |= set.words.insert(w).second;
     }
+    if (!set.words.empty())
+        note_user_word();
     for (const std::string& w : removed)
         changed |= set.words.erase(w) > 0;
     if (changed)
@@ -173,6 +184,7 @@ void add_word(std::string_view word) {
     {
         std::unique_lock lock(added().lock);
         inserted = added().words.insert(std::move(key)).second;
+        note_user_word();
     }
     if (inserted)
         PROOF_GENERATION.fetch_add(1);
@@ -184,6 +196,7 @@ void ignore_word(std::string_view word) {
     {
         std::unique_lock lock(ignored().lock);
         inserted = ignored().words.insert(std::move(key)).second;
+        note_user_word();
     }
     if (inserted)
         PROOF_GENERATION.fetch_add(1);
@@ -227,8 +240,14 @@ std::vector<std::string> user_dictionary() {
     return out;
 }
 
-bool is_user_word(std::string_view word) {
+bool has_user_words() {
     load_pending_file();
+    return any_user_words.load(std::memory_order_acquire);
+}
+
+bool is_user_word(std::string_view word) {
+    if (!has_user_words())
+        return false;
     std::string key = uni::nfc(word);
     {
         std::shared_lock lock(added().lock);

@@ -9,6 +9,9 @@
 
 namespace scribola_proof {
 
+// False while the user has neither added nor ignored a word: callers skip
+// building the key of is_user_word.
+bool has_user_words();
 bool is_english_word(std::string_view word);
 std::vector<std::string> english_suggest_in(std::string_view word, size_t limit, ProofLang lang);
 std::string match_case(std::string_view typed, std::string_view suggestion);

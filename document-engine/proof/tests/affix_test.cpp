@@ -108,6 +108,43 @@ TEST(AffixReaderTest, TwofoldSuffixes) {
     EXPECT_EQ(d.suffixes[0].cont, d.suffixes[1].flag_bit);
 }
 
+// may_accept turns candidates away before the full check: it must never turn
+// away a word the check accepts, whatever mix of prefix, strip, condition and
+// second suffix builds it.
+TEST(AffixReaderTest, QuickRejectKeepsEveryAcceptedWord) {
+    AffixDict d = make("PFX U Y 1\nPFX U 0 un .\n"
+                       "PFX R Y 1\nPFX R ea rea ea\n"
+                       "SFX S Y 2\nSFX S 0 s [^y]\nSFX S y ies y\n"
+                       "SFX X Y 2\nSFX X 0 ers/S [^e]\nSFX X e ers/S e\n"
+                       "SFX D Y 1\nSFX D 0 d/XS e\n",
+                       "do/USX\ntry/SU\nease/RXD\nti/S\ny/S\nvelocipede/SX\n");
+    const char* heads[] = {"", "un", "re", "rea", "u"};
+    const char* middles[] = {"do", "try", "tri",       "ease",      "eas",
+                             "ti", "y",   "velociped", "velocipede"};
+    const char* ends[] = {"", "s", "ies", "ers", "erss", "ed", "edd", "eds", "edders", "dd", "d"};
+    size_t accepted = 0;
+    for (const char* h : heads) {
+        for (const char* m : middles) {
+            for (const char* e : ends) {
+                std::string w = std::string(h) + m + e;
+                if (!d.check_exact(w, 0))
+                    continue;
+                ++accepted;
+                EXPECT_TRUE(d.may_accept(w)) << w;
+            }
+        }
+    }
+    // Words built each way: prefix, strip, two suffixes, prefix with a suffix.
+    for (const char* w : {"undo", "reasers", "tries", "doers", "untries", "velocipeders", "eased"})
+        EXPECT_TRUE(d.check_exact(w, 0)) << w;
+    EXPECT_GE(accepted, 7u);
+    struct Rejected {
+        const char* word;
+    } rejected[] = {{"xdo"}, {"velocipxdo"}, {"unxdo"}, {"qqqqqqqqqqqqqqqqqqqqs"}, {""}};
+    for (const Rejected& r : rejected)
+        EXPECT_FALSE(d.may_accept(r.word)) << r.word;
+}
+
 TEST(AffixReaderTest, CaseAndForbiddenWords) {
     AffixDict d = make("FORBIDDENWORD !\nNOSUGGEST ?\n", "paris\nLondon\nbad/!\nrude/?\n");
     struct Case {

@@ -94,6 +94,11 @@ TEST(VietnameseTest, Words) {
     EXPECT_FALSE(vi::is_vietnamese_word("café"));
     EXPECT_FALSE(vi::is_vietnamese_word("cafe\u0301"));
     EXPECT_FALSE(vi::is_vietnamese_word("Đà"));
+    // Letters that share their first byte with Czech and Latin letters.
+    for (const char* w : {"cũng", "Ĩ", "Ơn", "ư", "ỹ"})
+        EXPECT_TRUE(vi::is_vietnamese_word(w)) << w;
+    for (const char* w : {"žluťoučký", "Ďábel", "ƒ", "ĺ", "ḁ"})
+        EXPECT_FALSE(vi::is_vietnamese_word(w)) << w;
 }
 
 TEST(VietnameseTest, Texts) {

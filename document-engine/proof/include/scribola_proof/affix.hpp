@@ -2,6 +2,7 @@
 // The in-memory spelling dictionary of every language checked with a Hunspell
 // dictionary: one-character flags, prefixes, one or two suffixes, cross
 // products and the forbidden-word flag; no compounding.
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,10 +57,38 @@ struct Affix {
     bool matches_start(std::string_view base) const; // prefix condition
 };
 
+// The last characters of a text, decoded once on demand and shared by the
+// condition tests of every rule that looks at that text. The text may be given
+// in two pieces (head then a valid UTF-8 tail) so that it need not be built.
+class TextEnd {
+public:
+    explicit TextEnd(std::string_view text) : TextEnd(text, {}) {}
+    TextEnd(std::string_view head, std::string_view tail)
+        : head_(head), tail_(tail), head_pos_(head.size()), tail_pos_(tail.size()) {}
+    // Whether the condition of a suffix rule holds at the end of the text.
+    bool matches(const Affix& rule);
+
+private:
+    static constexpr size_t kKept = 24;
+    std::string_view head_;
+    std::string_view tail_;
+    size_t head_pos_;
+    size_t tail_pos_;
+    size_t count_ = 0;
+    char32_t chars_[kKept];
+};
+
 struct SfxGroup {
     std::string strip;
     std::vector<uint32_t> rules;
-    FlagMask conts = 0; // the continuation flags of its rules, to skip groups quickly
+    FlagMask conts = 0;       // the continuation flags of its rules, to skip groups quickly
+    FlagMask flags = 0;       // the flags of its rules
+    FlagMask cross_flags = 0; // the flags of its cross-product rules
+    bool strip_valid = true;  // strip is valid UTF-8 (it may end a two-piece TextEnd)
+    uint64_t strip_bits = 0;  // the strip's bytes, little-endian, when it has at most 8
+    // The longest text (in bytes) added by a suffix rule that one of this
+    // group's rules may follow: how far a first suffix under it can reach.
+    size_t inner_reach = 0;
 };
 
 enum class Casing : uint8_t { Lower, Title, Upper, Mixed };
@@ -91,6 +120,12 @@ public:
 
     bool check(std::string_view word, FlagMask excluded) const;       // case-aware
     bool check_exact(std::string_view word, FlagMask excluded) const; // as written
+    // False when check_exact certainly rejects the word: no stem begins as
+    // the word (or the word without a prefix) must begin. Costs a few
+    // binary searches, far less than check_exact on a word it turns away.
+    bool may_accept(std::string_view word) const;
+    // False when no stem begins with the text (by a filter: true may be wrong).
+    bool may_begin_with(std::string_view text) const;
     std::optional<FlagMask> lookup(std::string_view stem, FlagMask excluded) const;
     std::vector<std::string> forms(std::string_view stem) const;
     StemsWithPrefix stems_with_prefix(std::string_view prefix) const;
@@ -100,7 +135,17 @@ public:
         return std::string_view(stems).substr(stem_starts[i], stem_starts[i + 1] - stem_starts[i]);
     }
 
-    std::unordered_map<std::string, std::vector<SfxGroup>> suffix_index;
+    // The suffix rules grouped by their added text, reachable through a trie of
+    // the added texts read backwards: walking a word from its end finds every
+    // ending that some rule adds without building or hashing the ending.
+    std::vector<std::vector<SfxGroup>> ending_groups;
+    std::vector<int32_t> ending_of_node{-1}; // per trie node: index into ending_groups or -1
+    // Per entry of ending_groups: the most that a first suffix under one of its
+    // groups can add beyond the group's strip (inner_reach less the strip's
+    // size), or INT32_MIN when no group there can follow a first suffix.
+    std::vector<int32_t> ending_reach;
+    // Trie edges in an open-addressing table: (node * 256 + byte + 1) << 32 | child.
+    std::vector<uint64_t> ending_edges;
     FlagMask forbidden = 0;
     FlagMask nosuggest = 0;
     size_t max_suffix_len = 0;
@@ -116,6 +161,9 @@ public:
     // bits per stem in all): it stays in the processor's cache and turns most
     // lookups of unknown words away before the large table is read.
     std::vector<uint64_t> filter;
+    // A bit filter over the stems' beginnings of a few fixed lengths: most
+    // texts that no stem begins with are turned away without a search.
+    std::vector<uint64_t> beginnings;
     std::vector<char32_t> flags;
     std::vector<Affix> prefixes;
     std::vector<Affix> suffixes;
@@ -132,9 +180,15 @@ public:
     std::vector<FlagMask> flag_partners;
 
 private:
+    bool has_stem_starting(std::string_view prefix) const;
+    size_t stem_part(std::string_view word, bool two_suffixes) const;
+    std::optional<FlagMask> lookup_hashed(std::string_view stem, size_t hash,
+                                          FlagMask excluded) const;
+    bool filter_has(size_t hash) const;
+    uint32_t ending_child(uint32_t node, unsigned char byte) const;
+    template <class F> bool any_ending(std::string_view word, F f) const;
     bool has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
     bool has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const;
-    bool may_be_stem(std::string_view text) const; // false: certainly no stem
     bool check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const;
 };
 
