@@ -11,6 +11,10 @@
 
 #include "core_base/utf8.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace json {
 
 namespace {
@@ -27,6 +31,38 @@ struct StringStops {
     }
 };
 constexpr StringStops kStops;
+
+// The offset of the first byte at or after `i` that ends the plain run of a
+// string (or `n`), noting in `high` whether the run holds a byte above 0x7F.
+// Sixteen bytes are looked at per step where the processor allows it.
+inline std::size_t scan_plain(const unsigned char* p, std::size_t i, std::size_t n,
+                              unsigned char& high) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), is_control);
+        const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (stop_mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(stop_mask));
+            if (high_mask & ((1u << k) - 1))
+                high = 0x80;
+            return i + k;
+        }
+        if (high_mask)
+            high = 0x80;
+        i += 16;
+    }
+#endif
+    while (i < n && !kStops.stop[p[i]])
+        high |= p[i++];
+    return i;
+}
 
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
@@ -321,8 +357,8 @@ bool decode_hex(Reader& r, std::uint32_t& out) {
         if (h < 0)
             ok = false;
         n = (n << 4) | static_cast<std::uint32_t>(h < 0 ? 0 : h);
-        r.bump();
     }
+    r.advance_to(at + 4);
     if (!ok)
         return r.fail(msg::invalid_escape);
     out = n;
@@ -402,8 +438,7 @@ bool parse_str(Reader& r, std::string_view& out) {
     bool copied = false;
     std::string& scratch = r.scratch();
     for (;;) {
-        while (i < text.size() && !kStops.stop[bytes[i]])
-            high |= bytes[i++];
+        i = scan_plain(bytes, i, text.size(), high);
         r.advance_to(i);
         if (i == text.size())
             return r.fail(msg::eof_string);
@@ -443,8 +478,8 @@ bool ignore_str(Reader& r) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = r.offset();
     for (;;) {
-        while (i < text.size() && !kStops.stop[bytes[i]])
-            ++i;
+        unsigned char high = 0;
+        i = scan_plain(bytes, i, text.size(), high);
         r.advance_to(i);
         if (i == text.size())
             return r.fail(msg::eof_string);
