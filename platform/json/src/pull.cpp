@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "arena.hpp"
 #include "core_base/utf8.hpp"
 
 #if defined(__SSE2__)
@@ -544,15 +546,74 @@ bool ignore_number(Reader& r) {
     return true;
 }
 
-// Builds trees. Arrays and objects are filled in place. The records of a
-// reply mostly share their shape, so each level remembers how many members
-// its last object (or elements its last array) had and reserves that much
-// for the next one, which saves regrowing every small object.
+// Values read but not yet placed in their container, kept on the reader's
+// stack the way the reader's nesting keeps them: the elements of every open
+// array and the values of every open object. Growing the stack relocates
+// the values without copying their containers out of the arena.
+class ValueStack {
+public:
+    ValueStack() = default;
+    ValueStack(const ValueStack&) = delete;
+    ValueStack& operator=(const ValueStack&) = delete;
+    ~ValueStack() {
+        pop_to(0);
+        ::operator delete(data_);
+    }
+    std::size_t size() const { return size_; }
+    Value& operator[](std::size_t i) { return data_[i]; }
+    template <class... A> Value& push(A&&... args) {
+        if (size_ == cap_)
+            grow();
+        return *::new (static_cast<void*>(data_ + size_++)) Value(std::forward<A>(args)...);
+    }
+    // Drops the values above n, which were relocated and own nothing.
+    void forget_to(std::size_t n) { size_ = n; }
+    void pop_to(std::size_t n) {
+        while (size_ > n)
+            data_[--size_].~Value();
+    }
+
+private:
+    void grow() {
+        const std::size_t n = cap_ ? 2 * cap_ : 64;
+        auto* fresh = static_cast<Value*>(::operator new(n * sizeof(Value)));
+        for (std::size_t i = 0; i < size_; ++i)
+            detail::TreeAccess::relocate(fresh + i, data_[i]);
+        ::operator delete(data_);
+        data_ = fresh;
+        cap_ = n;
+    }
+    Value* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+};
+
+// Builds trees. Each container is read onto the stacks and, once closed,
+// placed in the arena at its exact size; the outermost container owns the
+// arena (see detail::Buffer).
 class TreeParser {
 public:
     TreeParser(Reader& r, bool keep_duplicates) : r_(r), keep_duplicates_(keep_duplicates) {}
+    TreeParser(const TreeParser&) = delete;
+    TreeParser& operator=(const TreeParser&) = delete;
+    ~TreeParser() {
+        values_.pop_to(0);
+        if (arena_)
+            detail::release_arena(arena_);
+    }
 
-    bool value(Value& out) {
+    bool parse(Value& out) {
+        if (!value())
+            return false;
+        out.~Value();
+        detail::TreeAccess::relocate(&out, values_[0]);
+        values_.forget_to(0);
+        return true;
+    }
+
+private:
+    // Reads one value onto the value stack.
+    bool value() {
         int c = r_.skip_ws();
         switch (c) {
         case -1:
@@ -561,54 +622,50 @@ public:
             r_.bump();
             if (!parse_ident(r_, "ull"))
                 return false;
-            out = nullptr;
+            values_.push();
             return true;
         case 't':
             r_.bump();
             if (!parse_ident(r_, "rue"))
                 return false;
-            out = true;
+            values_.push(true);
             return true;
         case 'f':
             r_.bump();
             if (!parse_ident(r_, "alse"))
                 return false;
-            out = false;
+            values_.push(false);
             return true;
         case '"': {
             r_.bump();
             std::string_view s;
             if (!parse_str(r_, s))
                 return false;
-            out = std::string(s);
+            values_.push(std::string(s));
             return true;
         }
         case '[':
-            return array(out);
+            return array();
         case '{':
-            return object(out);
+            return object();
         default:
             if (c == '-' || is_digit(c)) {
                 Number n;
                 if (!parse_number(r_, n))
                     return false;
-                out = n;
+                values_.push(n);
                 return true;
             }
             return r_.fail_peek(msg::expected_value);
         }
     }
 
-private:
-    bool array(Value& out) {
+    bool array() {
         if (!r_.enter())
             return false;
         r_.bump();
-        const std::size_t level = depth_++;
-        out = Array();
-        Array& a = out.get_array();
-        if (level < kLevels && hints_[level].elements)
-            a.reserve(hints_[level].elements);
+        ++depth_;
+        const std::size_t base = values_.size();
         bool first = true;
         for (;;) {
             Next n = seq_has_next(r_, first);
@@ -616,27 +673,32 @@ private:
                 return false;
             if (n == Next::End)
                 break;
-            a.emplace_back();
-            if (!value(a.back()))
+            if (!value())
                 return false;
         }
         --depth_;
-        if (level < kLevels)
-            hints_[level].elements =
-                static_cast<std::uint32_t>(std::min<std::size_t>(a.size(), kMaxHint));
+        const std::size_t count = values_.size() - base;
+        Value* data = nullptr;
+        if (count) {
+            data = place<Value>(count);
+            for (std::size_t i = 0; i < count; ++i)
+                detail::TreeAccess::relocate(data + i, values_[base + i]);
+        }
+        values_.forget_to(base);
+        Array& a = detail::TreeAccess::array(values_.push(Array()));
+        if (count)
+            detail::TreeAccess::place(detail::TreeAccess::buffer(a), data, count, owner());
         r_.leave();
         return end_seq(r_);
     }
 
-    bool object(Value& out) {
+    bool object() {
         if (!r_.enter())
             return false;
         r_.bump();
-        const std::size_t level = depth_++;
-        out = Object();
-        Object& o = out.get_object();
-        if (level < kLevels && hints_[level].members)
-            o.reserve(hints_[level].members);
+        ++depth_;
+        const std::size_t base = values_.size();
+        const std::size_t key_base = keys_.size();
         std::unordered_map<std::string, std::size_t> index; // for large objects only
         bool first = true;
         for (;;) {
@@ -648,50 +710,90 @@ private:
             std::string_view key;
             if (!read_key(r_, key))
                 return false;
-            Value* slot = keep_duplicates_ ? nullptr : find(o, key, index);
-            if (!slot)
-                slot = &o.push(std::string(key), Value());
-            if (!parse_colon(r_) || !value(*slot))
+            const std::size_t earlier =
+                keep_duplicates_ ? kNone : find(key_base, key, index);
+            if (earlier == kNone)
+                keys_.emplace_back(key);
+            if (!parse_colon(r_) || !value())
                 return false;
+            if (earlier != kNone) {
+                // A repeated key keeps its first place and takes the later value.
+                Value& slot = values_[base + earlier];
+                slot.~Value();
+                detail::TreeAccess::relocate(&slot, values_[values_.size() - 1]);
+                values_.forget_to(values_.size() - 1);
+            }
         }
         --depth_;
-        if (level < kLevels)
-            hints_[level].members =
-                static_cast<std::uint32_t>(std::min<std::size_t>(o.size(), kMaxHint));
+        const std::size_t count = values_.size() - base;
+        Object::Member* data = nullptr;
+        if (count) {
+            data = place<Object::Member>(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                auto* m = ::new (static_cast<void*>(data + i))
+                    Object::Member(std::piecewise_construct,
+                                   std::forward_as_tuple(std::move(keys_[key_base + i])),
+                                   std::forward_as_tuple());
+                m->second.~Value();
+                detail::TreeAccess::relocate(&m->second, values_[base + i]);
+            }
+        }
+        values_.forget_to(base);
+        keys_.resize(key_base);
+        Object& o = detail::TreeAccess::object(values_.push(Object()));
+        if (count)
+            detail::TreeAccess::place(detail::TreeAccess::buffer(o), data, count, owner());
         r_.leave();
         return end_map(r_);
     }
 
-    // The member already read under this key, if any: a repeated key keeps
-    // its first place and takes the later value. Large objects get an index
-    // so that reading stays linear.
-    static Value* find(Object& o, std::string_view key,
-                       std::unordered_map<std::string, std::size_t>& index) {
-        if (o.size() < kIndexFrom)
-            return o.find(key);
-        if (index.empty()) {
-            std::size_t i = 0;
-            for (const auto& m : o)
-                index.emplace(m.first, i++);
-        }
-        auto it = index.find(std::string(key));
-        if (it != index.end())
-            return &(o.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
-        index.emplace(std::string(key), o.size());
-        return nullptr;
+    // Storage for n elements in the arena; the outermost container's is
+    // preceded by room for the arena's address.
+    template <class T> T* place(std::size_t n) {
+        if (!arena_)
+            arena_ = detail::Arena::create();
+        const std::size_t header = depth_ == 0 ? sizeof(detail::Arena*) : 0;
+        return reinterpret_cast<T*>(static_cast<char*>(arena_->allocate(header + n * sizeof(T))) +
+                                    header);
+    }
+    // The arena, handed to the outermost container when it is placed.
+    detail::Arena* owner() {
+        if (depth_ != 0)
+            return nullptr;
+        detail::Arena* a = arena_;
+        arena_ = nullptr;
+        return a;
     }
 
-    struct Hint {
-        std::uint32_t members = 0;
-        std::uint32_t elements = 0;
-    };
+    // The position among the object's members already read of this key.
+    // Large objects get an index so that reading stays linear.
+    std::size_t find(std::size_t key_base, std::string_view key,
+                     std::unordered_map<std::string, std::size_t>& index) {
+        const std::size_t count = keys_.size() - key_base;
+        if (count < kIndexFrom) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (keys_[key_base + i] == key)
+                    return i;
+            return kNone;
+        }
+        if (index.empty())
+            for (std::size_t i = 0; i < count; ++i)
+                index.emplace(keys_[key_base + i], i);
+        auto it = index.find(std::string(key));
+        if (it != index.end())
+            return it->second;
+        index.emplace(std::string(key), count);
+        return kNone;
+    }
+
+    static constexpr std::size_t kNone = ~std::size_t{0};
     static constexpr std::size_t kIndexFrom = 32;
-    static constexpr std::size_t kLevels = 16;
-    static constexpr std::size_t kMaxHint = 64;
     Reader& r_;
     bool keep_duplicates_;
     std::size_t depth_ = 0;
-    Hint hints_[kLevels];
+    detail::Arena* arena_ = nullptr;
+    ValueStack values_;
+    std::vector<std::string> keys_;
 };
 
 } // namespace
@@ -1104,7 +1206,7 @@ bool read_null_if_present(Reader& r, bool& is_null) {
 bool read_value(Reader& r, Value& out, bool keep_duplicates) {
     if (r.failed())
         return false;
-    return TreeParser(r, keep_duplicates).value(out);
+    return TreeParser(r, keep_duplicates).parse(out);
 }
 
 // --- descriptions -------------------------------------------------------------------
