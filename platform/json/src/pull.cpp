@@ -431,16 +431,17 @@ bool parse_escape(Reader& r, std::string& out) {
 
 // The rest of a string after its opening quote. The result views the text
 // when the string has no escapes, else the reader's scratch space.
-bool parse_str(Reader& r, std::string_view& out) {
+// The general case: a string with escapes, or one that fails. `i` is where
+// the plain run from `start` stopped, `high` what it saw.
+[[gnu::noinline]] bool parse_str_rest(Reader& r, std::string_view& out, std::size_t start,
+                                      std::size_t i, unsigned char high) {
     std::string_view text = r.text();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t start = r.offset();
-    std::size_t i = start;
-    unsigned char high = 0;
     bool copied = false;
     std::string& scratch = r.scratch();
-    for (;;) {
-        i = scan_plain(bytes, i, text.size(), high);
+    for (bool scanned = true;; scanned = false) {
+        if (!scanned)
+            i = scan_plain(bytes, i, text.size(), high);
         r.advance_to(i);
         if (i == text.size())
             return r.fail(msg::eof_string);
@@ -473,6 +474,31 @@ bool parse_str(Reader& r, std::string_view& out) {
         return r.fail(msg::control_character);
     }
 }
+
+// The common case, a string without escapes, is a view of the text.
+inline bool parse_str(Reader& r, std::string_view& out) {
+    const std::string_view text = r.text();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t start = r.offset();
+    unsigned char high = 0;
+    const std::size_t i = scan_plain(bytes, start, text.size(), high);
+    if (i < text.size() && bytes[i] == '"') {
+        out = text.substr(start, i - start);
+        r.advance_to(i + 1);
+        if (high && !valid_utf8(out))
+            return r.fail(msg::invalid_code_point);
+        return true;
+    }
+    return parse_str_rest(r, out, start, i, high);
+}
+
+} // namespace
+
+bool detail::string_rest(Reader& r, std::string_view& out) {
+    return parse_str(r, out);
+}
+
+namespace {
 
 // A string skipped unread: escapes are checked for their form only.
 bool ignore_str(Reader& r) {
@@ -800,7 +826,7 @@ private:
 
 // --- steps ------------------------------------------------------------------------
 
-Next map_has_next_key(Reader& r, bool& first) {
+Next detail::map_has_next_key_full(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -829,7 +855,7 @@ Next map_has_next_key(Reader& r, bool& first) {
     return Next::Failed;
 }
 
-Next seq_has_next(Reader& r, bool& first) {
+Next detail::seq_has_next_full(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -858,7 +884,7 @@ Next seq_has_next(Reader& r, bool& first) {
     return Next::Failed;
 }
 
-bool read_key(Reader& r, std::string_view& key) {
+bool detail::read_key_full(Reader& r, std::string_view& key) {
     if (r.failed())
         return false;
     if (r.skip_ws() != '"')
@@ -867,7 +893,7 @@ bool read_key(Reader& r, std::string_view& key) {
     return parse_str(r, key);
 }
 
-bool parse_colon(Reader& r) {
+bool detail::parse_colon_full(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -1089,7 +1115,7 @@ bool begin_seq(Reader& r, std::string_view expected) {
     return true;
 }
 
-bool read_str(Reader& r, std::string_view& out, std::string_view expected) {
+bool detail::read_str_full(Reader& r, std::string_view& out, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -1132,7 +1158,7 @@ bool integer_error(Reader& r, const Number& n, std::string_view type, bool range
 
 } // namespace
 
-bool read_i64(Reader& r, std::int64_t& out) {
+bool detail::read_i64_full(Reader& r, std::int64_t& out) {
     Number n;
     if (!read_number(r, n, "i64"))
         return false;
@@ -1144,7 +1170,8 @@ bool read_i64(Reader& r, std::int64_t& out) {
     return true;
 }
 
-bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
+bool detail::read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type,
+                               std::uint64_t& out) {
     Number n;
     if (!read_number(r, n, type))
         return false;

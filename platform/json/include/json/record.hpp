@@ -264,7 +264,8 @@ template <class X, class C = Codec<X>> struct ListCodec {
         return r.place_error();
     }
     static constexpr std::size_t kChunk = 16;
-    static constexpr std::size_t kMaxChunk = 4096;
+    // Chunks stay small enough to be still in cache when they are moved.
+    static constexpr std::size_t kMaxChunk = std::max<std::size_t>(kChunk, 65536 / sizeof(X));
     static void gather(std::vector<X>& out, std::vector<std::vector<X>>& chunks) {
         std::size_t total = out.size();
         for (const auto& c : chunks)
