@@ -88,6 +88,14 @@ bool valid_utf8(std::string_view s) {
         unsigned char c = *p;
         if (c < 0x80) {
             ++p;
+            // Runs of ASCII eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t x;
+                std::memcpy(&x, p, 8);
+                if (x & 0x8080808080808080)
+                    break;
+                p += 8;
+            }
             continue;
         }
         int n;

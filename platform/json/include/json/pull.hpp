@@ -13,6 +13,7 @@
 // value that holds them (see place_error).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -194,12 +195,36 @@ bool string_rest(Reader& r, std::string_view& out);
 // A plain integer of at most 18 digits (no sign, fraction or exponent, no
 // leading zero) at the reader's position: consumed and true, or nothing
 // consumed and false.
+inline bool eight_digits(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return ((x & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030) &&
+           (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030);
+}
+// The value of eight decimal digits, the first the most significant.
+inline std::uint64_t eight_digits_value(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    x -= 0x3030303030303030;
+    x = (x * 10) + (x >> 8);
+    return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
 inline bool plain_digits(Reader& r, std::uint64_t& out) {
     const std::string_view text = r.text();
     const char* begin = text.data() + r.offset();
     const char* end = text.data() + text.size();
     const char* p = begin;
     std::uint64_t v = 0;
+    if (end - p >= 8 && eight_digits(p)) {
+        v = eight_digits_value(p);
+        p += 8;
+    }
     while (p < end && p - begin < 18 && static_cast<unsigned char>(*p - '0') < 10) {
         v = v * 10 + static_cast<std::uint64_t>(*p - '0');
         ++p;
@@ -254,6 +279,38 @@ inline bool read_key(Reader& r, std::string_view& key) {
         return detail::string_rest(r, key);
     }
     return detail::read_key_full(r, key);
+}
+
+// The key that map_has_next_key found, when it is exactly `expected`
+// written plainly: consumed, and true. Otherwise nothing is consumed.
+inline bool read_key_if(Reader& r, std::string_view expected) {
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    const std::size_t n = expected.size();
+    if (text.size() - at < n + 2 || text[at] != '"' || text[at + n + 1] != '"')
+        return false;
+    const char* p = text.data() + at + 1;
+    const char* q = expected.data();
+    // Eight bytes at a time; the text holds n + 1 more bytes from p, so the
+    // overlapping loads stay inside it.
+    auto load = [](const char* s) {
+        std::uint64_t v;
+        std::memcpy(&v, s, 8);
+        return v;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (load(p + i) != load(q + i))
+                return false;
+        if (load(p + n - 8) != load(q + n - 8))
+            return false;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] != q[i])
+                return false;
+    }
+    r.advance_to(at + n + 2);
+    return true;
 }
 
 inline bool parse_colon(Reader& r) {

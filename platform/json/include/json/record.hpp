@@ -518,13 +518,22 @@ template <class T> bool read_map_form(Reader& r, T& out) {
             return false;
         if (next == Next::End)
             break;
+        // Servers mostly send the keys in declaration order: the key that
+        // follows the previous one is recognised without reading it.
+        static constexpr auto keys = field_keys<T>();
         std::string_view key;
-        if (!read_key(r, key))
-            return false;
-        int index = find_key<T>(key, next_key);
+        int index;
+        if (next_key < static_cast<int>(n) &&
+            read_key_if(r, keys[static_cast<std::size_t>(next_key)])) {
+            key = keys[static_cast<std::size_t>(next_key)];
+            index = next_key++;
+        } else {
+            if (!read_key(r, key))
+                return false;
+            index = find_key<T>(key, next_key);
+        }
         if (index < 0) {
             if constexpr (refuses_unknown<T>()) {
-                auto keys = field_keys<T>();
                 return r.fail_unplaced(unknown_field(key, keys.data(), keys.size()));
             }
             if (!parse_colon(r) || !skip_value(r))
