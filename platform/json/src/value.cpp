@@ -150,7 +150,7 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t kFirstBlock = 1024;
+constexpr std::size_t kFirstBlock = 256;
 constexpr std::size_t kBlock = 256 * 1024;
 // Full blocks kept per thread for the next tree: enough for the tree of a
 // reply of some ten megabytes.
@@ -216,7 +216,12 @@ void* Arena::allocate_slow(std::size_t bytes) {
         blocks_ = b;
         return static_cast<char*>(mem) + header;
     }
-    const std::size_t size = next_size_;
+    // Blocks grow by four up to the full size, and always hold the request.
+    std::size_t size = next_size_;
+    while (size < header + bytes)
+        size *= 4;
+    if (size > kBlock)
+        size = kBlock;
     void* mem = size == kBlock ? kept.take() : std::malloc(size);
     if (!mem)
         throw std::bad_alloc();
@@ -224,8 +229,7 @@ void* Arena::allocate_slow(std::size_t bytes) {
     b->next = blocks_;
     b->size = size;
     blocks_ = b;
-    if (next_size_ < kBlock)
-        next_size_ *= 4;
+    next_size_ = size < kBlock ? size * 4 : kBlock;
     cur_ = static_cast<char*>(mem) + header;
     end_ = static_cast<char*>(mem) + size;
     void* p = cur_;

@@ -305,3 +305,24 @@ TEST(JsonRead, ParsedTreesOutliveNothingTheyLend) {
         EXPECT_EQ(json::to_string(*r), c.want) << c.what;
     }
 }
+
+// Containers of every size, small to larger than the reader's blocks, in
+// trees small and large.
+TEST(JsonRead, ContainersOfEverySize) {
+    for (int n : {1, 7, 100, 1000, 3000}) {
+        std::string list = "[";
+        for (int i = 0; i < n; ++i)
+            list += (i ? "," : "") + std::to_string(i);
+        list += "]";
+        std::string object = "{";
+        for (int i = 0; i < n; ++i)
+            object += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + list.substr(0, 2) + "]";
+        object += "}";
+        for (const std::string& text :
+             {list, object, "[" + list + "," + object + "]", "{\"a\":" + object + ",\"b\":" + list + "}"}) {
+            auto r = json::parse(text);
+            ASSERT_TRUE(r) << r.error().text();
+            EXPECT_EQ(json::to_string(*r), text) << n;
+        }
+    }
+}
