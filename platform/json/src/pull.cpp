@@ -66,6 +66,38 @@ inline std::size_t scan_plain(const unsigned char* p, std::size_t i, std::size_t
     return i;
 }
 
+// Hex digit values, -1 for other bytes.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<signed char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<signed char>(c - 'A' + 10);
+    }
+};
+constexpr HexDigits kHex;
+
+// What the one-letter escapes stand for; 0 for the other bytes.
+struct SimpleEscapes {
+    char decoded[256];
+    constexpr SimpleEscapes() : decoded() {
+        decoded[static_cast<unsigned char>('"')] = '"';
+        decoded[static_cast<unsigned char>('\\')] = '\\';
+        decoded[static_cast<unsigned char>('/')] = '/';
+        decoded[static_cast<unsigned char>('b')] = '\b';
+        decoded[static_cast<unsigned char>('f')] = '\f';
+        decoded[static_cast<unsigned char>('n')] = '\n';
+        decoded[static_cast<unsigned char>('r')] = '\r';
+        decoded[static_cast<unsigned char>('t')] = '\t';
+    }
+};
+constexpr SimpleEscapes kSimpleEscape;
+
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
@@ -472,7 +504,28 @@ bool parse_escape(Reader& r, std::string& out) {
                 copied = true;
             }
             scratch.append(text.data() + start, i - start);
-            r.bump();
+            // The common escapes are decoded here; the rest, and every
+            // malformed one, by parse_escape.
+            if (text.size() - i >= 6 && bytes[i + 1] == 'u') {
+                const int h0 = kHex.value[bytes[i + 2]], h1 = kHex.value[bytes[i + 3]],
+                          h2 = kHex.value[bytes[i + 4]], h3 = kHex.value[bytes[i + 5]];
+                if ((h0 | h1 | h2 | h3) >= 0) {
+                    const auto n = static_cast<char32_t>((h0 << 12) | (h1 << 8) | (h2 << 4) | h3);
+                    if (n < 0xD800 || n > 0xDFFF) {
+                        core_base::utf8::append(scratch, n);
+                        start = i = i + 6;
+                        continue;
+                    }
+                }
+            } else if (text.size() - i >= 2) {
+                const char plain = kSimpleEscape.decoded[bytes[i + 1]];
+                if (plain) {
+                    scratch.push_back(plain);
+                    start = i = i + 2;
+                    continue;
+                }
+            }
+            r.advance_to(i + 1);
             if (!parse_escape(r, scratch))
                 return false;
             start = i = r.offset();
