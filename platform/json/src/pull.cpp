@@ -858,9 +858,11 @@ private:
                      std::unordered_map<std::string, std::size_t>& index) {
         const std::size_t count = keys_.size() - key_base;
         if (count < kIndexFrom) {
-            for (std::size_t i = 0; i < count; ++i)
-                if (keys_[key_base + i] == key)
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::string& k = keys_[key_base + i];
+                if (k.size() == key.size() && (key.empty() || k[0] == key[0]) && k == key)
                     return i;
+            }
             return kNone;
         }
         if (index.empty())

@@ -158,7 +158,7 @@ private:
     void regrow(std::size_t n) { move_into(allocate(n), n); }
     void destroy() noexcept {
         for (std::uint32_t i = 0; i < size_; ++i)
-            data_[i].~T();
+            destroy_element(data_[i]);
         if (cap_ == kRoot)
             release_arena(root_arena());
         else if (cap_ != kBorrowed && data_)
@@ -362,6 +362,17 @@ private:
     friend struct detail::TreeAccess;
     std::variant<std::nullptr_t, bool, Number, std::string, Array, Object> v_;
 };
+
+// Elements are destroyed through these: numbers, flags and nulls own
+// nothing and are skipped, which matters for large parsed trees.
+inline void destroy_element(Value& v) noexcept {
+    if (v.type() > Type::Number)
+        v.~Value();
+}
+inline void destroy_element(Object::Member& m) noexcept {
+    m.first.~basic_string();
+    destroy_element(m.second);
+}
 
 inline Array::iterator Array::end() {
     return b_.data() + b_.size();
