@@ -283,7 +283,7 @@ inline bool read_key(Reader& r, std::string_view& key) {
 
 // The key that map_has_next_key found, when it is exactly `expected`
 // written plainly: consumed, and true. Otherwise nothing is consumed.
-inline bool read_key_if(Reader& r, std::string_view expected) {
+[[gnu::always_inline]] inline bool read_key_if(Reader& r, std::string_view expected) {
     const std::string_view text = r.text();
     const std::size_t at = r.offset();
     const std::size_t n = expected.size();
