@@ -797,8 +797,7 @@ private:
             std::string_view key;
             if (!read_key(r_, key))
                 return false;
-            const std::size_t earlier =
-                keep_duplicates_ ? kNone : find(key_base, key, index);
+            const std::size_t earlier = keep_duplicates_ ? kNone : find(key_base, key, index);
             if (earlier == kNone)
                 keys_.emplace_back(key);
             if (!parse_colon(r_) || !value())
@@ -817,10 +816,9 @@ private:
         if (count) {
             data = place<Object::Member>(count);
             for (std::size_t i = 0; i < count; ++i) {
-                auto* m = ::new (static_cast<void*>(data + i))
-                    Object::Member(std::piecewise_construct,
-                                   std::forward_as_tuple(std::move(keys_[key_base + i])),
-                                   std::forward_as_tuple());
+                auto* m = ::new (static_cast<void*>(data + i)) Object::Member(
+                    std::piecewise_construct, std::forward_as_tuple(std::move(keys_[key_base + i])),
+                    std::forward_as_tuple());
                 m->second.~Value();
                 detail::TreeAccess::relocate(&m->second, values_[base + i]);
             }
@@ -1234,7 +1232,7 @@ bool detail::read_i64_full(Reader& r, std::int64_t& out) {
 }
 
 bool detail::read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type,
-                               std::uint64_t& out) {
+                                std::uint64_t& out) {
     Number n;
     if (!read_number(r, n, type))
         return false;

@@ -318,8 +318,8 @@ TEST(JsonRead, ContainersOfEverySize) {
         for (int i = 0; i < n; ++i)
             object += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + list.substr(0, 2) + "]";
         object += "}";
-        for (const std::string& text :
-             {list, object, "[" + list + "," + object + "]", "{\"a\":" + object + ",\"b\":" + list + "}"}) {
+        for (const std::string& text : {list, object, "[" + list + "," + object + "]",
+                                        "{\"a\":" + object + ",\"b\":" + list + "}"}) {
             auto r = json::parse(text);
             ASSERT_TRUE(r) << r.error().text();
             EXPECT_EQ(json::to_string(*r), text) << n;

@@ -232,7 +232,8 @@ inline bool plain_digits(Reader& r, std::uint64_t& out) {
     const auto count = p - begin;
     if (count == 0 || (*begin == '0' && count > 1))
         return false;
-    if (p < end && (static_cast<unsigned char>(*p - '0') < 10 || *p == '.' || *p == 'e' || *p == 'E'))
+    if (p < end &&
+        (static_cast<unsigned char>(*p - '0') < 10 || *p == '.' || *p == 'e' || *p == 'E'))
         return false;
     r.advance_to(static_cast<std::size_t>(p - text.data()));
     out = v;
@@ -341,8 +342,7 @@ inline bool read_i64(Reader& r, std::int64_t& out) {
     return detail::read_i64_full(r, out);
 }
 
-inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type,
-                          std::uint64_t& out) {
+inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
     if (!r.failed()) {
         const std::size_t at = r.offset();
         int c = r.skip_ws();
