@@ -6,10 +6,16 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "arena.hpp"
 #include "core_base/utf8.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace json {
 
@@ -27,6 +33,70 @@ struct StringStops {
     }
 };
 constexpr StringStops kStops;
+
+// The offset of the first byte at or after `i` that ends the plain run of a
+// string (or `n`), noting in `high` whether the run holds a byte above 0x7F.
+// Sixteen bytes are looked at per step where the processor allows it.
+inline std::size_t scan_plain(const unsigned char* p, std::size_t i, std::size_t n,
+                              unsigned char& high) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), is_control);
+        const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (stop_mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(stop_mask));
+            if (high_mask & ((1u << k) - 1))
+                high = 0x80;
+            return i + k;
+        }
+        if (high_mask)
+            high = 0x80;
+        i += 16;
+    }
+#endif
+    while (i < n && !kStops.stop[p[i]])
+        high |= p[i++];
+    return i;
+}
+
+// Hex digit values, -1 for other bytes.
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<signed char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<signed char>(c - 'A' + 10);
+    }
+};
+constexpr HexDigits kHex;
+
+// What the one-letter escapes stand for; 0 for the other bytes.
+struct SimpleEscapes {
+    char decoded[256];
+    constexpr SimpleEscapes() : decoded() {
+        decoded[static_cast<unsigned char>('"')] = '"';
+        decoded[static_cast<unsigned char>('\\')] = '\\';
+        decoded[static_cast<unsigned char>('/')] = '/';
+        decoded[static_cast<unsigned char>('b')] = '\b';
+        decoded[static_cast<unsigned char>('f')] = '\f';
+        decoded[static_cast<unsigned char>('n')] = '\n';
+        decoded[static_cast<unsigned char>('r')] = '\r';
+        decoded[static_cast<unsigned char>('t')] = '\t';
+    }
+};
+constexpr SimpleEscapes kSimpleEscape;
 
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
@@ -50,6 +120,14 @@ bool valid_utf8(std::string_view s) {
         unsigned char c = *p;
         if (c < 0x80) {
             ++p;
+            // Runs of ASCII eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t x;
+                std::memcpy(&x, p, 8);
+                if (x & 0x8080808080808080)
+                    break;
+                p += 8;
+            }
             continue;
         }
         int n;
@@ -321,8 +399,8 @@ bool decode_hex(Reader& r, std::uint32_t& out) {
         if (h < 0)
             ok = false;
         n = (n << 4) | static_cast<std::uint32_t>(h < 0 ? 0 : h);
-        r.bump();
     }
+    r.advance_to(at + 4);
     if (!ok)
         return r.fail(msg::invalid_escape);
     out = n;
@@ -393,17 +471,17 @@ bool parse_escape(Reader& r, std::string& out) {
 
 // The rest of a string after its opening quote. The result views the text
 // when the string has no escapes, else the reader's scratch space.
-bool parse_str(Reader& r, std::string_view& out) {
+// The general case: a string with escapes, or one that fails. `i` is where
+// the plain run from `start` stopped, `high` what it saw.
+[[gnu::noinline]] bool parse_str_rest(Reader& r, std::string_view& out, std::size_t start,
+                                      std::size_t i, unsigned char high) {
     std::string_view text = r.text();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t start = r.offset();
-    std::size_t i = start;
-    unsigned char high = 0;
     bool copied = false;
     std::string& scratch = r.scratch();
-    for (;;) {
-        while (i < text.size() && !kStops.stop[bytes[i]])
-            high |= bytes[i++];
+    for (bool scanned = true;; scanned = false) {
+        if (!scanned)
+            i = scan_plain(bytes, i, text.size(), high);
         r.advance_to(i);
         if (i == text.size())
             return r.fail(msg::eof_string);
@@ -426,7 +504,28 @@ bool parse_str(Reader& r, std::string_view& out) {
                 copied = true;
             }
             scratch.append(text.data() + start, i - start);
-            r.bump();
+            // The common escapes are decoded here; the rest, and every
+            // malformed one, by parse_escape.
+            if (text.size() - i >= 6 && bytes[i + 1] == 'u') {
+                const int h0 = kHex.value[bytes[i + 2]], h1 = kHex.value[bytes[i + 3]],
+                          h2 = kHex.value[bytes[i + 4]], h3 = kHex.value[bytes[i + 5]];
+                if ((h0 | h1 | h2 | h3) >= 0) {
+                    const auto n = static_cast<char32_t>((h0 << 12) | (h1 << 8) | (h2 << 4) | h3);
+                    if (n < 0xD800 || n > 0xDFFF) {
+                        core_base::utf8::append(scratch, n);
+                        start = i = i + 6;
+                        continue;
+                    }
+                }
+            } else if (text.size() - i >= 2) {
+                const char plain = kSimpleEscape.decoded[bytes[i + 1]];
+                if (plain) {
+                    scratch.push_back(plain);
+                    start = i = i + 2;
+                    continue;
+                }
+            }
+            r.advance_to(i + 1);
             if (!parse_escape(r, scratch))
                 return false;
             start = i = r.offset();
@@ -437,14 +536,39 @@ bool parse_str(Reader& r, std::string_view& out) {
     }
 }
 
+// The common case, a string without escapes, is a view of the text.
+inline bool parse_str(Reader& r, std::string_view& out) {
+    const std::string_view text = r.text();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t start = r.offset();
+    unsigned char high = 0;
+    const std::size_t i = scan_plain(bytes, start, text.size(), high);
+    if (i < text.size() && bytes[i] == '"') {
+        out = text.substr(start, i - start);
+        r.advance_to(i + 1);
+        if (high && !valid_utf8(out))
+            return r.fail(msg::invalid_code_point);
+        return true;
+    }
+    return parse_str_rest(r, out, start, i, high);
+}
+
+} // namespace
+
+bool detail::string_rest(Reader& r, std::string_view& out) {
+    return parse_str(r, out);
+}
+
+namespace {
+
 // A string skipped unread: escapes are checked for their form only.
 bool ignore_str(Reader& r) {
     std::string_view text = r.text();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = r.offset();
     for (;;) {
-        while (i < text.size() && !kStops.stop[bytes[i]])
-            ++i;
+        unsigned char high = 0;
+        i = scan_plain(bytes, i, text.size(), high);
         r.advance_to(i);
         if (i == text.size())
             return r.fail(msg::eof_string);
@@ -509,15 +633,74 @@ bool ignore_number(Reader& r) {
     return true;
 }
 
-// Builds trees. Arrays and objects are filled in place. The records of a
-// reply mostly share their shape, so each level remembers how many members
-// its last object (or elements its last array) had and reserves that much
-// for the next one, which saves regrowing every small object.
+// Values read but not yet placed in their container, kept on the reader's
+// stack the way the reader's nesting keeps them: the elements of every open
+// array and the values of every open object. Growing the stack relocates
+// the values without copying their containers out of the arena.
+class ValueStack {
+public:
+    ValueStack() = default;
+    ValueStack(const ValueStack&) = delete;
+    ValueStack& operator=(const ValueStack&) = delete;
+    ~ValueStack() {
+        pop_to(0);
+        ::operator delete(data_);
+    }
+    std::size_t size() const { return size_; }
+    Value& operator[](std::size_t i) { return data_[i]; }
+    template <class... A> Value& push(A&&... args) {
+        if (size_ == cap_)
+            grow();
+        return *::new (static_cast<void*>(data_ + size_++)) Value(std::forward<A>(args)...);
+    }
+    // Drops the values above n, which were relocated and own nothing.
+    void forget_to(std::size_t n) { size_ = n; }
+    void pop_to(std::size_t n) {
+        while (size_ > n)
+            data_[--size_].~Value();
+    }
+
+private:
+    void grow() {
+        const std::size_t n = cap_ ? 2 * cap_ : 64;
+        auto* fresh = static_cast<Value*>(::operator new(n * sizeof(Value)));
+        for (std::size_t i = 0; i < size_; ++i)
+            detail::TreeAccess::relocate(fresh + i, data_[i]);
+        ::operator delete(data_);
+        data_ = fresh;
+        cap_ = n;
+    }
+    Value* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+};
+
+// Builds trees. Each container is read onto the stacks and, once closed,
+// placed in the arena at its exact size; the outermost container owns the
+// arena (see detail::Buffer).
 class TreeParser {
 public:
     TreeParser(Reader& r, bool keep_duplicates) : r_(r), keep_duplicates_(keep_duplicates) {}
+    TreeParser(const TreeParser&) = delete;
+    TreeParser& operator=(const TreeParser&) = delete;
+    ~TreeParser() {
+        values_.pop_to(0);
+        if (arena_)
+            detail::release_arena(arena_);
+    }
 
-    bool value(Value& out) {
+    bool parse(Value& out) {
+        if (!value())
+            return false;
+        out.~Value();
+        detail::TreeAccess::relocate(&out, values_[0]);
+        values_.forget_to(0);
+        return true;
+    }
+
+private:
+    // Reads one value onto the value stack.
+    bool value() {
         int c = r_.skip_ws();
         switch (c) {
         case -1:
@@ -526,54 +709,50 @@ public:
             r_.bump();
             if (!parse_ident(r_, "ull"))
                 return false;
-            out = nullptr;
+            values_.push();
             return true;
         case 't':
             r_.bump();
             if (!parse_ident(r_, "rue"))
                 return false;
-            out = true;
+            values_.push(true);
             return true;
         case 'f':
             r_.bump();
             if (!parse_ident(r_, "alse"))
                 return false;
-            out = false;
+            values_.push(false);
             return true;
         case '"': {
             r_.bump();
             std::string_view s;
             if (!parse_str(r_, s))
                 return false;
-            out = std::string(s);
+            values_.push(std::string(s));
             return true;
         }
         case '[':
-            return array(out);
+            return array();
         case '{':
-            return object(out);
+            return object();
         default:
             if (c == '-' || is_digit(c)) {
                 Number n;
                 if (!parse_number(r_, n))
                     return false;
-                out = n;
+                values_.push(n);
                 return true;
             }
             return r_.fail_peek(msg::expected_value);
         }
     }
 
-private:
-    bool array(Value& out) {
+    bool array() {
         if (!r_.enter())
             return false;
         r_.bump();
-        const std::size_t level = depth_++;
-        out = Array();
-        Array& a = out.get_array();
-        if (level < kLevels && hints_[level].elements)
-            a.reserve(hints_[level].elements);
+        ++depth_;
+        const std::size_t base = values_.size();
         bool first = true;
         for (;;) {
             Next n = seq_has_next(r_, first);
@@ -581,27 +760,32 @@ private:
                 return false;
             if (n == Next::End)
                 break;
-            a.emplace_back();
-            if (!value(a.back()))
+            if (!value())
                 return false;
         }
         --depth_;
-        if (level < kLevels)
-            hints_[level].elements =
-                static_cast<std::uint32_t>(std::min<std::size_t>(a.size(), kMaxHint));
+        const std::size_t count = values_.size() - base;
+        Value* data = nullptr;
+        if (count) {
+            data = place<Value>(count);
+            for (std::size_t i = 0; i < count; ++i)
+                detail::TreeAccess::relocate(data + i, values_[base + i]);
+        }
+        values_.forget_to(base);
+        Array& a = detail::TreeAccess::array(values_.push(Array()));
+        if (count)
+            detail::TreeAccess::place(detail::TreeAccess::buffer(a), data, count, owner());
         r_.leave();
         return end_seq(r_);
     }
 
-    bool object(Value& out) {
+    bool object() {
         if (!r_.enter())
             return false;
         r_.bump();
-        const std::size_t level = depth_++;
-        out = Object();
-        Object& o = out.get_object();
-        if (level < kLevels && hints_[level].members)
-            o.reserve(hints_[level].members);
+        ++depth_;
+        const std::size_t base = values_.size();
+        const std::size_t key_base = keys_.size();
         std::unordered_map<std::string, std::size_t> index; // for large objects only
         bool first = true;
         for (;;) {
@@ -613,57 +797,97 @@ private:
             std::string_view key;
             if (!read_key(r_, key))
                 return false;
-            Value* slot = keep_duplicates_ ? nullptr : find(o, key, index);
-            if (!slot)
-                slot = &o.push(std::string(key), Value());
-            if (!parse_colon(r_) || !value(*slot))
+            const std::size_t earlier = keep_duplicates_ ? kNone : find(key_base, key, index);
+            if (earlier == kNone)
+                keys_.emplace_back(key);
+            if (!parse_colon(r_) || !value())
                 return false;
+            if (earlier != kNone) {
+                // A repeated key keeps its first place and takes the later value.
+                Value& slot = values_[base + earlier];
+                slot.~Value();
+                detail::TreeAccess::relocate(&slot, values_[values_.size() - 1]);
+                values_.forget_to(values_.size() - 1);
+            }
         }
         --depth_;
-        if (level < kLevels)
-            hints_[level].members =
-                static_cast<std::uint32_t>(std::min<std::size_t>(o.size(), kMaxHint));
+        const std::size_t count = values_.size() - base;
+        Object::Member* data = nullptr;
+        if (count) {
+            data = place<Object::Member>(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                auto* m = ::new (static_cast<void*>(data + i)) Object::Member(
+                    std::piecewise_construct, std::forward_as_tuple(std::move(keys_[key_base + i])),
+                    std::forward_as_tuple());
+                m->second.~Value();
+                detail::TreeAccess::relocate(&m->second, values_[base + i]);
+            }
+        }
+        values_.forget_to(base);
+        keys_.resize(key_base);
+        Object& o = detail::TreeAccess::object(values_.push(Object()));
+        if (count)
+            detail::TreeAccess::place(detail::TreeAccess::buffer(o), data, count, owner());
         r_.leave();
         return end_map(r_);
     }
 
-    // The member already read under this key, if any: a repeated key keeps
-    // its first place and takes the later value. Large objects get an index
-    // so that reading stays linear.
-    static Value* find(Object& o, std::string_view key,
-                       std::unordered_map<std::string, std::size_t>& index) {
-        if (o.size() < kIndexFrom)
-            return o.find(key);
-        if (index.empty()) {
-            std::size_t i = 0;
-            for (const auto& m : o)
-                index.emplace(m.first, i++);
-        }
-        auto it = index.find(std::string(key));
-        if (it != index.end())
-            return &(o.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
-        index.emplace(std::string(key), o.size());
-        return nullptr;
+    // Storage for n elements in the arena; the outermost container's is
+    // preceded by room for the arena's address.
+    template <class T> T* place(std::size_t n) {
+        if (!arena_)
+            arena_ = detail::Arena::create();
+        const std::size_t header = depth_ == 0 ? sizeof(detail::Arena*) : 0;
+        return reinterpret_cast<T*>(static_cast<char*>(arena_->allocate(header + n * sizeof(T))) +
+                                    header);
+    }
+    // The arena, handed to the outermost container when it is placed.
+    detail::Arena* owner() {
+        if (depth_ != 0)
+            return nullptr;
+        detail::Arena* a = arena_;
+        arena_ = nullptr;
+        return a;
     }
 
-    struct Hint {
-        std::uint32_t members = 0;
-        std::uint32_t elements = 0;
-    };
+    // The position among the object's members already read of this key.
+    // Large objects get an index so that reading stays linear.
+    std::size_t find(std::size_t key_base, std::string_view key,
+                     std::unordered_map<std::string, std::size_t>& index) {
+        const std::size_t count = keys_.size() - key_base;
+        if (count < kIndexFrom) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::string& k = keys_[key_base + i];
+                if (k.size() == key.size() && (key.empty() || k[0] == key[0]) && k == key)
+                    return i;
+            }
+            return kNone;
+        }
+        if (index.empty())
+            for (std::size_t i = 0; i < count; ++i)
+                index.emplace(keys_[key_base + i], i);
+        auto it = index.find(std::string(key));
+        if (it != index.end())
+            return it->second;
+        index.emplace(std::string(key), count);
+        return kNone;
+    }
+
+    static constexpr std::size_t kNone = ~std::size_t{0};
     static constexpr std::size_t kIndexFrom = 32;
-    static constexpr std::size_t kLevels = 16;
-    static constexpr std::size_t kMaxHint = 64;
     Reader& r_;
     bool keep_duplicates_;
     std::size_t depth_ = 0;
-    Hint hints_[kLevels];
+    detail::Arena* arena_ = nullptr;
+    ValueStack values_;
+    std::vector<std::string> keys_;
 };
 
 } // namespace
 
 // --- steps ------------------------------------------------------------------------
 
-Next map_has_next_key(Reader& r, bool& first) {
+Next detail::map_has_next_key_full(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -692,7 +916,7 @@ Next map_has_next_key(Reader& r, bool& first) {
     return Next::Failed;
 }
 
-Next seq_has_next(Reader& r, bool& first) {
+Next detail::seq_has_next_full(Reader& r, bool& first) {
     if (r.failed())
         return Next::Failed;
     int c = r.skip_ws();
@@ -721,7 +945,7 @@ Next seq_has_next(Reader& r, bool& first) {
     return Next::Failed;
 }
 
-bool read_key(Reader& r, std::string_view& key) {
+bool detail::read_key_full(Reader& r, std::string_view& key) {
     if (r.failed())
         return false;
     if (r.skip_ws() != '"')
@@ -730,7 +954,7 @@ bool read_key(Reader& r, std::string_view& key) {
     return parse_str(r, key);
 }
 
-bool parse_colon(Reader& r) {
+bool detail::parse_colon_full(Reader& r) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -952,7 +1176,7 @@ bool begin_seq(Reader& r, std::string_view expected) {
     return true;
 }
 
-bool read_str(Reader& r, std::string_view& out, std::string_view expected) {
+bool detail::read_str_full(Reader& r, std::string_view& out, std::string_view expected) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -995,7 +1219,7 @@ bool integer_error(Reader& r, const Number& n, std::string_view type, bool range
 
 } // namespace
 
-bool read_i64(Reader& r, std::int64_t& out) {
+bool detail::read_i64_full(Reader& r, std::int64_t& out) {
     Number n;
     if (!read_number(r, n, "i64"))
         return false;
@@ -1007,7 +1231,8 @@ bool read_i64(Reader& r, std::int64_t& out) {
     return true;
 }
 
-bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
+bool detail::read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type,
+                                std::uint64_t& out) {
     Number n;
     if (!read_number(r, n, type))
         return false;
@@ -1069,7 +1294,7 @@ bool read_null_if_present(Reader& r, bool& is_null) {
 bool read_value(Reader& r, Value& out, bool keep_duplicates) {
     if (r.failed())
         return false;
-    return TreeParser(r, keep_duplicates).value(out);
+    return TreeParser(r, keep_duplicates).parse(out);
 }
 
 // --- descriptions -------------------------------------------------------------------

@@ -253,3 +253,76 @@ TEST(JsonRead, ErrorTextWithoutPosition) {
     json::Error e{"missing field `id`", 0, 0};
     EXPECT_EQ(e.text(), "missing field `id`");
 }
+
+// A parsed tree keeps its containers in storage owned by its outermost
+// container. Whatever is moved or copied out of it must stay valid after the
+// tree is gone, and a tree changed through the API must read as changed.
+TEST(JsonRead, ParsedTreesOutliveNothingTheyLend) {
+    const char* text = R"({"a":[1,{"b":"a string long enough for the heap"}],"c":{"d":[true]}})";
+    Value moved, copied, root_moved;
+    json::Array list;
+    {
+        auto r = json::parse(text);
+        ASSERT_TRUE(r) << r.error().text();
+        moved = std::move(r->get_object()["a"]);
+        copied = *r->get("c");
+        json::Object c = std::move(*r->get_object().find("c")->as_object());
+        list.push_back(Value(std::move(c)));
+        auto again = json::parse(text);
+        ASSERT_TRUE(again);
+        root_moved = std::move(*again);
+    }
+    EXPECT_EQ(json::to_string(moved), R"([1,{"b":"a string long enough for the heap"}])");
+    EXPECT_EQ(json::to_string(copied), R"({"d":[true]})");
+    EXPECT_EQ(json::to_string(list), R"([{"d":[true]}])");
+    EXPECT_EQ(json::to_string(root_moved), text);
+
+    struct Change {
+        const char* what;
+        void (*change)(Value&);
+        const char* want;
+    } changes[] = {
+        {"append to the root", [](Value& v) { v.get_object().push("e", json::Array{2}); },
+         R"({"a":[1,{"b":"x"}],"c":{"d":[true]},"e":[2]})"},
+        {"append inside",
+         [](Value& v) { v.get_object().find("a")->get_array().push_back(v.get_object()["c"]); },
+         R"({"a":[1,{"b":"x"},{"d":[true]}],"c":{"d":[true]}})"},
+        {"set and erase inside",
+         [](Value& v) {
+             v.get_object()["c"].get_object().set("d", "y");
+             v.get_object().find("a")->get_array().erase(v.get_object()["a"].get_array().begin());
+         },
+         R"({"a":[{"b":"x"}],"c":{"d":"y"}})"},
+        {"replace the root's contents", [](Value& v) { v = Value(v.get_object()["a"]); },
+         R"([1,{"b":"x"}])"},
+        {"erase from the root", [](Value& v) { v.get_object().erase("a"); },
+         R"({"c":{"d":[true]}})"},
+    };
+    for (const auto& c : changes) {
+        auto r = json::parse(R"({"a":[1,{"b":"x"}],"c":{"d":[true]}})");
+        ASSERT_TRUE(r);
+        c.change(*r);
+        EXPECT_EQ(json::to_string(*r), c.want) << c.what;
+    }
+}
+
+// Containers of every size, small to larger than the reader's blocks, in
+// trees small and large.
+TEST(JsonRead, ContainersOfEverySize) {
+    for (int n : {1, 7, 100, 1000, 3000}) {
+        std::string list = "[";
+        for (int i = 0; i < n; ++i)
+            list += (i ? "," : "") + std::to_string(i);
+        list += "]";
+        std::string object = "{";
+        for (int i = 0; i < n; ++i)
+            object += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + list.substr(0, 2) + "]";
+        object += "}";
+        for (const std::string& text : {list, object, "[" + list + "," + object + "]",
+                                        "{\"a\":" + object + ",\"b\":" + list + "}"}) {
+            auto r = json::parse(text);
+            ASSERT_TRUE(r) << r.error().text();
+            EXPECT_EQ(json::to_string(*r), text) << n;
+        }
+    }
+}

@@ -47,6 +47,12 @@ struct Strict {
     std::uint8_t b = 0;
 };
 
+struct Stamp {
+    std::int64_t created_at_utc = 0;
+    std::uint32_t n = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
 } // namespace
 
 template <> struct json::Record<Who> {
@@ -77,6 +83,12 @@ template <> struct json::Record<Typing> {
 template <> struct json::Record<Ping> {
     static constexpr std::string_view name = "Ping";
     static constexpr auto fields = std::make_tuple();
+};
+template <> struct json::Record<Stamp> {
+    static constexpr std::string_view name = "Stamp";
+    static constexpr bool deny_unknown = true;
+    static constexpr auto fields = std::make_tuple(
+        json::required("created_at_utc", &Stamp::created_at_utc), json::defaulted("n", &Stamp::n));
 };
 template <> struct json::Record<Strict> {
     static constexpr std::string_view name = "Strict";
@@ -315,4 +327,44 @@ TEST(JsonRecord, TaggedUnions) {
               "invalid value: integer `3`, expected variant index 0 <= i < 3");
     EXPECT_EQ(text_error<NestV>(R"({"kind":0})"),
               "invalid type: integer `0`, expected variant identifier at line 1 column 9");
+}
+
+// Keys in their declared order and plain integers are read on a shorter path
+// than the rest; both paths must agree.
+TEST(JsonRecord, KeysAndIntegersOnTheirShortPaths) {
+    struct Case {
+        std::string text;
+        Stamp want;
+    } read[] = {
+        {R"({"created_at_utc":12345678,"n":4294967295})", {12345678, 4294967295u}},
+        {R"({"n":0,"created_at_utc":123456789012345678})", {123456789012345678, 0}},
+        {R"({"created_at_utc":9223372036854775807})", {9223372036854775807, 0}},
+        {R"({"created_at_utc":-12345678901})", {-12345678901, 0}},
+        {R"({"created_at_ut\u0063":1})", {1, 0}},
+        {R"( { "created_at_utc" : 0 , "n" : 7 } )", {0, 7}},
+    };
+    for (const auto& c : read) {
+        auto r = json::from_text<Stamp>(c.text);
+        ASSERT_TRUE(r) << c.text << ": " << r.error().text();
+        EXPECT_EQ(*r, c.want) << c.text;
+    }
+    struct Failure {
+        std::string text;
+        const char* want;
+    } failures[] = {
+        {R"({"created_at_utz":1})",
+         "unknown field `created_at_utz`, expected `created_at_utc` or `n` at line 1 column 17"},
+        {R"({"created_at_ut":1})",
+         "unknown field `created_at_ut`, expected `created_at_utc` or `n` at line 1 column 16"},
+        {R"({"created_at_utc)", "EOF while parsing a string at line 1 column 16"},
+        {R"({"created_at_utc":12345678.5})",
+         "invalid type: floating point `12345678.5`, expected i64 at line 1 column 28"},
+        {R"({"created_at_utc":123456789e1})",
+         "invalid type: floating point `1234567890.0`, expected i64 at line 1 column 29"},
+        {R"({"created_at_utc":012345678})", "invalid number at line 1 column 20"},
+        {R"({"created_at_utc":1,"n":4294967296})",
+         "invalid value: integer `4294967296`, expected u32 at line 1 column 34"},
+    };
+    for (const auto& c : failures)
+        EXPECT_EQ(text_error<Stamp>(c.text), c.want) << c.text;
 }

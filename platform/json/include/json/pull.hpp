@@ -13,6 +13,7 @@
 // value that holds them (see place_error).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -114,15 +115,15 @@ enum class Next : std::uint8_t { End, Item, Failed };
 // Inside an object: skips white space; at the closing brace reports End
 // without consuming it; otherwise requires a comma before every key but the
 // first and then a key string, and reports Item. `first` starts true.
-Next map_has_next_key(Reader& r, bool& first);
+inline Next map_has_next_key(Reader& r, bool& first);
 // Inside an array: skips white space; at the closing bracket reports End;
 // otherwise requires a comma before every element but the first.
-Next seq_has_next(Reader& r, bool& first);
+inline Next seq_has_next(Reader& r, bool& first);
 // Reads the key that map_has_next_key found. The view is valid until the next
 // string is read.
-bool read_key(Reader& r, std::string_view& key);
+inline bool read_key(Reader& r, std::string_view& key);
 // The colon between a key and its value.
-bool parse_colon(Reader& r);
+inline bool parse_colon(Reader& r);
 // Skips one complete value of any kind, checking its syntax; its arrays and
 // objects count against the nesting limit like those that are read.
 bool skip_value(Reader& r);
@@ -141,12 +142,12 @@ bool begin_seq(Reader& r, std::string_view expected);
 // fail with "invalid type: {}, expected {}" naming the expectation.
 bool read_string(Reader& r, std::string& out);
 // A string as a view into the text or into the scratch space.
-bool read_str(Reader& r, std::string_view& out, std::string_view expected = "a string");
-bool read_i64(Reader& r, std::int64_t& out);
+inline bool read_str(Reader& r, std::string_view& out, std::string_view expected = "a string");
+inline bool read_i64(Reader& r, std::int64_t& out);
 bool read_u64(Reader& r, std::uint64_t& out);
 bool read_usize(Reader& r, std::uint64_t& out);
 // An unsigned integer of at most `max`, named `type` in errors ("u8", "u32").
-bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
+inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
 bool read_f64(Reader& r, double& out);
 bool read_bool(Reader& r, bool& out);
 // Any number, kept as the kind it was written as.
@@ -174,5 +175,187 @@ std::string plain_f64(double d);
 
 std::string invalid_type(std::string_view found, std::string_view expected);
 std::string invalid_value(std::string_view found, std::string_view expected);
+
+// --- the common paths of the steps, inline -------------------------------------------
+//
+// Each step handles the common well-formed case here and leaves everything
+// else, errors included, to its full form in pull.cpp.
+
+namespace detail {
+Next map_has_next_key_full(Reader& r, bool& first);
+Next seq_has_next_full(Reader& r, bool& first);
+bool read_key_full(Reader& r, std::string_view& key);
+bool parse_colon_full(Reader& r);
+bool read_str_full(Reader& r, std::string_view& out, std::string_view expected);
+bool read_i64_full(Reader& r, std::int64_t& out);
+bool read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
+// The rest of a string after its opening quote.
+bool string_rest(Reader& r, std::string_view& out);
+
+// A plain integer of at most 18 digits (no sign, fraction or exponent, no
+// leading zero) at the reader's position: consumed and true, or nothing
+// consumed and false.
+inline bool eight_digits(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return ((x & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030) &&
+           (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030);
+}
+// The value of eight decimal digits, the first the most significant.
+inline std::uint64_t eight_digits_value(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    x -= 0x3030303030303030;
+    x = (x * 10) + (x >> 8);
+    return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
+inline bool plain_digits(Reader& r, std::uint64_t& out) {
+    const std::string_view text = r.text();
+    const char* begin = text.data() + r.offset();
+    const char* end = text.data() + text.size();
+    const char* p = begin;
+    std::uint64_t v = 0;
+    if (end - p >= 8 && eight_digits(p)) {
+        v = eight_digits_value(p);
+        p += 8;
+    }
+    while (p < end && p - begin < 18 && static_cast<unsigned char>(*p - '0') < 10) {
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    const auto count = p - begin;
+    if (count == 0 || (*begin == '0' && count > 1))
+        return false;
+    if (p < end &&
+        (static_cast<unsigned char>(*p - '0') < 10 || *p == '.' || *p == 'e' || *p == 'E'))
+        return false;
+    r.advance_to(static_cast<std::size_t>(p - text.data()));
+    out = v;
+    return true;
+}
+} // namespace detail
+
+inline Next map_has_next_key(Reader& r, bool& first) {
+    if (!r.failed()) {
+        int c = r.skip_ws();
+        if (c == '}')
+            return Next::End;
+        if (c == '"' && first) {
+            first = false;
+            return Next::Item;
+        }
+        if (c == ',' && !first) {
+            const std::size_t comma = r.offset();
+            r.bump();
+            if (r.skip_ws() == '"')
+                return Next::Item;
+            r.advance_to(comma); // the full form reads the comma again
+        }
+    }
+    return detail::map_has_next_key_full(r, first);
+}
+
+inline Next seq_has_next(Reader& r, bool& first) {
+    if (!r.failed()) {
+        int c = r.skip_ws();
+        if (c == ']')
+            return Next::End;
+        if (first && c >= 0) {
+            first = false;
+            return Next::Item;
+        }
+    }
+    return detail::seq_has_next_full(r, first);
+}
+
+inline bool read_key(Reader& r, std::string_view& key) {
+    if (!r.failed() && r.peek() == '"') {
+        r.bump();
+        return detail::string_rest(r, key);
+    }
+    return detail::read_key_full(r, key);
+}
+
+// The key that map_has_next_key found, when it is exactly `expected`
+// written plainly: consumed, and true. Otherwise nothing is consumed.
+[[gnu::always_inline]] inline bool read_key_if(Reader& r, std::string_view expected) {
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    const std::size_t n = expected.size();
+    if (text.size() - at < n + 2 || text[at] != '"' || text[at + n + 1] != '"')
+        return false;
+    const char* p = text.data() + at + 1;
+    const char* q = expected.data();
+    // Eight bytes at a time; the text holds n + 1 more bytes from p, so the
+    // overlapping loads stay inside it.
+    auto load = [](const char* s) {
+        std::uint64_t v;
+        std::memcpy(&v, s, 8);
+        return v;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (load(p + i) != load(q + i))
+                return false;
+        if (load(p + n - 8) != load(q + n - 8))
+            return false;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] != q[i])
+                return false;
+    }
+    r.advance_to(at + n + 2);
+    return true;
+}
+
+inline bool parse_colon(Reader& r) {
+    if (!r.failed() && r.peek() == ':') {
+        r.bump();
+        return true;
+    }
+    return detail::parse_colon_full(r);
+}
+
+inline bool read_str(Reader& r, std::string_view& out, std::string_view expected) {
+    if (!r.failed() && r.skip_ws() == '"') {
+        r.bump();
+        return detail::string_rest(r, out);
+    }
+    return detail::read_str_full(r, out, expected);
+}
+
+inline bool read_i64(Reader& r, std::int64_t& out) {
+    if (!r.failed()) {
+        int c = r.skip_ws();
+        std::uint64_t v = 0;
+        if (c >= '0' && c <= '9' && detail::plain_digits(r, v)) {
+            out = static_cast<std::int64_t>(v);
+            return true;
+        }
+    }
+    return detail::read_i64_full(r, out);
+}
+
+inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
+    if (!r.failed()) {
+        const std::size_t at = r.offset();
+        int c = r.skip_ws();
+        std::uint64_t v = 0;
+        if (c >= '0' && c <= '9' && detail::plain_digits(r, v)) {
+            if (v <= max) {
+                out = v;
+                return true;
+            }
+            r.advance_to(at);
+        }
+    }
+    return detail::read_unsigned_full(r, max, type, out);
+}
 
 } // namespace json

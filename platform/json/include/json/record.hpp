@@ -19,6 +19,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -228,21 +230,54 @@ template <class X, class C = Codec<X>> struct ListCodec {
         if (!begin_seq(r, "a sequence"))
             return false;
         out.clear();
+        // Long lists are read into chunks and moved once into a vector of
+        // the exact size: growing one vector by doubling would move large
+        // records repeatedly and touch about twice the memory.
+        std::vector<std::vector<X>> chunks;
         bool first = true;
+        bool ok = false;
         for (;;) {
             Next n = seq_has_next(r, first);
             if (n == Next::Failed)
                 break;
             if (n == Next::End) {
-                r.leave();
-                return end_seq(r);
-            }
-            out.emplace_back();
-            if (!C::read(r, out.back()))
+                ok = true;
                 break;
+            }
+            std::vector<X>* into = chunks.empty() ? &out : &chunks.back();
+            if (into->size() == into->capacity() && into->size() >= kChunk) {
+                chunks.emplace_back();
+                chunks.back().reserve(std::min<std::size_t>(into->size() * 2, kMaxChunk));
+                into = &chunks.back();
+            }
+            into->emplace_back();
+            if (!C::read(r, into->back()))
+                break;
+        }
+        if (!chunks.empty())
+            gather(out, chunks);
+        if (ok) {
+            r.leave();
+            return end_seq(r);
         }
         detail::settle_seq(r);
         return r.place_error();
+    }
+    static constexpr std::size_t kChunk = 16;
+    // Chunks stay small enough to be still in cache when they are moved.
+    static constexpr std::size_t kMaxChunk = std::max<std::size_t>(kChunk, 65536 / sizeof(X));
+    static void gather(std::vector<X>& out, std::vector<std::vector<X>>& chunks) {
+        std::size_t total = out.size();
+        for (const auto& c : chunks)
+            total += c.size();
+        std::vector<X> all;
+        all.reserve(total);
+        std::move(out.begin(), out.end(), std::back_inserter(all));
+        for (auto& c : chunks) {
+            std::move(c.begin(), c.end(), std::back_inserter(all));
+            std::vector<X>().swap(c);
+        }
+        out = std::move(all);
     }
     static bool read(Tree& t, const Value& v, std::vector<X>& out) {
         const Array* a = v.as_array();
@@ -351,7 +386,7 @@ template <class T> constexpr std::size_t field_count() {
     return std::tuple_size_v<std::decay_t<decltype(Record<T>::fields)>>;
 }
 
-template <class T> std::array<std::string_view, field_count<T>()> field_keys() {
+template <class T> constexpr std::array<std::string_view, field_count<T>()> field_keys() {
     return std::apply(
         [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
         Record<T>::fields);
@@ -376,15 +411,35 @@ template <class T> std::string struct_with_elements() {
     return struct_name<T>() + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
 
+// Key equality for the short keys of records, compared eight bytes at a
+// time without a library call.
+inline bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The index of the field with this key, or -1. Servers mostly send the keys
 // in declaration order, so the field after the previous one is tried first.
 template <class T> int find_key(std::string_view key, int& next) {
-    static const auto keys = field_keys<T>();
+    static constexpr auto keys = field_keys<T>();
     const int n = static_cast<int>(keys.size());
-    if (next < n && keys[static_cast<std::size_t>(next)] == key)
+    if (next < n && same_key(keys[static_cast<std::size_t>(next)], key))
         return next++;
     for (int i = 0; i < n; ++i) {
-        if (keys[static_cast<std::size_t>(i)] == key) {
+        if (same_key(keys[static_cast<std::size_t>(i)], key)) {
             next = i + 1;
             return i;
         }
@@ -463,13 +518,22 @@ template <class T> bool read_map_form(Reader& r, T& out) {
             return false;
         if (next == Next::End)
             break;
+        // Servers mostly send the keys in declaration order: the key that
+        // follows the previous one is recognised without reading it.
+        static constexpr auto keys = field_keys<T>();
         std::string_view key;
-        if (!read_key(r, key))
-            return false;
-        int index = find_key<T>(key, next_key);
+        int index;
+        if (next_key < static_cast<int>(n) &&
+            read_key_if(r, keys[static_cast<std::size_t>(next_key)])) {
+            key = keys[static_cast<std::size_t>(next_key)];
+            index = next_key++;
+        } else {
+            if (!read_key(r, key))
+                return false;
+            index = find_key<T>(key, next_key);
+        }
         if (index < 0) {
             if constexpr (refuses_unknown<T>()) {
-                auto keys = field_keys<T>();
                 return r.fail_unplaced(unknown_field(key, keys.data(), keys.size()));
             }
             if (!parse_colon(r) || !skip_value(r))

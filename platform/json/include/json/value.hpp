@@ -3,10 +3,15 @@
 // numbers keep what they were read as: non-negative integer (u64), negative
 // integer (i64) or floating point (f64), so that 64-bit integers round-trip
 // exactly.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -51,13 +56,221 @@ private:
     };
 };
 
+namespace detail {
+
+// Memory of one parsed tree (see Buffer); defined with the reader.
+class Arena;
+void release_arena(Arena* arena) noexcept;
+struct TreeAccess;
+
+// The elements of an array or the members of an object. Containers that
+// the program builds keep them on the heap like a vector. A parsed tree
+// keeps all of its containers in one arena owned by its outermost container
+// (the root): nothing is freed piece by piece and the tree is compact. The
+// containers inside are borrowed from that arena; whatever takes them out of
+// the tree by moving copies them to the heap, and one that has to grow
+// moves to the heap first, so a container on the heap never depends on an
+// arena and a borrowed one never outlives its root.
+template <class T> class Buffer {
+public:
+    Buffer() noexcept = default;
+    Buffer(const Buffer& o) { copy_from(o); }
+    Buffer(Buffer&& o) noexcept { take(o); }
+    Buffer& operator=(const Buffer& o) {
+        if (this != &o) {
+            Buffer t(o);
+            adopt_from(t);
+        }
+        return *this;
+    }
+    Buffer& operator=(Buffer&& o) noexcept {
+        if (this != &o) {
+            Buffer t(std::move(o));
+            adopt_from(t);
+        }
+        return *this;
+    }
+    ~Buffer() { destroy(); }
+
+    T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return on_heap() ? cap_ : size_; }
+
+    void reserve(std::size_t n) {
+        if (n > capacity())
+            regrow(n);
+    }
+    template <class... A> T& emplace_back(A&&... args) {
+        if (!on_heap() || size_ == cap_) {
+            // The new element is made before the old ones move, so that
+            // it may be built from one of them.
+            const std::size_t n = size_ ? 2 * size_ : 4;
+            T* fresh = allocate(n);
+            ::new (static_cast<void*>(fresh + size_)) T(std::forward<A>(args)...);
+            move_into(fresh, n);
+        } else {
+            ::new (static_cast<void*>(data_ + size_)) T(std::forward<A>(args)...);
+        }
+        return data_[size_++];
+    }
+    void pop_back() { data_[--size_].~T(); }
+    // Removes [first, last), moving the later elements down.
+    void erase(std::size_t first, std::size_t last) {
+        if (first >= last)
+            return;
+        std::move(data_ + last, data_ + size_, data_ + first);
+        for (std::size_t i = size_ - (last - first); i < size_; ++i)
+            data_[i].~T();
+        size_ -= static_cast<std::uint32_t>(last - first);
+    }
+    template <class... A> T& emplace_at(std::size_t pos, A&&... args) {
+        emplace_back(std::forward<A>(args)...);
+        std::rotate(data_ + pos, data_ + size_ - 1, data_ + size_);
+        return data_[pos];
+    }
+    void clear() noexcept { destroy(); }
+
+private:
+    friend struct TreeAccess;
+    static constexpr std::uint32_t kBorrowed = 0xFFFFFFFF;
+    static constexpr std::uint32_t kRoot = 0xFFFFFFFE;
+
+    bool on_heap() const { return cap_ < kRoot; }
+    static T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
+    }
+    static void deallocate(T* p) { ::operator delete(p, std::align_val_t{alignof(T)}); }
+    Arena* root_arena() const {
+        Arena* a;
+        std::memcpy(&a, reinterpret_cast<const char*>(data_) - sizeof(Arena*), sizeof a);
+        return a;
+    }
+    // Moves the elements into fresh heap storage of capacity n.
+    void move_into(T* fresh, std::size_t n) {
+        for (std::uint32_t i = 0; i < size_; ++i)
+            ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
+        const std::uint32_t count = size_;
+        destroy();
+        data_ = fresh;
+        size_ = count;
+        cap_ = static_cast<std::uint32_t>(n);
+    }
+    void regrow(std::size_t n) { move_into(allocate(n), n); }
+    void destroy() noexcept {
+        for (std::uint32_t i = 0; i < size_; ++i)
+            destroy_element(data_[i]);
+        if (cap_ == kRoot)
+            release_arena(root_arena());
+        else if (cap_ != kBorrowed && data_)
+            deallocate(data_);
+        data_ = nullptr;
+        size_ = cap_ = 0;
+    }
+    void copy_from(const Buffer& o) {
+        if (o.size_ == 0)
+            return;
+        data_ = allocate(o.size_);
+        cap_ = o.size_;
+        for (; size_ < o.size_; ++size_)
+            ::new (static_cast<void*>(data_ + size_)) T(o.data_[size_]);
+    }
+    void take(Buffer& o) noexcept {
+        if (o.cap_ == kBorrowed) {
+            // Out of a parsed tree: the elements move to the heap.
+            if (o.size_ == 0)
+                return;
+            data_ = allocate(o.size_);
+            cap_ = o.size_;
+            for (; size_ < o.size_; ++size_)
+                ::new (static_cast<void*>(data_ + size_)) T(std::move(o.data_[size_]));
+            return;
+        }
+        data_ = o.data_;
+        size_ = o.size_;
+        cap_ = o.cap_;
+        o.data_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    // Takes over t's storage (never borrowed), dropping the own.
+    void adopt_from(Buffer& t) noexcept {
+        destroy();
+        data_ = t.data_;
+        size_ = t.size_;
+        cap_ = t.cap_;
+        t.data_ = nullptr;
+        t.size_ = t.cap_ = 0;
+    }
+
+    T* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = 0; // capacity on the heap, or kBorrowed / kRoot
+};
+
+} // namespace detail
+
+// An array: a vector of values.
+class Array {
+public:
+    using value_type = Value;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Value&;
+    using const_reference = const Value&;
+    using pointer = Value*;
+    using const_pointer = const Value*;
+    using iterator = Value*;
+    using const_iterator = const Value*;
+
+    Array() noexcept = default;
+    Array(std::initializer_list<Value> values);
+    template <class It, class = std::enable_if_t<!std::is_integral_v<It>>> Array(It first, It last);
+
+    std::size_t size() const { return b_.size(); }
+    bool empty() const { return b_.size() == 0; }
+    std::size_t capacity() const { return b_.capacity(); }
+    Value* data() { return b_.data(); }
+    const Value* data() const { return b_.data(); }
+    iterator begin() { return b_.data(); }
+    iterator end();
+    const_iterator begin() const { return b_.data(); }
+    const_iterator end() const;
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    Value& operator[](std::size_t i);
+    const Value& operator[](std::size_t i) const;
+    Value& at(std::size_t i);
+    const Value& at(std::size_t i) const;
+    Value& front() { return *b_.data(); }
+    const Value& front() const { return *b_.data(); }
+    Value& back();
+    const Value& back() const;
+
+    void reserve(std::size_t n) { b_.reserve(n); }
+    void push_back(const Value& v);
+    void push_back(Value&& v);
+    template <class... A> Value& emplace_back(A&&... args);
+    void pop_back() { b_.pop_back(); }
+    void clear() { b_.clear(); }
+    void resize(std::size_t n);
+    iterator insert(const_iterator pos, Value v);
+    iterator erase(const_iterator pos);
+    iterator erase(const_iterator first, const_iterator last);
+    void swap(Array& o) noexcept { std::swap(*this, o); }
+
+    friend bool operator==(const Array& a, const Array& b);
+
+private:
+    friend struct detail::TreeAccess;
+    detail::Buffer<Value> b_;
+};
+
 // An object: members in insertion order. Lookups are linear, which is faster
 // than hashing for the small objects that records are.
 class Object {
 public:
     using Member = std::pair<std::string, Value>;
-    using iterator = std::vector<Member>::iterator;
-    using const_iterator = std::vector<Member>::const_iterator;
+    using iterator = Member*;
+    using const_iterator = const Member*;
 
     Object() = default;
     Object(std::initializer_list<Member> members);
@@ -73,23 +286,21 @@ public:
     Value& operator[](std::string_view key);
     bool erase(std::string_view key);
 
-    // Defined below Value, which must be complete first.
-    std::size_t size() const;
-    bool empty() const;
-    void reserve(std::size_t n);
-    iterator begin();
+    std::size_t size() const { return members_.size(); }
+    bool empty() const { return members_.size() == 0; }
+    void reserve(std::size_t n) { members_.reserve(n); }
+    iterator begin() { return members_.data(); }
     iterator end();
-    const_iterator begin() const;
+    const_iterator begin() const { return members_.data(); }
     const_iterator end() const;
     const Member& at(std::size_t i) const;
 
     friend bool operator==(const Object& a, const Object& b); // same members in the same order
 
 private:
-    std::vector<Member> members_;
+    friend struct detail::TreeAccess;
+    detail::Buffer<Member> members_;
 };
-
-using Array = std::vector<Value>;
 
 enum class Type : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
@@ -148,16 +359,60 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 private:
+    friend struct detail::TreeAccess;
     std::variant<std::nullptr_t, bool, Number, std::string, Array, Object> v_;
 };
 
-inline std::size_t Object::size() const { return members_.size(); }
-inline bool Object::empty() const { return members_.empty(); }
-inline void Object::reserve(std::size_t n) { members_.reserve(n); }
-inline Object::iterator Object::begin() { return members_.begin(); }
-inline Object::iterator Object::end() { return members_.end(); }
-inline Object::const_iterator Object::begin() const { return members_.begin(); }
-inline Object::const_iterator Object::end() const { return members_.end(); }
-inline const Object::Member& Object::at(std::size_t i) const { return members_[i]; }
+// Elements are destroyed through these: numbers, flags and nulls own
+// nothing and are skipped, which matters for large parsed trees.
+inline void destroy_element(Value& v) noexcept {
+    if (v.type() > Type::Number)
+        v.~Value();
+}
+inline void destroy_element(Object::Member& m) noexcept {
+    m.first.~basic_string();
+    destroy_element(m.second);
+}
+
+inline Array::iterator Array::end() {
+    return b_.data() + b_.size();
+}
+inline Array::const_iterator Array::end() const {
+    return b_.data() + b_.size();
+}
+inline Value& Array::operator[](std::size_t i) {
+    return b_.data()[i];
+}
+inline const Value& Array::operator[](std::size_t i) const {
+    return b_.data()[i];
+}
+inline Value& Array::back() {
+    return b_.data()[b_.size() - 1];
+}
+inline const Value& Array::back() const {
+    return b_.data()[b_.size() - 1];
+}
+inline Object::iterator Object::end() {
+    return members_.data() + members_.size();
+}
+inline Object::const_iterator Object::end() const {
+    return members_.data() + members_.size();
+}
+inline const Object::Member& Object::at(std::size_t i) const {
+    return members_.data()[i];
+}
+template <class It, class> Array::Array(It first, It last) {
+    for (; first != last; ++first)
+        b_.emplace_back(*first);
+}
+inline void Array::push_back(const Value& v) {
+    b_.emplace_back(v);
+}
+inline void Array::push_back(Value&& v) {
+    b_.emplace_back(std::move(v));
+}
+template <class... A> Value& Array::emplace_back(A&&... args) {
+    return b_.emplace_back(std::forward<A>(args)...);
+}
 
 } // namespace json
