@@ -412,35 +412,12 @@ bool parse_escape(Reader& r, std::string& out) {
     if (c < 0)
         return r.fail(msg::eof_string);
     r.bump();
-    switch (c) {
-    case '"':
-        out.push_back('"');
+    if (c != 'u') {
+        const char plain = kSimpleEscape.decoded[static_cast<unsigned char>(c)];
+        if (!plain)
+            return r.fail(msg::invalid_escape);
+        out.push_back(plain);
         return true;
-    case '\\':
-        out.push_back('\\');
-        return true;
-    case '/':
-        out.push_back('/');
-        return true;
-    case 'b':
-        out.push_back('\b');
-        return true;
-    case 'f':
-        out.push_back('\f');
-        return true;
-    case 'n':
-        out.push_back('\n');
-        return true;
-    case 'r':
-        out.push_back('\r');
-        return true;
-    case 't':
-        out.push_back('\t');
-        return true;
-    case 'u':
-        break;
-    default:
-        return r.fail(msg::invalid_escape);
     }
     std::uint32_t n = 0;
     if (!decode_hex(r, n))
