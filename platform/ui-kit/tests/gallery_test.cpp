@@ -133,7 +133,7 @@ TEST(GalleryWindow, ShowsUnderXvfb) {
         setenv("GDK_BACKEND", "x11", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
-        execl(KIT_GALLERY_PATH, "kit_gallery", "--screenshot", png.c_str(),
+        execl(std::getenv("KIT_GALLERY_PATH"), "kit_gallery", "--screenshot", png.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -71,7 +71,7 @@ int run_demo(const std::string &display, const std::string &png) {
         // The toolkit keeps much for the life of the process; leaks there are not ours to judge
         // here.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(UI_DEMO_PATH, "ui_demo", "--screenshot", png.c_str(), static_cast<char *>(nullptr));
+        execl(std::getenv("UI_DEMO_PATH"), "ui_demo", "--screenshot", png.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -12,7 +12,7 @@
 #include "core_clients/percent.hpp"
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
-#include "net/url.hpp"
+#include "url.hpp"
 #include "soubory/tls.hpp"
 #include "soubory/transfer.hpp"
 #include "json/write.hpp"

@@ -5,7 +5,7 @@
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
-#include "net/url.hpp"
+#include "url.hpp"
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "json/pull.hpp"

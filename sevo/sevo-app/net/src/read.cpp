@@ -1,6 +1,6 @@
 #include "sevo_app/net/read.hpp"
 
-#include "net/records.hpp"
+#include "records.hpp"
 
 namespace sevo_app::net {
 

@@ -20,7 +20,7 @@
 
 #include "core_base/sigpipe.hpp"
 #include "core_clients/utf8.hpp"
-#include "net/url.hpp"
+#include "url.hpp"
 #include "soubory/tls.hpp"
 
 namespace sevo_app::net {

@@ -1,4 +1,4 @@
-#include "net/url.hpp"
+#include "url.hpp"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "net/records.hpp"
+#include "records.hpp"
 
 namespace sevo_app::net::records {
 
