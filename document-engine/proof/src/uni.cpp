@@ -1,6 +1,6 @@
 #include "uni.hpp"
 
-#include "core_base/utf8.hpp"
+#include "core_base/text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -36,7 +36,7 @@ std::u32string chars(std::string_view s) {
 }
 
 void append(std::string& out, char32_t c) {
-    core_base::utf8::append(out, c);
+    core_base::text::utf8_append(out, c);
 }
 
 void append_utf8(std::string& out, std::u32string_view cs) {

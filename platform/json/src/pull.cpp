@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "arena.hpp"
-#include "core_base/utf8.hpp"
+#include "core_base/text.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -425,7 +425,7 @@ bool parse_escape(Reader& r, std::string& out) {
     if (n >= 0xDC00 && n <= 0xDFFF)
         return r.fail(msg::lone_surrogate);
     if (n < 0xD800 || n > 0xDBFF) {
-        core_base::utf8::append(out, n);
+        core_base::text::utf8_append(out, n);
         return true;
     }
     // A leading surrogate must be followed by an escaped trailing one.
@@ -442,7 +442,7 @@ bool parse_escape(Reader& r, std::string& out) {
         return false;
     if (n2 < 0xDC00 || n2 > 0xDFFF)
         return r.fail(msg::lone_surrogate);
-    core_base::utf8::append(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    core_base::text::utf8_append(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
     return true;
 }
 
@@ -489,7 +489,7 @@ bool parse_escape(Reader& r, std::string& out) {
                 if ((h0 | h1 | h2 | h3) >= 0) {
                     const auto n = static_cast<char32_t>((h0 << 12) | (h1 << 8) | (h2 << 4) | h3);
                     if (n < 0xD800 || n > 0xDFFF) {
-                        core_base::utf8::append(scratch, n);
+                        core_base::text::utf8_append(scratch, n);
                         start = i = i + 6;
                         continue;
                     }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core_base/utf8.hpp"
+#include "core_base/text.hpp"
 
 namespace kit {
 
@@ -18,7 +18,7 @@ namespace {
 void append_utf8(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
-    core_base::utf8::append(out, cp);
+    core_base::text::utf8_append(out, cp);
 }
 
 // Decodes one entity at s[i] == '&'; returns the bytes consumed (0: not an entity).
