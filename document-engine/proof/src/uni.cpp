@@ -12,11 +12,9 @@
 namespace scribola_proof::uni {
 
 char32_t next_multibyte(std::string_view s, size_t& i) {
-    UChar32 c;
-    int32_t pos = static_cast<int32_t>(i);
-    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), pos, static_cast<int32_t>(s.size()), c);
-    i = static_cast<size_t>(pos);
-    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+    const core_base::text::Decoded d = core_base::text::utf8_decode(s, i);
+    i += d.length;
+    return d.c;
 }
 
 char32_t prev_multibyte(std::string_view s, size_t& i) {
@@ -72,15 +70,7 @@ bool is_boundary(std::string_view s, size_t i) {
 }
 
 bool valid(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        UChar32 c;
-        int32_t pos = static_cast<int32_t>(i);
-        U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), pos, static_cast<int32_t>(s.size()), c);
-        if (c < 0)
-            return false;
-        i = static_cast<size_t>(pos);
-    }
-    return true;
+    return core_base::text::utf8_valid(s);
 }
 
 namespace {
