@@ -26,6 +26,16 @@ std::u32string decode(std::string_view s) {
             ++i;
             continue;
         }
+        // Two-byte sequences, most letters of the texts met, inline; the
+        // rest by the shared decoder, which agrees on these.
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n) {
+            const auto t = static_cast<unsigned char>(s[i + 1]);
+            if ((t & 0xC0) == 0x80) {
+                out.push_back((char32_t{b & 0x1Fu} << 6) | (t & 0x3Fu));
+                i += 2;
+                continue;
+            }
+        }
         const core_base::text::Decoded d = core_base::text::utf8_decode(s, i);
         if (d.valid) {
             out.push_back(d.c);
@@ -41,12 +51,16 @@ std::u32string decode(std::string_view s) {
 
 void encode(std::string& out, std::u32string_view cps) {
     for (char32_t c : cps) {
-        if (c < 0x80)
+        if (c < 0x80) {
             out.push_back(static_cast<char>(c));
-        else if (c >= kByteEscape && c <= kByteEscape + 0xFF)
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c >= kByteEscape && c <= kByteEscape + 0xFF) {
             out.push_back(static_cast<char>(c - kByteEscape));
-        else
+        } else {
             core_base::text::utf8_append(out, c);
+        }
     }
 }
 
