@@ -267,9 +267,8 @@ std::string encode(std::string_view text) {
 
 const char* content_type_for(std::string_view file_name) {
     std::size_t dot = file_name.rfind('.');
-    std::string ext(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
-    for (auto& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = core_base::text::ascii_lower(
+        dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
     struct Entry {
         const char* ext;
         const char* type;
