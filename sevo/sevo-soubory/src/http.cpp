@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include "core_base/text.hpp"
 #include "soubory/tls.hpp"
 #include "soubory/transfer.hpp"
 
@@ -105,8 +106,7 @@ bool safe_for_credentials(const std::string& address) {
         host = authority.substr(1, authority.find(']') - 1);
     else
         host = authority.substr(0, authority.rfind(':'));
-    for (auto& c : host)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    host = core_base::text::ascii_lower(host);
     if (host == "localhost")
         return true;
     in_addr v4{};

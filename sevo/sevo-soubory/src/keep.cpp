@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core_base/credentials.hpp"
+#include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
@@ -32,7 +33,7 @@ std::optional<std::string> remembered_server() {
     std::stringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();
-    if (core_clients::utf8_lossy(text) != text)
+    if (!core_base::text::utf8_valid(text))
         return std::nullopt;
     std::string_view s = core_clients::trim_space(text);
     while (!s.empty() && s.back() == '/')

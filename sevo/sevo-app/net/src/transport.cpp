@@ -9,12 +9,13 @@
 #include <system_error>
 
 #include "core_base/build.hpp"
+#include "core_base/text.hpp"
 #include "core_clients/percent.hpp"
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
-#include "url.hpp"
 #include "soubory/tls.hpp"
 #include "soubory/transfer.hpp"
+#include "url.hpp"
 #include "json/write.hpp"
 
 namespace sevo_app::net {
@@ -208,7 +209,7 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
 }
 
 core_base::Result<std::string, std::string> read_body(const Received& reply) {
-    std::string text = reply.body_error ? std::string() : core_clients::utf8_lossy(reply.body);
+    std::string text = reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
     if (reply.status >= 200 && reply.status <= 299)
         return text;
     std::string_view trimmed = core_clients::trim_space(text);
@@ -266,9 +267,8 @@ std::string encode(std::string_view text) {
 
 const char* content_type_for(std::string_view file_name) {
     std::size_t dot = file_name.rfind('.');
-    std::string ext(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
-    for (auto& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = core_base::text::ascii_lower(
+        dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
     struct Entry {
         const char* ext;
         const char* type;
@@ -384,8 +384,9 @@ core_base::Result<void, std::string> upload_file(Api& api, const std::string& se
         return core_base::err(std::string("soubor je větší než 32 MB"));
 
     std::string last = path.filename().string();
-    std::string name =
-        (last.empty() || last == "." || last == "..") ? "soubor" : core_clients::utf8_lossy(last);
+    std::string name = (last.empty() || last == "." || last == "..")
+                           ? "soubor"
+                           : core_base::text::utf8_lossy(last);
 
     Outgoing req =
         authorized_post(api, server + "/api/threads/" + std::to_string(thread) + "/attach");

@@ -1,4 +1,5 @@
 #include "url.hpp"
+#include "core_base/text.hpp"
 
 #include <arpa/inet.h>
 
@@ -7,12 +8,6 @@
 namespace sevo_app::net::url {
 
 namespace {
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 std::uint16_t default_port(const std::string& scheme) {
     return (scheme == "https" || scheme == "wss") ? 443 : 80;
 }
@@ -23,7 +18,7 @@ std::optional<Parts> parse(std::string_view address) {
     if (sep == std::string_view::npos || sep == 0)
         return std::nullopt;
     Parts p;
-    p.scheme = lower(address.substr(0, sep));
+    p.scheme = core_base::text::ascii_lower(address.substr(0, sep));
     for (char c : p.scheme)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return std::nullopt;
@@ -42,7 +37,7 @@ std::optional<Parts> parse(std::string_view address) {
         std::size_t close = authority.find(']');
         if (close == std::string_view::npos)
             return std::nullopt;
-        p.host = lower(authority.substr(1, close - 1));
+        p.host = core_base::text::ascii_lower(authority.substr(1, close - 1));
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after[0] != ':')
@@ -51,7 +46,7 @@ std::optional<Parts> parse(std::string_view address) {
         }
     } else {
         std::size_t colon = authority.rfind(':');
-        p.host = lower(authority.substr(0, colon));
+        p.host = core_base::text::ascii_lower(authority.substr(0, colon));
         if (colon != std::string_view::npos)
             port_text = authority.substr(colon + 1);
     }

@@ -19,9 +19,9 @@
 #include <cstring>
 
 #include "core_base/sigpipe.hpp"
-#include "core_clients/utf8.hpp"
-#include "url.hpp"
+#include "core_base/text.hpp"
 #include "soubory/tls.hpp"
+#include "url.hpp"
 
 namespace sevo_app::net {
 
@@ -30,20 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum Opcode : int { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
-
-std::string base64(const unsigned char* data, std::size_t n) {
-    std::string out(4 * ((n + 2) / 3) + 1, '\0');
-    int len =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(n));
-    out.resize(static_cast<std::size_t>(len));
-    return out;
-}
-
-std::string lower(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void set_timeouts(int fd, std::chrono::milliseconds limit) {
     timeval tv{};
@@ -285,7 +271,7 @@ struct WsConnection::Impl {
             std::string data = std::move(message);
             message.clear();
             message_opcode = -1;
-            if (kind == Kind::Text && core_clients::utf8_lossy(data) != data)
+            if (kind == Kind::Text && !core_base::text::utf8_valid(data))
                 return fail(1007, "a text message that is not UTF-8");
             return {kind, std::move(data)};
         }
@@ -407,7 +393,8 @@ core_base::Result<std::unique_ptr<WsConnection>, std::string> dial(const Opening
             return core_base::err(std::string("a header value holds a line break"));
     unsigned char nonce[16];
     RAND_bytes(nonce, sizeof nonce);
-    std::string key = base64(nonce, sizeof nonce);
+    std::string key = core_base::text::base64(
+        std::string_view(reinterpret_cast<const char*>(nonce), sizeof nonce));
     std::string request =
         "GET " + o.target + " HTTP/1.1\r\nHost: " + host_header(o) +
         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
@@ -444,15 +431,15 @@ core_base::Result<std::unique_ptr<WsConnection>, std::string> dial(const Opening
             head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
         std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
-            std::string name = lower(line.substr(0, colon));
+            std::string name = core_base::text::ascii_lower(line.substr(0, colon));
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(" \t"));
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
                 value.pop_back();
             if (name == "upgrade")
-                upgrade = lower(value);
+                upgrade = core_base::text::ascii_lower(value);
             else if (name == "connection")
-                connection = lower(value);
+                connection = core_base::text::ascii_lower(value);
             else if (name == "sec-websocket-accept")
                 accept = value;
         }
@@ -462,7 +449,8 @@ core_base::Result<std::unique_ptr<WsConnection>, std::string> dial(const Opening
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(src.data()), src.size(), digest);
     if (upgrade != "websocket" || connection.find("upgrade") == std::string::npos ||
-        accept != base64(digest, sizeof digest))
+        accept != core_base::text::base64(
+                      std::string_view(reinterpret_cast<const char*>(digest), sizeof digest)))
         return core_base::err(std::string("the upgrade answer does not confirm the handshake"));
 
     set_timeouts(fd, limits.read);
