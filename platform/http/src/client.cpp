@@ -215,7 +215,7 @@ Client::~Client() {
 }
 
 bool Client::ok() const {
-    return impl_->easy != nullptr && impl_->multi != nullptr && impl_->tls != nullptr;
+    return impl_->easy != nullptr && impl_->multi != nullptr;
 }
 
 core_base::Result<Reply, Failure> Client::perform(const Request& req) {
@@ -228,6 +228,8 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         return core_base::err(Failure{Error::BadAddress, "not an http or https address: " + req.url});
     if (!ok())
         return core_base::err(Failure{Error::Other, "the HTTP client could not be set up"});
+    if (parts->scheme == "https" && !impl_->tls)
+        return core_base::err(Failure{Error::Certificate, "no TLS set-up for an https address"});
 
     Impl& a = *impl_;
     CURL* h = a.easy;
@@ -242,7 +244,8 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     if (req.time_limit.count() > 0)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.time_limit.count()));
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.body_limit));
-    a.tls->apply_to_curl(h);
+    if (a.tls)
+        a.tls->apply_to_curl(h);
 
     if (req.method == "GET") {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);

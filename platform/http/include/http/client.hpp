@@ -64,6 +64,7 @@ struct Reply {
 
 class Client {
 public:
+    // Without a TLS set-up only plain http is spoken.
     explicit Client(std::shared_ptr<const Tls> tls, Limits limits = {});
     ~Client();
     Client(const Client&) = delete;
