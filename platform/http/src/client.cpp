@@ -225,7 +225,8 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
                 Failure{Error::BadHeader, "a header value holds a line break; nothing was sent"});
     auto parts = url::parse(req.url);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
-        return core_base::err(Failure{Error::BadAddress, "not an http or https address: " + req.url});
+        return core_base::err(
+            Failure{Error::BadAddress, "not an http or https address: " + req.url});
     if (!ok())
         return core_base::err(Failure{Error::Other, "the HTTP client could not be set up"});
     if (parts->scheme == "https" && !impl_->tls)

@@ -28,7 +28,8 @@ TEST(HttpClient, NothingIsSentForBrokenHeadersOrAddresses) {
         http::Headers headers;
         http::Error kind;
     } cases[] = {
-        {base + "/x HTTP/1.1\r\nauthorization: Bearer injected\r\nfoo: bar", {},
+        {base + "/x HTTP/1.1\r\nauthorization: Bearer injected\r\nfoo: bar",
+         {},
          http::Error::BadAddress},
         {base + "/x\nfoo: bar", {}, http::Error::BadAddress},
         {base + "/a b", {}, http::Error::BadAddress},
@@ -76,7 +77,8 @@ TEST(HttpClient, RedirectsAreReportedNotFollowed) {
 
 TEST(HttpClient, BodiesOverTheLimitAndDeadServers) {
     test_peer::Server server;
-    server.on("GET", "/big", [](const Request&) { return Response::text(200, std::string(100, 'x')); });
+    server.on("GET", "/big",
+              [](const Request&) { return Response::text(200, std::string(100, 'x')); });
     Response dropped;
     dropped.mode = Response::Mode::Drop;
     server.on("GET", "/drop", [dropped](const Request&) { return dropped; });

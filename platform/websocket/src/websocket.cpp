@@ -406,13 +406,14 @@ bool openable(const Opening& o) {
 
 } // namespace
 
-core_base::Result<std::unique_ptr<Connection>, Failure>
-dial(const Opening& o, DialLimits limits, std::shared_ptr<const http::Tls> tls) {
+core_base::Result<std::unique_ptr<Connection>, Failure> dial(const Opening& o, DialLimits limits,
+                                                             std::shared_ptr<const http::Tls> tls) {
     if (o.host.empty())
         return core_base::err(Failure{Error::BadAddress, "no host"});
     if (!openable(o))
-        return core_base::err(Failure{
-            Error::BadAddress, "the address holds a space or a control character; nothing was sent"});
+        return core_base::err(
+            Failure{Error::BadAddress,
+                    "the address holds a space or a control character; nothing was sent"});
     for (const auto& [name, value] : o.headers)
         if (!http::header_safe(name) || !http::header_safe(value))
             return core_base::err(Failure{Error::BadHeader, "a header value holds a line break"});

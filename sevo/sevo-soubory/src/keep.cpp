@@ -68,8 +68,8 @@ void sign_out(const std::string& service, const std::string& server) {
     auto started = core_base::thread::try_spawn("sevo-sign-out", [server, token = kept->first] {
         http::Client client;
         auto answer =
-            client.request("POST", server + "/auth/out", {{"authorization", "Bearer " + token}},
-                           {}, std::chrono::seconds(30));
+            client.request("POST", server + "/auth/out", {{"authorization", "Bearer " + token}}, {},
+                           std::chrono::seconds(30));
         std::string error;
         if (!answer)
             error = answer.error();

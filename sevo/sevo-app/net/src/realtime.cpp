@@ -44,7 +44,8 @@ live_headers(const std::string& address, const std::optional<std::string>& token
     std::vector<std::pair<std::string, std::string>> out;
     auto parts = http::url::parse(address);
     // The bearer token never crosses the network in the clear.
-    bool clear_text_away = !parts || (parts->scheme != "wss" && !http::url::is_loopback(parts->host));
+    bool clear_text_away =
+        !parts || (parts->scheme != "wss" && !http::url::is_loopback(parts->host));
     if (token && !clear_text_away) {
         std::string value = bearer(*token);
         if (!has_control(value))

@@ -30,7 +30,8 @@ bool is_header(const std::string& name, const char* want) {
 
 struct Api::Agent {
     explicit Agent(Limits limits)
-        : client(soubory::tls::sign_in_tls_config(), ::http::Limits{limits.connect, limits.stall}) {}
+        : client(soubory::tls::sign_in_tls_config(), ::http::Limits{limits.connect, limits.stall}) {
+    }
     ::http::Client client;
 };
 
