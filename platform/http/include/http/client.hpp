@@ -50,7 +50,7 @@ struct Request {
     std::string method = "GET"; // GET and POST as such, others by name
     std::string url;
     Headers headers; // in the order they go out; an empty value is sent empty
-    std::string body;
+    std::string_view body; // not copied: it outlives the call to perform
     std::size_t body_limit = 10'485'760;
     std::chrono::milliseconds time_limit{0}; // the whole exchange; zero: none
 };
