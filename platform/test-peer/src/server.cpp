@@ -470,9 +470,13 @@ void Server::State::answer(Conn& c, const Request& req, const Response& r) {
     if (!has_length && req.method != "HEAD")
         out += "content-length: " + std::to_string(r.body.size()) + "\r\n";
     out += "\r\n";
-    if (r.mode == Mode::CloseMidBody) {
+    if (r.mode == Mode::CloseMidBody || r.mode == Mode::StallMidBody) {
         out += r.body.substr(0, r.body.size() / 2);
         c.write_all(out);
+        if (r.mode == Mode::StallMidBody) {
+            std::unique_lock lock(mu);
+            cv.wait(lock, [&] { return stopping.load(); });
+        }
         return;
     }
     out += r.body;

@@ -1,11 +1,12 @@
-#include "url.hpp"
+#include "http/url.hpp"
+
 #include "core_base/text.hpp"
 
 #include <arpa/inet.h>
 
 #include <cctype>
 
-namespace sevo_app::net::url {
+namespace http::url {
 
 namespace {
 std::uint16_t default_port(const std::string& scheme) {
@@ -13,7 +14,16 @@ std::uint16_t default_port(const std::string& scheme) {
 }
 } // namespace
 
+bool printable(std::string_view text) {
+    for (unsigned char c : text)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 std::optional<Parts> parse(std::string_view address) {
+    if (!printable(address))
+        return std::nullopt;
     std::size_t sep = address.find("://");
     if (sep == std::string_view::npos || sep == 0)
         return std::nullopt;
@@ -81,4 +91,4 @@ bool is_loopback(std::string_view host) {
     return false;
 }
 
-} // namespace sevo_app::net::url
+} // namespace http::url
