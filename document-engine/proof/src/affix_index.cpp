@@ -16,6 +16,8 @@
 
 namespace scribola_proof::affix {
 
+using namespace internal;
+
 namespace {
 
 struct MaskHash {
@@ -58,6 +60,21 @@ private:
     std::array<int, 256> small_;
     std::map<char32_t, int> large_;
 };
+
+// The trie's edges in their open-addressing table.
+void fill_edge_table(AffixDict& d, const std::map<uint64_t, uint32_t>& edge_index) {
+    size_t edge_size = 2;
+    while (edge_size < 2 * edge_index.size())
+        edge_size *= 2;
+    d.ending_edges.assign(edge_size, 0);
+    for (auto [key, child] : edge_index) {
+        size_t slot = edge_slot(key, edge_size - 1);
+        while (d.ending_edges[slot] != 0)
+            slot = (slot + 1) & (edge_size - 1);
+        d.ending_edges[slot] = (key << 32) | child;
+    }
+}
+
 } // namespace
 
 core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry,
@@ -167,7 +184,7 @@ core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rul
     return core_base::ok;
 }
 
-std::map<uint64_t, uint32_t> group_suffixes_by_ending(AffixDict& d) {
+void index_suffix_endings(AffixDict& d) {
     std::map<std::string, size_t> ending_index;
     std::map<uint64_t, uint32_t> edge_index;
     for (uint32_t r = 0; r < d.suffixes.size(); ++r) {
@@ -207,7 +224,7 @@ std::map<uint64_t, uint32_t> group_suffixes_by_ending(AffixDict& d) {
         d.suffix_continuations |= a.cont;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
     }
-    return edge_index;
+    fill_edge_table(d, edge_index);
 }
 
 void measure_reaches(AffixDict& d) {
@@ -232,19 +249,6 @@ void measure_reaches(AffixDict& d) {
             }
         }
         d.ending_reach.push_back(reach);
-    }
-}
-
-void fill_edge_table(AffixDict& d, const std::map<uint64_t, uint32_t>& edge_index) {
-    size_t edge_size = 2;
-    while (edge_size < 2 * edge_index.size())
-        edge_size *= 2;
-    d.ending_edges.assign(edge_size, 0);
-    for (auto [key, child] : edge_index) {
-        size_t slot = edge_slot(key, edge_size - 1);
-        while (d.ending_edges[slot] != 0)
-            slot = (slot + 1) & (edge_size - 1);
-        d.ending_edges[slot] = (key << 32) | child;
     }
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,13 +159,10 @@ void note_flag_partners(AffixDict& d);
 // The rules with their flags as bits and their conditions parsed.
 core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rules);
 // The suffix rules grouped by the text they add and by their strip, and the
-// trie of the added texts read backwards; gives the trie's edges
-// (edge_key -> child node).
-std::map<uint64_t, uint32_t> group_suffixes_by_ending(AffixDict& d);
+// trie of the added texts read backwards with its edges in their table.
+void index_suffix_endings(AffixDict& d);
 // How far a first suffix can reach under each group and each ending.
 void measure_reaches(AffixDict& d);
-// The trie's edges in their open-addressing table.
-void fill_edge_table(AffixDict& d, const std::map<uint64_t, uint32_t>& edges);
 // The hash table of the stems and its bit filter.
 void fill_stem_table(AffixDict& d);
 // The bit filter over the stems' beginnings.

@@ -272,6 +272,7 @@ core_base::Result<std::vector<Cond>, std::string> parse_condition(std::string_vi
     return out;
 }
 
+// Reads both files, then builds the index over what they hold.
 core_base::Result<AffixDict, std::string>
 AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text,
                          std::vector<std::string> sources) {
@@ -283,9 +284,8 @@ AffixDict::from_hunspell(std::string_view affix_text, std::string_view word_text
     SEVO_CHECK(store_stems(d, std::move(words)));
     note_flag_partners(d);
     SEVO_CHECK(compile_rules(d, std::move(rules)));
-    std::map<uint64_t, uint32_t> edges = group_suffixes_by_ending(d);
+    index_suffix_endings(d);
     measure_reaches(d);
-    fill_edge_table(d, edges);
     fill_stem_table(d);
     fill_beginnings_filter(d);
     return d;
