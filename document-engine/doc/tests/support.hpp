@@ -4,7 +4,7 @@
 
 #include "scribola_doc/document.hpp"
 
-namespace fx {
+namespace support {
 
 using namespace scribola_doc;
 
@@ -106,4 +106,4 @@ inline const Paragraph &body_para(const Document &d, std::uint32_t i) {
     return *d.body[i]->para();
 }
 
-} // namespace fx
+} // namespace support
