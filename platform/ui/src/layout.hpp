@@ -1,16 +1,29 @@
 #pragma once
-// Our flexbox: nodes are added bottom-up while elements request layout, then
-// computed from the root. Positions are absolute (window coordinates) after
-// compute().
+// CSS flexible box layout: nodes are added bottom-up while elements request layout,
+// then computed from the root. Positions are absolute (window coordinates) after
+// compute(). Sizes are border-box sizes, as with `box-sizing: border-box`.
 #include "ui/element.hpp"
 #include "ui/style.hpp"
+#include "ui/text.hpp"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ui {
+
+// What a measured node answers: its content size given a known inner width and height
+// (either may be absent) and the space available. An available width of 0 without a known
+// width asks for the min-content width, an infinite one for the max-content width.
+//
+// A paragraph's answer to such a question: wrapped at word boundaries at a known width, its
+// longest unbreakable segment for min-content, all on one line for max-content. `out`, when
+// given, receives the layout that answers a known width.
+Size measure_paragraph(TextSystem &system, std::string_view text, std::span<const TextRun> runs,
+                       const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
+                       float available_w, std::shared_ptr<const TextLayout> *out);
 
 class LayoutEngine {
 public:
@@ -32,7 +45,7 @@ private:
     // The question a size answers: known width and height, available space and the
     // parent's extents (an absent one is kAbsent). Compared bit for bit.
     struct CacheKey {
-        float kw, kh, aw, ah, pw, ph;
+        float kw, kh, aw, ah, pw, ph, kh_definite;
     };
     struct CacheEntry {
         CacheKey key;
@@ -54,7 +67,7 @@ private:
         float iw, ih, aw, ah;
         Size out;
     };
-    static constexpr int kMeasureCalls = 4;
+    static constexpr int kMeasureCalls = 6;
     struct Node {
         explicit Node(const Style *s);
         const Style *style;
@@ -65,6 +78,8 @@ private:
         Size size;
         Size content; // extent of the children, for scrolling
         CacheEntry cache[3];
+        // Content-based min-content and max-content widths of the border box, once a frame.
+        float min_content = -1, max_content = -1;
         uint8_t cached = 0, next_slot = 0;
         // Whether its own lengths resolve against the parent's width / height.
         bool uses_parent_width = false, uses_parent_height = false;
@@ -77,11 +92,25 @@ private:
         MeasureCall calls[kMeasureCalls];
     };
     struct Scratch;
+    struct FlexPass;
+    // The border-box size of a node whose width and height are known (kw, kh) or not, in
+    // `aw` × `ah` of available space, with `pw` × `ph` the containing block for its
+    // percentages (an absent ph: an indefinite height). `kh_definite` tells whether a known
+    // height counts as definite for the percentages of its children. `perform` places the
+    // subtree; otherwise the size is only measured.
     Size compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh, float aw,
-                      float ah, std::optional<float> pw, std::optional<float> ph, bool perform);
-    Size layout_flex(Node &n, LayoutId id, std::optional<float> own_w, std::optional<float> own_h,
-                     float aw, float ah, bool perform, Edges<float> pad, Edges<float> border);
-    void place_absolute(LayoutId id, Size parent_size, Edges<float> border);
+                      float ah, std::optional<float> pw, std::optional<float> ph, bool perform,
+                      bool kh_definite = true);
+    // The flex layout of a container whose border-box width is known.
+    Size layout_flex(LayoutId id, float own_w, std::optional<float> own_h, bool h_definite,
+                     bool perform, Edges<float> pad, Edges<float> border);
+    void place_absolute(LayoutId id, Size parent_size, Edges<float> pad, Edges<float> border);
+    // Intrinsic widths (layout_intrinsic.cpp): the content-based width of the border box, and
+    // the outer width a node contributes to its parent's intrinsic width.
+    float intrinsic_width(LayoutId id, bool max_content);
+    float width_contribution(LayoutId id, bool max_content);
+    Size measure(LayoutId id, std::optional<float> iw, std::optional<float> ih, float aw,
+                 float ah);
     void finish(LayoutId id, Point parent_abs);
 
     // The arguments of one compute() in a frame.

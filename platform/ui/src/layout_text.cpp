@@ -1,0 +1,75 @@
+// A paragraph's answers to the layout: min-content and max-content widths from Pango, and
+// its height when wrapped at a width.
+#include "layout.hpp"
+#include "layout_internal.hpp"
+#include "text_impl.hpp"
+
+#include <cmath>
+
+namespace ui {
+
+using namespace layout_detail;
+
+namespace {
+
+float round_up(float v) {
+    return std::ceil(v - 0.01f);
+}
+
+// The widest stretch of a one-line layout between two line-break opportunities, trailing
+// white space left out: no narrower width can hold the text without breaking a word.
+float longest_unbreakable(const TextLayout &line) {
+    if (!line.impl)
+        return 0;
+    PangoLayout *layout = line.impl->layout;
+    int n_attrs = 0;
+    const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &n_attrs);
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    float widest = 0, segment_start = 0, ink_end = 0;
+    int index = 0;
+    do {
+        PangoRectangle r;
+        pango_layout_iter_get_char_extents(iter, &r);
+        float x0 = float(r.x) / PANGO_SCALE, x1 = float(r.x + r.width) / PANGO_SCALE;
+        if (index > 0 && index < n_attrs && attrs[index].is_line_break) {
+            widest = std::max(widest, ink_end - segment_start);
+            segment_start = x0;
+            ink_end = x0;
+        }
+        if (index >= n_attrs || !attrs[index].is_white)
+            ink_end = std::max(ink_end, x1);
+        ++index;
+    } while (pango_layout_iter_next_char(iter));
+    pango_layout_iter_free(iter);
+    return std::max(widest, ink_end - segment_start);
+}
+
+} // namespace
+
+Size measure_paragraph(TextSystem &system, std::string_view text, std::span<const TextRun> runs,
+                       const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
+                       float available_w, std::shared_ptr<const TextLayout> *out) {
+    TextLayoutParams p = params;
+    if (!wraps || (!known_w && available_w == kInf)) {
+        // One line: the max-content size, and all a text that does not wrap can be.
+        p.wrap_width.reset();
+        auto one_line = layout_text(system, text, runs, p);
+        if (out)
+            *out = one_line;
+        return one_line->size;
+    }
+    if (!known_w && available_w <= 0) {
+        p.wrap_width.reset();
+        auto one_line = layout_text(system, text, runs, p);
+        // Truncated text can shrink away: its ellipsis takes what is left.
+        float w = params.truncate && !params.line_clamp ? 0 : round_up(longest_unbreakable(*one_line));
+        return {w, one_line->size.height};
+    }
+    p.wrap_width = known_w ? *known_w : available_w;
+    auto layout = layout_text(system, text, runs, p);
+    if (out)
+        *out = layout;
+    return layout->size;
+}
+
+} // namespace ui
