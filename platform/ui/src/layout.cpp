@@ -229,7 +229,8 @@ Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<f
 
 Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh,
                                 float aw, float ah, std::optional<float> pw,
-                                std::optional<float> ph, bool perform, bool kh_definite) {
+                                std::optional<float> ph, bool perform, bool kh_definite,
+                                bool content_height) {
     Node &n = nodes_[id];
     // Known sizes are taken as they are (below): nothing in the content can change them.
     if (!perform && kw && kh)
@@ -244,7 +245,7 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     const float rem = rem_;
     auto res = [&](const Length &l, std::optional<float> whole) { return l.resolve(whole, rem); };
     std::optional<float> own_w = kw ? kw : res(s.width, pw);
-    std::optional<float> own_h = kh ? kh : res(s.height, ph);
+    std::optional<float> own_h = kh ? kh : content_height ? std::nullopt : res(s.height, ph);
     // A height of its own is definite; a known one only when the parent says so.
     bool h_definite = kh ? kh_definite : own_h.has_value();
     // The available space only matters along an axis whose size is not known, and the
@@ -254,7 +255,7 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     ah = 0;
     const bool leaf = n.child_count == 0 && !n.measure;
     const CacheKey key{key_of(kw), key_of(kh), aw, ah, key_of(pw), key_of(ph),
-                       kh && kh_definite ? 1.f : 0.f};
+                       content_height ? 2.f : kh && kh_definite ? 1.f : 0.f};
     if (!perform && !leaf)
         for (int i = 0; i < n.cached; ++i) {
             auto &c = n.cache[i];
@@ -268,8 +269,8 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     // A box is never smaller than its padding and border.
     float min_w = std::max(res(s.min_width, pw).value_or(0), pbw);
     float max_w = res(s.max_width, pw).value_or(kInf);
-    float min_h = std::max(res(s.min_height, ph).value_or(0), pbh);
-    float max_h = res(s.max_height, ph).value_or(kInf);
+    float min_h = std::max(content_height ? 0 : res(s.min_height, ph).value_or(0), pbh);
+    float max_h = content_height ? kInf : res(s.max_height, ph).value_or(kInf);
     if (own_w && !kw)
         own_w = clamp_min_max(*own_w, min_w, max_w);
     if (own_h && !kh)

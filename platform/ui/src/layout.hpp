@@ -97,10 +97,11 @@ private:
     // `aw` × `ah` of available space, with `pw` × `ph` the containing block for its
     // percentages (an absent ph: an indefinite height). `kh_definite` tells whether a known
     // height counts as definite for the percentages of its children. `perform` places the
-    // subtree; otherwise the size is only measured.
+    // subtree; otherwise the size is only measured. `content_height` measures the height
+    // of the content alone, as if the node's own height were auto.
     Size compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh, float aw,
                       float ah, std::optional<float> pw, std::optional<float> ph, bool perform,
-                      bool kh_definite = true);
+                      bool kh_definite = true, bool content_height = false);
     // The flex layout of a container whose border-box width is known.
     Size layout_flex(LayoutId id, float own_w, std::optional<float> own_h, bool h_definite,
                      bool perform, Edges<float> pad, Edges<float> border);

@@ -249,7 +249,7 @@ float LayoutEngine::FlexPass::automatic_minimum(Item &it) {
         if (!it.basis_cross)
             it.basis_cross = fit_cross(it);
         content = e.compute_node(it.id, it.basis_cross, std::nullopt, *it.basis_cross, kInf,
-                                 inner_w, pct_h, false)
+                                 inner_w, pct_h, false, false, true)
                       .height;
     }
     content = std::min(content, it.max_main);

@@ -12,8 +12,20 @@ using namespace layout_detail;
 
 namespace {
 
-float round_up(float v) {
-    return std::ceil(v - 0.01f);
+// Widths at a hair above a measured one still hold its text on as many lines.
+constexpr float kWrapSlack = 0.05f;
+
+// The exact extent of a layout: its lines' widest logical extent and as many lines as it
+// has at the line height given (the rounded-up size is for painting).
+Size exact_size(const TextLayout &layout, const TextLayoutParams &p) {
+    if (!layout.impl)
+        return layout.size;
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.impl->layout, nullptr, &logical);
+    float w = float(logical.x + logical.width) / PANGO_SCALE;
+    float h = p.line_height > 0 ? p.line_height * float(layout.line_count)
+                                : float(logical.height) / PANGO_SCALE;
+    return {w, h};
 }
 
 // The widest stretch of a one-line layout between two line-break opportunities, trailing
@@ -56,20 +68,20 @@ Size measure_paragraph(TextSystem &system, std::string_view text, std::span<cons
         auto one_line = layout_text(system, text, runs, p);
         if (out)
             *out = one_line;
-        return one_line->size;
+        return exact_size(*one_line, p);
     }
     if (!known_w && available_w <= 0) {
         p.wrap_width.reset();
         auto one_line = layout_text(system, text, runs, p);
         // Truncated text can shrink away: its ellipsis takes what is left.
-        float w = params.truncate && !params.line_clamp ? 0 : round_up(longest_unbreakable(*one_line));
-        return {w, one_line->size.height};
+        float w = params.truncate && !params.line_clamp ? 0 : longest_unbreakable(*one_line);
+        return {w, exact_size(*one_line, p).height};
     }
-    p.wrap_width = known_w ? *known_w : available_w;
+    p.wrap_width = (known_w ? *known_w : available_w) + kWrapSlack;
     auto layout = layout_text(system, text, runs, p);
     if (out)
         *out = layout;
-    return layout->size;
+    return exact_size(*layout, p);
 }
 
 } // namespace ui
