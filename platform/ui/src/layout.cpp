@@ -278,9 +278,10 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     // An auto width fits the content into the available space: no less than its min-content
     // and no more than its max-content width.
     if (!own_w) {
+        float extra = pw ? -percent_padding_gap(id, *pw) : 0;
         float w = leaf ? pbw
-                       : std::min(intrinsic_width(id, true),
-                                  std::max(intrinsic_width(id, false), aw));
+                       : std::min(intrinsic_width(id, true) + extra,
+                                  std::max(intrinsic_width(id, false) + extra, aw));
         own_w = clamp_min_max(w, min_w, max_w);
     }
     if (leaf) {

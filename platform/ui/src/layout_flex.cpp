@@ -91,6 +91,9 @@ struct LayoutEngine::FlexPass {
     void align_cross_axis(const Line &line);
     void place_items();
     float fit_cross(const Item &it);
+    float content_width(const Item &it, bool max_content) {
+        return e.intrinsic_width(it.id, max_content) - e.percent_padding_gap(it.id, inner_w);
+    }
 };
 
 Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> own_h,
@@ -191,8 +194,10 @@ void LayoutEngine::FlexPass::collect_items() {
         it.min_cross = std::max(
             res(row ? cs.min_height : cs.min_width, cross_whole).value_or(0), it.pb_cross);
         it.align = cs.align_self.value_or(default_align);
-        it.stretched = it.align == Align::Stretch && !it.def_cross && !it.auto_cross0 &&
-                       !it.auto_cross1;
+        // Only an auto cross size stretches (a percentage of an indefinite size is sized as
+        // auto but does not stretch).
+        it.stretched = it.align == Align::Stretch && (row ? cs.height : cs.width).is_auto() &&
+                       !it.auto_cross0 && !it.auto_cross1;
         if (it.def_cross)
             it.def_cross = clamp_min_max(*it.def_cross, it.min_cross, it.max_cross);
     }
@@ -206,8 +211,7 @@ float LayoutEngine::FlexPass::fit_cross(const Item &it) {
     float space = std::max(0.f, inner_w - it.margins_cross());
     if (it.stretched && !wraps)
         return clamp_min_max(space, it.min_cross, it.max_cross);
-    float fit = std::min(e.intrinsic_width(it.id, true),
-                         std::max(e.intrinsic_width(it.id, false), space));
+    float fit = std::min(content_width(it, true), std::max(content_width(it, false), space));
     return clamp_min_max(fit, it.min_cross, it.max_cross);
 }
 
@@ -222,11 +226,13 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item &it) {
         base = *basis;
     } else if (row) {
         // A row item's content basis is its max-content width.
-        base = e.intrinsic_width(it.id, true);
+        base = content_width(it, true);
     } else {
+        // The content's height: a percentage basis of an indefinite height means content,
+        // not the item's own height.
         it.basis_cross = fit_cross(it);
         base = e.compute_node(it.id, it.basis_cross, std::nullopt, *it.basis_cross, kInf, inner_w,
-                              pct_h, false)
+                              pct_h, false, false, !cs.basis.is_auto())
                    .height;
     }
     // Sizes are border-box: the content box is never negative.
@@ -244,7 +250,7 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item &it) {
 float LayoutEngine::FlexPass::automatic_minimum(Item &it) {
     float content;
     if (row) {
-        content = e.intrinsic_width(it.id, false);
+        content = content_width(it, false);
     } else {
         if (!it.basis_cross)
             it.basis_cross = fit_cross(it);
@@ -459,6 +465,12 @@ void LayoutEngine::FlexPass::align_main_axis(const Line &line) {
     }
     float lead = 0, between = gap_main;
     float f = std::max(free, 0.f);
+    // Distributed alignment falls back safely: an overflowing line starts at the physical
+    // start, which is the main end of a reversed one.
+    bool distributed = s.justify == Justify::SpaceBetween || s.justify == Justify::SpaceAround ||
+                       s.justify == Justify::SpaceEvenly;
+    if (distributed && free < 0 && reverse)
+        lead = free;
     switch (s.justify) {
     case Justify::Start:
         break;
@@ -525,9 +537,8 @@ void LayoutEngine::FlexPass::place_items() {
         float kw = row ? it.target : it.cross, kh = row ? it.cross : it.target;
         // Heights that count as definite for the item's own children: stretched items, and
         // sizes flexed in a definite main size or set by the item itself.
-        bool h_definite = row ? (it.stretched && (cross_definite || true)) || it.def_cross
+        bool h_definite = row ? (it.stretched && cross_definite) || it.def_cross
                               : main_definite || it.def_main;
-        (void)cross_definite;
         e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, h_definite);
         Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}
                         : Point{origin_x + it.pos_cross, origin_y + it.pos_main};
