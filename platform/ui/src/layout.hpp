@@ -4,27 +4,17 @@
 // compute(). Sizes are border-box sizes, as with `box-sizing: border-box`.
 #include "ui/element.hpp"
 #include "ui/style.hpp"
-#include "ui/text.hpp"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace ui {
 
-// What a measured node answers: its content size given a known inner width and height
+// A measured node answers with its content size given a known inner width and height
 // (either may be absent) and the space available. An available width of 0 without a known
-// width asks for the min-content width, an infinite one for the max-content width.
-//
-// A paragraph's answer to such a question: wrapped at word boundaries at a known width, its
-// longest unbreakable segment for min-content, all on one line for max-content. `out`, when
-// given, receives the layout that answers a known width.
-Size measure_paragraph(TextSystem &system, std::string_view text, std::span<const TextRun> runs,
-                       const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
-                       float available_w, std::shared_ptr<const TextLayout> *out);
-
+// width asks for its min-content width, an infinite one for its max-content width.
 class LayoutEngine {
 public:
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;

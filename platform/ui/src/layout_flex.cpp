@@ -532,12 +532,11 @@ void LayoutEngine::FlexPass::place_items() {
     const float origin_x = border.left + pad.left, origin_y = border.top + pad.top;
     float extent_main = 0, extent_cross = 0;
     const bool main_definite = row || pct_h.has_value();
-    const bool cross_definite = !row || pct_h.has_value();
     for (Item &it : items) {
         float kw = row ? it.target : it.cross, kh = row ? it.cross : it.target;
         // Heights that count as definite for the item's own children: stretched items, and
         // sizes flexed in a definite main size or set by the item itself.
-        bool h_definite = row ? (it.stretched && cross_definite) || it.def_cross
+        bool h_definite = row ? it.stretched || it.def_cross
                               : main_definite || it.def_main;
         e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, h_definite);
         Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}

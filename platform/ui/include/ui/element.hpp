@@ -834,7 +834,9 @@ private:
     TextLayoutParams params_;
     bool wraps_ = true;
     struct Memo {
-        std::optional<float> width;
+        float width = 0; // known or available
+        bool known = false;
+        Size size;
         std::shared_ptr<const TextLayout> layout;
     };
     // The last few answers, oldest replaced first.
