@@ -352,12 +352,16 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         float min_h = std::max(r(cs.min_height, cbh).value_or(0), pbh);
         float max_h = r(cs.max_height, cbh).value_or(kInf);
         std::optional<float> w = r(cs.width, cbw), h = r(cs.height, cbh);
-        if (!w && left && right)
+        // With both insets an auto size fills the space between them, unless an alignment
+        // of its own asks for the content's size within that space.
+        const bool self_aligned = cs.align_self && *cs.align_self != Align::Stretch;
+        const bool align_x = !row && self_aligned, align_y = row && self_aligned;
+        if (!w && left && right && !align_x)
             w = std::max(0.f, cbw - *left - *right - ml - mr);
         if (w)
             w = clamp_min_max(*w, min_w, max_w);
-        bool h_definite = h || (top && bottom);
-        if (!h && top && bottom)
+        bool h_definite = h || (top && bottom && !align_y);
+        if (!h && top && bottom && !align_y)
             h = std::max(0.f, cbh - *top - *bottom - mt - mb);
         if (h)
             h = clamp_min_max(*h, min_h, max_h);
@@ -393,12 +397,36 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
                                                      ps.align_items.value_or(Align::Stretch));
         int cross_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
         int where_x = row ? main_where : cross_where, where_y = row ? cross_where : main_where;
-        float x = left    ? border.left + *left + ml
-                  : right ? size.width - border.right - *right - mr - sz.width
-                          : place(where_x, border.left + pad.left, inner_w, ml, mr, sz.width);
-        float y = top      ? border.top + *top + mt
-                  : bottom ? size.height - border.bottom - *bottom - mb - sz.height
-                           : place(where_y, border.top + pad.top, inner_h, mt, mb, sz.height);
+        // Between two insets: auto margins share what is left, or the box's own alignment
+        // places it.
+        auto between = [&](float start, float end, float m0, float m1, bool auto0, bool auto1,
+                           bool aligned, int where, float extent) {
+            float free = end - start - m0 - m1 - extent;
+            if (auto0 && auto1)
+                return start + std::max(free, 0.f) / 2;
+            if (auto0)
+                return start + std::max(free, 0.f);
+            if (aligned && where != 0)
+                return place(where, start, end - start, m0, m1, extent);
+            return start + m0;
+        };
+        float x, y;
+        if (left && right)
+            x = between(border.left + *left, size.width - border.right - *right, ml, mr,
+                        cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, where_x,
+                        sz.width);
+        else
+            x = left    ? border.left + *left + ml
+                : right ? size.width - border.right - *right - mr - sz.width
+                        : place(where_x, border.left + pad.left, inner_w, ml, mr, sz.width);
+        if (top && bottom)
+            y = between(border.top + *top, size.height - border.bottom - *bottom, mt, mb,
+                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y, where_y,
+                        sz.height);
+        else
+            y = top      ? border.top + *top + mt
+                : bottom ? size.height - border.bottom - *bottom - mb - sz.height
+                         : place(where_y, border.top + pad.top, inner_h, mt, mb, sz.height);
         nodes_[cid].pos = {x, y};
     }
 }

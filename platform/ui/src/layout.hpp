@@ -101,10 +101,6 @@ private:
     float intrinsic_width(LayoutId id, bool max_content);
     float width_contribution(LayoutId id, bool max_content);
     float items_intrinsic_width(LayoutId id, bool max_content);
-    struct IntrinsicPart {
-        float base, outer_margins, grow, scaled_shrink, lo, hi;
-    };
-    std::vector<IntrinsicPart> parts_;
     // What percentage padding, unknown while sizing intrinsically, adds once the containing
     // block's width is known (as a negative amount, to subtract).
     float percent_padding_gap(LayoutId id, float cb_width) const;

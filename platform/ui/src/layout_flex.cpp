@@ -465,12 +465,7 @@ void LayoutEngine::FlexPass::align_main_axis(const Line &line) {
     }
     float lead = 0, between = gap_main;
     float f = std::max(free, 0.f);
-    // Distributed alignment falls back safely: an overflowing line starts at the physical
-    // start, which is the main end of a reversed one.
-    bool distributed = s.justify == Justify::SpaceBetween || s.justify == Justify::SpaceAround ||
-                       s.justify == Justify::SpaceEvenly;
-    if (distributed && free < 0 && reverse)
-        lead = free;
+
     switch (s.justify) {
     case Justify::Start:
         break;
@@ -497,6 +492,12 @@ void LayoutEngine::FlexPass::align_main_axis(const Line &line) {
         }
         break;
     }
+    // Distributed alignment falls back safely: an overflowing line starts at the physical
+    // start, which is the main end of a reversed one.
+    bool distributed = s.justify == Justify::SpaceBetween || s.justify == Justify::SpaceAround ||
+                       s.justify == Justify::SpaceEvenly;
+    if (distributed && free < 0 && reverse)
+        lead = free;
     float cursor = lead;
     for (std::size_t i = line.begin; i < line.end; ++i) {
         Item &it = items[i];

@@ -36,9 +36,9 @@ float LayoutEngine::intrinsic_width(LayoutId id, bool max_content) {
     return out;
 }
 
-// A row lays its items side by side: for max-content as far as they can flex towards their
-// contributions from their bases (CSS flexbox's intrinsic main sizes), for min-content at
-// their min-content contributions, as browsers do. A wrapping row's min-content puts each on
+// A row lays its items side by side: for max-content at their contributions as far as they
+// can flex from their bases, for min-content at their min-content contributions, as
+// browsers do. A wrapping row's min-content puts each on
 // a line of its own; a column is as wide as its widest item.
 float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
     const Style &s = *nodes_[id].style;
@@ -72,27 +72,18 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
         }
         return widest;
     }
+    // Each item's max-content contribution, held to its flex base size where it cannot
+    // flex away from it: an item that does not grow gives no more than its base, one that
+    // does not shrink no less.
     const float rem = rem_;
     auto res = [&](const Length &l) { return l.resolve(std::nullopt, rem); };
-    // Each item's desired flex fraction; the line's chosen one is the greatest.
-    float chosen = -kInf;
-    float grow_sum = 0, shrink_sum = 0;
+    float sum = 0;
     int count = 0;
-    // The children's own intrinsic widths first: the loop below then recurses no more and
-    // keeps its parts to itself.
     for (uint32_t i = 0; i < child_count; ++i) {
         LayoutId cid = child_ids_[first + i];
         if (!in_flow(cid))
             continue;
-        intrinsic_width(cid, true);
-        intrinsic_width(cid, max_content);
         ++count;
-    }
-    parts_.clear();
-    for (uint32_t i = 0; i < child_count; ++i) {
-        LayoutId cid = child_ids_[first + i];
-        if (!in_flow(cid))
-            continue;
         const Style &cs = *nodes_[cid].style;
         Edges<float> pad = resolve_padding(cs, std::nullopt, rem);
         float pb = pad.left + pad.right + cs.border_widths.left + cs.border_widths.right;
@@ -101,37 +92,17 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
             basis = res(cs.width);
         float base = std::max(basis ? *basis : intrinsic_width(cid, true), pb);
         float margins = res(cs.margin.left).value_or(0) + res(cs.margin.right).value_or(0);
-        float lo = std::max(res(cs.min_width).value_or(0), pb);
-        float hi = res(cs.max_width).value_or(kInf);
-        float contribution = width_contribution(cid, max_content) - margins;
-        float desired = contribution - base;
-        float scaled_shrink = cs.shrink * (base - pb);
-        float fraction;
-        if (desired > 0)
-            fraction = cs.grow >= 1 ? desired / cs.grow : desired * cs.grow;
-        else if (desired < 0)
-            fraction = scaled_shrink > 0 ? desired / scaled_shrink : -kInf;
-        else
-            fraction = 0;
-        chosen = std::max(chosen, fraction);
-        grow_sum += cs.grow;
-        shrink_sum += cs.shrink;
-        parts_.push_back({base, margins, cs.grow, scaled_shrink, lo, hi});
-    }
-    if (count == 0)
-        return 0;
-    if (chosen > 0 && grow_sum < 1)
-        chosen /= grow_sum;
-    else if (chosen < 0 && shrink_sum < 1)
-        chosen *= shrink_sum;
-    float sum = 0;
-    for (const IntrinsicPart &p : parts_) {
-        float factor = chosen > 0 ? p.grow : p.scaled_shrink;
-        float flexed = p.base + (factor > 0 && std::isfinite(chosen) ? factor * chosen : 0);
-        sum += clamp_min_max(flexed, p.lo, p.hi) + p.outer_margins;
+        float c = width_contribution(cid, true) - margins;
+        if (cs.grow <= 0)
+            c = std::min(c, base);
+        if (cs.shrink <= 0)
+            c = std::max(c, base);
+        c = clamp_min_max(c, std::max(res(cs.min_width).value_or(0), pb),
+                          res(cs.max_width).value_or(kInf));
+        sum += c + margins;
     }
     float gap = s.gap_x.resolve(std::nullopt, rem).value_or(0);
-    return sum + gap * float(count - 1);
+    return sum + (count > 1 ? gap * float(count - 1) : 0);
 }
 
 float LayoutEngine::percent_padding_gap(LayoutId id, float cb_width) const {
