@@ -571,6 +571,7 @@ LayoutId Text::request_layout(Window &window, App &app) {
     params_.align = ts.align;
     wraps_ = !ts.no_wrap || ts.truncate;
     memo_count_ = memo_next_ = 0;
+    one_line_.reset();
     TextSystem *system = &app.text_system();
     return window.request_measured_layout(
         leaf_style(),
@@ -587,7 +588,7 @@ LayoutId Text::request_layout(Window &window, App &app) {
                 }
             std::shared_ptr<const TextLayout> layout;
             Size size = measure_paragraph(*system, text_, runs(), params_, wraps_, known_w, aw,
-                                          &layout);
+                                          &layout, &one_line_);
             if (paints || !layout_)
                 layout_ = layout;
             memo_[memo_next_] = {key, bool(known_w), size, paints ? layout : nullptr};

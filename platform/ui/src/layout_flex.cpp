@@ -13,6 +13,12 @@ using namespace layout_detail;
 
 namespace {
 
+// Whether a box's own height settings change what its content's height is measured as:
+// without them the measurement is the one the cache already holds.
+bool own_height_set(const Style &s) {
+    return !s.height.is_auto() || !s.max_height.is_auto() || !s.min_height.is_auto();
+}
+
 struct Item {
     LayoutId id;
     const Style *s;
@@ -232,7 +238,7 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item &it) {
         // not the item's own height.
         it.basis_cross = fit_cross(it);
         base = e.compute_node(it.id, it.basis_cross, std::nullopt, *it.basis_cross, kInf, inner_w,
-                              pct_h, false, false, !cs.basis.is_auto())
+                              pct_h, false, false, !cs.basis.is_auto() && own_height_set(cs))
                    .height;
     }
     // Sizes are border-box: the content box is never negative.
@@ -255,7 +261,7 @@ float LayoutEngine::FlexPass::automatic_minimum(Item &it) {
         if (!it.basis_cross)
             it.basis_cross = fit_cross(it);
         content = e.compute_node(it.id, it.basis_cross, std::nullopt, *it.basis_cross, kInf,
-                                 inner_w, pct_h, false, false, true)
+                                 inner_w, pct_h, false, false, own_height_set(*it.s))
                       .height;
     }
     content = std::min(content, it.max_main);

@@ -20,12 +20,15 @@ constexpr float kWrapSlack = 0.05f;
 Size exact_size(const TextLayout &layout, const TextLayoutParams &p) {
     if (!layout.impl)
         return layout.size;
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.impl->layout, nullptr, &logical);
-    float w = float(logical.x + logical.width) / PANGO_SCALE;
-    float h = p.line_height > 0 ? p.line_height * float(layout.line_count)
-                                : float(logical.height) / PANGO_SCALE;
-    return {w, h};
+    TextImpl &impl = *layout.impl;
+    if (impl.exact_width < 0) {
+        PangoRectangle logical;
+        pango_layout_get_extents(impl.layout, nullptr, &logical);
+        impl.exact_width = float(logical.x + logical.width) / PANGO_SCALE;
+        impl.exact_height = float(logical.height) / PANGO_SCALE;
+    }
+    float h = p.line_height > 0 ? p.line_height * float(layout.line_count) : impl.exact_height;
+    return {impl.exact_width, h};
 }
 
 // The widest stretch of a one-line layout between two line-break opportunities, trailing
@@ -33,6 +36,8 @@ Size exact_size(const TextLayout &layout, const TextLayoutParams &p) {
 float longest_unbreakable(const TextLayout &line) {
     if (!line.impl)
         return 0;
+    if (line.impl->min_content_width >= 0)
+        return line.impl->min_content_width;
     PangoLayout *layout = line.impl->layout;
     int n_attrs = 0;
     const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &n_attrs);
@@ -53,26 +58,38 @@ float longest_unbreakable(const TextLayout &line) {
         ++index;
     } while (pango_layout_iter_next_char(iter));
     pango_layout_iter_free(iter);
-    return std::max(widest, ink_end - segment_start);
+    line.impl->min_content_width = std::max(widest, ink_end - segment_start);
+    return line.impl->min_content_width;
 }
 
 } // namespace
 
 Size measure_paragraph(TextSystem &system, std::string_view text, std::span<const TextRun> runs,
                        const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
-                       float available_w, std::shared_ptr<const TextLayout> *out) {
+                       float available_w, std::shared_ptr<const TextLayout> *out,
+                       std::shared_ptr<const TextLayout> *one_line_memo) {
     TextLayoutParams p = params;
+    auto line_of = [&] {
+        TextLayoutParams q = params;
+        q.wrap_width.reset();
+        if (one_line_memo && *one_line_memo)
+            return *one_line_memo;
+        auto l = layout_text(system, text, runs, q);
+        if (one_line_memo)
+            *one_line_memo = l;
+        return l;
+    };
     if (!wraps || (!known_w && available_w == kInf)) {
         // One line: the max-content size, and all a text that does not wrap can be.
         p.wrap_width.reset();
-        auto one_line = layout_text(system, text, runs, p);
+        auto one_line = line_of();
         if (out)
             *out = one_line;
         return exact_size(*one_line, p);
     }
     if (!known_w && available_w <= 0) {
         p.wrap_width.reset();
-        auto one_line = layout_text(system, text, runs, p);
+        auto one_line = line_of();
         // Truncated text can shrink away: its ellipsis takes what is left.
         float w = params.truncate && !params.line_clamp ? 0 : longest_unbreakable(*one_line);
         return {w, exact_size(*one_line, p).height};

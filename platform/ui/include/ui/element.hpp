@@ -841,6 +841,7 @@ private:
     };
     // The last few answers, oldest replaced first.
     std::array<Memo, 4> memo_;
+    std::shared_ptr<const TextLayout> one_line_; // this frame's, for its intrinsic widths
     uint8_t memo_count_ = 0, memo_next_ = 0;
     Hsla color_;
 };
