@@ -355,7 +355,8 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         // With both insets an auto size fills the space between them, unless an alignment
         // of its own asks for the content's size within that space.
         const bool self_aligned = cs.align_self && *cs.align_self != Align::Stretch;
-        const bool align_x = !row && self_aligned, align_y = row && self_aligned;
+        // align-self aligns an absolute box vertically, whatever the container's direction.
+        const bool align_x = false, align_y = self_aligned;
         if (!w && left && right && !align_x)
             w = std::max(0.f, cbw - *left - *right - ml - mr);
         if (w)
@@ -397,10 +398,12 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
                                                      ps.align_items.value_or(Align::Stretch));
         int cross_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
         int where_x = row ? main_where : cross_where, where_y = row ? cross_where : main_where;
+        int self_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
         // Between two insets: auto margins share what is left, or the box's own alignment
         // places it.
         auto between = [&](float start, float end, float m0, float m1, bool auto0, bool auto1,
                            bool aligned, int where, float extent) {
+            end = std::max(end, start); // insets that cross leave no room, at the start
             float free = end - start - m0 - m1 - extent;
             if (auto0 && auto1)
                 return start + std::max(free, 0.f) / 2;
@@ -421,7 +424,7 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
                         : place(where_x, border.left + pad.left, inner_w, ml, mr, sz.width);
         if (top && bottom)
             y = between(border.top + *top, size.height - border.bottom - *bottom, mt, mb,
-                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y, where_y,
+                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y, self_where,
                         sz.height);
         else
             y = top      ? border.top + *top + mt

@@ -29,6 +29,9 @@ float LayoutEngine::intrinsic_width(LayoutId id, bool max_content) {
         content = measure(id, std::nullopt, std::nullopt, max_content ? kInf : 0.f, kInf).width;
     } else {
         content = items_intrinsic_width(id, max_content);
+        // Flex bases can hold a row's max-content below its min-content: never less.
+        if (max_content)
+            content = std::max(content, intrinsic_width(id, false) - pbw);
     }
     float out = content + pbw;
     Node &n = nodes_[id];
@@ -36,9 +39,8 @@ float LayoutEngine::intrinsic_width(LayoutId id, bool max_content) {
     return out;
 }
 
-// A row lays its items side by side: for max-content at their contributions as far as they
-// can flex from their bases, for min-content at their min-content contributions, as
-// browsers do. A wrapping row's min-content puts each on
+// A row lays its items side by side at their contributions, as far as they can flex from
+// their bases, as browsers do. A wrapping row's min-content puts each on
 // a line of its own; a column is as wide as its widest item.
 float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
     const Style &s = *nodes_[id].style;
@@ -49,20 +51,6 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
         const Style &cs = *nodes_[cid].style;
         return cs.display != Display::None && cs.position != Position::Absolute;
     };
-    // A row's min-content width is the sum of its items' min-content contributions.
-    if (row && !each_alone && !max_content) {
-        float sum = 0;
-        int n = 0;
-        for (uint32_t i = 0; i < child_count; ++i) {
-            LayoutId cid = child_ids_[first + i];
-            if (in_flow(cid)) {
-                sum += width_contribution(cid, false);
-                ++n;
-            }
-        }
-        float gap = s.gap_x.resolve(std::nullopt, rem_).value_or(0);
-        return sum + (n > 1 ? gap * float(n - 1) : 0);
-    }
     if (!row || each_alone) {
         float widest = 0;
         for (uint32_t i = 0; i < child_count; ++i) {
@@ -72,9 +60,9 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
         }
         return widest;
     }
-    // Each item's max-content contribution, held to its flex base size where it cannot
-    // flex away from it: an item that does not grow gives no more than its base, one that
-    // does not shrink no less.
+    // Each item's contribution, held to its flex base size where it cannot flex away from
+    // it: an item that does not grow gives no more than its base, and to the max-content
+    // width one that does not shrink gives no less.
     const float rem = rem_;
     auto res = [&](const Length &l) { return l.resolve(std::nullopt, rem); };
     float sum = 0;
@@ -92,10 +80,10 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
             basis = res(cs.width);
         float base = std::max(basis ? *basis : intrinsic_width(cid, true), pb);
         float margins = res(cs.margin.left).value_or(0) + res(cs.margin.right).value_or(0);
-        float c = width_contribution(cid, true) - margins;
+        float c = width_contribution(cid, max_content) - margins;
         if (cs.grow <= 0)
             c = std::min(c, base);
-        if (cs.shrink <= 0)
+        if (cs.shrink <= 0 && max_content)
             c = std::max(c, base);
         c = clamp_min_max(c, std::max(res(cs.min_width).value_or(0), pb),
                           res(cs.max_width).value_or(kInf));
