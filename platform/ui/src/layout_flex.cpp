@@ -234,11 +234,11 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item &it) {
         // A row item's content basis is its max-content width.
         base = content_width(it, true);
     } else {
-        // The content's height: a percentage basis of an indefinite height means content,
-        // not the item's own height.
+        // The content's height, before the item's own limits: a percentage basis of an
+        // indefinite height means content, not the item's own height.
         it.basis_cross = fit_cross(it);
         base = e.compute_node(it.id, it.basis_cross, std::nullopt, *it.basis_cross, kInf, inner_w,
-                              pct_h, false, false, !cs.basis.is_auto() && own_height_set(cs))
+                              pct_h, false, false, own_height_set(cs))
                    .height;
     }
     // Sizes are border-box: the content box is never negative.
@@ -465,8 +465,8 @@ void LayoutEngine::FlexPass::align_main_axis(const Line &line) {
     }
     // Auto margins take positive free space before justify-content.
     float auto_share = 0;
-    if (autos > 0) {
-        auto_share = std::max(free, 0.f) / float(autos);
+    if (autos > 0 && free > 0) {
+        auto_share = free / float(autos);
         free = 0;
     }
     float lead = 0, between = gap_main;

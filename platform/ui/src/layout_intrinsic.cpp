@@ -75,8 +75,9 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
         const Style &cs = *nodes_[cid].style;
         Edges<float> pad = resolve_padding(cs, std::nullopt, rem);
         float pb = pad.left + pad.right + cs.border_widths.left + cs.border_widths.right;
+        // A percentage basis is unknown here and counts as auto.
         std::optional<float> basis = res(cs.basis);
-        if (!basis && cs.basis.is_auto())
+        if (!basis)
             basis = res(cs.width);
         float base = std::max(basis ? *basis : intrinsic_width(cid, true), pb);
         float margins = res(cs.margin.left).value_or(0) + res(cs.margin.right).value_or(0);
