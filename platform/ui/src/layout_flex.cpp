@@ -498,11 +498,10 @@ void LayoutEngine::FlexPass::align_main_axis(const Line &line) {
         }
         break;
     }
-    // Distributed alignment falls back safely: an overflowing line starts at the physical
-    // start, which is the main end of a reversed one.
-    bool distributed = s.justify == Justify::SpaceBetween || s.justify == Justify::SpaceAround ||
-                       s.justify == Justify::SpaceEvenly;
-    if (distributed && free < 0 && reverse)
+    // space-around and space-evenly fall back to a safe centre: an overflowing line starts
+    // at the physical start, which is the main end of a reversed one.
+    bool safe = s.justify == Justify::SpaceAround || s.justify == Justify::SpaceEvenly;
+    if (safe && free < 0 && reverse)
         lead = free;
     float cursor = lead;
     for (std::size_t i = line.begin; i < line.end; ++i) {

@@ -40,8 +40,8 @@ float LayoutEngine::intrinsic_width(LayoutId id, bool max_content) {
 }
 
 // A row lays its items side by side at their contributions, as far as they can flex from
-// their bases, as browsers do. A wrapping row's min-content puts each on
-// a line of its own; a column is as wide as its widest item.
+// their bases, as browsers do. A wrapping row's min-content puts each on a line of its own;
+// a column is as wide as its widest item.
 float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
     const Style &s = *nodes_[id].style;
     const bool row = !s.is_column();
