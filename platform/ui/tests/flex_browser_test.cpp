@@ -229,9 +229,12 @@ protected:
     static void SetUpTestSuite() {
         if (!have_chromium())
             return;
+        // FLEX_BROWSER_SEED tries other random cases than the ones CI runs.
+        const char *seed = std::getenv("FLEX_BROWSER_SEED");
+        uint32_t offset = seed ? uint32_t(std::strtoul(seed, nullptr, 10)) : 0;
         table_ = flexcase::table_cases();
-        random_ = flexcase::random_cases(20261217, 1000);
-        views_ = flexcase::view_cases(4242, 1000);
+        random_ = flexcase::random_cases(20261217 + offset, 1000);
+        views_ = flexcase::view_cases(4242 + offset, 1000);
         std::vector<Case> all = table_;
         all.insert(all.end(), random_.begin(), random_.end());
         all.insert(all.end(), views_.begin(), views_.end());
