@@ -12,11 +12,11 @@
 
 namespace ui {
 
-// A measured node answers with its content size given a known inner width and height
-// (either may be absent) and the space available. An available width of 0 without a known
-// width asks for its min-content width, an infinite one for its max-content width.
 class LayoutEngine {
 public:
+    // A measured node answers with its content size given a known inner width and height
+    // (either may be absent) and the space available. An available width of 0 without a
+    // known width asks for its min-content width, an infinite one for its max-content width.
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;
 
     LayoutEngine();
