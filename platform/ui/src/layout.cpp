@@ -37,7 +37,7 @@ std::optional<float> value_of(float key) {
 void LayoutEngine::clear() {
     // The frame before's measure functions belong to elements that are gone: only the
     // answers they gave are kept.
-    for (Node &n : nodes_)
+    for (Node& n : nodes_)
         if (n.measure) {
             n.measure = nullptr;
             n.measured = true;
@@ -51,15 +51,15 @@ void LayoutEngine::clear() {
 }
 
 namespace {
-bool fraction(const Length &l) {
+bool fraction(const Length& l) {
     return l.kind == Length::Kind::Fraction;
 }
 } // namespace
 
-LayoutEngine::LayoutStyle::LayoutStyle(const Style &s) {
+LayoutEngine::LayoutStyle::LayoutStyle(const Style& s) {
     static_assert(sizeof(LayoutStyle) == sizeof(float) * (kLengths + 6) + kLengths + 11,
                   "compared byte for byte: no padding");
-    auto put = [this](int i, const Length &l) {
+    auto put = [this](int i, const Length& l) {
         values[i] = l.value;
         kinds[i] = uint8_t(l.kind);
     };
@@ -103,16 +103,16 @@ LayoutEngine::LayoutStyle::LayoutStyle(const Style &s) {
     enums[9] = enums[10] = 0;
 }
 
-LayoutEngine::Node::Node(const Style *s) : style(s), layout_style(*s) {
-    const Edges<Length> &p = s->padding;
+LayoutEngine::Node::Node(const Style* s) : style(s), layout_style(*s) {
+    const Edges<Length>& p = s->padding;
     uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
                         fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
                         fraction(p.left);
     uses_parent_height = fraction(s->height) || fraction(s->min_height) || fraction(s->max_height);
 }
 
-LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::size_t count) {
-    Node &n = nodes_.emplace_back(style);
+LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
+    Node& n = nodes_.emplace_back(style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
@@ -121,8 +121,8 @@ LayoutId LayoutEngine::add(const Style *style, const LayoutId *children, std::si
     return LayoutId(nodes_.size() - 1);
 }
 
-LayoutId LayoutEngine::add_measured(const Style *style, MeasureFn measure) {
-    Node &n = nodes_.emplace_back(style);
+LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
+    Node& n = nodes_.emplace_back(style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
     return LayoutId(nodes_.size() - 1);
@@ -131,7 +131,7 @@ LayoutId LayoutEngine::add_measured(const Style *style, MeasureFn measure) {
 // The layout is a function of the tree, its styles, what measured nodes answer and the
 // arguments of compute(). When the same subtree was computed with the same arguments in the
 // frame before and all of these are the same, its positions and sizes are taken over.
-bool LayoutEngine::take_over_previous(const ComputeArgs &args) {
+bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
     uint32_t before = 0;
     for (uint32_t i = uint32_t(previous_computes_.size()); i-- > 0;)
         if (previous_computes_[i].root == args.root) {
@@ -146,8 +146,8 @@ bool LayoutEngine::take_over_previous(const ComputeArgs &args) {
         LayoutId id = walk_[k];
         if (id >= previous_nodes_.size())
             return false;
-        const Node &n = nodes_[id];
-        const Node &p = previous_nodes_[id];
+        const Node& n = nodes_[id];
+        const Node& p = previous_nodes_[id];
         if (p.computed_by != before || n.child_count != p.child_count ||
             bool(n.measure) != p.measured || (p.measured && p.calls_overflow) ||
             std::memcmp(&n.layout_style, &p.layout_style, sizeof(LayoutStyle)) != 0)
@@ -162,20 +162,20 @@ bool LayoutEngine::take_over_previous(const ComputeArgs &args) {
     // Measured nodes are asked the same questions again, in the same order: they must
     // answer alike, and they end up in the state the full layout would leave them in.
     for (LayoutId id : walk_) {
-        Node &n = nodes_[id];
-        const Node &p = previous_nodes_[id];
+        Node& n = nodes_[id];
+        const Node& p = previous_nodes_[id];
         if (!n.measure)
             continue;
         for (int i = 0; i < p.call_count; ++i) {
-            const MeasureCall &c = p.calls[i];
+            const MeasureCall& c = p.calls[i];
             Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
             if (!(m == c.out))
                 return false;
         }
     }
     for (LayoutId id : walk_) {
-        Node &n = nodes_[id];
-        const Node &p = previous_nodes_[id];
+        Node& n = nodes_[id];
+        const Node& p = previous_nodes_[id];
         n.pos = p.pos;
         n.size = p.size;
         n.content = p.content;
@@ -195,7 +195,7 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
         finish(root, origin);
         return;
     }
-    Node &n = nodes_[root];
+    Node& n = nodes_[root];
     std::optional<float> kw = fill_width && n.style->width.is_auto()
                                   ? std::optional<float>(available.width)
                                   : std::nullopt;
@@ -209,7 +209,7 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
 }
 
 void LayoutEngine::finish(LayoutId id, Point parent_abs) {
-    Node &n = nodes_[id];
+    Node& n = nodes_[id];
     n.abs = parent_abs + n.pos;
     n.computed_by = uint32_t(computes_.size());
     for (uint32_t i = 0; i < n.child_count; ++i)
@@ -218,7 +218,7 @@ void LayoutEngine::finish(LayoutId id, Point parent_abs) {
 
 Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<float> ih, float aw,
                            float ah) {
-    Node &n = nodes_[id];
+    Node& n = nodes_[id];
     Size m = n.measure(iw, ih, aw, ah);
     if (n.call_count < kMeasureCalls)
         n.calls[n.call_count++] = {key_of(iw), key_of(ih), aw, ah, m};
@@ -231,7 +231,7 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
                                 float aw, float ah, std::optional<float> pw,
                                 std::optional<float> ph, bool perform, bool kh_definite,
                                 bool content_height) {
-    Node &n = nodes_[id];
+    Node& n = nodes_[id];
     // Known sizes are taken as they are (below): nothing in the content can change them.
     if (!perform && kw && kh)
         return {*kw, *kh};
@@ -241,9 +241,9 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         pw.reset();
     if (!n.uses_parent_height)
         ph.reset();
-    const Style &s = *n.style;
+    const Style& s = *n.style;
     const float rem = rem_;
-    auto res = [&](const Length &l, std::optional<float> whole) { return l.resolve(whole, rem); };
+    auto res = [&](const Length& l, std::optional<float> whole) { return l.resolve(whole, rem); };
     std::optional<float> own_w = kw ? kw : res(s.width, pw);
     std::optional<float> own_h = kh ? kh : content_height ? std::nullopt : res(s.height, ph);
     // A height of its own is definite; a known one only when the parent says so.
@@ -254,11 +254,18 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         aw = 0;
     ah = 0;
     const bool leaf = n.child_count == 0 && !n.measure;
-    const CacheKey key{key_of(kw), key_of(kh), aw, ah, key_of(pw), key_of(ph),
-                       content_height ? 2.f : kh && kh_definite ? 1.f : 0.f};
+    const CacheKey key{key_of(kw),
+                       key_of(kh),
+                       aw,
+                       ah,
+                       key_of(pw),
+                       key_of(ph),
+                       content_height      ? 2.f
+                       : kh && kh_definite ? 1.f
+                                           : 0.f};
     if (!perform && !leaf)
         for (int i = 0; i < n.cached; ++i) {
-            auto &c = n.cache[i];
+            auto& c = n.cache[i];
             if (std::memcmp(&c.key, &key, sizeof key) == 0)
                 return c.size;
         }
@@ -311,7 +318,7 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         if (perform && nodes_[id].has_absolute_children)
             place_absolute(id, out, pad, border);
     }
-    Node &nn = nodes_[id];
+    Node& nn = nodes_[id];
     if (perform)
         nn.size = out;
     // The final pass gives the same size a measurement would: keep it for later questions too.
@@ -327,7 +334,7 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
     const float rem = rem_;
     float cbw = std::max(0.f, size.width - border.left - border.right);
     float cbh = std::max(0.f, size.height - border.top - border.bottom);
-    const Style &ps = *nodes_[id].style;
+    const Style& ps = *nodes_[id].style;
     const bool row = !ps.is_column();
     const bool reverse =
         ps.display == Display::Flex &&
@@ -336,10 +343,10 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
     float inner_h = std::max(0.f, cbh - pad.top - pad.bottom);
     for (uint32_t i = 0; i < nodes_[id].child_count; ++i) {
         LayoutId cid = child_ids_[nodes_[id].first_child + i];
-        const Style &cs = *nodes_[cid].style;
+        const Style& cs = *nodes_[cid].style;
         if (cs.position != Position::Absolute || cs.display == Display::None)
             continue;
-        auto r = [&](const Length &l, float whole) { return l.resolve(whole, rem); };
+        auto r = [&](const Length& l, float whole) { return l.resolve(whole, rem); };
         auto left = r(cs.inset.left, cbw), right = r(cs.inset.right, cbw);
         auto top = r(cs.inset.top, cbh), bottom = r(cs.inset.bottom, cbh);
         float ml = r(cs.margin.left, cbw).value_or(0), mr = r(cs.margin.right, cbw).value_or(0);
@@ -368,8 +375,8 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
             h = clamp_min_max(*h, min_h, max_h);
         float avail_w = std::max(0.f, cbw - left.value_or(0) - right.value_or(0) - ml - mr);
         Size sz = compute_node(cid, w, h, avail_w, cbh, cbw, cbh, false, h_definite);
-        sz = compute_node(cid, sz.width, sz.height, sz.width, sz.height, cbw, cbh, true,
-                          h_definite);
+        sz =
+            compute_node(cid, sz.width, sz.height, sz.width, sz.height, cbw, cbh, true, h_definite);
         // The static position along an axis: the sole item's place in the content box.
         auto place = [](int where, float start, float space, float m0, float m1, float extent) {
             if (where == 0)
@@ -393,9 +400,9 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         }
         if (reverse && main_where != 1)
             main_where = 2 - main_where;
-        Align a = ps.display == Display::Block ? cs.align_self.value_or(Align::Stretch)
-                                               : cs.align_self.value_or(
-                                                     ps.align_items.value_or(Align::Stretch));
+        Align a = ps.display == Display::Block
+                      ? cs.align_self.value_or(Align::Stretch)
+                      : cs.align_self.value_or(ps.align_items.value_or(Align::Stretch));
         int cross_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
         int where_x = row ? main_where : cross_where, where_y = row ? cross_where : main_where;
         int self_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;

@@ -22,8 +22,8 @@ public:
     LayoutEngine();
     ~LayoutEngine();
     void clear();
-    LayoutId add(const Style *style, const LayoutId *children, std::size_t count);
-    LayoutId add_measured(const Style *style, MeasureFn measure);
+    LayoutId add(const Style* style, const LayoutId* children, std::size_t count);
+    LayoutId add_measured(const Style* style, MeasureFn measure);
     // `fill_width` / `fill_height` give an auto-sized root the whole available extent.
     void compute(LayoutId root, Size available, float rem, Point origin = {},
                  bool fill_width = true, bool fill_height = true);
@@ -49,7 +49,7 @@ private:
         float floats[6]; // border widths, grow, shrink
         uint8_t kinds[kLengths];
         uint8_t enums[11]; // with padding to a multiple of four, kept zero
-        explicit LayoutStyle(const Style &s);
+        explicit LayoutStyle(const Style& s);
     };
     // A question put to a measured node (absent sizes as kAbsent) and its answer,
     // replayed to see whether a frame's layout can be taken over as it is.
@@ -59,8 +59,8 @@ private:
     };
     static constexpr int kMeasureCalls = 6;
     struct Node {
-        explicit Node(const Style *s);
-        const Style *style;
+        explicit Node(const Style* s);
+        const Style* style;
         uint32_t first_child = 0, child_count = 0;
         MeasureFn measure;
         Point pos; // relative to the parent's border box
@@ -104,8 +104,7 @@ private:
     // What percentage padding, unknown while sizing intrinsically, adds once the containing
     // block's width is known (as a negative amount, to subtract).
     float percent_padding_gap(LayoutId id, float cb_width) const;
-    Size measure(LayoutId id, std::optional<float> iw, std::optional<float> ih, float aw,
-                 float ah);
+    Size measure(LayoutId id, std::optional<float> iw, std::optional<float> ih, float aw, float ah);
     void finish(LayoutId id, Point parent_abs);
 
     // The arguments of one compute() in a frame.
@@ -115,9 +114,9 @@ private:
         float rem;
         Point origin;
         bool fill_width, fill_height;
-        friend bool operator==(const ComputeArgs &, const ComputeArgs &) = default;
+        friend bool operator==(const ComputeArgs&, const ComputeArgs&) = default;
     };
-    bool take_over_previous(const ComputeArgs &args);
+    bool take_over_previous(const ComputeArgs& args);
 
     std::vector<Node> nodes_;
     std::vector<LayoutId> child_ids_;

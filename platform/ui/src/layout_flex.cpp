@@ -15,13 +15,13 @@ namespace {
 
 // Whether a box's own height settings change what its content's height is measured as:
 // without them the measurement is the one the cache already holds.
-bool own_height_set(const Style &s) {
+bool own_height_set(const Style& s) {
     return !s.height.is_auto() || !s.max_height.is_auto() || !s.min_height.is_auto();
 }
 
 struct Item {
     LayoutId id;
-    const Style *s;
+    const Style* s;
     // Margins along the main and cross axes, start and end in the container's direction;
     // auto ones count as zero until free space is handed out.
     float m_main0 = 0, m_main1 = 0, m_cross0 = 0, m_cross1 = 0;
@@ -61,43 +61,43 @@ LayoutEngine::~LayoutEngine() = default;
 
 // One run of the algorithm over a container.
 struct LayoutEngine::FlexPass {
-    LayoutEngine &e;
+    LayoutEngine& e;
     LayoutId id;
-    const Style &s;
+    const Style& s;
     float rem;
     bool row, reverse, wraps;
     Edges<float> pad, border;
     float pbw, pbh;
-    float inner_w;                    // always known: widths are settled before content
-    std::optional<float> inner_h;     // the height given, when it is
-    std::optional<float> pct_h;       // the height children's percentages resolve against
-    std::optional<float> inner_main;  // the main size, when known before the items
+    float inner_w;                   // always known: widths are settled before content
+    std::optional<float> inner_h;    // the height given, when it is
+    std::optional<float> pct_h;      // the height children's percentages resolve against
+    std::optional<float> inner_main; // the main size, when known before the items
     float gap_main = 0, gap_cross = 0;
     Align default_align = Align::Stretch;
-    std::vector<Item> &items;
-    std::vector<Line> &lines;
+    std::vector<Item>& items;
+    std::vector<Line>& lines;
     float main_size = 0;  // the inner main size the lines are flexed in
     float cross_size = 0; // the inner cross size the lines are aligned in
 
     float main_of(Size sz) const { return row ? sz.width : sz.height; }
     float cross_of(Size sz) const { return row ? sz.height : sz.width; }
-    std::optional<float> res(const Length &l, std::optional<float> whole) const {
+    std::optional<float> res(const Length& l, std::optional<float> whole) const {
         return l.resolve(whole, rem);
     }
 
     Size run(bool perform);
     void collect_items();
-    void determine_flex_base_size(Item &it);
-    float automatic_minimum(Item &it);
+    void determine_flex_base_size(Item& it);
+    float automatic_minimum(Item& it);
     void determine_main_size();
     void collect_lines();
-    void resolve_flexible_lengths(Line &line);
+    void resolve_flexible_lengths(Line& line);
     void determine_cross_sizes();
-    void align_main_axis(const Line &line);
-    void align_cross_axis(const Line &line);
+    void align_main_axis(const Line& line);
+    void align_cross_axis(const Line& line);
     void place_items();
-    float fit_cross(const Item &it);
-    float content_width(const Item &it, bool max_content) {
+    float fit_cross(const Item& it);
+    float content_width(const Item& it, bool max_content) {
         return e.intrinsic_width(it.id, max_content) - e.percent_padding_gap(it.id, inner_w);
     }
 };
@@ -107,14 +107,15 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
                                Edges<float> border) {
     if (depth_ == scratch_.size())
         scratch_.push_back(std::make_unique<Scratch>());
-    Scratch &scratch = *scratch_[depth_];
+    Scratch& scratch = *scratch_[depth_];
     struct Level {
-        std::size_t &d;
+        std::size_t& d;
         ~Level() { --d; }
     } level{++depth_};
-    const Style &s = *nodes_[id].style;
-    FlexPass pass{*this, id, s, rem_, !s.is_column(), false, false, pad, border, 0, 0, 0,
-                  {}, {}, {}, 0, 0, Align::Stretch, scratch.items, scratch.lines};
+    const Style& s = *nodes_[id].style;
+    FlexPass pass{
+        *this, id, s, rem_, !s.is_column(), false,         false,        pad, border, 0, 0, 0, {},
+        {},    {}, 0, 0,    Align::Stretch, scratch.items, scratch.lines};
     pass.reverse = s.display == Display::Flex && (s.direction == FlexDirection::RowReverse ||
                                                   s.direction == FlexDirection::ColumnReverse);
     pass.wraps = s.wrap == FlexWrap::Wrap;
@@ -133,17 +134,17 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
 
 Size LayoutEngine::FlexPass::run(bool perform) {
     collect_items();
-    for (Item &it : items)
+    for (Item& it : items)
         determine_flex_base_size(it);
     collect_lines();
     determine_main_size();
-    for (Line &line : lines)
+    for (Line& line : lines)
         resolve_flexible_lengths(line);
     determine_cross_sizes();
     Size out = row ? Size{inner_w + pbw, cross_size + pbh} : Size{inner_w + pbw, main_size + pbh};
     if (!perform)
         return out;
-    for (const Line &line : lines) {
+    for (const Line& line : lines) {
         align_main_axis(line);
         align_cross_axis(line);
     }
@@ -159,7 +160,7 @@ void LayoutEngine::FlexPass::collect_items() {
     const uint32_t first = e.nodes_[id].first_child, count = e.nodes_[id].child_count;
     for (uint32_t i = 0; i < count; ++i) {
         LayoutId cid = e.child_ids_[first + i];
-        const Style &cs = *e.nodes_[cid].style;
+        const Style& cs = *e.nodes_[cid].style;
         if (cs.display == Display::None) {
             e.nodes_[cid].size = {};
             e.nodes_[cid].pos = {};
@@ -167,16 +168,16 @@ void LayoutEngine::FlexPass::collect_items() {
         }
         if (cs.position == Position::Absolute)
             continue;
-        Item &it = items.emplace_back();
+        Item& it = items.emplace_back();
         it.id = cid;
         it.s = &cs;
         // Margins and padding resolve against the container's width on both axes.
-        auto m = [&](const Length &l) { return l.resolve(cb_w, rem).value_or(0); };
-        const Edges<Length> &mg = cs.margin;
-        const Length &ms = row ? (reverse ? mg.right : mg.left) : (reverse ? mg.bottom : mg.top);
-        const Length &me = row ? (reverse ? mg.left : mg.right) : (reverse ? mg.top : mg.bottom);
-        const Length &cs0 = row ? mg.top : mg.left;
-        const Length &cs1 = row ? mg.bottom : mg.right;
+        auto m = [&](const Length& l) { return l.resolve(cb_w, rem).value_or(0); };
+        const Edges<Length>& mg = cs.margin;
+        const Length& ms = row ? (reverse ? mg.right : mg.left) : (reverse ? mg.bottom : mg.top);
+        const Length& me = row ? (reverse ? mg.left : mg.right) : (reverse ? mg.top : mg.bottom);
+        const Length& cs0 = row ? mg.top : mg.left;
+        const Length& cs1 = row ? mg.bottom : mg.right;
         it.auto_main0 = ms.is_auto();
         it.auto_main1 = me.is_auto();
         it.auto_cross0 = cs0.is_auto();
@@ -186,7 +187,7 @@ void LayoutEngine::FlexPass::collect_items() {
         it.m_cross0 = m(cs0);
         it.m_cross1 = m(cs1);
         Edges<float> p = resolve_padding(cs, cb_w, rem);
-        const Edges<float> &b = cs.border_widths;
+        const Edges<float>& b = cs.border_widths;
         float pbw = p.left + p.right + b.left + b.right;
         float pbh = p.top + p.bottom + b.top + b.bottom;
         it.pb_main = row ? pbw : pbh;
@@ -197,8 +198,8 @@ void LayoutEngine::FlexPass::collect_items() {
         it.def_cross = res(row ? cs.height : cs.width, cross_whole);
         it.max_main = res(row ? cs.max_width : cs.max_height, main_whole).value_or(kInf);
         it.max_cross = res(row ? cs.max_height : cs.max_width, cross_whole).value_or(kInf);
-        it.min_cross = std::max(
-            res(row ? cs.min_height : cs.min_width, cross_whole).value_or(0), it.pb_cross);
+        it.min_cross =
+            std::max(res(row ? cs.min_height : cs.min_width, cross_whole).value_or(0), it.pb_cross);
         it.align = cs.align_self.value_or(default_align);
         // Only an auto cross size stretches (a percentage of an indefinite size is sized as
         // auto but does not stretch).
@@ -211,7 +212,7 @@ void LayoutEngine::FlexPass::collect_items() {
 
 // The width of a column's item: its own, the line's when stretched in a single line, or its
 // content fitted into the container.
-float LayoutEngine::FlexPass::fit_cross(const Item &it) {
+float LayoutEngine::FlexPass::fit_cross(const Item& it) {
     if (it.def_cross)
         return *it.def_cross;
     float space = std::max(0.f, inner_w - it.margins_cross());
@@ -221,8 +222,8 @@ float LayoutEngine::FlexPass::fit_cross(const Item &it) {
     return clamp_min_max(fit, it.min_cross, it.max_cross);
 }
 
-void LayoutEngine::FlexPass::determine_flex_base_size(Item &it) {
-    const Style &cs = *it.s;
+void LayoutEngine::FlexPass::determine_flex_base_size(Item& it) {
+    const Style& cs = *it.s;
     const std::optional<float> main_whole = row ? std::optional<float>(inner_w) : pct_h;
     std::optional<float> basis = res(cs.basis, main_whole);
     if (!basis && cs.basis.is_auto())
@@ -253,7 +254,7 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item &it) {
 
 // The automatic minimum size of an item that is not a scroll container: the smaller of its
 // specified size and its min-content size, never above its maximum.
-float LayoutEngine::FlexPass::automatic_minimum(Item &it) {
+float LayoutEngine::FlexPass::automatic_minimum(Item& it) {
     float content;
     if (row) {
         content = content_width(it, false);
@@ -276,7 +277,7 @@ void LayoutEngine::FlexPass::collect_lines() {
     // maximum height.
     float limit = inner_main ? *inner_main : kInf;
     if (!inner_main && !row) {
-        const Style &self = s;
+        const Style& self = s;
         if (auto mh = self.max_height.resolve(std::nullopt, rem))
             limit = std::max(0.f, *mh - pbh);
     }
@@ -304,7 +305,7 @@ void LayoutEngine::FlexPass::determine_main_size() {
     }
     // An auto-height column is as tall as its longest line, within its limits.
     float longest = 0;
-    for (const Line &line : lines) {
+    for (const Line& line : lines) {
         float used = 0;
         for (std::size_t i = line.begin; i < line.end; ++i)
             used += items[i].outer_hyp() + (i > line.begin ? gap_main : 0);
@@ -315,7 +316,7 @@ void LayoutEngine::FlexPass::determine_main_size() {
     main_size = std::max(0.f, clamp_min_max(longest + pbh, min_h, max_h) - pbh);
 }
 
-void LayoutEngine::FlexPass::resolve_flexible_lengths(Line &line) {
+void LayoutEngine::FlexPass::resolve_flexible_lengths(Line& line) {
     const std::size_t b = line.begin, end = line.end;
     float gaps = end > b ? gap_main * float(end - b - 1) : 0;
     float hyp_sum = 0;
@@ -324,7 +325,7 @@ void LayoutEngine::FlexPass::resolve_flexible_lengths(Line &line) {
     const bool growing = hyp_sum + gaps < main_size;
     // Size inflexible items.
     for (std::size_t i = b; i < end; ++i) {
-        Item &it = items[i];
+        Item& it = items[i];
         it.target = it.hyp;
         float factor = growing ? it.s->grow : it.s->shrink;
         it.frozen = factor <= 0 || (growing && it.base > it.hyp) || (!growing && it.base < it.hyp);
@@ -332,7 +333,7 @@ void LayoutEngine::FlexPass::resolve_flexible_lengths(Line &line) {
     auto free_space = [&] {
         float used = gaps;
         for (std::size_t i = b; i < end; ++i) {
-            const Item &it = items[i];
+            const Item& it = items[i];
             used += (it.frozen ? it.target : it.base) + it.margins_main();
         }
         return main_size - used;
@@ -367,7 +368,7 @@ void LayoutEngine::FlexPass::resolve_flexible_lengths(Line &line) {
                 if (!items[i].frozen)
                     scaled_sum += items[i].s->shrink * items[i].inner_base;
             for (std::size_t i = b; i < end; ++i) {
-                Item &it = items[i];
+                Item& it = items[i];
                 if (it.frozen)
                     continue;
                 float ratio = scaled_sum > 0 ? it.s->shrink * it.inner_base / scaled_sum : 0;
@@ -377,7 +378,7 @@ void LayoutEngine::FlexPass::resolve_flexible_lengths(Line &line) {
         // Fix min and max violations and freeze by the sign of their total.
         float total = 0;
         for (std::size_t i = b; i < end; ++i) {
-            Item &it = items[i];
+            Item& it = items[i];
             if (it.frozen)
                 continue;
             float clamped = clamp_min_max(it.target, it.min_main, it.max_main);
@@ -386,7 +387,7 @@ void LayoutEngine::FlexPass::resolve_flexible_lengths(Line &line) {
             total += it.violation;
         }
         for (std::size_t i = b; i < end; ++i) {
-            Item &it = items[i];
+            Item& it = items[i];
             if (it.frozen)
                 continue;
             if (total == 0 || (total > 0 && it.violation > 0) || (total < 0 && it.violation < 0))
@@ -399,7 +400,7 @@ void LayoutEngine::FlexPass::resolve_flexible_lengths(Line &line) {
 
 void LayoutEngine::FlexPass::determine_cross_sizes() {
     // Hypothetical cross sizes: the item laid out at its main size.
-    for (Item &it : items) {
+    for (Item& it : items) {
         if (it.def_cross)
             it.hyp_cross = *it.def_cross;
         else if (row)
@@ -411,7 +412,7 @@ void LayoutEngine::FlexPass::determine_cross_sizes() {
             it.hyp_cross = it.basis_cross ? *it.basis_cross : fit_cross(it);
     }
     const std::optional<float> inner_cross = row ? inner_h : std::optional<float>(inner_w);
-    for (Line &line : lines) {
+    for (Line& line : lines) {
         line.cross = 0;
         for (std::size_t i = line.begin; i < line.end; ++i)
             line.cross = std::max(line.cross, items[i].hyp_cross + items[i].margins_cross());
@@ -421,8 +422,8 @@ void LayoutEngine::FlexPass::determine_cross_sizes() {
             lines[0].cross = *inner_cross;
         } else {
             // A single line keeps within the container's own limits.
-            const Length &mn = row ? s.min_height : s.min_width;
-            const Length &mx = row ? s.max_height : s.max_width;
+            const Length& mn = row ? s.min_height : s.min_width;
+            const Length& mx = row ? s.max_height : s.max_width;
             float pb = row ? pbh : pbw;
             float lo = mn.resolve(std::nullopt, rem).value_or(0) - pb;
             float hi = mx.resolve(std::nullopt, rem).value_or(kInf) - pb;
@@ -435,27 +436,27 @@ void LayoutEngine::FlexPass::determine_cross_sizes() {
     if (wraps && inner_cross && *inner_cross > total) {
         // Lines stretch to fill a definite cross size.
         float extra = (*inner_cross - total) / float(lines.size());
-        for (Line &line : lines)
+        for (Line& line : lines)
             line.cross += extra;
         total = *inner_cross;
     }
     cross_size = inner_cross ? *inner_cross : total;
     float offset = 0;
-    for (Line &line : lines) {
+    for (Line& line : lines) {
         line.offset = offset;
         offset += line.cross + gap_cross;
     }
     // Used cross sizes: stretched items fill their line.
-    for (Line &line : lines)
+    for (Line& line : lines)
         for (std::size_t i = line.begin; i < line.end; ++i) {
-            Item &it = items[i];
+            Item& it = items[i];
             it.cross = it.stretched ? clamp_min_max(line.cross - it.margins_cross(), it.min_cross,
                                                     it.max_cross)
                                     : it.hyp_cross;
         }
 }
 
-void LayoutEngine::FlexPass::align_main_axis(const Line &line) {
+void LayoutEngine::FlexPass::align_main_axis(const Line& line) {
     const std::size_t count = line.end - line.begin;
     float free = main_size - (count ? gap_main * float(count - 1) : 0);
     int autos = 0;
@@ -505,16 +506,16 @@ void LayoutEngine::FlexPass::align_main_axis(const Line &line) {
         lead = free;
     float cursor = lead;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-        Item &it = items[i];
+        Item& it = items[i];
         cursor += it.m_main0 + (it.auto_main0 ? auto_share : 0);
         it.pos_main = reverse ? main_size - cursor - it.target : cursor;
         cursor += it.target + it.m_main1 + (it.auto_main1 ? auto_share : 0) + between;
     }
 }
 
-void LayoutEngine::FlexPass::align_cross_axis(const Line &line) {
+void LayoutEngine::FlexPass::align_cross_axis(const Line& line) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
-        Item &it = items[i];
+        Item& it = items[i];
         float free = line.cross - it.cross - it.margins_cross();
         float start = it.m_cross0;
         if (it.auto_cross0 || it.auto_cross1) {
@@ -538,16 +539,15 @@ void LayoutEngine::FlexPass::place_items() {
     const float origin_x = border.left + pad.left, origin_y = border.top + pad.top;
     float extent_main = 0, extent_cross = 0;
     const bool main_definite = row || pct_h.has_value();
-    for (Item &it : items) {
+    for (Item& it : items) {
         float kw = row ? it.target : it.cross, kh = row ? it.cross : it.target;
         // Heights that count as definite for the item's own children: stretched items, and
         // sizes flexed in a definite main size or set by the item itself.
-        bool h_definite = row ? it.stretched || it.def_cross
-                              : main_definite || it.def_main;
+        bool h_definite = row ? it.stretched || it.def_cross : main_definite || it.def_main;
         e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, h_definite);
         Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}
                         : Point{origin_x + it.pos_cross, origin_y + it.pos_main};
-        const Style &cs = *it.s;
+        const Style& cs = *it.s;
         // Relative offsets; a percentage of an indefinite height counts as auto.
         if (auto l = cs.inset.left.resolve(inner_w, rem))
             pos.x += *l;

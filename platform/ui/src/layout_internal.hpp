@@ -17,14 +17,14 @@ inline float clamp_min_max(float v, float lo, float hi) {
 
 // Whether a box is a scroll container: any overflow other than visible makes it one, on
 // both axes (the other axis then computes to auto).
-inline bool scroll_container(const Style &s) {
+inline bool scroll_container(const Style& s) {
     return s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
 }
 
 // The padding of a box: percentages of its containing block's width on all four sides, and
 // nothing where that width is unknown (as in intrinsic sizes).
-inline Edges<float> resolve_padding(const Style &s, std::optional<float> cb_width, float rem) {
-    auto r = [&](const Length &l) { return l.resolve(cb_width, rem).value_or(0); };
+inline Edges<float> resolve_padding(const Style& s, std::optional<float> cb_width, float rem) {
+    auto r = [&](const Length& l) { return l.resolve(cb_width, rem).value_or(0); };
     return {r(s.padding.top), r(s.padding.right), r(s.padding.bottom), r(s.padding.left)};
 }
 

@@ -14,12 +14,12 @@ using namespace layout_detail;
 
 float LayoutEngine::intrinsic_width(LayoutId id, bool max_content) {
     {
-        const Node &n = nodes_[id];
+        const Node& n = nodes_[id];
         float cached = max_content ? n.max_content : n.min_content;
         if (cached >= 0)
             return cached;
     }
-    const Style &s = *nodes_[id].style;
+    const Style& s = *nodes_[id].style;
     Edges<float> pad = resolve_padding(s, std::nullopt, rem_);
     float pbw = pad.left + pad.right + s.border_widths.left + s.border_widths.right;
     float content = 0;
@@ -34,7 +34,7 @@ float LayoutEngine::intrinsic_width(LayoutId id, bool max_content) {
             content = std::max(content, intrinsic_width(id, false) - pbw);
     }
     float out = content + pbw;
-    Node &n = nodes_[id];
+    Node& n = nodes_[id];
     (max_content ? n.max_content : n.min_content) = out;
     return out;
 }
@@ -43,12 +43,12 @@ float LayoutEngine::intrinsic_width(LayoutId id, bool max_content) {
 // their bases, as browsers do. A wrapping row's min-content puts each on a line of its own;
 // a column is as wide as its widest item.
 float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
-    const Style &s = *nodes_[id].style;
+    const Style& s = *nodes_[id].style;
     const bool row = !s.is_column();
     const bool each_alone = row && s.wrap == FlexWrap::Wrap && !max_content;
     const uint32_t first = nodes_[id].first_child, child_count = nodes_[id].child_count;
     auto in_flow = [&](LayoutId cid) {
-        const Style &cs = *nodes_[cid].style;
+        const Style& cs = *nodes_[cid].style;
         return cs.display != Display::None && cs.position != Position::Absolute;
     };
     if (!row || each_alone) {
@@ -64,7 +64,7 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
     // it: an item that does not grow gives no more than its base, and to the max-content
     // width one that does not shrink gives no less.
     const float rem = rem_;
-    auto res = [&](const Length &l) { return l.resolve(std::nullopt, rem); };
+    auto res = [&](const Length& l) { return l.resolve(std::nullopt, rem); };
     float sum = 0;
     int count = 0;
     for (uint32_t i = 0; i < child_count; ++i) {
@@ -72,7 +72,7 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
         if (!in_flow(cid))
             continue;
         ++count;
-        const Style &cs = *nodes_[cid].style;
+        const Style& cs = *nodes_[cid].style;
         Edges<float> pad = resolve_padding(cs, std::nullopt, rem);
         float pb = pad.left + pad.right + cs.border_widths.left + cs.border_widths.right;
         // A percentage basis is unknown here and counts as auto.
@@ -86,8 +86,15 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
             c = std::min(c, base);
         if (cs.shrink <= 0 && max_content)
             c = std::max(c, base);
-        c = clamp_min_max(c, std::max(res(cs.min_width).value_or(0), pb),
-                          res(cs.max_width).value_or(kInf));
+        // Never below the item's minimum, an automatic one included.
+        float hi = res(cs.max_width).value_or(kInf);
+        float lo = res(cs.min_width).value_or(0);
+        if (cs.min_width.is_auto() && !scroll_container(cs)) {
+            std::optional<float> w = res(cs.width);
+            lo = std::min(
+                w ? std::min(*w, intrinsic_width(cid, false)) : intrinsic_width(cid, false), hi);
+        }
+        c = clamp_min_max(c, std::max(lo, pb), hi);
         sum += c + margins;
     }
     float gap = s.gap_x.resolve(std::nullopt, rem).value_or(0);
@@ -95,18 +102,18 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
 }
 
 float LayoutEngine::percent_padding_gap(LayoutId id, float cb_width) const {
-    const Edges<Length> &p = nodes_[id].style->padding;
+    const Edges<Length>& p = nodes_[id].style->padding;
     float gap = 0;
-    for (const Length *l : {&p.left, &p.right})
+    for (const Length* l : {&p.left, &p.right})
         if (l->kind == Length::Kind::Fraction)
             gap -= l->value * cb_width;
     return gap;
 }
 
 float LayoutEngine::width_contribution(LayoutId id, bool max_content) {
-    const Style &s = *nodes_[id].style;
+    const Style& s = *nodes_[id].style;
     const float rem = rem_;
-    auto res = [&](const Length &l) { return l.resolve(std::nullopt, rem); };
+    auto res = [&](const Length& l) { return l.resolve(std::nullopt, rem); };
     Edges<float> pad = resolve_padding(s, std::nullopt, rem);
     float pbw = pad.left + pad.right + s.border_widths.left + s.border_widths.right;
     std::optional<float> w = res(s.width);

@@ -17,10 +17,10 @@ constexpr float kWrapSlack = 0.05f;
 
 // The exact extent of a layout: its lines' widest logical extent and as many lines as it
 // has at the line height given (the rounded-up size is for painting).
-Size exact_size(const TextLayout &layout, const TextLayoutParams &p) {
+Size exact_size(const TextLayout& layout, const TextLayoutParams& p) {
     if (!layout.impl)
         return layout.size;
-    TextImpl &impl = *layout.impl;
+    TextImpl& impl = *layout.impl;
     if (impl.exact_width < 0) {
         PangoRectangle logical;
         pango_layout_get_extents(impl.layout, nullptr, &logical);
@@ -33,15 +33,15 @@ Size exact_size(const TextLayout &layout, const TextLayoutParams &p) {
 
 // The widest stretch of a one-line layout between two line-break opportunities, trailing
 // white space left out: no narrower width can hold the text without breaking a word.
-float longest_unbreakable(const TextLayout &line) {
+float longest_unbreakable(const TextLayout& line) {
     if (!line.impl)
         return 0;
     if (line.impl->min_content_width >= 0)
         return line.impl->min_content_width;
-    PangoLayout *layout = line.impl->layout;
+    PangoLayout* layout = line.impl->layout;
     int n_attrs = 0;
-    const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &n_attrs);
-    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &n_attrs);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
     float widest = 0, segment_start = 0, ink_end = 0;
     int index = 0;
     do {
@@ -64,10 +64,10 @@ float longest_unbreakable(const TextLayout &line) {
 
 } // namespace
 
-Size measure_paragraph(TextSystem &system, std::string_view text, std::span<const TextRun> runs,
-                       const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
-                       float available_w, std::shared_ptr<const TextLayout> *out,
-                       std::shared_ptr<const TextLayout> *one_line_memo) {
+Size measure_paragraph(TextSystem& system, std::string_view text, std::span<const TextRun> runs,
+                       const TextLayoutParams& params, bool wraps, std::optional<float> known_w,
+                       float available_w, std::shared_ptr<const TextLayout>* out,
+                       std::shared_ptr<const TextLayout>* one_line_memo) {
     TextLayoutParams p = params;
     auto line_of = [&] {
         TextLayoutParams q = params;

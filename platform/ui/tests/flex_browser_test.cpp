@@ -30,7 +30,7 @@ struct Box {
 };
 
 // One browser start for all cases: boxes by case, in the page's node order.
-std::vector<std::vector<Box>> browser_boxes(const std::vector<Case> &cases) {
+std::vector<std::vector<Box>> browser_boxes(const std::vector<Case>& cases) {
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "flex-browser-XXXXXX").string();
     if (!mkdtemp(tmpl.data()))
@@ -71,17 +71,17 @@ std::vector<std::vector<Box>> browser_boxes(const std::vector<Case> &cases) {
 
 // The engine's boxes for a case, relative to the root, in pre-order.
 struct EngineRun {
-    TextSystem &text;
+    TextSystem& text;
     std::deque<Style> styles;
     std::vector<LayoutId> ids; // by pre-order index
     std::vector<std::string> texts;
 
-    LayoutId build(LayoutEngine &e, const Node &n, std::size_t &index) {
+    LayoutId build(LayoutEngine& e, const Node& n, std::size_t& index) {
         std::size_t mine = index++;
         ids.resize(std::max(ids.size(), mine + 1));
         if (!n.text.empty()) {
-            const std::string *t = &n.text;
-            TextSystem *sys = &text;
+            const std::string* t = &n.text;
+            TextSystem* sys = &text;
             LayoutId id = e.add_measured(
                 &styles.emplace_back(),
                 [t, sys](std::optional<float> kw, std::optional<float>, float aw, float) {
@@ -97,7 +97,7 @@ struct EngineRun {
             return id;
         }
         std::vector<LayoutId> kids;
-        for (auto &c : n.children)
+        for (auto& c : n.children)
             kids.push_back(build(e, c, index));
         LayoutId id = e.add(&styles.emplace_back(n.style), kids.data(), kids.size());
         ids[mine] = id;
@@ -111,34 +111,34 @@ struct Outcome {
     std::string message;
 };
 
-bool has_text(const Node &n) {
+bool has_text(const Node& n) {
     if (!n.text.empty())
         return true;
-    for (auto &c : n.children)
+    for (auto& c : n.children)
         if (has_text(c))
             return true;
     return false;
 }
 
-void hidden_nodes(const Node &n, bool hidden, std::vector<bool> &out) {
+void hidden_nodes(const Node& n, bool hidden, std::vector<bool>& out) {
     hidden = hidden || n.style.display == Display::None;
     out.push_back(hidden);
-    for (auto &c : n.children)
+    for (auto& c : n.children)
         hidden_nodes(c, hidden, out);
 }
 
-bool overlaps(const Box &a, const Box &b, float tol) {
+bool overlaps(const Box& a, const Box& b, float tol) {
     return a.w > tol && a.h > tol && b.w > tol && b.h > tol && a.x + a.w > b.x + tol &&
            b.x + b.w > a.x + tol && a.y + a.h > b.y + tol && b.y + b.h > a.y + tol;
 }
 
 // Pairs of in-flow siblings that overlap in `boxes`, by pre-order index.
-void sibling_overlaps(const Node &n, std::size_t index, const std::vector<Box> &boxes, float tol,
-                      std::vector<std::pair<std::size_t, std::size_t>> &out) {
+void sibling_overlaps(const Node& n, std::size_t index, const std::vector<Box>& boxes, float tol,
+                      std::vector<std::pair<std::size_t, std::size_t>>& out) {
     std::vector<std::size_t> kids;
     std::size_t next = index + 1;
-    for (auto &c : n.children) {
-        std::vector<const Node *> sub;
+    for (auto& c : n.children) {
+        std::vector<const Node*> sub;
         flexcase::flatten(c, sub);
         if (c.style.position != Position::Absolute && c.style.display != Display::None)
             kids.push_back(next);
@@ -152,7 +152,7 @@ void sibling_overlaps(const Node &n, std::size_t index, const std::vector<Box> &
                 out.emplace_back(kids[a], kids[b]);
 }
 
-Outcome compare(TextSystem &text, const Case &c, const std::vector<Box> &expected) {
+Outcome compare(TextSystem& text, const Case& c, const std::vector<Box>& expected) {
     LayoutEngine engine;
     EngineRun run{text, {}, {}, {}};
     std::size_t index = 0;
@@ -191,7 +191,7 @@ Outcome compare(TextSystem &text, const Case &c, const std::vector<Box> &expecte
         std::vector<std::pair<std::size_t, std::size_t>> here, there;
         sibling_overlaps(c.root, 0, actual, tol, here);
         sibling_overlaps(c.root, 0, expected, 0, there);
-        for (auto &p : here)
+        for (auto& p : here)
             if (std::find(there.begin(), there.end(), p) == there.end() && !hidden[p.first] &&
                 !hidden[p.second]) {
                 o.overlap = true;
@@ -210,8 +210,8 @@ struct Tally {
     double rate() const { return total ? double(matched) / double(total) : 1; }
 };
 
-Tally run_all(TextSystem &text, const std::vector<Case> &cases,
-              const std::vector<std::vector<Box>> &boxes, std::size_t from, std::size_t count) {
+Tally run_all(TextSystem& text, const std::vector<Case>& cases,
+              const std::vector<std::vector<Box>>& boxes, std::size_t from, std::size_t count) {
     Tally t;
     for (std::size_t i = from; i < from + count; ++i) {
         Outcome o = compare(text, cases[i], boxes[i]);
@@ -230,7 +230,7 @@ protected:
         if (!have_chromium())
             return;
         // FLEX_BROWSER_SEED tries other random cases than the ones CI runs.
-        const char *seed = std::getenv("FLEX_BROWSER_SEED");
+        const char* seed = std::getenv("FLEX_BROWSER_SEED");
         uint32_t offset = seed ? uint32_t(std::strtoul(seed, nullptr, 10)) : 0;
         table_ = flexcase::table_cases();
         random_ = flexcase::random_cases(20261217 + offset, 1000);
@@ -246,10 +246,10 @@ protected:
             GTEST_SKIP() << "chromium is not installed";
         ASSERT_EQ(boxes_.size(), all_.size()) << "the browser gave no boxes";
     }
-    static void report(const char *what, const Tally &t, std::size_t shown) {
+    static void report(const char* what, const Tally& t, std::size_t shown) {
         std::printf("%s: %d of %d cases match (%.1f%%), %d with overlaps\n", what, t.matched,
                     t.total, 100 * t.rate(), t.overlaps);
-        const char *all = std::getenv("FLEX_BROWSER_VERBOSE");
+        const char* all = std::getenv("FLEX_BROWSER_VERBOSE");
         for (std::size_t i = 0; i < t.failures.size() && (all || i < shown); ++i)
             std::printf("%s\n", t.failures[i].c_str());
     }
@@ -261,7 +261,7 @@ protected:
 TEST_F(FlexBrowser, TableCasesMatch) {
     Tally t = run_all(text_, all_, boxes_, 0, table_.size());
     report("table", t, 100);
-    for (auto &f : t.failures)
+    for (auto& f : t.failures)
         ADD_FAILURE() << f;
 }
 
@@ -269,7 +269,7 @@ TEST_F(FlexBrowser, RandomCasesMatch) {
     Tally t = run_all(text_, all_, boxes_, table_.size(), random_.size());
     report("random", t, 5);
     // The rate reached so far; the goal is 0.99.
-    EXPECT_GE(t.rate(), 0.95) << t.failures.front();
+    EXPECT_GE(t.rate(), 0.96) << t.failures.front();
     EXPECT_EQ(t.overlaps, 0);
 }
 

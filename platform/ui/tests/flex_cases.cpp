@@ -16,7 +16,7 @@ std::string num(float v) {
     return buf;
 }
 
-std::string len(const Length &l) {
+std::string len(const Length& l) {
     switch (l.kind) {
     case Length::Kind::Auto:
         return "auto";
@@ -30,7 +30,7 @@ std::string len(const Length &l) {
     return "auto";
 }
 
-const char *align_name(Align a) {
+const char* align_name(Align a) {
     switch (a) {
     case Align::Start:
         return "flex-start";
@@ -44,7 +44,7 @@ const char *align_name(Align a) {
     return "stretch";
 }
 
-const char *justify_name(Justify j) {
+const char* justify_name(Justify j) {
     switch (j) {
     case Justify::Start:
         return "flex-start";
@@ -62,7 +62,7 @@ const char *justify_name(Justify j) {
     return "flex-start";
 }
 
-const char *overflow_name(Overflow o) {
+const char* overflow_name(Overflow o) {
     switch (o) {
     case Overflow::Visible:
         return "visible";
@@ -74,7 +74,7 @@ const char *overflow_name(Overflow o) {
     return "visible";
 }
 
-const char *direction_name(FlexDirection d) {
+const char* direction_name(FlexDirection d) {
     switch (d) {
     case FlexDirection::Row:
         return "row";
@@ -89,15 +89,15 @@ const char *direction_name(FlexDirection d) {
 }
 
 // Only what differs from the initial values, so that failure messages stay short.
-std::string css_short(const Style &s) {
+std::string css_short(const Style& s) {
     std::ostringstream o;
     const Style d;
     if (s.display == Display::None)
         o << "display:none;";
     if (s.position == Position::Absolute)
         o << "position:absolute;";
-    const char *sides[] = {"top", "right", "bottom", "left"};
-    const Length *inset[] = {&s.inset.top, &s.inset.right, &s.inset.bottom, &s.inset.left};
+    const char* sides[] = {"top", "right", "bottom", "left"};
+    const Length* inset[] = {&s.inset.top, &s.inset.right, &s.inset.bottom, &s.inset.left};
     for (int i = 0; i < 4; ++i)
         if (!inset[i]->is_auto())
             o << sides[i] << ':' << len(*inset[i]) << ';';
@@ -113,14 +113,14 @@ std::string css_short(const Style &s) {
         o << "align-self:" << align_name(*s.align_self) << ';';
     if (s.grow != 0 || s.shrink != 1 || !s.basis.is_auto())
         o << "flex:" << num(s.grow) << ' ' << num(s.shrink) << ' ' << len(s.basis) << ';';
-    std::pair<const char *, const Length *> sizes[] = {
-        {"width", &s.width},         {"height", &s.height},         {"min-width", &s.min_width},
+    std::pair<const char*, const Length*> sizes[] = {
+        {"width", &s.width},           {"height", &s.height},       {"min-width", &s.min_width},
         {"min-height", &s.min_height}, {"max-width", &s.max_width}, {"max-height", &s.max_height}};
     for (auto [name, l] : sizes)
         if (!l->is_auto())
             o << name << ':' << len(*l) << ';';
-    const Length *margin[] = {&s.margin.top, &s.margin.right, &s.margin.bottom, &s.margin.left};
-    const Length *padding[] = {&s.padding.top, &s.padding.right, &s.padding.bottom,
+    const Length* margin[] = {&s.margin.top, &s.margin.right, &s.margin.bottom, &s.margin.left};
+    const Length* padding[] = {&s.padding.top, &s.padding.right, &s.padding.bottom,
                                &s.padding.left};
     const float border[] = {s.border_widths.top, s.border_widths.right, s.border_widths.bottom,
                             s.border_widths.left};
@@ -143,30 +143,30 @@ std::string css_short(const Style &s) {
     return o.str();
 }
 
-void describe_node(const Node &n, int depth, std::ostringstream &o) {
+void describe_node(const Node& n, int depth, std::ostringstream& o) {
     o << std::string(std::size_t(depth) * 2, ' ');
     if (!n.text.empty())
         o << "text \"" << n.text << "\"\n";
     else
         o << '{' << css_short(n.style) << "}\n";
-    for (auto &c : n.children)
+    for (auto& c : n.children)
         describe_node(c, depth + 1, o);
 }
 
-void html_node(const Node &n, bool is_root, const Case &c, std::ostringstream &o) {
+void html_node(const Node& n, bool is_root, const Case& c, std::ostringstream& o) {
     if (!n.text.empty()) {
         o << "<span>" << n.text << "</span>";
         return;
     }
     o << "<div style=\"" << css_of(n.style, is_root, c) << "\">";
-    for (auto &ch : n.children)
+    for (auto& ch : n.children)
         html_node(ch, false, c, o);
     o << "</div>";
 }
 
 } // namespace
 
-std::string css_of(const Style &s, bool is_root, const Case &c) {
+std::string css_of(const Style& s, bool is_root, const Case& c) {
     std::string out = s.display == Display::None ? "display:none;" : "display:flex;";
     if (s.position != Position::Absolute)
         out += "position:relative;";
@@ -182,13 +182,13 @@ std::string css_of(const Style &s, bool is_root, const Case &c) {
     return out + css_short(copy);
 }
 
-void flatten(const Node &n, std::vector<const Node *> &out) {
+void flatten(const Node& n, std::vector<const Node*>& out) {
     out.push_back(&n);
-    for (auto &c : n.children)
+    for (auto& c : n.children)
         flatten(c, out);
 }
 
-std::string html_page(const std::vector<Case> &cases) {
+std::string html_page(const std::vector<Case>& cases) {
     std::ostringstream o;
     o << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
          "*{box-sizing:border-box;scrollbar-width:none;}"
@@ -199,7 +199,7 @@ std::string html_page(const std::vector<Case> &cases) {
          "span{overflow-wrap:normal;white-space:normal;}"
          "</style></head><body>";
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case &c = cases[i];
+        const Case& c = cases[i];
         o << "<div class=\"case\" style=\"width:" << num(c.width) << "px;height:" << num(c.height)
           << "px\">";
         html_node(c.root, true, c, o);
@@ -217,7 +217,7 @@ std::string html_page(const std::vector<Case> &cases) {
     return o.str();
 }
 
-std::string describe(const Case &c) {
+std::string describe(const Case& c) {
     std::ostringstream o;
     o << "in " << num(c.width) << " x " << num(c.height)
       << (c.fill_height ? "" : " (root height from content)") << ":\n";
@@ -229,7 +229,7 @@ std::string describe(const Case &c) {
 
 namespace {
 
-Node box(std::function<void(Style &)> f, std::vector<Node> children = {}) {
+Node box(std::function<void(Style&)> f, std::vector<Node> children = {}) {
     Node n;
     n.style.display = Display::Flex;
     f(n.style);
@@ -241,18 +241,18 @@ Node text_node(std::string t) {
     n.text = std::move(t);
     return n;
 }
-Node row(std::function<void(Style &)> f, std::vector<Node> children) {
+Node row(std::function<void(Style&)> f, std::vector<Node> children) {
     return box(f, std::move(children));
 }
-Node column(std::function<void(Style &)> f, std::vector<Node> children) {
+Node column(std::function<void(Style&)> f, std::vector<Node> children) {
     return box(
-        [&](Style &s) {
+        [&](Style& s) {
             s.direction = FlexDirection::Column;
             f(s);
         },
         std::move(children));
 }
-void none(Style &) {}
+void none(Style&) {}
 Case make(std::string name, float w, float h, Node root, bool fill_height = true) {
     Case c;
     c.name = std::move(name);
@@ -268,26 +268,26 @@ Case make(std::string name, float w, float h, Node root, bool fill_height = true
 std::vector<Case> table_cases() {
     std::vector<Case> t;
     auto sized = [](float w, float h) {
-        return box([=](Style &s) {
+        return box([=](Style& s) {
             s.width = px(w);
             s.height = px(h);
         });
     };
-    t.push_back(make("grow shares by factor", 400, 50,
-                     row(none, {box([](Style &s) { s.grow = 1; }),
-                                box([](Style &s) { s.grow = 3; })})));
-    t.push_back(make("fractional grow takes part of the space", 400, 50,
-                     row(none, {box([](Style &s) { s.grow = 0.25f; }),
-                                box([](Style &s) { s.grow = 0.25f; })})));
+    t.push_back(
+        make("grow shares by factor", 400, 50,
+             row(none, {box([](Style& s) { s.grow = 1; }), box([](Style& s) { s.grow = 3; })})));
+    t.push_back(make(
+        "fractional grow takes part of the space", 400, 50,
+        row(none, {box([](Style& s) { s.grow = 0.25f; }), box([](Style& s) { s.grow = 0.25f; })})));
     t.push_back(make("max limits growth and the rest is shared again", 400, 10,
-                     row(none, {box([](Style &s) {
+                     row(none, {box([](Style& s) {
                                     s.grow = 1;
                                     s.max_width = px(50);
                                 }),
-                                box([](Style &s) { s.grow = 1; }), sized(100, 10)})));
+                                box([](Style& s) { s.grow = 1; }), sized(100, 10)})));
     t.push_back(make("sized item with content shrinks to its content", 410, 50,
                      row(none, {box(
-                                    [](Style &s) {
+                                    [](Style& s) {
                                         s.width = px(80);
                                         s.basis = rems(1);
                                     },
@@ -297,147 +297,143 @@ std::vector<Case> table_cases() {
                      row(none, {row(none, {sized(400, 10)})})));
     t.push_back(make("content minimum holds without overflow", 600, 50,
                      row(none, {box(
-                         [](Style &s) {
-                             s.grow = 0;
-                             s.basis = px(0);
-                         },
-                         {sized(150, 10)})})));
+                                   [](Style& s) {
+                                       s.grow = 0;
+                                       s.basis = px(0);
+                                   },
+                                   {sized(150, 10)})})));
     t.push_back(make("flex_1 siblings keep their content's minimum", 200, 50,
                      row(none, {box(
-                                    [](Style &s) {
+                                    [](Style& s) {
                                         s.grow = 1;
                                         s.basis = relative(0);
                                     },
                                     {sized(150, 10)}),
                                 box(
-                                    [](Style &s) {
+                                    [](Style& s) {
                                         s.grow = 1;
                                         s.basis = relative(0);
                                     },
                                     {sized(30, 10)})})));
     t.push_back(make("column items shrink by their bases", 100, 290,
-                     column(none, {box([](Style &s) { s.height = px(100); }),
-                                   box([](Style &s) { s.basis = relative(1); })})));
-    t.push_back(make("clipping in the other axis removes the automatic minimum", 100, 100,
-                     column(none, {box([](Style &s) { s.overflow_x = Overflow::Hidden; },
-                                       {sized(10, 300)})})));
+                     column(none, {box([](Style& s) { s.height = px(100); }),
+                                   box([](Style& s) { s.basis = relative(1); })})));
+    t.push_back(make(
+        "clipping in the other axis removes the automatic minimum", 100, 100,
+        column(none, {box([](Style& s) { s.overflow_x = Overflow::Hidden; }, {sized(10, 300)})})));
     t.push_back(make("text basis is its one-line width", 160, 50,
                      row(none, {text_node("aktualizace 12:45 Hledat")})));
     t.push_back(make("text never breaks inside a word", 120, 60,
-                     row([](Style &s) { s.gap_x = px(8); },
+                     row([](Style& s) { s.gap_x = px(8); },
                          {sized(40, 40), text_node("Nepřečtené zprávy"), text_node("12:45")})));
     t.push_back(make("label beside a growing input", 100, 40,
-                     row(none, {text_node("Search"), box([](Style &s) {
+                     row(none, {text_node("Search"), box([](Style& s) {
                                     s.grow = 1;
                                     s.height = px(20);
                                 })})));
-    t.push_back(make("padding is the least size", 400, 50,
-                     row(none, {box([](Style &s) {
-                         s.width = px(10);
-                         s.padding.right = px(20);
-                     })})));
+    t.push_back(make("padding is the least size", 400, 50, row(none, {box([](Style& s) {
+                                                                   s.width = px(10);
+                                                                   s.padding.right = px(20);
+                                                               })})));
     t.push_back(make("percentage padding resolves against the width", 600, 400,
-                     row([](Style &s) { s.align_items = Align::Start; },
-                         {box([](Style &s) {
+                     row([](Style& s) { s.align_items = Align::Start; }, {box([](Style& s) {
                              s.height = px(20);
                              s.width = px(20);
                              s.padding.top = percent(10);
                          })})));
     t.push_back(make("shrink weights inner base sizes", 240, 50,
-                     row(none, {box([](Style &s) {
+                     row(none, {box([](Style& s) {
                                     s.width = px(100);
                                     s.padding.right = px(20);
                                 }),
-                                box([](Style &s) { s.basis = px(170); })})));
-    t.push_back(make("min applies after the base size", 710, 50,
-                     row(none, {box([](Style &s) {
-                         s.grow = 0.5f;
-                         s.min_width = px(200);
-                     })})));
+                                box([](Style& s) { s.basis = px(170); })})));
+    t.push_back(make("min applies after the base size", 710, 50, row(none, {box([](Style& s) {
+                                                                         s.grow = 0.5f;
+                                                                         s.min_width = px(200);
+                                                                     })})));
     t.push_back(make("cross auto margin pushes and does not stretch", 600, 400,
-                     row(none, {box([](Style &s) { s.margin.top = auto_length(); })})));
-    t.push_back(make("main auto margins centre", 600, 400,
-                     column(none, {box([](Style &s) {
-                         s.width = px(100);
-                         s.height = px(20);
-                         s.margin.left = auto_length();
-                         s.margin.right = auto_length();
-                     })})));
-    t.push_back(make("main auto margin takes space before justify", 600, 100,
-                     row([](Style &s) { s.justify = Justify::Center; },
-                         {sized(50, 10), box([](Style &s) {
-                              s.width = px(50);
-                              s.margin.left = auto_length();
-                          })})));
+                     row(none, {box([](Style& s) { s.margin.top = auto_length(); })})));
+    t.push_back(make("main auto margins centre", 600, 400, column(none, {box([](Style& s) {
+                                                                      s.width = px(100);
+                                                                      s.height = px(20);
+                                                                      s.margin.left = auto_length();
+                                                                      s.margin.right =
+                                                                          auto_length();
+                                                                  })})));
+    t.push_back(
+        make("main auto margin takes space before justify", 600, 100,
+             row([](Style& s) { s.justify = Justify::Center; }, {sized(50, 10), box([](Style& s) {
+                                                                     s.width = px(50);
+                                                                     s.margin.left = auto_length();
+                                                                 })})));
     t.push_back(make("container content ignores item bases", 600, 100,
-                     row([](Style &s) { s.align_items = Align::Start; },
-                         {row(none, {box([](Style &s) { s.basis = px(50); })})})));
+                     row([](Style& s) { s.align_items = Align::Start; },
+                         {row(none, {box([](Style& s) { s.basis = px(50); })})})));
     t.push_back(make("absolute child takes its static position from alignment", 600, 400,
                      row(
-                         [](Style &s) {
+                         [](Style& s) {
                              s.align_items = Align::Center;
                              s.justify = Justify::End;
                          },
-                         {box([](Style &s) {
+                         {box([](Style& s) {
                              s.position = Position::Absolute;
                              s.width = px(30);
                              s.height = px(20);
                          })})));
     t.push_back(make("absolute child with both insets obeys max", 600, 400,
-                     row(none, {box([](Style &s) {
-                         s.position = Position::Absolute;
-                         s.inset.left = px(0);
-                         s.inset.right = px(0);
-                         s.max_width = px(80);
-                     })})));
+                     row(none, {box([](Style& s) {
+                             s.position = Position::Absolute;
+                             s.inset.left = px(0);
+                             s.inset.right = px(0);
+                             s.max_width = px(80);
+                         })})));
     t.push_back(make("wrapped lines stretch to a definite cross size", 400, 540,
-                     row([](Style &s) { s.wrap = FlexWrap::Wrap; },
-                         {box([](Style &s) { s.basis = percent(75); }),
-                          box([](Style &s) { s.width = px(160); })})));
+                     row([](Style& s) { s.wrap = FlexWrap::Wrap; },
+                         {box([](Style& s) { s.basis = percent(75); }),
+                          box([](Style& s) { s.width = px(160); })})));
     t.push_back(make("wrapping row in an auto-height column", 300, 400,
-                     column([](Style &s) { s.align_items = Align::Start; },
+                     column([](Style& s) { s.align_items = Align::Start; },
                             {row(
-                                [](Style &s) {
+                                [](Style& s) {
                                     s.wrap = FlexWrap::Wrap;
                                     s.gap_x = s.gap_y = px(10);
                                 },
                                 {sized(120, 20), sized(120, 20), sized(120, 20)})})));
-    t.push_back(make("reversed row puts margins on the other side", 450, 50,
-                     row([](Style &s) { s.direction = FlexDirection::RowReverse; },
-                         {box([](Style &s) {
-                             s.width = px(50);
-                             s.margin.right = px(10);
-                         })})));
-    t.push_back(make("percentage height of an indefinite parent is auto", 540, 100,
-                     row(none, {box([](Style &s) { s.align_self = Align::Center; },
-                                    {box([](Style &s) {
-                                        s.height = percent(50);
-                                        s.width = px(10);
-                                    })})}),
-                     false));
+    t.push_back(
+        make("reversed row puts margins on the other side", 450, 50,
+             row([](Style& s) { s.direction = FlexDirection::RowReverse; }, {box([](Style& s) {
+                     s.width = px(50);
+                     s.margin.right = px(10);
+                 })})));
+    t.push_back(
+        make("percentage height of an indefinite parent is auto", 540, 100,
+             row(none, {box([](Style& s) { s.align_self = Align::Center; }, {box([](Style& s) {
+                                s.height = percent(50);
+                                s.width = px(10);
+                            })})}),
+             false));
     t.push_back(make("centred overflow spills both ways", 100, 50,
-                     row([](Style &s) { s.justify = Justify::Center; },
-                         {box([](Style &s) {
+                     row([](Style& s) { s.justify = Justify::Center; }, {box([](Style& s) {
                              s.width = px(160);
                              s.shrink = 0;
                          })})));
     t.push_back(make("relative offsets move without changing the flow", 300, 50,
-                     row(none, {box([](Style &s) {
+                     row(none, {box([](Style& s) {
                                     s.width = px(50);
                                     s.inset.left = px(7);
                                     s.inset.top = px(5);
                                 }),
                                 sized(50, 10)})));
     t.push_back(make("display none takes no space", 300, 50,
-                     row(none, {box([](Style &s) {
+                     row(none, {box([](Style& s) {
                                     s.width = px(50);
                                     s.display = Display::None;
                                 }),
                                 sized(50, 10)})));
     t.push_back(make("centred text in a column", 300, 100,
-                     column([](Style &s) { s.align_items = Align::Center; },
+                     column([](Style& s) { s.align_items = Align::Center; },
                             {text_node("Nothing here yet"), text_node("A longer line of text "
-                                                                       "that has to wrap here")})));
+                                                                      "that has to wrap here")})));
     return t;
 }
 
@@ -473,8 +469,8 @@ struct Gen {
         }
     }
     std::string words() {
-        static const char *w[] = {"Hledat", "zprávy", "a",    "aktualizace", "12:45", "tým",
-                                  "Nepřečtené", "kanál", "obecné", "soubor",   "ok",    "Team"};
+        static const char* w[] = {"Hledat",     "zprávy", "a",      "aktualizace", "12:45", "tým",
+                                  "Nepřečtené", "kanál",  "obecné", "soubor",      "ok",    "Team"};
         int n = 1 + pick(5);
         std::string s;
         for (int i = 0; i < n; ++i)
@@ -483,7 +479,7 @@ struct Gen {
     }
 };
 
-void random_style(Gen &g, Style &s, bool is_root, bool in_flex) {
+void random_style(Gen& g, Style& s, bool is_root, bool in_flex) {
     s.display = Display::Flex;
     s.direction = g.chance(0.5f) ? FlexDirection::Row
                                  : g.one_of({FlexDirection::Column, FlexDirection::RowReverse,
@@ -538,7 +534,7 @@ void random_style(Gen &g, Style &s, bool is_root, bool in_flex) {
     if (g.chance(0.25f))
         s.align_self = g.one_of({Align::Start, Align::End, Align::Center, Align::Stretch});
     if (g.chance(0.25f)) {
-        Length m = g.chance(0.2f) ? auto_length()
+        Length m = g.chance(0.2f)   ? auto_length()
                    : g.chance(0.1f) ? percent(5)
                                     : px(g.step(0, 20, 2));
         switch (g.pick(4)) {
@@ -589,7 +585,7 @@ void random_style(Gen &g, Style &s, bool is_root, bool in_flex) {
         s.display = Display::None;
 }
 
-Node random_node(Gen &g, int depth, bool is_root, bool text) {
+Node random_node(Gen& g, int depth, bool is_root, bool text) {
     if (!is_root && text && g.chance(0.25f)) {
         Node n;
         n.text = g.words();
@@ -607,9 +603,9 @@ Node random_node(Gen &g, int depth, bool is_root, bool text) {
 
 // A view-like subtree: rows of an avatar, labels and a growing middle, columns of such rows,
 // centred placeholders, overlays.
-Node view_node(Gen &g, int depth) {
+Node view_node(Gen& g, int depth) {
     Node n;
-    Style &s = n.style;
+    Style& s = n.style;
     s.display = Display::Flex;
     s.direction = g.chance(0.5f) ? FlexDirection::Row : FlexDirection::Column;
     if (g.chance(0.4f))
@@ -673,7 +669,7 @@ Node view_node(Gen &g, int depth) {
             n.children.push_back(std::move(t));
         } else if (g.chance(0.15f)) {
             float sz = g.one_of({16.f, 24.f, 32.f, 40.f});
-            n.children.push_back(box([&](Style &st) {
+            n.children.push_back(box([&](Style& st) {
                 st.width = px(sz);
                 st.height = px(sz);
                 st.shrink = g.chance(0.5f) ? 0.f : 1.f;

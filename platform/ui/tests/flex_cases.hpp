@@ -28,14 +28,14 @@ struct Case {
 inline constexpr float kFontSize = 14;
 inline constexpr float kLineHeight = 18.2f;
 
-std::string css_of(const ui::Style &s, bool is_root, const Case &c);
+std::string css_of(const ui::Style& s, bool is_root, const Case& c);
 // One page with every case; its script writes each node's box into the DOM as
 // "case node x y w h" lines inside <pre id=out>.
-std::string html_page(const std::vector<Case> &cases);
+std::string html_page(const std::vector<Case>& cases);
 // Nodes in pre-order, as the page numbers them.
-void flatten(const Node &n, std::vector<const Node *> &out);
+void flatten(const Node& n, std::vector<const Node*>& out);
 // The case written as nested CSS, for failure messages.
-std::string describe(const Case &c);
+std::string describe(const Case& c);
 
 std::vector<Case> table_cases();
 // Every feature both sides have.
