@@ -311,7 +311,7 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
         if (perform)
             nodes_[id].content = m;
     } else {
-        out = layout_flex(id, *own_w, own_h, h_definite, perform, pad, border);
+        out = layout_flex(id, *own_w, own_h, h_definite, perform, pad, border, !content_height);
         out.width = *own_w;
         if (!own_h)
             out.height = clamp_min_max(out.height, min_h, max_h);

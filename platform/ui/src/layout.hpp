@@ -93,8 +93,9 @@ private:
                       float ah, std::optional<float> pw, std::optional<float> ph, bool perform,
                       bool kh_definite = true, bool content_height = false);
     // The flex layout of a container whose border-box width is known.
+    // `height_limits` applies its own min and max height to an auto height.
     Size layout_flex(LayoutId id, float own_w, std::optional<float> own_h, bool h_definite,
-                     bool perform, Edges<float> pad, Edges<float> border);
+                     bool perform, Edges<float> pad, Edges<float> border, bool height_limits);
     void place_absolute(LayoutId id, Size parent_size, Edges<float> pad, Edges<float> border);
     // Intrinsic widths (layout_intrinsic.cpp): the content-based width of the border box, and
     // the outer width a node contributes to its parent's intrinsic width.

@@ -78,6 +78,14 @@ struct LayoutEngine::FlexPass {
     std::vector<Line>& lines;
     float main_size = 0;  // the inner main size the lines are flexed in
     float cross_size = 0; // the inner cross size the lines are aligned in
+    bool height_limits = true;
+    // The container's own min and max height, when they apply.
+    float min_height() const {
+        return height_limits ? s.min_height.resolve(std::nullopt, rem).value_or(0) : 0;
+    }
+    float max_height() const {
+        return height_limits ? s.max_height.resolve(std::nullopt, rem).value_or(kInf) : kInf;
+    }
 
     float main_of(Size sz) const { return row ? sz.width : sz.height; }
     float cross_of(Size sz) const { return row ? sz.height : sz.width; }
@@ -103,8 +111,8 @@ struct LayoutEngine::FlexPass {
 };
 
 Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> own_h,
-                               bool h_definite, bool perform, Edges<float> pad,
-                               Edges<float> border) {
+                               bool h_definite, bool perform, Edges<float> pad, Edges<float> border,
+                               bool height_limits) {
     if (depth_ == scratch_.size())
         scratch_.push_back(std::make_unique<Scratch>());
     Scratch& scratch = *scratch_[depth_];
@@ -119,6 +127,7 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
     pass.reverse = s.display == Display::Flex && (s.direction == FlexDirection::RowReverse ||
                                                   s.direction == FlexDirection::ColumnReverse);
     pass.wraps = s.wrap == FlexWrap::Wrap;
+    pass.height_limits = height_limits;
     pass.pbw = pad.left + pad.right + border.left + border.right;
     pass.pbh = pad.top + pad.bottom + border.top + border.bottom;
     pass.inner_w = std::max(0.f, own_w - pass.pbw);
@@ -276,11 +285,8 @@ void LayoutEngine::FlexPass::collect_lines() {
     // The space lines are filled in: the main size, or for an auto-height column its
     // maximum height.
     float limit = inner_main ? *inner_main : kInf;
-    if (!inner_main && !row) {
-        const Style& self = s;
-        if (auto mh = self.max_height.resolve(std::nullopt, rem))
-            limit = std::max(0.f, *mh - pbh);
-    }
+    if (!inner_main && !row && max_height() < kInf)
+        limit = std::max(0.f, max_height() - pbh);
     Line cur{0, 0};
     float used = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -311,8 +317,8 @@ void LayoutEngine::FlexPass::determine_main_size() {
             used += items[i].outer_hyp() + (i > line.begin ? gap_main : 0);
         longest = std::max(longest, used);
     }
-    float min_h = std::max(s.min_height.resolve(std::nullopt, rem).value_or(0), pbh);
-    float max_h = s.max_height.resolve(std::nullopt, rem).value_or(kInf);
+    float min_h = std::max(min_height(), pbh);
+    float max_h = max_height();
     main_size = std::max(0.f, clamp_min_max(longest + pbh, min_h, max_h) - pbh);
 }
 
@@ -422,11 +428,11 @@ void LayoutEngine::FlexPass::determine_cross_sizes() {
             lines[0].cross = *inner_cross;
         } else {
             // A single line keeps within the container's own limits.
-            const Length& mn = row ? s.min_height : s.min_width;
-            const Length& mx = row ? s.max_height : s.max_width;
             float pb = row ? pbh : pbw;
-            float lo = mn.resolve(std::nullopt, rem).value_or(0) - pb;
-            float hi = mx.resolve(std::nullopt, rem).value_or(kInf) - pb;
+            float lo =
+                (row ? min_height() : s.min_width.resolve(std::nullopt, rem).value_or(0)) - pb;
+            float hi =
+                (row ? max_height() : s.max_width.resolve(std::nullopt, rem).value_or(kInf)) - pb;
             lines[0].cross = clamp_min_max(lines[0].cross, std::max(0.f, lo), std::max(0.f, hi));
         }
     }
