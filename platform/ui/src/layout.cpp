@@ -408,23 +408,29 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         int self_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
         // Between two insets: auto margins share what is left, or the box's own alignment
         // places it.
+        // An aligned box that overflows that space is kept within the containing block
+        // (cb0 .. cb1) where it fits, and at its start where it does not.
         auto between = [&](float start, float end, float m0, float m1, bool auto0, bool auto1,
-                           bool aligned, int where, float extent) {
+                           bool aligned, int where, float extent, float cb0, float cb1) {
             end = std::max(end, start); // insets that cross leave no room, at the start
             float free = end - start - m0 - m1 - extent;
             if (auto0 && auto1)
                 return start + std::max(free, 0.f) / 2;
             if (auto0)
                 return start + std::max(free, 0.f);
-            if (aligned && where != 0)
-                return place(where, start, end - start, m0, m1, extent);
+            if (aligned && where != 0) {
+                float pos = place(where, start, end - start, m0, m1, extent);
+                if (free < 0)
+                    pos = std::max(cb0 + m0, std::min(pos, cb1 - m1 - extent));
+                return pos;
+            }
             return start + m0;
         };
         float x, y;
         if (left && right)
             x = between(border.left + *left, size.width - border.right - *right, ml, mr,
                         cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, where_x,
-                        sz.width);
+                        sz.width, border.left, size.width - border.right);
         else
             x = left    ? border.left + *left + ml
                 : right ? size.width - border.right - *right - mr - sz.width
@@ -432,7 +438,7 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         if (top && bottom)
             y = between(border.top + *top, size.height - border.bottom - *bottom, mt, mb,
                         cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y, self_where,
-                        sz.height);
+                        sz.height, border.top, size.height - border.bottom);
         else
             y = top      ? border.top + *top + mt
                 : bottom ? size.height - border.bottom - *bottom - mb - sz.height
