@@ -40,7 +40,8 @@ std::vector<std::vector<Box>> browser_boxes(const std::vector<Case>& cases) {
         std::ofstream page(dir / "cases.html");
         page << flexcase::html_page(cases);
     }
-    std::string cmd = "chromium --headless --no-sandbox --disable-gpu --no-first-run "
+    // A browser that hangs fails the test rather than holding CI up.
+    std::string cmd = "timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run "
                       "--user-data-dir='" +
                       (dir / "profile").string() + "' --dump-dom 'file://" +
                       (dir / "cases.html").string() + "' > '" + (dir / "dom.html").string() +
