@@ -95,6 +95,18 @@ Size measure_paragraph(TextSystem& system, std::string_view text, std::span<cons
         return {w, exact_size(*one_line, p).height};
     }
     p.wrap_width = (known_w ? *known_w : available_w) + kWrapSlack;
+    // A left-aligned paragraph whose one line fits is that line: no second layout.
+    if (one_line_memo && *one_line_memo && params.align == TextAlign::Left && !params.truncate &&
+        !params.line_clamp) {
+        TextLayoutParams q = params;
+        q.wrap_width.reset();
+        Size one = exact_size(**one_line_memo, q);
+        if (one.width <= *p.wrap_width) {
+            if (out)
+                *out = *one_line_memo;
+            return one;
+        }
+    }
     auto layout = layout_text(system, text, runs, p);
     if (out)
         *out = layout;
