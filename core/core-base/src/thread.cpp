@@ -4,6 +4,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <system_error>
+
 namespace core_base::thread {
 
 namespace {
@@ -33,6 +36,18 @@ std::thread spawn(std::string name, std::function<void()> body) {
         set_current_name(name);
         body();
     });
+}
+
+std::string SpawnError::text() const {
+    return std::string("cannot start a thread: ") + std::strerror(code);
+}
+
+core_base::Result<std::thread, SpawnError> try_spawn(std::string name, std::function<void()> body) {
+    try {
+        return spawn(std::move(name), std::move(body));
+    } catch (const std::system_error& e) {
+        return core_base::err(SpawnError{e.code().value()});
+    }
 }
 
 } // namespace core_base::thread

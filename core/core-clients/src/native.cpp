@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 
 extern char** environ;
@@ -60,52 +61,18 @@ core_base::Result<void, Error> open_browser(const std::string& address) {
     return core_base::ok;
 }
 
-std::string base64url(std::string_view bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    for (; i + 3 <= bytes.size(); i += 3) {
-        unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        unsigned v = at(i) << 16;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-    } else if (rest == 2) {
-        unsigned v = (at(i) << 16) | (at(i + 1) << 8);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-    }
-    return out;
-}
-
 std::string random() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
         std::fputs("the random source answers\n", stderr);
         std::abort();
     }
-    return base64url(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    return core_base::text::base64url(
+        std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 std::string unescape(std::string_view text) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto hex = [](char c) { return core_base::text::hex_value(c); };
     // Two bytes read as an unsigned hexadecimal number: two digits, or a
     // plus sign and one digit.
     auto pair_value = [&](char a, char b) -> int {
@@ -127,7 +94,7 @@ std::string unescape(std::string_view text) {
             bytes.push_back(c);
         }
     }
-    return utf8_lossy(bytes);
+    return core_base::text::utf8_lossy(bytes);
 }
 
 Error unreachable(std::string_view detailed_error) {

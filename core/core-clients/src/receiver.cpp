@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core_base/text.hpp"
 #include "core_clients/native.hpp"
-#include "core_clients/utf8.hpp"
 
 namespace core_clients::native {
 
@@ -181,8 +181,8 @@ wait_for_code(const Listeners& listeners, const std::string& state, const std::s
         }
         char buf[4096] = {};
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        std::string request =
-            utf8_lossy(std::string_view(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
+        std::string request = core_base::text::utf8_lossy(
+            std::string_view(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
 
         enum class Outcome { None, Code, Refused } outcome = Outcome::None;
         Query q;

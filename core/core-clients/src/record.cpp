@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core_base/credentials.hpp"
+#include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_clients/utf8.hpp"
 
@@ -37,8 +38,8 @@ std::optional<std::pair<std::string, std::string>> load(std::string_view ns, std
     if (!r.ok() || !r.value())
         return std::nullopt;
     auto& bytes = *r.value();
-    std::string text =
-        utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::string text = core_base::text::utf8_lossy(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     wipe(bytes);
     auto line = [&](std::size_t& pos) {
         std::size_t end = text.find('\n', pos);

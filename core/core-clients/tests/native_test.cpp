@@ -9,9 +9,9 @@
 #include <set>
 #include <thread>
 
+#include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_clients/percent.hpp"
-#include "core_clients/utf8.hpp"
 
 namespace {
 
@@ -77,17 +77,17 @@ TEST(ServerAddress, NormalisedOrRefused) {
 }
 
 TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
-    EXPECT_EQ(core_clients::utf8_lossy("ok \xC4\x8D"), "ok \xC4\x8D");
-    EXPECT_EQ(core_clients::utf8_lossy("a\xFF"
-                                       "b"),
+    EXPECT_EQ(core_base::text::utf8_lossy("ok \xC4\x8D"), "ok \xC4\x8D");
+    EXPECT_EQ(core_base::text::utf8_lossy("a\xFF"
+                                          "b"),
               "a\xEF\xBF\xBD"
               "b");
     // A truncated three-byte sequence is one replacement, then the next byte.
-    EXPECT_EQ(core_clients::utf8_lossy("\xE2\x82"
-                                       "A"),
+    EXPECT_EQ(core_base::text::utf8_lossy("\xE2\x82"
+                                          "A"),
               "\xEF\xBF\xBD"
               "A");
-    EXPECT_EQ(core_clients::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(core_base::text::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(Random, FortyThreeUrlSafeCharactersEachTimeNew) {

@@ -12,10 +12,10 @@
 #include <exception>
 #include <fstream>
 
+#include "core_base/text.hpp"
 #include "core_base/thread.hpp"
 #include "core_telemetry/log.hpp"
 #include "core_telemetry/retention.hpp"
-#include "utf8.hpp"
 
 namespace core_telemetry::client {
 
@@ -26,7 +26,7 @@ constexpr const char* TARGET = "core_telemetry::client";
 std::string host_name() {
     for (const char* name : {"COMPUTERNAME", "HOSTNAME"}) {
         const char* v = std::getenv(name);
-        if (v && utf8::valid(v))
+        if (v && core_base::text::utf8_valid(v))
             return v;
     }
     return "";

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <chrono>
 
+#include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/journal.hpp"
 #include "core_telemetry/line.hpp"
 #include "folder.hpp"
-#include "utf8.hpp"
 #include "zip.hpp"
 #include "json/read.hpp"
 #include "json/write.hpp"
@@ -93,7 +93,7 @@ std::string settings_entry(std::string_view bytes) {
     auto value = json::parse_bytes(bytes, options);
     if (value)
         return json::to_string_pretty(redact(std::move(value).value()));
-    return scrubbed_lines(utf8::lossy(bytes));
+    return scrubbed_lines(core_base::text::utf8_lossy(bytes));
 }
 
 class File {
@@ -144,10 +144,11 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) 
         if (day.date < earliest)
             continue;
         std::string name = day.path.filename().string();
-        if (name.empty() || !utf8::valid(name))
+        if (name.empty() || !core_base::text::utf8_valid(name))
             continue;
         auto bytes = read_bytes(day.path);
-        std::string text = bytes && utf8::valid(*bytes) ? std::move(*bytes) : std::string();
+        std::string text =
+            bytes && core_base::text::utf8_valid(*bytes) ? std::move(*bytes) : std::string();
         SEVO_CHECK(zip.add("logs/" + name, scrubbed_lines(text)));
     }
 

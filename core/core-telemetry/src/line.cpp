@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core_base/text.hpp"
 #include "render.hpp"
 #include "json/write.hpp"
 
@@ -18,15 +19,11 @@ namespace {
 constexpr std::string_view SECRET_WORDS[] = {"password", "secret", "token",     "authorization",
                                              "cookie",   "key",    "passphrase"};
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool same_lower(std::string_view s, std::string_view lower_word) {
     if (s.size() != lower_word.size())
         return false;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (lower(s[i]) != lower_word[i])
+        if (core_base::text::ascii_lower(s[i]) != lower_word[i])
             return false;
     return true;
 }

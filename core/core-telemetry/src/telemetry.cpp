@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "console.hpp"
+#include "core_base/text.hpp"
 #include "core_telemetry/facade.hpp"
 #include "core_telemetry/line.hpp"
 #include "core_telemetry/pipeline.hpp"
-#include "utf8.hpp"
 
 namespace core_telemetry {
 
@@ -30,7 +30,7 @@ public:
 // An environment variable that is set and valid UTF-8.
 std::optional<std::string> env_text(const char* name) {
     const char* v = std::getenv(name);
-    if (!v || !utf8::valid(v))
+    if (!v || !core_base::text::utf8_valid(v))
         return std::nullopt;
     return std::string(v);
 }

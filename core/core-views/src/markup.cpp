@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include "core_base/text.hpp"
 #include "core_views/detail/markup_reader.hpp"
 
 namespace core_views::markup {
@@ -11,48 +12,36 @@ namespace detail {
 
 namespace {
 constexpr char32_t kByteEscape = 0xDC80; // U+DC80 + byte for a byte that is not UTF-8
-
-bool is_continuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
 } // namespace
 
 std::u32string decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        unsigned char b = p[i];
+        const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
             out.push_back(b);
             ++i;
             continue;
         }
-        std::size_t len = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2, c = b & 0x1F, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3, c = b & 0x0F, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4, c = b & 0x07, min = 0x10000;
+        // Two-byte sequences, most letters of the texts met, inline; the
+        // rest by the shared decoder, which agrees on these.
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < n) {
+            const auto t = static_cast<unsigned char>(s[i + 1]);
+            if ((t & 0xC0) == 0x80) {
+                out.push_back((char32_t{b & 0x1Fu} << 6) | (t & 0x3Fu));
+                i += 2;
+                continue;
+            }
         }
-        bool valid = len != 0 && i + len <= n;
-        for (std::size_t k = 1; valid && k < len; ++k) {
-            if (!is_continuation(p[i + k]))
-                valid = false;
-            else
-                c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if (valid && (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;
-        if (valid) {
-            out.push_back(c);
-            i += len;
+        const core_base::text::Decoded d = core_base::text::utf8_decode(s, i);
+        if (d.valid) {
+            out.push_back(d.c);
+            i += d.length;
         } else {
+            // Only the first byte is escaped: the next may start a valid sequence.
             out.push_back(kByteEscape + b);
             ++i;
         }
@@ -69,15 +58,8 @@ void encode(std::string& out, std::u32string_view cps) {
             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         } else if (c >= kByteEscape && c <= kByteEscape + 0xFF) {
             out.push_back(static_cast<char>(c - kByteEscape));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            core_base::text::utf8_append(out, c);
         }
     }
 }

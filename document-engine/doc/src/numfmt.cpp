@@ -6,7 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "core_base/utf8.hpp"
+#include "core_base/text.hpp"
 #include "scribola_doc/section.hpp"
 
 namespace scribola_doc {
@@ -145,7 +145,7 @@ std::string table_glyph(std::uint32_t n, std::string_view list) {
 
 std::string enclosed(std::uint32_t n, char32_t base, std::uint32_t count) {
     if (n >= 1 && n <= count)
-        return core_base::utf8::encode(base + n - 1);
+        return core_base::text::utf8_encode(base + n - 1);
     return dec(n);
 }
 
@@ -251,14 +251,14 @@ std::string letter_seq(std::uint32_t n, const std::vector<std::string> &letters,
 std::vector<std::string> codepoints(std::initializer_list<char32_t> l) {
     std::vector<std::string> out;
     for (char32_t c : l)
-        out.push_back(core_base::utf8::encode(c));
+        out.push_back(core_base::text::utf8_encode(c));
     return out;
 }
 
 std::string full_width(std::uint32_t n) {
     std::string out;
     for (char d : dec(n))
-        out += core_base::utf8::encode(0xFF10 + (d - '0'));
+        out += core_base::text::utf8_encode(0xFF10 + (d - '0'));
     return out;
 }
 
@@ -321,7 +321,7 @@ std::string russian_letters(std::uint32_t n) {
         std::vector<std::string> v;
         for (char32_t c = 0x0430; c <= 0x044F; ++c)
             if (c != 0x0439 && c != 0x044A && c != 0x044C)
-                v.push_back(core_base::utf8::encode(c));
+                v.push_back(core_base::text::utf8_encode(c));
         return v;
     }();
     return letter_seq(n, ru, 870);

@@ -7,6 +7,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core_base/text.hpp"
+
 namespace scribola_doc::props {
 
 namespace {
@@ -33,16 +35,6 @@ std::string_view trim_white(std::string_view s) {
         e = start;
     }
     return s.substr(b, e - b);
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::uint8_t channel(double v) {
@@ -73,7 +65,7 @@ std::optional<Rgb> Rgb::parse(std::string_view text) {
         return std::nullopt;
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        v[i] = hex_value(s[i]);
+        v[i] = core_base::text::hex_value(s[i]);
         if (v[i] < 0)
             return std::nullopt;
     }

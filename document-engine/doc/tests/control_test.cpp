@@ -4,13 +4,8 @@
 
 using namespace scribola_doc;
 using control::ControlLock;
+using fx::at;
 using fx::text_para;
-
-namespace {
-Pos at(std::initializer_list<std::uint32_t> path, std::size_t off) {
-    return Pos{StoryRef::body(), Path(path), off};
-}
-} // namespace
 
 TEST(Controls, RangesAcrossParagraphsAndText) {
     // "a[b" / "c#" / "d]e": one control over three paragraphs.

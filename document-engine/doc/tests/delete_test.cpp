@@ -3,13 +3,11 @@
 #include "fixtures.hpp"
 
 using namespace scribola_doc;
+using fx::at;
 using fx::text_para;
 
 namespace {
-Pos at(std::initializer_list<std::uint32_t> path, std::size_t off, StoryRef s = StoryRef::body()) {
-    return Pos{s, Path(path), off};
-}
-std::vector<std::string> texts(const Document &d) {
+std::vector<std::string> shown_texts(const Document &d) {
     std::vector<std::string> out;
     for (auto &b : d.body)
         out.push_back(b->is_para() ? fx::shown(*b->para()) : "<table>");
@@ -62,7 +60,7 @@ TEST(DeleteRange, JoinsParagraphsOfOneList) {
     auto r = d.delete_range(at({2}, 2), at({0}, 1));
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, at({0}, 1));
-    EXPECT_EQ(texts(d), (std::vector<std::string>{"af", "tail"}));
+    EXPECT_EQ(shown_texts(d), (std::vector<std::string>{"af", "tail"}));
     const Paragraph &joined = fx::body_para(d, 0);
     EXPECT_EQ(joined.props.style, "First");
     ASSERT_TRUE(joined.section);
@@ -77,7 +75,7 @@ TEST(DeleteRange, RemovedSectionBreakHandsOnItsHeaders) {
     d.body[0].make_mut().para()->section = brk;
     d.last_section.headers.default_ = 9;
     ASSERT_TRUE(d.delete_range(at({0}, 3), at({1}, 0)));
-    EXPECT_EQ(texts(d), std::vector<std::string>{"onetwo"});
+    EXPECT_EQ(shown_texts(d), std::vector<std::string>{"onetwo"});
     EXPECT_FALSE(fx::body_para(d, 0).section);
     EXPECT_EQ(d.last_section.headers.default_, 9u);
     EXPECT_EQ(d.last_section.footers.first, 6u);
@@ -125,7 +123,7 @@ TEST(DeleteRange, CoveredTablesGo) {
         auto r = d.delete_range(at({0}, 2), at({1, 1, 1, 0}, 2));
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, at({0}, 2));
-        EXPECT_EQ(texts(d), std::vector<std::string>{"abxyzw"});
+        EXPECT_EQ(shown_texts(d), std::vector<std::string>{"abxyzw"});
     }
     {
         SCOPED_TRACE("from the start of the table's first paragraph");
@@ -133,7 +131,7 @@ TEST(DeleteRange, CoveredTablesGo) {
         auto r = d.delete_range(at({1, 0, 0, 0}, 0), at({2}, 3));
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, at({1}, 0));
-        EXPECT_EQ(texts(d), (std::vector<std::string>{"abcd", "w"}));
+        EXPECT_EQ(shown_texts(d), (std::vector<std::string>{"abcd", "w"}));
     }
     {
         SCOPED_TRACE("ending inside a cell keeps the table");
@@ -141,7 +139,7 @@ TEST(DeleteRange, CoveredTablesGo) {
         auto r = d.delete_range(at({0}, 2), at({1, 1, 0, 0}, 1));
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, at({0}, 2));
-        EXPECT_EQ(texts(d), (std::vector<std::string>{"ab", "<table>", "xyzw"}));
+        EXPECT_EQ(shown_texts(d), (std::vector<std::string>{"ab", "<table>", "xyzw"}));
         const Table &t = *d.body[1]->table();
         EXPECT_EQ(t.rows[0].cells[0].blocks[0]->para()->text, "");
         EXPECT_EQ(t.rows[1].cells[0].blocks[0]->para()->text, "");
@@ -162,7 +160,7 @@ TEST(DeleteRange, CoveredTablesGo) {
         Document d = fx::doc({para_block(text_para("ab")), table_block(fx::table({{"x"}}))});
         d.body.push_back(para_block(text_para("")));
         ASSERT_TRUE(d.delete_range(at({0}, 0), at({2}, 0)));
-        EXPECT_EQ(texts(d), std::vector<std::string>{""});
+        EXPECT_EQ(shown_texts(d), std::vector<std::string>{""});
     }
 }
 
@@ -171,8 +169,8 @@ TEST(DeleteRange, SnapshotKeepsItsBlocks) {
                           para_block(text_para("xyzw"))});
     Document snap = d;
     ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 3)));
-    EXPECT_EQ(texts(d), std::vector<std::string>{"aw"});
-    EXPECT_EQ(texts(snap), (std::vector<std::string>{"abcd", "<table>", "xyzw"}));
+    EXPECT_EQ(shown_texts(d), std::vector<std::string>{"aw"});
+    EXPECT_EQ(shown_texts(snap), (std::vector<std::string>{"abcd", "<table>", "xyzw"}));
 }
 
 TEST(DeleteRange, KeepsMarkersWhosePartnerIsAtTableLevel) {

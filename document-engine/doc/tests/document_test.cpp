@@ -3,6 +3,7 @@
 #include "fixtures.hpp"
 
 using namespace scribola_doc;
+using fx::at;
 using fx::text_para;
 
 namespace {
@@ -11,9 +12,6 @@ std::vector<std::string> texts(const Document &d) {
     for (auto &b : d.body)
         out.push_back(b->is_para() ? b->para()->text : "<table>");
     return out;
-}
-Pos at(std::initializer_list<std::uint32_t> path, std::size_t off, StoryRef s = StoryRef::body()) {
-    return Pos{s, Path(path), off};
 }
 } // namespace
 

@@ -8,6 +8,12 @@ namespace fx {
 
 using namespace scribola_doc;
 
+// A position in a story: the path of block indexes and the offset in the last.
+inline Pos at(std::initializer_list<std::uint32_t> path, std::size_t off,
+              StoryRef s = StoryRef::body()) {
+    return Pos{s, Path(path), off};
+}
+
 inline CharProps bold() {
     CharProps c;
     c.bold = true;

@@ -19,7 +19,7 @@ MNode frac(Nodes num, Nodes den) {
 MNode script(ScriptKind k, Nodes base, Nodes sub, Nodes sup) {
     return MNode::Script{k, std::move(base), std::move(sub), std::move(sup)};
 }
-MathPos at(std::vector<MathStep> path, std::size_t off) {
+MathPos math_at(std::vector<MathStep> path, std::size_t off) {
     return MathPos{std::move(path), off};
 }
 
@@ -77,18 +77,18 @@ TEST(MathCursor, ClampRepairsStalePositions) {
         MathPos in, want;
     };
     const Case cases[] = {
-        {"valid position kept", at({{1, 0}}, 2), at({{1, 0}}, 2)},
-        {"offset past the slot end", at({{1, 1}}, 9), at({{1, 1}}, 1)},
-        {"offset past the equation end", at({}, 99), at({}, 5)},
-        {"node index past the list", at({{7, 0}}, 0), at({}, 5)},
-        {"node index past a nested list", at({{1, 0}, {4, 0}}, 0), at({{1, 0}}, 3)},
-        {"step names a run", at({{2, 0}}, 0), at({}, 3)},
-        {"slot the node lacks", at({{1, 2}, {0, 0}}, 1), at({}, 2)},
-        {"hidden degree stays valid", at({{3, 0}}, 1), at({{3, 0}}, 1)},
+        {"valid position kept", math_at({{1, 0}}, 2), math_at({{1, 0}}, 2)},
+        {"offset past the slot end", math_at({{1, 1}}, 9), math_at({{1, 1}}, 1)},
+        {"offset past the equation end", math_at({}, 99), math_at({}, 5)},
+        {"node index past the list", math_at({{7, 0}}, 0), math_at({}, 5)},
+        {"node index past a nested list", math_at({{1, 0}, {4, 0}}, 0), math_at({{1, 0}}, 3)},
+        {"step names a run", math_at({{2, 0}}, 0), math_at({}, 3)},
+        {"slot the node lacks", math_at({{1, 2}, {0, 0}}, 1), math_at({}, 2)},
+        {"hidden degree stays valid", math_at({{3, 0}}, 1), math_at({{3, 0}}, 1)},
     };
     for (const auto& c : cases) EXPECT_EQ(show(clamp(eq, c.in)), show(c.want)) << c.what;
 
-    EXPECT_EQ(clamp({}, at({{0, 0}}, 4)), at({}, 0));
+    EXPECT_EQ(clamp({}, math_at({{0, 0}}, 4)), math_at({}, 0));
 
     Nodes deep = nested_fracs(70);
     MathPos p;
@@ -154,9 +154,9 @@ TEST(MathCursor, VisitingOrderOfScriptsRadicalsAndOperators) {
 
 TEST(MathCursor, LeftEntersAtTheEndOfTheLastSlot) {
     Nodes eq{frac({run("ab")}, {run("cde")})};
-    EXPECT_EQ(show(move_left(eq, at({}, 1))), "(0,1):3");
-    EXPECT_EQ(show(move_left(eq, at({{0, 1}}, 0))), "(0,0):2");
-    EXPECT_EQ(show(move_left(eq, at({{0, 0}}, 0))), ":0");
+    EXPECT_EQ(show(move_left(eq, math_at({}, 1))), "(0,1):3");
+    EXPECT_EQ(show(move_left(eq, math_at({{0, 1}}, 0))), "(0,0):2");
+    EXPECT_EQ(show(move_left(eq, math_at({{0, 0}}, 0))), ":0");
 }
 
 TEST(MathCursor, HiddenDegreeIsLeftSideways) {
@@ -165,8 +165,8 @@ TEST(MathCursor, HiddenDegreeIsLeftSideways) {
     r.deg = {run("3")};
     r.e = {run("y")};
     Nodes eq{run("a"), r};
-    EXPECT_EQ(show(move_right(eq, at({{1, 0}}, 1))), ":2");
-    EXPECT_EQ(show(move_left(eq, at({{1, 0}}, 0))), ":1");
+    EXPECT_EQ(show(move_right(eq, math_at({{1, 0}}, 1))), ":2");
+    EXPECT_EQ(show(move_left(eq, math_at({{1, 0}}, 0))), ":1");
 }
 
 TEST(MathCursor, CaretDoesNotEnterPastThePathLimit) {
@@ -200,25 +200,25 @@ TEST(MathCursor, VerticalMoves) {
         const char* want;
     };
     const Case cases[] = {
-        {"den to num keeps offset", &eq, at({{0, 0}, {0, 1}}, 2), true, "(0,0)(0,0):2"},
-        {"num to den clamps offset", &eq, at({{0, 0}, {0, 0}}, 3), false, "(0,0)(0,1):2"},
-        {"num goes outwards to the sup end", &eq, at({{0, 0}, {0, 0}}, 1), true, "(0,2):2"},
-        {"nothing below", &eq, at({{0, 0}, {0, 1}}, 0), false, "none"},
-        {"top level", &eq, at({}, 0), true, "none"},
-        {"matrix down to a shorter row", &other, at({{0, 2}}, 1), false, "(0,4):1"},
-        {"matrix up", &other, at({{0, 4}}, 0), true, "(0,1):0"},
-        {"matrix past the last row", &other, at({{0, 3}}, 0), false, "none"},
-        {"upper limit: up to lim", &other, at({{1, 0}}, 1), true, "(1,1):1"},
-        {"upper limit: down to e", &other, at({{1, 1}}, 0), false, "(1,0):0"},
-        {"lower limit: down to lim", &other, at({{2, 0}}, 0), false, "(2,1):0"},
-        {"lower limit: not up", &other, at({{2, 0}}, 0), true, "none"},
-        {"hidden upper limit", &other, at({{3, 0}}, 0), true, "none"},
-        {"nary sup down to sub", &other, at({{3, 1}}, 0), false, "(3,0):0"},
-        {"array row up", &other, at({{4, 1}}, 2), true, "(4,0):2"},
-        {"array first row up", &other, at({{4, 0}}, 0), true, "none"},
-        {"subSup base up", &other, at({{5, 0}}, 1), true, "(5,2):1"},
-        {"subSup sup down", &other, at({{5, 2}}, 0), false, "(5,1):0"},
-        {"empty fraction num down", &other, at({{6, 0}}, 0), false, "(6,1):0"},
+        {"den to num keeps offset", &eq, math_at({{0, 0}, {0, 1}}, 2), true, "(0,0)(0,0):2"},
+        {"num to den clamps offset", &eq, math_at({{0, 0}, {0, 0}}, 3), false, "(0,0)(0,1):2"},
+        {"num goes outwards to the sup end", &eq, math_at({{0, 0}, {0, 0}}, 1), true, "(0,2):2"},
+        {"nothing below", &eq, math_at({{0, 0}, {0, 1}}, 0), false, "none"},
+        {"top level", &eq, math_at({}, 0), true, "none"},
+        {"matrix down to a shorter row", &other, math_at({{0, 2}}, 1), false, "(0,4):1"},
+        {"matrix up", &other, math_at({{0, 4}}, 0), true, "(0,1):0"},
+        {"matrix past the last row", &other, math_at({{0, 3}}, 0), false, "none"},
+        {"upper limit: up to lim", &other, math_at({{1, 0}}, 1), true, "(1,1):1"},
+        {"upper limit: down to e", &other, math_at({{1, 1}}, 0), false, "(1,0):0"},
+        {"lower limit: down to lim", &other, math_at({{2, 0}}, 0), false, "(2,1):0"},
+        {"lower limit: not up", &other, math_at({{2, 0}}, 0), true, "none"},
+        {"hidden upper limit", &other, math_at({{3, 0}}, 0), true, "none"},
+        {"nary sup down to sub", &other, math_at({{3, 1}}, 0), false, "(3,0):0"},
+        {"array row up", &other, math_at({{4, 1}}, 2), true, "(4,0):2"},
+        {"array first row up", &other, math_at({{4, 0}}, 0), true, "none"},
+        {"subSup base up", &other, math_at({{5, 0}}, 1), true, "(5,2):1"},
+        {"subSup sup down", &other, math_at({{5, 2}}, 0), false, "(5,1):0"},
+        {"empty fraction num down", &other, math_at({{6, 0}}, 0), false, "(6,1):0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(show(move_vertical(*c.eq, c.from, c.up)), c.want) << c.what;
@@ -226,14 +226,14 @@ TEST(MathCursor, VerticalMoves) {
 
 TEST(MathCursor, HomeAndEndGoToTheSlotThenTheEquation) {
     Nodes eq{run("a"), frac({run("bc")}, {}), run("d")};
-    MathPos p = at({{1, 0}}, 1);
+    MathPos p = math_at({{1, 0}}, 1);
     p = home_end(eq, p, false);
     EXPECT_EQ(show(p), "(1,0):0");
     EXPECT_EQ(show(home_end(eq, p, false)), ":0");
-    p = home_end(eq, at({{1, 0}}, 1), true);
+    p = home_end(eq, math_at({{1, 0}}, 1), true);
     EXPECT_EQ(show(p), "(1,0):2");
     EXPECT_EQ(show(home_end(eq, p, true)), ":3");
-    EXPECT_EQ(show(home_end(eq, at({}, 3), true)), ":3");
+    EXPECT_EQ(show(home_end(eq, math_at({}, 3), true)), ":3");
 }
 
 TEST(MathCursor, OffsetsStepThroughCodePoints) {

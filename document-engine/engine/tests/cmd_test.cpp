@@ -4,18 +4,12 @@
 #include "scribola_engine/session.hpp"
 #include "json/read.hpp"
 #include "json/write.hpp"
+#include "support.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Pos;
 using scribola_doc::StoryRef;
-
-namespace {
-json::Value J(std::string_view text) {
-    auto v = json::parse(text);
-    EXPECT_TRUE(v.ok()) << text;
-    return v.ok() ? v.value() : json::Value();
-}
-} // namespace
+using support::J;
 
 TEST(CmdError, DisplayTexts) {
     EXPECT_EQ(CmdError::unknown_command("x.y").text(), "unknown command `x.y`");

@@ -3,6 +3,7 @@
 #include "scribola_engine/session.hpp"
 #include "json/read.hpp"
 #include "json/write.hpp"
+#include "support.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -11,12 +12,7 @@ using session::Selection;
 using session::Session;
 
 namespace {
-
-json::Value J(std::string_view text) {
-    auto v = json::parse(text);
-    EXPECT_TRUE(v.ok()) << text;
-    return v.ok() ? v.value() : json::Value();
-}
+using support::J;
 
 json::Value text_args(std::string_view t) {
     return json::Value(json::Object{{"text", t}});

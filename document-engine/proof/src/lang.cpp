@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "core_base/text.hpp"
 #include "uni.hpp"
 
 namespace scribola_proof::lang {
@@ -22,9 +23,7 @@ bool is_ascii_letter(char c) {
 bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
 }
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
+using core_base::text::ascii_lower;
 char ascii_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }

@@ -1,6 +1,6 @@
 #include "uni.hpp"
 
-#include "core_base/utf8.hpp"
+#include "core_base/text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -12,11 +12,9 @@
 namespace scribola_proof::uni {
 
 char32_t next_multibyte(std::string_view s, size_t& i) {
-    UChar32 c;
-    int32_t pos = static_cast<int32_t>(i);
-    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), pos, static_cast<int32_t>(s.size()), c);
-    i = static_cast<size_t>(pos);
-    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+    const core_base::text::Decoded d = core_base::text::utf8_decode(s, i);
+    i += d.length;
+    return d.c;
 }
 
 char32_t prev_multibyte(std::string_view s, size_t& i) {
@@ -36,7 +34,7 @@ std::u32string chars(std::string_view s) {
 }
 
 void append(std::string& out, char32_t c) {
-    core_base::utf8::append(out, c);
+    core_base::text::utf8_append(out, c);
 }
 
 void append_utf8(std::string& out, std::u32string_view cs) {
@@ -72,15 +70,7 @@ bool is_boundary(std::string_view s, size_t i) {
 }
 
 bool valid(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        UChar32 c;
-        int32_t pos = static_cast<int32_t>(i);
-        U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), pos, static_cast<int32_t>(s.size()), c);
-        if (c < 0)
-            return false;
-        i = static_cast<size_t>(pos);
-    }
-    return true;
+    return core_base::text::utf8_valid(s);
 }
 
 namespace {

@@ -13,6 +13,9 @@ char32_t next_multibyte(std::string_view s, size_t& i);
 char32_t prev_multibyte(std::string_view s, size_t& i);
 
 // Decodes the code point at byte offset i and advances i; invalid bytes give U+FFFD.
+// ASCII and two-byte sequences are decoded inline, as the word loops need;
+// the rest, and every ill-formed sequence (one U+FFFD per maximal subpart),
+// by core_base::text::utf8_decode, with which the inline part agrees.
 inline char32_t next(std::string_view s, size_t& i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {

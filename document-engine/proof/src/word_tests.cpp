@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core_base/text.hpp"
 #include "scribola_proof/dict.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
@@ -86,14 +87,7 @@ bool dict_or_user(const AffixDict& d, std::string_view part) {
     return d.check(part, d.forbidden) || is_user_word(uni::to_lower(part));
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    }
-    return out;
-}
+using core_base::text::ascii_lower;
 
 } // namespace
 

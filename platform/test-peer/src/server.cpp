@@ -24,17 +24,11 @@
 #include <thread>
 
 #include "core_base/sigpipe.hpp"
+#include "core_base/text.hpp"
 
 namespace test_peer {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string reason_of(int status) {
     switch (status) {
@@ -75,14 +69,6 @@ std::string reason_of(int status) {
     default:
         return "Status";
     }
-}
-
-std::string base64(const unsigned char* data, std::size_t n) {
-    std::string out(4 * ((n + 2) / 3) + 1, '\0');
-    int len =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(n));
-    out.resize(static_cast<std::size_t>(len));
-    return out;
 }
 
 // One accepted socket, plain or TLS, with a read buffer.
@@ -241,9 +227,9 @@ bool WebSocket::close(std::uint16_t code, std::string_view reason) {
 }
 
 std::optional<std::string> Request::header(std::string_view name) const {
-    std::string want = lower(name);
+    std::string want = core_base::text::ascii_lower(name);
     for (const auto& h : headers)
-        if (lower(h.name) == want)
+        if (core_base::text::ascii_lower(h.name) == want)
             return h.value;
     return std::nullopt;
 }
@@ -438,13 +424,15 @@ bool Server::State::read_request(Conn& c, Request& req) {
         }
         pos = e + 2;
     }
-    if (auto expect = req.header("expect"); expect && lower(*expect) == "100-continue")
+    if (auto expect = req.header("expect");
+        expect && core_base::text::ascii_lower(*expect) == "100-continue")
         c.write_all("HTTP/1.1 100 Continue\r\n\r\n");
     if (auto cl = req.header("content-length")) {
         std::size_t n = std::stoull(*cl);
         if (!c.take(n, req.body))
             return false;
-    } else if (auto te = req.header("transfer-encoding"); te && lower(*te) == "chunked") {
+    } else if (auto te = req.header("transfer-encoding");
+               te && core_base::text::ascii_lower(*te) == "chunked") {
         for (;;) {
             std::size_t e;
             while ((e = c.buf.find("\r\n")) == std::string::npos)
@@ -476,15 +464,19 @@ void Server::State::answer(Conn& c, const Request& req, const Response& r) {
     bool has_length = false;
     for (const auto& h : r.headers) {
         out += h.name + ": " + h.value + "\r\n";
-        if (lower(h.name) == "content-length")
+        if (core_base::text::ascii_lower(h.name) == "content-length")
             has_length = true;
     }
     if (!has_length && req.method != "HEAD")
         out += "content-length: " + std::to_string(r.body.size()) + "\r\n";
     out += "\r\n";
-    if (r.mode == Mode::CloseMidBody) {
+    if (r.mode == Mode::CloseMidBody || r.mode == Mode::StallMidBody) {
         out += r.body.substr(0, r.body.size() / 2);
         c.write_all(out);
+        if (r.mode == Mode::StallMidBody) {
+            std::unique_lock lock(mu);
+            cv.wait(lock, [&] { return stopping.load(); });
+        }
         return;
     }
     out += r.body;
@@ -500,8 +492,10 @@ void Server::State::upgrade(Conn& c, const Request& req, const WsRoute& route) {
     }
     auto key = req.header("sec-websocket-key");
     auto connection = req.header("connection");
-    bool ok = req.method == "GET" && lower(req.header("upgrade").value_or("")) == "websocket" &&
-              connection && lower(*connection).find("upgrade") != std::string::npos &&
+    bool ok = req.method == "GET" &&
+              core_base::text::ascii_lower(req.header("upgrade").value_or("")) == "websocket" &&
+              connection &&
+              core_base::text::ascii_lower(*connection).find("upgrade") != std::string::npos &&
               req.header("sec-websocket-version").value_or("") == "13" && key && key->size() == 24;
     if (!ok) {
         answer(c, req, Response::text(400, "bad handshake"));
@@ -512,7 +506,9 @@ void Server::State::upgrade(Conn& c, const Request& req, const WsRoute& route) {
     SHA1(reinterpret_cast<const unsigned char*>(src.data()), src.size(), digest);
     c.write_all("HTTP/1.1 101 Switching Protocols\r\nupgrade: websocket\r\nconnection: Upgrade\r\n"
                 "sec-websocket-accept: " +
-                base64(digest, sizeof digest) + "\r\n\r\n");
+                core_base::text::base64(
+                    std::string_view(reinterpret_cast<const char*>(digest), sizeof digest)) +
+                "\r\n\r\n");
     ServerWebSocket ws(c);
     route.session(req, ws);
 }
@@ -565,7 +561,7 @@ void Server::State::serve(int fd) {
         answer(c, req, r);
         if (r.mode != Response::Mode::Normal)
             break;
-        if (lower(req.header("connection").value_or("")) == "close")
+        if (core_base::text::ascii_lower(req.header("connection").value_or("")) == "close")
             break;
     }
 done:

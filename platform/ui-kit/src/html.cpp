@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core_base/utf8.hpp"
+#include "core_base/text.hpp"
 
 namespace kit {
 
@@ -18,7 +18,7 @@ namespace {
 void append_utf8(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
-    core_base::utf8::append(out, cp);
+    core_base::text::utf8_append(out, cp);
 }
 
 // Decodes one entity at s[i] == '&'; returns the bytes consumed (0: not an entity).
@@ -52,16 +52,9 @@ std::size_t entity(std::string_view s, std::size_t i, std::string& out) {
     return 0;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The value of attribute `name` in a tag's text.
 std::string attribute(std::string_view tag, std::string_view name) {
-    std::string l = lower(tag);
+    std::string l = core_base::text::ascii_lower(tag);
     std::size_t p = 0;
     while ((p = l.find(name, p)) != std::string::npos) {
         std::size_t q = p + name.size();
@@ -224,9 +217,9 @@ std::vector<HtmlBlock> parse_html(std::string_view s) {
         bool closing = !tag.empty() && tag[0] == '/';
         std::string_view body = closing ? tag.substr(1) : tag;
         std::size_t name_end = body.find_first_of(" \t\r\n/");
-        std::string name = lower(body.substr(0, name_end));
+        std::string name = core_base::text::ascii_lower(body.substr(0, name_end));
         if (!closing && hidden_content(name)) {
-            std::size_t close = lower(s.substr(i)).find("</" + name);
+            std::size_t close = core_base::text::ascii_lower(s.substr(i)).find("</" + name);
             i = close == std::string::npos ? s.size() : i + close;
             continue;
         }

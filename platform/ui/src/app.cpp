@@ -2,6 +2,7 @@
 
 #include "ui/window.hpp"
 
+#include <core_base/text.hpp>
 #include <core_base/thread.hpp>
 
 #include <algorithm>
@@ -338,9 +339,7 @@ void App::refresh() {
 void App::open_url(const std::string &url) {
     // Only web and mail links, files and our own links are handed to the system.
     static const char *allowed[] = {"http://", "https://", "mailto:", "file://", "sevo://"};
-    std::string lower = url.substr(0, 10);
-    for (auto &c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = core_base::text::ascii_lower(url.substr(0, 10));
     for (auto prefix : allowed)
         if (lower.rfind(prefix, 0) == 0) {
             platform_->open_url(url);

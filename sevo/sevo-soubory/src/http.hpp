@@ -1,7 +1,8 @@
 #pragma once
 // The sign-in's HTTP client: one per operation, the shared TLS trust, no
 // headers of its own, no redirects (a password never follows a redirect),
-// and a time limit per request.
+// and a time limit per request. Failures become the English description that
+// the sign-in classifies.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "core_base/result.hpp"
+
+namespace http {
+class Client;
+}
 
 namespace soubory::http {
 
@@ -33,10 +38,8 @@ public:
             const std::vector<std::pair<std::string, std::string>>& headers,
             const std::string& body, std::chrono::seconds limit);
 
-    struct Impl;
-
 private:
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<::http::Client> client_;
 };
 
 // True when credentials may go to this address: https, or http to loopback.

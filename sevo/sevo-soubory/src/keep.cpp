@@ -1,13 +1,15 @@
 // The remembered server, the kept device ticket and the sign-out.
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "core_base/credentials.hpp"
+#include "core_base/thread.hpp"
 #include "core_clients/native.hpp"
+#include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
 #include "http.hpp"
+#include "http/url.hpp"
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
 
@@ -32,12 +34,14 @@ std::optional<std::string> remembered_server() {
     std::stringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();
-    if (core_clients::utf8_lossy(text) != text)
+    if (!core_base::text::utf8_valid(text))
         return std::nullopt;
     std::string_view s = core_clients::trim_space(text);
     while (!s.empty() && s.back() == '/')
         s.remove_suffix(1);
-    if (s.empty())
+    // The address goes into request lines: a space or a control character
+    // inside it could end one and start a header of its own.
+    if (s.empty() || !::http::url::printable(s))
         return std::nullopt;
     return std::string(s);
 }
@@ -62,23 +66,23 @@ void sign_out(const std::string& service, const std::string& server) {
                   {{"error", "not sent over plain http"}});
         return;
     }
-    try {
-        std::thread([server, token = kept->first] {
-            http::Client client;
-            auto answer =
-                client.request("POST", server + "/auth/out", {{"authorization", "Bearer " + token}},
-                               {}, std::chrono::seconds(30));
-            std::string error;
-            if (!answer)
-                error = answer.error();
-            else if (answer->status < 200 || answer->status > 299)
-                error = "HTTP " + std::to_string(answer->status);
-            if (!error.empty())
-                SEVO_WARN(kTarget, "the server did not end the device token", {{"error", error}});
-        }).detach();
-    } catch (const std::system_error&) {
-        // The ticket is forgotten here already; only the server is not told.
-    }
+    auto started = core_base::thread::try_spawn("sevo-sign-out", [server, token = kept->first] {
+        http::Client client;
+        auto answer =
+            client.request("POST", server + "/auth/out", {{"authorization", "Bearer " + token}}, {},
+                           std::chrono::seconds(30));
+        std::string error;
+        if (!answer)
+            error = answer.error();
+        else if (answer->status < 200 || answer->status > 299)
+            error = "HTTP " + std::to_string(answer->status);
+        if (!error.empty())
+            SEVO_WARN(kTarget, "the server did not end the device token", {{"error", error}});
+    });
+    // Without the thread the ticket is still forgotten here; only the server
+    // is not told.
+    if (started)
+        started->detach();
 }
 
 } // namespace soubory::sign_in

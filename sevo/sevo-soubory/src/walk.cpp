@@ -3,6 +3,7 @@
 // server exchanges it for the device token.
 #include <openssl/sha.h>
 
+#include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_clients/percent.hpp"
 #include "http.hpp"
@@ -35,7 +36,7 @@ bool openable(const std::string& endpoint) {
 std::string challenge(const std::string& verifier) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
-    return core_clients::native::base64url(
+    return core_base::text::base64url(
         std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 

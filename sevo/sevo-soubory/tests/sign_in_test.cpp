@@ -211,7 +211,11 @@ TEST_F(SignIn, RememberedServerFile) {
     } cases[] = {
         {"  https://team.example//  \n", "https://team.example"},
         {"///", std::nullopt},
-        {"https://a/ /", "https://a/ "},
+        // Spaces and control characters inside would reach request lines.
+        {"https://a/ /", std::nullopt},
+        {"http://127.0.0.1:1/x HTTP/1.1\r\nauthorization: Bearer injected\r\nfoo: bar\n",
+         std::nullopt},
+        {"https://a\tb", std::nullopt},
         {" \n", std::nullopt},
         {"https://a\xFF", std::nullopt},
     };

@@ -5,11 +5,23 @@
 #include <string_view>
 #include <thread>
 
+#include "core_base/result.hpp"
+
 namespace core_base::thread {
 
 // Starts a thread with the given name (Linux keeps the first 15 bytes for the
 // kernel; the full name is kept for `current_name`).
 std::thread spawn(std::string name, std::function<void()> body);
+
+// Why the system would not start a thread.
+struct SpawnError {
+    int code = 0; // the errno value
+    std::string text() const;
+};
+
+// `spawn` for callers that carry on without the thread: the refusal comes
+// back as a value instead of an exception.
+core_base::Result<std::thread, SpawnError> try_spawn(std::string name, std::function<void()> body);
 
 // Names the calling thread.
 void set_current_name(std::string_view name);

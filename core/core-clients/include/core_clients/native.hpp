@@ -47,9 +47,6 @@ core_base::Result<void, Error> open_browser(const std::string& address);
 // padding: 43 characters.
 std::string random();
 
-// The base64url form without padding of any bytes.
-std::string base64url(std::string_view bytes);
-
 // Decodes one query value: "+" is a space, "%XX" a byte, a stray "%" stays;
 // invalid UTF-8 becomes U+FFFD.
 std::string unescape(std::string_view text);

@@ -2,14 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace core_clients {
-
-// The bytes as UTF-8 text: each invalid sequence (its longest valid-looking
-// start, at least one byte) becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
-} // namespace core_clients
-
+// UTF-8 decoding and repair live in core_base/text.hpp.
 namespace core_clients {
 
 // The text without white space (in the Unicode sense) at both ends.

@@ -15,6 +15,7 @@
 
 namespace core_views::markup {
 
+// The types of both markup readers: sevo_core::markup reads into these too.
 enum class Look : std::uint8_t {
     Plain = 0,
     Bold = 1,

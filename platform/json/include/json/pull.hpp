@@ -179,7 +179,7 @@ std::string invalid_value(std::string_view found, std::string_view expected);
 // --- the common paths of the steps, inline -------------------------------------------
 //
 // Each step handles the common well-formed case here and leaves everything
-// else, errors included, to its full form in pull.cpp.
+// else, errors included, to its full form in the reader's sources.
 
 namespace detail {
 Next map_has_next_key_full(Reader& r, bool& first);

@@ -36,6 +36,7 @@ struct Response {
         CloseMidBody, // the head announces the whole body, half of it is sent, then the socket
                       // closes
         NeverAnswer,  // read the request and stay silent until the server stops
+        StallMidBody, // the head and half of the body, then silence until the server stops
         Drop,         // close the connection without answering
     };
     int status = 200;

@@ -1,5 +1,6 @@
 // The checked POST of message sends and share links: a refusal by the
 // server's policy comes back with its reason instead of a failure text.
+#include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "json/read.hpp"
@@ -14,7 +15,7 @@ CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value&
     auto reply = send(api, std::move(req), kTextLimit);
     if (!reply)
         return {CheckedReply::Kind::Failed, describe_error(reply.error()), {}, {}};
-    std::string text = reply->body_error ? std::string() : core_clients::utf8_lossy(reply->body);
+    std::string text = reply->body_error ? std::string() : core_base::text::utf8_lossy(reply->body);
     if (reply->status >= 200 && reply->status <= 299)
         return {CheckedReply::Kind::Accepted, std::move(text), {}, {}};
 

@@ -1,4 +1,5 @@
 // Posting threads and messages and acting on messages.
+#include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/worker.hpp"
@@ -106,7 +107,7 @@ struct Runner {
             if (!r.files.empty()) {
                 std::string last = r.files.front().filename().string();
                 if (!last.empty() && last != "." && last != "..")
-                    title = core_clients::utf8_lossy(last);
+                    title = core_base::text::utf8_lossy(last);
             }
         }
         auto sent = post_json(api, server + "/api/spaces/" + id(r.space) + "/threads",

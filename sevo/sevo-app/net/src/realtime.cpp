@@ -1,11 +1,10 @@
 #include "sevo_app/net/realtime.hpp"
 
-#include <system_error>
 #include <thread>
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
-#include "url.hpp"
+#include "http/url.hpp"
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "json/pull.hpp"
@@ -43,9 +42,10 @@ std::string live_address(const std::string& server, const std::string& who) {
 std::vector<std::pair<std::string, std::string>>
 live_headers(const std::string& address, const std::optional<std::string>& token) {
     std::vector<std::pair<std::string, std::string>> out;
-    auto parts = url::parse(address);
+    auto parts = http::url::parse(address);
     // The bearer token never crosses the network in the clear.
-    bool clear_text_away = !parts || (parts->scheme != "wss" && !url::is_loopback(parts->host));
+    bool clear_text_away =
+        !parts || (parts->scheme != "wss" && !http::url::is_loopback(parts->host));
     if (token && !clear_text_away) {
         std::string value = bearer(*token);
         if (!has_control(value))
@@ -148,18 +148,16 @@ void ws_thread(std::string server, std::string who, std::optional<std::string> t
 bool start_ws_worker(std::string server, std::string who, std::optional<std::string> token,
                      std::shared_ptr<OutgoingQueue> outgoing,
                      std::shared_ptr<ReplyChannel> replies) {
-    try {
-        core_base::thread::spawn("sevo-ws", [server = std::move(server), who = std::move(who),
-                                             token = std::move(token),
-                                             outgoing = std::move(outgoing),
-                                             replies = std::move(replies)]() mutable {
+    auto started = core_base::thread::try_spawn(
+        "sevo-ws", [server = std::move(server), who = std::move(who), token = std::move(token),
+                    outgoing = std::move(outgoing), replies = std::move(replies)]() mutable {
             ws_thread(std::move(server), std::move(who), std::move(token), std::move(outgoing),
                       std::move(replies));
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
+        });
+    if (!started)
         return false;
-    }
+    started->detach();
+    return true;
 }
 
 } // namespace sevo_app::net

@@ -1,20 +1,19 @@
 #include "sevo_app/net/transport.hpp"
 
-#include <curl/curl.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <mutex>
-#include <system_error>
 
 #include "core_base/build.hpp"
 #include "core_clients/percent.hpp"
+#include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
-#include "url.hpp"
+#include "http/client.hpp"
+#include "http/url.hpp"
 #include "soubory/tls.hpp"
-#include "soubory/transfer.hpp"
 #include "json/write.hpp"
 
 namespace sevo_app::net {
@@ -31,24 +30,16 @@ bool is_header(const std::string& name, const char* want) {
 } // namespace
 
 struct Api::Agent {
-    CURL* handle = nullptr;
-    std::shared_ptr<const soubory::tls::TlsConfig> tls;
-    Limits limits;
-    char error[CURL_ERROR_SIZE] = {};
+    explicit Agent(Limits limits)
+        : client(soubory::tls::sign_in_tls_config(), ::http::Limits{limits.connect, limits.stall}) {
+    }
+    ::http::Client client;
 };
 
 Api::Api(std::optional<std::string> token, Limits limits)
-    : token_(std::move(token)), agent_(new Agent) {
-    soubory::transfer::global_init();
-    agent_->handle = curl_easy_init();
-    agent_->tls = soubory::tls::sign_in_tls_config();
-    agent_->limits = limits;
-}
+    : token_(std::move(token)), agent_(std::make_unique<Agent>(limits)) {}
 
-Api::~Api() {
-    if (agent_ && agent_->handle)
-        curl_easy_cleanup(agent_->handle);
-}
+Api::~Api() = default;
 
 namespace {
 
@@ -61,80 +52,27 @@ Outgoing authorized(const ApiClient& api, const char* method, std::string url) {
     return req;
 }
 
-bool has_line_break(const std::string& s) {
-    return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos;
+// The failure of the client as the transport reports it: what went wrong,
+// in the lower layers' words, for the journal.
+HttpError from_failure(::http::Failure f) {
+    return HttpError{std::move(f.detail), std::nullopt};
 }
 
 core_base::Result<Received, HttpError> perform(Api::Agent& a, const Outgoing& req, bool send_auth,
-                                               std::size_t body_limit) {
-    CURL* h = a.handle;
-    curl_easy_reset(h); // keeps the pooled connections
-    a.error[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a.error);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect.count()));
-    long stall_s = static_cast<long>((a.limits.stall.count() + 999) / 1000);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall_s < 1 ? 1L : stall_s);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body_limit));
-    a.tls->apply_to_curl(h);
-
-    if (req.method == "GET") {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    } else {
-        if (req.method != "POST")
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method.c_str());
-        if (req.method == "POST" || !req.body.empty()) {
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(req.body.size()));
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
-        }
-    }
-
-    curl_slist* headers = nullptr;
-    for (const auto& [name, value] : req.headers) {
-        if (!send_auth && is_header(name, "authorization"))
-            continue;
-        // "name;" is how an empty value is sent at all.
-        headers =
-            curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
-    }
-    if (req.method != "GET" && req.method != "DELETE") {
-        bool typed = false;
-        for (const auto& hdr : req.headers)
-            typed = typed || is_header(hdr.first, "content-type");
-        if (!typed)
-            headers = curl_slist_append(headers, "content-type:");
-    }
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-
-    soubory::transfer::Transfer t;
-    t.limit = body_limit;
-    soubory::transfer::attach(h, t);
-
-    CURLcode rc = curl_easy_perform(h);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
-
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (rc == CURLE_FILESIZE_EXCEEDED && t.head_status >= 200)
-        t.head_done = true; // refused from its length
-    if (rc != CURLE_OK) {
-        std::string description = curl_easy_strerror(rc);
-        if (t.over_limit)
-            description += ": the body is longer than " + std::to_string(body_limit) + " bytes";
-        else if (a.error[0])
-            description += std::string(": ") + a.error;
-        if (!t.head_done)
-            return core_base::err(HttpError{description, std::nullopt});
-        return Received{status, {}, description};
-    }
-    return Received{status, std::move(t.body), std::nullopt};
+                                               std::size_t body_limit, std::string& location) {
+    ::http::Request out{req.method, req.url, {}, req.body, body_limit, {}};
+    out.headers.reserve(req.headers.size());
+    for (const auto& hdr : req.headers)
+        if (send_auth || !is_header(hdr.first, "authorization"))
+            out.headers.push_back(hdr);
+    auto reply = a.client.perform(out);
+    if (!reply)
+        return core_base::err(from_failure(std::move(reply).error()));
+    location = std::move(reply->location);
+    std::optional<std::string> body_error;
+    if (reply->body_error)
+        body_error = std::move(reply->body_error->detail);
+    return Received{reply->status, std::move(reply->body), std::move(body_error)};
 }
 
 } // namespace
@@ -162,36 +100,36 @@ Outgoing with_jpeg_type(Outgoing req) {
     return req;
 }
 
-core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit) {
+core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit,
+                                            Redirects redirects) {
     for (const auto& [name, value] : req.headers)
-        if (has_line_break(name) || has_line_break(value))
+        if (!::http::header_safe(name) || !::http::header_safe(value))
             return core_base::err(
                 HttpError{"a header value holds a line break; nothing was sent", std::nullopt});
-    auto first = url::parse(req.url);
+    auto first = ::http::url::parse(req.url);
     if (!first || (first->scheme != "http" && first->scheme != "https"))
         return core_base::err(HttpError{"not an http or https address: " + req.url, std::nullopt});
     bool credentials = false;
     for (const auto& hdr : req.headers)
         credentials = credentials || is_header(hdr.first, "authorization");
-    if (credentials && first->scheme == "http" && !url::is_loopback(first->host))
+    if (credentials && first->scheme == "http" && !::http::url::is_loopback(first->host))
         return core_base::err(
             HttpError{"credentials are not sent over plain http to " + first->host, std::nullopt});
 
     Api::Agent& a = api.agent();
     for (int hop = 0;; ++hop) {
-        auto here = url::parse(req.url);
+        auto here = ::http::url::parse(req.url);
         bool same_origin = here && here->scheme == first->scheme && here->host == first->host &&
                            here->port == first->port;
-        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit));
-        char* next = nullptr;
-        curl_easy_getinfo(a.handle, CURLINFO_REDIRECT_URL, &next);
-        bool redirect =
-            reply.status >= 300 && reply.status < 400 && next != nullptr && !reply.body_error;
+        std::string next;
+        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit, next));
+        bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
+                        reply.status < 400 && !next.empty() && !reply.body_error;
         if (!redirect)
             return reply;
         if (hop == kMaxRedirects)
             return core_base::err(HttpError{"more than 10 redirects", std::nullopt});
-        auto target = url::parse(next);
+        auto target = ::http::url::parse(next);
         if (!target || (target->scheme != "http" && target->scheme != "https"))
             return core_base::err(
                 HttpError{std::string("a redirect to a refused address: ") + next, std::nullopt});
@@ -208,7 +146,7 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
 }
 
 core_base::Result<std::string, std::string> read_body(const Received& reply) {
-    std::string text = reply.body_error ? std::string() : core_clients::utf8_lossy(reply.body);
+    std::string text = reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
     if (reply.status >= 200 && reply.status <= 299)
         return text;
     std::string_view trimmed = core_clients::trim_space(text);
@@ -266,9 +204,8 @@ std::string encode(std::string_view text) {
 
 const char* content_type_for(std::string_view file_name) {
     std::size_t dot = file_name.rfind('.');
-    std::string ext(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
-    for (auto& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = core_base::text::ascii_lower(
+        dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
     struct Entry {
         const char* ext;
         const char* type;
@@ -385,7 +322,7 @@ core_base::Result<void, std::string> upload_file(Api& api, const std::string& se
 
     std::string last = path.filename().string();
     std::string name =
-        (last.empty() || last == "." || last == "..") ? "soubor" : core_clients::utf8_lossy(last);
+        (last.empty() || last == "." || last == "..") ? "soubor" : core_base::text::utf8_lossy(last);
 
     Outgoing req =
         authorized_post(api, server + "/api/threads/" + std::to_string(thread) + "/attach");
@@ -394,10 +331,13 @@ core_base::Result<void, std::string> upload_file(Api& api, const std::string& se
     req.headers.emplace_back("x-sevo-body", encode(message));
     req.headers.emplace_back("content-type", content_type_for(name));
     req.body = std::move(bytes);
-    auto reply = send(api, std::move(req), kTextLimit);
+    // A redirect is not followed: it would carry on as a GET that never
+    // delivers the file, and its answer would read as the file accepted.
+    auto reply = send(api, std::move(req), kTextLimit, Redirects::Refuse);
     if (!reply)
         return core_base::err(describe_error(reply.error()));
-    // The server refusing the file is a failure, not a sent attachment.
+    // The server refusing the file (or sending it elsewhere) is a failure,
+    // not a sent attachment.
     if (reply->status < 200 || reply->status > 299)
         return core_base::err(read_body(*reply).error());
     return core_base::ok;

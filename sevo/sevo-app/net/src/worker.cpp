@@ -1,6 +1,5 @@
 #include "sevo_app/net/worker.hpp"
 
-#include <system_error>
 #include <thread>
 
 #include "core_base/thread.hpp"
@@ -51,17 +50,16 @@ void http_thread(std::string server, std::string who, std::optional<std::string>
 
 bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,
                        std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies) {
-    try {
-        core_base::thread::spawn("sevo-http", [server = std::move(server), who = std::move(who),
-                                               token = std::move(token), queue = std::move(queue),
-                                               replies = std::move(replies)]() mutable {
+    auto started = core_base::thread::try_spawn(
+        "sevo-http", [server = std::move(server), who = std::move(who), token = std::move(token),
+                      queue = std::move(queue), replies = std::move(replies)]() mutable {
             http_thread(std::move(server), std::move(who), std::move(token), std::move(queue),
                         std::move(replies));
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
+        });
+    if (!started)
         return false;
-    }
+    started->detach();
+    return true;
 }
 
 } // namespace sevo_app::net

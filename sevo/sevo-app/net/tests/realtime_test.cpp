@@ -201,4 +201,27 @@ TEST(RunLive, AnUnusableAddressIsReportedOnceAndEndsTheWorker) {
     EXPECT_TRUE(clock.sleeps.empty());
 }
 
+// A server address that could end the upgrade request's lines never reaches
+// the server: the worker reports it once, as for any unusable address.
+TEST(RunLive, AServerAddressWithLineBreaksOrSpacesIsNeverDialled) {
+    test_peer::Server server;
+    server.on_websocket("/x", [](const Request&, WebSocket&) {});
+    const std::string base = server.base_url();
+    for (const std::string& address : {
+             base + "/x HTTP/1.1\r\nauthorization: Bearer injected\r\nfoo: bar",
+             base + "/x\nfoo: bar",
+             base + "/x\rfoo: bar",
+             base + "/x y",
+         }) {
+        auto replies = net::ReplyChannel::unbounded();
+        auto outgoing = net::OutgoingQueue::unbounded();
+        FakeClock clock;
+        net::run_live(address, "u", std::string("tok"), *outgoing, *replies, clock.options());
+        auto r = replies->try_recv();
+        ASSERT_TRUE(r && r->as<Reply::Failed>()) << address;
+        EXPECT_FALSE(replies->try_recv());
+    }
+    EXPECT_EQ(server.connections(), 0u);
+}
+
 } // namespace

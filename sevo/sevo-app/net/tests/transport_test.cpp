@@ -391,6 +391,40 @@ TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// The attach POST answered with a redirect to a page that answers 200: the
+// file was never accepted, so the upload fails and nothing else is sent.
+TEST_F(Transport, AnUploadAnsweredWithARedirectFails) {
+    net_test::TempHome home;
+    server.on("POST", "/api/threads/5/attach",
+              [](const Request&) { return Response::redirect(302, "/ok"); });
+    server.on("POST", "/api/threads/6/attach",
+              [](const Request&) { return Response::redirect(307, "/ok"); });
+    server.on("*", "/ok", [](const Request&) { return Response::text(200, ""); });
+    auto file = home.path() / "a.txt";
+    std::ofstream(file, std::ios::binary) << "bytes";
+    for (std::int64_t thread : {5, 6}) {
+        server.clear_requests();
+        auto r = net::upload_file(api, server.base_url(), "u", thread, file, "");
+        EXPECT_FALSE(r.ok()) << thread;
+        ASSERT_EQ(server.requests().size(), 1u) << thread;
+        EXPECT_EQ(server.requests()[0].method, "POST");
+    }
+}
+
+TEST_F(Transport, AddressesWithLineBreaksOrSpacesAreNeverSent) {
+    server.otherwise([](const Request&) { return Response::json(200, "1"); });
+    for (const std::string& bad : {
+             url("/x HTTP/1.1\r\nauthorization: Bearer injected\r\nfoo: bar"),
+             url("/x\nfoo: bar"),
+             url("/x y"),
+         }) {
+        auto r = net::get(api, bad);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), net::kNoAnswer);
+    }
+    EXPECT_EQ(server.connections(), 0u);
+}
+
 } // namespace
 
 namespace {

@@ -6,25 +6,26 @@
 #include <memory>
 #include <string>
 
+#include "http/tls.hpp"
+
 struct ssl_ctx_st;
-struct ssl_st;
 
 namespace soubory::tls {
 
-class TlsConfig {
+class TlsConfig final : public ::http::Tls {
 public:
     TlsConfig(const TlsConfig&) = delete;
     TlsConfig& operator=(const TlsConfig&) = delete;
-    ~TlsConfig();
+    ~TlsConfig() override;
 
     // The OpenSSL context for connections made on raw sockets.
     ssl_ctx_st* ssl_context() const { return ctx_; }
     // A new TLS session for the host: its name is sent (SNI, for names) and
     // checked against the certificate (names and IP addresses alike).
     // Nothing when OpenSSL refuses.
-    ssl_st* new_session(const std::string& host) const;
+    ssl_st* new_session(const std::string& host) const override;
     // Gives a libcurl easy handle the same protocol versions and trust.
-    void apply_to_curl(void* curl) const;
+    void apply_to_curl(void* curl) const override;
 
     struct Builder;
 

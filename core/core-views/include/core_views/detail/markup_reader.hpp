@@ -1,8 +1,8 @@
 #pragma once
 // The one implementation behind both markup readers (core_views::markup and
 // sevo_core::markup). The readers differ in a single rule, whether the
-// inline-code backtick needs a word boundary before it, and each has its own
-// Span and Block types of the same form; the templates below fill those.
+// inline-code backtick needs a word boundary before it; both give the Span
+// and Block types of core_views/markup.hpp, which the templates below fill.
 //
 // Text is decoded from UTF-8 once per call. Bytes that are not valid UTF-8
 // are kept: each becomes the code point U+DC80 + byte (a lone surrogate,

@@ -98,12 +98,16 @@ Outgoing authorized_delete(const ApiClient& api, std::string url);
 Outgoing with_who_header(Outgoing req, std::string who_encoded);
 Outgoing with_jpeg_type(Outgoing req);
 
+enum class Redirects { Follow, Refuse };
+
 // Sends the request and reads the reply body up to `body_limit` bytes.
-// Refused before anything is sent: a header value with CR or LF, and
-// credentials for a plain-http address that is not on loopback. Redirects
-// (at most 10) are followed only to http and https, and the authorization
-// header only goes to the origin of the first address.
-core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit);
+// Refused before anything is sent: a header value with CR, LF or NUL, an
+// address with a space or a control character, and credentials for a
+// plain-http address that is not on loopback. Redirects (at most 10) are
+// followed only to http and https, and the authorization header only goes to
+// the origin of the first address; with Refuse a 3xx reply is the answer.
+core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit,
+                                            Redirects redirects = Redirects::Follow);
 
 // The reply as text (invalid UTF-8 replaced): the body of a 2xx reply, or
 // the failure text of any other status.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sevo_app::net::url {
+namespace http::url {
 
 struct Parts {
     std::string scheme; // lower case
@@ -16,10 +16,15 @@ struct Parts {
     std::string target; // path and query, "/" when empty
 };
 
-// Nothing when the text is not "scheme://authority..." with a host.
+// True when the text holds no space and no control character (below 0x20,
+// and 0x7F): nothing in it can end a request line or start a header.
+bool printable(std::string_view text);
+
+// Nothing when the text is not "scheme://authority..." with a host, or when
+// it is not printable.
 std::optional<Parts> parse(std::string_view address);
 
 // 127.0.0.0/8, ::1 and "localhost".
 bool is_loopback(std::string_view host);
 
-} // namespace sevo_app::net::url
+} // namespace http::url

@@ -1,29 +1,34 @@
-#include "url.hpp"
+#include "http/url.hpp"
+
+#include "core_base/text.hpp"
 
 #include <arpa/inet.h>
 
 #include <cctype>
 
-namespace sevo_app::net::url {
+namespace http::url {
 
 namespace {
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 std::uint16_t default_port(const std::string& scheme) {
     return (scheme == "https" || scheme == "wss") ? 443 : 80;
 }
 } // namespace
 
+bool printable(std::string_view text) {
+    for (unsigned char c : text)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 std::optional<Parts> parse(std::string_view address) {
+    if (!printable(address))
+        return std::nullopt;
     std::size_t sep = address.find("://");
     if (sep == std::string_view::npos || sep == 0)
         return std::nullopt;
     Parts p;
-    p.scheme = lower(address.substr(0, sep));
+    p.scheme = core_base::text::ascii_lower(address.substr(0, sep));
     for (char c : p.scheme)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return std::nullopt;
@@ -42,7 +47,7 @@ std::optional<Parts> parse(std::string_view address) {
         std::size_t close = authority.find(']');
         if (close == std::string_view::npos)
             return std::nullopt;
-        p.host = lower(authority.substr(1, close - 1));
+        p.host = core_base::text::ascii_lower(authority.substr(1, close - 1));
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after[0] != ':')
@@ -51,7 +56,7 @@ std::optional<Parts> parse(std::string_view address) {
         }
     } else {
         std::size_t colon = authority.rfind(':');
-        p.host = lower(authority.substr(0, colon));
+        p.host = core_base::text::ascii_lower(authority.substr(0, colon));
         if (colon != std::string_view::npos)
             port_text = authority.substr(colon + 1);
     }
@@ -86,4 +91,4 @@ bool is_loopback(std::string_view host) {
     return false;
 }
 
-} // namespace sevo_app::net::url
+} // namespace http::url

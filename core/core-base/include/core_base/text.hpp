@@ -1,0 +1,93 @@
+#pragma once
+// Byte-level text helpers shared by every component: UTF-8 decoding,
+// checking, repair and encoding, hex digits, ASCII case and base64.
+//
+// UTF-8 here is the strict form: no overlong encodings, no surrogates
+// (U+D800..U+DFFF) and nothing above U+10FFFF. An ill-formed sequence is
+// taken as its maximal subpart: the longest start that could still have
+// become a well-formed sequence, or else one byte. So "\xE2\x82" is one bad
+// unit, while "\xED\xA0\x80" (a surrogate) is three, since no well-formed
+// sequence starts with ED A0.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core_base::text {
+
+// ---- UTF-8 ------------------------------------------------------------------
+
+inline constexpr char32_t kReplacement = 0xFFFD;
+
+// One step of decoding: a code point and its byte length, or, for an
+// ill-formed sequence, U+FFFD and the length of its maximal subpart.
+struct Decoded {
+    char32_t c = 0;
+    std::uint8_t length = 0; // 1..4; 0 only at the end of the text
+    bool valid = false;
+};
+
+// Decodes the sequence starting at byte offset i (i <= s.size()).
+Decoded utf8_decode(std::string_view s, std::size_t i);
+
+// Whether the bytes are well-formed UTF-8.
+bool utf8_valid(std::string_view s);
+
+// The bytes as UTF-8 text, each maximal subpart of an ill-formed sequence
+// replaced by U+FFFD.
+std::string utf8_lossy(std::string_view s);
+
+// Appends c as one to four UTF-8 bytes. The caller passes a code point up to
+// U+10FFFF (surrogates come out as their three-byte form).
+void utf8_append(std::string& out, char32_t c);
+// c as UTF-8 bytes.
+std::string utf8_encode(char32_t c);
+
+// ---- hex digits ---------------------------------------------------------------
+
+namespace detail {
+struct HexDigits {
+    signed char value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<signed char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<signed char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<signed char>(c - 'A' + 10);
+    }
+};
+inline constexpr HexDigits kHexDigits;
+} // namespace detail
+
+// The value of a hex digit (either case), or -1 for any other byte. A table
+// look-up, cheap enough for the readers' inner loops.
+constexpr int hex_value(unsigned char c) {
+    return detail::kHexDigits.value[c];
+}
+constexpr int hex_value(char c) {
+    return hex_value(static_cast<unsigned char>(c));
+}
+
+// ---- ASCII case -----------------------------------------------------------------
+
+// A-Z to a-z; every other byte, UTF-8 included, stays.
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+std::string ascii_lower(std::string_view s);
+
+// ---- base64 -------------------------------------------------------------------------
+
+// The standard alphabet with '=' padding.
+std::string base64(std::string_view bytes);
+// The URL-safe alphabet ('-' and '_'), without padding.
+std::string base64url(std::string_view bytes);
+// The bytes of a standard, padded base64 text; nullopt for a text of a wrong
+// length, a byte outside the alphabet, misplaced padding or non-zero spare bits.
+std::optional<std::string> base64_decode(std::string_view text);
+
+} // namespace core_base::text

@@ -1,0 +1,232 @@
+#include "core_base/text.hpp"
+
+#include <cstring>
+
+namespace core_base::text {
+
+namespace {
+
+// The bytes that may follow a lead byte: the length of the whole sequence
+// and the range of its second byte (later bytes are any continuation byte).
+// Narrowing the second byte is what excludes overlong forms (E0, F0),
+// surrogates (ED) and values past U+10FFFF (F4).
+struct Lead {
+    std::uint8_t length = 0; // 0: not a lead byte
+    unsigned char lo = 0x80, hi = 0xBF;
+};
+
+constexpr Lead lead_of(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF)
+        return {2, 0x80, 0xBF};
+    if (b == 0xE0)
+        return {3, 0xA0, 0xBF};
+    if (b == 0xED)
+        return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF)
+        return {3, 0x80, 0xBF};
+    if (b == 0xF0)
+        return {4, 0x90, 0xBF};
+    if (b == 0xF4)
+        return {4, 0x80, 0x8F};
+    if (b >= 0xF1 && b <= 0xF3)
+        return {4, 0x80, 0xBF};
+    return {};
+}
+
+bool is_continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+constexpr char kReplacementBytes[] = "\xEF\xBF\xBD";
+
+} // namespace
+
+Decoded utf8_decode(std::string_view s, std::size_t i) {
+    if (i >= s.size())
+        return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+    const std::size_t left = s.size() - i;
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return {b, 1, true};
+    const Lead lead = lead_of(b);
+    if (lead.length == 0)
+        return {kReplacement, 1, false};
+    if (left < 2 || p[1] < lead.lo || p[1] > lead.hi)
+        return {kReplacement, 1, false};
+    char32_t c = b & (0x7F >> lead.length);
+    c = (c << 6) | (p[1] & 0x3F);
+    for (std::uint8_t k = 2; k < lead.length; ++k) {
+        if (k >= left || !is_continuation(p[k]))
+            return {kReplacement, k, false};
+        c = (c << 6) | (p[k] & 0x3F);
+    }
+    return {c, lead.length, true};
+}
+
+bool utf8_valid(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            // Runs of ASCII eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t x;
+                std::memcpy(&x, p, 8);
+                if (x & 0x8080808080808080)
+                    break;
+                p += 8;
+            }
+            continue;
+        }
+        const Lead lead = lead_of(c);
+        if (lead.length == 0 || end - p < lead.length)
+            return false;
+        if (p[1] < lead.lo || p[1] > lead.hi)
+            return false;
+        for (int k = 2; k < lead.length; ++k)
+            if (!is_continuation(p[k]))
+                return false;
+        p += lead.length;
+    }
+    return true;
+}
+
+std::string utf8_lossy(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Well-formed stretches are copied whole.
+        std::size_t start = i;
+        Decoded d;
+        while (i < s.size() && (d = utf8_decode(s, i)).valid)
+            i += d.length;
+        out.append(s, start, i - start);
+        if (i < s.size()) {
+            out += kReplacementBytes;
+            i += d.length;
+        }
+    }
+    return out;
+}
+
+void utf8_append(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string utf8_encode(char32_t c) {
+    std::string out;
+    utf8_append(out, c);
+    return out;
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = ascii_lower(c);
+    return out;
+}
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+std::string encode64(std::string_view bytes, const char* alphabet, bool pad) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest == 0)
+        return out;
+    const unsigned v = (at(i) << 16) | (rest == 2 ? at(i + 1) << 8 : 0u);
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    if (rest == 2)
+        out += alphabet[(v >> 6) & 63];
+    if (pad)
+        out.append(3 - rest, '=');
+    return out;
+}
+
+struct Base64Values {
+    signed char value[256];
+    constexpr Base64Values() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int k = 0; k < 64; ++k)
+            value[static_cast<unsigned char>(kBase64[k])] = static_cast<signed char>(k);
+    }
+};
+constexpr Base64Values kBase64Values;
+
+} // namespace
+
+std::string base64(std::string_view bytes) {
+    return encode64(bytes, kBase64, true);
+}
+
+std::string base64url(std::string_view bytes) {
+    return encode64(bytes, kBase64Url, false);
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::size_t pad = 0;
+    if (!text.empty() && text.back() == '=')
+        pad = text[text.size() - 2] == '=' ? 2 : 1;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const std::size_t digits = last ? 4 - pad : 4;
+        unsigned v = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            int d = 0;
+            if (k < digits) {
+                d = kBase64Values.value[static_cast<unsigned char>(text[i + k])];
+                if (d < 0)
+                    return std::nullopt;
+            }
+            v = (v << 6) | static_cast<unsigned>(d);
+        }
+        out += static_cast<char>(v >> 16);
+        if (digits > 2)
+            out += static_cast<char>((v >> 8) & 0xFF);
+        if (digits > 3)
+            out += static_cast<char>(v & 0xFF);
+        // Bits past the last byte must be zero, so that each byte string has
+        // exactly one encoding.
+        if ((digits == 2 && (v & 0xFFFF)) || (digits == 3 && (v & 0xFF)))
+            return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace core_base::text

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core_base/text.hpp"
+
+TEST(Utf8, EncodesEachLengthAtItsBounds) {
+    struct Case {
+        char32_t c;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {U'\0', std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(core_base::text::utf8_encode(c.c), c.bytes) << std::hex << uint32_t(c.c);
+    }
+    std::string out = "a";
+    core_base::text::utf8_append(out, 0x10D);
+    EXPECT_EQ(out, "a\xC4\x8D");
+}
+
+namespace text = core_base::text;
+
+namespace {
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+std::string times(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+} // namespace
+
+// Each ill-formed sequence is replaced per maximal subpart: a start that
+// could still have become well-formed is one unit, anything else one byte.
+TEST(Utf8, LossyReplacesEachMaximalSubpart) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"ok \xC4\x8D \xF0\x9F\x98\x80", "ok \xC4\x8D \xF0\x9F\x98\x80"},
+        {"\xED\xA0\x80", times(kFFFD, 3)},         // surrogate: ED never takes A0
+        {"\xE0\x80\x80", times(kFFFD, 3)},         // overlong three-byte form
+        {"\xC0\xAF", times(kFFFD, 2)},             // overlong two-byte form
+        {"\xF4\x90\x80\x80", times(kFFFD, 4)},     // past U+10FFFF
+        {"\xF5\x80", times(kFFFD, 2)},             // no such lead byte
+        {"\xE2\x82", kFFFD},                       // cut short: one unit
+        {"\xF0\x9F\x98", kFFFD},                   // cut short: one unit
+        {"\xE2\x82x", kFFFD + "x"},                // cut by ASCII
+        {"\xF0\x9F\x98\xE2\x82\xAC", kFFFD + "\xE2\x82\xAC"},
+        {"a\x80\xBF" "b", "a" + times(kFFFD, 2) + "b"}, // lone continuation bytes
+        {"\xFF\xFE", times(kFFFD, 2)},
+        {"\xEF\xBF\xBD", kFFFD}, // U+FFFD itself is well-formed
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::utf8_lossy(c.in), c.out) << testing::PrintToString(c.in);
+        EXPECT_EQ(text::utf8_valid(c.in), c.in == c.out) << testing::PrintToString(c.in);
+    }
+}
+
+TEST(Utf8, DecodeGivesCodePointOrSubpartLength) {
+    struct Case {
+        std::string in;
+        char32_t c;
+        int length;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"A", U'A', 1, true},
+        {"\xC2\x80", 0x80, 2, true},
+        {"\xDF\xBF", 0x7FF, 2, true},
+        {"\xE0\xA0\x80", 0x800, 3, true},
+        {"\xED\x9F\xBF", 0xD7FF, 3, true},
+        {"\xEE\x80\x80", 0xE000, 3, true},
+        {"\xF0\x90\x80\x80", 0x10000, 4, true},
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
+        {"\xC1\xBF", 0xFFFD, 1, false},
+        {"\xED\xA0\x80", 0xFFFD, 1, false},
+        {"\xF0\x9F\x98", 0xFFFD, 3, false},
+        {"\xF0\x9F" "A", 0xFFFD, 2, false},
+        {"\x80", 0xFFFD, 1, false},
+    };
+    for (const Case& c : cases) {
+        auto d = text::utf8_decode(c.in, 0);
+        EXPECT_EQ(uint32_t(d.c), uint32_t(c.c)) << testing::PrintToString(c.in);
+        EXPECT_EQ(d.length, c.length) << testing::PrintToString(c.in);
+        EXPECT_EQ(d.valid, c.valid) << testing::PrintToString(c.in);
+    }
+    EXPECT_EQ(text::utf8_decode("ab", 2).length, 0);
+    EXPECT_EQ(uint32_t(text::utf8_decode("a\xC4\x8D", 1).c), 0x10Du);
+}
+
+// Decoding every code point's encoding gives it back; the surrogates'
+// three-byte forms are rejected.
+TEST(Utf8, EveryCodePointRoundTrips) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        std::string bytes = text::utf8_encode(c);
+        bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        auto d = text::utf8_decode(bytes, 0);
+        ASSERT_EQ(d.valid, !surrogate) << std::hex << uint32_t(c);
+        ASSERT_EQ(text::utf8_valid(bytes), !surrogate) << std::hex << uint32_t(c);
+        if (!surrogate) {
+            ASSERT_EQ(d.c, c);
+            ASSERT_EQ(d.length, bytes.size());
+        }
+    }
+}
+
+TEST(Text, HexValueAndAsciiLower) {
+    for (int b = 0; b < 256; ++b) {
+        int want = b >= '0' && b <= '9'   ? b - '0'
+                   : b >= 'a' && b <= 'f' ? b - 'a' + 10
+                   : b >= 'A' && b <= 'F' ? b - 'A' + 10
+                                          : -1;
+        EXPECT_EQ(text::hex_value(static_cast<unsigned char>(b)), want) << b;
+        EXPECT_EQ(text::hex_value(static_cast<char>(b)), want) << b;
+    }
+    EXPECT_EQ(text::ascii_lower("Content-TYPE: Ž\xC3\x84Z@[`{"), "content-type: Ž\xC3\x84z@[`{");
+}
+
+TEST(Text, Base64) {
+    struct Case {
+        std::string bytes, standard, url;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"f", "Zg==", "Zg"},
+        {"fo", "Zm8=", "Zm8"},
+        {"foo", "Zm9v", "Zm9v"},
+        {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
+        {"\xFB\xFF\xBF", "+/+/", "-_-_"},
+        {std::string("\0\x10\x83", 3), "ABCD", "ABCD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::base64(c.bytes), c.standard);
+        EXPECT_EQ(text::base64url(c.bytes), c.url);
+        EXPECT_EQ(text::base64_decode(c.standard), c.bytes) << c.standard;
+    }
+    // Wrong length, bytes outside the alphabet, misplaced padding, spare bits.
+    for (std::string_view bad : {"Zg=", "Zm9", "Zg==Zg==", "Z===", "====", "Zm9v-_==", "Zh==",
+                                 "Zm9=", "Zm 9", "Zg=a"})
+        EXPECT_EQ(text::base64_decode(bad), std::nullopt) << bad;
+}

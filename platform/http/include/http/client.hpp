@@ -1,0 +1,86 @@
+#pragma once
+// One HTTP exchange at a time over a kept-alive libcurl handle. Nothing is
+// sent when a header or the address could start a line of its own; redirects
+// are never followed here (the reply names the next address, the caller
+// decides); the body is read up to a limit; a transfer that moves no byte
+// for the stall limit is abandoned at that limit.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "http/tls.hpp"
+
+namespace http {
+
+enum class Error {
+    BadHeader,   // a header name or value holds CR, LF or NUL; nothing was sent
+    BadAddress,  // not an http or https address, or not printable; nothing was sent
+    Unreachable, // no name resolution or no connection
+    Certificate, // TLS failed, the peer's certificate among others
+    TimedOut,    // the connection or the whole request took too long
+    Stalled,     // no byte moved for the stall limit
+    TooLarge,    // the body is longer than the limit
+    Broken,      // the connection broke or the reply was not HTTP
+    Other,
+};
+std::string_view name(Error e);
+
+// The kind and what the lower layers said about it (English, for the journal).
+struct Failure {
+    Error kind = Error::Other;
+    std::string detail;
+    std::string text() const { return detail.empty() ? std::string(name(kind)) : detail; }
+};
+
+struct Limits {
+    std::chrono::milliseconds connect{15'000};
+    // A transfer that moves no byte for this long is abandoned; zero: no limit.
+    std::chrono::milliseconds stall{30'000};
+};
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+    std::string method = "GET"; // GET and POST as such, others by name
+    std::string url;
+    Headers headers; // in the order they go out; an empty value is sent empty
+    std::string_view body; // not copied: it outlives the call to perform
+    std::size_t body_limit = 10'485'760;
+    std::chrono::milliseconds time_limit{0}; // the whole exchange; zero: none
+};
+
+struct Reply {
+    long status = 0;
+    std::string body;
+    std::optional<Failure> body_error; // the head arrived, the body not whole
+    std::string location;              // of a 3xx reply that names one, absolute
+};
+
+class Client {
+public:
+    // Without a TLS set-up only plain http is spoken.
+    explicit Client(std::shared_ptr<const Tls> tls, Limits limits = {});
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    bool ok() const;
+
+    // A failure when no whole reply head arrived.
+    core_base::Result<Reply, Failure> perform(const Request& request);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// True when no byte of the text is CR, LF or NUL.
+bool header_safe(std::string_view text);
+
+} // namespace http

@@ -1,0 +1,320 @@
+#include "http/client.hpp"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "http/url.hpp"
+
+namespace http {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_header(const std::string& name, const char* want) {
+    return strcasecmp(name.c_str(), want) == 0;
+}
+
+// What one transfer collects: the body up to a limit, the status and
+// completeness of the final reply head, and when a byte last moved.
+struct Transfer {
+    std::string body;
+    std::size_t limit = 0;
+    bool over_limit = false;
+    long head_status = 0;
+    bool head_done = false;
+    // The stall clock runs once the connection stands (made or reused).
+    bool connected = false;
+    Clock::time_point last_byte = Clock::now();
+    curl_off_t moved = 0;
+
+    static std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t len = size * n;
+        t->last_byte = Clock::now();
+        if (t->body.size() + len > t->limit) {
+            t->over_limit = true;
+            return 0; // aborts the transfer
+        }
+        t->body.append(data, len);
+        return len;
+    }
+
+    // Notes the status of each reply head and when the final one has ended.
+    static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t len = size * n;
+        t->last_byte = Clock::now();
+        std::string_view line(data, len);
+        if (line.substr(0, 5) == "HTTP/") {
+            t->head_done = false;
+            std::size_t sp = line.find(' ');
+            t->head_status = sp == std::string_view::npos
+                                 ? 0
+                                 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
+        } else if ((line == "\r\n" || line == "\n") && t->head_status >= 200) {
+            t->head_done = true;
+        }
+        return len;
+    }
+
+    // Bytes of the request body going out count as movement too.
+    static int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+        auto* t = static_cast<Transfer*>(user);
+        if (dlnow + ulnow != t->moved) {
+            t->moved = dlnow + ulnow;
+            t->last_byte = Clock::now();
+        }
+        return 0;
+    }
+
+    static int on_connected(void* user, char*, char*, int, int) {
+        auto* t = static_cast<Transfer*>(user);
+        t->connected = true;
+        t->last_byte = Clock::now();
+        return CURL_PREREQFUNC_OK;
+    }
+};
+
+Error kind_of(CURLcode rc, const Transfer& t) {
+    if (t.over_limit || rc == CURLE_FILESIZE_EXCEEDED)
+        return Error::TooLarge;
+    switch (rc) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return Error::BadAddress;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return Error::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Error::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return Error::Certificate;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return Error::Broken;
+    default:
+        return Error::Other;
+    }
+}
+
+} // namespace
+
+std::string_view name(Error e) {
+    switch (e) {
+    case Error::BadHeader:
+        return "bad header";
+    case Error::BadAddress:
+        return "bad address";
+    case Error::Unreachable:
+        return "unreachable";
+    case Error::Certificate:
+        return "TLS failed";
+    case Error::TimedOut:
+        return "timed out";
+    case Error::Stalled:
+        return "stalled";
+    case Error::TooLarge:
+        return "too large";
+    case Error::Broken:
+        return "connection broken";
+    case Error::Other:
+        break;
+    }
+    return "failed";
+}
+
+bool header_safe(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+struct Client::Impl {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    std::shared_ptr<const Tls> tls;
+    Limits limits;
+    char error[CURL_ERROR_SIZE] = {};
+
+    // Runs the transfer on the handle's own multi stack, so that the wait
+    // between rounds can end exactly when the stall limit is reached.
+    CURLcode run(Transfer& t, bool& stalled) {
+        curl_multi_add_handle(multi, easy);
+        CURLcode rc = CURLE_OK;
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+            bool done = false;
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+                    rc = m->data.result;
+                    done = true;
+                }
+            if (done)
+                break;
+            if (running == 0) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+            int wait_ms = 1000;
+            if (limits.stall.count() > 0 && t.connected) {
+                auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    t.last_byte + limits.stall - Clock::now());
+                if (left_ms.count() <= 0) {
+                    stalled = true;
+                    rc = CURLE_OPERATION_TIMEDOUT;
+                    break;
+                }
+                wait_ms = static_cast<int>(std::min<long long>(wait_ms, left_ms.count() + 1));
+            }
+            curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+        }
+        curl_multi_remove_handle(multi, easy);
+        return rc;
+    }
+};
+
+Client::Client(std::shared_ptr<const Tls> tls, Limits limits) : impl_(new Impl) {
+    global_init();
+    impl_->easy = curl_easy_init();
+    impl_->multi = curl_multi_init();
+    impl_->tls = std::move(tls);
+    impl_->limits = limits;
+}
+
+Client::~Client() {
+    if (impl_->easy)
+        curl_easy_cleanup(impl_->easy);
+    if (impl_->multi)
+        curl_multi_cleanup(impl_->multi);
+}
+
+bool Client::ok() const {
+    return impl_->easy != nullptr && impl_->multi != nullptr;
+}
+
+core_base::Result<Reply, Failure> Client::perform(const Request& req) {
+    for (const auto& [name, value] : req.headers)
+        if (!header_safe(name) || !header_safe(value))
+            return core_base::err(
+                Failure{Error::BadHeader, "a header value holds a line break; nothing was sent"});
+    auto parts = url::parse(req.url);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
+        return core_base::err(
+            Failure{Error::BadAddress, "not an http or https address: " + req.url});
+    if (!ok())
+        return core_base::err(Failure{Error::Other, "the HTTP client could not be set up"});
+    if (parts->scheme == "https" && !impl_->tls)
+        return core_base::err(Failure{Error::Certificate, "no TLS set-up for an https address"});
+
+    Impl& a = *impl_;
+    CURL* h = a.easy;
+    curl_easy_reset(h); // keeps the pooled connections
+    a.error[0] = '\0';
+    curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a.error);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect.count()));
+    if (req.time_limit.count() > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.time_limit.count()));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.body_limit));
+    if (a.tls)
+        a.tls->apply_to_curl(h);
+
+    if (req.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (req.method != "POST")
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+        if (req.method == "POST" || !req.body.empty()) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(req.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.body.data());
+        }
+    }
+
+    curl_slist* headers = nullptr;
+    bool typed = false;
+    for (const auto& [name, value] : req.headers) {
+        typed = typed || is_header(name, "content-type");
+        // "name;" is how an empty value is sent at all.
+        headers =
+            curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
+    }
+    // No type of libcurl's own guessing, and no waiting for "100 Continue".
+    if (!typed && req.method != "GET" && req.method != "DELETE")
+        headers = curl_slist_append(headers, "content-type:");
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    Transfer t;
+    t.limit = req.body_limit;
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::on_connected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+
+    bool stalled = false;
+    CURLcode rc = a.run(t, stalled);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (rc == CURLE_FILESIZE_EXCEEDED && t.head_status >= 200)
+        t.head_done = true; // refused from its length
+    if (rc != CURLE_OK) {
+        Failure f{stalled ? Error::Stalled : kind_of(rc, t), curl_easy_strerror(rc)};
+        if (stalled)
+            f.detail += ": no byte moved for " + std::to_string(a.limits.stall.count()) + " ms";
+        else if (t.over_limit)
+            f.detail += ": the body is longer than " + std::to_string(req.body_limit) + " bytes";
+        else if (a.error[0])
+            f.detail += std::string(": ") + a.error;
+        if (!t.head_done)
+            return core_base::err(std::move(f));
+        return Reply{status, {}, std::move(f), {}};
+    }
+    Reply reply{status, std::move(t.body), std::nullopt, {}};
+    if (status >= 300 && status < 400) {
+        char* next = nullptr;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+        if (next)
+            reply.location = next;
+    }
+    return reply;
+}
+
+} // namespace http

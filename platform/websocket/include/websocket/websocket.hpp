@@ -1,0 +1,89 @@
+#pragma once
+// A WebSocket client (RFC 6455) over a TCP socket, plain or with the TLS
+// set-up the caller gives. Reads return after a short time limit so the
+// caller can send between them.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "http/tls.hpp"
+
+namespace websocket {
+
+enum class Error {
+    BadAddress,  // not an absolute ws or wss address with a host, or not printable
+    BadHeader,   // a header name or value holds CR, LF or NUL
+    Unreachable, // no name resolution or no connection
+    Tls,         // no TLS set-up, or the handshake failed (the certificate among others)
+    Refused,     // the server answered the upgrade with another status
+    TimedOut,    // no upgrade answer in time
+    Broken,      // the connection ended or the answer does not confirm the handshake
+};
+std::string_view name(Error e);
+
+// The kind and what went wrong, in English for the journal.
+struct Failure {
+    Error kind = Error::BadAddress;
+    std::string detail;
+    std::string text() const { return detail.empty() ? std::string(name(kind)) : detail; }
+};
+
+// The opening request: the parsed address and the headers added to the
+// protocol's own upgrade headers, in order.
+struct Opening {
+    std::string scheme; // "ws" or "wss"
+    std::string host;   // without IPv6 brackets
+    std::uint16_t port = 0;
+    std::string target; // path and query
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+core_base::Result<Opening, Failure> opening_request(const std::string& address);
+
+struct DialLimits {
+    std::chrono::milliseconds connect{15'000};
+    std::chrono::milliseconds handshake{15'000}; // TLS and the upgrade answer
+    std::chrono::milliseconds read{120};         // each read once connected
+    std::size_t max_message = 16 * 1024 * 1024;  // a larger message ends the connection
+};
+
+class Connection {
+public:
+    enum class Kind { Text, Binary, Ping, Pong, Close, TimedOut, Error };
+    struct Message {
+        Kind kind = Kind::Error;
+        std::string data; // the payload; for Error the reason
+    };
+
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The next whole message (fragments joined). Pings are answered and a
+    // close is answered before they are returned. TimedOut after the read
+    // limit without a whole message; nothing read so far is lost.
+    Message read();
+    bool send_text(std::string_view text);
+    // Sends a close frame (once) and closes the socket.
+    void close(std::uint16_t code = 1000);
+
+    struct Impl;
+    explicit Connection(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Checks the opening (nothing is sent when the target, the host or a header
+// could break the request's lines), connects, runs TLS for "wss" with the
+// given set-up, performs the upgrade handshake and checks the answer.
+core_base::Result<std::unique_ptr<Connection>, Failure>
+dial(const Opening& opening, DialLimits limits, std::shared_ptr<const http::Tls> tls);
+
+} // namespace websocket
