@@ -35,6 +35,7 @@ struct Item {
     Align align = Align::Stretch;
     bool frozen = false;
     bool stretched = false;
+    bool definite_basis = false; // a flex-basis of its own that resolved
     float violation = 0;
     float pos_main = 0, pos_cross = 0;
     float margins_main() const { return m_main0 + m_main1; }
@@ -235,6 +236,7 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item& it) {
     const Style& cs = *it.s;
     const std::optional<float> main_whole = row ? std::optional<float>(inner_w) : pct_h;
     std::optional<float> basis = res(cs.basis, main_whole);
+    it.definite_basis = basis.has_value();
     if (!basis && cs.basis.is_auto())
         basis = it.def_main;
     float base;
@@ -548,8 +550,9 @@ void LayoutEngine::FlexPass::place_items() {
     for (Item& it : items) {
         float kw = row ? it.target : it.cross, kh = row ? it.cross : it.target;
         // Heights that count as definite for the item's own children: stretched items, and
-        // sizes flexed in a definite main size or set by the item itself.
-        bool h_definite = row ? it.stretched || it.def_cross : main_definite || it.def_main;
+        // sizes flexed in a definite main size or from a definite basis or size of their own.
+        bool h_definite =
+            row ? it.stretched || it.def_cross : main_definite || it.def_main || it.definite_basis;
         e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, h_definite);
         Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}
                         : Point{origin_x + it.pos_cross, origin_y + it.pos_main};

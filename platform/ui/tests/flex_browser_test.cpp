@@ -270,7 +270,7 @@ TEST_F(FlexBrowser, RandomCasesMatch) {
     Tally t = run_all(text_, all_, boxes_, table_.size(), random_.size());
     report("random", t, 5);
     // The rate reached so far; the goal is 0.99.
-    EXPECT_GE(t.rate(), 0.97) << t.failures.front();
+    EXPECT_GE(t.rate(), 0.98) << t.failures.front();
     EXPECT_EQ(t.overlaps, 0);
 }
 
