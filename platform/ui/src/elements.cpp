@@ -571,32 +571,30 @@ LayoutId Text::request_layout(Window &window, App &app) {
     params_.align = ts.align;
     wraps_ = !ts.no_wrap || ts.truncate;
     memo_count_ = memo_next_ = 0;
+    one_line_.reset();
     TextSystem *system = &app.text_system();
     return window.request_measured_layout(
         leaf_style(),
         [this, system](std::optional<float> known_w, std::optional<float>, float aw, float) {
-            TextLayoutParams p = params_;
-            if (wraps_) {
-                if (known_w)
-                    p.wrap_width = *known_w;
-                else if (aw < kInf)
-                    p.wrap_width = aw;
-                if (p.wrap_width && *p.wrap_width <= 0 && !known_w) {
-                    // The smallest this text can be: let it shrink away.
-                    return Size{0, params_.line_height};
-                }
-            }
-            // The layout asks several times with the same width: remember the answers.
+            // Min-content and max-content widths need no layout kept for painting.
+            bool paints = known_w || (aw > 0 && aw < kInf);
+            // The layout asks several times with the same question: remember the answers.
+            float key = known_w ? *known_w : aw;
             for (int i = 0; i < memo_count_; ++i)
-                if (memo_[i].width == p.wrap_width) {
-                    layout_ = memo_[i].layout;
-                    return layout_->size;
+                if (memo_[i].width == key && memo_[i].known == bool(known_w)) {
+                    if (paints && memo_[i].layout)
+                        layout_ = memo_[i].layout;
+                    return memo_[i].size;
                 }
-            layout_ = layout_text(*system, text_, runs(), p);
-            memo_[memo_next_] = {p.wrap_width, layout_};
+            std::shared_ptr<const TextLayout> layout;
+            Size size = measure_paragraph(*system, text_, runs(), params_, wraps_, known_w, aw,
+                                          &layout, &one_line_);
+            if (paints || !layout_)
+                layout_ = layout;
+            memo_[memo_next_] = {key, bool(known_w), size, paints ? layout : nullptr};
             memo_next_ = uint8_t((memo_next_ + 1) % memo_.size());
             memo_count_ = uint8_t(std::min<std::size_t>(memo_count_ + 1, memo_.size()));
-            return layout_->size;
+            return size;
         });
 }
 

@@ -10,6 +10,10 @@ namespace ui {
 
 struct TextImpl {
     PangoLayout *layout = nullptr;
+    // The widest unbreakable stretch of a one-line layout, found once (negative until then).
+    float min_content_width = -1;
+    // Its exact logical extent, found once (negative until then).
+    float exact_width = -1, exact_height = -1;
     explicit TextImpl(PangoLayout *l) : layout(l) {}
     ~TextImpl() {
         if (layout)
@@ -23,5 +27,15 @@ struct TextImpl {
 std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
                                               std::span<const TextRun> runs,
                                               const TextLayoutParams &params);
+
+// A paragraph's answer to the layout (see LayoutEngine::MeasureFn): wrapped at word
+// boundaries at a known width, its longest unbreakable segment for min-content (an available
+// width of 0), all on one line for max-content (an infinite one). `out`, when given, receives
+// the layout that answers. Sizes are exact, not rounded up.
+// `one_line`, when given, keeps the paragraph's one-line layout between questions of a frame.
+Size measure_paragraph(TextSystem &system, std::string_view text, std::span<const TextRun> runs,
+                       const TextLayoutParams &params, bool wraps, std::optional<float> known_w,
+                       float available_w, std::shared_ptr<const TextLayout> *out,
+                       std::shared_ptr<const TextLayout> *one_line = nullptr);
 
 } // namespace ui

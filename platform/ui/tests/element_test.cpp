@@ -67,7 +67,8 @@ TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
             div().id("list").flex_col().w(200).h(100).overflow_y_scroll().track_scroll(handle);
         for (int i = 0; i < 10; ++i)
             list.add_child(
-                div().id(ElementId("item", i)).h(30).child("Položka " + std::to_string(i)));
+                div().id(ElementId("item", i)).h(30).flex_none().child("Položka " +
+                                                                       std::to_string(i)));
         return AnyElement(std::move(list));
     });
     EXPECT_EQ(handle.max_offset().y, 200);

@@ -834,11 +834,14 @@ private:
     TextLayoutParams params_;
     bool wraps_ = true;
     struct Memo {
-        std::optional<float> width;
+        float width = 0; // known or available
+        bool known = false;
+        Size size;
         std::shared_ptr<const TextLayout> layout;
     };
     // The last few answers, oldest replaced first.
     std::array<Memo, 4> memo_;
+    std::shared_ptr<const TextLayout> one_line_; // this frame's, for its intrinsic widths
     uint8_t memo_count_ = 0, memo_next_ = 0;
     Hsla color_;
 };
