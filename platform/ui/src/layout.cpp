@@ -407,29 +407,30 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         int where_x = row ? main_where : cross_where, where_y = row ? cross_where : main_where;
         int self_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
         // Between two insets: auto margins share what is left, or the box's own alignment
-        // places it.
-        // An aligned box that overflows that space is kept within the containing block
-        // (cb0 .. cb1) where it fits, and at its start where it does not.
+        // places it. Insets that cross leave no room, at the start inset. A box that overflows
+        // that space vertically and has an alignment of its own (any align-self) is shifted to
+        // stay within the smallest range holding both the containing block (cb0 .. cb1) and
+        // the insets' space, or put at its start where it does not fit even there. Otherwise
+        // (and always horizontally) it overflows at the end.
         auto between = [&](float start, float end, float m0, float m1, bool auto0, bool auto1,
-                           bool aligned, int where, float extent, float cb0, float cb1) {
-            end = std::max(end, start); // insets that cross leave no room, at the start
+                           bool aligned, bool shift, int where, float extent, float cb0,
+                           float cb1) {
+            end = std::max(end, start);
+            float lo = std::min(cb0, start), hi = std::max(cb1, end);
             float free = end - start - m0 - m1 - extent;
             if (auto0 && auto1)
                 return start + std::max(free, 0.f) / 2;
             if (auto0)
                 return start + std::max(free, 0.f);
-            if (aligned && where != 0) {
-                float pos = place(where, start, end - start, m0, m1, extent);
-                if (free < 0)
-                    pos = std::max(cb0 + m0, std::min(pos, cb1 - m1 - extent));
-                return pos;
-            }
-            return start + m0;
+            float pos = aligned ? place(where, start, end - start, m0, m1, extent) : start + m0;
+            if (free < 0 && shift)
+                pos = std::max(lo + m0, std::min(pos, hi - m1 - extent));
+            return pos;
         };
         float x, y;
         if (left && right)
             x = between(border.left + *left, size.width - border.right - *right, ml, mr,
-                        cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, where_x,
+                        cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, false, where_x,
                         sz.width, border.left, size.width - border.right);
         else
             x = left    ? border.left + *left + ml
@@ -437,7 +438,8 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
                         : place(where_x, border.left + pad.left, inner_w, ml, mr, sz.width);
         if (top && bottom)
             y = between(border.top + *top, size.height - border.bottom - *bottom, mt, mb,
-                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y, self_where,
+                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y,
+                        cs.align_self.has_value(), self_where,
                         sz.height, border.top, size.height - border.bottom);
         else
             y = top      ? border.top + *top + mt
