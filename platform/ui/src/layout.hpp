@@ -94,14 +94,18 @@ private:
                       bool kh_definite = true, bool content_height = false);
     // The flex layout of a container whose border-box width is known.
     // `height_limits` applies its own min and max height to an auto height.
+    // `lines_extent`, when given, receives the width of a column's lines side by side: the
+    // widest max-content contribution of each line and the gaps between.
     Size layout_flex(LayoutId id, float own_w, std::optional<float> own_h, bool h_definite,
-                     bool perform, Edges<float> pad, Edges<float> border, bool height_limits);
+                     bool perform, Edges<float> pad, Edges<float> border, bool height_limits,
+                     float* lines_extent = nullptr);
     void place_absolute(LayoutId id, Size parent_size, Edges<float> pad, Edges<float> border);
     // Intrinsic widths (layout_intrinsic.cpp): the content-based width of the border box, and
     // the outer width a node contributes to its parent's intrinsic width.
     float intrinsic_width(LayoutId id, bool max_content);
     float width_contribution(LayoutId id, bool max_content);
     float items_intrinsic_width(LayoutId id, bool max_content);
+    float column_wrap_width(LayoutId id, float widest);
     // What percentage padding, unknown while sizing intrinsically, adds once the containing
     // block's width is known (as a negative amount, to subtract).
     float percent_padding_gap(LayoutId id, float cb_width) const;

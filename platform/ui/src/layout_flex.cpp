@@ -113,7 +113,7 @@ struct LayoutEngine::FlexPass {
 
 Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> own_h,
                                bool h_definite, bool perform, Edges<float> pad, Edges<float> border,
-                               bool height_limits) {
+                               bool height_limits, float* lines_extent) {
     if (depth_ == scratch_.size())
         scratch_.push_back(std::make_unique<Scratch>());
     Scratch& scratch = *scratch_[depth_];
@@ -139,7 +139,18 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
     pass.inner_main = pass.row ? std::optional<float>(pass.inner_w) : pass.inner_h;
     pass.default_align =
         s.display == Display::Block ? Align::Stretch : s.align_items.value_or(Align::Stretch);
-    return pass.run(perform);
+    Size out = pass.run(perform);
+    if (lines_extent) {
+        float sum = 0;
+        for (const Line& line : pass.lines) {
+            float widest = 0;
+            for (std::size_t i = line.begin; i < line.end; ++i)
+                widest = std::max(widest, width_contribution(pass.items[i].id, true));
+            sum += widest;
+        }
+        *lines_extent = sum + pass.gap_cross * float(pass.lines.size() - 1);
+    }
+    return out;
 }
 
 Size LayoutEngine::FlexPass::run(bool perform) {

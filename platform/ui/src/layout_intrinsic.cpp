@@ -58,7 +58,8 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
             if (in_flow(cid))
                 widest = std::max(widest, width_contribution(cid, max_content));
         }
-        return widest;
+        return !row && s.wrap == FlexWrap::Wrap && max_content ? column_wrap_width(id, widest)
+                                                                : widest;
     }
     // Each item's contribution, held to its flex base size where it cannot flex away from
     // it: an item that does not grow gives no more than its base, and to the max-content
@@ -99,6 +100,30 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
     }
     float gap = s.gap_x.resolve(std::nullopt, rem).value_or(0);
     return sum + (count > 1 ? gap * float(count - 1) : 0);
+}
+
+// The max-content width of a wrapping column: its lines side by side, laid out with each
+// item fitted into the widest item's width and each line as wide as its widest item's
+// contribution; its lines break where its own height, or its maximum height, ends. Without
+// either it is a single line as wide as its widest item. (Its min-content width is its
+// widest item's, as the browser has it.)
+float LayoutEngine::column_wrap_width(LayoutId id, float widest) {
+    const Style& s = *nodes_[id].style;
+    const float rem = rem_;
+    std::optional<float> h = s.height.resolve(std::nullopt, rem);
+    std::optional<float> max_h = s.max_height.resolve(std::nullopt, rem);
+    if (!h && !max_h)
+        return widest;
+    Edges<float> pad = resolve_padding(s, std::nullopt, rem);
+    const Edges<float>& border = s.border_widths;
+    float pbw = pad.left + pad.right + border.left + border.right;
+    float pbh = pad.top + pad.bottom + border.top + border.bottom;
+    if (h)
+        h = clamp_min_max(*h, std::max(s.min_height.resolve(std::nullopt, rem).value_or(0), pbh),
+                          max_h.value_or(kInf));
+    float extent = widest;
+    layout_flex(id, widest + pbw, h, h.has_value(), false, pad, border, true, &extent);
+    return extent;
 }
 
 float LayoutEngine::percent_padding_gap(LayoutId id, float cb_width) const {
