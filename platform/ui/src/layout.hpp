@@ -105,7 +105,10 @@ private:
     float intrinsic_width(LayoutId id, bool max_content);
     float width_contribution(LayoutId id, bool max_content);
     float items_intrinsic_width(LayoutId id, bool max_content);
-    float column_wrap_width(LayoutId id, float widest);
+    // The max-content width of the content of a wrapping column (below), at a border-box
+    // height of `height` in place of its own when given.
+    float column_wrap_width(LayoutId id, float widest, std::optional<float> height = {});
+    float stretched_column_wrap_width(LayoutId id, float height);
     // What percentage padding, unknown while sizing intrinsically, adds once the containing
     // block's width is known (as a negative amount, to subtract).
     float percent_padding_gap(LayoutId id, float cb_width) const;

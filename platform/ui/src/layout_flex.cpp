@@ -254,8 +254,16 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item& it) {
     if (basis) {
         base = *basis;
     } else if (row) {
-        // A row item's content basis is its max-content width.
-        base = content_width(it, true);
+        // A row item's content basis is its max-content width; a wrapping column that is
+        // stretched to the single line's definite height breaks its lines at that height.
+        if (it.stretched && !wraps && pct_h && cs.display == Display::Flex && cs.is_column() &&
+            cs.wrap == FlexWrap::Wrap && e.nodes_[it.id].child_count > 0)
+            base = e.stretched_column_wrap_width(
+                       it.id, clamp_min_max(*pct_h - it.margins_cross(), it.min_cross,
+                                            it.max_cross)) -
+                   e.percent_padding_gap(it.id, inner_w);
+        else
+            base = content_width(it, true);
     } else {
         // The content's height, before the item's own limits: a percentage basis of an
         // indefinite height means content, not the item's own height.

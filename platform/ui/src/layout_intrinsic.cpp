@@ -107,10 +107,10 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
 // contribution; its lines break where its own height, or its maximum height, ends. Without
 // either it is a single line as wide as its widest item. (Its min-content width is its
 // widest item's, as the browser has it.)
-float LayoutEngine::column_wrap_width(LayoutId id, float widest) {
+float LayoutEngine::column_wrap_width(LayoutId id, float widest, std::optional<float> height) {
     const Style& s = *nodes_[id].style;
     const float rem = rem_;
-    std::optional<float> h = s.height.resolve(std::nullopt, rem);
+    std::optional<float> h = height ? height : s.height.resolve(std::nullopt, rem);
     std::optional<float> max_h = s.max_height.resolve(std::nullopt, rem);
     if (!h && !max_h)
         return widest;
@@ -124,6 +124,23 @@ float LayoutEngine::column_wrap_width(LayoutId id, float widest) {
     float extent = widest;
     layout_flex(id, widest + pbw, h, h.has_value(), false, pad, border, true, &extent);
     return extent;
+}
+
+// The max-content width of a wrapping column's border box when it is stretched to a
+// definite `height` in its line: its lines break there.
+float LayoutEngine::stretched_column_wrap_width(LayoutId id, float height) {
+    const uint32_t first = nodes_[id].first_child, child_count = nodes_[id].child_count;
+    float widest = 0;
+    for (uint32_t i = 0; i < child_count; ++i) {
+        LayoutId cid = child_ids_[first + i];
+        const Style& cs = *nodes_[cid].style;
+        if (cs.display != Display::None && cs.position != Position::Absolute)
+            widest = std::max(widest, width_contribution(cid, true));
+    }
+    const Style& s = *nodes_[id].style;
+    Edges<float> pad = resolve_padding(s, std::nullopt, rem_);
+    float pbw = pad.left + pad.right + s.border_widths.left + s.border_widths.right;
+    return std::max(column_wrap_width(id, widest, height), intrinsic_width(id, false) - pbw) + pbw;
 }
 
 float LayoutEngine::percent_padding_gap(LayoutId id, float cb_width) const {
