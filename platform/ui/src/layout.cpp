@@ -43,9 +43,11 @@ void LayoutEngine::clear() {
             n.measured = true;
         }
     std::swap(nodes_, previous_nodes_);
+    std::swap(records_, previous_records_);
     std::swap(child_ids_, previous_child_ids_);
     std::swap(computes_, previous_computes_);
     nodes_.clear();
+    records_.clear();
     child_ids_.clear();
     computes_.clear();
 }
@@ -103,7 +105,7 @@ LayoutEngine::LayoutStyle::LayoutStyle(const Style& s) {
     enums[9] = enums[10] = 0;
 }
 
-LayoutEngine::Node::Node(const Style* s) : style(s), layout_style(*s) {
+LayoutEngine::Node::Node(const Style* s) : style(s) {
     const Edges<Length>& p = s->padding;
     uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
                         fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
@@ -113,6 +115,7 @@ LayoutEngine::Node::Node(const Style* s) : style(s), layout_style(*s) {
 
 LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
     Node& n = nodes_.emplace_back(style);
+    records_.emplace_back(*style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
@@ -123,6 +126,7 @@ LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::si
 
 LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
     Node& n = nodes_.emplace_back(style);
+    records_.emplace_back(*style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
     return LayoutId(nodes_.size() - 1);
@@ -148,9 +152,10 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
             return false;
         const Node& n = nodes_[id];
         const Node& p = previous_nodes_[id];
+        const Record& pr = previous_records_[id];
         if (p.computed_by != before || n.child_count != p.child_count ||
-            bool(n.measure) != p.measured || (p.measured && p.calls_overflow) ||
-            std::memcmp(&n.layout_style, &p.layout_style, sizeof(LayoutStyle)) != 0)
+            bool(n.measure) != p.measured || (p.measured && pr.calls_overflow) ||
+            std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
             return false;
         if (n.child_count &&
             std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
@@ -163,11 +168,11 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
     // answer alike, and they end up in the state the full layout would leave them in.
     for (LayoutId id : walk_) {
         Node& n = nodes_[id];
-        const Node& p = previous_nodes_[id];
         if (!n.measure)
             continue;
-        for (int i = 0; i < p.call_count; ++i) {
-            const MeasureCall& c = p.calls[i];
+        const Record& pr = previous_records_[id];
+        for (int i = 0; i < pr.call_count; ++i) {
+            const MeasureCall& c = pr.calls[i];
             Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
             if (!(m == c.out))
                 return false;
@@ -179,8 +184,10 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         n.pos = p.pos;
         n.size = p.size;
         n.content = p.content;
-        n.call_count = p.call_count;
-        std::copy(p.calls, p.calls + p.call_count, n.calls);
+        const Record& pr = previous_records_[id];
+        Record& r = records_[id];
+        r.call_count = pr.call_count;
+        std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
     }
     return true;
 }
@@ -220,10 +227,11 @@ Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<f
                            float ah) {
     Node& n = nodes_[id];
     Size m = n.measure(iw, ih, aw, ah);
-    if (n.call_count < kMeasureCalls)
-        n.calls[n.call_count++] = {key_of(iw), key_of(ih), aw, ah, m};
+    Record& r = records_[id];
+    if (r.call_count < kMeasureCalls)
+        r.calls[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m};
     else
-        n.calls_overflow = true;
+        r.calls_overflow = true;
     return m;
 }
 

@@ -74,11 +74,16 @@ private:
         // Whether its own lengths resolve against the parent's width / height.
         bool uses_parent_width = false, uses_parent_height = false;
         bool has_absolute_children = false;
-        uint8_t call_count = 0;
-        bool calls_overflow = false;
         bool measured = false;    // had a measure function, dropped when the frame ended
         uint32_t computed_by = 0; // the compute() of the frame that placed it last
+    };
+    // What only the next frame's take-over reads, kept apart so that the layout itself walks
+    // smaller nodes.
+    struct Record {
+        explicit Record(const Style& s) : layout_style(s) {}
         LayoutStyle layout_style;
+        uint8_t call_count = 0;
+        bool calls_overflow = false;
         MeasureCall calls[kMeasureCalls];
     };
     struct Scratch;
@@ -127,9 +132,11 @@ private:
     bool take_over_previous(const ComputeArgs& args);
 
     std::vector<Node> nodes_;
+    std::vector<Record> records_; // by node
     std::vector<LayoutId> child_ids_;
     // The frame before, to take its layout over where nothing it depends on changed.
     std::vector<Node> previous_nodes_;
+    std::vector<Record> previous_records_;
     std::vector<LayoutId> previous_child_ids_;
     std::vector<ComputeArgs> computes_, previous_computes_;
     std::vector<LayoutId> walk_;
