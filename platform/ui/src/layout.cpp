@@ -422,14 +422,16 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         // (and always horizontally) it overflows at the end.
         auto between = [&](float start, float end, float m0, float m1, bool auto0, bool auto1,
                            bool aligned, bool shift, int where, float extent, float cb0,
-                           float cb1) {
+                           float cb1, bool vertical) {
             end = std::max(end, start);
             float lo = std::min(cb0, start), hi = std::max(cb1, end);
             float free = end - start - m0 - m1 - extent;
+            // Vertically auto margins take what is left even when it is negative; horizontally
+            // they are held at zero then.
             if (auto0 && auto1)
-                return start + std::max(free, 0.f) / 2;
+                return start + (vertical ? free : std::max(free, 0.f)) / 2;
             if (auto0)
-                return start + std::max(free, 0.f);
+                return start + (vertical ? free : std::max(free, 0.f));
             float pos = aligned ? place(where, start, end - start, m0, m1, extent) : start + m0;
             if (free < 0 && shift)
                 pos = std::max(lo + m0, std::min(pos, hi - m1 - extent));
@@ -439,7 +441,7 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         if (left && right)
             x = between(border.left + *left, size.width - border.right - *right, ml, mr,
                         cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, false, where_x,
-                        sz.width, border.left, size.width - border.right);
+                        sz.width, border.left, size.width - border.right, false);
         else
             x = left    ? border.left + *left + ml
                 : right ? size.width - border.right - *right - mr - sz.width
@@ -448,7 +450,7 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
             y = between(border.top + *top, size.height - border.bottom - *bottom, mt, mb,
                         cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y,
                         cs.align_self.has_value(), self_where,
-                        sz.height, border.top, size.height - border.bottom);
+                        sz.height, border.top, size.height - border.bottom, true);
         else
             y = top      ? border.top + *top + mt
                 : bottom ? size.height - border.bottom - *bottom - mb - sz.height
