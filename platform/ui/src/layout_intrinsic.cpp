@@ -63,7 +63,8 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
     }
     // Each item's contribution, held to its flex base size where it cannot flex away from
     // it: an item that does not grow gives no more than its base, and one that does not
-    // shrink gives no less.
+    // shrink gives no less (to the min-content width only a base of its own, not its
+    // content's).
     const float rem = rem_;
     auto res = [&](const Length& l) { return l.resolve(std::nullopt, rem); };
     float sum = 0;
@@ -85,7 +86,7 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
         float c = width_contribution(cid, max_content) - margins;
         if (cs.grow <= 0)
             c = std::min(c, base);
-        if (cs.shrink <= 0)
+        if (cs.shrink <= 0 && (max_content || basis))
             c = std::max(c, base);
         // Never below the item's minimum, an automatic one included.
         float hi = res(cs.max_width).value_or(kInf);
