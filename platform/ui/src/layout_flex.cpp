@@ -569,9 +569,12 @@ void LayoutEngine::FlexPass::place_items() {
     for (Item& it : items) {
         float kw = row ? it.target : it.cross, kh = row ? it.cross : it.target;
         // Heights that count as definite for the item's own children: stretched items, and
-        // sizes flexed in a definite main size or from a definite basis or size of their own.
-        bool h_definite =
-            row ? it.stretched || it.def_cross : main_definite || it.def_main || it.definite_basis;
+        // sizes flexed in a definite main size or from a definite basis of their own, or from
+        // a size of their own that is their basis (a basis that does not resolve makes it the
+        // content's instead).
+        bool h_definite = row ? it.stretched || it.def_cross
+                              : main_definite || it.definite_basis ||
+                                    (it.def_main && it.s->basis.is_auto());
         e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, h_definite);
         Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}
                         : Point{origin_x + it.pos_cross, origin_y + it.pos_main};
