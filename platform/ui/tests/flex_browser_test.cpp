@@ -153,9 +153,13 @@ void sibling_overlaps(const Node& n, std::size_t index, const std::vector<Box>& 
                 out.emplace_back(kids[a], kids[b]);
 }
 
-// Whether a text in the case ends up within a pixel of a width where it breaks into another
-// number of lines: there, text widths that differ by a fraction of a pixel between Pango and
-// the browser decide the lines, and the case tells nothing about the layout.
+// Text widths from Pango and from the browser differ by up to this much; boxes of cases with
+// text are compared with it too.
+constexpr float kTextTolerance = 2;
+
+// Whether a text in the case ends up within that tolerance of a width where it breaks into
+// another number of lines: there, the small difference in text widths between Pango and the
+// browser decides the lines, and the case tells nothing about the layout.
 bool near_a_break(TextSystem& text, const Case& c) {
     if (!has_text(c.root))
         return false;
@@ -182,18 +186,21 @@ bool near_a_break(TextSystem& text, const Case& c) {
                 .height;
         };
         float here = lines(w);
-        if (lines(w - 1) != here || lines(w + 1) != here)
+        if (lines(w - kTextTolerance) != here || lines(w + kTextTolerance) != here)
             return true;
     }
     return false;
 }
 
-// Moves a case's width off any that puts a text within a pixel of a break.
+// Moves a case's width, a few pixels either way, off any that puts a text near a break.
 void keep_off_breaks(TextSystem& text, Case& c) {
-    for (int tries = 0; tries < 8 && near_a_break(text, c); ++tries) {
-        c.width += 7;
+    const Case original = c;
+    for (int step = 1; step <= 30 && near_a_break(text, c); ++step) {
+        float shift = float((step + 1) / 2 * 3 * (step % 2 ? 1 : -1));
+        c = original;
+        c.width += shift;
         if (c.root.style.width.kind == Length::Kind::Px)
-            c.root.style.width.value += 7;
+            c.root.style.width.value += shift;
     }
 }
 
@@ -210,7 +217,7 @@ Outcome compare(TextSystem& text, const Case& c, const std::vector<Box>& expecte
     }
     std::vector<bool> hidden;
     hidden_nodes(c.root, false, hidden);
-    float tol = has_text(c.root) ? 2.f : 0.5f;
+    float tol = has_text(c.root) ? kTextTolerance : 0.5f;
     Outcome o;
     std::ostringstream msg;
     if (expected.size() != actual.size()) {
