@@ -121,6 +121,7 @@ LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::si
     child_ids_.insert(child_ids_.end(), children, children + count);
     for (std::size_t i = 0; i < count; ++i)
         n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
+    carry_over(LayoutId(nodes_.size() - 1));
     return LayoutId(nodes_.size() - 1);
 }
 
@@ -129,7 +130,62 @@ LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
     records_.emplace_back(*style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
+    carry_over(LayoutId(nodes_.size() - 1));
     return LayoutId(nodes_.size() - 1);
+}
+
+// Nodes are added bottom-up, so a node's children have been judged before it. A measured
+// node is asked the frame before's questions again at once, in the same order: it must
+// answer alike, and it is left in the state the layout would leave it in.
+void LayoutEngine::carry_over(LayoutId id) {
+    if (id >= previous_nodes_.size())
+        return;
+    Node& n = nodes_[id];
+    const Node& p = previous_nodes_[id];
+    const Record& pr = previous_records_[id];
+    if (p.child_count != n.child_count || p.measured != bool(n.measure) ||
+        (p.measured && pr.calls_overflow) ||
+        std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
+        return;
+    if (n.child_count &&
+        std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
+                    n.child_count * sizeof(LayoutId)) != 0)
+        return;
+    for (uint32_t i = 0; i < n.child_count; ++i)
+        if (!nodes_[child_ids_[n.first_child + i]].unchanged)
+            return;
+    for (int i = 0; i < pr.call_count; ++i) {
+        const MeasureCall& c = pr.calls[i];
+        if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out))
+            return;
+    }
+    n.unchanged = true;
+    std::copy(p.cache, p.cache + p.cached, n.cache);
+    n.cached = p.cached;
+    n.next_slot = p.next_slot;
+    n.min_content = p.min_content;
+    n.max_content = p.max_content;
+    // With the final pass's key go its results, in case this frame asks for it again.
+    n.has_performed = p.has_performed;
+    n.performed = p.performed;
+    n.pos = p.pos;
+    n.size = p.size;
+    n.content = p.content;
+    // The questions stay recorded for the next frame, which may take the answers over too.
+    Record& r = records_[id];
+    r.call_count = pr.call_count;
+    std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+}
+
+// The frame before's final pass over an unchanged subtree, taken over as it was.
+void LayoutEngine::take_over_subtree(LayoutId id) {
+    Node& n = nodes_[id];
+    const Node& p = previous_nodes_[id];
+    n.pos = p.pos;
+    n.size = p.size;
+    n.content = p.content;
+    for (uint32_t i = 0; i < n.child_count; ++i)
+        take_over_subtree(child_ids_[n.first_child + i]);
 }
 
 // The layout is a function of the tree, its styles, what measured nodes answer and the
@@ -194,6 +250,13 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
 
 void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin, bool fill_width,
                            bool fill_height) {
+    if (rem != rem_)
+        // Carried-over answers were given at another rem.
+        for (Node& n : nodes_) {
+            n.unchanged = n.has_performed = false;
+            n.cached = 0;
+            n.min_content = n.max_content = -1;
+        }
     rem_ = rem;
     ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
     bool taken = take_over_previous(args);
@@ -277,6 +340,11 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
             if (std::memcmp(&c.key, &key, sizeof key) == 0)
                 return c.size;
         }
+    if (perform && n.unchanged && n.has_performed &&
+        std::memcmp(&n.performed, &key, sizeof key) == 0) {
+        take_over_subtree(id);
+        return n.size;
+    }
     Edges<float> pad = resolve_padding(s, pw, rem);
     Edges<float> border = s.border_widths;
     float pbw = pad.left + pad.right + border.left + border.right;
@@ -327,8 +395,11 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
             place_absolute(id, out, pad, border);
     }
     Node& nn = nodes_[id];
-    if (perform)
+    if (perform) {
         nn.size = out;
+        nn.performed = key;
+        nn.has_performed = true;
+    }
     // The final pass gives the same size a measurement would: keep it for later questions too.
     nn.cache[nn.next_slot] = {key, out};
     nn.next_slot = uint8_t((nn.next_slot + 1) % 3);

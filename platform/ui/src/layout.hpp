@@ -74,6 +74,11 @@ private:
         // Whether its own lengths resolve against the parent's width / height.
         bool uses_parent_width = false, uses_parent_height = false;
         bool has_absolute_children = false;
+        // Its subtree is the frame before's, answering alike: sizes it gave then hold, and
+        // its last final pass (`performed`) can be taken over when asked again.
+        bool unchanged = false;
+        bool has_performed = false;
+        CacheKey performed{};
         bool measured = false;    // had a measure function, dropped when the frame ended
         uint32_t computed_by = 0; // the compute() of the frame that placed it last
     };
@@ -130,6 +135,10 @@ private:
         friend bool operator==(const ComputeArgs&, const ComputeArgs&) = default;
     };
     bool take_over_previous(const ComputeArgs& args);
+    // Whether a node just added is the frame before's (see Node::unchanged); takes its
+    // answers over if so.
+    void carry_over(LayoutId id);
+    void take_over_subtree(LayoutId id);
 
     std::vector<Node> nodes_;
     std::vector<Record> records_; // by node
