@@ -224,7 +224,8 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
     // answer alike, and they end up in the state the full layout would leave them in.
     for (LayoutId id : walk_) {
         Node& n = nodes_[id];
-        if (!n.measure)
+        // An unchanged node has answered these questions already, when it was added.
+        if (!n.measure || n.unchanged)
             continue;
         const Record& pr = previous_records_[id];
         for (int i = 0; i < pr.call_count; ++i) {
