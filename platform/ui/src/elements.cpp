@@ -164,6 +164,16 @@ void AnyElement::draw_at(Point origin, Size available, Window &window, App &app,
 
 // ---- Div ----
 
+Div &Div::operator=(Div &&o) noexcept {
+    if (this == &o)
+        return *this;
+    style_ = std::move(o.style_);
+    id_ = std::move(o.id_);
+    children_ = std::move(o.children_);
+    interactivity_ = std::move(o.interactivity_);
+    return *this;
+}
+
 Div &&Div::on_mouse_down(MouseButton button, MouseDownFn f) {
     return install([button, f](Window &w, HitboxId hb, Bounds) {
         w.on_mouse_event<MouseDownEvent>(
@@ -622,6 +632,8 @@ void Svg::paint(Bounds bounds, Window &window, App &) {
 
 // ---- Img ----
 
+Img::Img(std::shared_ptr<const ImageData> data) : data_(std::move(data)) {}
+
 LayoutId Img::request_layout(Window &window, App &) {
     auto data = data_;
     return window.request_measured_layout(
@@ -651,6 +663,10 @@ void Img::paint(Bounds bounds, Window &window, App &) {
 
 // ---- Canvas ----
 
+Canvas::Canvas(std::function<std::shared_ptr<void>(Bounds, Window &, App &)> prepaint,
+               std::function<void(Bounds, std::shared_ptr<void>, Window &, App &)> paint)
+    : prepaint_fn_(std::move(prepaint)), paint_fn_(std::move(paint)) {}
+
 LayoutId Canvas::request_layout(Window &window, App &) {
     return window.request_layout(style_, {});
 }
@@ -664,6 +680,9 @@ void Canvas::paint(Bounds bounds, Window &window, App &app) {
 }
 
 // ---- Deferred ----
+
+Deferred::Deferred(AnyElement child, int priority)
+    : child_(std::make_shared<AnyElement>(std::move(child))), priority_(priority) {}
 
 LayoutId Deferred::request_layout(Window &window, App &) {
     return window.request_layout(zero_style(), {});
@@ -710,6 +729,9 @@ void Anchored::paint(Bounds, Window &window, App &app) {
 
 // ---- Animated ----
 
+Animated::Animated(ElementId id, Animation a, std::function<AnyElement(float)> build)
+    : id_(std::move(id)), animation_(std::move(a)), build_(std::move(build)) {}
+
 namespace {
 struct AnimationState {
     std::optional<Instant> start;
@@ -743,6 +765,11 @@ void Animated::paint(Bounds, Window &window, App &app) {
 }
 
 // ---- UniformList ----
+
+UniformList::UniformList(
+    ElementId id, std::size_t count,
+    std::function<std::vector<AnyElement>(std::size_t, std::size_t, Window &, App &)> render)
+    : id_(std::move(id)), count_(count), render_(std::move(render)) {}
 
 namespace {
 struct ListState {
@@ -841,6 +868,9 @@ void UniformList::paint(Bounds bounds, Window &window, App &app) {
 }
 
 // ---- ViewElement ----
+
+ViewElement::ViewElement(std::function<AnyElement(Window &, App &)> render)
+    : render_(std::move(render)) {}
 
 LayoutId ViewElement::request_layout(Window &window, App &app) {
     child_ = render_(window, app);

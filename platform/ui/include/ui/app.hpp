@@ -3,6 +3,7 @@
 // events, deferred work), globals, timers and tasks, all on the UI thread.
 // Other threads reach the UI thread only through the Dispatcher.
 #include "ui/action.hpp"
+#include "ui/forward.hpp"
 #include "ui/geometry.hpp"
 #include "ui/text.hpp"
 
@@ -28,14 +29,6 @@
 
 namespace ui {
 
-class App;
-class Window;
-class Platform;
-class AnyElement;
-struct WindowOptions;
-
-using EntityId = uint64_t;
-using WindowId = uint64_t;
 using Clock = std::chrono::steady_clock;
 using Instant = Clock::time_point;
 using Duration = std::chrono::nanoseconds;
@@ -132,9 +125,6 @@ template <class T> struct Slot : SlotBase {
 std::string type_name(const std::type_info &t);
 
 } // namespace detail
-
-template <class T> class Context;
-template <class T> class WeakEntity;
 
 // A strong handle: the entity lives while a strong handle to it exists.
 template <class T> class Entity {
