@@ -164,6 +164,13 @@ void AnyElement::draw_at(Point origin, Size available, Window &window, App &app,
 
 // ---- Div ----
 
+Interactivity::Interactivity() = default;
+Interactivity::~Interactivity() = default;
+
+Div::Div() = default;
+Div::Div(Div &&) noexcept = default;
+Div::~Div() = default;
+
 Div &Div::operator=(Div &&o) noexcept {
     if (this == &o)
         return *this;
@@ -535,6 +542,13 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
 
 // ---- Text ----
 
+Text::Text(std::string text) : text_(std::move(text)) {}
+Text::Text(const Text &) = default;
+Text &Text::operator=(const Text &) = default;
+Text::Text(Text &&) noexcept = default;
+Text &Text::operator=(Text &&) noexcept = default;
+Text::~Text() = default;
+
 void Text::build_runs(const TextStyle &base, float rem) {
     measured_runs_.clear();
     if (!runs_.empty() || highlights_.empty()) {
@@ -882,6 +896,43 @@ void ViewElement::prepaint(Bounds, Window &window, App &app) {
 void ViewElement::paint(Bounds, Window &window, App &app) {
     child_.paint(window, app);
 }
+
+// ---- out-of-line special members of the smaller elements ----
+
+Svg::Svg() = default;
+Svg::Svg(const Svg &) = default;
+Svg &Svg::operator=(const Svg &) = default;
+Svg::Svg(Svg &&) noexcept = default;
+Svg &Svg::operator=(Svg &&) noexcept = default;
+Svg::~Svg() = default;
+Img::Img(const Img &) = default;
+Img &Img::operator=(const Img &) = default;
+Img::Img(Img &&) noexcept = default;
+Img &Img::operator=(Img &&) noexcept = default;
+Img::~Img() = default;
+Canvas::Canvas(const Canvas &) = default;
+Canvas &Canvas::operator=(const Canvas &) = default;
+Canvas::Canvas(Canvas &&) noexcept = default;
+Canvas &Canvas::operator=(Canvas &&) noexcept = default;
+Canvas::~Canvas() = default;
+Deferred::Deferred(const Deferred &) = default;
+Deferred &Deferred::operator=(const Deferred &) = default;
+Deferred::Deferred(Deferred &&) noexcept = default;
+Deferred &Deferred::operator=(Deferred &&) noexcept = default;
+Deferred::~Deferred() = default;
+Anchored::Anchored() = default;
+Anchored::Anchored(Anchored &&) noexcept = default;
+Anchored &Anchored::operator=(Anchored &&) noexcept = default;
+Anchored::~Anchored() = default;
+Animated::Animated(Animated &&) noexcept = default;
+Animated &Animated::operator=(Animated &&) noexcept = default;
+Animated::~Animated() = default;
+UniformList::UniformList(UniformList &&) noexcept = default;
+UniformList &UniformList::operator=(UniformList &&) noexcept = default;
+UniformList::~UniformList() = default;
+ViewElement::ViewElement(ViewElement &&) noexcept = default;
+ViewElement &ViewElement::operator=(ViewElement &&) noexcept = default;
+ViewElement::~ViewElement() = default;
 
 // ---- Path ----
 

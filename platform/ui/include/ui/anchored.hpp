@@ -12,6 +12,10 @@ enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 // Children placed at a point (default: where the element is), kept inside the window.
 class Anchored : public Element {
 public:
+    Anchored();
+    Anchored(Anchored &&) noexcept;
+    Anchored &operator=(Anchored &&) noexcept;
+    ~Anchored() override;
     Anchored &&position(Point p) {
         position_ = p;
         return std::move(*this);

@@ -17,6 +17,9 @@ float ease_in_out(float t);
 // Rebuilds the element each frame with the animation's eased progress t.
 class Animated : public Element {
 public:
+    Animated(Animated &&) noexcept;
+    Animated &operator=(Animated &&) noexcept;
+    ~Animated() override;
     Animated(ElementId id, Animation a, std::function<AnyElement(float)> build);
     std::optional<ElementId> element_id() const override { return id_; }
     LayoutId request_layout(Window &window, App &app) override;

@@ -10,6 +10,11 @@ namespace ui {
 // A leaf painted by closures: prepaint gives a state to paint.
 class Canvas : public Element, public Styled<Canvas> {
 public:
+    Canvas(const Canvas &);
+    Canvas &operator=(const Canvas &);
+    Canvas(Canvas &&) noexcept;
+    Canvas &operator=(Canvas &&) noexcept;
+    ~Canvas() override;
     Canvas(std::function<std::shared_ptr<void>(Bounds, Window &, App &)> prepaint,
            std::function<void(Bounds, std::shared_ptr<void>, Window &, App &)> paint);
     Style &style() { return style_; }

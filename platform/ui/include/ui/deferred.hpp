@@ -8,6 +8,11 @@ namespace ui {
 // Draws its child above everything else, later and with a priority (higher on top).
 class Deferred : public Element {
 public:
+    Deferred(const Deferred &);
+    Deferred &operator=(const Deferred &);
+    Deferred(Deferred &&) noexcept;
+    Deferred &operator=(Deferred &&) noexcept;
+    ~Deferred() override;
     explicit Deferred(AnyElement child, int priority = 0);
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;

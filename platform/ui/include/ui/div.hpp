@@ -16,8 +16,10 @@ namespace ui {
 // The container element.
 class Div : public Element, public Styled<Div> {
 public:
-    Div() = default;
-    Div(Div &&) = default;
+    // Out of line: the style and the interactivity are large to build, move and destroy.
+    Div();
+    Div(Div &&) noexcept;
+    ~Div() override;
     // Safe for `d = std::move(d).child(...)`, the way builders are extended in loops.
     Div &operator=(Div &&o) noexcept;
     // Adds a child in place (for loops).

@@ -22,6 +22,11 @@ std::shared_ptr<ImageData> decode_image(std::string_view bytes);
 
 class Img : public Element, public Styled<Img> {
 public:
+    Img(const Img &);
+    Img &operator=(const Img &);
+    Img(Img &&) noexcept;
+    Img &operator=(Img &&) noexcept;
+    ~Img() override;
     explicit Img(std::shared_ptr<const ImageData> data);
     Style &style() { return style_; }
     LayoutId request_layout(Window &window, App &app) override;

@@ -54,6 +54,9 @@ struct Interactivity {
     std::function<AnyElement(Window &, App &)> tooltip;
     bool occlude = false;
     bool block_mouse = false;
+
+    Interactivity();
+    ~Interactivity();
 };
 
 } // namespace ui

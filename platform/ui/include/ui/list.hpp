@@ -13,6 +13,9 @@ namespace ui {
 // A list of rows of one height; only the visible rows are built.
 class UniformList : public Element, public Styled<UniformList> {
 public:
+    UniformList(UniformList &&) noexcept;
+    UniformList &operator=(UniformList &&) noexcept;
+    ~UniformList() override;
     UniformList(
         ElementId id, std::size_t count,
         std::function<std::vector<AnyElement>(std::size_t begin, std::size_t end, Window &, App &)>

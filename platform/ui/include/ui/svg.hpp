@@ -10,6 +10,12 @@ namespace ui {
 // An SVG icon from the assets, painted in the current text colour.
 class Svg : public Element, public Styled<Svg> {
 public:
+    Svg();
+    Svg(const Svg &);
+    Svg &operator=(const Svg &);
+    Svg(Svg &&) noexcept;
+    Svg &operator=(Svg &&) noexcept;
+    ~Svg() override;
     Style &style() { return style_; }
     Svg &&path(std::string p) {
         path_ = std::move(p);

@@ -15,7 +15,12 @@ namespace ui {
 // Text in the cascading text style; wraps unless the style says otherwise.
 class Text : public Element {
 public:
-    explicit Text(std::string text) : text_(std::move(text)) {}
+    explicit Text(std::string text);
+    Text(const Text &);
+    Text &operator=(const Text &);
+    Text(Text &&) noexcept;
+    Text &operator=(Text &&) noexcept;
+    ~Text() override;
     // Styled runs (byte ranges), laid over the cascading style.
     struct Highlight {
         std::size_t start = 0, end = 0;

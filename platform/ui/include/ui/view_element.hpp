@@ -8,6 +8,9 @@ namespace ui {
 // An entity's render as an element.
 class ViewElement : public Element {
 public:
+    ViewElement(ViewElement &&) noexcept;
+    ViewElement &operator=(ViewElement &&) noexcept;
+    ~ViewElement() override;
     explicit ViewElement(std::function<AnyElement(Window &, App &)> render);
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;
