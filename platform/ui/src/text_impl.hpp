@@ -2,6 +2,8 @@
 // The shaped form behind ShapedLine and TextLayout: a Pango layout.
 #include "ui/text.hpp"
 
+#include "text_layout.hpp"
+
 #include <pango/pango.h>
 
 #include <span>
@@ -18,10 +20,5 @@ struct TextImpl {
     TextImpl(const TextImpl &) = delete;
     TextImpl &operator=(const TextImpl &) = delete;
 };
-
-// TextSystem::layout for runs that are not kept in a vector of their own.
-std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
-                                              std::span<const TextRun> runs,
-                                              const TextLayoutParams &params);
 
 } // namespace ui

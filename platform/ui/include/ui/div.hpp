@@ -171,6 +171,18 @@ private:
         return std::move(*this);
     }
     Style resolved_style(Bounds bounds, Window &window, App &app) const;
+    // The steps of prepaint.
+    bool shows_in(Bounds bounds, const Window &window) const;
+    bool scrolls() const;
+    bool push_text_style(Window &window) const;
+    void insert_hitbox(Bounds bounds, Window &window);
+    bool push_dispatch_node(Window &window) const;
+    void install_listeners(Bounds bounds, Window &window) const;
+    void focus_on_press(Window &window) const;
+    void install_click(uint64_t key, Window &window) const;
+    void install_drag_start(Bounds bounds, Window &window) const;
+    Point update_scroll(Bounds bounds, Window &window);
+    void prepaint_children(Bounds bounds, Window &window, App &app);
 
     Style style_;
     std::optional<ElementId> id_;
