@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,7 +66,9 @@ struct CommandSpec {
     bool changes_document = false;
 };
 
-// Every record in table order: the 30 module lists and the registry's own records.
+// The command table: every record in table order, built at compile time.
+std::span<const CommandSpec> command_table();
+// A copy of the command table, for callers that change their own list.
 std::vector<CommandSpec> all_records();
 
 } // namespace cmd
@@ -90,8 +93,11 @@ private:
 
 namespace cmd {
 
-// Builds and indexes the whole command table.
+// An index of the whole command table.
 Registry registry();
+// The registry of the whole command table, built once per process and shared
+// by every session that is not given one of its own.
+const std::shared_ptr<const Registry>& shared_registry();
 
 // ---- positions and results ----
 
