@@ -130,6 +130,13 @@ struct Services {
     // decide by their learning switches which exception list takes which word.
     std::function<void(Session&, const AutocorrectUndo&)> autocorrect_rejected;
 
+    Services();
+    Services(const Services&);
+    Services(Services&&) noexcept;
+    Services& operator=(const Services&);
+    Services& operator=(Services&&) noexcept;
+    ~Services();
+
     static Services defaults();
 };
 

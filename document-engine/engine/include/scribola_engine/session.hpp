@@ -2,10 +2,8 @@
 // The editing session: the one object that owns an open document, its
 // selection, typing state, undo history, view and option settings, the cached
 // layout, the queue of requests to the host, and the shared command table.
-#include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -304,6 +302,7 @@ public:
     explicit Session(Document doc);
     Session(Document doc, std::shared_ptr<const Registry> registry);
     Session(const Session&) = delete;
+    ~Session();
     Session& operator=(const Session&) = delete;
 
     void set_document(Document doc);
