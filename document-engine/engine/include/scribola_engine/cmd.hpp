@@ -16,14 +16,10 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_doc/pos.hpp"
+#include "scribola_engine/forward.hpp"
 #include "json/value.hpp"
 
 namespace scribola_engine {
-
-namespace session {
-class Session;
-}
-using session::Session;
 
 namespace cmd {
 
@@ -49,7 +45,6 @@ struct CmdError {
     bool operator==(const CmdError&) const = default;
 };
 
-using CmdResult = core_base::Result<json::Value, CmdError>;
 // The reason why a command cannot run now, or nothing.
 using Availability = std::optional<std::string_view> (*)(const Session&);
 using Handler = CmdResult (*)(Session&, const json::Value&);
@@ -72,9 +67,6 @@ std::span<const CommandSpec> command_table();
 std::vector<CommandSpec> all_records();
 
 } // namespace cmd
-
-using cmd::CmdError;
-using cmd::CommandSpec;
 
 // The command records in table order with an index by id. A repeated id keeps
 // both records; the index points at the later one.

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "scribola_doc/document.hpp"
-#include "scribola_engine/cmd.hpp"
-#include "json/value.hpp"
+#include "scribola_doc/forward.hpp"
+#include "scribola_engine/forward.hpp"
 
 namespace scribola_engine::session {
 
