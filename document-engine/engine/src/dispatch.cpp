@@ -103,8 +103,9 @@ void keep_collapsed_headings(Session& s) {
         used[*at] = true;
         kept.push_back({static_cast<std::uint32_t>(*at), *keys[*at]});
     }
-    std::sort(kept.begin(), kept.end(),
-              [](const CollapsedHeading& a, const CollapsedHeading& b) { return a.index < b.index; });
+    std::sort(kept.begin(), kept.end(), [](const CollapsedHeading& a, const CollapsedHeading& b) {
+        return a.index < b.index;
+    });
     ol.collapsed = std::move(kept);
 }
 
@@ -263,8 +264,7 @@ bool Session::look_up_command(Run& r) {
 // Typing at the caret the last insertion left, or a handler's request, joins
 // the open undo step.
 void Session::decide_undo_merge(Run& r) {
-    r.merge = r.merge_flag ||
-              (r.id == "text.insert" && r.merge_sel && *r.merge_sel == selection) ||
+    r.merge = r.merge_flag || (r.id == "text.insert" && r.merge_sel && *r.merge_sel == selection) ||
               (r.merge_eq && (r.id == "equation.backspace" || r.id == "equation.type"));
 }
 
