@@ -444,10 +444,14 @@ template <class T, std::size_t I> bool field_tree(Tree& t, const Value& v, void*
     const auto& f = std::get<I>(Record<T>::fields);
     return std::decay_t<decltype(f)>::codec::read(t, v, static_cast<T*>(o)->*f.member);
 }
+// Through a parameter, so that a declared default known at compile time
+// does not draw a warning about its address never being null.
+template <class F> F default_or_empty(F (*fallback)()) {
+    return fallback ? fallback() : F{};
+}
 template <class T, std::size_t I> void field_absent(void* o) {
     const auto& f = std::get<I>(Record<T>::fields);
-    using F = typename std::decay_t<decltype(f)>::member_type;
-    static_cast<T*>(o)->*f.member = f.fallback ? f.fallback() : F{};
+    static_cast<T*>(o)->*f.member = default_or_empty(f.fallback);
 }
 template <class T, std::size_t... I>
 constexpr std::array<FieldReader, sizeof...(I)> field_readers(std::index_sequence<I...>) {
