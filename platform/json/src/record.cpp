@@ -340,7 +340,6 @@ bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::strin
     return t.fail(invalid_type(describe(v), expected));
 }
 
-
 // --- records, walked by their tables -------------------------------------------------------
 
 namespace {
@@ -593,7 +592,8 @@ bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out)
     return true;
 }
 
-// --- entry points ---------------------------------------------------------------------------------
+// --- entry points
+// ---------------------------------------------------------------------------------
 
 bool read_with(const TypeReader& d, Reader& r, void* out, Error& error) {
     if (d.text(d, r, out))

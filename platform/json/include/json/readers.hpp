@@ -51,9 +51,7 @@ struct TypeReader {
 };
 
 // Defined in json/record.hpp; instantiated once per type by JSON_READERS.
-template <class T> struct Readers {
-    static const TypeReader table;
-};
+template <class T> struct Readers { static const TypeReader table; };
 
 namespace detail {
 bool read_with(const TypeReader& d, Reader& r, void* out, Error& error);

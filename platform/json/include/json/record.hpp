@@ -463,14 +463,19 @@ template <class T> constexpr RecordTable make_record_table();
 
 template <class T> inline constexpr auto record_keys = field_keys<T>();
 template <class T>
-inline constexpr auto record_fields =
-    field_readers<T>(std::make_index_sequence<field_count<T>()>());
+inline constexpr auto
+    record_fields = field_readers<T>(std::make_index_sequence<field_count<T>()>());
 template <class T> inline constexpr RecordTable record_table = make_record_table<T>();
 
 template <class T> constexpr RecordTable make_record_table() {
     static_assert(field_count<T>() <= 64, "records have at most 64 fields");
-    RecordTable t{"struct", Record<T>::name, false, false, field_count<T>(),
-                  record_keys<T>.data(), record_fields<T>.data()};
+    RecordTable t{"struct",
+                  Record<T>::name,
+                  false,
+                  false,
+                  field_count<T>(),
+                  record_keys<T>.data(),
+                  record_fields<T>.data()};
     if constexpr (requires { Record<T>::kind; })
         t.kind = Record<T>::kind;
     if constexpr (requires { Record<T>::deny_unknown; })
@@ -482,8 +487,8 @@ template <class T> constexpr RecordTable make_record_table() {
 
 // Enum<E>::names lists the value strings in declaration order; the enumerators
 // are 0, 1, 2, ... in the same order.
-template <class E> inline constexpr EnumTable enum_table{Enum<E>::names.data(),
-                                                         Enum<E>::names.size()};
+template <class E>
+inline constexpr EnumTable enum_table{Enum<E>::names.data(), Enum<E>::names.size()};
 template <class E> bool read_enum_text(const TypeReader& self, Reader& r, void* out) {
     const auto& e = *static_cast<const EnumTable*>(self.table);
     std::size_t index = 0;
@@ -492,8 +497,7 @@ template <class E> bool read_enum_text(const TypeReader& self, Reader& r, void* 
     *static_cast<E*>(out) = static_cast<E>(index);
     return true;
 }
-template <class E>
-bool read_enum_tree(const TypeReader& self, Tree& t, const Value& v, void* out) {
+template <class E> bool read_enum_tree(const TypeReader& self, Tree& t, const Value& v, void* out) {
     const auto& e = *static_cast<const EnumTable*>(self.table);
     std::size_t index = 0;
     if (!read_enum_index(t, v, e.names, e.count, index))
@@ -547,9 +551,10 @@ template <class T> constexpr TypeReader make_readers() {
     } else if constexpr (is_union<T>::value) {
         return {&read_union_text, &read_union_tree, &union_table<T>};
     } else {
-        static_assert(!requires { typename Codec<T>::erased; },
-                      "a type read through json::Readers needs a json::Record, json::Enum, "
-                      "json::Union or json::Codec description in this unit");
+        static_assert(
+            !requires { typename Codec<T>::erased; },
+            "a type read through json::Readers needs a json::Record, json::Enum, "
+            "json::Union or json::Codec description in this unit");
         return {&codec_text<T>, &codec_tree<T>, nullptr};
     }
 }

@@ -9,13 +9,13 @@
 #include "core_views/node.hpp"
 #include "core_views/show.hpp"
 #include "core_views/value.hpp"
+#include "records_tables.hpp"
 #include "sevo_app/net/cards.hpp"
 #include "sevo_app/net/live.hpp"
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
 #include "json/record.hpp"
-#include "records_tables.hpp"
 
 namespace sevo_app::net::records {
 
