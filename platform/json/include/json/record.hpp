@@ -223,7 +223,17 @@ template <class X, class C = Codec<X>> struct OptionalCodec {
         return C::read(t, v, *out);
     }
 };
-template <class X> struct Codec<std::optional<X>> : OptionalCodec<X> {};
+namespace detail {
+// Whether X is read through its table. A list, optional or map of such a type
+// is read through a table of its own as well, built once (JSON_READERS), not
+// in every unit that describes a record holding one.
+template <class X> inline constexpr bool erased_v = requires {
+    typename Codec<X>::erased;
+};
+} // namespace detail
+
+template <class X>
+struct Codec<std::optional<X>, std::enable_if_t<!detail::erased_v<X>>> : OptionalCodec<X> {};
 
 // A JSON array of X ("a sequence").
 template <class X, class C = Codec<X>> struct ListCodec {
@@ -294,7 +304,8 @@ template <class X, class C = Codec<X>> struct ListCodec {
         return true;
     }
 };
-template <class X> struct Codec<std::vector<X>> : ListCodec<X> {};
+template <class X>
+struct Codec<std::vector<X>, std::enable_if_t<!detail::erased_v<X>>> : ListCodec<X> {};
 
 // A JSON object mapping names to X, ordered by name; a name given twice
 // keeps the later value.
@@ -338,7 +349,8 @@ template <class X, class C = Codec<X>> struct MapCodec {
         return true;
     }
 };
-template <class X> struct Codec<std::map<std::string, X>> : MapCodec<X> {};
+template <class X>
+struct Codec<std::map<std::string, X>, std::enable_if_t<!detail::erased_v<X>>> : MapCodec<X> {};
 
 // A JSON array of exactly two elements ("a tuple of size 2").
 template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct PairCodec {
@@ -536,12 +548,18 @@ template <class U> constexpr UnionTable make_union_table() {
 template <class U> inline constexpr UnionTable union_table = make_union_table<U>();
 
 // Types with a codec of their own (lists, optionals, maps, scalars).
-template <class T> bool codec_text(const TypeReader&, Reader& r, void* out) {
-    return Codec<T>::read(r, *static_cast<T*>(out));
+template <class T, class C = Codec<T>> bool codec_text(const TypeReader&, Reader& r, void* out) {
+    return C::read(r, *static_cast<T*>(out));
 }
-template <class T> bool codec_tree(const TypeReader&, Tree& t, const Value& v, void* out) {
-    return Codec<T>::read(t, v, *static_cast<T*>(out));
+template <class T, class C = Codec<T>>
+bool codec_tree(const TypeReader&, Tree& t, const Value& v, void* out) {
+    return C::read(t, v, *static_cast<T*>(out));
 }
+
+template <class T> struct container_codec { using type = void; };
+template <class X> struct container_codec<std::optional<X>> { using type = OptionalCodec<X>; };
+template <class X> struct container_codec<std::vector<X>> { using type = ListCodec<X>; };
+template <class X> struct container_codec<std::map<std::string, X>> { using type = MapCodec<X>; };
 
 template <class T> constexpr TypeReader make_readers() {
     if constexpr (is_record<T>::value) {
@@ -550,6 +568,9 @@ template <class T> constexpr TypeReader make_readers() {
         return {&read_enum_text<T>, &read_enum_tree<T>, &enum_table<T>};
     } else if constexpr (is_union<T>::value) {
         return {&read_union_text, &read_union_tree, &union_table<T>};
+    } else if constexpr (!std::is_void_v<typename container_codec<T>::type>) {
+        using C = typename container_codec<T>::type;
+        return {&codec_text<T, C>, &codec_tree<T, C>, nullptr};
     } else {
         static_assert(
             !requires { typename Codec<T>::erased; },
