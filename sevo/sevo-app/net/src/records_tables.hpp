@@ -22,6 +22,8 @@ JSON_EXTERN_READERS(std::vector<sevo_core::who::Who>);
 JSON_EXTERN_READERS(sevo_app::net::Person);
 JSON_EXTERN_READERS(std::vector<sevo_app::net::Person>);
 JSON_EXTERN_READERS(sevo_app::net::Card);
+
+// records_orgs.cpp
 JSON_EXTERN_READERS(sevo_app::net::Emoji);
 JSON_EXTERN_READERS(std::vector<sevo_app::net::Emoji>);
 JSON_EXTERN_READERS(sevo_app::net::Team);
@@ -166,3 +168,13 @@ JSON_EXTERN_READERS(core_views::node::Progress);
 JSON_EXTERN_READERS(core_views::node::Stack);
 JSON_EXTERN_READERS(core_views::node::Details);
 JSON_EXTERN_READERS(core_views::node::Columns);
+
+// records_screen_cases.cpp: the cases of Prose and Shown
+JSON_EXTERN_READERS(sevo_app::net::prose::Paragraph);
+JSON_EXTERN_READERS(sevo_app::net::prose::Quote);
+JSON_EXTERN_READERS(sevo_app::net::prose::Item);
+JSON_EXTERN_READERS(sevo_app::net::prose::Code);
+JSON_EXTERN_READERS(sevo_app::net::prose::Blank);
+JSON_EXTERN_READERS(sevo_app::net::shown::Node);
+JSON_EXTERN_READERS(sevo_app::net::shown::Pending);
+JSON_EXTERN_READERS(sevo_app::net::shown::Rejected);
