@@ -1,19 +1,9 @@
 #include "sevo_app/net/read.hpp"
 
+#include "read_helpers.hpp"
 #include "records_tables.hpp"
 
 namespace sevo_app::net {
-
-namespace {
-
-template <class T> Read<T> text(::json::Reader& r) {
-    return ::json::read<T>(r);
-}
-template <class T> Read<T> content(const ::json::Value& v) {
-    return ::json::from_content<T>(v);
-}
-
-} // namespace
 
 Read<Who> read_who(::json::Reader& r) {
     return text<Who>(r);

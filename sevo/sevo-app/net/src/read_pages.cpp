@@ -2,20 +2,10 @@
 // their parts (read.cpp) so that neither unit grows large.
 #include "sevo_app/net/read.hpp"
 
+#include "read_helpers.hpp"
 #include "records_tables.hpp"
 
 namespace sevo_app::net {
-
-namespace {
-
-template <class T> Read<T> text(::json::Reader& r) {
-    return ::json::read<T>(r);
-}
-template <class T> Read<T> content(const ::json::Value& v) {
-    return ::json::from_content<T>(v);
-}
-
-} // namespace
 
 Read<Msg> read_msg(::json::Reader& r) {
     return text<Msg>(r);
