@@ -14,96 +14,21 @@ inline Pos at(std::initializer_list<std::uint32_t> path, std::size_t off,
     return Pos{s, Path(path), off};
 }
 
-inline CharProps bold() {
-    CharProps c;
-    c.bold = true;
-    return c;
-}
-
-inline Paragraph text_para(std::string_view text, CharProps p = {}) {
-    return Paragraph::with_text(text, std::move(p));
-}
-
+CharProps bold();
+Paragraph text_para(std::string_view text, CharProps p = {});
 // A table whose cells each hold one paragraph with the given texts, row by row.
-inline Table table(std::vector<std::vector<std::string>> cells) {
-    Table t = Table::new_(static_cast<std::uint32_t>(cells.size()),
-                          static_cast<std::uint32_t>(cells.empty() ? 1 : cells[0].size()), 468);
-    for (std::size_t r = 0; r < cells.size(); ++r)
-        for (std::size_t c = 0; c < cells[r].size(); ++c)
-            t.rows[r].cells[c].blocks = {para_block(text_para(cells[r][c]))};
-    return t;
-}
-
+Table table(std::vector<std::vector<std::string>> cells);
 // A 1 x 1 table nesting `levels` tables, the innermost cell holding `text`.
-inline Table nested(std::size_t levels, std::string_view text) {
-    Table t = table({{std::string(text)}});
-    for (std::size_t i = 1; i < levels; ++i) {
-        Table outer = Table::new_(1, 1, 100);
-        outer.rows[0].cells[0].blocks = {table_block(std::move(t)), para_block(text_para(""))};
-        t = std::move(outer);
-    }
-    return t;
-}
-
-inline Document doc(Blocks blocks) {
-    Document d = Document::new_();
-    d.body = std::move(blocks);
-    return d;
-}
-
-inline Document doc_of(std::initializer_list<std::string_view> texts) {
-    Blocks b;
-    for (auto t : texts)
-        b.push_back(para_block(text_para(t)));
-    return doc(std::move(b));
-}
-
-inline InlineObject control_start(bool block = false, control::ControlLock lock = {}) {
-    ContentControl c;
-    c.block = block;
-    c.lock = lock;
-    c.tag = "t";
-    return InlineObject::ControlStart{c};
-}
-
-inline InlineObject control_end() {
-    return InlineObject::ControlEnd{};
-}
-
+Table nested(std::size_t levels, std::string_view text);
+Document doc(Blocks blocks);
+Document doc_of(std::initializer_list<std::string_view> texts);
+InlineObject control_start(bool block = false, control::ControlLock lock = {});
+InlineObject control_end();
 // Builds paragraph text where '[' is a control start, ']' a control end and
 // '#' a field showing "F".
-inline Paragraph marked(std::string_view spec, bool block = false) {
-    Paragraph p;
-    for (char ch : spec) {
-        std::size_t at = p.text.size();
-        if (ch == '[')
-            (void)p.insert_object(at, control_start(block), {});
-        else if (ch == ']')
-            (void)p.insert_object(at, control_end(), {});
-        else if (ch == '#')
-            (void)p.insert_object(at, InlineObject::Field{"PAGE", "F"}, {});
-        else
-            (void)p.insert_text(at, std::string(1, ch), {});
-    }
-    return p;
-}
-
+Paragraph marked(std::string_view spec, bool block = false);
 // Paragraph text with U+FFFC shown as '|'.
-inline std::string shown(const Paragraph &p) {
-    std::string out;
-    for (std::size_t i = 0; i < p.text.size();) {
-        if (p.text.compare(i, 3, para::OBJ) == 0) {
-            out += '|';
-            i += 3;
-        } else {
-            out += p.text[i++];
-        }
-    }
-    return out;
-}
-
-inline const Paragraph &body_para(const Document &d, std::uint32_t i) {
-    return *d.body[i]->para();
-}
+std::string shown(const Paragraph& p);
+const Paragraph& body_para(const Document& d, std::uint32_t i);
 
 } // namespace support
