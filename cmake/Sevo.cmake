@@ -71,6 +71,11 @@ function(sevo_unity_units target switch out)
     list(APPEND units ${dir}/${target}_${index}.cpp)
   endif()
   set(${out} ${units} PARENT_SCOPE)
+  # A test fixture in an anonymous namespace is fine in its own file; seen
+  # through a grouping unit's include, the compiler takes the file for a header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property(SOURCE ${units} APPEND PROPERTY COMPILE_OPTIONS -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # pkg-config modules as imported targets: sevo_pkg(GTK gtk4) gives PkgConfig::GTK.

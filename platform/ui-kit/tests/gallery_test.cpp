@@ -133,6 +133,9 @@ TEST(GalleryWindow, ShowsUnderXvfb) {
         setenv("GDK_BACKEND", "x11", 1);
         setenv("GSK_RENDERER", "cairo", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
+        // The toolkit keeps much for the life of the process (more so without
+        // a session bus); leaks there are not ours to judge here.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(std::getenv("KIT_GALLERY_PATH"), "kit_gallery", "--screenshot", png.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
