@@ -1,0 +1,3 @@
+#include "scribola_fonts/fontdb.hpp"
+#include <gtest/gtest.h>
+TEST(Smoke, Builds) { EXPECT_TRUE(true); }
