@@ -121,6 +121,19 @@ std::optional<Bitmap> decode(std::string_view info, std::string_view pixels, boo
     return out;
 }
 
+uint64_t info_length(std::string_view info) {
+    if (info.size() < 36) return 0;
+    uint32_t header = le32(info, 0), compression = le32(info, 16), used = le32(info, 32);
+    uint16_t bits = le16(info, 14);
+    if (header < 40 || bits > 32) return 0;
+    uint64_t at = header;
+    if (compression == 3 && header == 40) at = 52;
+    uint64_t entries;
+    if (bits <= 8) entries = used >= 1 && used <= (1u << bits) ? used : (1u << bits);
+    else entries = std::min<uint64_t>(used, 256);
+    return at + 4 * entries;
+}
+
 void adjust(std::vector<uint8_t>& px, Flags flags) {
     if (flags & 1) {
         uint32_t constant = uint32_t((flags >> 8) & 0xFF);

@@ -41,6 +41,9 @@ inline Flags blend_flags(uint8_t constant_alpha, bool src_alpha) {
 std::optional<Bitmap> decode(std::string_view info, std::string_view pixels, bool alpha_in_top_byte,
                              SourceRect src, Rect dest);
 void adjust(std::vector<uint8_t>& rgba, Flags flags);
+// The bytes of the header, masks and colour table of a BITMAPINFO block (the
+// pixels follow them in WMF records); 0 when the block is not one we decode.
+uint64_t info_length(std::string_view info);
 
 // An image item in device coordinates.
 struct PlacedImage {
