@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 namespace scribola_fonts::fontdb {
 
@@ -131,13 +132,20 @@ bool face_is_east_asian(const Face& face) {
 std::vector<FaceRecord> catalog_face(const Face& face, uint32_t index) {
     std::vector<FaceRecord> out;
     auto names = name_records(face.table(tag("name")));
-    std::string family = pick_name(names, 16);
-    if (family.empty()) family = pick_name(names, 1);
+    // Named instances may be many: look names up in a table made once.
+    auto picked = pick_all_names(names);
+    auto name_of = [&](uint16_t id) {
+        auto it = std::lower_bound(picked.begin(), picked.end(), id,
+                                   [](const auto& e, uint16_t k) { return e.first < k; });
+        return it != picked.end() && it->first == id ? it->second : std::string();
+    };
+    std::string family = name_of(16);
+    if (family.empty()) family = name_of(1);
     if (family.empty()) return out;
-    std::string style = pick_name(names, 17);
-    if (style.empty()) style = pick_name(names, 2);
+    std::string style = name_of(17);
+    if (style.empty()) style = name_of(2);
     if (style.empty()) style = "Regular";
-    std::string name1 = pick_name(names, 1);
+    std::string name1 = name_of(1);
 
     std::vector<LocalName> local;
     for (uint16_t id : {uint16_t(16), uint16_t(1)}) {
@@ -152,14 +160,13 @@ std::vector<FaceRecord> catalog_face(const Face& face, uint32_t index) {
     bool east = face_is_east_asian(face);
 
     if (auto fvar = read_fvar(face.table(tag("fvar")))) {
-        std::vector<std::string> taken;
+        std::set<std::string> taken; // ASCII-lowercased styles
         for (const auto& inst : fvar->instances) {
-            std::string s = pick_name(names, inst.subfamily_name_id);
+            std::string s = name_of(inst.subfamily_name_id);
             if (s.empty()) continue;
-            bool dup = false;
-            for (const auto& t : taken) dup = dup || name_match(t, s);
-            if (dup) continue;
-            taken.push_back(s);
+            std::string low = s;
+            for (char& c : low) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            if (!taken.insert(low).second) continue;
             FaceRecord r;
             r.family = family;
             r.style = s;
@@ -180,7 +187,7 @@ std::vector<FaceRecord> catalog_face(const Face& face, uint32_t index) {
                               ? name1
                               : word_family_of(family, style);
         r.local_names = std::move(local);
-        std::string full = pick_name(names, 4), ps = pick_name(names, 6);
+        std::string full = name_of(4), ps = name_of(6);
         if (!full.empty()) r.full_name = full;
         if (!ps.empty()) r.postscript_name = ps;
         r.east_asian = east;

@@ -235,6 +235,32 @@ std::string pick_name(const std::vector<NameRecord>& records, uint16_t id) {
     return first ? first->text : std::string();
 }
 
+std::vector<std::pair<uint16_t, std::string>> pick_all_names(const std::vector<NameRecord>& records) {
+    struct Best {
+        const NameRecord* first = nullptr;
+        const NameRecord* english = nullptr;
+        int rank = 99;
+    };
+    std::vector<std::pair<uint16_t, Best>> best; // sorted by id
+    for (const auto& r : records) {
+        if (r.text.empty()) continue;
+        auto it = std::lower_bound(best.begin(), best.end(), r.id,
+                                   [](const auto& e, uint16_t id) { return e.first < id; });
+        if (it == best.end() || it->first != r.id) it = best.insert(it, {r.id, Best{}});
+        Best& b = it->second;
+        if (!b.first) b.first = &r;
+        if (!is_english(r.lang)) continue;
+        int rank = r.platform == 3 && r.language == 0x0409 ? 0 : r.platform == 3 ? 1 : 2;
+        if (rank < b.rank) {
+            b.rank = rank;
+            b.english = &r;
+        }
+    }
+    std::vector<std::pair<uint16_t, std::string>> out;
+    for (auto& [id, b] : best) out.emplace_back(id, (b.english ? b.english : b.first)->text);
+    return out;
+}
+
 std::optional<Os2> read_os2(std::string_view t) {
     if (t.size() < 78) return std::nullopt;
     Os2 o;

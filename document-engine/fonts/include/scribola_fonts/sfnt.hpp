@@ -54,6 +54,8 @@ std::vector<NameRecord> name_records(std::string_view name_table);
 bool is_english(std::string_view lang);
 // The name in English when one is there, else the first record; empty when none.
 std::string pick_name(const std::vector<NameRecord>& records, uint16_t id);
+// The same choice for every name id at once (one pass over the records).
+std::vector<std::pair<uint16_t, std::string>> pick_all_names(const std::vector<NameRecord>& records);
 
 struct Os2 {
     uint16_t version = 0;
