@@ -167,10 +167,13 @@ struct Interp {
     Op mapped(uint8_t kind, std::initializer_list<double> logical) const {
         Op op{kind, {0, 0, 0, 0, 0, 0}};
         auto it = logical.begin();
+        auto [sx, sy] = map.scale();
+        const double* m = map.m;
         for (size_t i = 0; i + 1 < logical.size() && i < 6; i += 2) {
-            auto [x, y] = map.map(it[i], it[i + 1]);
-            op.p[i] = x;
-            op.p[i + 1] = y;
+            double x = it[i], y = it[i + 1];
+            double wx = m[0] * x + m[2] * y + m[4], wy = m[1] * x + m[3] * y + m[5];
+            op.p[i] = map.vox + sx * (wx - map.wox);
+            op.p[i + 1] = map.voy + sy * (wy - map.woy);
         }
         return op;
     }
@@ -284,6 +287,7 @@ struct Interp {
     void poly(Poly kind, const std::vector<std::pair<double, double>>& pts) {
         if (pts.empty()) return;
         std::vector<Op> ops;
+        ops.reserve(pts.size() + 2);
         size_t first = 0;
         bool to = kind == Poly::BezierTo || kind == Poly::PolylineTo;
         if (to) {
@@ -310,6 +314,7 @@ struct Interp {
     void poly_poly(bool closed, const std::vector<uint64_t>& counts,
                    const std::vector<std::pair<double, double>>& pts) {
         std::vector<Op> ops;
+        ops.reserve(pts.size() + 2 * counts.size());
         size_t at = 0;
         for (uint64_t n : counts) {
             if (n > 0) {
@@ -830,9 +835,11 @@ Picture finish(Interp& in, std::optional<Frame> frame, double size_w, double siz
     auto cx = [&](double x) { return float((x - frame->x) * sx); };
     auto cy = [&](double y) { return float((y - frame->y) * sy); };
     double diag = std::hypot(double(pic.width), double(pic.height));
+    pic.items.reserve(in.out.size());
     for (auto& r : in.out) {
         if (auto* s = std::get_if<RawShape>(&r)) {
             Shape out;
+            out.commands.reserve(s->ops.size());
             bool finite = true;
             for (const auto& op : s->ops) {
                 PathCommand c;

@@ -34,12 +34,14 @@ std::vector<place::PlacedItem> Picture::place(double x0, double y0, double x1, d
     auto fitted = fit(x0, y0, x1, y1, crop);
     if (!fitted) return out;
     const Affine& m = *fitted;
+    out.reserve(items.size());
     auto tx = [&](double x, double y) {
         return std::make_pair(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
     };
     for (size_t i = 0; i < items.size(); ++i) {
         if (auto* s = std::get_if<Shape>(&items[i])) {
             place::PlacedShape ps;
+            ps.path.reserve(s->commands.size() + 1);
             ps.fill = s->fill;
             ps.filled = s->filled;
             ps.even_odd = s->even_odd;
