@@ -236,13 +236,14 @@ std::vector<FaceRecord> read_face_records(int fd, uint64_t offset) {
     for (uint16_t i = 0; i < n; ++i) {
         size_t r = 16 * size_t(i);
         uint32_t t = u32(*dir, r), off = u32(*dir, r + 8), len = u32(*dir, r + 12);
-        if (t == tag("glyf") || t == tag("CFF ") || t == tag("CFF2") || t == tag("VARC") ||
-            t == tag("sbix") || t == tag("CBDT"))
-            outlines = true;
+        static constexpr uint32_t glyf = tag("glyf"), cff = tag("CFF "), cff2 = tag("CFF2"),
+                                  varc = tag("VARC"), sbix = tag("sbix"), cbdt = tag("CBDT"),
+                                  name_tag = tag("name"), os2_tag = tag("OS/2"), fvar_tag = tag("fvar");
+        if (t == glyf || t == cff || t == cff2 || t == varc || t == sbix || t == cbdt) outlines = true;
         if (len > max_table) continue;
-        if (t == tag("name")) name = {off, len};
-        else if (t == tag("OS/2")) os2 = {off, len};
-        else if (t == tag("fvar")) fvar = {off, len};
+        if (t == name_tag) name = {off, len};
+        else if (t == os2_tag) os2 = {off, len};
+        else if (t == fvar_tag) fvar = {off, len};
     }
     if (!outlines || !name) return {};
     // Offsets in a collection's directory count from the start of the file.
