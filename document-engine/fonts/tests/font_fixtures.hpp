@@ -14,11 +14,25 @@ namespace font_fixtures {
 
 namespace fs = std::filesystem;
 
+// Folders made for this run, removed when the test program ends.
+struct MadeDirs {
+    std::vector<fs::path> dirs;
+    ~MadeDirs() {
+        std::error_code ec;
+        for (const auto& d : dirs) fs::remove_all(d, ec);
+    }
+};
+inline MadeDirs& made_dirs() {
+    static MadeDirs made;
+    return made;
+}
+
 inline fs::path fresh_dir(const std::string& name) {
     fs::path dir = fs::temp_directory_path() /
                    ("scribola-fonts-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
+    made_dirs().dirs.push_back(dir);
     return dir;
 }
 

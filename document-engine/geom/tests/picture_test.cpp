@@ -22,6 +22,12 @@ const fs::path& pictures() {
         if (std::system(cmd.c_str()) != 0) std::abort();
         return d;
     }();
+    static struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup;
     return dir;
 }
 
