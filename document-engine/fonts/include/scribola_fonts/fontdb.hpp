@@ -1,0 +1,270 @@
+#pragma once
+// The document engine's font database: the built-in faces, the catalogue of
+// the font folders, loaded faces and their queries, face lookup by family and
+// style, and fallback faces for characters a face lacks.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+struct hb_face_t;
+struct hb_font_t;
+
+namespace scribola_fonts::fontdb {
+
+// A non-English family name of a face.
+struct LocalName {
+    std::string lang; // the name record's language tag, lowercased
+    std::string name; // the localised family name, trimmed
+    std::string family; // the English family of the same face
+    bool operator==(const LocalName&) const = default;
+};
+
+using Variations = std::vector<std::pair<uint32_t, float>>; // (axis tag, user value)
+
+// One face found in a font file (a named instance of a variable face is a face
+// of its own).
+struct FaceRecord {
+    std::string family;
+    std::string style;
+    std::string legacy_family;
+    std::vector<LocalName> local_names;
+    std::optional<std::string> full_name;
+    std::optional<std::string> postscript_name;
+    bool east_asian = false;
+    uint32_t index = 0;
+    Variations variations;
+};
+
+struct CatalogEntry {
+    std::string family;
+    std::string style;
+    std::string legacy_family;
+    std::vector<LocalName> local_names;
+    std::filesystem::path path;
+    std::optional<std::string> full_name;
+    std::optional<std::string> postscript_name;
+    bool east_asian = false;
+    uint32_t index = 0;
+    Variations variations;
+};
+
+// The bytes of a whole font file: built-in (static) or shared.
+struct FontData {
+    std::string_view bytes;
+    std::shared_ptr<const std::string> owner; // null for built-in bytes
+};
+
+class FontFace {
+public:
+    FontFace() = default;
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    ~FontFace();
+
+    std::vector<int16_t> location; // normalised 2.14 coordinates in axis order
+    std::string family;
+    std::string style;
+    std::string legacy_family;
+    std::vector<LocalName> local_names;
+    Variations variations;
+    std::optional<std::string> full_name;
+    std::optional<std::string> postscript_name;
+    FontData data;
+    double units_per_em = 1;
+    double ascent = 0;
+    double descent = 0;
+    double cap_height = 0;
+    double x_height = 0;
+    uint32_t id = 0;
+    float weight = 400;
+    uint32_t index = 0;
+    bool italic = false;
+
+    // Queries: none fails; a face whose bytes do not parse answers defaults.
+    uint32_t glyph_for(char32_t c) const;
+    bool covers(char32_t c) const;
+    std::vector<std::pair<char32_t, uint32_t>> chars() const;
+    double advance(uint32_t glyph) const;
+    const std::vector<int16_t>& location_view() const { return location; }
+    bool named(std::string_view name) const;
+    bool is_east_asian() const;
+    // The shaping engine's view of the face, at its variation location.
+    hb_face_t* hb() const { return shaper_data_; }
+    hb_font_t* shaper_instance() const { return shaper_instance_; }
+    std::string_view bytes() const { return data.bytes; }
+
+    // Set by the face builder.
+    hb_face_t* shaper_data_ = nullptr;
+    hb_font_t* shaper_instance_ = nullptr;
+
+private:
+    const std::array<uint64_t, 1024>& coverage() const;
+    mutable std::once_flag coverage_once_;
+    mutable std::unique_ptr<std::array<uint64_t, 1024>> bmp_coverage_;
+};
+
+using FacePtr = std::shared_ptr<FontFace>;
+
+// --- services of the font files -------------------------------------------
+
+// Letters and digits of a style text, lowercased ("Semi-Bold" → "semibold").
+std::string style_key(std::string_view style);
+float style_weight(std::string_view style);
+bool style_italic(std::string_view style);
+// The family as a word processor groups it: the family plus the style's words
+// other than regular, normal, bold, italic and oblique.
+std::string word_family_of(std::string_view family, std::string_view style);
+// ASCII case-insensitive equality of whole strings.
+bool name_match(std::string_view a, std::string_view b);
+
+// The catalogue records of every face of a font file's bytes.
+std::vector<FaceRecord> read_font_records(std::string_view file);
+// The records of the face at `offset` of an open file, reading only its
+// directory and its naming, OS/2 and fvar tables.
+std::vector<FaceRecord> read_face_records(int fd, uint64_t offset);
+// Up to n bytes at an offset into a zero-filled buffer of n bytes.
+std::optional<std::string> read_at(int fd, uint64_t offset, size_t n);
+// A whole font file, at most 40 MiB; nothing when unreadable or larger.
+std::optional<std::string> read_font_file(const std::filesystem::path& path);
+constexpr uint64_t max_font_file = 41943040;
+
+// A face over the bytes, or null when they do not parse as a face at `index`.
+FacePtr build_face(FontData data, uint32_t index, std::string family, std::string style,
+                   std::string legacy_family, Variations variations);
+void copy_local_names(FontFace& face, const std::vector<LocalName>& names);
+
+std::vector<std::pair<uint32_t, uint32_t>> merge_ranges(std::vector<std::pair<uint32_t, uint32_t>> r);
+
+// The font folders of this system: SCRIBOLA_FONT_DIRS (a colon list) when set,
+// otherwise the usual Linux folders.
+std::vector<std::filesystem::path> system_font_dirs();
+
+// The built-in "Source Sans 3" Regular face.
+FacePtr default_face();
+
+// Font bytes with an optional alias under which a document names them.
+struct FaceEntry {
+    std::shared_ptr<const std::string> bytes;
+    std::optional<std::string> alias;
+};
+
+struct IndexedFile {
+    std::filesystem::path path;
+    std::optional<std::vector<std::pair<uint32_t, uint32_t>>> ranges;
+    bool loaded = false;
+};
+
+class FontDb {
+public:
+    static std::unique_ptr<FontDb> with_font_dirs(std::vector<std::filesystem::path> dirs);
+
+    // Lookup.
+    FacePtr face(std::string_view family, std::string_view style);
+    FacePtr find_styled(std::string_view family, std::string_view style);
+    void load_face(std::string_view family);
+    std::vector<std::filesystem::path> family_files(std::string_view name);
+    bool has_family(std::string_view name);
+    std::optional<std::string> english_family(std::string_view name);
+    std::vector<std::string> families();
+
+    size_t insert_faces(std::vector<FaceEntry> entries);
+    bool covers_all(const std::vector<char32_t>& chars);
+
+    // Fallback.
+    FacePtr fallback_styled(char32_t c, uint32_t exclude, bool bold, bool italic);
+    FacePtr fallback_for_run(const std::vector<char32_t>& chars, uint32_t exclude, bool bold,
+                             bool italic);
+
+    std::vector<FacePtr> loaded_faces() const;
+    std::vector<CatalogEntry> catalog_entries();
+    uint32_t catalog_generation_value() const { return catalog_generation.load(); }
+    uint64_t generation_value() const { return generation.load(std::memory_order_acquire); }
+    uint64_t files_read_count();
+
+    std::vector<std::filesystem::path> font_dirs;
+    std::atomic<uint64_t> generation{0};
+    std::atomic<uint32_t> catalog_generation{0};
+
+private:
+    void ensure_catalog();
+    void scan_catalog();
+    FacePtr loaded_fallback(char32_t c, uint32_t exclude);
+    bool load_fallback_for(char32_t c);
+    bool load_covering_files(const std::vector<char32_t>& chars, bool whole_family);
+    FacePtr best_for_run(const std::vector<char32_t>& keys, uint32_t exclude);
+    FacePtr styled_variant(const FacePtr& face, char32_t c, bool bold, bool italic);
+
+    mutable std::shared_mutex faces_mutex_;
+    std::vector<FacePtr> faces_;
+    std::shared_mutex catalog_mutex_;
+    std::vector<CatalogEntry> catalog_;
+    std::once_flag catalog_once_;
+    std::mutex load_lock_;
+
+    struct CharKeyHash {
+        size_t operator()(const std::pair<char32_t, uint32_t>& k) const {
+            return std::hash<uint64_t>()((uint64_t(k.first) << 32) | k.second);
+        }
+    };
+    std::shared_mutex fallback_cache_mutex_;
+    std::unordered_map<std::pair<char32_t, uint32_t>, FacePtr, CharKeyHash> fallback_cache_;
+    size_t fallback_cache_faces_ = 0;
+
+    struct RunKey {
+        std::vector<char32_t> chars;
+        uint32_t exclude;
+        bool bold, italic;
+        bool operator==(const RunKey&) const = default;
+    };
+    struct RunKeyHash {
+        size_t operator()(const RunKey& k) const;
+    };
+    std::shared_mutex run_cache_mutex_;
+    std::unordered_map<RunKey, FacePtr, RunKeyHash> run_cache_;
+    size_t run_cache_faces_ = 0;
+    size_t run_cache_chars_ = 0;
+
+    std::mutex fallback_state_mutex_;
+    std::unordered_set<char32_t> tried_chars_;
+    std::set<std::string> tried_families_;
+    bool lazy_ = true;
+    std::mutex fallback_lock_;
+
+    std::mutex file_index_mutex_;
+    std::vector<IndexedFile> files_;
+    bool index_valid_ = false;
+    uint32_t index_generation_ = 0;
+    std::set<std::filesystem::path> loaded_files_;
+    uint64_t files_read_ = 0;
+};
+
+// The process-wide database over system_font_dirs(), made on first use.
+FontDb& init_system_db();
+
+// A reference to a loaded face that stays valid for the rest of the process.
+class FaceRef {
+public:
+    static FaceRef of(const FacePtr& face);
+    const FontFace& operator*() const { return *face_; }
+    const FontFace* operator->() const { return face_; }
+    const FontFace* get() const { return face_; }
+    bool operator==(const FaceRef& o) const { return face_ == o.face_; }
+
+private:
+    explicit FaceRef(const FontFace* f) : face_(f) {}
+    const FontFace* face_ = nullptr;
+};
+
+} // namespace scribola_fonts::fontdb

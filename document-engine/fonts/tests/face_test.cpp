@@ -1,0 +1,146 @@
+#include "font_fixtures.hpp"
+#include "scribola_fonts/fontdb.hpp"
+#include "scribola_fonts/sfnt.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace scribola_fonts::fontdb;
+namespace fx = font_fixtures;
+
+namespace {
+
+struct Built {
+    std::shared_ptr<const std::string> bytes;
+    FacePtr face;
+};
+
+Built load(const char* file, Variations vars = {}, uint32_t index = 0) {
+    auto bytes = std::make_shared<const std::string>(fx::read_file(fx::generated() / file));
+    auto recs = read_font_records(*bytes);
+    if (recs.empty()) return {bytes, nullptr};
+    auto& r = recs.front();
+    std::string style = vars.empty() ? r.style : "Instance";
+    return {bytes, build_face(FontData{*bytes, bytes}, index, r.family, style, r.legacy_family,
+                              vars.empty() ? r.variations : vars)};
+}
+
+} // namespace
+
+TEST(FaceQueries, SymbolMapRetriesOnlyInGlyphFor) {
+    auto b = load("symbol.ttf");
+    ASSERT_TRUE(b.face);
+    uint32_t g = b.face->glyph_for(0x41);
+    EXPECT_NE(g, 0u);
+    EXPECT_EQ(g, b.face->glyph_for(0xF041));
+    EXPECT_FALSE(b.face->covers(0x41));
+    EXPECT_TRUE(b.face->covers(0xF041));
+    EXPECT_EQ(b.face->glyph_for(0x100), 0u);
+    auto chars = b.face->chars();
+    ASSERT_FALSE(chars.empty());
+    EXPECT_EQ(chars.front().first, 0xF020u);
+}
+
+TEST(FaceQueries, AdvancesAndUnits) {
+    auto b = load("plain.ttf");
+    ASSERT_TRUE(b.face);
+    uint32_t a = b.face->glyph_for('A');
+    EXPECT_EQ(b.face->advance(a), 500 + 10 * a);
+    EXPECT_EQ(b.face->advance(27), 500); // glyph count: half the units per em
+    EXPECT_EQ(b.face->units_per_em, 1000);
+    EXPECT_TRUE(b.face->named("fixture plain"));
+    EXPECT_FALSE(b.face->named("fixture plain "));
+
+    auto zero = load("upem0.ttf");
+    ASSERT_TRUE(zero.face);
+    EXPECT_EQ(zero.face->units_per_em, 1);
+}
+
+TEST(FaceQueries, EastAsianByCodePagesThenCmap) {
+    struct Case {
+        const char* file;
+        bool east_asian;
+    };
+    for (auto c : {Case{"latin1.ttf", false}, Case{"nocp.ttf", true}, Case{"jp-bit.ttf", true},
+                   Case{"plain.ttf", false}}) {
+        auto b = load(c.file);
+        ASSERT_TRUE(b.face) << c.file;
+        EXPECT_EQ(b.face->is_east_asian(), c.east_asian) << c.file;
+    }
+}
+
+TEST(FaceRecords, MetricsWeightAndItalic) {
+    auto old = load("os2v1.ttf");
+    ASSERT_TRUE(old.face);
+    EXPECT_DOUBLE_EQ(old.face->ascent, 800);
+    EXPECT_DOUBLE_EQ(old.face->descent, 200);
+    EXPECT_DOUBLE_EQ(old.face->cap_height, 0.72 * 800);
+    EXPECT_DOUBLE_EQ(old.face->x_height, 400);
+    auto plain = load("plain.ttf");
+    EXPECT_DOUBLE_EQ(plain.face->cap_height, 700);
+
+    auto black = load("black.ttf");
+    ASSERT_TRUE(black.face);
+    EXPECT_EQ(black.face->legacy_family, "Fixture Heavy Black");
+    EXPECT_EQ(black.face->weight, 900);
+    auto bold = load("plain-bold.ttf");
+    EXPECT_EQ(bold.face->weight, 700);
+
+    using scribola_fonts::sfnt::tag;
+    auto w650 = load("var.ttf", {{tag("wght"), 650}});
+    ASSERT_TRUE(w650.face);
+    EXPECT_EQ(w650.face->weight, 650);
+    ASSERT_EQ(w650.face->location.size(), 2u);
+    EXPECT_EQ(w650.face->location[0], int16_t(16384 * 250 / 500));
+    auto slanted = load("var.ttf", {{tag("slnt"), -12}});
+    EXPECT_TRUE(slanted.face->italic);
+    auto barely = load("var.ttf", {{tag("slnt"), -0.05f}});
+    EXPECT_FALSE(barely.face->italic);
+    EXPECT_NE(w650.face->id, slanted.face->id);
+}
+
+TEST(FaceRecords, StyleServices) {
+    struct Case {
+        const char* style;
+        float weight;
+        bool italic;
+    };
+    for (auto c : {Case{"Semi-Bold", 600, false}, Case{"SemiBold Condensed", 600, false},
+                   Case{"Book", 400, false}, Case{"Bold Italic", 700, true},
+                   Case{"ExtraLight Oblique", 200, true}, Case{"It", 400, true},
+                   Case{"Hairline", 100, false}, Case{"Heavy", 900, false}}) {
+        EXPECT_EQ(style_weight(c.style), c.weight) << c.style;
+        EXPECT_EQ(style_italic(c.style), c.italic) << c.style;
+    }
+    EXPECT_EQ(style_key("Bold-Italic"), "bolditalic");
+    EXPECT_EQ(word_family_of("Arial", "Narrow Bold"), "Arial Narrow");
+    EXPECT_EQ(word_family_of("Arial", "Bold Italic"), "Arial");
+    EXPECT_EQ(word_family_of("Inter", "Regular{wght:650}"), "Inter");
+}
+
+TEST(FaceRecords, CatalogueOfAVariableFaceAndOfACollection) {
+    auto recs = read_font_records(fx::read_file(fx::generated() / "var.ttf"));
+    ASSERT_EQ(recs.size(), 3u); // "bold" repeats "Bold"
+    EXPECT_EQ(recs[1].style, "Bold");
+    EXPECT_EQ(recs[2].style, "SemiBold Condensed");
+    EXPECT_EQ(recs[2].legacy_family, "Fixture Var SemiBold Condensed");
+    EXPECT_FALSE(recs[2].full_name);
+    ASSERT_EQ(recs[2].variations.size(), 2u);
+    EXPECT_FLOAT_EQ(recs[2].variations[1].second, 75);
+
+    auto pair = read_font_records(fx::read_file(fx::generated() / "pair.ttc"));
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair[1].family, "Fixture OldOS2");
+    EXPECT_EQ(pair[1].index, 1u);
+
+    auto local = read_font_records(fx::read_file(fx::generated() / "local.ttf"));
+    ASSERT_EQ(local.size(), 1u);
+    ASSERT_EQ(local[0].local_names.size(), 1u); // the German name equals the family
+    EXPECT_EQ(local[0].local_names[0].name, "Fikstura");
+    EXPECT_EQ(local[0].local_names[0].lang, "cs-cz");
+}
+
+TEST(FaceRecords, MergeRanges) {
+    EXPECT_EQ(merge_ranges({{10, 12}, {1, 3}, {4, 5}, {11, 20}, {30, 30}}),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{1, 5}, {10, 20}, {30, 30}}));
+    EXPECT_EQ(merge_ranges({{0xFFFFFFFF, 0xFFFFFFFF}, {0, 0}}).size(), 2u);
+}

@@ -1,0 +1,74 @@
+#include "font_fixtures.hpp"
+#include "scribola_fonts/fontdb.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace scribola_fonts::fontdb;
+namespace fx = font_fixtures;
+
+namespace {
+std::unique_ptr<FontDb> mixed_db(const std::string& name) {
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    std::filesystem::path dir = fx::link_fonts(
+        name, {noto + "NotoSansThai-Regular.ttf", noto + "NotoSansArabic-Regular.ttf",
+               noto + "NotoSansHebrew-Regular.ttf", noto + "NotoSansDevanagari-Regular.ttf",
+               noto + "NotoSans-Regular.ttf", noto + "NotoSans-Bold.ttf",
+               noto + "NotoColorEmoji.ttf", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"});
+    return FontDb::with_font_dirs({dir});
+}
+} // namespace
+
+TEST(Fallback, FindsAFaceForEachScript) {
+    auto db = mixed_db("fallback");
+    uint32_t base = db->face("Source Sans 3", "Regular")->id;
+    struct Case {
+        char32_t c;
+        const char* family;
+    };
+    for (auto c : {Case{0x0E01, "Noto Sans Thai"}, Case{0x0627, "Noto Sans Arabic"},
+                   Case{0x05D0, "Noto Sans Hebrew"}, Case{0x0915, "Noto Sans Devanagari"},
+                   Case{0x4E2D, "WenQuanYi Micro Hei"}, Case{0x1F600, "Noto Color Emoji"},
+                   Case{'a', "Source Sans 3"}}) {
+        auto f = db->fallback_styled(c.c, c.c == 'a' ? 0 : base, false, false);
+        ASSERT_TRUE(f) << std::hex << unsigned(c.c);
+        EXPECT_EQ(f->family, c.family) << std::hex << unsigned(c.c);
+        EXPECT_TRUE(f->covers(c.c));
+    }
+    // Control and white-space characters never load fonts.
+    EXPECT_EQ(db->fallback_styled(0x3000, base, false, false) == nullptr ||
+                  db->fallback_styled(0x3000, base, false, false)->covers(0x3000),
+              true);
+}
+
+TEST(Fallback, ExcludedFaceIsNeverAnsweredAndBoldIsSwapped) {
+    auto db = mixed_db("fallback-exclude");
+    auto thai = db->fallback_styled(0x0E01, 0, false, false);
+    ASSERT_TRUE(thai);
+    auto other = db->fallback_styled(0x0E01, thai->id, false, false);
+    EXPECT_TRUE(!other || other->id != thai->id);
+    auto bold = db->fallback_for_run({U'\u0161', 'a'}, db->face("Inter", "Regular")->id, true,
+                                     false);
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(bold->family, "Source Sans 3");
+    EXPECT_EQ(bold->style, "Bold");
+    EXPECT_EQ(db->fallback_for_run({}, 0, false, false), nullptr);
+}
+
+TEST(Fallback, RunsPreferOneFaceForAllCharacters) {
+    auto db = mixed_db("fallback-run");
+    uint32_t base = db->face("Source Sans 3", "Regular")->id;
+    auto r = db->fallback_for_run({0x0645, 0x0631, 0x062D, 0x0628, 0x0627}, base, false, false);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->covers(0x0645));
+    auto cjk = db->fallback_for_run({0x4E2D, 0x6587, 0x4E2D}, base, false, false);
+    ASSERT_TRUE(cjk);
+    EXPECT_EQ(cjk->family, "WenQuanYi Micro Hei");
+    EXPECT_EQ(db->fallback_for_run({0x4E2D, 0x6587}, base, false, false), cjk);
+    // A character nothing covers finds nothing, and is not searched on disk again.
+    EXPECT_EQ(db->fallback_styled(0x10FFFD, base, false, false), nullptr);
+    uint64_t reads = db->files_read_count();
+    EXPECT_EQ(db->fallback_styled(0x10FFFD, base, false, false), nullptr);
+    EXPECT_EQ(db->files_read_count(), reads);
+}

@@ -1,0 +1,189 @@
+#include "font_fixtures.hpp"
+#include "scribola_fonts/fontdb.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace scribola_fonts::fontdb;
+namespace fx = font_fixtures;
+namespace fs = std::filesystem;
+
+TEST(FontDb, StartsWithTheThirteenBuiltInFaces) {
+    auto db = FontDb::with_font_dirs({});
+    auto faces = db->loaded_faces();
+    std::vector<std::pair<std::string, float>> got;
+    for (auto& f : faces) got.emplace_back(f->family + "/" + f->style, f->weight);
+    std::vector<std::pair<std::string, float>> want{
+        {"Source Sans 3/Regular", 400},   {"Source Sans 3/Semibold", 600},
+        {"Source Sans 3/Bold", 700},      {"Source Sans 3/Italic", 400},
+        {"Source Serif 4/Regular", 400},  {"Source Serif 4/Italic", 400},
+        {"Source Serif 4/Semibold", 600}, {"Source Serif 4/Bold", 700},
+        {"Source Serif 4/Bold Italic", 700}, {"Inter/Regular", 400},
+        {"Inter/Medium", 500},            {"Inter/Semi Bold", 600},
+        {"JetBrains Mono/Regular", 400}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(db->catalog_generation_value(), 0u);
+    EXPECT_TRUE(db->catalog_entries().empty());
+    EXPECT_EQ(db->catalog_generation_value(), 1u);
+    EXPECT_TRUE(faces[3]->italic);
+    EXPECT_EQ(default_face()->family, "Source Sans 3");
+}
+
+TEST(FontDb, LookupByStyleScores) {
+    auto db = FontDb::with_font_dirs({});
+    struct Case {
+        const char* family;
+        const char* style;
+        const char* want;
+    };
+    for (auto c : {Case{"source sans 3", "bold", "Source Sans 3/Bold"},
+                   Case{"Source Sans 3", "Black", "Source Sans 3/Bold"},
+                   Case{"Source Serif 4", "Italic Semibold", "Source Serif 4/Bold Italic"},
+                   Case{"No Such Family", "Bold", "Source Sans 3/Bold"},
+                   Case{"Source Sans 3 Semibold", "Regular", "Source Sans 3/Semibold"},
+                   Case{"Inter", "SemiBold", "Inter/Semi Bold"}}) {
+        auto f = db->face(c.family, c.style);
+        EXPECT_EQ(f->family + "/" + f->style, c.want) << c.family << " " << c.style;
+    }
+    // A style with axis values on a face without fvar answers the face itself.
+    auto plain = db->face("Inter", "Regular");
+    EXPECT_EQ(db->find_styled("Inter", "Regular{wght:650}"), plain);
+    auto fams = db->families();
+    EXPECT_EQ(std::count(fams.begin(), fams.end(), "Inter"), 1);
+    EXPECT_NE(std::find(fams.begin(), fams.end(), "Source Sans 3 Semibold"), fams.end());
+    EXPECT_EQ(FaceRef::of(plain), FaceRef::of(plain));
+}
+
+TEST(FontDb, VariableInstancesFromStyleText) {
+    fs::path dir = fx::link_fonts("var", {fx::generated() / "var.ttf"});
+    auto db = FontDb::with_font_dirs({dir});
+    auto a = db->face("Fixture Var", "Regular{wght:650,wdth:85}");
+    EXPECT_EQ(a->family, "Fixture Var");
+    EXPECT_EQ(a->weight, 650);
+    EXPECT_EQ(db->face("Fixture Var", "Regular{wght:650,wdth:85}"), a);
+    for (const char* bad : {"Regular{wght:abc}", "Regular{wght650}", "Regular{}", "Regular{wg:1}"})
+        EXPECT_EQ(db->find_styled("Fixture Var", bad), nullptr) << bad;
+    EXPECT_EQ(db->face("fixture var", "bold")->style, "Bold");
+}
+
+TEST(FontDb, ScanTakesFontNamesOnlyAndSurvivesLinksAndFifos) {
+    fs::path dir = fx::fresh_dir("scan");
+    fs::create_directories(dir / "sub");
+    fs::copy_file(fx::generated() / "plain.ttf", dir / "A.TTF");
+    fs::copy_file(fx::generated() / "pair.ttc", dir / "sub" / "b.OtC");
+    for (const char* skipped : {"c.woff", "d.dfont", ".ttf"})
+        fs::copy_file(fx::generated() / "os2v1.ttf", dir / skipped);
+    fs::create_directory_symlink(dir, dir / "sub" / "loop");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ttf").c_str(), 0600), 0);
+    fs::create_directory_symlink(dir / "sub", fx::fresh_dir("scan-link") / "same");
+
+    auto db = FontDb::with_font_dirs({dir, dir / "sub"});
+    auto entries = db->catalog_entries();
+    std::multiset<std::string> got;
+    for (auto& e : entries) got.insert(e.path.filename().string() + ":" + e.family);
+    EXPECT_EQ(got, (std::multiset<std::string>{"A.TTF:Fixture Plain", "b.OtC:Fixture Plain",
+                                               "b.OtC:Fixture OldOS2"}));
+    EXPECT_TRUE(db->has_family("fixture oldos2"));
+    EXPECT_EQ(db->loaded_faces().size(), 13u); // knowing is not loading
+    auto f = db->face("Fixture OldOS2", "Regular");
+    EXPECT_EQ(f->family, "Fixture OldOS2");
+    EXPECT_EQ(f->index, 1u);
+}
+
+TEST(FontDb, InsertFacesOnceAndUnderAnAlias) {
+    auto db = FontDb::with_font_dirs({});
+    auto bytes = std::make_shared<const std::string>(fx::read_file(fx::generated() / "plain.ttf"));
+    EXPECT_EQ(db->insert_faces({{bytes, std::nullopt}}), 1u);
+    EXPECT_EQ(db->insert_faces({{bytes, std::nullopt}}), 0u);
+    auto other = std::make_shared<const std::string>(fx::read_file(fx::generated() / "os2v1.ttf"));
+    EXPECT_EQ(db->insert_faces({{other, std::string("  Corporate Sans \t")}}), 1u);
+    auto f = db->face("Corporate Sans", "Regular");
+    EXPECT_EQ(f->family, "Corporate Sans");
+    EXPECT_EQ(f->legacy_family, "Corporate Sans");
+    auto db2 = FontDb::with_font_dirs({});
+    db2->insert_faces({{other, std::string("fixture oldos2")}});
+    EXPECT_EQ(db2->loaded_faces().back()->family, "Fixture OldOS2");
+    // A system copy of a built-in face adds nothing.
+    auto inter = std::make_shared<const std::string>(
+        fx::read_file("/usr/share/fonts/opentype/inter/Inter-Regular.otf"));
+    EXPECT_EQ(db2->insert_faces({{inter, std::nullopt}}), 0u);
+    EXPECT_TRUE(db2->covers_all({}));
+    EXPECT_TRUE(db2->covers_all({'A', 0x0161}));
+}
+
+TEST(FontDb, LocalisedFamilyNamesResolveThroughTheCatalogue) {
+    fs::path dir = fx::link_fonts("local", {fx::generated() / "local.ttf"});
+    auto db = FontDb::with_font_dirs({dir});
+    EXPECT_EQ(db->english_family("FIKSTURA"), "Fixture Local");
+    EXPECT_TRUE(db->has_family("Fikstura"));
+    EXPECT_EQ(db->face("Fikstura", "Regular")->family, "Fixture Local");
+}
+
+// fontconfig's scanner, run on the same folder, finds the same families,
+// styles and collection indexes as our catalogue.
+TEST(FontDb, CatalogueAgreesWithAnIndependentScanner) {
+    fs::path dir = fx::link_fonts(
+        "fcscan", {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                   "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+                   "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
+                   "/usr/share/fonts/truetype/crosextra/Carlito-BoldItalic.ttf",
+                   "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                   "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf"});
+    auto db = FontDb::with_font_dirs({dir});
+    std::set<std::string> ours;
+    for (auto& e : db->catalog_entries())
+        ours.insert(e.path.filename().string() + "|" + std::to_string(e.index) + "|" + e.family);
+    // fontconfig lists every family name of a face; ours must be one of them.
+    std::string out = fx::run("fc-scan --format '%{file}|%{index}|%{family}\\n' " + dir.string());
+    std::set<std::string> theirs_files;
+    std::istringstream lines(out);
+    std::string line;
+    size_t matched = 0;
+    while (std::getline(lines, line)) {
+        auto p1 = line.find('|'), p2 = line.find('|', p1 + 1);
+        std::string file = fs::path(line.substr(0, p1)).filename().string();
+        std::string index = line.substr(p1 + 1, p2 - p1 - 1);
+        std::string fams = line.substr(p2 + 1);
+        theirs_files.insert(file + "|" + index);
+        for (auto& o : ours) {
+            if (o.rfind(file + "|" + index + "|", 0) != 0) continue;
+            std::string fam = o.substr(file.size() + index.size() + 2);
+            std::istringstream names(fams);
+            std::string n;
+            while (std::getline(names, n, ','))
+                if (n == fam) ++matched;
+        }
+    }
+    std::set<std::string> ours_files;
+    for (auto& o : ours) ours_files.insert(o.substr(0, o.rfind('|')));
+    EXPECT_EQ(ours_files, theirs_files);
+    EXPECT_EQ(matched, ours.size()) << testing::PrintToString(ours) << out;
+}
+
+TEST(FontDb, ReadFontFileRefusesLargeAndSpecialFiles) {
+    fs::path dir = fx::fresh_dir("big");
+    {
+        std::ofstream(dir / "big.ttf", std::ios::binary).close();
+        fs::resize_file(dir / "big.ttf", max_font_file + 1);
+        std::ofstream(dir / "edge.ttf", std::ios::binary).close();
+        fs::resize_file(dir / "edge.ttf", max_font_file);
+    }
+    EXPECT_FALSE(read_font_file(dir / "big.ttf"));
+    EXPECT_TRUE(read_font_file(dir / "edge.ttf"));
+    ASSERT_EQ(::mkfifo((dir / "pipe.ttf").c_str(), 0600), 0);
+    EXPECT_FALSE(read_font_file(dir / "pipe.ttf"));
+    fs::remove_all(dir);
+}
+
+TEST(FontDb, SystemFontDirsFollowTheEnvironment) {
+    ::setenv("SCRIBOLA_FONT_DIRS", "/a:/b::/c", 1);
+    EXPECT_EQ(system_font_dirs(), (std::vector<fs::path>{"/a", "/b", "/c"}));
+    ::unsetenv("SCRIBOLA_FONT_DIRS");
+    auto dirs = system_font_dirs();
+    ASSERT_GE(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], "/usr/share/fonts");
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Windows metafiles (EMF, and WMF with or without the placeable header):
+// their records played against a drawing state of our own, collected as
+// device-independent shapes, images and text runs.
+#include "core_base/result.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace scribola_metafile {
+
+using Color = uint32_t; // RGBA, red in the lowest byte
+
+struct PathCommand {
+    uint8_t kind = 0; // 0 move, 1 line, 2 cubic, 3 close
+    float pts[6] = {0, 0, 0, 0, 0, 0};
+};
+struct Stroke {
+    Color color = 0;
+    float width = 0; // 0: a cosmetic pen
+};
+struct Shape {
+    std::vector<PathCommand> commands;
+    std::optional<Stroke> stroke;
+    Color fill = 0;
+    bool filled = false;
+    bool even_odd = true;
+};
+struct Image {
+    std::vector<uint8_t> rgba;
+    uint32_t pixel_width = 0, pixel_height = 0;
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+enum class HAlign { Left, Centre, Right };
+enum class VAlign { Top, Baseline, Bottom };
+
+struct GlyphInput {
+    size_t cluster = 0;
+    double advance = 0, x_offset = 0, y_offset = 0;
+};
+struct TextLayout {
+    std::vector<std::pair<double, double>> positions;
+    double size = 0;
+    double baseline = 0;
+};
+
+struct Text {
+    std::string text;
+    std::vector<float> advances;
+    std::string face;
+    float x = 0, y = 0;
+    float size = 0;
+    float angle = 0;
+    Color color = 0;
+    bool cell_height = false;
+    bool bold = false, italic = false;
+    HAlign h_align = HAlign::Left;
+    VAlign v_align = VAlign::Top;
+
+    std::optional<TextLayout> layout(const std::vector<GlyphInput>& glyphs, double units_per_em,
+                                     double ascent, double descent) const;
+};
+
+using PictureItem = std::variant<Shape, Image, Text>;
+
+struct Crop {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+namespace place {
+struct PathElement {
+    uint8_t kind = 0; // 0 move, 1 line, 2 cubic, 3 close
+    double pts[6] = {0, 0, 0, 0, 0, 0};
+};
+struct PlacedShape {
+    Color fill = 0;
+    bool filled = false, even_odd = true;
+    std::vector<PathElement> path;
+    std::optional<std::pair<Color, double>> stroke;
+};
+struct PlacedImage {
+    size_t index = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+struct PlacedText {
+    size_t index = 0;
+    Affine matrix;
+};
+using PlacedItem = std::variant<PlacedShape, PlacedImage, PlacedText>;
+
+struct CropWindow {
+    double left = 0, top = 0, width = 1, height = 1;
+};
+CropWindow crop_window(const Crop& crop);
+} // namespace place
+
+struct Picture {
+    std::vector<PictureItem> items;
+    float width = 0, height = 0;
+
+    std::optional<Affine> fit(double x0, double y0, double x1, double y1, const Crop& crop) const;
+    std::vector<place::PlacedItem> place(double x0, double y0, double x1, double y1,
+                                         const Crop& crop) const;
+};
+
+enum class MetafileError { NotMetafile, BadHeader, NoRecords };
+std::string to_string(MetafileError e);
+
+// Limits that bound what one file can make the interpreter spend.
+constexpr uint64_t max_points = 2000000;
+constexpr size_t max_items = 200000;
+constexpr uint64_t max_payload = 268435456;
+constexpr size_t max_objects = 4096;
+constexpr size_t max_saved = 1024;
+
+core_base::Result<Picture, MetafileError> parse(std::string_view bytes);
+
+} // namespace scribola_metafile

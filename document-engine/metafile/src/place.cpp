@@ -1,0 +1,159 @@
+// Placing a parsed metafile on a page, and laying out its text runs.
+#include "scribola_metafile/picture.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scribola_metafile {
+
+namespace place {
+
+CropWindow crop_window(const Crop& c) {
+    auto norm = [](float v) { return std::isfinite(v) ? std::clamp(double(v), 0.0, 1.0) : 0.0; };
+    double l = std::min(norm(c.left), 0.995), t = std::min(norm(c.top), 0.995);
+    double r = norm(c.right), b = norm(c.bottom);
+    return {l, t, std::max(1 - l - r, 0.005), std::max(1 - t - b, 0.005)};
+}
+
+} // namespace place
+
+std::optional<Affine> Picture::fit(double x0, double y0, double x1, double y1, const Crop& crop) const {
+    auto win = place::crop_window(crop);
+    double sx = (x1 - x0) / (win.width * width), sy = (y1 - y0) / (win.height * height);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !(sx > 0) || !(sy > 0)) return std::nullopt;
+    return Affine{sx, 0, 0, sy, x0 - win.left * width * sx, y0 - win.top * height * sy};
+}
+
+namespace {
+bool in_range(double v) { return std::isfinite(v) && std::fabs(v) < 1000000; }
+} // namespace
+
+std::vector<place::PlacedItem> Picture::place(double x0, double y0, double x1, double y1,
+                                              const Crop& crop) const {
+    std::vector<place::PlacedItem> out;
+    auto fitted = fit(x0, y0, x1, y1, crop);
+    if (!fitted) return out;
+    const Affine& m = *fitted;
+    out.reserve(items.size());
+    auto tx = [&](double x, double y) {
+        return std::make_pair(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (auto* s = std::get_if<Shape>(&items[i])) {
+            place::PlacedShape ps;
+            ps.path.reserve(s->commands.size() + 1);
+            ps.fill = s->fill;
+            ps.filled = s->filled;
+            ps.even_odd = s->even_odd;
+            bool open = false;
+            double mx = 0, my = 0;
+            double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+            auto push = [&](uint8_t kind, std::initializer_list<double> pts) {
+                place::PathElement e;
+                e.kind = kind;
+                size_t k = 0;
+                for (auto it = pts.begin(); it != pts.end(); it += 2, k += 2) {
+                    auto [x, y] = tx(it[0], it[1]);
+                    e.pts[k] = x;
+                    e.pts[k + 1] = y;
+                    bx0 = std::min(bx0, x), by0 = std::min(by0, y);
+                    bx1 = std::max(bx1, x), by1 = std::max(by1, y);
+                }
+                ps.path.push_back(e);
+            };
+            for (const auto& c : s->commands) {
+                switch (c.kind) {
+                case 0:
+                    push(0, {c.pts[0], c.pts[1]});
+                    mx = c.pts[0], my = c.pts[1];
+                    open = true;
+                    break;
+                case 1:
+                case 2:
+                    if (!open) {
+                        push(0, {mx, my});
+                        open = true;
+                    }
+                    if (c.kind == 1) push(1, {c.pts[0], c.pts[1]});
+                    else push(2, {c.pts[0], c.pts[1], c.pts[2], c.pts[3], c.pts[4], c.pts[5]});
+                    break;
+                default:
+                    if (open) ps.path.push_back({3, {0, 0, 0, 0, 0, 0}});
+                    open = false;
+                    break;
+                }
+            }
+            if (!in_range(bx0) || !in_range(by0) || !in_range(bx1) || !in_range(by1)) continue;
+            if (s->stroke)
+                ps.stroke = std::make_pair(s->stroke->color,
+                                           s->stroke->width * (std::fabs(m.a) + std::fabs(m.d)) / 2);
+            out.push_back(std::move(ps));
+        } else if (auto* im = std::get_if<Image>(&items[i])) {
+            double xs[4], ys[4];
+            std::tie(xs[0], ys[0]) = tx(im->x, im->y);
+            std::tie(xs[1], ys[1]) = tx(im->x + im->width, im->y);
+            std::tie(xs[2], ys[2]) = tx(im->x, im->y + im->height);
+            std::tie(xs[3], ys[3]) = tx(im->x + im->width, im->y + im->height);
+            double ax = *std::min_element(xs, xs + 4), bx = *std::max_element(xs, xs + 4);
+            double ay = *std::min_element(ys, ys + 4), by = *std::max_element(ys, ys + 4);
+            if (!in_range(ax) || !in_range(bx) || !in_range(ay) || !in_range(by)) continue;
+            if (!(bx - ax > 0.000001) || !(by - ay > 0.000001)) continue;
+            out.push_back(place::PlacedImage{i, ax, ay, bx, by});
+        } else if (auto* t = std::get_if<Text>(&items[i])) {
+            auto [px, py] = tx(t->x, t->y);
+            if (!in_range(px) || !in_range(py)) continue;
+            double c = std::cos(t->angle), s = std::sin(t->angle);
+            Affine mat{m.a * c + m.c * s, m.b * c + m.d * s, m.a * -s + m.c * c, m.b * -s + m.d * c,
+                       px, py};
+            out.push_back(place::PlacedText{i, mat});
+        }
+    }
+    return out;
+}
+
+std::optional<TextLayout> Text::layout(const std::vector<GlyphInput>& glyphs, double upem,
+                                       double ascent, double descent) const {
+    if (!(upem > 0) || !std::isfinite(upem)) upem = 1000;
+    double em = size;
+    if (cell_height && ascent + descent > 0 && std::isfinite(ascent + descent))
+        em = upem * size / (ascent + descent);
+    if (!(em > 0) || !std::isfinite(em)) return std::nullopt;
+    double scale = em / upem;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((uint8_t(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    bool use_adv = advances.size() == starts.size();
+    std::vector<double> adv_pos;
+    double sum = 0;
+    if (use_adv)
+        for (float a : advances) {
+            adv_pos.push_back(sum);
+            sum += a;
+        }
+    TextLayout out;
+    out.size = em;
+    double pen = 0, char_pen = 0;
+    size_t prev = SIZE_MAX;
+    for (const auto& g : glyphs) {
+        auto it = std::upper_bound(starts.begin(), starts.end(), g.cluster);
+        size_t ch = it == starts.begin() ? 0 : size_t(it - starts.begin()) - 1;
+        if (ch != prev) {
+            char_pen = pen;
+            prev = ch;
+        }
+        double x = use_adv && ch < adv_pos.size() ? adv_pos[ch] + (pen - char_pen) : pen;
+        out.positions.emplace_back(x + g.x_offset * scale, -g.y_offset * scale);
+        pen += g.advance * scale;
+    }
+    double width = use_adv ? sum : pen;
+    double hs = h_align == HAlign::Left ? 0 : h_align == HAlign::Centre ? -width / 2 : -width;
+    double vs = v_align == VAlign::Top ? ascent * scale : v_align == VAlign::Baseline ? 0 : -descent * scale;
+    for (auto& p : out.positions) {
+        p.first += hs;
+        p.second += vs;
+    }
+    out.baseline = vs;
+    return out;
+}
+
+} // namespace scribola_metafile

@@ -1,0 +1,272 @@
+#include "metafile_builders.hpp"
+#include "scribola_metafile/picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+using namespace scribola_metafile;
+using namespace mf_test;
+
+namespace {
+std::vector<const Shape*> shapes(const Picture& p) {
+    std::vector<const Shape*> out;
+    for (const auto& i : p.items)
+        if (auto* s = std::get_if<Shape>(&i)) out.push_back(s);
+    return out;
+}
+std::string u16(const std::u16string& s) {
+    std::string b;
+    for (char16_t c : s) put16(b, c);
+    return b;
+}
+} // namespace
+
+TEST(Metafile, HeadersAndTheirErrors) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        MetafileError error;
+    };
+    std::string emf_short_record = Emf{}.bytes(0, 0, 10, 10, 0, 0, 0, 0, false);
+    put32(emf_short_record, 24);
+    put32(emf_short_record, 4);
+    std::string placeable_short;
+    put32(placeable_short, int64_t(0x9AC6CDD7u));
+    put32(placeable_short, 0);
+    std::vector<Case> cases{
+        {"three bytes", "\x01\0\0", MetafileError::NotMetafile},
+        {"unknown", "hello world", MetafileError::NotMetafile},
+        {"record of size 4", emf_short_record, MetafileError::NoRecords},
+        {"EMF ending at once", Emf{}.bytes(), MetafileError::NoRecords},
+        {"WMF ending at once", Wmf{}.bytes(), MetafileError::NoRecords},
+        {"placeable shorter than 14", placeable_short, MetafileError::BadHeader},
+    };
+    for (const auto& c : cases) {
+        auto r = parse(c.bytes);
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_EQ(r.error(), c.error) << c.what;
+    }
+}
+
+TEST(Metafile, FramesAndSizes) {
+    // Placeable, 1440 units per inch, box 1440 × 720: 72 × 36 points.
+    auto placeable = parse(Wmf{}.rec(0x041B, {720, 1440, 0, 0}).bytes(true, 0, 0, 1440, 720, 1440));
+    ASSERT_TRUE(placeable.ok());
+    EXPECT_FLOAT_EQ(placeable->width, 72);
+    EXPECT_FLOAT_EQ(placeable->height, 36);
+    auto s = shapes(*placeable);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_FLOAT_EQ(s[0]->commands[2].pts[0], 72);
+    EXPECT_FLOAT_EQ(s[0]->commands[2].pts[1], 36);
+
+    auto plain = parse(Wmf{}.rec(0x0103, {8}).rec(0x020C, {500, 1000}).rec(0x041B, {10, 10, 0, 0}).bytes());
+    ASSERT_TRUE(plain.ok());
+    EXPECT_FLOAT_EQ(plain->width, 1000);
+    EXPECT_FLOAT_EQ(plain->height, 500);
+
+    // State only, no frame and no bounds: no items and no size.
+    auto empty = parse(Emf{}.rec(17, {8}).bytes());
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->items.empty());
+    EXPECT_EQ(empty->width, 0);
+
+    // A valid frame: 0.01 mm to points; items scale into it.
+    auto framed = parse(Emf{}.rec(43, {0, 0, 400, 200}).bytes(0, 0, 400, 200, 0, 0, 10000, 5000));
+    ASSERT_TRUE(framed.ok());
+    EXPECT_NEAR(framed->width, 10000 * 72.0 / 2540, 1e-3);
+    ASSERT_EQ(shapes(*framed).size(), 1u);
+    EXPECT_NEAR(shapes(*framed)[0]->commands[1].pts[0], framed->width, 1e-3);
+}
+
+TEST(Metafile, PathsObjectsAndSavedStates) {
+    // POLYBEZIER16 of five points: a move and one cubic.
+    std::string pts;
+    put32(pts, 0), put32(pts, 0), put32(pts, 0), put32(pts, 0);
+    put32(pts, 5);
+    for (int i = 0; i < 5; ++i) put16(pts, i * 10), put16(pts, i * 5);
+    auto bez = parse(Emf{}.raw(85, pts).bytes());
+    ASSERT_TRUE(bez.ok());
+    ASSERT_EQ(shapes(*bez).size(), 1u);
+    const auto& cmds = shapes(*bez)[0]->commands;
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[1].kind, 2);
+
+    // NULL_BRUSH and NULL_PEN: nothing; a hatched brush and no pen: nothing.
+    auto none = parse(Emf{}
+                          .rec(37, {0x80000005})
+                          .rec(37, {0x80000008})
+                          .rec(43, {0, 0, 10, 10})
+                          .rec(39, {1, 2, 0x0000FF})
+                          .rec(37, {1})
+                          .rec(43, {0, 0, 10, 10})
+                          .rec(42, {20, 20, 30, 30})
+                          .bytes(0, 0, 50, 50));
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->items.empty());
+
+    // RESTOREDC −1 after two saves restores the second: its solid red brush.
+    auto restored = parse(Emf{}
+                              .rec(39, {1, 0, 0x0000FF})
+                              .rec(37, {1})
+                              .rec(33, {})
+                              .rec(39, {2, 0, 0x00FF00})
+                              .rec(37, {2})
+                              .rec(33, {})
+                              .rec(37, {0x80000004})
+                              .rec(34, {-1})
+                              .rec(43, {0, 0, 10, 10})
+                              .bytes(0, 0, 10, 10));
+    ASSERT_TRUE(restored.ok());
+    ASSERT_EQ(shapes(*restored).size(), 1u);
+    EXPECT_EQ(shapes(*restored)[0]->fill, 0xFF00FF00u);
+
+    // The 1025th nested save ends the walk; what was drawn stays.
+    Emf deep;
+    deep.rec(43, {0, 0, 10, 10});
+    for (int i = 0; i < 1025; ++i) deep.rec(33, {});
+    deep.rec(43, {0, 0, 20, 20});
+    auto stopped = parse(deep.bytes(0, 0, 20, 20));
+    ASSERT_TRUE(stopped.ok());
+    EXPECT_EQ(shapes(*stopped).size(), 1u);
+}
+
+TEST(Metafile, TextRuns) {
+    auto font = [](int height) {
+        std::string f;
+        put32(f, 1), put32(f, height), put32(f, 0), put32(f, 0), put32(f, 0), put32(f, 700);
+        f += std::string("\0\0\0\0\0\0\0\0", 8);
+        f += u16(u"  Carlito\0");
+        f.resize(4 + 92, '\0');
+        return f;
+    };
+    auto text = [](int options, bool with_dx) {
+        std::string t(76 - 8, '\0');
+        auto set = [&](size_t at, int64_t v) {
+            std::string b;
+            put32(b, v);
+            t.replace(at - 8, 4, b);
+        };
+        set(36, 100), set(40, 200), set(44, 3), set(48, 76), set(52, options);
+        t += u16(u"Ahoj").substr(0, 6);
+        t += std::string(2, '\0');
+        if (with_dx) {
+            set(72, int64_t(76 + 8));
+            for (int i = 0; i < 3; ++i) put32(t, 10);
+        }
+        return t;
+    };
+    auto pic = parse(Emf{}.raw(82, font(-12)).rec(37, {1}).raw(84, text(0, true)).raw(84, text(0x10, false))
+                         .rec(59, {}).raw(84, text(0, false)).rec(60, {}).bytes(0, 0, 400, 400));
+    ASSERT_TRUE(pic.ok());
+    std::vector<const Text*> texts;
+    for (auto& i : pic->items)
+        if (auto* t = std::get_if<Text>(&i)) texts.push_back(t);
+    ASSERT_EQ(texts.size(), 1u); // glyph indexes and path brackets drop text
+    EXPECT_EQ(texts[0]->text, "Aho");
+    EXPECT_EQ(texts[0]->face, "Carlito");
+    EXPECT_FALSE(texts[0]->cell_height);
+    EXPECT_TRUE(texts[0]->bold);
+    EXPECT_EQ(texts[0]->advances.size(), 3u);
+    auto cell = parse(Emf{}.raw(82, font(12)).rec(37, {1}).raw(84, text(0, false)).bytes(0, 0, 400, 400));
+    ASSERT_TRUE(cell.ok());
+    ASSERT_EQ(cell->items.size(), 1u);
+    EXPECT_TRUE(std::get<Text>(cell->items[0]).cell_height);
+}
+
+TEST(Metafile, LimitsOnPointsAndItems) {
+    // A count above 2,000,000 is skipped before anything is reserved.
+    std::string big;
+    put32(big, 0), put32(big, 0), put32(big, 0), put32(big, 0);
+    put32(big, 2000001);
+    big += std::string(16, '\0');
+    auto skipped = parse(Emf{}.raw(86, big).rec(43, {0, 0, 5, 5}).bytes(0, 0, 5, 5));
+    ASSERT_TRUE(skipped.ok());
+    EXPECT_EQ(skipped->items.size(), 1u);
+
+    // 200,000 items are kept; the next ends the walk.
+    Wmf many;
+    for (int i = 0; i < 200005; ++i) many.rec(0x041B, {10, 10, 0, 0});
+    auto limited = parse(many.bytes(true, 0, 0, 10, 10, 1440));
+    ASSERT_TRUE(limited.ok());
+    EXPECT_EQ(limited->items.size(), max_items);
+}
+
+// libwmf's wmf2svg, reading the same file, draws as many shapes with the same
+// proportions.
+TEST(Metafile, WmfAgreesWithAnIndependentReader) {
+    std::string wmf = Wmf{}
+                          .rec(0x0103, {8})
+                          .rec(0x020C, {500, 1000})
+                          .rec(0x041B, {100, 300, 10, 20})
+                          .rec(0x0418, {400, 900, 200, 500})
+                          .bytes();
+    auto pic = parse(wmf);
+    ASSERT_TRUE(pic.ok());
+    ASSERT_EQ(shapes(*pic).size(), 2u);
+    auto path = std::filesystem::temp_directory_path() / ("scribola-mf-" + std::to_string(::getpid()));
+    std::ofstream(path.string() + ".wmf", std::ios::binary) << wmf;
+    std::string cmd = "wmf2svg -o " + path.string() + ".svg " + path.string() + ".wmf 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(path.string() + ".svg");
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex("<rect [^>]*width=\"([0-9.]+)\"")));
+    double rect_w = std::stod(m[1]);
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex("<ellipse [^>]*rx=\"([0-9.]+)\"")));
+    double ell_rx = std::stod(m[1]);
+    EXPECT_NEAR(rect_w / ell_rx, 280.0 / 200.0, 0.02);
+    const auto& r = shapes(*pic)[0]->commands;
+    EXPECT_NEAR(r[1].pts[0] - r[0].pts[0], 280, 1e-3);
+    std::filesystem::remove(path.string() + ".wmf");
+    std::filesystem::remove(path.string() + ".svg");
+}
+
+TEST(MetafilePlace, FitCropAndText) {
+    Picture pic;
+    pic.width = 100, pic.height = 50;
+    auto m = pic.fit(10, 20, 210, 120, {});
+    ASSERT_TRUE(m);
+    EXPECT_DOUBLE_EQ(m->a, 2);
+    EXPECT_DOUBLE_EQ(m->d, 2);
+    EXPECT_DOUBLE_EQ(m->e, 10);
+    EXPECT_DOUBLE_EQ(m->f, 20);
+    EXPECT_FALSE(pic.fit(10, 20, 10, 120, {}));
+    EXPECT_TRUE(pic.place(10, 20, 10, 120, {}).empty());
+    auto w = place::crop_window({0.5f, 0.5f, 0.5f, 0.5f});
+    EXPECT_DOUBLE_EQ(w.left, 0.5);
+    EXPECT_DOUBLE_EQ(w.width, 0.005);
+    auto nan = place::crop_window({NAN, 0, 0, 0});
+    EXPECT_DOUBLE_EQ(nan.left, 0);
+    EXPECT_DOUBLE_EQ(nan.width, 1);
+
+    Shape s;
+    s.filled = true;
+    s.commands = {{1, {10, 0}}, {1, {10, 10}}, {3, {}}};
+    pic.items.push_back(s);
+    auto placed = pic.place(0, 0, 100, 50, {});
+    ASSERT_EQ(placed.size(), 1u);
+    const auto& path = std::get<place::PlacedShape>(placed[0]).path;
+    ASSERT_EQ(path.size(), 4u);
+    EXPECT_EQ(path[0].kind, 0);
+    EXPECT_DOUBLE_EQ(path[0].pts[0], 0);
+
+    Text t;
+    t.text = "abc";
+    t.size = 12;
+    t.advances = {10, 10, 10};
+    t.v_align = VAlign::Baseline;
+    std::vector<GlyphInput> glyphs{{0, 500, 0, 0}, {1, 700, 0, 0}, {2, 300, 0, 0}};
+    auto lay = t.layout(glyphs, 1000, 800, 200);
+    ASSERT_TRUE(lay);
+    EXPECT_DOUBLE_EQ(lay->positions[1].first, 10);
+    EXPECT_DOUBLE_EQ(lay->positions[2].first, 20);
+    t.h_align = HAlign::Centre;
+    EXPECT_DOUBLE_EQ(t.layout(glyphs, 1000, 800, 200)->positions[0].first, -15);
+    t.advances = {10};
+    EXPECT_DOUBLE_EQ(t.layout(glyphs, 1000, 800, 200)->positions[1].first, 500 * 0.012 - (1500 * 0.012) / 2);
+}
