@@ -40,7 +40,7 @@ inline fs::path fresh_dir(const std::string& name) {
 inline const fs::path& generated() {
     static fs::path dir = [] {
         fs::path d = fresh_dir("generated");
-        std::string cmd = "/usr/bin/python3 " + std::string(FONT_FIXTURE_SCRIPT) + " " + d.string();
+        std::string cmd = "/usr/bin/python3 " + std::string(std::getenv("FONT_FIXTURE_SCRIPT")) + " " + d.string();
         if (std::system(cmd.c_str()) != 0) std::abort();
         return d;
     }();

@@ -18,7 +18,7 @@ const fs::path& pictures() {
     static fs::path dir = [] {
         fs::path d = fs::temp_directory_path() / ("scribola-pictures-" + std::to_string(::getpid()));
         fs::remove_all(d);
-        std::string cmd = "/usr/bin/python3 " + std::string(PICTURE_FIXTURE_SCRIPT) + " " + d.string();
+        std::string cmd = "/usr/bin/python3 " + std::string(std::getenv("PICTURE_FIXTURE_SCRIPT")) + " " + d.string();
         if (std::system(cmd.c_str()) != 0) std::abort();
         return d;
     }();

@@ -1,5 +1,6 @@
 #include "scribola_metafile/picture.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,7 +15,7 @@ using namespace scribola_metafile;
 TEST(MetafileEmfPeer, ReadsWhatAnotherWriterWrote) {
     auto path = std::filesystem::temp_directory_path() /
                 ("scribola-emf-" + std::to_string(::getpid()) + ".emf");
-    ASSERT_EQ(std::system((std::string(EMF_GENERATOR) + " " + path.string()).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(std::getenv("EMF_GENERATOR")) + " " + path.string()).c_str()), 0);
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
