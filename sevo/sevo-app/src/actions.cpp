@@ -1,10 +1,31 @@
 #include "sevo_app/actions.hpp"
 
 #include "ui/app.hpp"
+#include "ui/window.hpp"
 
 namespace sevo_app {
 
+namespace {
+
+// Tab and Shift+Tab are bound to the field actions everywhere; where no field
+// has the focus they still move it on.
+void step_focus(ui::App &app, bool forward) {
+    auto id = app.active_window();
+    ui::Window *window = id ? app.window(*id) : nullptr;
+    if (!window)
+        return;
+    if (forward)
+        window->focus_next();
+    else
+        window->focus_prev();
+}
+
+} // namespace
+
 void register_actions(ui::App &app) {
+    app.on_action<field::NextField>([](const field::NextField &, ui::App &a) { step_focus(a, true); });
+    app.on_action<field::PreviousField>(
+        [](const field::PreviousField &, ui::App &a) { step_focus(a, false); });
     app.register_action<sevo::StartThread>();
     app.register_action<sevo::Escape>();
     app.register_action<sevo::Attach>();

@@ -95,7 +95,8 @@ UI_ACTION(PopSend, "popout::PopSend", nullptr);
 } // namespace popout
 
 // Registers all the app's actions with the application, so they can be
-// listed and built by name. The start-up runs it before any window opens.
+// listed and built by name, and moves the focus on the field actions where
+// no field takes them. The start-up runs it before any window opens.
 void register_actions(ui::App &app);
 
 } // namespace sevo_app
