@@ -57,12 +57,6 @@ TEST(InkArc, FanCountsAndEdgeDistances) {
     }
 }
 
-std::size_t count_triangles(const std::vector<Ink> &samples) {
-    InkTriangles t;
-    vstup::push_pen_stroke(t, samples, 1, 3, 28, 0.5f);
-    return t.size() / 3;
-}
-
 TEST(PenStroke, JoinsOnlyAtSharpTurnsOnTheOuterSide) {
     // One sample is a full disc.
     InkTriangles disc;
@@ -73,14 +67,15 @@ TEST(PenStroke, JoinsOnlyAtSharpTurnsOnTheOuterSide) {
     // Two segments and two half-disc caps, with and without a join.
     std::vector<Ink> gentle = {{0, 0, 1}, {10, 0, 1}, {20, 3, 1}};  // dot about 0.96
     std::vector<Ink> sharp = {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}};  // a right angle
-    std::size_t caps = 0;
-    {
-        InkTriangles cap;
-        views::push_arc(cap, {0, 0}, {0, 1}, PI, 1, 1, 0.5f);
-        caps = cap.size() / 3;
-    }
-    EXPECT_LE(count_triangles(gentle), 8 + 2 * 32);
-    EXPECT_GT(count_triangles(sharp), count_triangles(gentle));
+    // After the eight triangles of the two segments: a join fan around the
+    // inner point, or straight away the start cap around the first point.
+    auto after_segments = [](const std::vector<Ink> &samples) {
+        InkTriangles t;
+        vstup::push_pen_stroke(t, samples, 1, 3, 28, 0.5f);
+        return std::pair{t[8 * 3].x, t[8 * 3].y};
+    };
+    EXPECT_EQ(after_segments(gentle), (std::pair{0.0f, 0.0f}));
+    EXPECT_EQ(after_segments(sharp), (std::pair{10.0f, 0.0f}));
 
     // A full reversal: the join is a half disc ahead of the turning point.
     InkTriangles back;
@@ -88,10 +83,11 @@ TEST(PenStroke, JoinsOnlyAtSharpTurnsOnTheOuterSide) {
     vstup::push_pen_stroke(back, reverse, 1, 3, 28, 0.5f);
     const std::size_t join_start = 8 * 3;
     bool ahead = true;
-    for (std::size_t i = join_start; i < back.size() && back[i].x == 10 && back[i].y == 0; i += 3)
+    std::size_t fan = 0;
+    for (std::size_t i = join_start; i < back.size() && back[i].x == 10 && back[i].y == 0; i += 3, ++fan)
         ahead = ahead && back[i + 1].x >= 10 - 1e-4f && back[i + 2].x >= 10 - 1e-4f;
+    EXPECT_GE(fan, 3u);
     EXPECT_TRUE(ahead);
-    EXPECT_GT(caps, 0u);
 }
 
 TEST(Handwriting, StrokesAppearInTurnAndTheInkFades) {
