@@ -101,9 +101,9 @@ void draw_shadow(cairo_t *cr, const ShadowPrim &s) {
     }
 }
 
-// Adds the part of a triangle where the edge distance, interpolated across
+// Adds the region of a triangle where the edge distance, interpolated across
 // it, is zero or more; cairo's anti-aliasing then smooths that edge. Every
-// piece is added counter-clockwise, so overlapping triangles of a shape join
+// region is added counter-clockwise, so overlapping triangles of a shape join
 // under the non-zero rule instead of cancelling out.
 void add_inside_of_triangle(cairo_t *cr, const PathVertex *v) {
     Point kept[4];

@@ -76,7 +76,7 @@ struct Writing {
     Writing() = default;
 };
 
-// The part of one laid stroke drawn by `moment`: the points already reached
+// The stretch of one laid stroke drawn by `moment`: the points already reached
 // and, between two points, one point interpolated to where the pen is.
 std::vector<Ink> upto(const std::vector<Ink> &ink, const std::vector<float> &times, float moment);
 

@@ -147,7 +147,7 @@ Orbit build_orbit(const core_pen::Writing &writing) {
         lap.push_back({cx + u * std::cos(tilt) + w * std::sin(tilt),
                        92.5f - u * std::sin(tilt) + w * std::cos(tilt)});
     }
-    // Paced over three laps so the middle one runs as part of a endless loop.
+    // Paced over three laps, so the middle one is paced as a lap of an endless loop.
     std::vector<Point> laps;
     for (int k = 0; k < 3; ++k)
         laps.insert(laps.end(), lap.begin(), lap.end());
