@@ -314,17 +314,15 @@ void Div::prepaint(Bounds bounds, Window &window, App &app) {
     if (!shows_in(bounds, window))
         return;
     painted_ = true;
+    // A scroll container without handlers still scrolls: it needs state before
+    // its hitbox is made, once, so that nothing below is pushed twice.
+    if (!interactivity_ && scrolls())
+        interactivity();
     bool text = push_text_style(window);
     insert_hitbox(bounds, window);
     bool dispatch = push_dispatch_node(window);
     if (style_.cursor)
         window.set_cursor_style(*style_.cursor, hitbox_);
-    if (!interactivity_ && scrolls()) {
-        // A scroll container without handlers still scrolls: give it state.
-        interactivity();
-        prepaint(bounds, window, app);
-        return;
-    }
     Point scroll{};
     if (interactivity_) {
         install_listeners(bounds, window);

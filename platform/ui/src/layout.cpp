@@ -43,9 +43,11 @@ void LayoutEngine::clear() {
             n.measured = true;
         }
     std::swap(nodes_, previous_nodes_);
+    std::swap(records_, previous_records_);
     std::swap(child_ids_, previous_child_ids_);
     std::swap(computes_, previous_computes_);
     nodes_.clear();
+    records_.clear();
     child_ids_.clear();
     computes_.clear();
 }
@@ -103,7 +105,7 @@ LayoutEngine::LayoutStyle::LayoutStyle(const Style& s) {
     enums[9] = enums[10] = 0;
 }
 
-LayoutEngine::Node::Node(const Style* s) : style(s), layout_style(*s) {
+LayoutEngine::Node::Node(const Style* s) : style(s) {
     const Edges<Length>& p = s->padding;
     uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
                         fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
@@ -113,19 +115,77 @@ LayoutEngine::Node::Node(const Style* s) : style(s), layout_style(*s) {
 
 LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
     Node& n = nodes_.emplace_back(style);
+    records_.emplace_back(*style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
     for (std::size_t i = 0; i < count; ++i)
         n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
+    carry_over(LayoutId(nodes_.size() - 1));
     return LayoutId(nodes_.size() - 1);
 }
 
 LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
     Node& n = nodes_.emplace_back(style);
+    records_.emplace_back(*style);
     n.measure = std::move(measure);
     n.first_child = uint32_t(child_ids_.size());
+    carry_over(LayoutId(nodes_.size() - 1));
     return LayoutId(nodes_.size() - 1);
+}
+
+// Nodes are added bottom-up, so a node's children have been judged before it. A measured
+// node is asked the frame before's questions again at once, in the same order: it must
+// answer alike, and it is left in the state the layout would leave it in.
+void LayoutEngine::carry_over(LayoutId id) {
+    if (id >= previous_nodes_.size())
+        return;
+    Node& n = nodes_[id];
+    const Node& p = previous_nodes_[id];
+    const Record& pr = previous_records_[id];
+    if (p.child_count != n.child_count || p.measured != bool(n.measure) ||
+        (p.measured && pr.calls_overflow) ||
+        std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
+        return;
+    if (n.child_count &&
+        std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
+                    n.child_count * sizeof(LayoutId)) != 0)
+        return;
+    for (uint32_t i = 0; i < n.child_count; ++i)
+        if (!nodes_[child_ids_[n.first_child + i]].unchanged)
+            return;
+    for (int i = 0; i < pr.call_count; ++i) {
+        const MeasureCall& c = pr.calls[i];
+        if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out))
+            return;
+    }
+    n.unchanged = true;
+    std::copy(p.cache, p.cache + p.cached, n.cache);
+    n.cached = p.cached;
+    n.next_slot = p.next_slot;
+    n.min_content = p.min_content;
+    n.max_content = p.max_content;
+    // With the final pass's key go its results, in case this frame asks for it again.
+    n.has_performed = p.has_performed;
+    n.performed = p.performed;
+    n.pos = p.pos;
+    n.size = p.size;
+    n.content = p.content;
+    // The questions stay recorded for the next frame, which may take the answers over too.
+    Record& r = records_[id];
+    r.call_count = pr.call_count;
+    std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+}
+
+// The frame before's final pass over an unchanged subtree, taken over as it was.
+void LayoutEngine::take_over_subtree(LayoutId id) {
+    Node& n = nodes_[id];
+    const Node& p = previous_nodes_[id];
+    n.pos = p.pos;
+    n.size = p.size;
+    n.content = p.content;
+    for (uint32_t i = 0; i < n.child_count; ++i)
+        take_over_subtree(child_ids_[n.first_child + i]);
 }
 
 // The layout is a function of the tree, its styles, what measured nodes answer and the
@@ -148,9 +208,10 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
             return false;
         const Node& n = nodes_[id];
         const Node& p = previous_nodes_[id];
+        const Record& pr = previous_records_[id];
         if (p.computed_by != before || n.child_count != p.child_count ||
-            bool(n.measure) != p.measured || (p.measured && p.calls_overflow) ||
-            std::memcmp(&n.layout_style, &p.layout_style, sizeof(LayoutStyle)) != 0)
+            bool(n.measure) != p.measured || (p.measured && pr.calls_overflow) ||
+            std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
             return false;
         if (n.child_count &&
             std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
@@ -163,11 +224,12 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
     // answer alike, and they end up in the state the full layout would leave them in.
     for (LayoutId id : walk_) {
         Node& n = nodes_[id];
-        const Node& p = previous_nodes_[id];
-        if (!n.measure)
+        // An unchanged node has answered these questions already, when it was added.
+        if (!n.measure || n.unchanged)
             continue;
-        for (int i = 0; i < p.call_count; ++i) {
-            const MeasureCall& c = p.calls[i];
+        const Record& pr = previous_records_[id];
+        for (int i = 0; i < pr.call_count; ++i) {
+            const MeasureCall& c = pr.calls[i];
             Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
             if (!(m == c.out))
                 return false;
@@ -179,14 +241,23 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         n.pos = p.pos;
         n.size = p.size;
         n.content = p.content;
-        n.call_count = p.call_count;
-        std::copy(p.calls, p.calls + p.call_count, n.calls);
+        const Record& pr = previous_records_[id];
+        Record& r = records_[id];
+        r.call_count = pr.call_count;
+        std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
     }
     return true;
 }
 
 void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin, bool fill_width,
                            bool fill_height) {
+    if (rem != rem_)
+        // Carried-over answers were given at another rem.
+        for (Node& n : nodes_) {
+            n.unchanged = n.has_performed = false;
+            n.cached = 0;
+            n.min_content = n.max_content = -1;
+        }
     rem_ = rem;
     ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
     bool taken = take_over_previous(args);
@@ -220,10 +291,11 @@ Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<f
                            float ah) {
     Node& n = nodes_[id];
     Size m = n.measure(iw, ih, aw, ah);
-    if (n.call_count < kMeasureCalls)
-        n.calls[n.call_count++] = {key_of(iw), key_of(ih), aw, ah, m};
+    Record& r = records_[id];
+    if (r.call_count < kMeasureCalls)
+        r.calls[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m};
     else
-        n.calls_overflow = true;
+        r.calls_overflow = true;
     return m;
 }
 
@@ -269,6 +341,11 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
             if (std::memcmp(&c.key, &key, sizeof key) == 0)
                 return c.size;
         }
+    if (perform && n.unchanged && n.has_performed &&
+        std::memcmp(&n.performed, &key, sizeof key) == 0) {
+        take_over_subtree(id);
+        return n.size;
+    }
     Edges<float> pad = resolve_padding(s, pw, rem);
     Edges<float> border = s.border_widths;
     float pbw = pad.left + pad.right + border.left + border.right;
@@ -319,8 +396,11 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
             place_absolute(id, out, pad, border);
     }
     Node& nn = nodes_[id];
-    if (perform)
+    if (perform) {
         nn.size = out;
+        nn.performed = key;
+        nn.has_performed = true;
+    }
     // The final pass gives the same size a measurement would: keep it for later questions too.
     nn.cache[nn.next_slot] = {key, out};
     nn.next_slot = uint8_t((nn.next_slot + 1) % 3);
@@ -407,38 +487,42 @@ void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edge
         int where_x = row ? main_where : cross_where, where_y = row ? cross_where : main_where;
         int self_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
         // Between two insets: auto margins share what is left, or the box's own alignment
-        // places it.
-        // An aligned box that overflows that space is kept within the containing block
-        // (cb0 .. cb1) where it fits, and at its start where it does not.
+        // places it. Insets that cross leave no room, at the start inset. A box that overflows
+        // that space vertically and has an alignment of its own (any align-self) is shifted to
+        // stay within the smallest range holding both the containing block (cb0 .. cb1) and
+        // the insets' space, or put at its start where it does not fit even there. Otherwise
+        // (and always horizontally) it overflows at the end.
         auto between = [&](float start, float end, float m0, float m1, bool auto0, bool auto1,
-                           bool aligned, int where, float extent, float cb0, float cb1) {
-            end = std::max(end, start); // insets that cross leave no room, at the start
+                           bool aligned, bool shift, int where, float extent, float cb0,
+                           float cb1, bool vertical) {
+            end = std::max(end, start);
+            float lo = std::min(cb0, start), hi = std::max(cb1, end);
             float free = end - start - m0 - m1 - extent;
+            // Vertically auto margins take what is left even when it is negative; horizontally
+            // they are held at zero then.
             if (auto0 && auto1)
-                return start + std::max(free, 0.f) / 2;
+                return start + (vertical ? free : std::max(free, 0.f)) / 2;
             if (auto0)
-                return start + std::max(free, 0.f);
-            if (aligned && where != 0) {
-                float pos = place(where, start, end - start, m0, m1, extent);
-                if (free < 0)
-                    pos = std::max(cb0 + m0, std::min(pos, cb1 - m1 - extent));
-                return pos;
-            }
-            return start + m0;
+                return start + (vertical ? free : std::max(free, 0.f));
+            float pos = aligned ? place(where, start, end - start, m0, m1, extent) : start + m0;
+            if (free < 0 && shift)
+                pos = std::max(lo + m0, std::min(pos, hi - m1 - extent));
+            return pos;
         };
         float x, y;
         if (left && right)
             x = between(border.left + *left, size.width - border.right - *right, ml, mr,
-                        cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, where_x,
-                        sz.width, border.left, size.width - border.right);
+                        cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, false, where_x,
+                        sz.width, border.left, size.width - border.right, false);
         else
             x = left    ? border.left + *left + ml
                 : right ? size.width - border.right - *right - mr - sz.width
                         : place(where_x, border.left + pad.left, inner_w, ml, mr, sz.width);
         if (top && bottom)
             y = between(border.top + *top, size.height - border.bottom - *bottom, mt, mb,
-                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y, self_where,
-                        sz.height, border.top, size.height - border.bottom);
+                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y,
+                        cs.align_self.has_value(), self_where,
+                        sz.height, border.top, size.height - border.bottom, true);
         else
             y = top      ? border.top + *top + mt
                 : bottom ? size.height - border.bottom - *bottom - mb - sz.height

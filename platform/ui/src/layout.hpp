@@ -74,11 +74,21 @@ private:
         // Whether its own lengths resolve against the parent's width / height.
         bool uses_parent_width = false, uses_parent_height = false;
         bool has_absolute_children = false;
-        uint8_t call_count = 0;
-        bool calls_overflow = false;
+        // Its subtree is the frame before's, answering alike: sizes it gave then hold, and
+        // its last final pass (`performed`) can be taken over when asked again.
+        bool unchanged = false;
+        bool has_performed = false;
+        CacheKey performed{};
         bool measured = false;    // had a measure function, dropped when the frame ended
         uint32_t computed_by = 0; // the compute() of the frame that placed it last
+    };
+    // What only the next frame's take-over reads, kept apart so that the layout itself walks
+    // smaller nodes.
+    struct Record {
+        explicit Record(const Style& s) : layout_style(s) {}
         LayoutStyle layout_style;
+        uint8_t call_count = 0;
+        bool calls_overflow = false;
         MeasureCall calls[kMeasureCalls];
     };
     struct Scratch;
@@ -94,14 +104,21 @@ private:
                       bool kh_definite = true, bool content_height = false);
     // The flex layout of a container whose border-box width is known.
     // `height_limits` applies its own min and max height to an auto height.
+    // `lines_extent`, when given, receives the width of a column's lines side by side: the
+    // widest max-content contribution of each line and the gaps between.
     Size layout_flex(LayoutId id, float own_w, std::optional<float> own_h, bool h_definite,
-                     bool perform, Edges<float> pad, Edges<float> border, bool height_limits);
+                     bool perform, Edges<float> pad, Edges<float> border, bool height_limits,
+                     float* lines_extent = nullptr);
     void place_absolute(LayoutId id, Size parent_size, Edges<float> pad, Edges<float> border);
     // Intrinsic widths (layout_intrinsic.cpp): the content-based width of the border box, and
     // the outer width a node contributes to its parent's intrinsic width.
     float intrinsic_width(LayoutId id, bool max_content);
     float width_contribution(LayoutId id, bool max_content);
     float items_intrinsic_width(LayoutId id, bool max_content);
+    // The max-content width of the content of a wrapping column (below), at a border-box
+    // height of `height` in place of its own when given.
+    float column_wrap_width(LayoutId id, float widest, std::optional<float> height = {});
+    float stretched_column_wrap_width(LayoutId id, float height);
     // What percentage padding, unknown while sizing intrinsically, adds once the containing
     // block's width is known (as a negative amount, to subtract).
     float percent_padding_gap(LayoutId id, float cb_width) const;
@@ -118,11 +135,17 @@ private:
         friend bool operator==(const ComputeArgs&, const ComputeArgs&) = default;
     };
     bool take_over_previous(const ComputeArgs& args);
+    // Whether a node just added is the frame before's (see Node::unchanged); takes its
+    // answers over if so.
+    void carry_over(LayoutId id);
+    void take_over_subtree(LayoutId id);
 
     std::vector<Node> nodes_;
+    std::vector<Record> records_; // by node
     std::vector<LayoutId> child_ids_;
     // The frame before, to take its layout over where nothing it depends on changed.
     std::vector<Node> previous_nodes_;
+    std::vector<Record> previous_records_;
     std::vector<LayoutId> previous_child_ids_;
     std::vector<ComputeArgs> computes_, previous_computes_;
     std::vector<LayoutId> walk_;

@@ -113,7 +113,7 @@ struct LayoutEngine::FlexPass {
 
 Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> own_h,
                                bool h_definite, bool perform, Edges<float> pad, Edges<float> border,
-                               bool height_limits) {
+                               bool height_limits, float* lines_extent) {
     if (depth_ == scratch_.size())
         scratch_.push_back(std::make_unique<Scratch>());
     Scratch& scratch = *scratch_[depth_];
@@ -139,7 +139,18 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
     pass.inner_main = pass.row ? std::optional<float>(pass.inner_w) : pass.inner_h;
     pass.default_align =
         s.display == Display::Block ? Align::Stretch : s.align_items.value_or(Align::Stretch);
-    return pass.run(perform);
+    Size out = pass.run(perform);
+    if (lines_extent) {
+        float sum = 0;
+        for (const Line& line : pass.lines) {
+            float widest = 0;
+            for (std::size_t i = line.begin; i < line.end; ++i)
+                widest = std::max(widest, width_contribution(pass.items[i].id, true));
+            sum += widest;
+        }
+        *lines_extent = sum + pass.gap_cross * float(pass.lines.size() - 1);
+    }
+    return out;
 }
 
 Size LayoutEngine::FlexPass::run(bool perform) {
@@ -243,8 +254,16 @@ void LayoutEngine::FlexPass::determine_flex_base_size(Item& it) {
     if (basis) {
         base = *basis;
     } else if (row) {
-        // A row item's content basis is its max-content width.
-        base = content_width(it, true);
+        // A row item's content basis is its max-content width; a wrapping column that is
+        // stretched to the single line's definite height breaks its lines at that height.
+        if (it.stretched && !wraps && pct_h && cs.display == Display::Flex && cs.is_column() &&
+            cs.wrap == FlexWrap::Wrap && e.nodes_[it.id].child_count > 0)
+            base = e.stretched_column_wrap_width(
+                       it.id, clamp_min_max(*pct_h - it.margins_cross(), it.min_cross,
+                                            it.max_cross)) -
+                   e.percent_padding_gap(it.id, inner_w);
+        else
+            base = content_width(it, true);
     } else {
         // The content's height, before the item's own limits: a percentage basis of an
         // indefinite height means content, not the item's own height.
@@ -550,9 +569,12 @@ void LayoutEngine::FlexPass::place_items() {
     for (Item& it : items) {
         float kw = row ? it.target : it.cross, kh = row ? it.cross : it.target;
         // Heights that count as definite for the item's own children: stretched items, and
-        // sizes flexed in a definite main size or from a definite basis or size of their own.
-        bool h_definite =
-            row ? it.stretched || it.def_cross : main_definite || it.def_main || it.definite_basis;
+        // sizes flexed in a definite main size or from a definite basis of their own, or from
+        // a size of their own that is their basis (a basis that does not resolve makes it the
+        // content's instead).
+        bool h_definite = row ? it.stretched || it.def_cross
+                              : main_definite || it.definite_basis ||
+                                    (it.def_main && it.s->basis.is_auto());
         e.compute_node(it.id, kw, kh, kw, kh, inner_w, pct_h, true, h_definite);
         Point pos = row ? Point{origin_x + it.pos_main, origin_y + it.pos_cross}
                         : Point{origin_x + it.pos_cross, origin_y + it.pos_main};

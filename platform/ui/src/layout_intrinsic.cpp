@@ -58,11 +58,13 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
             if (in_flow(cid))
                 widest = std::max(widest, width_contribution(cid, max_content));
         }
-        return widest;
+        return !row && s.wrap == FlexWrap::Wrap && max_content ? column_wrap_width(id, widest)
+                                                                : widest;
     }
     // Each item's contribution, held to its flex base size where it cannot flex away from
-    // it: an item that does not grow gives no more than its base, and to the max-content
-    // width one that does not shrink gives no less.
+    // it: an item that does not grow gives no more than its base, and one that does not
+    // shrink gives no less (to the min-content width only a base of its own, not its
+    // content's).
     const float rem = rem_;
     auto res = [&](const Length& l) { return l.resolve(std::nullopt, rem); };
     float sum = 0;
@@ -84,7 +86,7 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
         float c = width_contribution(cid, max_content) - margins;
         if (cs.grow <= 0)
             c = std::min(c, base);
-        if (cs.shrink <= 0 && max_content)
+        if (cs.shrink <= 0 && (max_content || basis))
             c = std::max(c, base);
         // Never below the item's minimum, an automatic one included.
         float hi = res(cs.max_width).value_or(kInf);
@@ -99,6 +101,47 @@ float LayoutEngine::items_intrinsic_width(LayoutId id, bool max_content) {
     }
     float gap = s.gap_x.resolve(std::nullopt, rem).value_or(0);
     return sum + (count > 1 ? gap * float(count - 1) : 0);
+}
+
+// The max-content width of a wrapping column: its lines side by side, laid out with each
+// item fitted into the widest item's width and each line as wide as its widest item's
+// contribution; its lines break where its own height, or its maximum height, ends. Without
+// either it is a single line as wide as its widest item. (Its min-content width is its
+// widest item's, as the browser has it.)
+float LayoutEngine::column_wrap_width(LayoutId id, float widest, std::optional<float> height) {
+    const Style& s = *nodes_[id].style;
+    const float rem = rem_;
+    std::optional<float> h = height ? height : s.height.resolve(std::nullopt, rem);
+    std::optional<float> max_h = s.max_height.resolve(std::nullopt, rem);
+    if (!h && !max_h)
+        return widest;
+    Edges<float> pad = resolve_padding(s, std::nullopt, rem);
+    const Edges<float>& border = s.border_widths;
+    float pbw = pad.left + pad.right + border.left + border.right;
+    float pbh = pad.top + pad.bottom + border.top + border.bottom;
+    if (h)
+        h = clamp_min_max(*h, std::max(s.min_height.resolve(std::nullopt, rem).value_or(0), pbh),
+                          max_h.value_or(kInf));
+    float extent = widest;
+    layout_flex(id, widest + pbw, h, h.has_value(), false, pad, border, true, &extent);
+    return extent;
+}
+
+// The max-content width of a wrapping column's border box when it is stretched to a
+// definite `height` in its line: its lines break there.
+float LayoutEngine::stretched_column_wrap_width(LayoutId id, float height) {
+    const uint32_t first = nodes_[id].first_child, child_count = nodes_[id].child_count;
+    float widest = 0;
+    for (uint32_t i = 0; i < child_count; ++i) {
+        LayoutId cid = child_ids_[first + i];
+        const Style& cs = *nodes_[cid].style;
+        if (cs.display != Display::None && cs.position != Position::Absolute)
+            widest = std::max(widest, width_contribution(cid, true));
+    }
+    const Style& s = *nodes_[id].style;
+    Edges<float> pad = resolve_padding(s, std::nullopt, rem_);
+    float pbw = pad.left + pad.right + s.border_widths.left + s.border_widths.right;
+    return std::max(column_wrap_width(id, widest, height), intrinsic_width(id, false) - pbw) + pbw;
 }
 
 float LayoutEngine::percent_padding_gap(LayoutId id, float cb_width) const {

@@ -89,6 +89,37 @@ TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
     EXPECT_EQ(w.bounds("item-9").bottom(), 100);
 }
 
+// A scroll container without handlers of its own gets its state on the way;
+// its text style must end with it, not reach what is drawn after it (here a
+// deferred sibling, which takes the text style in force where it stands).
+TEST(Elements, ScrollContainerTextStyleStaysInside) {
+    TestApp t;
+    auto w = open(t, {200, 100}, [](Window &, App &) {
+        return AnyElement(
+            div()
+                .flex_col()
+                .w(200)
+                .h(100)
+                .child(div().id("list").h(40).overflow_y_scroll().text_color(rgb(0xFF0000)).child(
+                    "Uvnitř"))
+                .child(div().h(40).child(deferred(anchored().position({0, 50}).child(
+                    div().id("after").h(40).child("Venku"))))));
+    });
+    auto img = w.render();
+    Bounds after = w.bounds("after");
+    int reddish = 0, inked = 0;
+    for (int y = int(after.origin.y); y < int(after.bottom()); ++y)
+        for (int x = 0; x < 120; ++x) {
+            uint32_t px = img.at(x, y);
+            if (red(px) < 200 || green(px) < 200)
+                ++inked;
+            if (red(px) > 150 && green(px) < 100)
+                ++reddish;
+        }
+    EXPECT_GT(inked, 0) << "the sibling's text was drawn";
+    EXPECT_EQ(reddish, 0) << "the sibling took the scroll container's text colour";
+}
+
 TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
     TestApp t;
     ScrollHandle handle;

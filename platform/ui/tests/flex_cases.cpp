@@ -434,6 +434,73 @@ std::vector<Case> table_cases() {
                      column([](Style& s) { s.align_items = Align::Center; },
                             {text_node("Nothing here yet"), text_node("A longer line of text "
                                                                       "that has to wrap here")})));
+    // Absolute boxes between insets that leave too little room.
+    auto absolute = [](std::function<void(Style&)> f) {
+        return box([f](Style& s) {
+            s.position = Position::Absolute;
+            s.width = px(30);
+            s.border_widths = {4, 4, 4, 4};
+            f(s);
+        });
+    };
+    t.push_back(make("insets that cross put an aligned box's end at the start inset", 300, 100,
+                     row(none, {row(
+                                   [](Style& s) {
+                                       s.width = px(60);
+                                       s.align_self = Align::End;
+                                   },
+                                   {absolute([](Style& s) {
+                                       s.inset.top = px(20);
+                                       s.inset.bottom = px(0);
+                                       s.align_self = Align::End;
+                                   })})})));
+    t.push_back(make("an aligned box taller than its insets' room stays in its parent", 300, 100,
+                     row(none, {absolute([](Style& s) {
+                         s.inset.top = px(25);
+                         s.inset.bottom = px(20);
+                         s.height = px(80);
+                         s.align_self = Align::Stretch;
+                     })})));
+    t.push_back(make("a box without alignment overflows its insets' room at the end", 300, 100,
+                     row(none, {absolute([](Style& s) {
+                         s.inset.top = px(25);
+                         s.inset.bottom = px(20);
+                         s.height = px(80);
+                     })})));
+    t.push_back(make("vertical auto margins centre a box taller than its insets' room", 300, 100,
+                     row(none, {absolute([](Style& s) {
+                         s.inset.top = px(30);
+                         s.inset.bottom = px(30);
+                         s.height = px(90);
+                         s.margin = {Length{}, px(0), Length{}, px(0)};
+                     })})));
+    // A wrapping column's width is that of its lines side by side.
+    t.push_back(make("an absolute wrapping column is as wide as its lines", 300, 200,
+                     row(none, {column(
+                                   [](Style& s) {
+                                       s.position = Position::Absolute;
+                                       s.wrap = FlexWrap::Wrap;
+                                       s.height = px(50);
+                                       s.gap_x = px(10);
+                                   },
+                                   {sized(20, 40), sized(30, 40), sized(40, 40)})})));
+    t.push_back(make("a wrapping column stretched in a row breaks at the row's height", 300, 60,
+                     row(none, {column([](Style& s) { s.wrap = FlexWrap::Wrap; },
+                                       {sized(20, 40), sized(30, 40)}),
+                                sized(20, 10)})));
+    t.push_back(make("an item that does not shrink keeps its basis in a min-content width", 300,
+                     60,
+                     row(none, {row(
+                                   [](Style& s) {
+                                       s.width = px(10);
+                                       s.wrap = FlexWrap::Wrap;
+                                   },
+                                   {row([](Style& s) { s.align_self = Align::Start; },
+                                        {box([](Style& s) {
+                                             s.basis = px(80);
+                                             s.shrink = 0;
+                                         }),
+                                         sized(20, 10)})})})));
     return t;
 }
 

@@ -267,9 +267,11 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
         int extra = 0;
         bool hide_tail = false;
         float side = 1;
+        float col_w = 200;
+        float gap = 0;
     };
     auto build = [](const State &s) {
-        Div col = div().id("col").flex_col().w(200).p(s.pad).text_size(14).line_height(20);
+        Div col = div().id("col").flex_col().w(s.col_w).p(s.pad).text_size(14).line_height(20);
         col.add_child(div().id("msg").child(s.text));
         for (int i = 0; i < s.extra; ++i)
             col.add_child(div().id(ElementId("extra", i)).h(7).bg(rgb(0xCCCCCC)));
@@ -277,7 +279,7 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
         if (s.hide_tail)
             tail = std::move(tail).hidden();
         col.add_child(std::move(tail));
-        return AnyElement(div().flex_row().items_start().child(std::move(col)).child(
+        return AnyElement(div().flex_row().gap(s.gap).items_start().child(std::move(col)).child(
             box("side").flex_grow(s.side).h(relative(0.1f))));
     };
     struct Step {
@@ -294,6 +296,15 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
         {"a child more", [](State &s) { s.extra = 2; }},
         {"a child hidden", [](State &s) { s.hide_tail = true; }},
         {"grow factor", [](State &s) { s.side = 0; }},
+        // Subtrees that stay as they were while what is around them changes.
+        {"gap beside an unchanged column", [](State &s) { s.gap = 5; }},
+        {"narrower column, same children", [](State &s) { s.col_w = 150; }},
+        {"column as wide as before", [](State &s) { s.col_w = 200; }},
+        {"text that wraps in the column again", [&](State &s) { s.text = wraps; }},
+        {"gap back with the text unchanged", [](State &s) { s.gap = 0; }},
+        {"other text of the same length", [](State &s) {
+             s.text = "Zpráva, která je na dvě stě pixelů široký sloupec příliš krátká";
+         }},
         {"unchanged at the end", [](State &) {}},
     };
     State state;
