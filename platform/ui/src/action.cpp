@@ -125,6 +125,34 @@ core_base::Result<std::vector<Keystroke>, ActionError> parse_keystrokes(std::str
     return out;
 }
 
+namespace {
+// One character, not a key name.
+bool one_character(const std::string &key) {
+    if (key.empty())
+        return false;
+    unsigned char c = static_cast<unsigned char>(key[0]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    return key.size() == len && (len > 1 || c > ' ');
+}
+std::string lower_ascii(std::string key) {
+    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z')
+        key[0] = char(key[0] - 'A' + 'a');
+    return key;
+}
+} // namespace
+
+Keystroke layout_keystroke(Modifiers held, std::string key, bool letter, std::string unshifted) {
+    Keystroke k;
+    k.modifiers = held;
+    k.key = lower_ascii(std::move(key));
+    if (held.shift && !letter && one_character(k.key)) {
+        k.modifiers.shift = false;
+        if (one_character(unshifted))
+            k.unshifted_key = lower_ascii(std::move(unshifted));
+    }
+    return k;
+}
+
 KeyBinding::KeyBinding(std::string_view keystrokes_text, std::unique_ptr<Action> a,
                        std::optional<std::string> ctx)
     : action(std::move(a)), context(std::move(ctx)) {
@@ -156,6 +184,18 @@ Keymap::Match Keymap::match(const std::vector<Keystroke> &typed,
                     return i;
         return std::nullopt;
     };
+    // First as typed; only when that finds nothing, Shift with the keys'
+    // unshifted characters.
+    Match m = match_pass(typed, depth_of, false);
+    if (!m.action && !m.pending)
+        m = match_pass(typed, depth_of, true);
+    return m;
+}
+
+Keymap::Match
+Keymap::match_pass(const std::vector<Keystroke> &typed,
+                   const std::function<std::optional<int>(const KeyBinding &)> &depth_of,
+                   bool unshifted) const {
     Match m;
     int best = -2;
     for (auto &b : bindings_) {
@@ -163,7 +203,8 @@ Keymap::Match Keymap::match(const std::vector<Keystroke> &typed,
             continue;
         bool prefix = true;
         for (std::size_t i = 0; i < typed.size() && prefix; ++i)
-            prefix = b.keystrokes[i].matches(typed[i]);
+            prefix = unshifted ? b.keystrokes[i].matches_unshifted(typed[i])
+                               : b.keystrokes[i].matches(typed[i]);
         if (!prefix)
             continue;
         auto d = depth_of(b);

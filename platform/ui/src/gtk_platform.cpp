@@ -643,14 +643,32 @@ gboolean GtkWin::on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer 
     }
 }
 
-gboolean GtkWin::on_key(GtkEventControllerKey *controller, guint keyval, guint,
+// What the pressed key types without any modifier, in the event's layout.
+std::string unshifted_key_name(GdkEvent *event, guint keycode) {
+    if (!event)
+        return {};
+    guint base = 0;
+    if (!gdk_display_translate_key(gdk_event_get_display(event), keycode, GdkModifierType(0),
+                                   int(gdk_key_event_get_layout(event)), &base, nullptr,
+                                   nullptr, nullptr))
+        return {};
+    return key_name(base);
+}
+
+gboolean GtkWin::on_key(GtkEventControllerKey *controller, guint keyval, guint keycode,
                         GdkModifierType state, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
-    Keystroke k;
-    k.modifiers = modifiers_of(state);
-    k.key = key_name(keyval);
+    // Keys match by layout: the key is what it types with the held Shift; a
+    // Shift that typed something other than a letter is no modifier.
+    Modifiers held = modifiers_of(state);
     if (keyval == GDK_KEY_ISO_Left_Tab)
-        k.modifiers.shift = true;
+        held.shift = true;
+    bool letter = gdk_keyval_to_lower(keyval) != gdk_keyval_to_upper(keyval);
+    std::string unshifted;
+    if (held.shift && !letter)
+        unshifted = unshifted_key_name(
+            gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)), keycode);
+    Keystroke k = layout_keystroke(held, key_name(keyval), letter, std::move(unshifted));
     if (!k.modifiers.control && !k.modifiers.alt && !k.modifiers.super) {
         guint32 uc = gdk_keyval_to_unicode(keyval);
         if (uc >= 0x20 && uc != 0x7f)

@@ -101,6 +101,36 @@ void draw_shadow(cairo_t *cr, const ShadowPrim &s) {
     }
 }
 
+// Adds the region of a triangle where the edge distance, interpolated across
+// it, is zero or more; cairo's anti-aliasing then smooths that edge. Every
+// region is added counter-clockwise, so overlapping triangles of a shape join
+// under the non-zero rule instead of cancelling out.
+void add_inside_of_triangle(cairo_t *cr, const PathVertex *v) {
+    Point kept[4];
+    int n = 0;
+    for (int j = 0; j < 3; ++j) {
+        const PathVertex &a = v[j], &b = v[(j + 1) % 3];
+        if (a.edge_distance >= 0)
+            kept[n++] = a.position;
+        if ((a.edge_distance >= 0) != (b.edge_distance >= 0)) {
+            float t = a.edge_distance / (a.edge_distance - b.edge_distance);
+            kept[n++] = {a.position.x + (b.position.x - a.position.x) * t,
+                         a.position.y + (b.position.y - a.position.y) * t};
+        }
+    }
+    if (n < 3)
+        return;
+    float area = 0;
+    for (int j = 0; j < n; ++j)
+        area += kept[j].x * kept[(j + 1) % n].y - kept[(j + 1) % n].x * kept[j].y;
+    cairo_move_to(cr, kept[0].x, kept[0].y);
+    for (int j = 1; j < n; ++j) {
+        const Point &q = area >= 0 ? kept[j] : kept[n - j];
+        cairo_line_to(cr, q.x, q.y);
+    }
+    cairo_close_path(cr);
+}
+
 void draw_path(cairo_t *cr, const PathPrim &p) {
     cairo_new_path(cr);
     for (auto &s : p.path.segments) {
@@ -120,12 +150,8 @@ void draw_path(cairo_t *cr, const PathPrim &p) {
             break;
         }
     }
-    for (std::size_t i = 0; i + 2 < p.path.triangles.size(); i += 3) {
-        cairo_move_to(cr, p.path.triangles[i].position.x, p.path.triangles[i].position.y);
-        cairo_line_to(cr, p.path.triangles[i + 1].position.x, p.path.triangles[i + 1].position.y);
-        cairo_line_to(cr, p.path.triangles[i + 2].position.x, p.path.triangles[i + 2].position.y);
-        cairo_close_path(cr);
-    }
+    for (std::size_t i = 0; i + 2 < p.path.triangles.size(); i += 3)
+        add_inside_of_triangle(cr, &p.path.triangles[i]);
     set_color(cr, p.color);
     if (p.stroke) {
         cairo_set_line_width(cr, p.stroke->width);

@@ -129,6 +129,41 @@ TEST(Keystrokes, ParseTable) {
     EXPECT_EQ(chord->size(), 2u);
 }
 
+TEST(Keystrokes, ShiftThatTypesANonLetterIsNoModifier) {
+    const Modifiers ctrl_shift{true, false, true}, shift{false, false, true};
+    struct Case {
+        Modifiers held;
+        const char *key;
+        bool letter;
+        const char *unshifted;
+        const char *text;      // the keystroke as typed
+        const char *alternate; // what it is tried as next ("" = nothing)
+    } cases[] = {
+        {ctrl_shift, "*", false, "8", "ctrl-*", "8"},
+        {ctrl_shift, "E", true, "e", "ctrl-shift-e", ""},
+        {shift, "tab", false, "", "shift-tab", ""},
+        {shift, "!", false, "", "!", ""},
+        {ctrl_shift, "1", false, "+", "ctrl-1", "+"},
+    };
+    for (const Case &c : cases) {
+        Keystroke k = layout_keystroke(c.held, c.key, c.letter, c.unshifted);
+        EXPECT_EQ(k.text(), c.text) << c.key;
+        EXPECT_EQ(k.unshifted_key, c.alternate) << c.key;
+    }
+
+    // As typed first; Shift with the unshifted key only when that finds nothing.
+    Keymap map;
+    map.add({KeyBinding::make<Send>("ctrl-shift-."), KeyBinding::make<Save>("ctrl-shift-8"),
+             KeyBinding::make<Left>("ctrl-*")});
+    auto name = [&](Keystroke k) {
+        auto m = map.match({std::move(k)}, {});
+        return m.action ? std::string(m.action->name()) : std::string();
+    };
+    EXPECT_EQ(name(layout_keystroke(ctrl_shift, ">", false, ".")), "sevo::Send");
+    EXPECT_EQ(name(layout_keystroke(ctrl_shift, "*", false, "8")), "richtext::Left");
+    EXPECT_EQ(name(layout_keystroke({true}, "8", false, "8")), "");
+}
+
 TEST(Keystrokes, BadBindingStopsTheProcess) {
     EXPECT_DEATH(KeyBinding::make<Send>("ctrl-bogus-x"), "invalid key binding");
 }

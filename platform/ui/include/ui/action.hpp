@@ -71,6 +71,15 @@ core_base::Result<Keystroke, ActionError> parse_keystroke(std::string_view text)
 // Space-separated chords: "ctrl-k ctrl-s".
 core_base::Result<std::vector<Keystroke>, ActionError> parse_keystrokes(std::string_view text);
 
+// The keystroke of a key pressed with `held` down, matched by the keyboard
+// layout: `key` is what the key types with the held Shift (a key name such
+// as "enter" for keys that type nothing), `letter` tells whether it is a
+// letter, and `unshifted` is what the same key types without Shift. Shift
+// used to type a character other than a letter is no modifier: on a US
+// layout Ctrl+Shift+8 is "ctrl-*" (and then "ctrl-shift-8"), on a Czech one
+// Ctrl+Shift on the "+" key is "ctrl-1".
+Keystroke layout_keystroke(Modifiers held, std::string key, bool letter, std::string unshifted);
+
 struct KeyBinding {
     std::vector<Keystroke> keystrokes;
     std::unique_ptr<Action> action;
@@ -105,6 +114,9 @@ public:
     std::vector<Keystroke> keystrokes_for(const Action &action) const;
 
 private:
+    Match match_pass(const std::vector<Keystroke> &typed,
+                     const std::function<std::optional<int>(const KeyBinding &)> &depth_of,
+                     bool unshifted) const;
     std::vector<KeyBinding> bindings_;
 };
 

@@ -66,11 +66,26 @@ struct Keystroke {
     Modifiers modifiers;
     std::string key;      // "a", "enter", "left", "f1", "space" ...
     std::string key_char; // the text the key types, if any
+    // Set when Shift typed `key`, a character other than a letter: Shift then
+    // counts as no modifier, and this is what the same key types without
+    // Shift. A binding that matches nothing else is tried as Shift with this
+    // key ("ctrl-shift-." as well as "ctrl->").
+    std::string unshifted_key;
     // "ctrl-shift-left"
     std::string text() const;
     // True when `typed` is this keystroke (ignores key_char).
     bool matches(const Keystroke &typed) const {
         return modifiers == typed.modifiers && key == typed.key;
+    }
+    // The same, or Shift with the key's unshifted character.
+    bool matches_unshifted(const Keystroke &typed) const {
+        if (matches(typed))
+            return true;
+        if (typed.unshifted_key.empty() || key != typed.unshifted_key)
+            return false;
+        Modifiers with_shift = typed.modifiers;
+        with_shift.shift = true;
+        return modifiers == with_shift;
     }
 };
 

@@ -11,7 +11,6 @@ namespace {
 namespace net = sevo_app::net;
 using Kind = net::WsConnection::Kind;
 using test_peer::Frame;
-using test_peer::Request;
 using test_peer::WebSocket;
 using namespace std::chrono_literals;
 
@@ -36,14 +35,14 @@ net::WsConnection::Message next(net::WsConnection& c) {
 TEST(WebSocketClient, RefusedSilentAndUntrustedPeersFailToDial) {
     test_peer::Server server;
     server.on_websocket(
-        "/ws", [](const Request&, WebSocket&) {},
-        [](const Request&) { return std::optional(test_peer::Response::text(401, "no")); });
+        "/ws", [](const test_peer::Request&, WebSocket&) {},
+        [](const test_peer::Request&) { return std::optional(test_peer::Response::text(401, "no")); });
     auto refused = net::dial(opening_for(server));
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().find("401"), std::string::npos);
 
     test_peer::Server silent;
-    silent.otherwise([](const Request&) { return test_peer::Response::never(); });
+    silent.otherwise([](const test_peer::Request&) { return test_peer::Response::never(); });
     net::DialLimits quick;
     quick.handshake = 300ms;
     auto start = std::chrono::steady_clock::now();
@@ -53,7 +52,7 @@ TEST(WebSocketClient, RefusedSilentAndUntrustedPeersFailToDial) {
     auto ca = test_peer::TestCa::make();
     soubory::tls::testing::trust_for_tests(ca.cert_pem);
     test_peer::Server trusted({ca.issue({"localhost"})});
-    trusted.on_websocket("/ws", [](const Request&, WebSocket& ws) {
+    trusted.on_websocket("/ws", [](const test_peer::Request&, WebSocket& ws) {
         ws.send_text("{}");
         ws.recv(2s);
     });

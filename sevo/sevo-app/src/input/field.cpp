@@ -1,0 +1,142 @@
+#include "sevo_app/input/field.hpp"
+
+#include "core_kit/kit_theme.hpp"
+#include "sevo_app/actions.hpp"
+#include "sevo_app/views/icon.hpp"
+
+#include <kit/input.hpp>
+#include <kit/kit.hpp>
+#include <kit/menu.hpp>
+#include <ui/div.hpp>
+#include <ui/window.hpp>
+
+namespace sevo_app::input {
+
+Field::Field(std::string field_name, std::string hint)
+    : placeholder(std::make_shared<const std::string>(std::move(hint))),
+      name(std::move(field_name)) {
+    // Tab steps from kit input to kit input: were the field's own handle a
+    // stop too, Shift+Tab would land on it and its render would hand the
+    // focus straight back to the input it came from.
+    focus.tab_stop(false);
+}
+
+void Field::set_text(std::string value, ui::Context<Field> &cx) {
+    text = value;
+    pending = std::move(value);
+    cx.emit(Changed{});
+    cx.notify();
+}
+
+void Field::set_placeholder(std::string value, ui::Context<Field> &cx) {
+    placeholder = std::make_shared<const std::string>(std::move(value));
+    placeholder_changed = true;
+    cx.notify();
+}
+
+void Field::on_input_change(const std::string &current, ui::Context<Field> &cx) {
+    // A text the program set comes back as an edit of the kit input: equal,
+    // so it makes no second event.
+    if (current == text)
+        return;
+    text = current;
+    cx.emit(Changed{});
+    cx.notify();
+}
+
+namespace {
+
+void create_input(Field &field, ui::Window &window, ui::Context<Field> &cx) {
+    kit::InputOptions options;
+    options.multi_line = field.multiline;
+    options.masked = field.masked && !field.multiline;
+    options.bare = field.bare;
+    options.placeholder = *field.placeholder;
+    auto state = kit::InputState::create(cx.app, options);
+    std::uint8_t icon = field.icon;
+    (void)state.update(cx.app, [&](kit::InputState &s, ui::Context<kit::InputState> &icx) {
+        s.set_value(field.text, icx);
+        if (!field.multiline && icon != views::NO_ICON)
+            s.set_prefix([icon](ui::Window &, ui::App &) {
+                return ui::AnyElement(views::icon(views::Icon(icon), 0x616061, 14));
+            });
+    });
+    field.subscription = cx.template subscribe<kit::InputEvent>(
+        state, [state](Field &f, const kit::InputEvent &e, ui::Context<Field> &fcx) {
+            if (e.kind != kit::InputEvent::Kind::Change)
+                return;
+            f.on_input_change(state.read(fcx.app).value(), fcx);
+        });
+    field.input = Field::Input{state, field.multiline};
+    if (window.is_focused(field.focus))
+        state.read(cx.app).focus(window);
+}
+
+} // namespace
+
+ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
+    if (!input)
+        create_input(*this, window, cx);
+    const ui::Entity<kit::InputState> state = input->state;
+
+    std::optional<std::string> value = std::move(pending);
+    pending.reset();
+    std::optional<std::string> hint;
+    if (placeholder_changed) {
+        hint = *placeholder;
+        placeholder_changed = false;
+    }
+    if (value || hint)
+        (void)state.update(cx.app, [&](kit::InputState &s, ui::Context<kit::InputState> &icx) {
+            if (value)
+                s.set_value(std::move(*value), icx);
+            if (hint)
+                s.set_placeholder(std::move(*hint));
+            icx.notify();
+        });
+    // Other views focus the field through its own handle; the caret belongs
+    // in the kit input.
+    if (window.is_focused(focus))
+        state.read(cx.app).focus(window);
+
+    const bool is_masked = masked;
+    auto menu = [state, is_masked](kit::PopupMenu &m, ui::Window &w, ui::App &a) {
+        field_menu(m, state, is_masked, w, a);
+    };
+    auto next = [](ui::Window &w) { w.focus_next(); };
+    auto previous = [](ui::Window &w) { w.focus_prev(); };
+    ui::Div box =
+        ui::div()
+            .id(ui::ElementId(name))
+            .key_context("field " + name)
+            .track_focus(focus)
+            .flex_row()
+            .w_full()
+            .on_action<field::NextField>(
+                [next](const field::NextField &, ui::Window &w, ui::App &) { next(w); })
+            .on_action<field::PreviousField>(
+                [previous](const field::PreviousField &, ui::Window &w, ui::App &) { previous(w); })
+            .child(ui::div().w_full().child(kit::input(state, ui::ElementId(name + "-input"))));
+    return ui::AnyElement(
+        kit::ContextMenu(ui::ElementId("context-menu-" + name)).child(ui::AnyElement(std::move(box))).menu(menu));
+}
+
+void field_menu(kit::PopupMenu &menu, const ui::Entity<kit::InputState> &state, bool masked,
+                ui::Window &, ui::App &app) {
+    const kit::InputState &s = state.read(app);
+    const bool selection = !s.selected_range().empty();
+    const bool has_text = !s.value().empty();
+    auto clip = app.read_from_clipboard();
+    const bool clipboard_text = clip && !clip->text.empty();
+
+    menu.action_target(s.focus_handle());
+    menu.min_width(210.0f * float(core_kit::SCALE) / 100.0f);
+    menu.entry("Vyjmout", kit::Cut()).disabled(!(selection && !masked));
+    menu.entry("Kopírovat", kit::Copy()).disabled(!(selection && !masked));
+    menu.entry("Vložit", kit::Paste()).disabled(!clipboard_text);
+    if (menu.items.empty() || menu.items.back().kind != kit::MenuItem::Kind::Separator)
+        menu.separator();
+    menu.entry("Vybrat vše", kit::SelectAll()).disabled(!has_text);
+}
+
+} // namespace sevo_app::input

@@ -1,0 +1,30 @@
+#include "sevo_app/views/icon.hpp"
+
+#include "core_kit/kit_theme.hpp"
+#include "core_kit/theme.hpp"
+
+namespace sevo_app {
+
+namespace views {
+
+ui::Svg icon(Icon kind, std::uint32_t colour, float size) {
+    const std::uint32_t mapped =
+        core_kit::RAIL[0] ? core_kit::rail_theme_colour(colour) : core_kit::theme_colour(colour);
+    const core_kit::Hsla hsla = core_kit::to_hsla(mapped, 1);
+    const float side = size * float(core_kit::SCALE) / 100.0f;
+    return ui::svg().path(std::string(icon_path(kind))).w(side).h(side).color(
+        ui::Hsla{hsla.h, hsla.s, hsla.l, hsla.a});
+}
+
+} // namespace views
+
+namespace assets {
+
+std::optional<std::string> Icons::source(std::string_view path) {
+    if (auto document = load(path))
+        return std::string(*document);
+    return std::nullopt;
+}
+
+} // namespace assets
+} // namespace sevo_app

@@ -1,0 +1,173 @@
+// The app's text field around the kit input: its own copy of the text, one
+// change event per change, focus on Tab, its key contexts and its menu.
+#include "sevo_app/input/field.hpp"
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+
+#include <kit/input.hpp>
+#include <kit/kit.hpp>
+#include <kit/menu.hpp>
+#include <ui/div.hpp>
+#include <ui/headless.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sevo_app::input::Changed;
+using sevo_app::input::Field;
+
+struct Form {
+    ui::Entity<Field> title, pass, note;
+    ui::AnyElement render(ui::Window &, ui::Context<Form> &) {
+        return ui::AnyElement(ui::div()
+                                  .size_full()
+                                  .flex_col()
+                                  .child(ui::view(title))
+                                  .child(ui::view(pass))
+                                  .child(ui::view(note)));
+    }
+};
+
+struct FieldFixture {
+    ui::TestApp t;
+    ui::Entity<Field> title, pass, note;
+    int changes = 0;
+    ui::Subscription counting;
+    std::optional<ui::TestWindow> w;
+
+    FieldFixture() {
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        auto make = [&](const char *name, const char *hint) {
+            return t.app().new_entity<Field>(
+                [&](ui::Context<Field> &) { return Field(name, hint); });
+        };
+        title = make("Title", "Název");
+        pass = make("DrivePass", "Heslo");
+        note = make("TeamDesc", "Popis");
+        update(pass, [](Field &f, ui::Context<Field> &) { f.masked = true; });
+        update(note, [](Field &f, ui::Context<Field> &) {
+            f.multiline = true;
+            f.masked = true;
+            f.icon = 7;
+        });
+        update(title, [](Field &f, ui::Context<Field> &) { f.icon = 7; });
+        counting = t.app().subscribe<Changed>(title, [this](const Changed &, ui::App &) { ++changes; });
+    }
+    template <class F> void update(ui::Entity<Field> &e, F f) { (void)e.update(t.app(), f); }
+    void open() {
+        w.emplace(t.open_window<Form>({400, 300}, [this](ui::Window &, ui::Context<Form> &) {
+            return Form{title, pass, note};
+        }));
+    }
+    const Field &read(const ui::Entity<Field> &e) { return e.read(t.app()); }
+    const kit::InputState &kit_of(const ui::Entity<Field> &e) {
+        return read(e).input->state.read(t.app());
+    }
+};
+
+TEST(Field, TextSetBeforeTheFirstRenderArrivesOnceAndTypingFollows) {
+    FieldFixture f;
+    f.update(f.title, [](Field &fd, ui::Context<Field> &cx) { fd.set_text("Plán", cx); });
+    f.t.run_until_parked();
+    EXPECT_EQ(f.changes, 1);
+    f.open();
+    EXPECT_EQ(f.kit_of(f.title).value(), "Plán");
+    EXPECT_EQ(f.changes, 1) << "the kit input's report of the same text is no change";
+
+    // A text the program sets and the kit input reports back: one event.
+    f.update(f.title, [](Field &fd, ui::Context<Field> &cx) { fd.set_text("Nový", cx); });
+    f.w->draw();
+    (void)f.read(f.title).input->state.update(
+        f.t.app(), [](kit::InputState &s, ui::Context<kit::InputState> &cx) {
+            s.replace({0, s.value().size()}, "Nový", cx);
+        });
+    f.t.run_until_parked();
+    EXPECT_EQ(f.changes, 2);
+
+    // Typing reaches the field's own text.
+    f.w->click("Title-input");
+    f.w->keystrokes("end");
+    f.w->type_text(" plán");
+    EXPECT_EQ(f.read(f.title).text, "Nový plán");
+    EXPECT_EQ(f.changes, 3);
+}
+
+TEST(Field, TabMovesOnAndTheOwnHandlePassesFocusIn) {
+    FieldFixture f;
+    f.open();
+    ui::Window &win = f.w->window();
+    // Focusing the field's own handle puts the caret into its kit input.
+    f.read(f.pass).focus.focus(win);
+    f.w->draw();
+    EXPECT_TRUE(f.kit_of(f.pass).focus_handle().is_focused(win));
+
+    f.w->keystrokes("tab");
+    EXPECT_TRUE(f.read(f.note).focus.contains_focused(win));
+    f.w->keystrokes("shift-tab shift-tab");
+    EXPECT_TRUE(f.read(f.title).focus.contains_focused(win));
+}
+
+TEST(Field, DeclaresFieldAndItsNameAsKeyContexts) {
+    FieldFixture f;
+    std::vector<std::string> seen;
+    f.t.app().bind_keys({ui::KeyBinding::make<sevo_app::sevo::Refresh>("f5", std::string("Title")),
+                         ui::KeyBinding::make<sevo_app::sevo::Keys>("f6", std::string("field"))});
+    f.t.app().on_action<sevo_app::sevo::Refresh>(
+        [&](const sevo_app::sevo::Refresh &, ui::App &) { seen.push_back("Title"); });
+    f.t.app().on_action<sevo_app::sevo::Keys>(
+        [&](const sevo_app::sevo::Keys &, ui::App &) { seen.push_back("field"); });
+    f.open();
+    f.w->click("Title-input");
+    f.w->keystrokes("f5 f6");
+    f.w->click("DrivePass-input");
+    f.w->keystrokes("f5 f6");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Title", "field", "field"}));
+}
+
+TEST(Field, MaskedAndMultiLineKinds) {
+    FieldFixture f;
+    f.open();
+    EXPECT_TRUE(f.kit_of(f.pass).masked());
+    EXPECT_TRUE(f.read(f.note).input->multiline);
+    EXPECT_TRUE(f.kit_of(f.note).multi_line());
+    EXPECT_FALSE(f.kit_of(f.note).masked()) << "a multi-line field shows its text";
+}
+
+TEST(Field, MenuEntriesFollowSelectionMaskAndClipboard) {
+    FieldFixture f;
+    f.open();
+    auto entries = [&](const ui::Entity<Field> &e) {
+        kit::PopupMenu menu;
+        sevo_app::input::field_menu(menu, f.read(e).input->state, f.read(e).masked,
+                                    f.w->window(), f.t.app());
+        std::string out;
+        for (auto &item : menu.items)
+            out += item.kind == kit::MenuItem::Kind::Separator
+                       ? std::string("| ")
+                       : item.label + (item.disabled ? "- " : "+ ");
+        return out;
+    };
+    auto select_all = [&](ui::Entity<Field> &e, const char *text) {
+        f.update(e, [&](Field &fd, ui::Context<Field> &cx) { fd.set_text(text, cx); });
+        f.w->draw();
+        (void)f.read(e).input->state.update(
+            f.t.app(), [](kit::InputState &s, ui::Context<kit::InputState> &cx) { s.select_all(cx); });
+    };
+
+    EXPECT_EQ(entries(f.title), "Vyjmout- Kopírovat- Vložit- | Vybrat vše- ");
+    select_all(f.title, "text");
+    f.t.platform().clipboard = ui::ClipboardItem{"x", {}, {}, {}};
+    EXPECT_EQ(entries(f.title), "Vyjmout+ Kopírovat+ Vložit+ | Vybrat vše+ ");
+    f.t.platform().clipboard = ui::ClipboardItem{"", "<b>x</b>", {}, {}};
+    select_all(f.pass, "tajné");
+    EXPECT_EQ(entries(f.pass), "Vyjmout- Kopírovat- Vložit- | Vybrat vše+ ");
+    select_all(f.note, "popis");
+    EXPECT_EQ(entries(f.note), "Vyjmout- Kopírovat- Vložit- | Vybrat vše+ ")
+        << "a multi-line masked field still keeps its text to itself";
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The icon set: exact-path loading, the drawing style of every document, and
+// every document drawn through the framework.
+#include "sevo_app/views/icon.hpp"
+
+#include "core_kit/kit_theme.hpp"
+#include "ui/div.hpp"
+#include "ui/headless.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace sevo_app;
+using views::Icon;
+
+TEST(Icons, LoadOnlyExactPaths) {
+    EXPECT_EQ(assets::Icons::count(), 76u);
+    std::set<std::string_view> paths;
+    for (std::size_t k = 0; k < views::ICON_KINDS; ++k) {
+        auto path = views::icon_path(Icon(k));
+        EXPECT_TRUE(assets::Icons::load(path)) << path;
+        paths.insert(path);
+    }
+    EXPECT_EQ(paths.size(), 74u);
+    EXPECT_EQ(views::icon_path(Icon::Bell), "icons/bell.svg");
+    EXPECT_EQ(assets::Icons::load(views::icon_path(Icon::BellAlias))->data(),
+              assets::Icons::load(views::icon_path(Icon::Bell))->data());
+    EXPECT_EQ(views::icon_path(Icon(255)), "");
+    for (const char *path : {"icons/moon.svg", "icons/plus-circle.svg"})
+        EXPECT_TRUE(assets::Icons::load(path)) << path;
+    for (const char *path : {"icons/Bell.svg", "bell.svg", "icons/bell", "icons/bell.svg ",
+                             "icons/", "", "icons/bell.svgz"})
+        EXPECT_FALSE(assets::Icons::load(path)) << path;
+    EXPECT_TRUE(assets::Icons::list("icons/").empty());
+}
+
+TEST(Icons, EveryDocumentIsDrawnInTheSetStyle) {
+    std::set<std::string> heavier = {"mic",  "mic-off", "bold",      "italic",     "strike",
+                                     "code", "fence",   "quote",     "list",       "numbered",
+                                     "chart-bar", "chat", "expand",  "shrink",     "screen",
+                                     "fullscreen", "windowed"};
+    std::set<std::string> chevrons = {"chev-left", "chev-right", "chev-down"};
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < views::ICON_KINDS; ++k)
+        names.emplace_back(views::icon_path(Icon(k)).substr(6));
+    names.push_back("moon.svg");
+    names.push_back("plus-circle.svg");
+    for (std::string file : names) {
+        std::string name = file.substr(0, file.size() - 4);
+        std::string doc(*assets::Icons::load("icons/" + file));
+        EXPECT_NE(doc.find("viewBox=\"0 0 24 24\""), std::string::npos) << name;
+        if (name == "hangup") {
+            EXPECT_NE(doc.find("fill=\"currentColor\""), std::string::npos);
+            EXPECT_EQ(doc.find("stroke=\"currentColor\""), std::string::npos);
+            continue;
+        }
+        std::string width = chevrons.count(name) ? "2" : heavier.count(name) ? "1.7" : "1.6";
+        EXPECT_NE(doc.find("fill=\"none\" stroke=\"currentColor\" stroke-width=\"" + width +
+                           "\" stroke-linecap=\"round\" stroke-linejoin=\"round\""),
+                  std::string::npos)
+            << name;
+    }
+}
+
+struct IconSheet {
+    ui::AnyElement render(ui::Window &, ui::Context<IconSheet> &) {
+        ui::Div grid = ui::div().size_full().flex_row().flex_wrap().items_start().bg(ui::rgb(0xFFFFFF));
+        for (std::size_t k = 0; k < views::ICON_KINDS; ++k)
+            grid.add_child(ui::div()
+                               .id(ui::ElementId("icon", int(k)))
+                               .flex_row()
+                               .items_start()
+                               .child(views::icon(Icon(k), 0x1D1C1D, 24)));
+        return ui::AnyElement(std::move(grid));
+    }
+};
+
+TEST(Icons, EveryKindDrawsAtItsScaledSize) {
+    ui::TestApp t;
+    t.app().set_asset_source(&assets::Icons::source);
+    core_kit::SCALE = 125;
+    auto w = t.open_window<IconSheet>({300, 300}, [](ui::Window &, ui::Context<IconSheet> &) { return IconSheet{}; });
+    core_kit::SCALE = 100;
+    auto img = w.render();
+    for (std::size_t k = 0; k < views::ICON_KINDS; ++k) {
+        ui::Bounds b = w.bounds("icon-" + std::to_string(k));
+        ASSERT_FLOAT_EQ(b.size.width, 30) << k;
+        ASSERT_FLOAT_EQ(b.size.height, 30) << k;
+        int dark = 0;
+        for (int y = int(b.top()); y < int(b.bottom()); ++y)
+            for (int x = int(b.left()); x < int(b.right()); ++x)
+                dark += ((img.at(x, y) >> 8) & 0xFF) < 0x80;
+        EXPECT_GT(dark, 12) << views::icon_path(Icon(k));
+    }
+}
+
+} // namespace
