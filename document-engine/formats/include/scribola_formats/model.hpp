@@ -18,7 +18,8 @@ namespace scribola_doc {
 class Document;
 namespace para {
 struct InlineObject;
-}
+struct Paragraph;
+} // namespace para
 } // namespace scribola_doc
 
 namespace scribola_formats {
@@ -242,6 +243,22 @@ std::optional<std::string_view> sniff_image(const std::vector<std::uint8_t> &byt
 // or TIFF picture; the pixels are never decoded.
 std::optional<std::pair<std::uint32_t, std::uint32_t>>
 image_px(const std::vector<std::uint8_t> &bytes);
+
+// ---- from a document ------------------------------------------------------------
+
+struct ParaKindInfo {
+    ParaKind kind = ParaKind::Normal;
+    std::uint8_t level = 0;
+    std::optional<ListInfo> list;
+};
+
+// The role of a document paragraph: heading by outline level, title, quote or
+// code by its style chain, a rule for an empty paragraph with a bottom
+// border; and its list membership.
+ParaKindInfo para_kind(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
+// The document's body and core properties as the side-format model. With
+// revisions, deleted text stays (marked) and revision marks are carried.
+FDoc from_doc(const scribola_doc::Document &doc, bool with_revisions);
 
 // ---- into a document ------------------------------------------------------------
 
