@@ -416,6 +416,20 @@ sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
     return doc;
 }
 
+sd::Blocks part_blocks(sd::Document &doc, const std::vector<FBlock> &blocks) {
+    ConvertCtx ctx;
+    ctx.doc = &doc;
+    const SectionProps &s = doc.last_section;
+    float w = s.page_w - s.margin_left - s.margin_right;
+    ctx.text_width = std::isfinite(w) && w > 36 ? w : 468;
+    // Pictures already in the store keep their names.
+    ctx.pictures = doc.media.size();
+    sd::Blocks out = convert_blocks(ctx, blocks, 0);
+    if (out.empty())
+        out.push_back(sd::para_block(sd::Paragraph()));
+    return out;
+}
+
 sd::InlineObject ruby_object(std::string base, std::string text, float x) {
     sd::InlineObject::Ruby r;
     float base_size = std::isfinite(x) ? std::clamp(x, 1.0f, 1584.0f) : 10.5f;

@@ -297,3 +297,17 @@ TEST(ModelToDoc, PicturesGoToTheMediaStore) {
     EXPECT_FLOAT_EQ(img->w, 6);
     EXPECT_EQ(p->text, "\xEF\xBF\xBC");
 }
+
+TEST(ModelToDoc, PartBlocksNeverEmpty) {
+    auto doc = scribola_doc::Document::new_();
+    auto empty = part_blocks(doc, {});
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0]->para());
+    Para item;
+    item.list = ListInfo{1, 0, true};
+    item.push_text("n", {});
+    auto blocks = part_blocks(doc, {FBlock(item)});
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_TRUE(blocks[0]->para()->props.numbering.has_value());
+    EXPECT_EQ(doc.numbering.nums.size(), 1u);
+}

@@ -16,6 +16,7 @@
 
 namespace scribola_doc {
 class Document;
+class Blocks;
 namespace para {
 struct InlineObject;
 struct Paragraph;
@@ -265,6 +266,10 @@ FDoc from_doc(const scribola_doc::Document &doc, bool with_revisions);
 // A new document whose first section has `section`, holding the blocks and
 // meta texts of `doc`.
 scribola_doc::Document to_doc_in(const FDoc &doc, SectionProps section);
+// The blocks of one story part (a header, footer or note) converted for
+// `doc` as to_doc_in converts a body (lists and pictures are recorded in
+// `doc`); never empty, since a story holds at least one paragraph.
+scribola_doc::Blocks part_blocks(scribola_doc::Document &doc, const std::vector<FBlock> &blocks);
 scribola_doc::props::CharProps char_props(const Fmt &fmt);
 // Text with control characters (other than tab, line feed, form feed and
 // U+000E) and object anchors removed.
