@@ -14,30 +14,24 @@ bool color_ws(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// Trims ASCII white space and the Unicode spaces that pasted HTML carries
-// (no-break space and the ideographic space).
+bool color_unicode_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Trims Unicode white space at both ends.
 std::string_view color_trim(std::string_view s) {
-    for (;;) {
-        if (!s.empty() && color_ws(s.front()))
-            s.remove_prefix(1);
-        else if (s.size() >= 2 && s.substr(0, 2) == "\xC2\xA0")
-            s.remove_prefix(2);
-        else if (s.size() >= 3 && s.substr(0, 3) == "\xE3\x80\x80")
-            s.remove_prefix(3);
-        else
-            break;
+    std::size_t first = s.size(), last = 0, i = 0;
+    while (i < s.size()) {
+        auto d = core_base::text::utf8_decode(s, i);
+        if (!(d.valid && color_unicode_space(d.c))) {
+            first = std::min(first, i);
+            last = i + d.length;
+        }
+        i += d.length;
     }
-    for (;;) {
-        if (!s.empty() && color_ws(s.back()))
-            s.remove_suffix(1);
-        else if (s.size() >= 2 && s.substr(s.size() - 2) == "\xC2\xA0")
-            s.remove_suffix(2);
-        else if (s.size() >= 3 && s.substr(s.size() - 3) == "\xE3\x80\x80")
-            s.remove_suffix(3);
-        else
-            break;
-    }
-    return s;
+    return first >= last ? std::string_view() : s.substr(first, last - first);
 }
 
 // A whole text as a decimal floating-point number.

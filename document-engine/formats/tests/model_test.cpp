@@ -99,6 +99,7 @@ TEST(Model, ParseColor) {
         std::optional<Rgb> out;
     } cases[] = {
         {"  #FFF  ", Rgb{255, 255, 255}},
+        {"\u00A0#FFF\u3000", Rgb{255, 255, 255}},
         {"#ffff", Rgb{255, 255, 255}},
         {"#f80", Rgb{255, 136, 0}},
         {"#12", std::nullopt},
