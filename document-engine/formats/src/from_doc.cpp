@@ -180,6 +180,9 @@ std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragra
         if (revs) {
             fmt.ins = rev_mark(doc, run.props.ins);
             fmt.del = rev_mark(doc, run.props.del);
+            if (run.props.fmt_change)
+                fmt.change = FmtChange{*rev_mark(doc, run.props.fmt_change->rev),
+                                       fmt_of(doc, run.props.fmt_change->old, in_code)};
         }
         std::string pending;
         auto flush = [&] {
@@ -261,6 +264,17 @@ std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragra
                                             : scribola_doc::Boxed<RevMark>();
         cur.del = rev_mark(doc, p.mark.del) ? scribola_doc::Boxed<RevMark>(*rev_mark(doc, p.mark.del))
                                             : scribola_doc::Boxed<RevMark>();
+        if (p.props.fmt_change) {
+            const sp::ParaProps &old_props = p.props.fmt_change->old;
+            ParaKindInfo ok = kind_of(doc, old_props, false);
+            Para old;
+            old.kind = ok.kind;
+            old.level = ok.level;
+            old.list = ok.list;
+            old.align = old_props.align;
+            old.page_break_before = old_props.page_break_before.value_or(false);
+            cur.change = ParaChange{*rev_mark(doc, p.props.fmt_change->rev), std::move(old)};
+        }
     }
     if (p.section)
         cur.section = *p.section;

@@ -125,6 +125,9 @@ sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
         c.ins = revision_of(ctx, sd::Revision::Kind::Insert, *f.ins);
     if (f.del)
         c.del = revision_of(ctx, sd::Revision::Kind::Delete, *f.del);
+    if (f.change)
+        c.fmt_change = sp::PropChange<sp::CharProps>{
+            revision_of(ctx, sd::Revision::Kind::Format, f.change->mark), char_props(f.change->old)};
     return c;
 }
 
@@ -141,6 +144,16 @@ sd::Paragraph convert_para(ConvertCtx &ctx, const Para &p, bool list_allowed,
                            std::uint32_t list_id) {
     sd::Paragraph out;
     out.props = para_props_of(p, list_allowed, list_id);
+    if (p.ins)
+        out.mark.ins = revision_of(ctx, sd::Revision::Kind::Insert, *p.ins);
+    if (p.del)
+        out.mark.del = revision_of(ctx, sd::Revision::Kind::Delete, *p.del);
+    if (p.change)
+        out.props.fmt_change = sp::PropChange<sp::ParaProps>{
+            revision_of(ctx, sd::Revision::Kind::Format, p.change->mark),
+            para_props_of(p.change->old, false, 0)};
+    if (p.section)
+        out.section = *p.section;
     for (const Inline &item : p.inlines) {
         if (auto *t = std::get_if<Text>(&item)) {
             append_to_para(out, clean_text(t->text), char_props_in(ctx, t->fmt), std::nullopt);

@@ -158,3 +158,34 @@ TEST(FromDoc, DeepTablesFlattenAndHeaderLook) {
     FDoc two = from_doc(html::import("<table><tr><td>a</td></tr><tr><td>b</td></tr></table>"), false);
     EXPECT_TRUE(two.blocks[0].table()->rows[0][0].header); // new tables have the header-row look
 }
+
+TEST(FromDoc, RevisionsSurviveTheRoundTrip) {
+    sd::props::CharProps changed;
+    changed.bold = true;
+    changed.fmt_change = sd::props::PropChange<sd::props::CharProps>{1, {}};
+    sd::props::CharProps inserted;
+    inserted.ins = 0;
+    sd::Paragraph p = para_with("new", inserted);
+    p.insert_text(p.text.size(), "bold", changed);
+    p.props.fmt_change = sd::props::PropChange<sd::props::ParaProps>{1, {}};
+    auto d = doc_of({sd::Block(std::move(p))});
+    d.revisions.push_back(sd::Revision{sd::Revision::Kind::Insert, "Ann", "d1", std::nullopt});
+    d.revisions.push_back(sd::Revision{sd::Revision::Kind::Format, "Bob", "d2", std::nullopt});
+    FDoc f = from_doc(d, true);
+    auto *para = f.blocks.at(0).para();
+    ASSERT_EQ(para->inlines.size(), 2u);
+    EXPECT_EQ(std::get<Text>(para->inlines[0]).fmt.ins->author, "Ann");
+    const auto &change = std::get<Text>(para->inlines[1]).fmt.change;
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->mark.author, "Bob");
+    EXPECT_FALSE(change->old.bold);
+    ASSERT_TRUE(para->change);
+    EXPECT_EQ(para->change->mark.date, "d2");
+    // Back into a document and out again: the same marks and changes.
+    auto again = from_doc(to_doc_in(f, {}), true);
+    auto *p2 = again.blocks.at(0).para();
+    EXPECT_EQ(std::get<Text>(p2->inlines[0]).fmt.ins->author, "Ann");
+    EXPECT_EQ(std::get<Text>(p2->inlines[1]).fmt.change->mark.author, "Bob");
+    EXPECT_EQ(p2->change->mark.author, "Bob");
+    EXPECT_FALSE(from_doc(d, false).blocks.at(0).para()->change);
+}
