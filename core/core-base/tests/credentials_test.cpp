@@ -3,6 +3,7 @@
 #include "core_base/credentials.hpp"
 #include "core_base/store.hpp"
 #include "core_base/time.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,24 +43,7 @@ void must_put(std::string_view ns, std::string_view key, const Bytes &secret) {
     ASSERT_TRUE(r.ok()) << r.error().text() << " (run this binary through scripts/with-keyring)";
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sevo-cred-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path file(const std::string &name, const std::string &content) const {
-        auto p = path_ / name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
-    const std::filesystem::path &path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using test_peer::TempDir;
 
 } // namespace
 

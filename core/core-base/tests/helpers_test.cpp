@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -79,6 +83,51 @@ TEST(Thread, NamesAreKept) {
     t.join();
     EXPECT_EQ(seen, "core-journal-long-name");
     EXPECT_EQ(core_base::thread::current_name(), "main");
+}
+
+// A thread the system refuses comes back as a value, not an exception. The
+// refusal is forced in a child process whose address space is too small for
+// another thread's stack (the thread limit does not bind root).
+TEST(Thread, RefusedSpawnIsAValue) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the test allows";
+#else
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        // The stacks of new threads are mapped whole; a few MiB above what the
+        // child already maps leaves no room for one.
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(f);
+        }
+        limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (2 << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        // Stacks of threads that ended earlier are kept for reuse and need no
+        // new mapping: threads that stay alive use them up first.
+        for (int i = 0; i < 64; ++i) {
+            auto refused = core_base::thread::try_spawn("sevo-refused", [] { pause(); });
+            if (refused.ok()) {
+                refused.value().detach();
+                continue;
+            }
+            _exit(refused.error().code != 0 && !refused.error().text().empty() ? 0 : 2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    auto started = core_base::thread::try_spawn("sevo-ok", [] {});
+    ASSERT_TRUE(started.ok());
+    started.value().join();
+#endif
 }
 
 TEST(Time, Rfc3339Texts) {

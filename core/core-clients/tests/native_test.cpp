@@ -12,6 +12,7 @@
 #include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_clients/percent.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -114,15 +115,13 @@ TEST(Unreachable, LooksForCertificateMarksCaseSensitively) {
 }
 
 TEST(OpenBrowser, StartsTheChosenProgramOnlyForWebAddresses) {
-    char dir[] = "/tmp/sevo-browser-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    std::string out = std::string(dir) + "/seen";
-    std::string script = std::string(dir) + "/browser";
-    FILE* f = std::fopen(script.c_str(), "w");
-    std::fprintf(f, "#!/bin/sh\nprintf '%%s' \"$1\" > %s\n", out.c_str());
-    std::fclose(f);
+    test_peer::TempDir dir("sevo-browser");
+    std::string out = (dir.path() / "seen").string();
+    std::string script =
+        dir.file("browser", "#!/bin/sh\nprintf '%s' \"$1\" > " + out + "\n").string();
     ::chmod(script.c_str(), 0755);
-    ::setenv("CORE_BROWSER", script.c_str(), 1);
+    test_peer::EnvGuard env;
+    env.set("CORE_BROWSER", script);
 
     EXPECT_TRUE(core_clients::native::open_browser("https://idp.example/auth?x=1").ok());
     std::string got;
@@ -142,12 +141,10 @@ TEST(OpenBrowser, StartsTheChosenProgramOnlyForWebAddresses) {
         ASSERT_FALSE(r.ok()) << bad;
         EXPECT_EQ(r.error().kind, Error::Kind::NoBrowser);
     }
-    ::setenv("CORE_BROWSER", "/nonexistent/browser", 1);
+    env.set("CORE_BROWSER", "/nonexistent/browser");
     auto missing = core_clients::native::open_browser("https://a");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, Error::Kind::NoBrowser);
-    ::unsetenv("CORE_BROWSER");
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 // The redirect receiver, driven by a real client socket.

@@ -320,12 +320,10 @@ start(const std::filesystem::path& folder, std::string_view app, bool echo) {
     Sink sink;
     sink.sender_ = std::make_shared<Sink::Sender>(queue);
     auto writer = std::make_shared<Writer>(queue, folder, std::string(app), echo);
-    try {
-        std::thread t = core_base::thread::spawn("core-journal", [writer] { writer->run(); });
-        return std::make_pair(std::move(sink), std::move(t));
-    } catch (const std::system_error& e) {
-        return core_base::err(e.code());
-    }
+    auto t = core_base::thread::try_spawn("core-journal", [writer] { writer->run(); });
+    if (!t)
+        return core_base::err(std::error_code(t.error().code, std::generic_category()));
+    return std::make_pair(std::move(sink), std::move(*t));
 }
 
 std::string file_name(std::string_view app, Date date) {

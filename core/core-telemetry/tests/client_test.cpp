@@ -59,13 +59,13 @@ CHILD_SCENARIO(start_and_log) {
 
 TEST(ClientInit, StartsSweepsLogsAndEchoesWhenNotATerminal) {
     support::TempDir tmp;
-    std::filesystem::create_directories(tmp.path / "logs");
+    std::filesystem::create_directories(tmp.path() / "logs");
     for (const char* old : {"sevo-2020-01-01.log", "sevo-2020-01-02.log", "sevo-2020-01-03.log"})
-        support::write_file(tmp.path / "logs" / old, "old\n");
-    auto run = support::run_child("start_and_log", tmp.path,
+        support::write_file(tmp.path() / "logs" / old, "old\n");
+    auto run = support::run_child("start_and_log", tmp.path(),
                                   {{"HOSTNAME=box"}, {"COMPUTERNAME", "SEVO_LOG"}});
     ASSERT_EQ(exit_code(run.status), 0) << run.err;
-    auto lines = journal_lines(tmp.path);
+    auto lines = journal_lines(tmp.path());
     std::vector<std::string> expected = {
         head("box") + R"("message":"journal retention","target":"core_telemetry::client",)"
                       R"("fields":{"gone":3,"keep_days":14}})",
@@ -73,7 +73,7 @@ TEST(ClientInit, StartsSweepsLogsAndEchoesWhenNotATerminal) {
         head("box", "warn") +
             R"("message":"from the facade","target":"log","fields":{"log.target":"core_mail::imap",)"
             R"("log.module_path":"core_mail::imap","log.file":")" +
-            std::string(__FILE__) + R"(","log.line":)" + support::read_file(tmp.path / "line") +
+            std::string(__FILE__) + R"(","log.line":)" + support::read_file(tmp.path() / "line") +
             "}}",
     };
     EXPECT_EQ(lines, expected);
@@ -107,14 +107,14 @@ TEST(ClientInit, FilterComesFromTheEnvironmentStrictly) {
     };
     for (const auto& c : cases) {
         support::TempDir tmp;
-        auto run = support::run_child("start_with_env_filter", tmp.path,
+        auto run = support::run_child("start_with_env_filter", tmp.path(),
                                       {{c.filter, "COMPUTERNAME=", "HOSTNAME=box"}, {}});
         EXPECT_EQ(exit_code(run.status), c.code) << c.filter << run.err;
         // Started with no directive: nothing is recorded, but today's file exists.
         if (c.code == 0) {
-            EXPECT_TRUE(std::filesystem::exists(today_file(tmp.path))) << c.filter;
+            EXPECT_TRUE(std::filesystem::exists(today_file(tmp.path()))) << c.filter;
         }
-        auto lines = journal_lines(tmp.path);
+        auto lines = journal_lines(tmp.path());
         ASSERT_EQ(lines.size(), c.messages.size()) << c.filter;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_NE(lines[i].find(R"("message":")" + c.messages[i] + "\""), std::string::npos);
@@ -140,12 +140,12 @@ CHILD_SCENARIO(start_twice) {
 TEST(ClientInit, SecondStartFailsAndTheFirstKeepsWorking) {
     support::TempDir tmp;
     auto run =
-        support::run_child("start_twice", tmp.path, {{}, {"COMPUTERNAME", "HOSTNAME", "SEVO_LOG"}});
+        support::run_child("start_twice", tmp.path(), {{}, {"COMPUTERNAME", "HOSTNAME", "SEVO_LOG"}});
     ASSERT_EQ(exit_code(run.status), 0) << run.err;
-    auto lines = journal_lines(tmp.path / "first");
+    auto lines = journal_lines(tmp.path() / "first");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], head("") + R"("message":"after the second start","target":"core_x"})");
-    EXPECT_TRUE(journal_lines(tmp.path / "second").empty());
+    EXPECT_TRUE(journal_lines(tmp.path() / "second").empty());
 }
 
 CHILD_SCENARIO(console_lines) {
@@ -162,7 +162,7 @@ TEST(ClientInit, TerminalGetsConsoleLinesColouredUnlessNoColor) {
         support::ChildEnv env{{"HOSTNAME=box"}, {"SEVO_LOG", "NO_COLOR"}};
         if (no_colour)
             env.set.push_back("NO_COLOR=1");
-        auto run = support::run_child("console_lines", tmp.path, env, true);
+        auto run = support::run_child("console_lines", tmp.path(), env, true);
         ASSERT_EQ(exit_code(run.status), 0) << run.out;
         EXPECT_EQ(run.out.find("{\"time\""), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("hunter2"), std::string::npos) << run.out;
@@ -175,7 +175,7 @@ TEST(ClientInit, TerminalGetsConsoleLinesColouredUnlessNoColor) {
         } else {
             EXPECT_NE(run.out.find("\x1b[32m INFO\x1b[0m"), std::string::npos) << run.out;
         }
-        EXPECT_EQ(journal_lines(tmp.path).size(), 1u);
+        EXPECT_EQ(journal_lines(tmp.path()).size(), 1u);
     }
 }
 
@@ -211,11 +211,11 @@ CHILD_SCENARIO(kept_decisions) {
 
 TEST(ClientInit, KeptSiteDecisionsFollowReloadsAndSpans) {
     support::TempDir tmp;
-    auto run = support::run_child("kept_decisions", tmp.path,
+    auto run = support::run_child("kept_decisions", tmp.path(),
                                   {{"HOSTNAME=box"}, {"COMPUTERNAME", "SEVO_LOG"}});
     ASSERT_EQ(exit_code(run.status), 0) << run.err;
     std::vector<std::string> messages;
-    for (const auto& l : journal_lines(tmp.path)) {
+    for (const auto& l : journal_lines(tmp.path())) {
         auto at = l.find(R"("message":")");
         auto n = l.find(R"("n":)");
         if (at != std::string::npos && n != std::string::npos)

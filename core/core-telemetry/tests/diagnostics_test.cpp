@@ -65,7 +65,7 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
     if (!have("python3") || !have("unzip"))
         GTEST_SKIP() << "python3 and unzip check the archive";
     support::TempDir tmp;
-    auto logs = tmp.path / "logs";
+    auto logs = tmp.path() / "logs";
     std::filesystem::create_directories(logs);
     support::write_file(logs / day_name(0), "a token=abc\r\nb");
     support::write_file(logs / day_name(-6), "six days ago\n");
@@ -73,7 +73,7 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
     support::write_file(logs / day_name(2), "tomorrow's\n");
     support::write_file(logs / day_name(-1), "bad \xff utf-8\n");
     support::write_file(logs / "durad-2026-01-01.log", "other app\n");
-    auto s = tmp.path / "settings";
+    auto s = tmp.path() / "settings";
     std::filesystem::create_directories(s);
     support::write_file(s / "obj.json", R"( {"token": {"x": 1}, "n": 5, "ž": "sk_)" +
                                             std::string(40, 'q') + "\"}\n");
@@ -95,7 +95,7 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
                                 {"empty", s / "empty.txt"},
                                 {"zařízení", s / "empty.txt"},
                                 {"a/b\\c", s / "devices.txt"}},
-                               tmp.path / "out" / "diagnostics",
+                               tmp.path() / "out" / "diagnostics",
                                7};
     auto path = diagnostics::collect(bundle);
     ASSERT_TRUE(path) << path.error().text();
@@ -109,7 +109,7 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     EXPECT_EQ(std::system(("unzip -tqq '" + path->string() + "'").c_str()), 0);
-    auto seen = read_with_python(*path, tmp.path);
+    auto seen = read_with_python(*path, tmp.path());
     ASSERT_TRUE(seen.is_object());
     EXPECT_EQ(seen.get("comment")->get_string(), "");
     // "collected_at" is the moment in the archive's name.
@@ -157,28 +157,28 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
 
 TEST(Diagnostics, DaysAndFailures) {
     support::TempDir tmp;
-    auto logs = tmp.path / "logs";
+    auto logs = tmp.path() / "logs";
     std::filesystem::create_directories(logs);
     support::write_file(logs / day_name(0), "today\n");
     support::write_file(logs / day_name(-1), "yesterday\n");
-    support::write_file(tmp.path / "x", "1");
+    support::write_file(tmp.path() / "x", "1");
     for (std::uint64_t d : {0u, 1u}) {
-        diagnostics::Bundle b{"sevo", logs, &BUILD, {}, tmp.path / ("out" + std::to_string(d)), d};
+        diagnostics::Bundle b{"sevo", logs, &BUILD, {}, tmp.path() / ("out" + std::to_string(d)), d};
         auto path = diagnostics::collect(b);
         ASSERT_TRUE(path);
         auto listing = support::read_file(*path);
         EXPECT_NE(listing.find("logs/" + day_name(0)), std::string::npos);
         EXPECT_EQ(listing.find("logs/" + day_name(-1)), std::string::npos);
     }
-    diagnostics::Bundle dup{"sevo",           tmp.path / "none",
-                            &BUILD,           {{"a/b", tmp.path / "x"}, {"a_b", tmp.path / "x"}},
-                            tmp.path / "dup", 7};
+    diagnostics::Bundle dup{"sevo",           tmp.path() / "none",
+                            &BUILD,           {{"a/b", tmp.path() / "x"}, {"a_b", tmp.path() / "x"}},
+                            tmp.path() / "dup", 7};
     auto failed = diagnostics::collect(dup);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().text(), "invalid Zip archive: Duplicate filename: settings/a_b");
     EXPECT_FALSE(failed.error().code);
 
-    diagnostics::Bundle blocked{"sevo", logs, &BUILD, {}, tmp.path / "x" / "out", 7};
+    diagnostics::Bundle blocked{"sevo", logs, &BUILD, {}, tmp.path() / "x" / "out", 7};
     auto no_dir = diagnostics::collect(blocked);
     ASSERT_FALSE(no_dir);
     EXPECT_EQ(no_dir.error().code, std::errc::not_a_directory);

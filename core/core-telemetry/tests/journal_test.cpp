@@ -44,7 +44,7 @@ TEST(Journal, CreatesFolderAndDayFileOwnerOnlyAndAppends) {
     support::TempDir tmp;
     FakeClock clock;
     set_fake(sys_days(ymd(2026, 12, 16)), hours(9));
-    auto folder = tmp.path / "data" / "logs";
+    auto folder = tmp.path() / "data" / "logs";
     auto file = folder / "sevo-2026-12-16.log";
     {
         auto started = journal::start(folder, "sevo", false);
@@ -75,7 +75,7 @@ TEST(Journal, DatesEachLineByTheUtcClock) {
     setenv("TZ", "Etc/GMT-2", 1); // UTC+2: local time must not matter
     tzset();
     set_fake(sys_days(ymd(2026, 12, 16)), hours(23) + minutes(59));
-    auto started = journal::start(tmp.path, "sevo", false);
+    auto started = journal::start(tmp.path(), "sevo", false);
     ASSERT_TRUE(started);
     started->second.detach();
     auto& sink = started->first;
@@ -89,8 +89,8 @@ TEST(Journal, DatesEachLineByTheUtcClock) {
     sink.flush();
     unsetenv("TZ");
     tzset();
-    EXPECT_EQ(read_file(tmp.path / "sevo-2026-12-16.log"), "before\nstill the 16th\n");
-    EXPECT_EQ(read_file(tmp.path / "sevo-2026-12-17.log"), "after\n");
+    EXPECT_EQ(read_file(tmp.path() / "sevo-2026-12-16.log"), "before\nstill the 16th\n");
+    EXPECT_EQ(read_file(tmp.path() / "sevo-2026-12-17.log"), "after\n");
 }
 
 TEST(Journal, LinesGoToStandardErrorWhenTheFileCannotOpen) {
@@ -98,9 +98,9 @@ TEST(Journal, LinesGoToStandardErrorWhenTheFileCannotOpen) {
     FakeClock clock;
     set_fake(sys_days(ymd(2026, 12, 16)), hours(1));
     // A folder in the day file's place makes every open fail, even as root.
-    std::filesystem::create_directories(tmp.path / "sevo-2026-12-16.log");
+    std::filesystem::create_directories(tmp.path() / "sevo-2026-12-16.log");
     testing::internal::CaptureStderr();
-    auto started = journal::start(tmp.path, "sevo", false);
+    auto started = journal::start(tmp.path(), "sevo", false);
     ASSERT_TRUE(started);
     started->second.detach();
     started->first.write("a");
@@ -115,7 +115,7 @@ TEST(Journal, EchoCopiesLinesToStandardOutputInOrder) {
     support::TempDir tmp;
     testing::internal::CaptureStdout();
     {
-        auto started = journal::start(tmp.path, "sevo", true);
+        auto started = journal::start(tmp.path(), "sevo", true);
         ASSERT_TRUE(started);
         started->second.detach();
         for (int i = 0; i < 5; ++i)
@@ -127,7 +127,7 @@ TEST(Journal, EchoCopiesLinesToStandardOutputInOrder) {
 
 TEST(Journal, ManyThreadsLoseNothingAndKeepTheirOrder) {
     support::TempDir tmp;
-    auto started = journal::start(tmp.path, "app", false);
+    auto started = journal::start(tmp.path(), "app", false);
     ASSERT_TRUE(started);
     auto sink = started->first;
     std::thread writer = std::move(started->second);
@@ -143,7 +143,7 @@ TEST(Journal, ManyThreadsLoseNothingAndKeepTheirOrder) {
         t.join();
     sink = journal::Sink(); // the last sender: the writer finishes and ends
     writer.join();
-    auto days = journal::days(tmp.path, "app");
+    auto days = journal::days(tmp.path(), "app");
     std::vector<std::string> lines;
     for (const auto& d : days)
         for (auto& l : lines_of(read_file(d.path)))
@@ -167,13 +167,13 @@ TEST(Journal, DayOfReadsOnlyTheAppsNames) {
 
 TEST(Journal, DaysListsOldestFirst) {
     support::TempDir tmp;
-    EXPECT_TRUE(journal::days(tmp.path / "missing", "sevo").empty());
+    EXPECT_TRUE(journal::days(tmp.path() / "missing", "sevo").empty());
     for (const char* name :
          {"sevo-2026-12-16.log", "sevo-2026-12-01.log", "notes.txt", "durad-2026-12-05.log"})
-        support::write_file(tmp.path / name, "");
-    auto list = journal::days(tmp.path, "sevo");
+        support::write_file(tmp.path() / name, "");
+    auto list = journal::days(tmp.path(), "sevo");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].date, ymd(2026, 12, 1));
-    EXPECT_EQ(list[0].path, tmp.path / "sevo-2026-12-01.log");
+    EXPECT_EQ(list[0].path, tmp.path() / "sevo-2026-12-01.log");
     EXPECT_EQ(list[1].date, ymd(2026, 12, 16));
 }

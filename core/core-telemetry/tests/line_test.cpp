@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "core_telemetry/log.hpp"
-#include "harness.hpp"
+#include "support.hpp"
 
 using core_telemetry::log::Bytes;
 using core_telemetry::log::DebugText;
@@ -24,7 +24,7 @@ TEST(JournalLine, MessageOnlyEventAndTimeFormat) {
     EXPECT_EQ(lines[0], HEAD + R"("message":"hello","target":"core_x"})");
     EXPECT_EQ(lines[1], R"({"time":"T","level":"warn","product":"sevo","instance":"host",)"
                         R"("message":"careful","target":"core_x::y"})");
-    auto raw = support::read_file(core_telemetry::journal::days(h.tmp.path, "sevo")[0].path);
+    auto raw = support::read_file(core_telemetry::journal::days(h.tmp.path(), "sevo")[0].path);
     EXPECT_TRUE(std::regex_search(
         raw, std::regex(R"re(^\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z","level")re")))
         << raw;

@@ -10,7 +10,7 @@
 #include "core_base/panic.hpp"
 #include "core_base/thread.hpp"
 #include "core_telemetry/client.hpp"
-#include "harness.hpp"
+#include "support.hpp"
 
 namespace client = core_telemetry::client;
 
@@ -63,7 +63,7 @@ TEST(PanicRecord, NamesTheThreadAndFlushesOutsideTheWriter) {
     auto record = [&] {
         core_telemetry::pipeline::ScopedDefault scope(h.pipeline);
         client::record_panic({"boom", "f.cpp", 1, 1}, h.sink);
-        auto days = core_telemetry::journal::days(h.tmp.path, "sevo");
+        auto days = core_telemetry::journal::days(h.tmp.path(), "sevo");
         seen.push_back(support::read_file(days.at(0).path));
     };
     on_thread(std::thread(record));
@@ -158,12 +158,12 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
 #endif
         support::TempDir tmp;
         auto run =
-            support::run_child(c.scenario, tmp.path, {{c.env, "HOSTNAME=host"}, {"COMPUTERNAME"}});
+            support::run_child(c.scenario, tmp.path(), {{c.env, "HOSTNAME=host"}, {"COMPUTERNAME"}});
         ASSERT_TRUE(WIFSIGNALED(run.status)) << c.scenario << run.err;
         EXPECT_EQ(WTERMSIG(run.status), c.signal) << c.scenario;
         EXPECT_NE(run.err.find(c.report), std::string::npos) << c.scenario << run.err;
         std::string last;
-        for (const auto& d : core_telemetry::journal::days(tmp.path / "logs", "sevo"))
+        for (const auto& d : core_telemetry::journal::days(tmp.path() / "logs", "sevo"))
             for (const auto& l : support::lines_of(support::read_file(d.path)))
                 last = l;
         if (c.fields.empty()) {
@@ -173,7 +173,7 @@ TEST(PanicHook, CrashesLeaveTheirLineInTheDayFile) {
         EXPECT_NE(last.find(R"("message":"the program panicked")"), std::string::npos) << last;
         std::string fields = c.fields;
         if (auto at = fields.find(":PLACE"); at != std::string::npos)
-            fields.replace(at + 1, 5, support::read_file(tmp.path / "place"));
+            fields.replace(at + 1, 5, support::read_file(tmp.path() / "place"));
         EXPECT_EQ(panic_fields(last), fields) << c.scenario;
         EXPECT_NE(last.find("\\n1: "), std::string::npos) << "backtrace of " << c.scenario;
     }

@@ -61,12 +61,12 @@ TEST(Retention, DeletesDaysBeforeTheCutoff) {
                                         "sevo-2026-12-15.log", "sevo-2026-12-16.log",
                                         "sevo-2026-12-20.log"};
         for (const auto& f : all)
-            support::write_file(tmp.path / f, "x\n");
+            support::write_file(tmp.path() / f, "x\n");
         for (const char* other :
              {"durad-2026-11-01.log", "sevo-2026-11-01.txt", "sevo-2026-11-01.log.1"})
-            support::write_file(tmp.path / other, "x\n");
-        EXPECT_EQ(sweep_days(tmp.path, "sevo", c.keep, c.now), c.gone) << c.keep;
-        auto left = files(tmp.path);
+            support::write_file(tmp.path() / other, "x\n");
+        EXPECT_EQ(sweep_days(tmp.path(), "sevo", c.keep, c.now), c.gone) << c.keep;
+        auto left = files(tmp.path());
         std::vector<std::string> expected = {"durad-2026-11-01.log", "sevo-2026-11-01.log.1",
                                              "sevo-2026-11-01.txt"};
         expected.insert(expected.end(), c.remain.begin(), c.remain.end());
@@ -77,10 +77,10 @@ TEST(Retention, DeletesDaysBeforeTheCutoff) {
 
 TEST(Retention, SkipsWhatCannotBeDeletedAndMissingFolders) {
     support::TempDir tmp;
-    EXPECT_EQ(sweep_days(tmp.path / "missing", "sevo", 14, at(2026, 12, 16)), 0u);
-    support::write_file(tmp.path / "sevo-2026-10-01.log", "");
-    std::filesystem::create_directories(tmp.path / "sevo-2026-10-02.log" / "inside");
-    support::write_file(tmp.path / "sevo-2026-10-03.log", "");
-    EXPECT_EQ(sweep_days(tmp.path, "sevo", 14, at(2026, 12, 16)), 2u);
-    EXPECT_EQ(files(tmp.path), std::vector<std::string>{"sevo-2026-10-02.log"});
+    EXPECT_EQ(sweep_days(tmp.path() / "missing", "sevo", 14, at(2026, 12, 16)), 0u);
+    support::write_file(tmp.path() / "sevo-2026-10-01.log", "");
+    std::filesystem::create_directories(tmp.path() / "sevo-2026-10-02.log" / "inside");
+    support::write_file(tmp.path() / "sevo-2026-10-03.log", "");
+    EXPECT_EQ(sweep_days(tmp.path(), "sevo", 14, at(2026, 12, 16)), 2u);
+    EXPECT_EQ(files(tmp.path()), std::vector<std::string>{"sevo-2026-10-02.log"});
 }

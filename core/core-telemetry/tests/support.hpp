@@ -1,39 +1,21 @@
 #pragma once
 // Shared helpers of the telemetry tests.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core_telemetry/filter.hpp"
+#include "core_telemetry/journal.hpp"
+#include "core_telemetry/line.hpp"
+#include "core_telemetry/pipeline.hpp"
+#include "test_peer/support.hpp"
 
 namespace support {
 
-// A fresh folder under the system's temporary folder, removed at the end.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "sevo-telemetry-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-inline std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void write_file(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test_peer::read_file;
+using test_peer::TempDir;
+using test_peer::write_file;
 
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
@@ -47,5 +29,44 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     }
     return out;
 }
+
+// An event pipeline in force on the test's thread, writing through a real
+// journal into a temporary folder.
+struct Harness {
+    TempDir tmp;
+    core_telemetry::journal::Sink sink;
+    std::shared_ptr<core_telemetry::pipeline::Pipeline> pipeline;
+    std::unique_ptr<core_telemetry::pipeline::ScopedDefault> scope;
+
+    explicit Harness(std::string_view filter_text = "trace") {
+        namespace ct = core_telemetry;
+        auto started = ct::journal::start(tmp.path(), "sevo", false);
+        started->second.detach();
+        sink = started->first;
+        auto filter = ct::filter::Filter::parse(filter_text);
+        std::vector<std::unique_ptr<ct::pipeline::Layer>> layers;
+        layers.push_back(std::make_unique<ct::line::JournalLayer>("sevo", "host", sink));
+        pipeline = std::make_shared<ct::pipeline::Pipeline>(
+            std::make_shared<ct::filter::Reloadable>(std::move(filter.value())), std::move(layers));
+        scope = std::make_unique<ct::pipeline::ScopedDefault>(pipeline);
+    }
+
+    // The journal's lines so far, each with its time replaced by "T".
+    std::vector<std::string> lines() {
+        sink.flush();
+        std::vector<std::string> out;
+        static constexpr std::string_view head = R"({"time":")";
+        for (const auto& day : core_telemetry::journal::days(tmp.path(), "sevo"))
+            for (auto l : lines_of(read_file(day.path))) {
+                if (l.compare(0, head.size(), head) == 0) {
+                    auto end = l.find('"', head.size());
+                    if (end != std::string::npos)
+                        l.replace(head.size(), end - head.size(), "T");
+                }
+                out.push_back(std::move(l));
+            }
+        return out;
+    }
+};
 
 } // namespace support

@@ -96,7 +96,7 @@ Document Document::from_text(std::string_view text) {
 }
 
 namespace {
-bool needs_para(const Blocks &list) {
+bool needs_para(const Blocks& list) {
     return list.empty() || list.back()->is_table();
 }
 } // namespace
@@ -105,21 +105,21 @@ void Document::ensure_nonempty() {
     if (needs_para(body))
         body.push_back(para_block(Paragraph()));
     for (std::size_t i = 0; i < body.size(); ++i) {
-        const BlockRef &b = std::as_const(body)[i];
+        const BlockRef& b = std::as_const(body)[i];
         if (!b->is_table())
             continue;
         bool any = false;
-        for (auto &r : b->table()->rows)
-            for (auto &c : r.cells)
+        for (auto& r : b->table()->rows)
+            for (auto& c : r.cells)
                 any = any || needs_para(c.blocks);
         if (!any)
             continue;
-        for (auto &r : body[i].make_mut().table()->rows)
-            for (auto &c : r.cells)
+        for (auto& r : body[i].make_mut().table()->rows)
+            for (auto& c : r.cells)
                 if (needs_para(c.blocks))
                     c.blocks.push_back(para_block(Paragraph()));
     }
-    for (auto &[id, part] : parts)
+    for (auto& [id, part] : parts)
         if (part.blocks.empty())
             part.blocks.push_back(para_block(Paragraph()));
 }
@@ -133,7 +133,7 @@ DocResult<std::uint32_t> Document::try_add_part(PartKind kind, Blocks blocks) {
         } else {
             std::optional<std::uint32_t> found;
             std::uint32_t i = 0;
-            for (auto &[k, _] : parts) {
+            for (auto& [k, _] : parts) {
                 std::uint32_t cand = i + 1;
                 if (cand == std::numeric_limits<std::uint32_t>::max())
                     return core_base::err(DocError::invalid("no free part id"));
@@ -162,8 +162,8 @@ std::uint32_t Document::add_part(PartKind kind, Blocks blocks) {
 
 namespace {
 
-void walk_blocks(const Blocks &list, const std::function<void(const Paragraph &)> &f) {
-    for (auto &b : list)
+void walk_blocks(const Blocks& list, const std::function<void(const Paragraph&)>& f) {
+    for (auto& b : list)
         for_each_para(*b, f);
 }
 
@@ -172,13 +172,13 @@ void walk_blocks(const Blocks &list, const std::function<void(const Paragraph &)
 std::uint32_t Document::next_shape_id() const {
     std::uint32_t best = 0;
     bool found = false;
-    auto visit = [&](const Paragraph &p) {
-        for (auto &o : p.objects) {
+    auto visit = [&](const Paragraph& p) {
+        for (auto& o : p.objects) {
             if (auto s = o.as<InlineObject::Shape>()) {
                 best = std::max(best, s->extra.id);
                 found = true;
             } else if (auto g = o.as<InlineObject::Group>()) {
-                for (auto &c : g->children)
+                for (auto& c : g->children)
                     if (auto cs = c.obj.as<InlineObject::Shape>()) {
                         best = std::max(best, cs->extra.id);
                         found = true;
@@ -187,7 +187,7 @@ std::uint32_t Document::next_shape_id() const {
         }
     };
     walk_blocks(body, visit);
-    for (auto &[id, part] : parts)
+    for (auto& [id, part] : parts)
         walk_blocks(part.blocks, visit);
     if (!found)
         return 1;
@@ -198,21 +198,21 @@ std::uint32_t Document::next_shape_id() const {
 
 std::vector<StoryRef> Document::stories() const {
     std::vector<StoryRef> out{StoryRef::body()};
-    for (auto &[id, _] : parts)
+    for (auto& [id, _] : parts)
         out.push_back(StoryRef::part(id));
     return out;
 }
 
 // ---- lookups ----
 
-const Blocks *Document::story(StoryRef s) const {
+const Blocks* Document::story(StoryRef s) const {
     if (s.is_body)
         return &body;
     auto it = parts.find(s.id);
     return it == parts.end() ? nullptr : &it->second.blocks;
 }
 
-Blocks *Document::story_mut(StoryRef s) {
+Blocks* Document::story_mut(StoryRef s) {
     if (s.is_body)
         return &body;
     auto it = parts.find(s.id);
@@ -220,22 +220,22 @@ Blocks *Document::story_mut(StoryRef s) {
 }
 
 namespace {
-bool well_formed(const Path &p) {
+bool well_formed(const Path& p) {
     return p.empty() || (p.size() - 1) % 3 == 0;
 }
 } // namespace
 
-const Blocks *Document::container(StoryRef s, const Path &p) const {
-    const Blocks *list = story(s);
+const Blocks* Document::container(StoryRef s, const Path& p) const {
+    const Blocks* list = story(s);
     if (!list || !well_formed(p))
         return nullptr;
     for (std::size_t i = 0; i + 1 < p.size(); i += 3) {
         if (p[i] >= list->size())
             return nullptr;
-        const Table *t = (*list)[p[i]]->table();
+        const Table* t = (*list)[p[i]]->table();
         if (!t || p[i + 1] >= t->rows.size())
             return nullptr;
-        const Row &r = t->rows[p[i + 1]];
+        const Row& r = t->rows[p[i + 1]];
         if (p[i + 2] >= r.cells.size())
             return nullptr;
         list = &r.cells[p[i + 2]].blocks;
@@ -243,32 +243,32 @@ const Blocks *Document::container(StoryRef s, const Path &p) const {
     return list;
 }
 
-const Block *Document::block(StoryRef s, const Path &p) const {
-    const Blocks *list = container(s, p);
+const Block* Document::block(StoryRef s, const Path& p) const {
+    const Blocks* list = container(s, p);
     if (!list)
         return nullptr;
     std::uint32_t i = p.last();
     return i < list->size() ? (*list)[i].get() : nullptr;
 }
 
-const Paragraph *Document::para_at(const Pos &p) const {
-    const Block *b = block(p.story, p.path);
+const Paragraph* Document::para_at(const Pos& p) const {
+    const Block* b = block(p.story, p.path);
     return b ? b->para() : nullptr;
 }
 
-DocResult<Blocks *> Document::container_mut(StoryRef s, const Path &p) {
+DocResult<Blocks*> Document::container_mut(StoryRef s, const Path& p) {
     if (p.size() > 1 && (p.size() - 1) % 3 != 0)
         return core_base::err(DocError::no_paragraph(p));
-    Blocks *list = story_mut(s);
+    Blocks* list = story_mut(s);
     if (!list)
         return core_base::err(DocError::no_story(s));
     for (std::size_t i = 0; i + 1 < p.size(); i += 3) {
         if (p[i] >= list->size())
             return core_base::err(DocError::no_paragraph(p));
-        Table *t = (*list)[p[i]].make_mut().table();
+        Table* t = (*list)[p[i]].make_mut().table();
         if (!t || p[i + 1] >= t->rows.size())
             return core_base::err(DocError::no_paragraph(p));
-        Row &r = t->rows[p[i + 1]];
+        Row& r = t->rows[p[i + 1]];
         if (p[i + 2] >= r.cells.size())
             return core_base::err(DocError::no_paragraph(p));
         list = &r.cells[p[i + 2]].blocks;
@@ -276,26 +276,26 @@ DocResult<Blocks *> Document::container_mut(StoryRef s, const Path &p) {
     return list;
 }
 
-DocResult<Paragraph *> Document::para_mut(StoryRef s, const Path &p) {
+DocResult<Paragraph*> Document::para_mut(StoryRef s, const Path& p) {
     SEVO_TRY(Blocks * list, container_mut(s, p));
     std::uint32_t i = p.last();
     if (i < list->size())
-        if (Paragraph *para = (*list)[i].make_mut().para())
+        if (Paragraph* para = (*list)[i].make_mut().para())
             return para;
     return core_base::err(DocError::no_paragraph(p));
 }
 
-DocResult<Table *> Document::table_mut(StoryRef s, const Path &p) {
+DocResult<Table*> Document::table_mut(StoryRef s, const Path& p) {
     SEVO_TRY(Blocks * list, container_mut(s, p));
     std::uint32_t i = p.last();
     if (i < list->size())
-        if (Table *t = (*list)[i].make_mut().table())
+        if (Table* t = (*list)[i].make_mut().table())
             return t;
     return core_base::err(DocError::no_paragraph(p));
 }
 
 namespace {
-std::size_t back_to_boundary(const std::string &text, std::size_t off) {
+std::size_t back_to_boundary(const std::string& text, std::size_t off) {
     off = std::min(off, text.size());
     while (off > 0 && off < text.size() && (static_cast<unsigned char>(text[off]) & 0xC0) == 0x80)
         --off;
@@ -303,8 +303,8 @@ std::size_t back_to_boundary(const std::string &text, std::size_t off) {
 }
 } // namespace
 
-Pos Document::clamp(const Pos &p) const {
-    if (const Paragraph *para = para_at(p))
+Pos Document::clamp(const Pos& p) const {
+    if (const Paragraph* para = para_at(p))
         return {p.story, p.path, back_to_boundary(para->text, p.off)};
     StoryRef s = (!p.story.is_body && parts.count(p.story.id)) ? p.story : StoryRef::body();
     auto paths = para_paths(s);
@@ -314,7 +314,7 @@ Pos Document::clamp(const Pos &p) const {
         path = it == paths.begin() ? paths.front() : *(it - 1);
     }
     Pos out{s, path, 0};
-    if (const Paragraph *para = para_at(out))
+    if (const Paragraph* para = para_at(out))
         out.off = back_to_boundary(para->text, p.off);
     return out;
 }
@@ -327,14 +327,14 @@ Pos Document::start_of(StoryRef s) const {
 Pos Document::end_of(StoryRef s) const {
     auto paths = para_paths(s);
     Pos p{s, paths.empty() ? Path{0} : paths.back(), 0};
-    if (const Paragraph *para = para_at(p))
+    if (const Paragraph* para = para_at(p))
         p.off = para->text.size();
     return p;
 }
 
 namespace {
-void walk_paths(const Blocks &list, std::vector<std::uint32_t> &path, std::size_t depth,
-                std::vector<Path> &out) {
+void walk_paths(const Blocks& list, std::vector<std::uint32_t>& path, std::size_t depth,
+                std::vector<Path>& out) {
     if (depth > MAX_WALK_DEPTH)
         return;
     for (std::uint32_t b = 0; b < list.size(); ++b) {
@@ -342,7 +342,7 @@ void walk_paths(const Blocks &list, std::vector<std::uint32_t> &path, std::size_
         if (list[b]->is_para()) {
             out.emplace_back(path);
         } else {
-            const Table &t = *list[b]->table();
+            const Table& t = *list[b]->table();
             for (std::uint32_t r = 0; r < t.rows.size(); ++r)
                 for (std::uint32_t c = 0; c < t.rows[r].cells.size(); ++c) {
                     path.push_back(r);
@@ -358,7 +358,7 @@ void walk_paths(const Blocks &list, std::vector<std::uint32_t> &path, std::size_
 
 std::vector<Path> Document::para_paths(StoryRef s) const {
     std::vector<Path> out;
-    const Blocks *list = story(s);
+    const Blocks* list = story(s);
     if (!list)
         return out;
     std::vector<std::uint32_t> path;
@@ -366,7 +366,7 @@ std::vector<Path> Document::para_paths(StoryRef s) const {
     return out;
 }
 
-std::optional<Path> Document::next_para(StoryRef s, const Path &p) const {
+std::optional<Path> Document::next_para(StoryRef s, const Path& p) const {
     auto paths = para_paths(s);
     auto it = std::lower_bound(paths.begin(), paths.end(), p);
     if (it == paths.end() || *it != p || it + 1 == paths.end())
@@ -374,7 +374,7 @@ std::optional<Path> Document::next_para(StoryRef s, const Path &p) const {
     return *(it + 1);
 }
 
-std::optional<Path> Document::prev_para(StoryRef s, const Path &p) const {
+std::optional<Path> Document::prev_para(StoryRef s, const Path& p) const {
     auto paths = para_paths(s);
     auto it = std::lower_bound(paths.begin(), paths.end(), p);
     if (it == paths.end() || *it != p || it == paths.begin())
@@ -388,10 +388,10 @@ std::size_t Document::paragraph_count() const {
 
 // ---- sections ----
 
-std::vector<std::pair<std::size_t, const SectionProps *>> Document::sections() const {
-    std::vector<std::pair<std::size_t, const SectionProps *>> out;
+std::vector<std::pair<std::size_t, const SectionProps*>> Document::sections() const {
+    std::vector<std::pair<std::size_t, const SectionProps*>> out;
     for (std::size_t i = 0; i < body.size(); ++i)
-        if (const Paragraph *p = body[i]->para(); p && p->section)
+        if (const Paragraph* p = body[i]->para(); p && p->section)
             out.emplace_back(i, p->section.get());
     out.emplace_back(body.empty() ? 0 : body.size() - 1, &last_section);
     return out;
@@ -405,7 +405,7 @@ std::size_t Document::section_index_of(std::size_t block) const {
     return 0;
 }
 
-SectionProps &Document::section_mut(std::size_t block) {
+SectionProps& Document::section_mut(std::size_t block) {
     auto secs = sections();
     std::size_t k = secs.size() - 1;
     for (std::size_t i = 0; i < secs.size(); ++i)
@@ -414,7 +414,7 @@ SectionProps &Document::section_mut(std::size_t block) {
             break;
         }
     if (k + 1 != secs.size()) {
-        Paragraph *p = body[secs[k].first].make_mut().para();
+        Paragraph* p = body[secs[k].first].make_mut().para();
         if (p && p->section) {
             // The caller is about to change the paragraph's section break.
             p->touch();
@@ -427,10 +427,10 @@ SectionProps &Document::section_mut(std::size_t block) {
 bool Document::remove_section_break(std::size_t block) {
     if (block >= body.size())
         return false;
-    const Paragraph *p = std::as_const(body)[block]->para();
+    const Paragraph* p = std::as_const(body)[block]->para();
     if (!p || !p->section)
         return false;
-    Paragraph *w = body[block].make_mut().para();
+    Paragraph* w = body[block].make_mut().para();
     SectionProps removed = std::move(*w->section);
     w->section.reset();
     w->touch();
@@ -441,14 +441,14 @@ bool Document::remove_section_break(std::size_t block) {
 // ---- text insertion and range walking ----
 
 namespace edit {
-std::pair<Pos, Pos> ordered(const Pos &a, const Pos &b) {
+std::pair<Pos, Pos> ordered(const Pos& a, const Pos& b) {
     if (b < a)
         return {b, a};
     return {a, b};
 }
 } // namespace edit
 
-DocResult<Pos> Document::insert_text(const Pos &at, std::string_view text, const CharProps &props) {
+DocResult<Pos> Document::insert_text(const Pos& at, std::string_view text, const CharProps& props) {
     SEVO_TRY(Paragraph * p, para_mut(at.story, at.path));
     SEVO_TRY(std::size_t n, p->insert_text(at.off, text, props));
     return Pos{at.story, at.path, at.off + n};
@@ -456,7 +456,7 @@ DocResult<Pos> Document::insert_text(const Pos &at, std::string_view text, const
 
 namespace {
 // Compares over the common length: -1, 0 or 1 at the first difference.
-int cmp_common(const std::vector<std::uint32_t> &a, const std::vector<std::uint32_t> &b) {
+int cmp_common(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
@@ -465,9 +465,9 @@ int cmp_common(const std::vector<std::uint32_t> &a, const std::vector<std::uint3
 }
 } // namespace
 
-void collect_paths_between(const Blocks &list, std::vector<std::uint32_t> &path,
-                           std::vector<Path> &out, std::size_t level, const Path &start,
-                           const Path &end) {
+void collect_paths_between(const Blocks& list, std::vector<std::uint32_t>& path,
+                           std::vector<Path>& out, std::size_t level, const Path& start,
+                           const Path& end) {
     if (level > MAX_WALK_DEPTH)
         return;
     std::size_t entry = path.size();
@@ -485,7 +485,7 @@ void collect_paths_between(const Blocks &list, std::vector<std::uint32_t> &path,
             if (start.ix <= path && path <= end.ix)
                 out.emplace_back(path);
         } else {
-            const Table &t = *list[i]->table();
+            const Table& t = *list[i]->table();
             for (std::uint32_t r = 0; r < t.rows.size(); ++r)
                 for (std::uint32_t c = 0; c < t.rows[r].cells.size(); ++c) {
                     path.push_back(r);
@@ -501,12 +501,12 @@ void collect_paths_between(const Blocks &list, std::vector<std::uint32_t> &path,
     path.resize(entry);
 }
 
-std::vector<Path> Document::paths_between(const Pos &a, const Pos &b) const {
+std::vector<Path> Document::paths_between(const Pos& a, const Pos& b) const {
     auto [s, e] = edit::ordered(a, b);
     std::vector<Path> out;
     if (s.story != e.story)
         return out;
-    const Blocks *list = story(s.story);
+    const Blocks* list = story(s.story);
     if (!list)
         return out;
     std::vector<std::uint32_t> path;
@@ -514,7 +514,7 @@ std::vector<Path> Document::paths_between(const Pos &a, const Pos &b) const {
     return out;
 }
 
-std::vector<Path> Document::para_paths_in(const Pos &a, const Pos &b) const {
+std::vector<Path> Document::para_paths_in(const Pos& a, const Pos& b) const {
     auto [s, e] = edit::ordered(a, b);
     auto out = paths_between(s, e);
     if (e.off == 0 && s.path != e.path && out.size() > 1 && out.back() == e.path)
@@ -522,20 +522,20 @@ std::vector<Path> Document::para_paths_in(const Pos &a, const Pos &b) const {
     return out;
 }
 
-void for_each_para(const Block &b, const ParaVisitor &visit) {
-    if (const Paragraph *p = b.para()) {
+void for_each_para(const Block& b, const ParaVisitor& visit) {
+    if (const Paragraph* p = b.para()) {
         visit(*p);
         return;
     }
-    std::vector<const Block *> stack{&b};
+    std::vector<const Block*> stack{&b};
     while (!stack.empty()) {
-        const Block *cur = stack.back();
+        const Block* cur = stack.back();
         stack.pop_back();
-        if (const Paragraph *p = cur->para()) {
+        if (const Paragraph* p = cur->para()) {
             visit(*p);
             continue;
         }
-        const Table &t = *cur->table();
+        const Table& t = *cur->table();
         // Push in reverse so blocks pop in document order.
         for (auto r = t.rows.rbegin(); r != t.rows.rend(); ++r)
             for (auto c = r->cells.rbegin(); c != r->cells.rend(); ++c)
@@ -544,20 +544,20 @@ void for_each_para(const Block &b, const ParaVisitor &visit) {
     }
 }
 
-void for_each_para_mut(Block &b, const ParaVisitorMut &visit) {
-    if (Paragraph *p = b.para()) {
+void for_each_para_mut(Block& b, const ParaVisitorMut& visit) {
+    if (Paragraph* p = b.para()) {
         visit(*p);
         return;
     }
-    std::vector<Block *> stack{&b};
+    std::vector<Block*> stack{&b};
     while (!stack.empty()) {
-        Block *cur = stack.back();
+        Block* cur = stack.back();
         stack.pop_back();
-        if (Paragraph *p = cur->para()) {
+        if (Paragraph* p = cur->para()) {
             visit(*p);
             continue;
         }
-        Table &t = *cur->table();
+        Table& t = *cur->table();
         for (auto r = t.rows.rbegin(); r != t.rows.rend(); ++r)
             for (auto c = r->cells.rbegin(); c != r->cells.rend(); ++c)
                 for (std::size_t k = c->blocks.size(); k-- > 0;)
@@ -565,24 +565,24 @@ void for_each_para_mut(Block &b, const ParaVisitorMut &visit) {
     }
 }
 
-std::size_t table_depth(const std::vector<Row> &rows) {
+std::size_t table_depth(const std::vector<Row>& rows) {
     std::size_t best = 1;
-    std::vector<std::pair<const Block *, std::size_t>> stack;
-    for (auto &r : rows)
-        for (auto &c : r.cells)
-            for (auto &b : c.blocks)
+    std::vector<std::pair<const Block*, std::size_t>> stack;
+    for (auto& r : rows)
+        for (auto& c : r.cells)
+            for (auto& b : c.blocks)
                 stack.emplace_back(b.get(), 1);
     while (!stack.empty()) {
         auto [b, level] = stack.back();
         stack.pop_back();
-        const Table *t = b->table();
+        const Table* t = b->table();
         if (!t)
             continue;
         std::size_t next = level == std::numeric_limits<std::size_t>::max() ? level : level + 1;
         best = std::max(best, next);
-        for (auto &r : t->rows)
-            for (auto &c : r.cells)
-                for (auto &cb : c.blocks)
+        for (auto& r : t->rows)
+            for (auto& c : r.cells)
+                for (auto& cb : c.blocks)
                     stack.emplace_back(cb.get(), next);
     }
     return best;
@@ -590,8 +590,8 @@ std::size_t table_depth(const std::vector<Row> &rows) {
 
 // ---- block and paragraph edits ----
 
-DocStatus Document::insert_block(StoryRef s, const Path &p, Block b) {
-    if (const Table *t = b.table()) {
+DocStatus Document::insert_block(StoryRef s, const Path& p, Block b) {
+    if (const Table* t = b.table()) {
         std::size_t depth = p.depth() + table_depth(t->rows);
         if (depth > MAX_TABLE_NESTING)
             return core_base::err(DocError::invalid("tables can't nest more than " +
@@ -605,7 +605,7 @@ DocStatus Document::insert_block(StoryRef s, const Path &p, Block b) {
     return core_base::ok;
 }
 
-DocResult<Block> Document::remove_block(StoryRef s, const Path &p) {
+DocResult<Block> Document::remove_block(StoryRef s, const Path& p) {
     SEVO_TRY(Blocks * list, container_mut(s, p));
     std::uint32_t i = p.last();
     if (i >= list->size())
@@ -616,7 +616,7 @@ DocResult<Block> Document::remove_block(StoryRef s, const Path &p) {
     return std::move(taken).take();
 }
 
-DocResult<Pos> Document::split_paragraph(const Pos &at) {
+DocResult<Pos> Document::split_paragraph(const Pos& at) {
     SEVO_TRY(Paragraph * p, para_mut(at.story, at.path));
     SEVO_TRY(Paragraph second, p->split_off(at.off));
     SEVO_TRY(Blocks * list, container_mut(at.story, at.path));
@@ -626,14 +626,14 @@ DocResult<Pos> Document::split_paragraph(const Pos &at) {
     return Pos{at.story, np, 0};
 }
 
-DocResult<Pos> Document::insert_object(const Pos &at, InlineObject obj, const CharProps &props) {
+DocResult<Pos> Document::insert_object(const Pos& at, InlineObject obj, const CharProps& props) {
     SEVO_TRY(Paragraph * p, para_mut(at.story, at.path));
     SEVO_CHECK(p->insert_object(at.off, std::move(obj), props));
     return Pos{at.story, at.path, at.off + 3};
 }
 
 DocStatus Document::set_story(StoryRef s, Blocks blocks) {
-    Blocks *list = story_mut(s);
+    Blocks* list = story_mut(s);
     if (!list)
         return core_base::err(DocError::no_story(s));
     *list = std::move(blocks);
@@ -642,25 +642,25 @@ DocStatus Document::set_story(StoryRef s, Blocks blocks) {
     return core_base::ok;
 }
 
-void visit_controls(const Blocks &list, const std::function<void(const ContentControl &)> &visit,
+void visit_controls(const Blocks& list, const std::function<void(const ContentControl&)>& visit,
                     std::size_t depth) {
     if (depth > MAX_WALK_DEPTH)
         return;
-    for (auto &b : list) {
-        if (const Paragraph *p = b->para()) {
-            for (auto &o : p->objects)
+    for (auto& b : list) {
+        if (const Paragraph* p = b->para()) {
+            for (auto& o : p->objects)
                 if (auto cs = o.as<InlineObject::ControlStart>(); cs && cs->control)
                     visit(*cs->control);
             continue;
         }
-        const Table &t = *b->table();
-        for (auto &c : t.controls.open)
+        const Table& t = *b->table();
+        for (auto& c : t.controls.open)
             visit(c);
-        for (auto &r : t.rows) {
-            for (auto &c : r.controls.open)
+        for (auto& r : t.rows) {
+            for (auto& c : r.controls.open)
                 visit(c);
-            for (auto &cell : r.cells) {
-                for (auto &c : cell.controls.open)
+            for (auto& cell : r.cells) {
+                for (auto& c : cell.controls.open)
                     visit(c);
                 visit_controls(cell.blocks, visit, depth + 1);
             }
@@ -670,9 +670,9 @@ void visit_controls(const Blocks &list, const std::function<void(const ContentCo
 
 // ---- formatting edits ----
 
-DocStatus Document::format_range(const Pos &a, const Pos &b, const para::CharChange &change) {
+DocStatus Document::format_range(const Pos& a, const Pos& b, const para::CharChange& change) {
     auto [s, e] = edit::ordered(a, b);
-    for (const Path &path : paths_between(s, e)) {
+    for (const Path& path : paths_between(s, e)) {
         SEVO_TRY(Paragraph * p, para_mut(s.story, path));
         bool is_start = path == s.path, is_end = path == e.path;
         std::size_t from = is_start ? s.off : 0;
@@ -695,9 +695,9 @@ DocStatus Document::format_range(const Pos &a, const Pos &b, const para::CharCha
     return core_base::ok;
 }
 
-DocStatus Document::format_paragraphs(const Pos &a, const Pos &b, const ParaChange &change) {
+DocStatus Document::format_paragraphs(const Pos& a, const Pos& b, const ParaChange& change) {
     auto [s, e] = edit::ordered(a, b);
-    for (const Path &path : para_paths_in(s, e)) {
+    for (const Path& path : para_paths_in(s, e)) {
         SEVO_TRY(Paragraph * p, para_mut(s.story, path));
         change(p->props);
         p->touch();
@@ -705,30 +705,30 @@ DocStatus Document::format_paragraphs(const Pos &a, const Pos &b, const ParaChan
     return core_base::ok;
 }
 
-bool block_uses_style(const Block &b, std::string_view id, std::size_t depth) {
-    if (const Paragraph *p = b.para()) {
+bool block_uses_style(const Block& b, std::string_view id, std::size_t depth) {
+    if (const Paragraph* p = b.para()) {
         if (p->props.style == id || p->mark.style == id)
             return true;
-        for (auto &r : p->runs)
+        for (auto& r : p->runs)
             if (r.props.style == id)
                 return true;
         return false;
     }
     if (depth >= MAX_WALK_DEPTH)
         return false;
-    for (auto &r : b.table()->rows)
-        for (auto &c : r.cells)
-            for (auto &cb : c.blocks)
+    for (auto& r : b.table()->rows)
+        for (auto& c : r.cells)
+            for (auto& cb : c.blocks)
                 if (block_uses_style(*cb, id, depth + 1))
                     return true;
     return false;
 }
 
-std::size_t restyle_block(Block &b, std::string_view id, const std::optional<std::string> &repl,
+std::size_t restyle_block(Block& b, std::string_view id, const std::optional<std::string>& repl,
                           std::size_t depth) {
-    if (Paragraph *p = b.para()) {
+    if (Paragraph* p = b.para()) {
         bool changed = false;
-        auto swap = [&](std::optional<std::string> &s) {
+        auto swap = [&](std::optional<std::string>& s) {
             if (s && *s == id) {
                 s = repl;
                 changed = true;
@@ -736,7 +736,7 @@ std::size_t restyle_block(Block &b, std::string_view id, const std::optional<std
         };
         swap(p->props.style);
         swap(p->mark.style);
-        for (auto &r : p->runs)
+        for (auto& r : p->runs)
             swap(r.props.style);
         if (!changed)
             return 0;
@@ -747,8 +747,8 @@ std::size_t restyle_block(Block &b, std::string_view id, const std::optional<std
     if (depth >= MAX_WALK_DEPTH)
         return 0;
     std::size_t n = 0;
-    for (auto &r : b.table()->rows)
-        for (auto &c : r.cells)
+    for (auto& r : b.table()->rows)
+        for (auto& c : r.cells)
             for (std::size_t k = 0; k < c.blocks.size(); ++k)
                 if (block_uses_style(*std::as_const(c.blocks)[k], id, depth + 1))
                     n += restyle_block(c.blocks[k].make_mut(), id, repl, depth + 1);
@@ -757,15 +757,30 @@ std::size_t restyle_block(Block &b, std::string_view id, const std::optional<std
 
 std::size_t Document::restyle(std::string_view id, std::optional<std::string> replacement) {
     std::size_t n = 0;
-    auto run = [&](Blocks &list) {
+    auto run = [&](Blocks& list) {
         for (std::size_t k = 0; k < list.size(); ++k)
             if (block_uses_style(*std::as_const(list)[k], id, 0))
                 n += restyle_block(list[k].make_mut(), id, replacement, 0);
     };
     run(body);
-    for (auto &[_, part] : parts)
+    for (auto& [_, part] : parts)
         run(part.blocks);
     return n;
 }
+
+// Out of line, so that the files using these records do not each compile them.
+Document::Document() = default;
+Document::Document(const Document&) = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(const Document&) = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Block::Block(const Block&) = default;
+Block::Block(Block&&) noexcept = default;
+Block& Block::operator=(const Block&) = default;
+Block& Block::operator=(Block&&) noexcept = default;
+Block::~Block() = default;
+bool Block::operator==(const Block&) const = default;
 
 } // namespace scribola_doc

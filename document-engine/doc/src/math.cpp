@@ -313,4 +313,30 @@ bool too_deep(const MNode& node) {
     return false;
 }
 
+
+// Out of line, so that the files using equations do not each compile them.
+MNode::MNode() = default;
+MNode::MNode(const MNode&) = default;
+MNode::MNode(MNode&&) noexcept = default;
+MNode& MNode::operator=(const MNode&) = default;
+MNode& MNode::operator=(MNode&&) noexcept = default;
+MNode::~MNode() = default;
+bool MNode::operator==(const MNode&) const = default;
+
+MNode MNode::run(std::string text) {
+    return MNode(Run{MRun{std::move(text)}});
+}
+
+MNode MNode::run(MRun r) {
+    return MNode(Run{std::move(r)});
+}
+
+Math::Math() = default;
+Math::Math(const Math&) = default;
+Math::Math(Math&&) noexcept = default;
+Math& Math::operator=(const Math&) = default;
+Math& Math::operator=(Math&&) noexcept = default;
+Math::~Math() = default;
+bool Math::operator==(const Math&) const = default;
+
 } // namespace scribola_doc::math

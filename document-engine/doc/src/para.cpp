@@ -60,7 +60,7 @@ bool Paragraph::is_boundary(std::size_t at) const {
 }
 
 bool Paragraph::has_control_marker() const {
-    for (auto &o : objects)
+    for (auto& o : objects)
         if (o.is<InlineObject::ControlStart>() || o.is<InlineObject::ControlEnd>())
             return true;
     return false;
@@ -74,7 +74,7 @@ std::size_t Paragraph::objects_before(std::size_t at) const {
     return k;
 }
 
-void Paragraph::place_run(std::size_t at, std::size_t len, const props::CharProps &p) {
+void Paragraph::place_run(std::size_t at, std::size_t len, const props::CharProps& p) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         std::size_t end = start + runs[i].len;
@@ -95,7 +95,7 @@ void Paragraph::place_run(std::size_t at, std::size_t len, const props::CharProp
 }
 
 DocResult<std::size_t> Paragraph::insert_text(std::size_t at, std::string_view t,
-                                              const props::CharProps &p) {
+                                              const props::CharProps& p) {
     if (!is_boundary(at))
         return core_base::err(DocError::not_char_boundary(at));
     std::string cleaned;
@@ -132,7 +132,7 @@ DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
         objects.erase(objects.begin() + k1, objects.begin() + std::min(k2, objects.size()));
     text.erase(lo, hi - lo);
     std::size_t start = 0;
-    for (auto &r : runs) {
+    for (auto& r : runs) {
         std::size_t end = start + r.len;
         std::size_t s = std::max(start, lo), e = std::min(end, hi);
         if (s < e)
@@ -145,7 +145,7 @@ DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
 }
 
 DocStatus Paragraph::delete_except(std::size_t a, std::size_t b,
-                                   const std::vector<std::size_t> &keep) {
+                                   const std::vector<std::size_t>& keep) {
     std::size_t lo = std::min(a, b), hi = std::max(a, b);
     std::vector<std::size_t> ks;
     for (std::size_t k : keep)
@@ -184,7 +184,7 @@ DocResult<Paragraph> Paragraph::split_off(std::size_t at) {
     }
     std::vector<Run> first_runs;
     std::size_t start = 0;
-    for (auto &r : runs) {
+    for (auto& r : runs) {
         std::size_t end = start + r.len;
         if (end <= at) {
             first_runs.push_back(std::move(r));
@@ -217,9 +217,9 @@ DocResult<Paragraph> Paragraph::split_off(std::size_t at) {
 
 void Paragraph::append(Paragraph other) {
     text += other.text;
-    for (auto &r : other.runs)
+    for (auto& r : other.runs)
         runs.push_back(std::move(r));
-    for (auto &o : other.objects)
+    for (auto& o : other.objects)
         objects.push_back(std::move(o));
     if (other.section)
         section = std::move(other.section);
@@ -227,7 +227,7 @@ void Paragraph::append(Paragraph other) {
     touch();
 }
 
-DocStatus Paragraph::format(std::size_t a, std::size_t b, const CharChange &change) {
+DocStatus Paragraph::format(std::size_t a, std::size_t b, const CharChange& change) {
     std::size_t lo = std::min(a, b), hi = std::max(a, b);
     if (!is_boundary(lo))
         return core_base::err(DocError::not_char_boundary(lo));
@@ -238,7 +238,7 @@ DocStatus Paragraph::format(std::size_t a, std::size_t b, const CharChange &chan
     std::vector<Run> out;
     out.reserve(runs.size() + 2);
     std::size_t start = 0;
-    for (auto &r : runs) {
+    for (auto& r : runs) {
         std::size_t end = start + r.len;
         std::size_t g = std::clamp(lo, start, end), h = std::clamp(hi, start, end);
         if (g > start)
@@ -262,7 +262,7 @@ void Paragraph::normalize() {
     std::vector<Run> out;
     out.reserve(runs.size());
     std::size_t reached = 0;
-    for (auto &r : runs) {
+    for (auto& r : runs) {
         std::size_t end = std::min(reached + r.len, text.size());
         while (end < text.size() && is_cont(text[end]))
             ++end;
@@ -284,11 +284,11 @@ void Paragraph::normalize() {
     runs = std::move(out);
 }
 
-const props::CharProps &Paragraph::props_at(std::size_t at) const {
+const props::CharProps& Paragraph::props_at(std::size_t at) const {
     if (at == 0)
         return runs.empty() ? mark : runs.front().props;
     std::size_t start = 0;
-    for (auto &r : runs) {
+    for (auto& r : runs) {
         std::size_t end = start + r.len;
         if (start < at && end >= at)
             return r.props;
@@ -297,7 +297,7 @@ const props::CharProps &Paragraph::props_at(std::size_t at) const {
     return mark;
 }
 
-DocStatus Paragraph::insert_object(std::size_t at, InlineObject obj, const props::CharProps &p) {
+DocStatus Paragraph::insert_object(std::size_t at, InlineObject obj, const props::CharProps& p) {
     if (!is_boundary(at))
         return core_base::err(DocError::not_char_boundary(at));
     std::size_t k = objects_before(at);
@@ -309,15 +309,15 @@ DocStatus Paragraph::insert_object(std::size_t at, InlineObject obj, const props
     return core_base::ok;
 }
 
-const InlineObject *Paragraph::object_at(std::size_t at) const {
+const InlineObject* Paragraph::object_at(std::size_t at) const {
     if (!is_boundary(at) || !obj_at(text, at))
         return nullptr;
     std::size_t k = objects_before(at);
     return k < objects.size() ? &objects[k] : nullptr;
 }
 
-InlineObject *Paragraph::object_at_mut(std::size_t at) {
-    return const_cast<InlineObject *>(std::as_const(*this).object_at(at));
+InlineObject* Paragraph::object_at_mut(std::size_t at) {
+    return const_cast<InlineObject*>(std::as_const(*this).object_at(at));
 }
 
 std::vector<std::size_t> Paragraph::object_offsets() const {
@@ -329,7 +329,7 @@ std::vector<std::size_t> Paragraph::object_offsets() const {
 
 // ---- inline objects ----
 
-bool InlineObject::Group::operator==(const Group &o) const {
+bool InlineObject::Group::operator==(const Group& o) const {
     return w == o.w && h == o.h && float_ == o.float_ && ch_w == o.ch_w && ch_h == o.ch_h &&
            children == o.children && canvas == o.canvas;
 }
@@ -349,19 +349,19 @@ std::vector<std::uint32_t> InlineObject::text_boxes() const {
         if (s->story)
             out.push_back(*s->story);
     } else if (auto g = as<Group>()) {
-        for (auto &c : g->children)
+        for (auto& c : g->children)
             if (auto cs = c.obj.as<Shape>(); cs && cs->story)
                 out.push_back(*cs->story);
     }
     return out;
 }
 
-std::vector<std::optional<std::uint32_t> *> InlineObject::text_box_slots() {
-    std::vector<std::optional<std::uint32_t> *> out;
+std::vector<std::optional<std::uint32_t>*> InlineObject::text_box_slots() {
+    std::vector<std::optional<std::uint32_t>*> out;
     if (auto s = as<Shape>()) {
         out.push_back(&s->story);
     } else if (auto g = as<Group>()) {
-        for (auto &c : g->children)
+        for (auto& c : g->children)
             if (auto cs = c.obj.as<Shape>())
                 out.push_back(&cs->story);
     }
@@ -381,7 +381,7 @@ std::vector<InlineObject::Rect> InlineObject::group_rects(float x, float y, floa
     float sy = std::isfinite(g->ch_h) && g->ch_h > 0 ? h / g->ch_h : 1;
     std::size_t n = std::min<std::size_t>(g->children.size(), 1000);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto &c = g->children[i];
+        const auto& c = g->children[i];
         float cw = 0, ch = 0;
         if (auto im = c.obj.as<Image>())
             cw = im->w, ch = im->h;
@@ -467,5 +467,23 @@ std::optional<RubyAlign> ruby_align_from_ooxml(std::string_view n) {
             return static_cast<RubyAlign>(i);
     return std::nullopt;
 }
+
+// Out of line, so that the files using these records do not each compile them.
+Paragraph::Paragraph(const Paragraph&) = default;
+Paragraph::Paragraph(Paragraph&&) noexcept = default;
+Paragraph& Paragraph::operator=(const Paragraph&) = default;
+Paragraph& Paragraph::operator=(Paragraph&&) noexcept = default;
+Paragraph::~Paragraph() = default;
+bool Paragraph::operator==(const Paragraph& o) const {
+    return text == o.text && runs == o.runs && props == o.props && mark == o.mark &&
+           objects == o.objects && section == o.section;
+}
+
+InlineObject::InlineObject(const InlineObject&) = default;
+InlineObject::InlineObject(InlineObject&&) noexcept = default;
+InlineObject& InlineObject::operator=(const InlineObject&) = default;
+InlineObject& InlineObject::operator=(InlineObject&&) noexcept = default;
+InlineObject::~InlineObject() = default;
+bool InlineObject::operator==(const InlineObject&) const = default;
 
 } // namespace scribola_doc::para

@@ -15,7 +15,7 @@ namespace {
 
 // Trims Unicode white space from both ends of UTF-8 text.
 std::string_view trim_white(std::string_view s) {
-    auto is_white_at = [&](std::size_t i, std::size_t &len) {
+    auto is_white_at = [&](std::size_t i, std::size_t& len) {
         UChar32 c;
         std::int32_t j = static_cast<std::int32_t>(i);
         U8_NEXT(s.data(), j, static_cast<std::int32_t>(s.size()), c);
@@ -95,7 +95,7 @@ Rgb Rgb::modified(std::string_view op, double value) const {
     double c[3] = {double(r), double(g), double(b)};
     if (op == "tint" || op == "shade") {
         Rgb out;
-        std::uint8_t *o[3] = {&out.r, &out.g, &out.b};
+        std::uint8_t* o[3] = {&out.r, &out.g, &out.b};
         for (int i = 0; i < 3; ++i) {
             double v = op == "tint" ? value * c[i] + (1 - value) * 255 : value * c[i];
             *o[i] = channel(v);
@@ -129,7 +129,7 @@ Rgb Rgb::modified(std::string_view op, double value) const {
 
 std::string Ligatures::ooxml() const {
     const bool flags[4] = {standard, contextual, historical, discretional};
-    const char *names[4] = {"standard", "contextual", "historical", "discretional"};
+    const char* names[4] = {"standard", "contextual", "historical", "discretional"};
     int n = flags[0] + flags[1] + flags[2] + flags[3];
     if (n == 0)
         return "none";
@@ -176,7 +176,7 @@ Highlight highlight_from_ooxml(std::string_view t) {
         {"darkGray", Highlight::Gray50},
         {"lightGray", Highlight::Gray25},
     };
-    for (auto &[n, v] : table)
+    for (auto& [n, v] : table)
         if (n == t)
             return v;
     return Highlight::None;
@@ -204,7 +204,7 @@ Underline underline_from_ooxml(std::string_view t) {
         {"wavyHeavy", Underline::Wave},
         {"wavyDouble", Underline::DoubleWave},
     };
-    for (auto &[n, v] : table)
+    for (auto& [n, v] : table)
         if (n == t)
             return v;
     return Underline::Single;
@@ -296,48 +296,48 @@ std::string_view name(VMerge v) {
 // ---- CharProps ----
 
 namespace {
-template <class T> void take_set(std::optional<T> &a, const std::optional<T> &b) {
+template <class T> void take_set(std::optional<T>& a, const std::optional<T>& b) {
     if (b)
         a = b;
 }
-template <class T> void take_set(Boxed<T> &a, const Boxed<T> &b) {
+template <class T> void take_set(Boxed<T>& a, const Boxed<T>& b) {
     if (b)
         a = b;
 }
 // Text effects layer component by component instead of being replaced whole.
-void take_set(Boxed<wordart::TextEffects> &a, const Boxed<wordart::TextEffects> &b) {
+void take_set(Boxed<wordart::TextEffects>& a, const Boxed<wordart::TextEffects>& b) {
     if (!b)
         return;
     if (!a)
         a.emplace();
     a->overlay(*b);
 }
-template <class T> void drop_equal(std::optional<T> &a, const std::optional<T> &b) {
+template <class T> void drop_equal(std::optional<T>& a, const std::optional<T>& b) {
     if (a == b)
         a.reset();
 }
 // Text effects and the change record do not take part in `minus`.
-template <class T> void drop_equal(Boxed<T> &, const Boxed<T> &) {}
-template <class T> void take_formatting(std::optional<T> &a, const std::optional<T> &b) {
+template <class T> void drop_equal(Boxed<T>&, const Boxed<T>&) {}
+template <class T> void take_formatting(std::optional<T>& a, const std::optional<T>& b) {
     if (b)
         a = b;
 }
 // Revision records stay with their paragraph layer.
-template <class T> void take_formatting(Boxed<T> &, const Boxed<T> &) {}
+template <class T> void take_formatting(Boxed<T>&, const Boxed<T>&) {}
 } // namespace
 
-void CharProps::overlay(const CharProps &o) {
+void CharProps::overlay(const CharProps& o) {
 #define SCRIBOLA_OVERLAY(f) take_set(f, o.f);
     SCRIBOLA_CHAR_FIELDS(SCRIBOLA_OVERLAY)
 #undef SCRIBOLA_OVERLAY
 }
 
-CharProps CharProps::overlaid(const CharProps &other) && {
+CharProps CharProps::overlaid(const CharProps& other) && {
     overlay(other);
     return std::move(*this);
 }
 
-CharProps CharProps::minus(const CharProps &o) && {
+CharProps CharProps::minus(const CharProps& o) && {
 #define SCRIBOLA_MINUS(f) drop_equal(f, o.f);
     SCRIBOLA_CHAR_FIELDS(SCRIBOLA_MINUS)
 #undef SCRIBOLA_MINUS
@@ -369,7 +369,7 @@ bool CharProps::is_empty() const {
 
 // ---- ParaProps ----
 
-void ParaProps::overlay(const ParaProps &o) {
+void ParaProps::overlay(const ParaProps& o) {
 #define SCRIBOLA_POVERLAY(f) take_formatting(f, o.f);
     SCRIBOLA_PARA_FIELDS(SCRIBOLA_POVERLAY)
 #undef SCRIBOLA_POVERLAY
@@ -381,5 +381,22 @@ ParaProps ParaProps::formatting() const {
     p.fmt_change.reset();
     return p;
 }
+
+// Out of line, so that the files using these records do not each compile them.
+CharProps::CharProps() = default;
+CharProps::CharProps(const CharProps&) = default;
+CharProps::CharProps(CharProps&&) noexcept = default;
+CharProps& CharProps::operator=(const CharProps&) = default;
+CharProps& CharProps::operator=(CharProps&&) noexcept = default;
+CharProps::~CharProps() = default;
+bool CharProps::operator==(const CharProps&) const = default;
+
+ParaProps::ParaProps() = default;
+ParaProps::ParaProps(const ParaProps&) = default;
+ParaProps::ParaProps(ParaProps&&) noexcept = default;
+ParaProps& ParaProps::operator=(const ParaProps&) = default;
+ParaProps& ParaProps::operator=(ParaProps&&) noexcept = default;
+ParaProps::~ParaProps() = default;
+bool ParaProps::operator==(const ParaProps&) const = default;
 
 } // namespace scribola_doc::props

@@ -12,7 +12,7 @@ std::vector<std::pair<float, float>> SectionProps::column_boxes() const {
     out.reserve(n);
     if (columns.widths.size() == n) {
         float x = 0;
-        for (auto &[w, after] : columns.widths) {
+        for (auto& [w, after] : columns.widths) {
             out.emplace_back(x, std::fmax(w, 18.0f));
             x += w + after;
         }
@@ -24,13 +24,13 @@ std::vector<std::pair<float, float>> SectionProps::column_boxes() const {
             out.emplace_back((s + w) * static_cast<float>(i), w);
     }
     if (rtl)
-        for (auto &[x, w] : out)
+        for (auto& [x, w] : out)
             x = w_text - x - w;
     return out;
 }
 
-void SectionProps::absorb(const SectionProps &o) {
-    auto fill = [](HeaderSet &a, const HeaderSet &b) {
+void SectionProps::absorb(const SectionProps& o) {
+    auto fill = [](HeaderSet& a, const HeaderSet& b) {
         if (!a.default_)
             a.default_ = b.default_;
         if (!a.first)
@@ -49,5 +49,14 @@ std::optional<DocGridType> doc_grid_type_from_ooxml(std::string_view n) {
             return static_cast<DocGridType>(i);
     return std::nullopt;
 }
+
+// Out of line, so that the files using these records do not each compile them.
+SectionProps::SectionProps() = default;
+SectionProps::SectionProps(const SectionProps&) = default;
+SectionProps::SectionProps(SectionProps&&) noexcept = default;
+SectionProps& SectionProps::operator=(const SectionProps&) = default;
+SectionProps& SectionProps::operator=(SectionProps&&) noexcept = default;
+SectionProps::~SectionProps() = default;
+bool SectionProps::operator==(const SectionProps&) const = default;
 
 } // namespace scribola_doc::section

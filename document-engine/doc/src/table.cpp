@@ -7,7 +7,7 @@
 
 namespace scribola_doc::table {
 
-std::uint32_t effective_span(const CellProps &p) {
+std::uint32_t effective_span(const CellProps& p) {
     if (p.span == 0)
         return 1;
     return std::min(p.span, MAX_COLS);
@@ -19,7 +19,7 @@ std::uint32_t Row::grid_before() const {
 
 std::uint64_t Row::extent() const {
     std::uint64_t n = grid_before();
-    for (auto &c : cells)
+    for (auto& c : cells)
         n += effective_span(c.props);
     return n + props.grid_after;
 }
@@ -57,7 +57,7 @@ Table Table::new_(std::uint32_t rows, std::uint32_t cols, float width) {
 
 std::uint32_t Table::cols() const {
     std::uint64_t n = grid.size();
-    for (auto &r : rows)
+    for (auto& r : rows)
         n = std::max(n, r.extent());
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX));
 }
@@ -65,7 +65,7 @@ std::uint32_t Table::cols() const {
 std::uint32_t Table::grid_col(std::size_t row, std::size_t cell) const {
     if (row >= rows.size())
         return 0;
-    const Row &r = rows[row];
+    const Row& r = rows[row];
     std::uint32_t g = r.grid_before();
     for (std::size_t i = 0; i < r.cells.size() && i < cell; ++i)
         g += effective_span(r.cells[i].props);
@@ -75,7 +75,7 @@ std::uint32_t Table::grid_col(std::size_t row, std::size_t cell) const {
 std::optional<std::size_t> Table::cell_at_grid(std::size_t row, std::uint32_t col) const {
     if (row >= rows.size())
         return std::nullopt;
-    const Row &r = rows[row];
+    const Row& r = rows[row];
     std::uint32_t g = r.grid_before();
     if (col < g)
         return std::nullopt;
@@ -93,8 +93,8 @@ std::optional<std::pair<std::size_t, std::size_t>> Table::vertical_extent(std::s
         return std::nullopt;
     std::uint32_t g = grid_col(row, cell);
     // The cell of row `r` that starts exactly at g, if the row reaches g.
-    auto starting_at_g = [&](std::size_t r) -> const Cell * {
-        const Row &rw = rows[r];
+    auto starting_at_g = [&](std::size_t r) -> const Cell* {
+        const Row& rw = rows[r];
         if (rw.grid_before() > g || rw.cells.empty())
             return nullptr;
         auto ci = cell_at_grid(r, g);
@@ -105,7 +105,7 @@ std::optional<std::pair<std::size_t, std::size_t>> Table::vertical_extent(std::s
     std::size_t first = row;
     if (rows[row].cells[cell].props.vmerge == VMerge::Continue) {
         while (first > 0) {
-            const Cell *above = starting_at_g(first - 1);
+            const Cell* above = starting_at_g(first - 1);
             if (!above || above->props.vmerge == VMerge::None)
                 break;
             --first;
@@ -113,17 +113,42 @@ std::optional<std::pair<std::size_t, std::size_t>> Table::vertical_extent(std::s
                 break;
         }
     }
-    const Cell *top = starting_at_g(first);
+    const Cell* top = starting_at_g(first);
     if (!top || top->props.vmerge == VMerge::None || first + 1 == rows.size())
         return std::make_pair(first, std::size_t{1});
     std::size_t count = 1;
     for (std::size_t r = first + 1; r < rows.size(); ++r) {
-        const Cell *c = starting_at_g(r);
+        const Cell* c = starting_at_g(r);
         if (!c || c->props.vmerge != VMerge::Continue)
             break;
         ++count;
     }
     return std::make_pair(first, count);
 }
+
+// Out of line, so that the files using these records do not each compile them.
+Table::Table() = default;
+Table::Table(const Table&) = default;
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(const Table&) = default;
+Table& Table::operator=(Table&&) noexcept = default;
+Table::~Table() = default;
+bool Table::operator==(const Table&) const = default;
+
+Row::Row() = default;
+Row::Row(const Row&) = default;
+Row::Row(Row&&) noexcept = default;
+Row& Row::operator=(const Row&) = default;
+Row& Row::operator=(Row&&) noexcept = default;
+Row::~Row() = default;
+bool Row::operator==(const Row&) const = default;
+
+Cell::Cell() = default;
+Cell::Cell(const Cell&) = default;
+Cell::Cell(Cell&&) noexcept = default;
+Cell& Cell::operator=(const Cell&) = default;
+Cell& Cell::operator=(Cell&&) noexcept = default;
+Cell::~Cell() = default;
+bool Cell::operator==(const Cell&) const = default;
 
 } // namespace scribola_doc::table

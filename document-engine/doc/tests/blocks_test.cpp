@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "support.hpp"
 
 using namespace scribola_doc;
 
@@ -14,7 +14,7 @@ std::vector<std::string> texts(const Blocks &b) {
     return out;
 }
 BlockRef p(const std::string &t) {
-    return para_block(fx::text_para(t));
+    return para_block(support::text_para(t));
 }
 } // namespace
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "support.hpp"
 
 using namespace scribola_doc;
 using control::ControlLock;
-using fx::at;
-using fx::text_para;
+using support::at;
+using support::text_para;
 
 TEST(Controls, RangesAcrossParagraphsAndText) {
     // "a[b" / "c#" / "d]e": one control over three paragraphs.
-    Document d = fx::doc({para_block(fx::marked("a[b")), para_block(fx::marked("c#")),
-                          para_block(fx::marked("d]e"))});
+    Document d = support::doc({para_block(support::marked("a[b")), para_block(support::marked("c#")),
+                          para_block(support::marked("d]e"))});
     auto ranges = d.control_ranges(StoryRef::body());
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].start, at({0}, 1));
@@ -20,7 +20,7 @@ TEST(Controls, RangesAcrossParagraphsAndText) {
 
 TEST(Controls, NestingAndControlAt) {
     // a [ b [ c ] d ] e, markers at 1, 5, 9, 13.
-    Document d = fx::doc({para_block(fx::marked("a[b[c]d]e"))});
+    Document d = support::doc({para_block(support::marked("a[b[c]d]e"))});
     auto ranges = d.control_ranges(StoryRef::body());
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[0].start.off, 5u); // the inner one closes first
@@ -42,16 +42,16 @@ TEST(Controls, NestingAndControlAt) {
 }
 
 TEST(Controls, TableLevelControlsPairButMakeNoRange) {
-    Table t = fx::table({{"x"}});
+    Table t = support::table({{"x"}});
     t.controls.open.push_back(ContentControl{});
     t.controls.close = 1;
-    Document d = fx::doc({table_block(t), para_block(text_para(""))});
+    Document d = support::doc({table_block(t), para_block(text_para(""))});
     auto events = control::control_events(d.body);
     EXPECT_EQ(events.size(), 2u);
     EXPECT_TRUE(d.control_ranges(StoryRef::body()).empty());
     EXPECT_FALSE(d.control_at(at({0, 0, 0, 0}, 0)));
 
-    Table many = fx::table({{"x"}});
+    Table many = support::table({{"x"}});
     many.controls.close = 20000;
     EXPECT_EQ(control::control_events({table_block(many)}).size(), 10000u);
 }
@@ -73,7 +73,7 @@ TEST(Controls, PairingReportsUnmatchedSorted) {
 }
 
 TEST(Controls, TypingPosGoesInsideBlockControls) {
-    Document d = fx::doc({para_block(fx::marked("[[ab]]", true)), para_block(fx::marked("a[b]"))});
+    Document d = support::doc({para_block(support::marked("[[ab]]", true)), para_block(support::marked("a[b]"))});
     struct Case {
         Pos in;
         std::size_t want;
@@ -87,18 +87,18 @@ TEST(Controls, TypingPosGoesInsideBlockControls) {
 TEST(Controls, FillableCountAndWritableAccess) {
     auto with_lock = [](ControlLock l) {
         Paragraph p = text_para("");
-        (void)p.insert_object(0, fx::control_start(false, l), {});
-        (void)p.insert_object(3, fx::control_end(), {});
+        (void)p.insert_object(0, support::control_start(false, l), {});
+        (void)p.insert_object(3, support::control_end(), {});
         return para_block(p);
     };
     Document d =
-        fx::doc({with_lock(ControlLock::SdtLocked), with_lock(ControlLock::ContentLocked),
+        support::doc({with_lock(ControlLock::SdtLocked), with_lock(ControlLock::ContentLocked),
                  with_lock(ControlLock::SdtContentLocked), with_lock(ControlLock::Unlocked)});
     EXPECT_EQ(d.fillable_controls(), 2u);
 
-    auto rev = fx::body_para(d, 0).rev;
+    auto rev = support::body_para(d, 0).rev;
     EXPECT_EQ(d.control_mut(at({0}, 3)), nullptr);
-    EXPECT_NE(fx::body_para(d, 0).rev, rev);
+    EXPECT_NE(support::body_para(d, 0).rev, rev);
     ContentControl *c = d.control_mut(at({0}, 0));
     ASSERT_NE(c, nullptr);
     c->tag = "changed";
@@ -107,13 +107,13 @@ TEST(Controls, FillableCountAndWritableAccess) {
 
 TEST(Controls, BalanceRemovesOrphans) {
     {
-        Blocks b = {para_block(fx::marked("a[b")), para_block(fx::marked("c[d]"))};
+        Blocks b = {para_block(support::marked("a[b")), para_block(support::marked("c[d]"))};
         control::balance_blocks(b);
-        EXPECT_EQ(fx::shown(*b[0]->para()), "ab");
-        EXPECT_EQ(fx::shown(*b[1]->para()), "c|d|");
+        EXPECT_EQ(support::shown(*b[0]->para()), "ab");
+        EXPECT_EQ(support::shown(*b[1]->para()), "c|d|");
     }
     {
-        Table t = fx::table({{"x"}});
+        Table t = support::table({{"x"}});
         ContentControl one, two;
         one.tag = "one";
         two.tag = "two";
@@ -123,7 +123,7 @@ TEST(Controls, BalanceRemovesOrphans) {
         EXPECT_TRUE(b[0]->table()->controls.open.empty());
     }
     {
-        Blocks b = {para_block(fx::marked("[a]"))};
+        Blocks b = {para_block(support::marked("[a]"))};
         const Block *before = b[0].get();
         control::balance_blocks(b);
         EXPECT_EQ(b[0].get(), before);

@@ -1,33 +1,33 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "support.hpp"
 
 using namespace scribola_doc;
-using fx::at;
-using fx::text_para;
+using support::at;
+using support::text_para;
 
 namespace {
 std::vector<std::string> shown_texts(const Document &d) {
     std::vector<std::string> out;
     for (auto &b : d.body)
-        out.push_back(b->is_para() ? fx::shown(*b->para()) : "<table>");
+        out.push_back(b->is_para() ? support::shown(*b->para()) : "<table>");
     return out;
 }
 } // namespace
 
 TEST(DeleteRange, InsideOneParagraph) {
     for (bool swapped : {false, true}) {
-        Document d = fx::doc_of({"hello world"});
+        Document d = support::doc_of({"hello world"});
         auto r = swapped ? d.delete_range(at({0}, 9), at({0}, 2))
                          : d.delete_range(at({0}, 2), at({0}, 9));
         ASSERT_TRUE(r);
         EXPECT_EQ(*r, at({0}, 2));
-        EXPECT_EQ(fx::body_para(d, 0).text, "held");
+        EXPECT_EQ(support::body_para(d, 0).text, "held");
     }
 }
 
 TEST(DeleteRange, RefusesBeforeChanging) {
-    Document d = fx::doc_of({"\xC3\xA9t\xC3\xA9"});
+    Document d = support::doc_of({"\xC3\xA9t\xC3\xA9"});
     d.add_part(PartKind::Footnote, {});
     Document before = d;
     struct Case {
@@ -51,7 +51,7 @@ TEST(DeleteRange, RefusesBeforeChanging) {
 }
 
 TEST(DeleteRange, JoinsParagraphsOfOneList) {
-    Document d = fx::doc_of({"abc", "mid", "def", "tail"});
+    Document d = support::doc_of({"abc", "mid", "def", "tail"});
     d.body[0].make_mut().para()->props.style = "First";
     d.body[2].make_mut().para()->props.style = "Second";
     SectionProps sec;
@@ -61,14 +61,14 @@ TEST(DeleteRange, JoinsParagraphsOfOneList) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, at({0}, 1));
     EXPECT_EQ(shown_texts(d), (std::vector<std::string>{"af", "tail"}));
-    const Paragraph &joined = fx::body_para(d, 0);
+    const Paragraph &joined = support::body_para(d, 0);
     EXPECT_EQ(joined.props.style, "First");
     ASSERT_TRUE(joined.section);
     EXPECT_EQ(joined.section->page_w, 300);
 }
 
 TEST(DeleteRange, RemovedSectionBreakHandsOnItsHeaders) {
-    Document d = fx::doc_of({"one", "two"});
+    Document d = support::doc_of({"one", "two"});
     SectionProps brk;
     brk.headers.default_ = 5;
     brk.footers.first = 6;
@@ -76,7 +76,7 @@ TEST(DeleteRange, RemovedSectionBreakHandsOnItsHeaders) {
     d.last_section.headers.default_ = 9;
     ASSERT_TRUE(d.delete_range(at({0}, 3), at({1}, 0)));
     EXPECT_EQ(shown_texts(d), std::vector<std::string>{"onetwo"});
-    EXPECT_FALSE(fx::body_para(d, 0).section);
+    EXPECT_FALSE(support::body_para(d, 0).section);
     EXPECT_EQ(d.last_section.headers.default_, 9u);
     EXPECT_EQ(d.last_section.footers.first, 6u);
 }
@@ -84,28 +84,28 @@ TEST(DeleteRange, RemovedSectionBreakHandsOnItsHeaders) {
 TEST(DeleteRange, ContentControlMarkersStayWhole) {
     {
         SCOPED_TRACE("a control wholly inside goes");
-        Document d = fx::doc({para_block(fx::marked("a[bc]d"))});
+        Document d = support::doc({para_block(support::marked("a[bc]d"))});
         ASSERT_TRUE(d.delete_range(at({0}, 0), at({0}, 10)));
-        EXPECT_EQ(fx::shown(fx::body_para(d, 0)), "");
+        EXPECT_EQ(support::shown(support::body_para(d, 0)), "");
     }
     {
         SCOPED_TRACE("a start marker inside, end outside: the start stays");
-        Document d = fx::doc({para_block(fx::marked("ab[cd]e"))});
+        Document d = support::doc({para_block(support::marked("ab[cd]e"))});
         ASSERT_TRUE(d.delete_range(at({0}, 1), at({0}, 6)));
-        EXPECT_EQ(fx::shown(fx::body_para(d, 0)), "a|d|e");
+        EXPECT_EQ(support::shown(support::body_para(d, 0)), "a|d|e");
         EXPECT_EQ(d.control_ranges(StoryRef::body()).size(), 1u);
     }
     {
         SCOPED_TRACE("a start marker in a removed middle paragraph moves to the join");
-        CharProps b = fx::bold();
+        CharProps b = support::bold();
         Paragraph mid = text_para("mm");
-        ASSERT_TRUE(mid.insert_object(1, fx::control_start(), b));
+        ASSERT_TRUE(mid.insert_object(1, support::control_start(), b));
         Document d =
-            fx::doc({para_block(text_para("abc")), para_block(mid), para_block(fx::marked("x]y"))});
+            support::doc({para_block(text_para("abc")), para_block(mid), para_block(support::marked("x]y"))});
         ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 1)));
         ASSERT_EQ(d.body.size(), 1u);
-        const Paragraph &p = fx::body_para(d, 0);
-        EXPECT_EQ(fx::shown(p), "a||y");
+        const Paragraph &p = support::body_para(d, 0);
+        EXPECT_EQ(support::shown(p), "a||y");
         EXPECT_EQ(p.props_at(4), b);
         EXPECT_EQ(d.control_ranges(StoryRef::body()).size(), 1u);
     }
@@ -113,8 +113,8 @@ TEST(DeleteRange, ContentControlMarkersStayWhole) {
 
 TEST(DeleteRange, CoveredTablesGo) {
     auto make = [] {
-        return fx::doc({para_block(text_para("abcd")),
-                        table_block(fx::table({{"a", "b"}, {"c", "dd"}})),
+        return support::doc({para_block(text_para("abcd")),
+                        table_block(support::table({{"a", "b"}, {"c", "dd"}})),
                         para_block(text_para("xyzw"))});
     };
     {
@@ -157,7 +157,7 @@ TEST(DeleteRange, CoveredTablesGo) {
     }
     {
         SCOPED_TRACE("a final table leaves a paragraph behind");
-        Document d = fx::doc({para_block(text_para("ab")), table_block(fx::table({{"x"}}))});
+        Document d = support::doc({para_block(text_para("ab")), table_block(support::table({{"x"}}))});
         d.body.push_back(para_block(text_para("")));
         ASSERT_TRUE(d.delete_range(at({0}, 0), at({2}, 0)));
         EXPECT_EQ(shown_texts(d), std::vector<std::string>{""});
@@ -165,7 +165,7 @@ TEST(DeleteRange, CoveredTablesGo) {
 }
 
 TEST(DeleteRange, SnapshotKeepsItsBlocks) {
-    Document d = fx::doc({para_block(text_para("abcd")), table_block(fx::table({{"a"}})),
+    Document d = support::doc({para_block(text_para("abcd")), table_block(support::table({{"a"}})),
                           para_block(text_para("xyzw"))});
     Document snap = d;
     ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 3)));
@@ -174,11 +174,11 @@ TEST(DeleteRange, SnapshotKeepsItsBlocks) {
 }
 
 TEST(DeleteRange, KeepsMarkersWhosePartnerIsAtTableLevel) {
-    Table t = fx::table({{"x"}});
+    Table t = support::table({{"x"}});
     t.controls.open.push_back(ContentControl{});
-    Document d = fx::doc({table_block(t), para_block(fx::marked("ab]cd"))});
+    Document d = support::doc({table_block(t), para_block(support::marked("ab]cd"))});
     ASSERT_TRUE(d.delete_range(at({1}, 0), at({1}, 7)));
-    EXPECT_EQ(fx::shown(fx::body_para(d, 1)), "|");
+    EXPECT_EQ(support::shown(support::body_para(d, 1)), "|");
     auto pairs = control::pair_events(control::control_events(d.body));
     EXPECT_TRUE(pairs.unmatched.empty());
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "support.hpp"
 
 using namespace scribola_doc;
-using fx::at;
-using fx::text_para;
+using support::at;
+using support::text_para;
 
 namespace {
 std::vector<std::string> texts(const Document &d) {
@@ -18,7 +18,7 @@ std::vector<std::string> texts(const Document &d) {
 TEST(Document, NewHasOneEmptyParagraphAndALetterPage) {
     Document d = Document::new_();
     ASSERT_EQ(d.body.size(), 1u);
-    EXPECT_TRUE(fx::body_para(d, 0).text.empty());
+    EXPECT_TRUE(support::body_para(d, 0).text.empty());
     const SectionProps &s = d.last_section;
     EXPECT_EQ(s.page_w, 612);
     EXPECT_EQ(s.page_h, 792);
@@ -66,12 +66,12 @@ TEST(Document, PartIds) {
 }
 
 TEST(Document, EnsureNonemptyFillsCaretPlaces) {
-    Table inner = fx::table({{"x"}});
+    Table inner = support::table({{"x"}});
     inner.rows[0].cells[0].blocks.clear();
-    Table outer = fx::table({{"a", "b"}});
+    Table outer = support::table({{"a", "b"}});
     outer.rows[0].cells[0].blocks.clear();
     outer.rows[0].cells[1].blocks = {table_block(inner)};
-    Document d = fx::doc({table_block(outer)});
+    Document d = support::doc({table_block(outer)});
     d.parts[4] = Part{};
     d.ensure_nonempty();
     ASSERT_EQ(d.body.size(), 2u);
@@ -120,7 +120,7 @@ TEST(Paths, PathHelpers) {
 }
 
 TEST(Paths, Lookups) {
-    Document d = fx::doc({para_block(text_para("p0")), table_block(fx::table({{"a", "b"}})),
+    Document d = support::doc({para_block(text_para("p0")), table_block(support::table({{"a", "b"}})),
                           para_block(text_para("p2"))});
     EXPECT_EQ(d.block(StoryRef::body(), Path{})->para()->text, "p0");
     EXPECT_EQ(d.block(StoryRef::body(), Path{0, 0}), nullptr);
@@ -148,7 +148,7 @@ TEST(Paths, Lookups) {
 }
 
 TEST(Paths, WalkStopsBelowSixteenTableLevels) {
-    Document d = fx::doc({table_block(fx::nested(16, "deep")), table_block(fx::nested(17, "too")),
+    Document d = support::doc({table_block(support::nested(16, "deep")), table_block(support::nested(17, "too")),
                           para_block(text_para(""))});
     auto paths = d.para_paths(StoryRef::body());
     auto has = [&](std::string_view t) {
@@ -163,7 +163,7 @@ TEST(Paths, WalkStopsBelowSixteenTableLevels) {
 }
 
 TEST(Paths, Clamp) {
-    Document d = fx::doc({para_block(text_para("\xC3\xA9x")), para_block(text_para("ab")),
+    Document d = support::doc({para_block(text_para("\xC3\xA9x")), para_block(text_para("ab")),
                           para_block(text_para("abc"))});
     struct Case {
         Pos in;
@@ -182,7 +182,7 @@ TEST(Sections, ListFindAndRemoveBreaks) {
     Blocks b;
     for (int i = 0; i < 7; ++i)
         b.push_back(para_block(text_para(std::to_string(i))));
-    Document d = fx::doc(b);
+    Document d = support::doc(b);
     SectionProps first, second;
     first.headers.first = 11;
     second.page_w = 500;
@@ -207,11 +207,11 @@ TEST(Sections, ListFindAndRemoveBreaks) {
 }
 
 TEST(Insertion, InsertTextAtPositions) {
-    Document d = fx::doc({para_block(text_para("hello")), table_block(fx::table({{"\xC3\xA9"}}))});
+    Document d = support::doc({para_block(text_para("hello")), table_block(support::table({{"\xC3\xA9"}}))});
     auto r = d.insert_text(at({0}, 2), "abc", {});
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, at({0}, 5));
-    EXPECT_EQ(fx::body_para(d, 0).text, "heabcllo");
+    EXPECT_EQ(support::body_para(d, 0).text, "heabcllo");
     r = d.insert_text(at({0}, 0),
                       "a\xEF\xBF\xBC"
                       "b",
@@ -226,7 +226,7 @@ TEST(Insertion, InsertTextAtPositions) {
 
 TEST(Insertion, OrderAndPathsBetween) {
     Document d =
-        fx::doc({para_block(text_para("abc")), table_block(fx::table({{"a", "b"}, {"c", "d"}})),
+        support::doc({para_block(text_para("abc")), table_block(support::table({{"a", "b"}, {"c", "d"}})),
                  para_block(text_para("def"))});
     d.add_part(PartKind::Footnote, {});
     EXPECT_EQ(d.paths_between(at({0}, 3), at({0}, 1)), std::vector<Path>{{0}});
@@ -247,17 +247,17 @@ TEST(Insertion, OrderAndPathsBetween) {
 }
 
 TEST(Insertion, TableDepthAndVisitors) {
-    EXPECT_EQ(table_depth(fx::table({{"a"}}).rows), 1u);
-    EXPECT_EQ(table_depth(fx::nested(3, "x").rows), 3u);
+    EXPECT_EQ(table_depth(support::table({{"a"}}).rows), 1u);
+    EXPECT_EQ(table_depth(support::nested(3, "x").rows), 3u);
     EXPECT_EQ(table_depth({}), 1u);
-    Block t(fx::table({{"a", "b"}, {"c", "d"}}));
+    Block t(support::table({{"a", "b"}, {"c", "d"}}));
     std::string seen;
     for_each_para(t, [&](const Paragraph &p) { seen += p.text; });
     EXPECT_EQ(seen, "abcd");
 }
 
 TEST(Insertion, MutableVisitCopiesSharedNestedTables) {
-    Document d = fx::doc({table_block(fx::nested(3, "x")), para_block(text_para(""))});
+    Document d = support::doc({table_block(support::nested(3, "x")), para_block(text_para(""))});
     Document snap = d;
     for_each_para_mut(d.body[0].make_mut(), [](Paragraph &p) { p.text += "!"; });
     std::string live, old;
@@ -268,32 +268,32 @@ TEST(Insertion, MutableVisitCopiesSharedNestedTables) {
 }
 
 TEST(BlockEdits, InsertBlockNesting) {
-    Document d = fx::doc({table_block(fx::table({{"a"}})), para_block(text_para(""))});
-    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{0}, Block(fx::table({{"x"}}))));
-    auto e = d.insert_block(StoryRef::body(), Path{0}, Block(fx::nested(25, "x")));
+    Document d = support::doc({table_block(support::table({{"a"}})), para_block(text_para(""))});
+    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{0}, Block(support::table({{"x"}}))));
+    auto e = d.insert_block(StoryRef::body(), Path{0}, Block(support::nested(25, "x")));
     ASSERT_FALSE(e);
     EXPECT_EQ(e.error().text(), "tables can't nest more than 24 deep");
-    EXPECT_FALSE(d.insert_block(StoryRef::body(), Path{1, 0, 0, 0}, Block(fx::nested(24, "x"))));
-    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{1, 0, 0, 0}, Block(fx::nested(23, "x"))));
-    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{3}, Block(fx::table({{"t"}}))));
+    EXPECT_FALSE(d.insert_block(StoryRef::body(), Path{1, 0, 0, 0}, Block(support::nested(24, "x"))));
+    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{1, 0, 0, 0}, Block(support::nested(23, "x"))));
+    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{3}, Block(support::table({{"t"}}))));
     EXPECT_TRUE(d.body.back()->is_table());
     EXPECT_EQ(d.insert_block(StoryRef::body(), Path{5}, Block(text_para(""))).error().text(),
               "no paragraph at 5");
 }
 
 TEST(BlockEdits, RemoveBlockKeepsACaretPlace) {
-    Document one = fx::doc_of({"only"});
+    Document one = support::doc_of({"only"});
     ASSERT_TRUE(one.remove_block(StoryRef::body(), Path{0}));
     ASSERT_EQ(one.body.size(), 1u);
-    EXPECT_TRUE(fx::body_para(one, 0).text.empty());
+    EXPECT_TRUE(support::body_para(one, 0).text.empty());
 
-    Document t = fx::doc({table_block(fx::table({{"a"}})), para_block(text_para("after"))});
+    Document t = support::doc({table_block(support::table({{"a"}})), para_block(text_para("after"))});
     ASSERT_TRUE(t.remove_block(StoryRef::body(), Path{1}));
     ASSERT_EQ(t.body.size(), 2u);
     EXPECT_TRUE(t.body[0]->is_table());
-    EXPECT_TRUE(fx::body_para(t, 1).text.empty());
+    EXPECT_TRUE(support::body_para(t, 1).text.empty());
 
-    Document mid = fx::doc_of({"a", "b", "c"});
+    Document mid = support::doc_of({"a", "b", "c"});
     Document snap = mid;
     auto removed = mid.remove_block(StoryRef::body(), Path{1});
     ASSERT_TRUE(removed);
@@ -304,7 +304,7 @@ TEST(BlockEdits, RemoveBlockKeepsACaretPlace) {
 }
 
 TEST(BlockEdits, SplitParagraphAndInsertObject) {
-    Document d = fx::doc_of({"hello", "\xC3\xA9"});
+    Document d = support::doc_of({"hello", "\xC3\xA9"});
     auto r = d.split_paragraph(at({0}, 0));
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, at({1}, 0));
@@ -318,7 +318,7 @@ TEST(BlockEdits, SplitParagraphAndInsertObject) {
     ASSERT_TRUE(o);
     EXPECT_EQ(o->off, 8u);
     EXPECT_FALSE(d.insert_object(at({3}, 1), InlineObject::FieldEnd{}, {}));
-    EXPECT_EQ(fx::body_para(d, 3).text, "\xC3\xA9");
+    EXPECT_EQ(support::body_para(d, 3).text, "\xC3\xA9");
 }
 
 TEST(BlockEdits, SetStory) {
@@ -330,9 +330,9 @@ TEST(BlockEdits, SetStory) {
 }
 
 TEST(BlockEdits, VisitControlsSkipsTooDeepTables) {
-    Paragraph p = fx::marked("[x]");
-    Table deep = fx::nested(17, "");
-    Table shallow = fx::nested(16, "");
+    Paragraph p = support::marked("[x]");
+    Table deep = support::nested(17, "");
+    Table shallow = support::nested(16, "");
     // Put a control into the innermost cell of each.
     auto innermost = [&](Table &t) -> Cell & {
         Table *cur = &t;
@@ -350,28 +350,28 @@ TEST(BlockEdits, VisitControlsSkipsTooDeepTables) {
 }
 
 TEST(FormattingEdits, FormatRangeWithTheMarkRule) {
-    auto make = [] { return fx::doc_of({"zero", "one1", "two2", "three"}); };
+    auto make = [] { return support::doc_of({"zero", "one1", "two2", "three"}); };
     auto boldify = [](CharProps &c) { c.bold = true; };
     {
         Document d = make();
         ASSERT_TRUE(d.format_range(at({3}, 2), at({1}, 2), boldify));
-        EXPECT_EQ(fx::body_para(d, 1).runs.size(), 2u);
-        EXPECT_FALSE(fx::body_para(d, 1).mark.bold);
-        EXPECT_EQ(fx::body_para(d, 2).runs[0].props.bold, true);
-        EXPECT_EQ(fx::body_para(d, 2).mark.bold, true);
-        EXPECT_EQ(fx::body_para(d, 3).runs[0].props.bold, true);
-        EXPECT_EQ(fx::body_para(d, 3).runs[0].len, 2u);
-        EXPECT_FALSE(fx::body_para(d, 3).mark.bold);
+        EXPECT_EQ(support::body_para(d, 1).runs.size(), 2u);
+        EXPECT_FALSE(support::body_para(d, 1).mark.bold);
+        EXPECT_EQ(support::body_para(d, 2).runs[0].props.bold, true);
+        EXPECT_EQ(support::body_para(d, 2).mark.bold, true);
+        EXPECT_EQ(support::body_para(d, 3).runs[0].props.bold, true);
+        EXPECT_EQ(support::body_para(d, 3).runs[0].len, 2u);
+        EXPECT_FALSE(support::body_para(d, 3).mark.bold);
     }
     {
         Document d = make();
         ASSERT_TRUE(d.format_range(at({1}, 2), at({3}, 5), boldify));
-        EXPECT_EQ(fx::body_para(d, 3).mark.bold, true);
+        EXPECT_EQ(support::body_para(d, 3).mark.bold, true);
     }
     {
-        Document d = fx::doc_of({""});
+        Document d = support::doc_of({""});
         ASSERT_TRUE(d.format_range(at({0}, 0), at({0}, 0), boldify));
-        EXPECT_EQ(fx::body_para(d, 0).mark.bold, true);
+        EXPECT_EQ(support::body_para(d, 0).mark.bold, true);
     }
     {
         Document d = make();
@@ -381,10 +381,10 @@ TEST(FormattingEdits, FormatRangeWithTheMarkRule) {
             c.link = "https://x";
             c.style = "Hyperlink";
         }));
-        EXPECT_FALSE(fx::body_para(d, 1).mark.link);
-        EXPECT_FALSE(fx::body_para(d, 1).mark.style);
-        EXPECT_EQ(fx::body_para(d, 2).mark.style, "Body");
-        EXPECT_EQ(fx::body_para(d, 2).runs[0].props.link, "https://x");
+        EXPECT_FALSE(support::body_para(d, 1).mark.link);
+        EXPECT_FALSE(support::body_para(d, 1).mark.style);
+        EXPECT_EQ(support::body_para(d, 2).mark.style, "Body");
+        EXPECT_EQ(support::body_para(d, 2).runs[0].props.link, "https://x");
     }
     Document d = make();
     d.add_part(PartKind::Footnote, {});
@@ -395,16 +395,16 @@ TEST(FormattingEdits, FormatRangeWithTheMarkRule) {
 }
 
 TEST(FormattingEdits, FormatParagraphs) {
-    Document d = fx::doc_of({"a", "b", "c"});
+    Document d = support::doc_of({"a", "b", "c"});
     auto center = [](ParaProps &p) { p.align = props::Align::Center; };
-    auto rev = fx::body_para(d, 1).rev;
+    auto rev = support::body_para(d, 1).rev;
     ASSERT_TRUE(d.format_paragraphs(at({1}, 0), at({0}, 1), center));
-    EXPECT_EQ(fx::body_para(d, 0).props.align, props::Align::Center);
-    EXPECT_FALSE(fx::body_para(d, 1).props.align);
-    EXPECT_EQ(fx::body_para(d, 1).rev, rev);
+    EXPECT_EQ(support::body_para(d, 0).props.align, props::Align::Center);
+    EXPECT_FALSE(support::body_para(d, 1).props.align);
+    EXPECT_EQ(support::body_para(d, 1).rev, rev);
     ASSERT_TRUE(d.format_paragraphs(at({2}, 1), at({1}, 0), center));
-    EXPECT_EQ(fx::body_para(d, 1).props.align, props::Align::Center);
-    EXPECT_NE(fx::body_para(d, 1).rev, rev);
+    EXPECT_EQ(support::body_para(d, 1).props.align, props::Align::Center);
+    EXPECT_NE(support::body_para(d, 1).rev, rev);
 }
 
 TEST(FormattingEdits, Restyle) {
@@ -415,27 +415,27 @@ TEST(FormattingEdits, Restyle) {
     CharProps h2;
     h2.style = "Heading2";
     ASSERT_TRUE(runs.insert_text(2, "ef", h2));
-    Table t = fx::nested(2, "");
+    Table t = support::nested(2, "");
     t.rows[0].cells[0].blocks[0].make_mut().table()->rows[0].cells[0].blocks = {para_block(styled)};
-    Table deep = fx::nested(17, "");
+    Table deep = support::nested(17, "");
     {
         Table *cur = &deep;
         while (cur->rows[0].cells[0].blocks[0]->is_table())
             cur = cur->rows[0].cells[0].blocks[0].make_mut().table();
         cur->rows[0].cells[0].blocks = {para_block(styled)};
     }
-    Document d = fx::doc({para_block(styled), para_block(runs), table_block(t), table_block(deep),
+    Document d = support::doc({para_block(styled), para_block(runs), table_block(t), table_block(deep),
                           para_block(text_para("plain"))});
     auto hid = d.add_part(PartKind::Header, {para_block(styled)});
     Document snap = d;
     EXPECT_EQ(d.restyle("Heading1", std::string("Heading2")), 4u);
-    EXPECT_EQ(fx::body_para(d, 0).props.style, "Heading2");
-    EXPECT_EQ(fx::body_para(d, 1).runs.size(), 1u); // equal neighbours merge
+    EXPECT_EQ(support::body_para(d, 0).props.style, "Heading2");
+    EXPECT_EQ(support::body_para(d, 1).runs.size(), 1u); // equal neighbours merge
     EXPECT_EQ(d.parts[hid].blocks[0]->para()->props.style, "Heading2");
     EXPECT_TRUE(d.body[4].same(snap.body[4]));
     EXPECT_TRUE(d.body[3].same(snap.body[3])); // the use 17 levels deep stays
     EXPECT_EQ(d.restyle("Heading2", std::nullopt), 4u);
-    EXPECT_FALSE(fx::body_para(d, 0).props.style);
+    EXPECT_FALSE(support::body_para(d, 0).props.style);
     EXPECT_EQ(d.restyle("Nowhere", std::nullopt), 0u);
 }
 
@@ -444,13 +444,13 @@ TEST(ValueSemantics, SnapshotSharesBlocksUntilWritten) {
     Blocks b;
     for (int i = 0; i < 200; ++i)
         b.push_back(para_block(text_para("p" + std::to_string(i))));
-    Document d = fx::doc(b);
+    Document d = support::doc(b);
     Document snap = d;
-    auto old_rev = fx::body_para(d, 150).rev;
+    auto old_rev = support::body_para(d, 150).rev;
     ASSERT_TRUE(d.insert_text(at({150}, 2), "!", {}));
-    EXPECT_EQ(fx::body_para(snap, 150).text, "p150");
-    EXPECT_EQ(fx::body_para(snap, 150).rev, old_rev);
-    EXPECT_NE(fx::body_para(d, 150).rev, old_rev);
+    EXPECT_EQ(support::body_para(snap, 150).text, "p150");
+    EXPECT_EQ(support::body_para(snap, 150).rev, old_rev);
+    EXPECT_NE(support::body_para(d, 150).rev, old_rev);
     const Document &live = d;
     for (std::uint32_t i = 0; i < 200; ++i)
         EXPECT_EQ(live.body[i].same(snap.body[i]), i != 150) << i;
@@ -462,7 +462,7 @@ TEST(ValueSemantics, SnapshotSharesBlocksUntilWritten) {
 }
 
 TEST(ValueSemantics, TableEditCopiesOnlyThePath) {
-    Document d = fx::doc({table_block(fx::table({{"a", "b"}})), para_block(text_para(""))});
+    Document d = support::doc({table_block(support::table({{"a", "b"}})), para_block(text_para(""))});
     Document snap = d;
     ASSERT_TRUE(d.insert_text(at({0, 0, 1, 0}, 1), "!", {}));
     EXPECT_FALSE(d.body[0].same(snap.body[0]));
@@ -498,14 +498,14 @@ TEST(ValueSemantics, RecordEquality) {
     CharProps absent, off;
     off.bold = false;
     EXPECT_FALSE(absent == off);
-    CharProps a = fx::bold(), b = fx::bold();
+    CharProps a = support::bold(), b = support::bold();
     a.fmt_change = props::PropChange<CharProps>{1, {}};
     b.fmt_change = props::PropChange<CharProps>{2, {}};
     EXPECT_FALSE(a == b);
     b.fmt_change->rev = 1;
     EXPECT_TRUE(a == b);
     // Tables compare contents, not handles.
-    Table t1 = fx::table({{"a"}}), t2 = fx::table({{"a"}});
+    Table t1 = support::table({{"a"}}), t2 = support::table({{"a"}});
     EXPECT_EQ(t1, t2);
     t2.rows[0].cells[0].props.vmerge = props::VMerge::Restart;
     EXPECT_NE(t1, t2);

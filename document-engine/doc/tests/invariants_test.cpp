@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "support.hpp"
 
 using namespace scribola_doc;
 
@@ -112,8 +112,8 @@ public:
             Pos a = random_pos(d), b = a;
             b.off = d.para_at(a)->text.size();
             b = d.clamp({a.story, a.path, a.off + pick(b.off - a.off + 1)});
-            if (d.insert_object(b, fx::control_end(), {}) &&
-                !d.insert_object(a, fx::control_start(), {}))
+            if (d.insert_object(b, support::control_end(), {}) &&
+                !d.insert_object(a, support::control_start(), {}))
                 ADD_FAILURE() << "start marker refused";
             return "insert control";
         }
@@ -121,7 +121,7 @@ public:
             Pos a = random_pos(d);
             std::uint32_t index = a.path.last();
             (void)d.insert_block(StoryRef::body(), a.path.with_last(index),
-                                 Block(fx::table({{"t", "u"}, {"v", "w"}})));
+                                 Block(support::table({{"t", "u"}, {"v", "w"}})));
             return "insert_block table";
         }
         case 8: {

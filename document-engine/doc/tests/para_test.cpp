@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "support.hpp"
 
 using namespace scribola_doc;
-using fx::bold;
-using fx::text_para;
+using support::bold;
+using support::text_para;
 
 namespace {
 
@@ -105,10 +105,10 @@ TEST(Paragraph, DeleteWholeTextMovesFirstRunToMarkKeepingRevisionMarks) {
 }
 
 TEST(Paragraph, DeleteRemovesObjectsInRangeAndRefusesBadOffsets) {
-    Paragraph p = fx::marked("a#b#c");
+    Paragraph p = support::marked("a#b#c");
     ASSERT_EQ(p.objects.size(), 2u);
     ASSERT_TRUE(p.delete_(1, 5)); // a, first field, b
-    EXPECT_EQ(fx::shown(p), "a|c");
+    EXPECT_EQ(support::shown(p), "a|c");
     EXPECT_EQ(p.objects.size(), 1u);
     auto rev = p.rev;
     EXPECT_FALSE(p.delete_(2, 1)); // 2 is inside the placeholder
@@ -118,11 +118,11 @@ TEST(Paragraph, DeleteRemovesObjectsInRangeAndRefusesBadOffsets) {
 }
 
 TEST(Paragraph, DeleteExceptSparesListedObjects) {
-    Paragraph p = fx::marked("0123456789#234567#90123");
+    Paragraph p = support::marked("0123456789#234567#90123");
     auto offs = p.object_offsets();
     ASSERT_EQ(offs, (std::vector<std::size_t>{10, 19}));
     ASSERT_TRUE(p.delete_except(2, 25, {10, 19, 4}));
-    EXPECT_EQ(fx::shown(p), "01||23");
+    EXPECT_EQ(support::shown(p), "01||23");
     EXPECT_EQ(p.objects.size(), 2u);
 }
 
@@ -154,11 +154,11 @@ TEST(Paragraph, SplitOff) {
     }
     {
         SCOPED_TRACE("inside a run, with objects");
-        Paragraph p = fx::marked("a#b#c");
+        Paragraph p = support::marked("a#b#c");
         auto r = p.split_off(4);
         ASSERT_TRUE(r);
-        EXPECT_EQ(fx::shown(p), "a|");
-        EXPECT_EQ(fx::shown(*r), "b|c");
+        EXPECT_EQ(support::shown(p), "a|");
+        EXPECT_EQ(support::shown(*r), "b|c");
         EXPECT_EQ(p.objects.size(), 1u);
         EXPECT_EQ(r->objects.size(), 1u);
         expect_tiled(p);

@@ -38,7 +38,13 @@ std::string CmdError::text() const {
 }
 
 Registry registry() {
-    return Registry(all_records());
+    return *shared_registry();
+}
+
+const std::shared_ptr<const Registry>& shared_registry() {
+    static const std::shared_ptr<const Registry> shared =
+        std::make_shared<const Registry>(all_records());
+    return shared;
 }
 
 namespace {

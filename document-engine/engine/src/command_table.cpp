@@ -1,1908 +1,2845 @@
-// The records of every document command, in table order: one list per command
-// module and the records that the registry adds itself.
+// The command table: every document command's record, in table order, grouped
+// by command module. It is constant data, built at compile time and shared by
+// every session and registry of the process.
 #include "command_handlers.hpp"
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd {
 
-namespace text {
-std::vector<CommandSpec> specs() {
-    return {
-        {"text.insert", "Type Text", "Editing", "", R"~({"text": string})~",
-         checks::always_available, handlers::text_insert, true},
-        {"text.newParagraph", "New Paragraph", "Editing", "Enter", "{}", checks::always_available,
-         handlers::text_new_paragraph, true},
-        {"text.lineBreak", "Line Break", "Editing", "Shift+Enter", "{}", checks::always_available,
-         handlers::text_line_break, true},
-        {"text.pageBreak", "Page Break", "Insert › Pages", "Mod+Enter", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.columnBreak", "Column Break", "Layout › Breaks", "Mod+Shift+Enter", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.tab", "Tab", "Editing", "Tab", "{}", checks::always_available, handlers::pending,
-         true},
-        {"text.backTab", "Shift+Tab", "Editing", "Shift+Tab", "{}", checks::always_available,
-         handlers::pending, true},
-        {"text.insertTab", "Tab Character", "Editing", "Alt+Tab", "{}", checks::always_available,
-         handlers::pending, true},
-        {"text.backspace", "Backspace", "Editing", "Backspace", "{}", checks::always_available,
-         handlers::text_backspace, true},
-        {"text.delete", "Delete", "Editing", "Delete", "{}", checks::always_available,
-         handlers::text_delete, true},
-        {"text.deleteWordBack", "Delete Previous Word", "Editing", "Mod+Backspace / Alt+Backspace",
-         "{}", checks::always_available, handlers::pending, true},
-        {"text.deleteWordForward", "Delete Next Word", "Editing", "Mod+Delete / Alt+Delete", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.nbsp", "Nonbreaking Space", "Insert › Symbols", "Mod+Shift+Space", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.nbHyphen", "Nonbreaking Hyphen", "Insert › Symbols", "Mod+Shift+-", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.optionalHyphen", "Optional Hyphen", "Insert › Symbols", "Mod+-", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.toggleUnicode", "Toggle Unicode Character", "Editing", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.typeCode", "Type Character Code", "Editing", "",
-         R"~({"code": string (decimal digits as typed on the keypad, e.g. "0233"), "ansi"?: 874 | 1250–1258 (the leading-0 code page, default 1252), "oem"?: 437 | 737 | 850 | 852 | 857 | 866 (default from the locale)})~",
-         checks::always_available, handlers::pending, true},
-        {"text.emDash", "Em Dash", "Insert › Symbols", "Mod+Alt+-", "{}", checks::always_available,
-         handlers::pending, true},
-        {"text.copyright", "Copyright Sign", "Insert › Symbols", "", "{}", checks::always_available,
-         handlers::pending, true},
-        {"text.registered", "Registered Sign", "Insert › Symbols", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"text.trademark", "Trademark Sign", "Insert › Symbols", "", "{}", checks::always_available,
-         handlers::pending, true},
-        {"text.ellipsis", "Ellipsis", "Insert › Symbols", "", "{}", checks::always_available,
-         handlers::pending, true},
-    };
-}
-} // namespace text
+namespace {
 
-namespace caret {
-std::vector<CommandSpec> specs() {
-    return {
-        {"caret.left", "Left", "Navigation", "Left", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.right", "Right", "Navigation", "Right", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.up", "Up", "Navigation", "Up", R"~({"extend"?: bool})~", checks::always_available,
-         handlers::pending, false},
-        {"caret.down", "Down", "Navigation", "Down", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.wordLeft", "Word Left", "Navigation", "Alt+Left", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.wordRight", "Word Right", "Navigation", "Alt+Right", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.home", "Line Start", "Navigation", "Home / Mod+Left", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.end", "Line End", "Navigation", "End / Mod+Right", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.paraUp", "Paragraph Up", "Navigation", "Mod+Up / Alt+Up", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.paraDown", "Paragraph Down", "Navigation", "Mod+Down / Alt+Down",
-         R"~({"extend"?: bool})~", checks::always_available, handlers::pending, false},
-        {"caret.docStart", "Document Start", "Navigation", "Mod+Home", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.docEnd", "Document End", "Navigation", "Mod+End", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.pageUp", "Page Up", "Navigation", "PageUp", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.pageDown", "Page Down", "Navigation", "PageDown", R"~({"extend"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"caret.set", "Set Caret", "Navigation", "",
-         R"~({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})~",
-         checks::always_available, handlers::caret_set, false},
-        {"select.all", "Select All", "Home › Editing › Select", "Mod+A", "{}",
-         checks::always_available, handlers::pending, false},
-        {"select.range", "Select Range", "Navigation", "", R"~({"anchor": Pos, "focus": Pos})~",
-         checks::always_available, handlers::select_range, false},
-        {"select.word", "Select Word", "Navigation", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"select.sentence", "Select Sentence", "Navigation", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"select.paragraph", "Select Paragraph", "Navigation", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"select.dragUnit", "Extend Selection by Units", "Navigation", "",
-         R"~({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, "pos": Pos})~",
-         checks::always_available, handlers::pending, false},
-        {"select.line", "Select Line", "Navigation", "", R"~({"pos"?: Pos})~",
-         checks::always_available, handlers::pending, false},
-        {"select.text", "Select Text", "Navigation", "", R"~({"text": string, "occurrence"?: n})~",
-         checks::always_available, handlers::pending, false},
-        {"select.collapse", "Collapse Selection", "Navigation", "Escape", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace caret
+constexpr CommandSpec COMMANDS[] = {
+    // ---- text ----
+    {.id = "text.insert", .label = "Type Text", .location = "Editing", .shortcut = "",
+     .params = R"~({"text": string})~", .available = checks::always_available,
+     .run = handlers::text_insert, .changes_document = true},
+    {.id = "text.newParagraph", .label = "New Paragraph", .location = "Editing",
+     .shortcut = "Enter", .params = "{}", .available = checks::always_available,
+     .run = handlers::text_new_paragraph, .changes_document = true},
+    {.id = "text.lineBreak", .label = "Line Break", .location = "Editing",
+     .shortcut = "Shift+Enter", .params = "{}", .available = checks::always_available,
+     .run = handlers::text_line_break, .changes_document = true},
+    {.id = "text.pageBreak", .label = "Page Break", .location = "Insert › Pages",
+     .shortcut = "Mod+Enter", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.columnBreak", .label = "Column Break", .location = "Layout › Breaks",
+     .shortcut = "Mod+Shift+Enter", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.tab", .label = "Tab", .location = "Editing", .shortcut = "Tab", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "text.backTab", .label = "Shift+Tab", .location = "Editing", .shortcut = "Shift+Tab",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "text.insertTab", .label = "Tab Character", .location = "Editing", .shortcut = "Alt+Tab",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "text.backspace", .label = "Backspace", .location = "Editing", .shortcut = "Backspace",
+     .params = "{}", .available = checks::always_available, .run = handlers::text_backspace,
+     .changes_document = true},
+    {.id = "text.delete", .label = "Delete", .location = "Editing", .shortcut = "Delete",
+     .params = "{}", .available = checks::always_available, .run = handlers::text_delete,
+     .changes_document = true},
+    {.id = "text.deleteWordBack", .label = "Delete Previous Word", .location = "Editing",
+     .shortcut = "Mod+Backspace / Alt+Backspace", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "text.deleteWordForward", .label = "Delete Next Word", .location = "Editing",
+     .shortcut = "Mod+Delete / Alt+Delete", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.nbsp", .label = "Nonbreaking Space", .location = "Insert › Symbols",
+     .shortcut = "Mod+Shift+Space", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.nbHyphen", .label = "Nonbreaking Hyphen", .location = "Insert › Symbols",
+     .shortcut = "Mod+Shift+-", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.optionalHyphen", .label = "Optional Hyphen", .location = "Insert › Symbols",
+     .shortcut = "Mod+-", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.toggleUnicode", .label = "Toggle Unicode Character", .location = "Editing",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.typeCode", .label = "Type Character Code", .location = "Editing", .shortcut = "",
+     .params =
+         R"~({"code": string (decimal digits as typed on the keypad, e.g. "0233"), "ansi"?: )~"
+         R"~(874 | 1250–1258 (the leading-0 code page, default 1252), "oem"?: 437 | 737 | )~"
+         R"~(850 | 852 | 857 | 866 (default from the locale)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "text.emDash", .label = "Em Dash", .location = "Insert › Symbols",
+     .shortcut = "Mod+Alt+-", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.copyright", .label = "Copyright Sign", .location = "Insert › Symbols",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.registered", .label = "Registered Sign", .location = "Insert › Symbols",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.trademark", .label = "Trademark Sign", .location = "Insert › Symbols",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "text.ellipsis", .label = "Ellipsis", .location = "Insert › Symbols", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = true},
 
-namespace edit {
-std::vector<CommandSpec> specs() {
-    return {
-        {"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", checks::always_available,
-         handlers::edit_undo, false},
-        {"edit.undoTo", "Undo Actions", "Quick Access Toolbar", "",
-         R"~({"count": n (1 = the newest step, like edit.undo; n undoes the newest n steps at once; at most the undo depth)})~",
-         checks::can_undo, handlers::edit_undo_to, false},
-        {"edit.undoHistory", "Undo History", "Quick Access Toolbar", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"edit.redo", "Redo", "Quick Access Toolbar", "Mod+Y / Mod+Shift+Z", "{}",
-         checks::always_available, handlers::edit_redo, false},
-        {"edit.cut", "Cut", "Home › Clipboard", "Mod+X", "{}", checks::has_selection,
-         handlers::pending, true},
-        {"edit.copy", "Copy", "Home › Clipboard", "Mod+C / Mod+Insert", "{}",
-         checks::always_available, handlers::pending, false},
-        {"edit.spike", "Spike", "Editing", "Mod+F3", "{}", checks::has_selection, handlers::pending,
-         true},
-        {"edit.insertSpike", "Insert Spike", "Editing", "Mod+Shift+F3", "{}",
-         checks::spike_not_empty, handlers::pending, true},
-        {"edit.paste", "Paste", "Home › Clipboard", "Mod+V / Shift+Insert",
-         R"~({"text"?: string, "html"?: string, "rtf"?: string})~", checks::always_available,
-         handlers::pending, true},
-        {"edit.pasteText", "Paste: Keep Text Only", "Home › Clipboard › Paste", "Mod+Shift+Alt+V",
-         R"~({"text"?: string})~", checks::always_available, handlers::pending, true},
-        {"edit.pasteMerge", "Paste: Merge Formatting", "Home › Clipboard › Paste", "",
-         R"~({"text"?: string, "html"?: string, "rtf"?: string})~", checks::always_available,
-         handlers::pending, true},
-        {"edit.clipboardPane", "Clipboard Pane", "Home › Clipboard", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"edit.clipboardItems", "Clipboard Items", "Home › Clipboard › Clipboard Pane", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"edit.pasteClipboardItem", "Paste Clipboard Item", "Home › Clipboard › Clipboard Pane", "",
-         R"~({"index": n (0 = newest)})~", checks::clipboard_items, handlers::pending, true},
-        {"edit.pasteAllClipboard", "Paste All", "Home › Clipboard › Clipboard Pane", "", "{}",
-         checks::clipboard_items, handlers::pending, true},
-        {"edit.deleteClipboardItem", "Delete Clipboard Item", "Home › Clipboard › Clipboard Pane",
-         "", R"~({"index": n (0 = newest)})~", checks::clipboard_items, handlers::pending, false},
-        {"edit.clearClipboard", "Clear All", "Home › Clipboard › Clipboard Pane", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"edit.find", "Find", "Home › Editing", "Mod+F",
-         R"~({"text": string, "matchCase"?: bool, "wholeWord"?: bool, "matchPrefix"?: bool, "matchSuffix"?: bool, "ignorePunct"?: bool, "ignoreSpace"?: bool, "wildcards"?: bool, "special"?: bool (^p ^t ^# … codes, default true), "regex"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"edit.advancedFind", "Advanced Find", "Home › Editing › Find", "",
-         R"~({"text"?: string, …options of edit.find, "in"?: "main|selection", "highlight"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"edit.findNext", "Find Next", "Home › Editing › Find",
-         "Mod+G / F3 / Shift+F4 / Mod+PageDown",
-         R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"edit.findPrevious", "Find Previous", "Home › Editing › Find", "Mod+Shift+G / Mod+PageUp",
-         R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"edit.replace", "Replace", "Home › Editing", "",
-         R"~({"text": string, "with": string, …options of edit.replaceAll})~",
-         checks::always_available, handlers::pending, true},
-        {"edit.findReplace", "Find and Replace", "Home › Editing", "Mod+H / Ctrl+H",
-         R"~({"tab"?: "find|replace|goto" (default replace)})~", checks::always_available,
-         handlers::pending, false},
-        {"edit.replaceAll", "Replace All", "Home › Editing › Replace", "",
-         R"~({"text": string, "with": string (^p ^t ^& ^c …; \\1 with wildcards; with regex also $1 ${n} ${name} $0 $$ \\1 \\n (paragraph mark) \\t), …options of edit.find})~",
-         checks::always_available, handlers::pending, true},
-        {"edit.goto", "Go To", "Home › Editing › Find", "Mod+Alt+G / F5",
-         R"~({"page"?: n, "pageBy"?: int (pages forward, negative back, from the caret's page), "bookmark"?: string (selects its text), "paragraph"?: n}; none opens Find and Replace on its Go To tab)~",
-         checks::always_available, handlers::pending, false},
-        {"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", "{}",
-         checks::always_available, handlers::pending, false},
-        {"edit.formatPainter", "Format Painter", "Home › Clipboard", "", R"~({"sticky"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"edit.copyFormat", "Copy Formatting", "Home › Clipboard", "Mod+Shift+C", "{}",
-         checks::always_available, handlers::pending, false},
-        {"edit.pasteFormat", "Paste Formatting", "Home › Clipboard", "Mod+Shift+V", "{}",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace edit
+    // ---- caret ----
+    {.id = "caret.left", .label = "Left", .location = "Navigation", .shortcut = "Left",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.right", .label = "Right", .location = "Navigation", .shortcut = "Right",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.up", .label = "Up", .location = "Navigation", .shortcut = "Up",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.down", .label = "Down", .location = "Navigation", .shortcut = "Down",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.wordLeft", .label = "Word Left", .location = "Navigation", .shortcut = "Alt+Left",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.wordRight", .label = "Word Right", .location = "Navigation",
+     .shortcut = "Alt+Right", .params = R"~({"extend"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "caret.home", .label = "Line Start", .location = "Navigation",
+     .shortcut = "Home / Mod+Left", .params = R"~({"extend"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "caret.end", .label = "Line End", .location = "Navigation",
+     .shortcut = "End / Mod+Right", .params = R"~({"extend"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "caret.paraUp", .label = "Paragraph Up", .location = "Navigation",
+     .shortcut = "Mod+Up / Alt+Up", .params = R"~({"extend"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "caret.paraDown", .label = "Paragraph Down", .location = "Navigation",
+     .shortcut = "Mod+Down / Alt+Down", .params = R"~({"extend"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "caret.docStart", .label = "Document Start", .location = "Navigation",
+     .shortcut = "Mod+Home", .params = R"~({"extend"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "caret.docEnd", .label = "Document End", .location = "Navigation", .shortcut = "Mod+End",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.pageUp", .label = "Page Up", .location = "Navigation", .shortcut = "PageUp",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.pageDown", .label = "Page Down", .location = "Navigation", .shortcut = "PageDown",
+     .params = R"~({"extend"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.set", .label = "Set Caret", .location = "Navigation", .shortcut = "",
+     .params = R"~({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})~",
+     .available = checks::always_available, .run = handlers::caret_set, .changes_document = false},
+    {.id = "select.all", .label = "Select All", .location = "Home › Editing › Select",
+     .shortcut = "Mod+A", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "select.range", .label = "Select Range", .location = "Navigation", .shortcut = "",
+     .params = R"~({"anchor": Pos, "focus": Pos})~", .available = checks::always_available,
+     .run = handlers::select_range, .changes_document = false},
+    {.id = "select.word", .label = "Select Word", .location = "Navigation", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "select.sentence", .label = "Select Sentence", .location = "Navigation", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "select.paragraph", .label = "Select Paragraph", .location = "Navigation",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "select.dragUnit", .label = "Extend Selection by Units", .location = "Navigation",
+     .shortcut = "",
+     .params =
+         R"~({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, )~"
+         R"~("pos": Pos})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "select.line", .label = "Select Line", .location = "Navigation", .shortcut = "",
+     .params = R"~({"pos"?: Pos})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "select.text", .label = "Select Text", .location = "Navigation", .shortcut = "",
+     .params = R"~({"text": string, "occurrence"?: n})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "select.collapse", .label = "Collapse Selection", .location = "Navigation",
+     .shortcut = "Escape", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "select.column", .label = "Column Selection", .location = "Editing › Selection",
+     .shortcut = "Mod+Shift+F8",
+     .params =
+         R"~({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": )~"
+         R"~({"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: )~"
+         R"~(toggle column selection mode, where the arrow keys extend the block))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
 
-namespace format {
-std::vector<CommandSpec> specs() {
-    return {
-        {"format.bold", "Bold", "Home › Font", "Mod+B", R"~({"value"?: bool})~",
-         checks::always_available, handlers::format_bold, true},
-        {"format.italic", "Italic", "Home › Font", "Mod+I", R"~({"value"?: bool})~",
-         checks::always_available, handlers::format_italic, true},
-        {"format.underline", "Underline", "Home › Font", "Mod+U",
-         R"~({"value"?: bool, "style"?: "single|double|thick|dotted|dash|dotDash|dotDotDash|wave|words"})~",
-         checks::always_available, handlers::pending, true},
-        {"format.doubleUnderline", "Double Underline", "Home › Font › Underline", "Mod+Shift+D",
-         "{}", checks::always_available, handlers::pending, true},
-        {"format.wordUnderline", "Underline Words Only", "Home › Font › Underline", "Mod+Shift+W",
-         "{}", checks::always_available, handlers::pending, true},
-        {"format.strikethrough", "Strikethrough", "Home › Font", "Mod+Shift+X",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, true},
-        {"format.border", "Character Border", "Home › Font", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, true},
-        {"format.doubleStrikethrough", "Double Strikethrough", "Home › Font › Font", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.subscript", "Subscript", "Home › Font", "Mod+=", "{}", checks::always_available,
-         handlers::pending, true},
-        {"format.superscript", "Superscript", "Home › Font", "Mod+Shift+=", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.allCaps", "All Caps", "Home › Font › Font", "Mod+Shift+A", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.smallCaps", "Small Caps", "Home › Font › Font", "Mod+Shift+K", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.hidden", "Hidden", "Home › Font › Font", "Mod+Shift+H", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.outline", "Outline", "Home › Font › Text Effects", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.shadow", "Shadow", "Home › Font › Text Effects", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.emboss", "Emboss", "Home › Font › Font", "", "{}", checks::always_available,
-         handlers::pending, true},
-        {"format.engrave", "Engrave", "Home › Font › Font", "", "{}", checks::always_available,
-         handlers::pending, true},
-        {"format.font", "Font", "Home › Font", "Mod+Shift+F",
-         R"~({"name"?: string, "eastAsia"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"format.size", "Font Size", "Home › Font", "Mod+Shift+P", R"~({"size": number})~",
-         checks::always_available, handlers::pending, true},
-        {"format.growFont", "Increase Font Size", "Home › Font", "Mod+Shift+. / Mod+Shift+>", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.shrinkFont", "Decrease Font Size", "Home › Font", "Mod+Shift+, / Mod+Shift+<",
-         "{}", checks::always_available, handlers::pending, true},
-        {"format.growFont1", "Grow Font 1 Point", "Home › Font", "Mod+]", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.shrinkFont1", "Shrink Font 1 Point", "Home › Font", "Mod+[", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.color", "Font Color", "Home › Font", "", R"~({"color": "RRGGBB" | "auto"})~",
-         checks::always_available, handlers::pending, true},
-        {"format.underlineColor", "Underline Color", "Home › Font › Underline", "",
-         R"~({"color": "RRGGBB" | "auto"} (the underline's own colour; "auto" follows the text colour))~",
-         checks::always_available, handlers::pending, true},
-        {"format.highlight", "Text Highlight Color", "Home › Font", "",
-         R"~({"color"?: "yellow|brightGreen|turquoise|pink|blue|red|darkBlue|teal|green|violet|darkRed|darkYellow|gray50|gray25|black|none"} (explicit colour sets it; omitted toggles the last chosen colour, initially yellow))~",
-         checks::always_available, handlers::pending, true},
-        {"format.shading", "Character Shading", "Home › Font", "",
-         R"~({"color": "RRGGBB" | null})~", checks::always_available, handlers::pending, true},
-        {"format.changeCase", "Change Case", "Home › Font", "Shift+F3",
-         R"~({"mode"?: "sentence|lower|upper|title|toggle"})~", checks::always_available,
-         handlers::pending, true},
-        {"format.clear", "Clear All Formatting", "Home › Font", "", "{}", checks::always_available,
-         handlers::pending, true},
-        {"format.resetChar", "Reset Character Formatting", "Home › Font", "Ctrl+Space", "{}",
-         checks::always_available, handlers::pending, true},
-        {"format.spacing", "Character Spacing", "Home › Font › Font › Advanced", "",
-         R"~({"points": number})~", checks::always_available, handlers::pending, true},
-        {"format.scale", "Character Scale", "Home › Font › Font › Advanced", "",
-         R"~({"percent": number})~", checks::always_available, handlers::pending, true},
-        {"format.position", "Character Position", "Home › Font › Font › Advanced", "",
-         R"~({"points": number})~", checks::always_available, handlers::pending, true},
-        {"format.charStyle", "Apply Character Style", "Home › Styles", "", R"~({"style": string})~",
-         checks::always_available, handlers::pending, true},
-        {"format.set", "Set Character Formatting", "Home › Font › Font", "",
-         R"~({"props": CharProps})~", checks::always_available, handlers::pending, true},
-        {"format.fontDialog", "Font Dialog", "Home › Font", "Mod+D", "{}", checks::always_available,
-         handlers::pending, false},
-        {"format.enclose", "Enclose Characters", "Home › Font", "",
-         R"~({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", "text"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"format.state", "Formatting at Selection", "Home › Font", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace format
+    // ---- edit ----
+    {.id = "edit.undo", .label = "Undo", .location = "Quick Access Toolbar", .shortcut = "Mod+Z",
+     .params = "{}", .available = checks::always_available, .run = handlers::edit_undo,
+     .changes_document = false},
+    {.id = "edit.undoTo", .label = "Undo Actions", .location = "Quick Access Toolbar",
+     .shortcut = "",
+     .params =
+         R"~({"count": n (1 = the newest step, like edit.undo; n undoes the newest n steps at )~"
+         R"~(once; at most the undo depth)})~",
+     .available = checks::can_undo, .run = handlers::edit_undo_to, .changes_document = false},
+    {.id = "edit.undoHistory", .label = "Undo History", .location = "Quick Access Toolbar",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "edit.redo", .label = "Redo", .location = "Quick Access Toolbar",
+     .shortcut = "Mod+Y / Mod+Shift+Z", .params = "{}", .available = checks::always_available,
+     .run = handlers::edit_redo, .changes_document = false},
+    {.id = "edit.cut", .label = "Cut", .location = "Home › Clipboard", .shortcut = "Mod+X",
+     .params = "{}", .available = checks::has_selection, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "edit.copy", .label = "Copy", .location = "Home › Clipboard",
+     .shortcut = "Mod+C / Mod+Insert", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "edit.spike", .label = "Spike", .location = "Editing", .shortcut = "Mod+F3",
+     .params = "{}", .available = checks::has_selection, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "edit.insertSpike", .label = "Insert Spike", .location = "Editing",
+     .shortcut = "Mod+Shift+F3", .params = "{}", .available = checks::spike_not_empty,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "edit.paste", .label = "Paste", .location = "Home › Clipboard",
+     .shortcut = "Mod+V / Shift+Insert",
+     .params = R"~({"text"?: string, "html"?: string, "rtf"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "edit.pasteText", .label = "Paste: Keep Text Only",
+     .location = "Home › Clipboard › Paste", .shortcut = "Mod+Shift+Alt+V",
+     .params = R"~({"text"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "edit.pasteMerge", .label = "Paste: Merge Formatting",
+     .location = "Home › Clipboard › Paste", .shortcut = "",
+     .params = R"~({"text"?: string, "html"?: string, "rtf"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "edit.clipboardPane", .label = "Clipboard Pane", .location = "Home › Clipboard",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "edit.clipboardItems", .label = "Clipboard Items",
+     .location = "Home › Clipboard › Clipboard Pane", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.pasteClipboardItem", .label = "Paste Clipboard Item",
+     .location = "Home › Clipboard › Clipboard Pane", .shortcut = "",
+     .params = R"~({"index": n (0 = newest)})~", .available = checks::clipboard_items,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "edit.pasteAllClipboard", .label = "Paste All",
+     .location = "Home › Clipboard › Clipboard Pane", .shortcut = "", .params = "{}",
+     .available = checks::clipboard_items, .run = handlers::pending, .changes_document = true},
+    {.id = "edit.deleteClipboardItem", .label = "Delete Clipboard Item",
+     .location = "Home › Clipboard › Clipboard Pane", .shortcut = "",
+     .params = R"~({"index": n (0 = newest)})~", .available = checks::clipboard_items,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "edit.clearClipboard", .label = "Clear All",
+     .location = "Home › Clipboard › Clipboard Pane", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.find", .label = "Find", .location = "Home › Editing", .shortcut = "Mod+F",
+     .params =
+         R"~({"text": string, "matchCase"?: bool, "wholeWord"?: bool, "matchPrefix"?: bool, )~"
+         R"~("matchSuffix"?: bool, "ignorePunct"?: bool, "ignoreSpace"?: bool, "wildcards"?: )~"
+         R"~(bool, "special"?: bool (^p ^t ^# … codes, default true), "regex"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.advancedFind", .label = "Advanced Find", .location = "Home › Editing › Find",
+     .shortcut = "",
+     .params =
+         R"~({"text"?: string, …options of edit.find, "in"?: "main|selection", "highlight"?: )~"
+         R"~(bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.findNext", .label = "Find Next", .location = "Home › Editing › Find",
+     .shortcut = "Mod+G / F3 / Shift+F4 / Mod+PageDown",
+     .params = R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.findPrevious", .label = "Find Previous", .location = "Home › Editing › Find",
+     .shortcut = "Mod+Shift+G / Mod+PageUp",
+     .params = R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.replace", .label = "Replace", .location = "Home › Editing", .shortcut = "",
+     .params = R"~({"text": string, "with": string, …options of edit.replaceAll})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "edit.findReplace", .label = "Find and Replace", .location = "Home › Editing",
+     .shortcut = "Mod+H / Ctrl+H", .params = R"~({"tab"?: "find|replace|goto" (default replace)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.replaceAll", .label = "Replace All", .location = "Home › Editing › Replace",
+     .shortcut = "",
+     .params =
+         R"~({"text": string, "with": string (^p ^t ^& ^c …; \\1 with wildcards; with regex )~"
+         R"~(also $1 ${n} ${name} $0 $$ \\1 \\n (paragraph mark) \\t), …options of edit.find})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "edit.goto", .label = "Go To", .location = "Home › Editing › Find",
+     .shortcut = "Mod+Alt+G / F5",
+     .params =
+         R"~({"page"?: n, "pageBy"?: int (pages forward, negative back, from the caret's )~"
+         R"~(page), "bookmark"?: string (selects its text), "paragraph"?: n}; none opens Find )~"
+         R"~(and Replace on its Go To tab)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "edit.goBack", .label = "Go Back", .location = "Navigation",
+     .shortcut = "Shift+F5 / Mod+Alt+Z", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "edit.formatPainter", .label = "Format Painter", .location = "Home › Clipboard",
+     .shortcut = "", .params = R"~({"sticky"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "edit.copyFormat", .label = "Copy Formatting", .location = "Home › Clipboard",
+     .shortcut = "Mod+Shift+C", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "edit.pasteFormat", .label = "Paste Formatting", .location = "Home › Clipboard",
+     .shortcut = "Mod+Shift+V", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "edit.pasteSpecial", .label = "Paste Special",
+     .location = "Home › Clipboard › Paste", .shortcut = "Mod+Alt+V",
+     .params =
+         R"~({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: )~"
+         R"~(string, "rtf"?: string, "picture"?: base64})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace font {
-std::vector<CommandSpec> specs() {
-    return {
-        {"font.add", "Add Font…", "Home › Font", "",
-         R"~({"path"?: string, "data"?: base64, "name"?: string (file name for "data")} — a TTF, OTF, TTC, WOFF or WOFF2 file; none: pick a file)~",
-         checks::always_available, handlers::pending, false},
-        {"font.list", "Added Fonts", "Home › Font", "",
-         R"~({"all"?: bool (also every available family)})~", checks::always_available,
-         handlers::pending, false},
-        {"font.remove", "Remove Added Font", "Home › Font", "", R"~({"family": string})~",
-         checks::always_available, handlers::pending, false},
-        {"font.loadSystem", "Load System Installed Fonts…", "Home › Font", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace font
+    // ---- format ----
+    {.id = "format.bold", .label = "Bold", .location = "Home › Font", .shortcut = "Mod+B",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::format_bold, .changes_document = true},
+    {.id = "format.italic", .label = "Italic", .location = "Home › Font", .shortcut = "Mod+I",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::format_italic, .changes_document = true},
+    {.id = "format.underline", .label = "Underline", .location = "Home › Font",
+     .shortcut = "Mod+U",
+     .params =
+         R"~({"value"?: bool, "style"?: "single|double|thick|dotted|dash|dotDash|dotDotDash|wav)~"
+         R"~(e|words"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.doubleUnderline", .label = "Double Underline",
+     .location = "Home › Font › Underline", .shortcut = "Mod+Shift+D", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.wordUnderline", .label = "Underline Words Only",
+     .location = "Home › Font › Underline", .shortcut = "Mod+Shift+W", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.strikethrough", .label = "Strikethrough", .location = "Home › Font",
+     .shortcut = "Mod+Shift+X", .params = R"~({"value"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.border", .label = "Character Border", .location = "Home › Font",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.doubleStrikethrough", .label = "Double Strikethrough",
+     .location = "Home › Font › Font", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.subscript", .label = "Subscript", .location = "Home › Font",
+     .shortcut = "Mod+=", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.superscript", .label = "Superscript", .location = "Home › Font",
+     .shortcut = "Mod+Shift+=", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.allCaps", .label = "All Caps", .location = "Home › Font › Font",
+     .shortcut = "Mod+Shift+A", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.smallCaps", .label = "Small Caps", .location = "Home › Font › Font",
+     .shortcut = "Mod+Shift+K", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.hidden", .label = "Hidden", .location = "Home › Font › Font",
+     .shortcut = "Mod+Shift+H", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.outline", .label = "Outline", .location = "Home › Font › Text Effects",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.shadow", .label = "Shadow", .location = "Home › Font › Text Effects",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.emboss", .label = "Emboss", .location = "Home › Font › Font", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "format.engrave", .label = "Engrave", .location = "Home › Font › Font",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.font", .label = "Font", .location = "Home › Font", .shortcut = "Mod+Shift+F",
+     .params = R"~({"name"?: string, "eastAsia"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.size", .label = "Font Size", .location = "Home › Font",
+     .shortcut = "Mod+Shift+P", .params = R"~({"size": number})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.growFont", .label = "Increase Font Size", .location = "Home › Font",
+     .shortcut = "Mod+Shift+. / Mod+Shift+>", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.shrinkFont", .label = "Decrease Font Size", .location = "Home › Font",
+     .shortcut = "Mod+Shift+, / Mod+Shift+<", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.growFont1", .label = "Grow Font 1 Point", .location = "Home › Font",
+     .shortcut = "Mod+]", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.shrinkFont1", .label = "Shrink Font 1 Point", .location = "Home › Font",
+     .shortcut = "Mod+[", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.color", .label = "Font Color", .location = "Home › Font", .shortcut = "",
+     .params = R"~({"color": "RRGGBB" | "auto"})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.underlineColor", .label = "Underline Color",
+     .location = "Home › Font › Underline", .shortcut = "",
+     .params =
+         R"~({"color": "RRGGBB" | "auto"} (the underline's own colour; "auto" follows the text )~"
+         R"~(colour))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.highlight", .label = "Text Highlight Color", .location = "Home › Font",
+     .shortcut = "",
+     .params =
+         R"~({"color"?: "yellow|brightGreen|turquoise|pink|blue|red|darkBlue|teal|green|violet|)~"
+         R"~(darkRed|darkYellow|gray50|gray25|black|none"} (explicit colour sets it; omitted )~"
+         R"~(toggles the last chosen colour, initially yellow))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.shading", .label = "Character Shading", .location = "Home › Font",
+     .shortcut = "", .params = R"~({"color": "RRGGBB" | null})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.changeCase", .label = "Change Case", .location = "Home › Font",
+     .shortcut = "Shift+F3", .params = R"~({"mode"?: "sentence|lower|upper|title|toggle"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.clear", .label = "Clear All Formatting", .location = "Home › Font",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.resetChar", .label = "Reset Character Formatting", .location = "Home › Font",
+     .shortcut = "Ctrl+Space", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.spacing", .label = "Character Spacing",
+     .location = "Home › Font › Font › Advanced", .shortcut = "",
+     .params = R"~({"points": number})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.scale", .label = "Character Scale",
+     .location = "Home › Font › Font › Advanced", .shortcut = "",
+     .params = R"~({"percent": number})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.position", .label = "Character Position",
+     .location = "Home › Font › Font › Advanced", .shortcut = "",
+     .params = R"~({"points": number})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.charStyle", .label = "Apply Character Style", .location = "Home › Styles",
+     .shortcut = "", .params = R"~({"style": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.set", .label = "Set Character Formatting", .location = "Home › Font › Font",
+     .shortcut = "", .params = R"~({"props": CharProps})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "format.fontDialog", .label = "Font Dialog", .location = "Home › Font",
+     .shortcut = "Mod+D", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "format.enclose", .label = "Enclose Characters", .location = "Home › Font",
+     .shortcut = "",
+     .params =
+         R"~({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", )~"
+         R"~("text"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.state", .label = "Formatting at Selection", .location = "Home › Font",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
 
-namespace para {
-std::vector<CommandSpec> specs() {
-    return {
-        {"para.alignLeft", "Align Left", "Home › Paragraph", "Mod+L", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.alignCenter", "Center", "Home › Paragraph", "Mod+E", "{}", checks::always_available,
-         handlers::pending, true},
-        {"para.alignRight", "Align Right", "Home › Paragraph", "Mod+R", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.justify", "Justify", "Home › Paragraph", "Mod+J", "{}", checks::always_available,
-         handlers::pending, true},
-        {"para.distribute", "Distributed", "Home › Paragraph", "Mod+Shift+J", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.align", "Alignment", "Home › Paragraph", "",
-         R"~({"value": "left|center|right|justify|distribute (as seen on the page) | start|end (reading direction)"})~",
-         checks::always_available, handlers::pending, true},
-        {"para.rtl", "Right-to-Left Text Direction", "Home › Paragraph", "",
-         R"~({"value"?: bool (false = left to right)})~", checks::always_available,
-         handlers::pending, true},
-        {"para.ltr", "Left-to-Right Text Direction", "Home › Paragraph", "",
-         R"~({"value"?: bool (false = right to left)})~", checks::always_available,
-         handlers::pending, true},
-        {"para.indent", "Increase Indent", "Home › Paragraph", "Mod+M", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.outdent", "Decrease Indent", "Home › Paragraph", "Mod+Shift+M", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.hangingIndent", "Hanging Indent", "Home › Paragraph › Paragraph", "Mod+T", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.removeHanging", "Reduce Hanging Indent", "Home › Paragraph › Paragraph",
-         "Mod+Shift+T", "{}", checks::always_available, handlers::pending, true},
-        {"para.indents", "Indents", "Layout › Paragraph", "",
-         R"~({"left"?: pt, "right"?: pt, "firstLine"?: pt (negative = hanging)})~",
-         checks::always_available, handlers::pending, true},
-        {"para.lineSpacing", "Line and Paragraph Spacing", "Home › Paragraph", "",
-         R"~({"value": number (multiple) } | {"atLeast": pt} | {"exactly": pt})~",
-         checks::always_available, handlers::pending, true},
-        {"para.single", "Single Spacing", "Home › Paragraph › Line Spacing", "Mod+1", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.double", "Double Spacing", "Home › Paragraph › Line Spacing", "Mod+2", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.oneAndHalf", "1.5 Line Spacing", "Home › Paragraph › Line Spacing", "Mod+5", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.spacing", "Paragraph Spacing", "Layout › Paragraph", "",
-         R"~({"before"?: pt, "after"?: pt, "beforeAuto"?: bool, "afterAuto"?: bool (automatic, HTML-style spacing: 14 pt)})~",
-         checks::always_available, handlers::pending, true},
-        {"para.addSpaceBefore", "Add Space Before Paragraph", "Home › Paragraph › Line Spacing",
-         "Mod+0", "{}", checks::always_available, handlers::pending, true},
-        {"para.removeSpaceAfter", "Remove Space After Paragraph", "Home › Paragraph › Line Spacing",
-         "", "{}", checks::always_available, handlers::pending, true},
-        {"para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Ctrl+Q", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.style", "Apply Style", "Home › Styles", "", R"~({"style": string (name or id)})~",
-         checks::always_available, handlers::pending, true},
-        {"para.normal", "Normal Style", "Home › Styles", "Mod+Shift+N", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.heading1", "Heading 1", "Home › Styles", "Mod+Alt+1", "{}", checks::always_available,
-         handlers::pending, true},
-        {"para.heading2", "Heading 2", "Home › Styles", "Mod+Alt+2", "{}", checks::always_available,
-         handlers::pending, true},
-        {"para.heading3", "Heading 3", "Home › Styles", "Mod+Alt+3", "{}", checks::always_available,
-         handlers::pending, true},
-        {"para.bullets", "Bullets", "Home › Paragraph", "Mod+Shift+L",
-         R"~({"kind"?: "bullet" | single char, "off"?: bool})~", checks::always_available,
-         handlers::pending, true},
-        {"para.numbering", "Numbering", "Home › Paragraph", "",
-         R"~({"kind"?: "numbered|numberedParen|upperLetter|lowerLetter|lowerRoman|outline", "off"?: bool})~",
-         checks::always_available, handlers::pending, true},
-        {"para.multilevel", "Multilevel List", "Home › Paragraph", "",
-         R"~({"kind"?: "legal|outline"})~", checks::always_available, handlers::pending, true},
-        {"para.listLevel", "Change List Level", "Home › Paragraph › Bullets", "",
-         R"~({"level": 0-8})~", checks::always_available, handlers::pending, true},
-        {"para.restartNumbering", "Restart at 1", "Home › Paragraph › Numbering", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.moveUp", "Move Paragraph Up", "Home › Paragraph", "Ctrl+Shift+Up", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.moveDown", "Move Paragraph Down", "Home › Paragraph", "Ctrl+Shift+Down", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.promote", "Promote", "Home › Paragraph", "Ctrl+Shift+Left", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.demote", "Demote", "Home › Paragraph", "Ctrl+Shift+Right", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.shading", "Shading", "Home › Paragraph", "", R"~({"color": "RRGGBB" | null})~",
-         checks::always_available, handlers::pending, true},
-        {"para.borders", "Borders", "Home › Paragraph", "",
-         R"~({"kind": "bottom|top|left|right|none|all|outside|inside|horizontalLine", "width"?: pt, "color"?: "RRGGBB", "style"?: "single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: Sides} where Sides = {"top"|"left"|"bottom"|"right"|"between": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | null}: exactly these sides (others off), instead of `kind`)~",
-         checks::always_available, handlers::pending, true},
-        {"para.sort", "Sort", "Home › Paragraph", "", R"~({"descending"?: bool})~",
-         checks::always_available, handlers::pending, true},
-        {"para.keepNext", "Keep with Next", "Home › Paragraph › Line and Page Breaks", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, true},
-        {"para.keepLines", "Keep Lines Together", "Home › Paragraph › Line and Page Breaks", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, true},
-        {"para.pageBreakBefore", "Page Break Before", "Home › Paragraph › Line and Page Breaks", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, true},
-        {"para.widowControl", "Widow/Orphan Control", "Home › Paragraph › Line and Page Breaks", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, true},
-        {"para.asianTypography", "Asian Typography", "Home › Paragraph › Asian Typography", "",
-         R"~({"kinsoku"?: bool (East Asian line-breaking rules), "wordWrap"?: bool (false: Latin words may break at any character), "overflowPunct"?: bool (hanging punctuation), "topLinePunct"?: bool (compress punctuation at the start of a line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: bool (space between Asian text and numbers)} — flags left out stay as they are; returns the flags at the caret)~",
-         checks::always_available, handlers::pending, true},
-        {"para.tabs", "Tabs", "Home › Paragraph › Paragraph", "",
-         R"~({"tabs"?: [TabStop] (replace the direct stops), "set"?: [TabStop], "clear"?: [pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: "left|center|right|decimal|bar", "leader"?: "none|dot|hyphen|underscore|middleDot"})~",
-         checks::always_available, handlers::pending, true},
-        {"para.outlineLevel", "Outline Level", "Home › Paragraph › Paragraph", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.set", "Set Paragraph Formatting", "Home › Paragraph › Paragraph", "",
-         R"~({"props": ParaProps, "onPage"?: {"align"?: "left|center|right|justify|distribute", "left"?: pt, "right"?: pt} (alignment and indents as seen on the page: each paragraph's own direction, after `props`, says which edge is its start)})~",
-         checks::always_available, handlers::pending, true},
-        {"para.dialog", "Paragraph Settings", "Home › Paragraph", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"styles.create", "Create a Style", "Home › Styles", "",
-         R"~({"name": string, "basedOn"?: string, "fromSelection"?: bool})~",
-         checks::always_available, handlers::pending, true},
-        {"styles.modify", "Modify Style", "Home › Styles", "",
-         R"~({"style": string, "chr"?: CharProps, "para"?: ParaProps, "name"?: string, "next"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"styles.updateToMatch", "Update Style to Match Selection", "Home › Styles", "",
-         R"~({"style"?: string})~", checks::always_available, handlers::pending, true},
-        {"styles.delete", "Delete Style", "Home › Styles", "",
-         R"~({"style": string (name or id; custom styles only)})~", checks::always_available,
-         handlers::pending, true},
-        {"styles.manage", "Manage Styles", "Home › Styles", "",
-         R"~({"sort"?: "recommended|alphabetical"} → [{id, name, type: "paragraph|character|linked|table", builtIn, inGallery, hidden, basedOn, priority, format}])~",
-         checks::always_available, handlers::pending, false},
-        {"styles.setVisibility", "Show or Hide Style", "Home › Styles", "",
-         R"~({"style": string, "gallery"?: bool (Styles gallery, w:qFormat), "hidden"?: bool (hidden from style lists, w:semiHidden)})~",
-         checks::always_available, handlers::pending, true},
-        {"styles.list", "Styles", "Home › Styles", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"styles.pane", "Styles Pane", "Home › Styles", "Mod+Alt+Shift+S", "{}",
-         checks::always_available, handlers::pending, false},
-        {"styles.apply", "Apply Styles", "Home › Styles", "",
-         R"~({"style"?: string (name or id)})~", checks::always_available, handlers::pending,
-         false},
-        {"styles.addToGallery", "Add to Style Gallery", "Home › Styles", "", "{}",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace para
+    // ---- font ----
+    {.id = "font.add", .label = "Add Font…", .location = "Home › Font", .shortcut = "",
+     .params =
+         R"~({"path"?: string, "data"?: base64, "name"?: string (file name for "data")} — a )~"
+         R"~(TTF, OTF, TTC, WOFF or WOFF2 file; none: pick a file)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "font.list", .label = "Added Fonts", .location = "Home › Font", .shortcut = "",
+     .params = R"~({"all"?: bool (also every available family)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "font.remove", .label = "Remove Added Font", .location = "Home › Font", .shortcut = "",
+     .params = R"~({"family": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "font.loadSystem", .label = "Load System Installed Fonts…",
+     .location = "Home › Font", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "format.phonetic", .label = "Phonetic Guide", .location = "Home › Font",
+     .shortcut = "",
+     .params =
+         R"~({"ruby"?: string | null, "align"?: "center|distributeLetter|distributeSpace|left|r)~"
+         R"~(ight|rightVertical", "size"?: number, "offset"?: number})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace view {
-std::vector<CommandSpec> specs() {
-    return {
-        {"view.marks", "Show/Hide ¶", "Home › Paragraph", "Mod+Shift+8 / Mod+8", "{}",
-         checks::always_available, handlers::pending, false},
-        {"view.printLayout", "Print Layout", "View › Views", "Mod+Alt+P", "{}",
-         checks::always_available, handlers::pending, false},
-        {"view.webLayout", "Web Layout", "View › Views", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.draft", "Draft", "View › Views", "Mod+Alt+N", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.outline", "Outline", "View › Views", "Mod+Alt+O", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.readMode", "Read Mode", "View › Views", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.readColumnWidth", "Reading Column Width", "Reading › Layout", "",
-         R"~({"value": "auto" | "narrow" | "medium" | "wide" | "page"})~", checks::always_available,
-         handlers::pending, false},
-        {"view.readTextSize", "Reading Text Size", "Reading › Layout", "",
-         R"~({"value": percent (75–150)})~", checks::always_available, handlers::pending, false},
-        {"view.readLineSpacing", "Reading Line Spacing", "Reading › Layout", "",
-         R"~({"value": "document" | 1.0 | 1.25 | 1.5 | 2.0})~", checks::always_available,
-         handlers::pending, false},
-        {"view.readPageColor", "Reading Page Color", "Reading › Layout", "",
-         R"~({"value": "none" | "sepia" | "inverse"})~", checks::always_available,
-         handlers::pending, false},
-        {"view.hideWhiteSpace", "Hide White Space", "View › Show", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"view.focus", "Focus", "View › Immersive", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"view.fullScreenView", "Full Screen View", "View › Immersive", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"view.ruler", "Ruler", "View › Show", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.gridlines", "Gridlines", "View › Show", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"table.viewGridlines", "View Gridlines", "Table Layout › Table", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, false},
-        {"view.navigationPane", "Navigation Pane", "View › Show", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"view.zoom", "Zoom", "View › Zoom", "",
-         R"~({"value": percent (10-500) | "pageWidth" | "onePage" | "multiplePages"})~",
-         checks::always_available, handlers::pending, false},
-        {"view.zoom100", "100%", "View › Zoom", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.zoomIn", "Zoom In", "View › Zoom", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.zoomOut", "Zoom Out", "View › Zoom", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.onePage", "One Page", "View › Zoom", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.multiplePages", "Multiple Pages", "View › Zoom", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.pageWidth", "Page Width", "View › Zoom", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.darkMode", "Switch Modes", "View › Dark Mode", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.interfaceTheme", "Interface Theme", "View › Dark Mode", "",
-         R"~({"value"?: "light" | "dark" | "system"; without it, toggles light and dark})~",
-         checks::always_available, handlers::pending, false},
-        {"view.stylesPane", "Styles Pane", "Home › Styles", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.commentsPane", "Comments Pane", "Review › Comments", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"view.accessibilityPane", "Accessibility Pane", "Review › Accessibility", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, false},
-        {"view.altTextPane", "Alt Text Pane", "Review › Accessibility", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"view.formatShapePane", "Format Shape Pane", "Shape Format › Shape Styles", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, false},
-        {"view.newWindow", "New Window", "View › Window", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.split", "Split", "View › Window", "Mod+Alt+S", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.fullScreen", "Full Screen", "View › Window", "Mod+Ctrl+F / F11",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, false},
-        {"view.state", "View State", "View", "", "{}", checks::always_available, handlers::pending,
-         false},
-        {"view.numeral", "Numerals", "File › Options › Advanced", "",
-         R"~({"value"?: "arabic|hindi|context|system"})~", checks::always_available,
-         handlers::pending, false},
-    };
-}
-} // namespace view
+    // ---- para ----
+    {.id = "para.alignLeft", .label = "Align Left", .location = "Home › Paragraph",
+     .shortcut = "Mod+L", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.alignCenter", .label = "Center", .location = "Home › Paragraph",
+     .shortcut = "Mod+E", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.alignRight", .label = "Align Right", .location = "Home › Paragraph",
+     .shortcut = "Mod+R", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.justify", .label = "Justify", .location = "Home › Paragraph",
+     .shortcut = "Mod+J", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.distribute", .label = "Distributed", .location = "Home › Paragraph",
+     .shortcut = "Mod+Shift+J", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.align", .label = "Alignment", .location = "Home › Paragraph", .shortcut = "",
+     .params =
+         R"~({"value": "left|center|right|justify|distribute (as seen on the page) | start|end )~"
+         R"~((reading direction)"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.rtl", .label = "Right-to-Left Text Direction", .location = "Home › Paragraph",
+     .shortcut = "", .params = R"~({"value"?: bool (false = left to right)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.ltr", .label = "Left-to-Right Text Direction", .location = "Home › Paragraph",
+     .shortcut = "", .params = R"~({"value"?: bool (false = right to left)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.indent", .label = "Increase Indent", .location = "Home › Paragraph",
+     .shortcut = "Mod+M", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.outdent", .label = "Decrease Indent", .location = "Home › Paragraph",
+     .shortcut = "Mod+Shift+M", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.hangingIndent", .label = "Hanging Indent",
+     .location = "Home › Paragraph › Paragraph", .shortcut = "Mod+T", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.removeHanging", .label = "Reduce Hanging Indent",
+     .location = "Home › Paragraph › Paragraph", .shortcut = "Mod+Shift+T", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.indents", .label = "Indents", .location = "Layout › Paragraph", .shortcut = "",
+     .params = R"~({"left"?: pt, "right"?: pt, "firstLine"?: pt (negative = hanging)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.lineSpacing", .label = "Line and Paragraph Spacing",
+     .location = "Home › Paragraph", .shortcut = "",
+     .params = R"~({"value": number (multiple) } | {"atLeast": pt} | {"exactly": pt})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.single", .label = "Single Spacing",
+     .location = "Home › Paragraph › Line Spacing", .shortcut = "Mod+1", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.double", .label = "Double Spacing",
+     .location = "Home › Paragraph › Line Spacing", .shortcut = "Mod+2", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.oneAndHalf", .label = "1.5 Line Spacing",
+     .location = "Home › Paragraph › Line Spacing", .shortcut = "Mod+5", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.spacing", .label = "Paragraph Spacing", .location = "Layout › Paragraph",
+     .shortcut = "",
+     .params =
+         R"~({"before"?: pt, "after"?: pt, "beforeAuto"?: bool, "afterAuto"?: bool (automatic, )~"
+         R"~(HTML-style spacing: 14 pt)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.addSpaceBefore", .label = "Add Space Before Paragraph",
+     .location = "Home › Paragraph › Line Spacing", .shortcut = "Mod+0", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.removeSpaceAfter", .label = "Remove Space After Paragraph",
+     .location = "Home › Paragraph › Line Spacing", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.reset", .label = "Reset Paragraph Formatting", .location = "Home › Paragraph",
+     .shortcut = "Ctrl+Q", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.style", .label = "Apply Style", .location = "Home › Styles", .shortcut = "",
+     .params = R"~({"style": string (name or id)})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.normal", .label = "Normal Style", .location = "Home › Styles",
+     .shortcut = "Mod+Shift+N", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.heading1", .label = "Heading 1", .location = "Home › Styles",
+     .shortcut = "Mod+Alt+1", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.heading2", .label = "Heading 2", .location = "Home › Styles",
+     .shortcut = "Mod+Alt+2", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.heading3", .label = "Heading 3", .location = "Home › Styles",
+     .shortcut = "Mod+Alt+3", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.bullets", .label = "Bullets", .location = "Home › Paragraph",
+     .shortcut = "Mod+Shift+L", .params = R"~({"kind"?: "bullet" | single char, "off"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.numbering", .label = "Numbering", .location = "Home › Paragraph", .shortcut = "",
+     .params =
+         R"~({"kind"?: "numbered|numberedParen|upperLetter|lowerLetter|lowerRoman|outline", )~"
+         R"~("off"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.multilevel", .label = "Multilevel List", .location = "Home › Paragraph",
+     .shortcut = "", .params = R"~({"kind"?: "legal|outline"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.listLevel", .label = "Change List Level",
+     .location = "Home › Paragraph › Bullets", .shortcut = "", .params = R"~({"level": 0-8})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.restartNumbering", .label = "Restart at 1",
+     .location = "Home › Paragraph › Numbering", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.moveUp", .label = "Move Paragraph Up", .location = "Home › Paragraph",
+     .shortcut = "Ctrl+Shift+Up", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.moveDown", .label = "Move Paragraph Down", .location = "Home › Paragraph",
+     .shortcut = "Ctrl+Shift+Down", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.promote", .label = "Promote", .location = "Home › Paragraph",
+     .shortcut = "Ctrl+Shift+Left", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.demote", .label = "Demote", .location = "Home › Paragraph",
+     .shortcut = "Ctrl+Shift+Right", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.shading", .label = "Shading", .location = "Home › Paragraph", .shortcut = "",
+     .params = R"~({"color": "RRGGBB" | null})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.borders", .label = "Borders", .location = "Home › Paragraph", .shortcut = "",
+     .params =
+         R"~({"kind": "bottom|top|left|right|none|all|outside|inside|horizontalLine", )~"
+         R"~("width"?: pt, "color"?: "RRGGBB", "style"?: )~"
+         R"~("single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: Sides} where )~"
+         R"~(Sides = {"top"|"left"|"bottom"|"right"|"between": {"style"?, "width"?: pt, )~"
+         R"~("color"?: "RRGGBB"} | null}: exactly these sides (others off), instead of `kind`)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.sort", .label = "Sort", .location = "Home › Paragraph", .shortcut = "",
+     .params = R"~({"descending"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.keepNext", .label = "Keep with Next",
+     .location = "Home › Paragraph › Line and Page Breaks", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.keepLines", .label = "Keep Lines Together",
+     .location = "Home › Paragraph › Line and Page Breaks", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.pageBreakBefore", .label = "Page Break Before",
+     .location = "Home › Paragraph › Line and Page Breaks", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.widowControl", .label = "Widow/Orphan Control",
+     .location = "Home › Paragraph › Line and Page Breaks", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.asianTypography", .label = "Asian Typography",
+     .location = "Home › Paragraph › Asian Typography", .shortcut = "",
+     .params =
+         R"~({"kinsoku"?: bool (East Asian line-breaking rules), "wordWrap"?: bool (false: )~"
+         R"~(Latin words may break at any character), "overflowPunct"?: bool (hanging )~"
+         R"~(punctuation), "topLinePunct"?: bool (compress punctuation at the start of a )~"
+         R"~(line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: )~"
+         R"~(bool (space between Asian text and numbers)} — flags left out stay as they are; )~"
+         R"~(returns the flags at the caret)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.tabs", .label = "Tabs", .location = "Home › Paragraph › Paragraph",
+     .shortcut = "",
+     .params =
+         R"~({"tabs"?: [TabStop] (replace the direct stops), "set"?: [TabStop], "clear"?: )~"
+         R"~([pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: )~"
+         R"~("left|center|right|decimal|bar", "leader"?: )~"
+         R"~("none|dot|hyphen|underscore|middleDot"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.outlineLevel", .label = "Outline Level",
+     .location = "Home › Paragraph › Paragraph", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.set", .label = "Set Paragraph Formatting",
+     .location = "Home › Paragraph › Paragraph", .shortcut = "",
+     .params =
+         R"~({"props": ParaProps, "onPage"?: {"align"?: )~"
+         R"~("left|center|right|justify|distribute", "left"?: pt, "right"?: pt} (alignment and )~"
+         R"~(indents as seen on the page: each paragraph's own direction, after `props`, says )~"
+         R"~(which edge is its start)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.dialog", .label = "Paragraph Settings", .location = "Home › Paragraph",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "styles.create", .label = "Create a Style", .location = "Home › Styles",
+     .shortcut = "", .params = R"~({"name": string, "basedOn"?: string, "fromSelection"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.modify", .label = "Modify Style", .location = "Home › Styles", .shortcut = "",
+     .params =
+         R"~({"style": string, "chr"?: CharProps, "para"?: ParaProps, "name"?: string, )~"
+         R"~("next"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.updateToMatch", .label = "Update Style to Match Selection",
+     .location = "Home › Styles", .shortcut = "", .params = R"~({"style"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.delete", .label = "Delete Style", .location = "Home › Styles", .shortcut = "",
+     .params = R"~({"style": string (name or id; custom styles only)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.manage", .label = "Manage Styles", .location = "Home › Styles", .shortcut = "",
+     .params =
+         R"~({"sort"?: "recommended|alphabetical"} → [{id, name, type: )~"
+         R"~("paragraph|character|linked|table", builtIn, inGallery, hidden, basedOn, )~"
+         R"~(priority, format}])~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "styles.setVisibility", .label = "Show or Hide Style", .location = "Home › Styles",
+     .shortcut = "",
+     .params =
+         R"~({"style": string, "gallery"?: bool (Styles gallery, w:qFormat), "hidden"?: bool )~"
+         R"~((hidden from style lists, w:semiHidden)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.list", .label = "Styles", .location = "Home › Styles", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "styles.pane", .label = "Styles Pane", .location = "Home › Styles",
+     .shortcut = "Mod+Alt+Shift+S", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "styles.apply", .label = "Apply Styles", .location = "Home › Styles", .shortcut = "",
+     .params = R"~({"style"?: string (name or id)})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "styles.addToGallery", .label = "Add to Style Gallery", .location = "Home › Styles",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "list.define", .label = "Define New Multilevel List",
+     .location = "Home › Paragraph › Multilevel List", .shortcut = "",
+     .params =
+         R"~({"levels": [{"format"?: "decimal|lowerLetter|upperLetter|lowerRoman|upperRoman|dec)~"
+         R"~(imalZero|ordinal|bullet|none", "text"?: "%1.%2." (%n = level n's number; the )~"
+         R"~(bullet character for bullet), "start"?: n, "restartAfter"?: 0-8 (0 = never; omit )~"
+         R"~(= the level above), "style"?: paragraph style linked to the level | null, )~"
+         R"~("align"?: "left|center|right", "alignedAt"?: pt, "indentAt"?: pt, "follow"?: )~"
+         R"~("tab|space|nothing", "tabAt"?: pt | null, "font"?: string | null, "bold"?: bool, )~"
+         R"~("italic"?: bool, "color"?: "RRGGBB" | null, "legal"?: bool}, …] (index = level, )~"
+         R"~(up to 9; fields left out keep the base list's), "num"?: list id to change in )~"
+         R"~(place (default: a new list), "apply"?: bool (default true: number the selected )~"
+         R"~(paragraphs), "name"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "list.get", .label = "List Definition",
+     .location = "Home › Paragraph › Multilevel List", .shortcut = "",
+     .params =
+         R"~({"num"?: list id (default: the caret's list)} → {"num", "levels": [as )~"
+         R"~(list.define]})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "list.multilevelPreset", .label = "Multilevel List Library",
+     .location = "Home › Paragraph › Multilevel List", .shortcut = "",
+     .params =
+         R"~({"preset": "headings" (1 / 1.1 / 1.1.1) | "article" (Article I. / Section 1.01 / )~"
+         R"~((a)) | "outlineHeadings" (I. / A. / 1.) | "chapter" (Chapter 1, lower levels )~"
+         R"~(unnumbered)} — a new list whose nine levels are linked to Heading 1–9: every )~"
+         R"~(paragraph in those styles is numbered, selected paragraphs already in a Heading )~"
+         R"~(style keep it, and any other selected paragraph becomes Heading 1 (the first )~"
+         R"~(level))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.inspector", .label = "Style Inspector", .location = "Home › Styles",
+     .shortcut = "Shift+F1", .params = R"~({"value"?: bool (show/hide the pane)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "styles.inspect", .label = "Inspect Styles at Selection",
+     .location = "Home › Styles › Style Inspector", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "styles.inspectorClear", .label = "Clear Formatting Level",
+     .location = "Home › Styles › Style Inspector", .shortcut = "",
+     .params =
+         R"~({"level": "paragraphStyle|paragraphFormatting|characterStyle|characterFormatting"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace outline {
-std::vector<CommandSpec> specs() {
-    return {
-        {"outline.promoteToHeading1", "Promote to Heading 1", "Outlining › Outline Tools", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"outline.promote", "Promote", "Outlining › Outline Tools", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"outline.demote", "Demote", "Outlining › Outline Tools", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"outline.demoteToBody", "Demote to Body Text", "Outlining › Outline Tools", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"outline.level", "Outline Level", "Outlining › Outline Tools", "",
-         R"~({"level": 1-9 | "body"})~", checks::always_available, handlers::pending, true},
-        {"outline.moveUp", "Move Up", "Outlining › Outline Tools", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"outline.moveDown", "Move Down", "Outlining › Outline Tools", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"outline.expand", "Expand", "Outlining › Outline Tools",
-         "Alt+Shift+=", R"~({"block"?: body paragraph index (default: the selection)})~",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.collapse", "Collapse", "Outlining › Outline Tools", "Alt+Shift+-",
-         R"~({"block"?: body paragraph index (default: the selection)})~", checks::in_outline_view,
-         handlers::pending, false},
-        {"outline.toggle", "Expand or Collapse Heading", "Outlining › Outline Tools", "",
-         R"~({"block"?: body paragraph index (default: the selection)})~", checks::in_outline_view,
-         handlers::pending, false},
-        {"outline.selectSubtree", "Select Heading and Content", "Outlining › Outline Tools", "",
-         R"~({"block"?: body paragraph index (default: the selection)})~", checks::in_outline_view,
-         handlers::pending, false},
-        {"outline.showLevel", "Show Level", "Outlining › Outline Tools", "",
-         R"~({"level": 1-9 | "all"})~", checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel1", "Show Level 1", "Outlining › Outline Tools", "Alt+Shift+1", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel2", "Show Level 2", "Outlining › Outline Tools", "Alt+Shift+2", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel3", "Show Level 3", "Outlining › Outline Tools", "Alt+Shift+3", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel4", "Show Level 4", "Outlining › Outline Tools", "Alt+Shift+4", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel5", "Show Level 5", "Outlining › Outline Tools", "Alt+Shift+5", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel6", "Show Level 6", "Outlining › Outline Tools", "Alt+Shift+6", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel7", "Show Level 7", "Outlining › Outline Tools", "Alt+Shift+7", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel8", "Show Level 8", "Outlining › Outline Tools", "Alt+Shift+8", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showLevel9", "Show Level 9", "Outlining › Outline Tools", "Alt+Shift+9", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.showAll", "Show All Levels", "Outlining › Outline Tools", "Alt+Shift+A", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.firstLineOnly", "Show First Line Only", "Outlining › Outline Tools", "",
-         R"~({"value"?: bool})~", checks::in_outline_view, handlers::pending, false},
-        {"outline.showFormatting", "Show Text Formatting", "Outlining › Outline Tools", "",
-         R"~({"value"?: bool})~", checks::in_outline_view, handlers::pending, false},
-        {"outline.close", "Close Outline View", "Outlining › Close", "", "{}",
-         checks::in_outline_view, handlers::pending, false},
-        {"outline.state", "Outline State", "Outlining", "", "{}", checks::always_available,
-         handlers::pending, false},
-    };
-}
-} // namespace outline
+    // ---- view ----
+    {.id = "view.marks", .label = "Show/Hide ¶", .location = "Home › Paragraph",
+     .shortcut = "Mod+Shift+8 / Mod+8", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.printLayout", .label = "Print Layout", .location = "View › Views",
+     .shortcut = "Mod+Alt+P", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.webLayout", .label = "Web Layout", .location = "View › Views", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.draft", .label = "Draft", .location = "View › Views", .shortcut = "Mod+Alt+N",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.outline", .label = "Outline", .location = "View › Views",
+     .shortcut = "Mod+Alt+O", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.readMode", .label = "Read Mode", .location = "View › Views", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.readColumnWidth", .label = "Reading Column Width",
+     .location = "Reading › Layout", .shortcut = "",
+     .params = R"~({"value": "auto" | "narrow" | "medium" | "wide" | "page"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.readTextSize", .label = "Reading Text Size", .location = "Reading › Layout",
+     .shortcut = "", .params = R"~({"value": percent (75–150)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.readLineSpacing", .label = "Reading Line Spacing",
+     .location = "Reading › Layout", .shortcut = "",
+     .params = R"~({"value": "document" | 1.0 | 1.25 | 1.5 | 2.0})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.readPageColor", .label = "Reading Page Color", .location = "Reading › Layout",
+     .shortcut = "", .params = R"~({"value": "none" | "sepia" | "inverse"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.hideWhiteSpace", .label = "Hide White Space", .location = "View › Show",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.focus", .label = "Focus", .location = "View › Immersive", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.fullScreenView", .label = "Full Screen View", .location = "View › Immersive",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.ruler", .label = "Ruler", .location = "View › Show", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.gridlines", .label = "Gridlines", .location = "View › Show", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "table.viewGridlines", .label = "View Gridlines", .location = "Table Layout › Table",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.navigationPane", .label = "Navigation Pane", .location = "View › Show",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.zoom", .label = "Zoom", .location = "View › Zoom", .shortcut = "",
+     .params = R"~({"value": percent (10-500) | "pageWidth" | "onePage" | "multiplePages"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.zoom100", .label = "100%", .location = "View › Zoom", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.zoomIn", .label = "Zoom In", .location = "View › Zoom", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.zoomOut", .label = "Zoom Out", .location = "View › Zoom", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.onePage", .label = "One Page", .location = "View › Zoom", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.multiplePages", .label = "Multiple Pages", .location = "View › Zoom",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.pageWidth", .label = "Page Width", .location = "View › Zoom", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.darkMode", .label = "Switch Modes", .location = "View › Dark Mode",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.interfaceTheme", .label = "Interface Theme", .location = "View › Dark Mode",
+     .shortcut = "",
+     .params = R"~({"value"?: "light" | "dark" | "system"; without it, toggles light and dark})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.stylesPane", .label = "Styles Pane", .location = "Home › Styles", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.commentsPane", .label = "Comments Pane", .location = "Review › Comments",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.accessibilityPane", .label = "Accessibility Pane",
+     .location = "Review › Accessibility", .shortcut = "", .params = R"~({"value"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.altTextPane", .label = "Alt Text Pane", .location = "Review › Accessibility",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.formatShapePane", .label = "Format Shape Pane",
+     .location = "Shape Format › Shape Styles", .shortcut = "", .params = R"~({"value"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.newWindow", .label = "New Window", .location = "View › Window", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.split", .label = "Split", .location = "View › Window", .shortcut = "Mod+Alt+S",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "view.fullScreen", .label = "Full Screen", .location = "View › Window",
+     .shortcut = "Mod+Ctrl+F / F11", .params = R"~({"value"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.state", .label = "View State", .location = "View", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "view.numeral", .label = "Numerals", .location = "File › Options › Advanced",
+     .shortcut = "", .params = R"~({"value"?: "arabic|hindi|context|system"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
 
-namespace insert {
-std::vector<CommandSpec> specs() {
-    return {
-        {"insert.pageBreak", "Page Break", "Insert › Pages", "", "{}", checks::always_available,
-         handlers::pending, true},
-        {"insert.blankPage", "Blank Page", "Insert › Pages", "", "{}", checks::always_available,
-         handlers::pending, true},
-        {"insert.coverPage", "Cover Page", "Insert › Pages", "",
-         R"~({"title"?: string, "subtitle"?: string, "author"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.table", "Table", "Insert › Tables", "",
-         R"~({"rows": n, "cols": n, "style"?: string})~", checks::always_available,
-         handlers::pending, true},
-        {"insert.picture", "Pictures", "Insert › Illustrations", "",
-         R"~({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.icon", "Icons", "Insert › Illustrations", "",
-         R"~({"id"?: string (omit to list the library), "color"?: "RRGGBB", "size"?: pt, "query"?: string, "category"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.shape", "Shapes", "Insert › Illustrations", "",
-         R"~({"kind": "rectangle|roundedRectangle|ellipse|triangle|diamond|line|arrow|star|heart|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, "fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" (lines and connectors; glue a connector's ends with shape.connect)})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.textBox", "Text Box", "Insert › Text", "",
-         R"~({"text"?: string, "width"?: pt, "height"?: pt})~", checks::text_box_allowed,
-         handlers::pending, true},
-        {"insert.link", "Link", "Insert › Links", "Mod+K",
-         R"~({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | {"top": true}, "text"?: string (Place in This Document: a bookmark, a heading or the top of the document))~",
-         checks::always_available, handlers::pending, true},
-        {"link.targets", "Link", "Insert › Links", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"insert.removeLink", "Remove Hyperlink", "Insert › Links", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"insert.bookmark", "Bookmark", "Insert › Links", "Mod+Shift+F5", R"~({"name": string})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.deleteBookmark", "Delete Bookmark", "Insert › Links", "", R"~({"name": string})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.header", "Header", "Insert › Header & Footer", "",
-         R"~({"text"?: string, "preset"?: "blank|blankThree|title"})~", checks::always_available,
-         handlers::pending, true},
-        {"insert.footer", "Footer", "Insert › Header & Footer", "",
-         R"~({"text"?: string, "preset"?: "blank|blankThree|pageNumber"})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.pageNumber", "Page Number", "Insert › Header & Footer", "",
-         R"~({"position"?: "top|bottom|current", "align"?: "left|center|right", "format"?: "x of y"})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.editHeader", "Edit Header", "Insert › Header & Footer › Header", "",
+    // ---- outline ----
+    {.id = "outline.promoteToHeading1", .label = "Promote to Heading 1",
+     .location = "Outlining › Outline Tools", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "outline.promote", .label = "Promote", .location = "Outlining › Outline Tools",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "outline.demote", .label = "Demote", .location = "Outlining › Outline Tools",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "outline.demoteToBody", .label = "Demote to Body Text",
+     .location = "Outlining › Outline Tools", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "outline.level", .label = "Outline Level", .location = "Outlining › Outline Tools",
+     .shortcut = "", .params = R"~({"level": 1-9 | "body"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "outline.moveUp", .label = "Move Up", .location = "Outlining › Outline Tools",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "outline.moveDown", .label = "Move Down", .location = "Outlining › Outline Tools",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "outline.expand", .label = "Expand", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+=",
+     .params = R"~({"block"?: body paragraph index (default: the selection)})~",
+     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+    {.id = "outline.collapse", .label = "Collapse", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+-",
+     .params = R"~({"block"?: body paragraph index (default: the selection)})~",
+     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+    {.id = "outline.toggle", .label = "Expand or Collapse Heading",
+     .location = "Outlining › Outline Tools", .shortcut = "",
+     .params = R"~({"block"?: body paragraph index (default: the selection)})~",
+     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+    {.id = "outline.selectSubtree", .label = "Select Heading and Content",
+     .location = "Outlining › Outline Tools", .shortcut = "",
+     .params = R"~({"block"?: body paragraph index (default: the selection)})~",
+     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel", .label = "Show Level", .location = "Outlining › Outline Tools",
+     .shortcut = "", .params = R"~({"level": 1-9 | "all"})~", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel1", .label = "Show Level 1", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+1", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel2", .label = "Show Level 2", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+2", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel3", .label = "Show Level 3", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+3", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel4", .label = "Show Level 4", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+4", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel5", .label = "Show Level 5", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+5", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel6", .label = "Show Level 6", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+6", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel7", .label = "Show Level 7", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+7", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel8", .label = "Show Level 8", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+8", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showLevel9", .label = "Show Level 9", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+9", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showAll", .label = "Show All Levels", .location = "Outlining › Outline Tools",
+     .shortcut = "Alt+Shift+A", .params = "{}", .available = checks::in_outline_view,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "outline.firstLineOnly", .label = "Show First Line Only",
+     .location = "Outlining › Outline Tools", .shortcut = "", .params = R"~({"value"?: bool})~",
+     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+    {.id = "outline.showFormatting", .label = "Show Text Formatting",
+     .location = "Outlining › Outline Tools", .shortcut = "", .params = R"~({"value"?: bool})~",
+     .available = checks::in_outline_view, .run = handlers::pending, .changes_document = false},
+    {.id = "outline.close", .label = "Close Outline View", .location = "Outlining › Close",
+     .shortcut = "", .params = "{}", .available = checks::in_outline_view, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "outline.state", .label = "Outline State", .location = "Outlining", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+
+    // ---- insert ----
+    {.id = "insert.pageBreak", .label = "Page Break", .location = "Insert › Pages",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "insert.blankPage", .label = "Blank Page", .location = "Insert › Pages",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "insert.coverPage", .label = "Cover Page", .location = "Insert › Pages",
+     .shortcut = "", .params = R"~({"title"?: string, "subtitle"?: string, "author"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.table", .label = "Table", .location = "Insert › Tables", .shortcut = "",
+     .params = R"~({"rows": n, "cols": n, "style"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.picture", .label = "Pictures", .location = "Insert › Illustrations",
+     .shortcut = "",
+     .params = R"~({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.icon", .label = "Icons", .location = "Insert › Illustrations", .shortcut = "",
+     .params =
+         R"~({"id"?: string (omit to list the library), "color"?: "RRGGBB", "size"?: pt, )~"
+         R"~("query"?: string, "category"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.shape", .label = "Shapes", .location = "Insert › Illustrations",
+     .shortcut = "",
+     .params =
+         R"~({"kind": "rectangle|roundedRectangle|ellipse|triangle|diamond|line|arrow|star|hear)~"
+         R"~(t|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, )~"
+         R"~("fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" )~"
+         R"~((lines and connectors; glue a connector's ends with shape.connect)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.textBox", .label = "Text Box", .location = "Insert › Text", .shortcut = "",
+     .params = R"~({"text"?: string, "width"?: pt, "height"?: pt})~",
+     .available = checks::text_box_allowed, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.link", .label = "Link", .location = "Insert › Links", .shortcut = "Mod+K",
+     .params =
+         R"~({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | )~"
+         R"~({"top": true}, "text"?: string (Place in This Document: a bookmark, a heading or )~"
+         R"~(the top of the document))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "link.targets", .label = "Link", .location = "Insert › Links", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "insert.removeLink", .label = "Remove Hyperlink", .location = "Insert › Links",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "insert.bookmark", .label = "Bookmark", .location = "Insert › Links",
+     .shortcut = "Mod+Shift+F5", .params = R"~({"name": string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.deleteBookmark", .label = "Delete Bookmark", .location = "Insert › Links",
+     .shortcut = "", .params = R"~({"name": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "insert.header", .label = "Header", .location = "Insert › Header & Footer",
+     .shortcut = "", .params = R"~({"text"?: string, "preset"?: "blank|blankThree|title"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.footer", .label = "Footer", .location = "Insert › Header & Footer",
+     .shortcut = "", .params = R"~({"text"?: string, "preset"?: "blank|blankThree|pageNumber"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.pageNumber", .label = "Page Number", .location = "Insert › Header & Footer",
+     .shortcut = "",
+     .params =
+         R"~({"position"?: "top|bottom|current", "align"?: "left|center|right", "format"?: "x )~"
+         R"~(of y"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.editHeader", .label = "Edit Header",
+     .location = "Insert › Header & Footer › Header", .shortcut = "",
+     .params =
          R"~({"page"?: number (0-based: the header that page shows, created if it has none)})~",
-         checks::always_available, handlers::pending, false},
-        {"insert.editFooter", "Edit Footer", "Insert › Header & Footer › Footer", "",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "insert.editFooter", .label = "Edit Footer",
+     .location = "Insert › Header & Footer › Footer", .shortcut = "",
+     .params =
          R"~({"page"?: number (0-based: the footer that page shows, created if it has none)})~",
-         checks::always_available, handlers::pending, false},
-        {"insert.createHeader", "Header", "Insert › Header & Footer", "",
-         R"~({"page"?: number (0-based; default: the caret's section)} — the header that page shows, created if it has none, with the caret in it)~",
-         checks::always_available, handlers::pending, true},
-        {"insert.createFooter", "Footer", "Insert › Header & Footer", "",
-         R"~({"page"?: number (0-based; default: the caret's section)} — the footer that page shows, created if it has none, with the caret in it)~",
-         checks::always_available, handlers::pending, true},
-        {"insert.closeHeader", "Close Header and Footer", "Header & Footer", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"insert.removeEmptyHeaders", "Close Header and Footer", "Header & Footer", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"insert.removeHeader", "Remove Header", "Insert › Header & Footer › Header", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"insert.removeFooter", "Remove Footer", "Insert › Header & Footer › Footer", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"insert.dateTime", "Date & Time", "Insert › Text", "",
-         R"~({"format"?: "M/d/yyyy", "update"?: bool})~", checks::always_available,
-         handlers::pending, true},
-        {"insert.symbol", "Symbol", "Insert › Symbols", "",
-         R"~({"char": string, "font"?: family (the symbol's own font)})~", checks::always_available,
-         handlers::pending, true},
-        {"insert.field", "Field", "Insert › Text › Quick Parts", "Mod+F9",
-         R"~({"instr": string, "result"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"insert.dateField", "Insert Date Field", "Insert › Text › Quick Parts", "Ctrl+Shift+D",
-         "{}", checks::always_available, handlers::pending, true},
-        {"insert.timeField", "Insert Time Field", "Insert › Text › Quick Parts", "Ctrl+Shift+T",
-         "{}", checks::always_available, handlers::pending, true},
-        {"insert.pageField", "Insert Page Field", "Insert › Text › Quick Parts", "Ctrl+Shift+P",
-         "{}", checks::always_available, handlers::pending, true},
-        {"insert.dropCap", "Drop Cap", "Insert › Text", "",
-         R"~({"position"?: "none"|"dropped"|"margin" (default dropped), "lines"?: 1..10 (default 3; 0 = none), "distance"?: pt from the text (0..1584, default 0), "font"?: family (omit for the text's font)})~",
-         checks::drop_cap_possible, handlers::pending, true},
-        {"insert.horizontalLine", "Horizontal Line", "Home › Paragraph › Borders", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"insert.textFromFile", "Text from File", "Insert › Text › Object", "",
-         R"~({"path": string})~", checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace insert
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "insert.createHeader", .label = "Header", .location = "Insert › Header & Footer",
+     .shortcut = "",
+     .params =
+         R"~({"page"?: number (0-based; default: the caret's section)} — the header that )~"
+         R"~(page shows, created if it has none, with the caret in it)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.createFooter", .label = "Footer", .location = "Insert › Header & Footer",
+     .shortcut = "",
+     .params =
+         R"~({"page"?: number (0-based; default: the caret's section)} — the footer that )~"
+         R"~(page shows, created if it has none, with the caret in it)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.closeHeader", .label = "Close Header and Footer", .location = "Header & Footer",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "insert.removeEmptyHeaders", .label = "Close Header and Footer",
+     .location = "Header & Footer", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.removeHeader", .label = "Remove Header",
+     .location = "Insert › Header & Footer › Header", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.removeFooter", .label = "Remove Footer",
+     .location = "Insert › Header & Footer › Footer", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.dateTime", .label = "Date & Time", .location = "Insert › Text", .shortcut = "",
+     .params = R"~({"format"?: "M/d/yyyy", "update"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.symbol", .label = "Symbol", .location = "Insert › Symbols", .shortcut = "",
+     .params = R"~({"char": string, "font"?: family (the symbol's own font)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.field", .label = "Field", .location = "Insert › Text › Quick Parts",
+     .shortcut = "Mod+F9", .params = R"~({"instr": string, "result"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.dateField", .label = "Insert Date Field",
+     .location = "Insert › Text › Quick Parts", .shortcut = "Ctrl+Shift+D", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.timeField", .label = "Insert Time Field",
+     .location = "Insert › Text › Quick Parts", .shortcut = "Ctrl+Shift+T", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.pageField", .label = "Insert Page Field",
+     .location = "Insert › Text › Quick Parts", .shortcut = "Ctrl+Shift+P", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.dropCap", .label = "Drop Cap", .location = "Insert › Text", .shortcut = "",
+     .params =
+         R"~({"position"?: "none"|"dropped"|"margin" (default dropped), "lines"?: 1..10 )~"
+         R"~((default 3; 0 = none), "distance"?: pt from the text (0..1584, default 0), )~"
+         R"~("font"?: family (omit for the text's font)})~",
+     .available = checks::drop_cap_possible, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.horizontalLine", .label = "Horizontal Line",
+     .location = "Home › Paragraph › Borders", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.textFromFile", .label = "Text from File",
+     .location = "Insert › Text › Object", .shortcut = "", .params = R"~({"path": string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace equation {
-std::vector<CommandSpec> specs() {
-    return {
-        {"insert.equation", "Equation", "Insert › Symbols", "Alt+=",
-         R"~({"linear"?: string, "latex"?: string, "builtin"?: "pythagoras|area|quadratic|binomial|expansion|euler|derivative|taylor|gaussian|fourier|trig1|trig2|normal|bayes", "display"?: bool, "edit"?: bool (default true)})~",
-         checks::always_available, handlers::pending, true},
-        {"equation.edit", "Edit Equation", "Equation", "",
-         R"~({"pos"?: {"path": [[node, child]…], "off": n}})~", checks::equation_at_caret,
-         handlers::pending, false},
-        {"equation.exit", "Leave Equation", "Equation", "", R"~({"before"?: bool})~",
-         checks::editing_equation, handlers::pending, false},
-        {"equation.type", "Type in Equation", "Equation", "", R"~({"text": string})~",
-         checks::editing_equation, handlers::pending, true},
-        {"equation.insertStructure", "Insert Structure", "Equation › Structures", "",
-         R"~({"id"?: string (see equation.gallery), "linear"?: string, "latex"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"equation.insertSymbol", "Insert Symbol", "Equation › Symbols", "",
-         R"~({"char": string})~", checks::always_available, handlers::pending, true},
-        {"equation.move", "Move in Equation", "Equation", "",
-         R"~({"dir": "left|right|up|down|home|end|next|prev"})~", checks::editing_equation,
-         handlers::pending, false},
-        {"equation.backspace", "Delete Back in Equation", "Equation", "", "{}",
-         checks::editing_equation, handlers::pending, true},
-        {"equation.delete", "Delete in Equation", "Equation", "", "{}", checks::editing_equation,
-         handlers::pending, true},
-        {"equation.deleteSurrounding", "Delete Around Caret in Equation", "Equation", "",
-         R"~({"before": n, "after": n})~", checks::editing_equation, handlers::pending, true},
-        {"equation.enter", "Enter in Equation", "Equation", "", "{}", checks::editing_equation,
-         handlers::pending, true},
-        {"equation.convert", "Convert", "Equation › Conversions", "",
-         R"~({"to": "professional|linear", "all"?: bool})~", checks::always_available,
-         handlers::pending, true},
-        {"equation.inputFormat", "Input Format", "Equation › Conversions", "",
-         R"~({"format": "unicode|latex"})~", checks::always_available, handlers::pending, false},
-        {"equation.normalText", "Normal Text", "Equation › Tools", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"equation.display", "Change to Display", "Equation", "", R"~({"value"?: bool})~",
-         checks::equation_at_caret, handlers::pending, true},
-        {"equation.justify", "Justification", "Equation", "",
-         R"~({"jc": "centerGroup|center|left|right"})~", checks::equation_at_caret,
-         handlers::pending, true},
-        {"equation.number", "Equation Number", "Equation", "", R"~({"value"?: bool})~",
-         checks::equation_at_caret, handlers::pending, true},
-        {"equation.set", "Set Equation", "Equation", "",
-         R"~({"linear"?: string, "latex"?: string})~", checks::equation_at_caret, handlers::pending,
-         true},
-        {"equation.get", "Equation Info", "Equation", "", "{}", checks::equation_at_caret,
-         handlers::pending, false},
-        {"equation.gallery", "Equation Gallery", "Equation › Structures", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"equation.structureActions", "Structure Actions", "Equation", "", "{}",
-         checks::editing_equation, handlers::pending, false},
-        {"equation.structure", "Change Structure", "Equation", "",
-         R"~({"action": string (see equation.structureActions), "level"?: n})~",
-         checks::editing_equation, handlers::pending, true},
-    };
-}
-} // namespace equation
+    // ---- equation ----
+    {.id = "insert.equation", .label = "Equation", .location = "Insert › Symbols",
+     .shortcut = "Alt+=",
+     .params =
+         R"~({"linear"?: string, "latex"?: string, "builtin"?: )~"
+         R"~("pythagoras|area|quadratic|binomial|expansion|euler|derivative|taylor|gaussian|fou)~"
+         R"~(rier|trig1|trig2|normal|bayes", "display"?: bool, "edit"?: bool (default true)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "equation.edit", .label = "Edit Equation", .location = "Equation", .shortcut = "",
+     .params = R"~({"pos"?: {"path": [[node, child]…], "off": n}})~",
+     .available = checks::equation_at_caret, .run = handlers::pending, .changes_document = false},
+    {.id = "equation.exit", .label = "Leave Equation", .location = "Equation", .shortcut = "",
+     .params = R"~({"before"?: bool})~", .available = checks::editing_equation,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "equation.type", .label = "Type in Equation", .location = "Equation", .shortcut = "",
+     .params = R"~({"text": string})~", .available = checks::editing_equation,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "equation.insertStructure", .label = "Insert Structure",
+     .location = "Equation › Structures", .shortcut = "",
+     .params = R"~({"id"?: string (see equation.gallery), "linear"?: string, "latex"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "equation.insertSymbol", .label = "Insert Symbol", .location = "Equation › Symbols",
+     .shortcut = "", .params = R"~({"char": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "equation.move", .label = "Move in Equation", .location = "Equation", .shortcut = "",
+     .params = R"~({"dir": "left|right|up|down|home|end|next|prev"})~",
+     .available = checks::editing_equation, .run = handlers::pending, .changes_document = false},
+    {.id = "equation.backspace", .label = "Delete Back in Equation", .location = "Equation",
+     .shortcut = "", .params = "{}", .available = checks::editing_equation,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "equation.delete", .label = "Delete in Equation", .location = "Equation", .shortcut = "",
+     .params = "{}", .available = checks::editing_equation, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "equation.deleteSurrounding", .label = "Delete Around Caret in Equation",
+     .location = "Equation", .shortcut = "", .params = R"~({"before": n, "after": n})~",
+     .available = checks::editing_equation, .run = handlers::pending, .changes_document = true},
+    {.id = "equation.enter", .label = "Enter in Equation", .location = "Equation", .shortcut = "",
+     .params = "{}", .available = checks::editing_equation, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "equation.convert", .label = "Convert", .location = "Equation › Conversions",
+     .shortcut = "", .params = R"~({"to": "professional|linear", "all"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "equation.inputFormat", .label = "Input Format", .location = "Equation › Conversions",
+     .shortcut = "", .params = R"~({"format": "unicode|latex"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "equation.normalText", .label = "Normal Text", .location = "Equation › Tools",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "equation.display", .label = "Change to Display", .location = "Equation", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::equation_at_caret,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "equation.justify", .label = "Justification", .location = "Equation", .shortcut = "",
+     .params = R"~({"jc": "centerGroup|center|left|right"})~",
+     .available = checks::equation_at_caret, .run = handlers::pending, .changes_document = true},
+    {.id = "equation.number", .label = "Equation Number", .location = "Equation", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::equation_at_caret,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "equation.set", .label = "Set Equation", .location = "Equation", .shortcut = "",
+     .params = R"~({"linear"?: string, "latex"?: string})~", .available = checks::equation_at_caret,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "equation.get", .label = "Equation Info", .location = "Equation", .shortcut = "",
+     .params = "{}", .available = checks::equation_at_caret, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "equation.gallery", .label = "Equation Gallery", .location = "Equation › Structures",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "equation.structureActions", .label = "Structure Actions", .location = "Equation",
+     .shortcut = "", .params = "{}", .available = checks::editing_equation,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "equation.structure", .label = "Change Structure", .location = "Equation",
+     .shortcut = "",
+     .params = R"~({"action": string (see equation.structureActions), "level"?: n})~",
+     .available = checks::editing_equation, .run = handlers::pending, .changes_document = true},
 
-namespace page {
-std::vector<CommandSpec> specs() {
-    return {
-        {"layout.margins", "Margins", "Layout › Page Setup", "",
-         R"~({"preset"?: "normal|narrow|moderate|wide|mirrored|office2003", "top"?: pt, "bottom"?: pt, "left"?: pt, "right"?: pt, "gutter"?: pt, "mirror"?: bool})~",
-         checks::always_available, handlers::pending, true},
-        {"layout.orientation", "Orientation", "Layout › Page Setup", "",
-         R"~({"value": "portrait|landscape"})~", checks::always_available, handlers::pending, true},
-        {"layout.size", "Size", "Layout › Page Setup", "",
-         R"~({"name"?: "Letter|Legal|A4|…", "width"?: pt, "height"?: pt} (each side clamped to 7.2–1584 pt, 0.1–22 in; the section keeps its orientation))~",
-         checks::always_available, handlers::pending, true},
-        {"layout.columns", "Columns", "Layout › Page Setup", "",
-         R"~({"count": 1-12, "space"?: pt, "separator"?: bool, "preset"?: "left|right", "widths"?: [[width pt, space after pt], …] (unequal columns; sets the count), "apply"?: "section|document|forward|selection"} (default: selection when text is selected in the main text — section breaks around it — else section))~",
-         checks::always_available, handlers::pending, true},
-        {"layout.break", "Breaks", "Layout › Page Setup", "",
-         R"~({"kind": "page|column|textWrapping|nextPage|continuous|evenPage|oddPage"})~",
-         checks::always_available, handlers::pending, true},
-        {"layout.lineNumbers", "Line Numbers", "Layout › Page Setup", "",
-         R"~({"value"?: "none|continuous|restartPage|restartSection", "start"?: 1-32767, "countBy"?: 1-100, "distance"?: pt (0 = auto)})~",
-         checks::always_available, handlers::pending, true},
-        {"layout.hyphenation", "Hyphenation", "Layout › Page Setup", "",
-         R"~({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no limit)})~",
-         checks::always_available, handlers::pending, true},
-        {"layout.manualHyphenation", "Manual Hyphenation", "Layout › Page Setup › Hyphenation", "",
-         R"~({"from"?: Pos (default: the caret)} → the next word at a line end that could be hyphenated: {"word", "pos", "points": [char index], "suggest": char index} or {"done": true})~",
-         checks::always_available, handlers::pending, false},
-        {"layout.pageSetup", "Page Setup", "Layout › Page Setup", "",
-         R"~({"section"?: SectionProps} (replaces the whole section, headers and footers included; checked like Size, Margins, Columns, Line Numbers, Footnotes and Page Borders: non-finite numbers and margins that leave no room for text are refused; page sides 7.2–1584 pt, 1–12 columns with 0–300 pt gaps, header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance 0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, distance 0–1584 pt are clamped))~",
-         checks::always_available, handlers::pending, true},
-        {"layout.verticalAlign", "Vertical Alignment", "Layout › Page Setup › Layout", "",
-         R"~({"value": "top|center|justify|bottom"} (also both|justified; anything else is top). Justified shares each page's spare room between its paragraphs and tables)~",
-         checks::always_available, handlers::pending, true},
-        {"layout.sectionRtl", "Right-to-Left Section", "Layout › Page Setup", "",
-         R"~({"value"?: bool} (true: the section's columns run right to left; without a value it toggles))~",
-         checks::always_available, handlers::pending, true},
-        {"layout.textDirection", "Text Direction", "Layout › Page Setup", "",
-         R"~({"value"?: "horizontal|down|up"} (also lrTb|tbRl|btLr; down: rotate all text 90°, lines top to bottom stacking right to left; up: 270°; default: the next after the current). In a table cell it turns the selected cells, in a text box the box; anywhere else the section(s) of the selection)~",
-         checks::always_available, handlers::pending, true},
-        {"layout.differentFirstPage", "Different First Page", "Header & Footer › Options", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"layout.differentOddEven", "Different Odd & Even Pages", "Header & Footer › Options", "",
-         "{}", checks::always_available, handlers::pending, true},
-        {"layout.pageNumberFormat", "Format Page Numbers", "Insert › Header & Footer › Page Number",
-         "",
-         R"~({"format"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter", "start"?: n | null} ("start" left out: the numbering keeps its start; null: the pages number on from the section before; a number: numbering starts there))~",
-         checks::always_available, handlers::pending, true},
-        {"layout.documentGrid", "Document Grid", "Layout › Page Setup › Document Grid", "",
-         R"~({"type"?: "none|lines|linesAndChars|snapToChars", "linesPerPage"?: n (sets the line pitch from the text height), "charsPerLine"?: n (sets the character pitch from the text width), "linePitch"?: pt, "charSpace"?: n (4096ths of a point added to the default font size: the character pitch)} — left out stays as it is; returns the grid with its lines per page and characters per line)~",
-         checks::always_available, handlers::pending, true},
-        {"layout.section", "Section Properties", "Layout › Page Setup", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace page
+    // ---- page ----
+    {.id = "layout.margins", .label = "Margins", .location = "Layout › Page Setup",
+     .shortcut = "",
+     .params =
+         R"~({"preset"?: "normal|narrow|moderate|wide|mirrored|office2003", "top"?: pt, )~"
+         R"~("bottom"?: pt, "left"?: pt, "right"?: pt, "gutter"?: pt, "mirror"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.orientation", .label = "Orientation", .location = "Layout › Page Setup",
+     .shortcut = "", .params = R"~({"value": "portrait|landscape"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.size", .label = "Size", .location = "Layout › Page Setup", .shortcut = "",
+     .params =
+         R"~({"name"?: "Letter|Legal|A4|…", "width"?: pt, "height"?: pt} (each side clamped )~"
+         R"~(to 7.2–1584 pt, 0.1–22 in; the section keeps its orientation))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.columns", .label = "Columns", .location = "Layout › Page Setup",
+     .shortcut = "",
+     .params =
+         R"~({"count": 1-12, "space"?: pt, "separator"?: bool, "preset"?: "left|right", )~"
+         R"~("widths"?: [[width pt, space after pt], …] (unequal columns; sets the count), )~"
+         R"~("apply"?: "section|document|forward|selection"} (default: selection when text is )~"
+         R"~(selected in the main text — section breaks around it — else section))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.break", .label = "Breaks", .location = "Layout › Page Setup", .shortcut = "",
+     .params = R"~({"kind": "page|column|textWrapping|nextPage|continuous|evenPage|oddPage"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.lineNumbers", .label = "Line Numbers", .location = "Layout › Page Setup",
+     .shortcut = "",
+     .params =
+         R"~({"value"?: "none|continuous|restartPage|restartSection", "start"?: 1-32767, )~"
+         R"~("countBy"?: 1-100, "distance"?: pt (0 = auto)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.hyphenation", .label = "Hyphenation", .location = "Layout › Page Setup",
+     .shortcut = "",
+     .params =
+         R"~({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: )~"
+         R"~(bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no )~"
+         R"~(limit)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.manualHyphenation", .label = "Manual Hyphenation",
+     .location = "Layout › Page Setup › Hyphenation", .shortcut = "",
+     .params =
+         R"~({"from"?: Pos (default: the caret)} → the next word at a line end that could be )~"
+         R"~(hyphenated: {"word", "pos", "points": [char index], "suggest": char index} or )~"
+         R"~({"done": true})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "layout.pageSetup", .label = "Page Setup", .location = "Layout › Page Setup",
+     .shortcut = "",
+     .params =
+         R"~({"section"?: SectionProps} (replaces the whole section, headers and footers )~"
+         R"~(included; checked like Size, Margins, Columns, Line Numbers, Footnotes and Page )~"
+         R"~(Borders: non-finite numbers and margins that leave no room for text are refused; )~"
+         R"~(page sides 7.2–1584 pt, 1–12 columns with 0–300 pt gaps, )~"
+         R"~(header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance )~"
+         R"~(0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, )~"
+         R"~(distance 0–1584 pt are clamped))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.verticalAlign", .label = "Vertical Alignment",
+     .location = "Layout › Page Setup › Layout", .shortcut = "",
+     .params =
+         R"~({"value": "top|center|justify|bottom"} (also both|justified; anything else is )~"
+         R"~(top). Justified shares each page's spare room between its paragraphs and tables)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.sectionRtl", .label = "Right-to-Left Section",
+     .location = "Layout › Page Setup", .shortcut = "",
+     .params =
+         R"~({"value"?: bool} (true: the section's columns run right to left; without a value )~"
+         R"~(it toggles))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.textDirection", .label = "Text Direction", .location = "Layout › Page Setup",
+     .shortcut = "",
+     .params =
+         R"~({"value"?: "horizontal|down|up"} (also lrTb|tbRl|btLr; down: rotate all text )~"
+         R"~(90°, lines top to bottom stacking right to left; up: 270°; default: the next )~"
+         R"~(after the current). In a table cell it turns the selected cells, in a text box )~"
+         R"~(the box; anywhere else the section(s) of the selection)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.differentFirstPage", .label = "Different First Page",
+     .location = "Header & Footer › Options", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.differentOddEven", .label = "Different Odd & Even Pages",
+     .location = "Header & Footer › Options", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.pageNumberFormat", .label = "Format Page Numbers",
+     .location = "Insert › Header & Footer › Page Number", .shortcut = "",
+     .params =
+         R"~({"format"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter", "start"?: n )~"
+         R"~(| null} ("start" left out: the numbering keeps its start; null: the pages number )~"
+         R"~(on from the section before; a number: numbering starts there))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.documentGrid", .label = "Document Grid",
+     .location = "Layout › Page Setup › Document Grid", .shortcut = "",
+     .params =
+         R"~({"type"?: "none|lines|linesAndChars|snapToChars", "linesPerPage"?: n (sets the )~"
+         R"~(line pitch from the text height), "charsPerLine"?: n (sets the character pitch )~"
+         R"~(from the text width), "linePitch"?: pt, "charSpace"?: n (4096ths of a point added )~"
+         R"~(to the default font size: the character pitch)} — left out stays as it is; )~"
+         R"~(returns the grid with its lines per page and characters per line)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "layout.section", .label = "Section Properties", .location = "Layout › Page Setup",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
 
-namespace table {
-std::vector<CommandSpec> specs() {
-    return {
-        {"table.insertRowAbove", "Insert Above", "Table Layout › Rows & Columns", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.insertRowBelow", "Insert Below", "Table Layout › Rows & Columns", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.insertColumnLeft", "Insert Left", "Table Layout › Rows & Columns", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.insertColumnRight", "Insert Right", "Table Layout › Rows & Columns", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.deleteRow", "Delete Rows", "Table Layout › Rows & Columns › Delete", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.deleteColumn", "Delete Columns", "Table Layout › Rows & Columns › Delete", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.deleteTable", "Delete Table", "Table Layout › Rows & Columns › Delete", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.deleteCells", "Delete Cells", "Table Layout › Rows & Columns › Delete", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.merge", "Merge Cells", "Table Layout › Merge", "", "{}", checks::in_table,
-         handlers::pending, true},
-        {"table.split", "Split Cells", "Table Layout › Merge", "",
-         R"~({"columns"?: n (default 2), "rows"?: n (default 1), "mergeFirst"?: bool (default true; true: several selected cells are merged first)})~",
-         checks::in_table, handlers::pending, true},
-        {"table.splitTable", "Split Table", "Table Layout › Merge", "", "{}", checks::in_table,
-         handlers::pending, true},
-        {"table.style", "Table Styles", "Table Design › Table Styles", "",
-         R"~({"style": string (a table style's id or name)})~", checks::in_table, handlers::pending,
-         true},
-        {"table.look", "Table Style Options", "Table Design › Table Style Options", "",
-         R"~({"headerRow"?: bool, "totalRow"?: bool, "bandedRows"?: bool, "firstColumn"?: bool, "lastColumn"?: bool, "bandedColumns"?: bool})~",
-         checks::in_table, handlers::pending, true},
-        {"table.shading", "Shading", "Table Design › Table Styles", "",
-         R"~({"color": "RRGGBB" | null})~", checks::in_table, handlers::pending, true},
-        {"table.borders", "Borders", "Table Design › Borders", "",
-         R"~({"kind"?: "all|outside|inside|none|top|bottom|left|right" (default all), "width"?: pt (default 0.5), "color"?: "RRGGBB"})~",
-         checks::in_table, handlers::pending, true},
-        {"table.cellAlign", "Alignment", "Table Layout › Alignment", "",
-         R"~({"value"?: "topLeft|topCenter|topRight|centerLeft|center|centerRight|bottomLeft|bottomCenter|bottomRight" (default topLeft)})~",
-         checks::in_table, handlers::pending, true},
-        {"table.textDirection", "Text Direction", "Table Layout › Alignment", "",
-         R"~({"value"?: "horizontal|down|up"} (default: the next direction after the caret cell's))~",
-         checks::in_table, handlers::pending, true},
-        {"table.autofit", "AutoFit", "Table Layout › Cell Size", "",
-         R"~({"mode": "contents|window|fixed"})~", checks::in_table, handlers::pending, true},
-        {"table.distributeColumns", "Distribute Columns", "Table Layout › Cell Size", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.distributeRows", "Distribute Rows", "Table Layout › Cell Size", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.columnWidth", "Table Column Width", "Table Layout › Cell Size", "",
-         R"~({"width": pt} (every column the selection covers, the caret cell's without one; the table's preferred width is cleared so the columns get exactly this))~",
-         checks::in_table, handlers::pending, true},
-        {"table.rowHeight", "Table Row Height", "Table Layout › Cell Size", "",
-         R"~({"height": pt, "rule"?: "atLeast|exact"} (every row the selection covers, the caret's without one))~",
-         checks::in_table, handlers::pending, true},
-        {"table.repeatHeader", "Repeat Header Rows", "Table Layout › Data", "", "{}",
-         checks::in_table, handlers::pending, true},
-        {"table.altText", "Alt Text", "Table Layout › Table › Properties", "",
-         R"~({"text"?: string, "title"?: string} (at least one; empty clears))~", checks::in_table,
-         handlers::pending, true},
-        {"table.sort", "Sort", "Table Layout › Data", "",
-         R"~({"column"?: n, "descending"?: bool, "header"?: bool})~", checks::in_table,
-         handlers::pending, true},
-        {"table.toText", "Convert to Text", "Table Layout › Data", "",
-         R"~({"separator"?: "tab|comma|paragraph|other", "char"?: string (with other)} (the selected rows, or the whole table))~",
-         checks::in_table, handlers::pending, true},
-        {"table.formula", "Formula", "Table Layout › Data", "", R"~({"formula"?: "=SUM(ABOVE)"})~",
-         checks::in_table, handlers::pending, true},
-        {"table.selectTable", "Select Table", "Table Layout › Table › Select", "", "{}",
-         checks::in_table, handlers::pending, false},
-        {"table.selectRow", "Select Row", "Table Layout › Table › Select", "", "{}",
-         checks::in_table, handlers::pending, false},
-        {"table.selectColumn", "Select Column", "Table Layout › Table › Select", "", "{}",
-         checks::in_table, handlers::pending, false},
-        {"table.selectCell", "Select Cell", "Table Layout › Table › Select", "", "{}",
-         checks::in_table, handlers::pending, false},
-        {"table.rtl", "Right-to-Left Table", "Table Layout › Table", "",
-         R"~({"value"?: bool} (true: the first column stands at the right; without a value it toggles))~",
-         checks::in_table, handlers::pending, true},
-        {"table.properties", "Properties", "Table Layout › Table", "",
-         R"~({"align"?: "left|center|right", "rtl"?: bool, "width"?: pt | null, "widthPct"?: percent, "indent"?: pt, "rowHeight"?: pt | null, "rowHeightRule"?: "atLeast|exact", "allowBreak"?: bool, "headerRow"?: bool, "columnWidth"?: pt, "cellWidth"?: pt | null, "valign"?: "top|center|bottom"} (row, column and cell settings apply to the caret's; without settings it returns the current ones))~",
-         checks::in_table, handlers::pending, true},
-        {"table.fromText", "Convert Text to Table", "Insert › Tables", "",
-         R"~({"separator"?: "tab|comma|paragraph|other", "char"?: string (with other), "columns"?: n, "autofit"?: "initial|fixed|contents|window", "width"?: pt} (initial column width, 0 = Auto, at most 1584))~",
-         checks::always_available, handlers::pending, true},
-        {"table.quick", "Quick Tables", "Insert › Tables", "",
-         R"~({"kind"?: "calendar|tabular|matrix"})~", checks::always_available, handlers::pending,
-         true},
-    };
-}
-} // namespace table
+    // ---- table ----
+    {.id = "table.insertRowAbove", .label = "Insert Above",
+     .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.insertRowBelow", .label = "Insert Below",
+     .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.insertColumnLeft", .label = "Insert Left",
+     .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.insertColumnRight", .label = "Insert Right",
+     .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.deleteRow", .label = "Delete Rows",
+     .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.deleteColumn", .label = "Delete Columns",
+     .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.deleteTable", .label = "Delete Table",
+     .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.deleteCells", .label = "Delete Cells",
+     .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.merge", .label = "Merge Cells", .location = "Table Layout › Merge",
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "table.split", .label = "Split Cells", .location = "Table Layout › Merge",
+     .shortcut = "",
+     .params =
+         R"~({"columns"?: n (default 2), "rows"?: n (default 1), "mergeFirst"?: bool (default )~"
+         R"~(true; true: several selected cells are merged first)})~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.splitTable", .label = "Split Table", .location = "Table Layout › Merge",
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "table.style", .label = "Table Styles", .location = "Table Design › Table Styles",
+     .shortcut = "", .params = R"~({"style": string (a table style's id or name)})~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.look", .label = "Table Style Options",
+     .location = "Table Design › Table Style Options", .shortcut = "",
+     .params =
+         R"~({"headerRow"?: bool, "totalRow"?: bool, "bandedRows"?: bool, "firstColumn"?: )~"
+         R"~(bool, "lastColumn"?: bool, "bandedColumns"?: bool})~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.shading", .label = "Shading", .location = "Table Design › Table Styles",
+     .shortcut = "", .params = R"~({"color": "RRGGBB" | null})~", .available = checks::in_table,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "table.borders", .label = "Borders", .location = "Table Design › Borders",
+     .shortcut = "",
+     .params =
+         R"~({"kind"?: "all|outside|inside|none|top|bottom|left|right" (default all), )~"
+         R"~("width"?: pt (default 0.5), "color"?: "RRGGBB"})~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.cellAlign", .label = "Alignment", .location = "Table Layout › Alignment",
+     .shortcut = "",
+     .params =
+         R"~({"value"?: "topLeft|topCenter|topRight|centerLeft|center|centerRight|bottomLeft|bo)~"
+         R"~(ttomCenter|bottomRight" (default topLeft)})~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.textDirection", .label = "Text Direction",
+     .location = "Table Layout › Alignment", .shortcut = "",
+     .params =
+         R"~({"value"?: "horizontal|down|up"} (default: the next direction after the caret )~"
+         R"~(cell's))~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.autofit", .label = "AutoFit", .location = "Table Layout › Cell Size",
+     .shortcut = "", .params = R"~({"mode": "contents|window|fixed"})~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.distributeColumns", .label = "Distribute Columns",
+     .location = "Table Layout › Cell Size", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.distributeRows", .label = "Distribute Rows",
+     .location = "Table Layout › Cell Size", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.columnWidth", .label = "Table Column Width",
+     .location = "Table Layout › Cell Size", .shortcut = "",
+     .params =
+         R"~({"width": pt} (every column the selection covers, the caret cell's without one; )~"
+         R"~(the table's preferred width is cleared so the columns get exactly this))~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.rowHeight", .label = "Table Row Height", .location = "Table Layout › Cell Size",
+     .shortcut = "",
+     .params =
+         R"~({"height": pt, "rule"?: "atLeast|exact"} (every row the selection covers, the )~"
+         R"~(caret's without one))~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.repeatHeader", .label = "Repeat Header Rows", .location = "Table Layout › Data",
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "table.altText", .label = "Alt Text",
+     .location = "Table Layout › Table › Properties", .shortcut = "",
+     .params = R"~({"text"?: string, "title"?: string} (at least one; empty clears))~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.sort", .label = "Sort", .location = "Table Layout › Data", .shortcut = "",
+     .params = R"~({"column"?: n, "descending"?: bool, "header"?: bool})~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.toText", .label = "Convert to Text", .location = "Table Layout › Data",
+     .shortcut = "",
+     .params =
+         R"~({"separator"?: "tab|comma|paragraph|other", "char"?: string (with other)} (the )~"
+         R"~(selected rows, or the whole table))~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.formula", .label = "Formula", .location = "Table Layout › Data", .shortcut = "",
+     .params = R"~({"formula"?: "=SUM(ABOVE)"})~", .available = checks::in_table,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "table.selectTable", .label = "Select Table",
+     .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+    {.id = "table.selectRow", .label = "Select Row",
+     .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+    {.id = "table.selectColumn", .label = "Select Column",
+     .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+    {.id = "table.selectCell", .label = "Select Cell",
+     .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+    {.id = "table.rtl", .label = "Right-to-Left Table", .location = "Table Layout › Table",
+     .shortcut = "",
+     .params =
+         R"~({"value"?: bool} (true: the first column stands at the right; without a value it )~"
+         R"~(toggles))~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.properties", .label = "Properties", .location = "Table Layout › Table",
+     .shortcut = "",
+     .params =
+         R"~({"align"?: "left|center|right", "rtl"?: bool, "width"?: pt | null, "widthPct"?: )~"
+         R"~(percent, "indent"?: pt, "rowHeight"?: pt | null, "rowHeightRule"?: )~"
+         R"~("atLeast|exact", "allowBreak"?: bool, "headerRow"?: bool, "columnWidth"?: pt, )~"
+         R"~("cellWidth"?: pt | null, "valign"?: "top|center|bottom"} (row, column and cell )~"
+         R"~(settings apply to the caret's; without settings it returns the current ones))~",
+     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+    {.id = "table.fromText", .label = "Convert Text to Table", .location = "Insert › Tables",
+     .shortcut = "",
+     .params =
+         R"~({"separator"?: "tab|comma|paragraph|other", "char"?: string (with other), )~"
+         R"~("columns"?: n, "autofit"?: "initial|fixed|contents|window", "width"?: pt} )~"
+         R"~((initial column width, 0 = Auto, at most 1584))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.quick", .label = "Quick Tables", .location = "Insert › Tables", .shortcut = "",
+     .params = R"~({"kind"?: "calendar|tabular|matrix"})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "table.newStyle", .label = "New Table Style",
+     .location = "Table Design › Table Styles", .shortcut = "",
+     .params =
+         R"~({"name": string, "basedOn"?: string, "<part>"?: Part for each part name )~"
+         R"~((wholeTable, headerRow|firstRow, lastRow|totalRow, firstColumn|firstCol, )~"
+         R"~(lastColumn|lastCol, bandedRows|band1Horz, band2Horz, bandedColumns|band1Vert, )~"
+         R"~(band2Vert, nwCell, neCell, swCell, seCell), "part"?: part name (the Part fields )~"
+         R"~(then sit at the top level), "parts"?: [Part & {"part": name}], "bandSize"?: n )~"
+         R"~((rows per band), "para"?: ParaProps, "apply"?: bool} where Part = {"fill"?: )~"
+         R"~("RRGGBB" | null, "font"?: string | null (null or "": inherited), "size"?: pt, )~"
+         R"~("bold"?: bool, "italic"?: bool, "underline"?: bool | "single" | "double" | )~"
+         R"~("thick" | "words" | "dotted" | "dash" | "wave" | "none", "color"?: "RRGGBB" | )~"
+         R"~(null, "align"?: "left" | "center" | "right" | "justify" | null, "vAlign"?: "top" )~"
+         R"~(| "center" | "bottom" | null, "cellAlign"?: "topLeft" | "topCenter" | "topRight" )~"
+         R"~(| "centerLeft" | "center" | "centerRight" | "bottomLeft" | "bottomCenter" | )~"
+         R"~("bottomRight" | null (both alignments), "borders"?: bool | null (true: single )~"
+         R"~(lines on every edge, false: none, null: inherit) | Edges | [Edges], )~"
+         R"~("borderColor"?: "RRGGBB", "borderWidth"?: pt} and Edges = {"edges"?: "all" | )~"
+         R"~("none" | "outside" | "inside" | "top" | "bottom" | "left" | "right" | "insideH" | )~"
+         R"~("insideV" (default all), "style"?: "single" | "double" | "dotted" | "dashed" | )~"
+         R"~("dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, "color"?: )~"
+         R"~("RRGGBB" | null})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.modifyStyle", .label = "Modify Table Style",
+     .location = "Table Design › Table Styles", .shortcut = "",
+     .params =
+         R"~({"style"?: string (default: the current table's), "name"?: string, "basedOn"?: )~"
+         R"~(string, "<part>"?: Part for each part name (wholeTable, headerRow|firstRow, )~"
+         R"~(lastRow|totalRow, firstColumn|firstCol, lastColumn|lastCol, bandedRows|band1Horz, )~"
+         R"~(band2Horz, bandedColumns|band1Vert, band2Vert, nwCell, neCell, swCell, seCell), )~"
+         R"~("part"?: part name (the Part fields then sit at the top level), "parts"?: [Part & )~"
+         R"~({"part": name}], "bandSize"?: n (rows per band), "para"?: ParaProps, "apply"?: )~"
+         R"~(bool} where Part = {"fill"?: "RRGGBB" | null, "font"?: string | null (null or "": )~"
+         R"~(inherited), "size"?: pt, "bold"?: bool, "italic"?: bool, "underline"?: bool | )~"
+         R"~("single" | "double" | "thick" | "words" | "dotted" | "dash" | "wave" | "none", )~"
+         R"~("color"?: "RRGGBB" | null, "align"?: "left" | "center" | "right" | "justify" | )~"
+         R"~(null, "vAlign"?: "top" | "center" | "bottom" | null, "cellAlign"?: "topLeft" | )~"
+         R"~("topCenter" | "topRight" | "centerLeft" | "center" | "centerRight" | "bottomLeft" )~"
+         R"~(| "bottomCenter" | "bottomRight" | null (both alignments), "borders"?: bool | )~"
+         R"~(null (true: single lines on every edge, false: none, null: inherit) | Edges | )~"
+         R"~([Edges], "borderColor"?: "RRGGBB", "borderWidth"?: pt} and Edges = {"edges"?: )~"
+         R"~("all" | "none" | "outside" | "inside" | "top" | "bottom" | "left" | "right" | )~"
+         R"~("insideH" | "insideV" (default all), "style"?: "single" | "double" | "dotted" | )~"
+         R"~("dashed" | "dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, )~"
+         R"~("color"?: "RRGGBB" | null})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.deleteStyle", .label = "Delete Table Style",
+     .location = "Table Design › Table Styles", .shortcut = "",
+     .params = R"~({"style"?: string (default: the current table's)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.draw", .label = "Draw Table", .location = "Insert › Tables", .shortcut = "",
+     .params =
+         R"~({"page": n, "x0": pt, "y0": pt, "x1": pt, "y1": pt, "story"?: StoryRef} (a pen )~"
+         R"~(stroke in page points, 0-based page: a rectangle at least 12 pt each way outside )~"
+         R"~(any table inserts a one-cell table of that size at the paragraph under its start; )~"
+         R"~(a straight vertical or horizontal line inside a table splits the cells it crosses )~"
+         R"~(there. In the app the button turns the pen on.))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.eraser", .label = "Eraser", .location = "Table Layout › Draw", .shortcut = "",
+     .params =
+         R"~({"page": n, "x": pt, "y": pt} (removes the border between two cells within 4 pt )~"
+         R"~(of the point: cells that make one rectangle merge, including cells merged down )~"
+         R"~(the same rows; otherwise the border is hidden along the whole edge. In the app )~"
+         R"~(the button turns the eraser on.))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.resizeDrag", .label = "Resize Table by Dragging",
+     .location = "Table Layout › Cell Size", .shortcut = "",
+     .params =
+         R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "shift"?: bool, "ctrl"?: )~"
+         R"~(bool, "reach"?: pt} (a mouse drag in page points, 0-based page, starting on a )~"
+         R"~(table border or the resize handle: a column border moves (the column to its right )~"
+         R"~(gives or takes the difference, so the table keeps its width; with ctrl the )~"
+         R"~(columns right of it share it in proportion; with shift, or on the table's right )~"
+         R"~(edge, only the column left of it changes); the table's left edge moves a )~"
+         R"~(left-aligned table's indent, the first column making up the difference (a centred )~"
+         R"~(or right-aligned table keeps its alignment: only the first column changes); with )~"
+         R"~(cells of the table selected, a border of theirs moves only in their rows; a row's )~"
+         R"~(bottom border sets that row's height; the handle just outside the bottom-right )~"
+         R"~(corner scales every column and the rows on that page. `reach` (default 3) is how )~"
+         R"~(near the start has to be.))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace table_mouse {
-std::vector<CommandSpec> specs() {
-    return {
-        {"table.selectAt", "Select Table Cells by Clicking", "Table Layout › Table › Select", "",
-         R"~({"page": n, "x": pt, "y": pt, "toX"?: pt, "toY"?: pt, "reach"?: pt, "extend"?: bool, "anchorRow"?: n} (a click in page points, 0-based page, on a selection area of a table in the caret's story: just above a column selects the column, left of a row the row, along a cell's left edge inside it the cell, the move handle past the top-left corner the table; with toX/toY (a drag) every column, row or cell from there to that point; the page margin beside a table (its leading side: right for a right-to-left table) is a row area too, and `extend` (Shift+click) on one takes the rows from the selected ones' anchor, or from row `anchorRow` (0-based) when given, so a drag keeps its press's anchor. `reach` (default 3) is the column borders' resize reach, which the cell areas keep clear of.))~",
-         checks::always_available, handlers::pending, false},
-        {"table.insertAt", "Insert Row or Column by Clicking", "Table Layout › Rows & Columns", "",
-         R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a click on a table's insert button: left of a row border adds a row there, above a column border a column; the new row or column is selected))~",
-         checks::always_available, handlers::pending, true},
-        {"table.moveDrag", "Move Table by Dragging", "Table Layout › Table", "",
-         R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "reach"?: pt} (a drag from the move handle past a table's top-left corner: the table floats where it's dropped, the text wrapping around it; tables in the main text only))~",
-         checks::always_available, handlers::pending, true},
-        {"table.fitColumn", "AutoFit Column by Double-Clicking", "Table Layout › Cell Size", "",
-         R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a double-click on a column border: the column left of it fits its contents and the columns right of it keep their widths, moving with the border, so the table narrows or widens (up to the right margin)))~",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace table_mouse
+    // ---- table mouse ----
+    {.id = "table.selectAt", .label = "Select Table Cells by Clicking",
+     .location = "Table Layout › Table › Select", .shortcut = "",
+     .params =
+         R"~({"page": n, "x": pt, "y": pt, "toX"?: pt, "toY"?: pt, "reach"?: pt, "extend"?: )~"
+         R"~(bool, "anchorRow"?: n} (a click in page points, 0-based page, on a selection area )~"
+         R"~(of a table in the caret's story: just above a column selects the column, left of )~"
+         R"~(a row the row, along a cell's left edge inside it the cell, the move handle past )~"
+         R"~(the top-left corner the table; with toX/toY (a drag) every column, row or cell )~"
+         R"~(from there to that point; the page margin beside a table (its leading side: right )~"
+         R"~(for a right-to-left table) is a row area too, and `extend` (Shift+click) on one )~"
+         R"~(takes the rows from the selected ones' anchor, or from row `anchorRow` (0-based) )~"
+         R"~(when given, so a drag keeps its press's anchor. `reach` (default 3) is the column )~"
+         R"~(borders' resize reach, which the cell areas keep clear of.))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "table.insertAt", .label = "Insert Row or Column by Clicking",
+     .location = "Table Layout › Rows & Columns", .shortcut = "",
+     .params =
+         R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a click on a table's insert button: )~"
+         R"~(left of a row border adds a row there, above a column border a column; the new )~"
+         R"~(row or column is selected))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.moveDrag", .label = "Move Table by Dragging",
+     .location = "Table Layout › Table", .shortcut = "",
+     .params =
+         R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "reach"?: pt} (a drag from )~"
+         R"~(the move handle past a table's top-left corner: the table floats where it's )~"
+         R"~(dropped, the text wrapping around it; tables in the main text only))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.fitColumn", .label = "AutoFit Column by Double-Clicking",
+     .location = "Table Layout › Cell Size", .shortcut = "",
+     .params =
+         R"~({"page": n, "x": pt, "y": pt, "reach"?: pt} (a double-click on a column border: )~"
+         R"~(the column left of it fits its contents and the columns right of it keep their )~"
+         R"~(widths, moving with the border, so the table narrows or widens (up to the right )~"
+         R"~(margin)))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace review {
-std::vector<CommandSpec> specs() {
-    return {
-        {"review.newComment", "New Comment", "Review › Comments", "Mod+Alt+A / Mod+Alt+M",
-         R"~({"text": string})~", checks::always_available, handlers::pending, true},
-        {"review.reply", "Reply", "Review › Comments", "",
-         R"~({"id": non-negative JSON integer, "text": string})~", checks::comments_editable,
-         handlers::pending, true},
-        {"review.editComment", "Edit Comment", "Review › Comments", "",
-         R"~({"id": non-negative JSON integer, "text": string})~", checks::comments_editable,
-         handlers::pending, true},
-        {"review.deleteComment", "Delete", "Review › Comments", "",
-         R"~({"id"?: non-negative JSON integer (omit to use the caret), "all"?: bool})~",
-         checks::always_available, handlers::pending, true},
-        {"review.resolveComment", "Resolve", "Review › Comments", "",
-         R"~({"id"?: non-negative JSON integer (omit to use the caret), "value"?: bool (omit to toggle)})~",
-         checks::always_available, handlers::pending, true},
-        {"review.nextComment", "Next", "Review › Comments", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"review.previousComment", "Previous", "Review › Comments", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.comments", "Show Comments", "Review › Comments", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.trackChanges", "Track Changes", "Review › Tracking", "Mod+Shift+E",
-         R"~({"value"?: bool (omit to toggle)})~", checks::always_available, handlers::pending,
-         true},
-        {"review.acceptAll", "Accept All Changes", "Review › Changes", "",
-         R"~({"stopTracking"?: bool (also turn Track Changes off)})~", checks::always_available,
-         handlers::pending, true},
-        {"review.rejectAll", "Reject All Changes", "Review › Changes", "",
-         R"~({"stopTracking"?: bool (also turn Track Changes off)})~", checks::always_available,
-         handlers::pending, true},
-        {"review.accept", "Accept", "Review › Changes", "",
-         R"~({"next"?: bool (then select the next change)})~", checks::always_available,
-         handlers::pending, true},
-        {"review.reject", "Reject", "Review › Changes", "",
-         R"~({"next"?: bool (then select the next change)})~", checks::always_available,
-         handlers::pending, true},
-        {"review.nextChange", "Next Change", "Review › Changes", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"review.previousChange", "Previous Change", "Review › Changes", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.markup", "Display for Review", "Review › Tracking", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.trackingOptions", "Track Changes Options", "Review › Tracking", "",
-         R"~({"comments"?: bool, "ink"?: bool, "insertionsDeletions"?: bool, "formatting"?: bool, "balloons"?: "revisions|inline|commentsAndFormatting", "commentDisplay"?: "margin|selected", "insertMark"?: "underline|doubleUnderline|bold|italic|strikethrough|colorOnly|none", "insertColor"?: "byAuthor" | "RRGGBB", "deleteMark"?: "strikethrough|doubleStrikethrough|hidden|caret|hash|underline|doubleUnderline|bold|italic|colorOnly|none", "deleteColor"?: "byAuthor" | "RRGGBB", "changedLines"?: "outside|left|right|none", "changedLinesColor"?: "auto" | "RRGGBB", "trackFormatting"?: bool, "moveFromMark"?: (as deleteMark; none = plain text, no colour), "moveFromColor"?: "byAuthor" | "RRGGBB", "moveToMark"?: (as insertMark; none = plain text, no colour), "moveToColor"?: "byAuthor" | "RRGGBB", "trackMoves"?: bool (the document's setting; off = a cut and paste is a deletion and an insertion, not a move)} → the options (omit all to read them))~",
-         checks::always_available, handlers::pending, false},
-        {"review.wordCount", "Word Count", "Review › Proofing", "",
-         R"~({"includeTextBoxes"?: bool})~", checks::always_available, handlers::pending, false},
-        {"review.changes", "Reviewing Pane", "Review › Tracking", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.spelling", "Spelling & Grammar", "Review › Proofing", "F7 / Alt+F7 / Mod+Alt+L",
-         "{}", checks::always_available, handlers::pending, false},
-        {"review.issues", "Proofing Issues", "Review › Proofing", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.suggestions", "Spelling Suggestions", "Review › Proofing", "",
-         R"~({"pos"?: Pos})~", checks::always_available, handlers::pending, false},
-        {"review.addToDictionary", "Add to Dictionary", "Review › Proofing", "",
-         R"~({"word"?: string})~", checks::always_available, handlers::pending, false},
-        {"review.ignoreAll", "Ignore All", "Review › Proofing", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"review.applySuggestion", "Change", "Review › Proofing", "", R"~({"text": string})~",
-         checks::always_available, handlers::pending, true},
-        {"review.proofing", "Check Spelling as You Type", "File › Options › Proofing", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.thesaurus", "Thesaurus", "Review › Proofing", "Shift+F7", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace review
+    // ---- review ----
+    {.id = "review.newComment", .label = "New Comment", .location = "Review › Comments",
+     .shortcut = "Mod+Alt+A / Mod+Alt+M", .params = R"~({"text": string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.reply", .label = "Reply", .location = "Review › Comments", .shortcut = "",
+     .params = R"~({"id": non-negative JSON integer, "text": string})~",
+     .available = checks::comments_editable, .run = handlers::pending, .changes_document = true},
+    {.id = "review.editComment", .label = "Edit Comment", .location = "Review › Comments",
+     .shortcut = "", .params = R"~({"id": non-negative JSON integer, "text": string})~",
+     .available = checks::comments_editable, .run = handlers::pending, .changes_document = true},
+    {.id = "review.deleteComment", .label = "Delete", .location = "Review › Comments",
+     .shortcut = "",
+     .params = R"~({"id"?: non-negative JSON integer (omit to use the caret), "all"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.resolveComment", .label = "Resolve", .location = "Review › Comments",
+     .shortcut = "",
+     .params =
+         R"~({"id"?: non-negative JSON integer (omit to use the caret), "value"?: bool (omit )~"
+         R"~(to toggle)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.nextComment", .label = "Next", .location = "Review › Comments", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "review.previousComment", .label = "Previous", .location = "Review › Comments",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.comments", .label = "Show Comments", .location = "Review › Comments",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.trackChanges", .label = "Track Changes", .location = "Review › Tracking",
+     .shortcut = "Mod+Shift+E", .params = R"~({"value"?: bool (omit to toggle)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.acceptAll", .label = "Accept All Changes", .location = "Review › Changes",
+     .shortcut = "", .params = R"~({"stopTracking"?: bool (also turn Track Changes off)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.rejectAll", .label = "Reject All Changes", .location = "Review › Changes",
+     .shortcut = "", .params = R"~({"stopTracking"?: bool (also turn Track Changes off)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.accept", .label = "Accept", .location = "Review › Changes", .shortcut = "",
+     .params = R"~({"next"?: bool (then select the next change)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.reject", .label = "Reject", .location = "Review › Changes", .shortcut = "",
+     .params = R"~({"next"?: bool (then select the next change)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.nextChange", .label = "Next Change", .location = "Review › Changes",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.previousChange", .label = "Previous Change", .location = "Review › Changes",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.markup", .label = "Display for Review", .location = "Review › Tracking",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.trackingOptions", .label = "Track Changes Options",
+     .location = "Review › Tracking", .shortcut = "",
+     .params =
+         R"~({"comments"?: bool, "ink"?: bool, "insertionsDeletions"?: bool, "formatting"?: )~"
+         R"~(bool, "balloons"?: "revisions|inline|commentsAndFormatting", "commentDisplay"?: )~"
+         R"~("margin|selected", "insertMark"?: "underline|doubleUnderline|bold|italic|strikethr)~"
+         R"~(ough|colorOnly|none", "insertColor"?: "byAuthor" | "RRGGBB", "deleteMark"?: )~"
+         R"~("strikethrough|doubleStrikethrough|hidden|caret|hash|underline|doubleUnderline|bol)~"
+         R"~(d|italic|colorOnly|none", "deleteColor"?: "byAuthor" | "RRGGBB", "changedLines"?: )~"
+         R"~("outside|left|right|none", "changedLinesColor"?: "auto" | "RRGGBB", )~"
+         R"~("trackFormatting"?: bool, "moveFromMark"?: (as deleteMark; none = plain text, no )~"
+         R"~(colour), "moveFromColor"?: "byAuthor" | "RRGGBB", "moveToMark"?: (as insertMark; )~"
+         R"~(none = plain text, no colour), "moveToColor"?: "byAuthor" | "RRGGBB", )~"
+         R"~("trackMoves"?: bool (the document's setting; off = a cut and paste is a deletion )~"
+         R"~(and an insertion, not a move)} → the options (omit all to read them))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "review.wordCount", .label = "Word Count", .location = "Review › Proofing",
+     .shortcut = "", .params = R"~({"includeTextBoxes"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "review.changes", .label = "Reviewing Pane", .location = "Review › Tracking",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.spelling", .label = "Spelling & Grammar", .location = "Review › Proofing",
+     .shortcut = "F7 / Alt+F7 / Mod+Alt+L", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.issues", .label = "Proofing Issues", .location = "Review › Proofing",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.suggestions", .label = "Spelling Suggestions", .location = "Review › Proofing",
+     .shortcut = "", .params = R"~({"pos"?: Pos})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.addToDictionary", .label = "Add to Dictionary",
+     .location = "Review › Proofing", .shortcut = "", .params = R"~({"word"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "review.ignoreAll", .label = "Ignore All", .location = "Review › Proofing",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.applySuggestion", .label = "Change", .location = "Review › Proofing",
+     .shortcut = "", .params = R"~({"text": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "review.proofing", .label = "Check Spelling as You Type",
+     .location = "File › Options › Proofing", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "review.thesaurus", .label = "Thesaurus", .location = "Review › Proofing",
+     .shortcut = "Shift+F7", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
 
-namespace file {
-std::vector<CommandSpec> specs() {
-    return {
-        {"file.rename", "Rename Document", "File › Info", "",
-         R"~({"name": string (document name; its extension is kept, so the name may be given with or without it)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.new", "New", "File", "Mod+N",
-         R"~({"template"?: "blank|sample|letter|resume|report"})~", checks::always_available,
-         handlers::pending, false},
-        {"file.open", "Open", "File", "Mod+O / Mod+F12 / Mod+Alt+F2",
-         R"~({"path": string, "data"?: base64 (the file's bytes; `path` then only names it), "password"?: string (for a password-protected Word document)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.save", "Save", "File", "Mod+S / Shift+F12 / Alt+Shift+F2",
-         R"~({"path"?: string, "password"?: string (encrypt this and later saves with it, as file.encrypt does), "markup"?: bool (Print Markup for a PDF, PNG, HTML, Markdown or text copy: comments shown; default file.printMarkup), "format"?: "wordml2003" (an .xml file as a Word 2003 XML Document) | "flatopc" (as a Word XML Document, the default; saving over a Word 2003 XML file keeps that format)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.saveAs", "Save As", "File", "F12 / Mod+Shift+S",
-         R"~({"path": string, "password"?: string, "markup"?: bool, "format"?: string (as file.save)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.encrypt", "Encrypt with Password", "File › Info › Protect Document", "",
-         R"~({"password": string (Word documents are saved encrypted with it) | null or "" (saved unencrypted)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.exportPdf", "Export PDF", "File › Export", "",
-         R"~({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and each page scaled down beside the comments in balloons; default file.printMarkup)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.exportPng", "Export Page as PNG", "File › Export", "",
-         R"~({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the page with its comments in balloons beside it; default file.printMarkup)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.printMarkup", "Print Markup", "File › Print", "",
-         R"~({"value"?: bool (omit to toggle)} — PDFs, prints and copies show comments (balloons beside each page; a list at the end of HTML, Markdown and text) and tracked changes)~",
-         checks::always_available, handlers::pending, false},
-        {"file.printPdf", "Print to PDF", "File › Print", "",
-         R"~({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true), "paper"?: "none" | "Letter" | "Legal" | "A4" | … (a Layout › Size name: scale every page to this paper, centred; the document keeps its size)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}",
-         checks::always_available, handlers::pending, false},
-        {"file.close", "Close", "File", "Mod+W / Mod+F4",
-         R"~({"force"?: bool (desktop app's control channel and MCP bridge only: without it a document with unsaved changes is an error and stays open; with it the changes are discarded. Headless sessions never ask)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.properties", "Properties", "File › Info", "",
-         R"~({"title"?, "subject"?, "author"?, "keywords"?, "comments"?, "category"?, "custom"?: {name: string | null (removes)}})~",
-         checks::always_available, handlers::pending, true},
-        {"file.info", "Info", "File", "", "{}", checks::always_available, handlers::pending, false},
-        {"file.setAuthor", "User Name", "File › Options › General", "",
-         R"~({"name": string (author of new tracked changes and comments)})~",
-         checks::always_available, handlers::pending, false},
-        {"file.privacyOptions", "Privacy Options", "File › Options › Save", "",
-         R"~({"removePersonalInfo"?: bool (save comment and revision authors as "Author", no creator or last-modified-by), "removeDateTime"?: bool (save comments and tracked changes without dates)} — at least one; the open document keeps its real names and dates)~",
-         checks::always_available, handlers::pending, true},
-        {"file.privacy", "Privacy Settings", "File › Options › Save", "",
-         R"~({} → {"removePersonalInfo": bool, "removeDateTime": bool} (file.privacyOptions changes them))~",
-         checks::always_available, handlers::pending, false},
-        {"document.inspect", "Inspect Document", "Agents", "", R"~({"text"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"document.text", "Document Text", "Agents", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"document.paragraph", "Paragraph Details", "Agents", "",
-         R"~({"path": [n], "story"?: Story})~", checks::always_available, handlers::pending, false},
-        {"document.selection", "Selection", "Agents", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"document.layout", "Layout Summary", "Agents", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"document.setText", "Replace Document Text", "Agents", "", R"~({"text": string})~",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace file
+    // ---- file ----
+    {.id = "file.rename", .label = "Rename Document", .location = "File › Info", .shortcut = "",
+     .params =
+         R"~({"name": string (document name; its extension is kept, so the name may be given )~"
+         R"~(with or without it)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.new", .label = "New", .location = "File", .shortcut = "Mod+N",
+     .params = R"~({"template"?: "blank|sample|letter|resume|report"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.open", .label = "Open", .location = "File",
+     .shortcut = "Mod+O / Mod+F12 / Mod+Alt+F2",
+     .params =
+         R"~({"path": string, "data"?: base64 (the file's bytes; `path` then only names it), )~"
+         R"~("password"?: string (for a password-protected Word document)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.save", .label = "Save", .location = "File",
+     .shortcut = "Mod+S / Shift+F12 / Alt+Shift+F2",
+     .params =
+         R"~({"path"?: string, "password"?: string (encrypt this and later saves with it, as )~"
+         R"~(file.encrypt does), "markup"?: bool (Print Markup for a PDF, PNG, HTML, Markdown )~"
+         R"~(or text copy: comments shown; default file.printMarkup), "format"?: "wordml2003" )~"
+         R"~((an .xml file as a Word 2003 XML Document) | "flatopc" (as a Word XML Document, )~"
+         R"~(the default; saving over a Word 2003 XML file keeps that format)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.saveAs", .label = "Save As", .location = "File", .shortcut = "F12 / Mod+Shift+S",
+     .params =
+         R"~({"path": string, "password"?: string, "markup"?: bool, "format"?: string (as )~"
+         R"~(file.save)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.encrypt", .label = "Encrypt with Password",
+     .location = "File › Info › Protect Document", .shortcut = "",
+     .params =
+         R"~({"password": string (Word documents are saved encrypted with it) | null or "" )~"
+         R"~((saved unencrypted)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.exportPdf", .label = "Export PDF", .location = "File › Export", .shortcut = "",
+     .params =
+         R"~({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and )~"
+         R"~(each page scaled down beside the comments in balloons; default file.printMarkup)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.exportPng", .label = "Export Page as PNG", .location = "File › Export",
+     .shortcut = "",
+     .params =
+         R"~({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the )~"
+         R"~(page with its comments in balloons beside it; default file.printMarkup)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.printMarkup", .label = "Print Markup", .location = "File › Print",
+     .shortcut = "",
+     .params =
+         R"~({"value"?: bool (omit to toggle)} — PDFs, prints and copies show comments )~"
+         R"~((balloons beside each page; a list at the end of HTML, Markdown and text) and )~"
+         R"~(tracked changes)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.printPdf", .label = "Print to PDF", .location = "File › Print", .shortcut = "",
+     .params =
+         R"~({"path": string, "range"?: "all" | "current" | "selection" (the pages the )~"
+         R"~(selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: )~"
+         R"~("all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true), )~"
+         R"~("paper"?: "none" | "Letter" | "Legal" | "A4" | … (a Layout › Size name: scale )~"
+         R"~(every page to this paper, centred; the document keeps its size)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.print", .label = "Print", .location = "File",
+     .shortcut = "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.close", .label = "Close", .location = "File", .shortcut = "Mod+W / Mod+F4",
+     .params =
+         R"~({"force"?: bool (desktop app's control channel and MCP bridge only: without it a )~"
+         R"~(document with unsaved changes is an error and stays open; with it the changes are )~"
+         R"~(discarded. Headless sessions never ask)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.properties", .label = "Properties", .location = "File › Info", .shortcut = "",
+     .params =
+         R"~({"title"?, "subject"?, "author"?, "keywords"?, "comments"?, "category"?, )~"
+         R"~("custom"?: {name: string | null (removes)}})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "file.info", .label = "Info", .location = "File", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.setAuthor", .label = "User Name", .location = "File › Options › General",
+     .shortcut = "", .params = R"~({"name": string (author of new tracked changes and comments)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.privacyOptions", .label = "Privacy Options",
+     .location = "File › Options › Save", .shortcut = "",
+     .params =
+         R"~({"removePersonalInfo"?: bool (save comment and revision authors as "Author", no )~"
+         R"~(creator or last-modified-by), "removeDateTime"?: bool (save comments and tracked )~"
+         R"~(changes without dates)} — at least one; the open document keeps its real names )~"
+         R"~(and dates)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "file.privacy", .label = "Privacy Settings", .location = "File › Options › Save",
+     .shortcut = "",
+     .params =
+         R"~({} → {"removePersonalInfo": bool, "removeDateTime": bool} (file.privacyOptions )~"
+         R"~(changes them))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "document.inspect", .label = "Inspect Document", .location = "Agents", .shortcut = "",
+     .params = R"~({"text"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "document.text", .label = "Document Text", .location = "Agents", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "document.paragraph", .label = "Paragraph Details", .location = "Agents", .shortcut = "",
+     .params = R"~({"path": [n], "story"?: Story})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "document.selection", .label = "Selection", .location = "Agents", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "document.layout", .label = "Layout Summary", .location = "Agents", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "document.setText", .label = "Replace Document Text", .location = "Agents",
+     .shortcut = "", .params = R"~({"text": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "file.options", .label = "Options", .location = "File", .shortcut = "",
+     .params =
+         R"~({"pane"?: "general|display|proofing|save|language|accessibility|advanced|agents", )~"
+         R"~("author"?: string, "initials"?: string, "units"?: )~"
+         R"~("inches|centimeters|millimeters|points|picas|auto" (auto: the region's), )~"
+         R"~("region"?: string (a locale tag like pl-PL, saved: the paper File › New starts )~"
+         R"~(on, the default units and the decimal separator; auto: the system's), )~"
+         R"~("typingReplacesSelection"?: bool, "insertKeyOvertype"?: bool, "overtype"?: bool, )~"
+         R"~("marks"?: {"tabs"?: bool, "spaces"?: bool, "paragraphs"?: bool, "hidden"?: bool}, )~"
+         R"~("checkSpelling"?: bool, "markGrammar"?: bool, "ignoreUppercase"?: bool, )~"
+         R"~("ignoreNumbers"?: bool, "ignoreInternet"?: bool, "dictionariesFolder"?: string (a )~"
+         R"~(folder of Hunspell .aff/.dic files searched first, saved; auto: the system )~"
+         R"~(locations only), "userTemplatesFolder"?: string (the folder File › New lists )~"
+         R"~(personal templates from, saved; auto: the app's own Templates folder; not a )~"
+         R"~(network folder), "addWords"?: [string], "removeWords"?: [string]} — with any )~"
+         R"~(setting it changes them and opens nothing; without, it opens File › Options (at )~"
+         R"~(`pane`). Returns the settings.)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "text.overtype", .label = "Overtype", .location = "File › Options › Advanced",
+     .shortcut = "", .params = R"~({"value"?: bool (default: toggle)})~",
+     .available = checks::always_available, .run = handlers::text_overtype,
+     .changes_document = false},
 
-namespace design {
-std::vector<CommandSpec> specs() {
-    return {
-        {"design.theme", "Themes", "Design › Document Formatting", "", R"~({"name": string})~",
-         checks::always_available, handlers::pending, true},
-        {"design.themeFonts", "Fonts", "Design › Document Formatting", "",
-         R"~({"heading": string, "body"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"design.themeColors", "Colors", "Design › Document Formatting", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"design.styleSet", "Style Set", "Design › Document Formatting", "",
-         R"~({"name": "default|basic|lines|shaded|casual|centered|minimalist|title"})~",
-         checks::always_available, handlers::pending, true},
-        {"design.paragraphSpacing", "Paragraph Spacing", "Design › Document Formatting", "",
-         R"~({"value": "default|none|compact|tight|open|relaxed|double"})~",
-         checks::always_available, handlers::pending, true},
-        {"design.scaleFontSizes", "Scale Font Sizes", "Design › Document Formatting", "",
-         R"~({"delta": pt (-1638..1638, not 0) | "percent": number (-99..1000, not 0; 10 = +10%)} (exactly one))~",
-         checks::always_available, handlers::pending, true},
-        {"design.watermark", "Watermark", "Design › Page Background", "",
-         R"~({"text"?: string, "remove"?: bool, "diagonal"?: bool, "color"?: "RRGGBB"})~",
-         checks::always_available, handlers::pending, true},
-        {"design.pageColor", "Page Color", "Design › Page Background", "",
-         R"~({"color": "RRGGBB" | null})~", checks::always_available, handlers::pending, true},
-        {"design.pageBorders", "Page Borders", "Design › Page Background", "",
-         R"~({"kind"?: "box|none", "width"?: pt, "color"?: "RRGGBB", "style"?: "single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: {"top"|"left"|"bottom"|"right": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | null} (exactly these sides, instead of `kind`), "applyTo"?: "section|document"})~",
-         checks::always_available, handlers::pending, true},
-        {"design.setDefault", "Set as Default", "Design › Document Formatting", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"design.themes", "Theme List", "Design › Document Formatting", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace design
+    // ---- design ----
+    {.id = "design.theme", .label = "Themes", .location = "Design › Document Formatting",
+     .shortcut = "", .params = R"~({"name": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "design.themeFonts", .label = "Fonts", .location = "Design › Document Formatting",
+     .shortcut = "", .params = R"~({"heading": string, "body"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "design.themeColors", .label = "Colors", .location = "Design › Document Formatting",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "design.styleSet", .label = "Style Set", .location = "Design › Document Formatting",
+     .shortcut = "",
+     .params = R"~({"name": "default|basic|lines|shaded|casual|centered|minimalist|title"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "design.paragraphSpacing", .label = "Paragraph Spacing",
+     .location = "Design › Document Formatting", .shortcut = "",
+     .params = R"~({"value": "default|none|compact|tight|open|relaxed|double"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "design.scaleFontSizes", .label = "Scale Font Sizes",
+     .location = "Design › Document Formatting", .shortcut = "",
+     .params =
+         R"~({"delta": pt (-1638..1638, not 0) | "percent": number (-99..1000, not 0; 10 = )~"
+         R"~(+10%)} (exactly one))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "design.watermark", .label = "Watermark", .location = "Design › Page Background",
+     .shortcut = "",
+     .params = R"~({"text"?: string, "remove"?: bool, "diagonal"?: bool, "color"?: "RRGGBB"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "design.pageColor", .label = "Page Color", .location = "Design › Page Background",
+     .shortcut = "", .params = R"~({"color": "RRGGBB" | null})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "design.pageBorders", .label = "Page Borders", .location = "Design › Page Background",
+     .shortcut = "",
+     .params =
+         R"~({"kind"?: "box|none", "width"?: pt, "color"?: "RRGGBB", "style"?: )~"
+         R"~("single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: )~"
+         R"~({"top"|"left"|"bottom"|"right": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | )~"
+         R"~(null} (exactly these sides, instead of `kind`), "applyTo"?: "section|document"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "design.setDefault", .label = "Set as Default",
+     .location = "Design › Document Formatting", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "design.themes", .label = "Theme List", .location = "Design › Document Formatting",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
 
-namespace references {
-std::vector<CommandSpec> specs() {
-    return {
-        {"references.toc", "Table of Contents", "References › Table of Contents", "",
-         R"~({"levels"?: 1-9, "title"?: string, "pageNumbers"?: bool, "rightAlign"?: bool, "tabLeader"?: "dot|hyphen|underscore|none", "hyperlinks"?: bool, "headingStyles"?: bool, "outlineLevels"?: bool, "tcFields"?: bool, "styleLevels"?: {style name: 1-9}} (replaces an existing table; {} updates it))~",
-         checks::always_available, handlers::pending, true},
-        {"references.updateToc", "Update Table", "References › Table of Contents", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"references.removeToc", "Remove Table of Contents", "References › Table of Contents", "",
-         "{}", checks::always_available, handlers::pending, true},
-        {"references.addText", "Add Text", "References › Table of Contents", "",
-         R"~({"level": 0 (do not show) | 1-9})~", checks::always_available, handlers::pending,
-         true},
-        {"references.footnote", "Insert Footnote", "References › Footnotes", "Mod+Alt+F",
-         R"~({"text"?: string, "mark"?: string (a custom mark instead of the number)})~",
-         checks::always_available, handlers::pending, true},
-        {"references.endnote", "Insert Endnote", "References › Footnotes", "Mod+Alt+E",
-         R"~({"text"?: string, "mark"?: string (a custom mark instead of the number)})~",
-         checks::always_available, handlers::pending, true},
-        {"references.convertNotes", "Convert Notes", "References › Footnotes", "",
-         R"~({"to": "endnote" (footnotes become endnotes) | "footnote" (endnotes become footnotes) | "swap"})~",
-         checks::always_available, handlers::pending, true},
-        {"references.nextFootnote", "Next Footnote", "References › Footnotes", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"references.notes", "Show Notes", "References › Footnotes", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"references.caption", "Insert Caption", "References › Captions", "",
-         R"~({"label"?: string (default "Figure"), "text"?: string, "position"?: "above|below" (default below), "format"?: "lowerRoman|upperRoman|lowerLetter|upperLetter" (default arabic), "chapter"?: 1-9 (the heading level whose number goes first), "separator"?: "-|.|:|—|–" (default -), "excludeLabel"?: bool})~",
-         checks::always_available, handlers::pending, true},
-        {"references.updateFields", "Update Field", "References", "F9",
-         R"~({"all"?: bool (the body and every header, footer, note and text box, wherever the caret is; default: the story the caret is in)})~",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace references
+    // ---- references ----
+    {.id = "references.toc", .label = "Table of Contents",
+     .location = "References › Table of Contents", .shortcut = "",
+     .params =
+         R"~({"levels"?: 1-9, "title"?: string, "pageNumbers"?: bool, "rightAlign"?: bool, )~"
+         R"~("tabLeader"?: "dot|hyphen|underscore|none", "hyperlinks"?: bool, )~"
+         R"~("headingStyles"?: bool, "outlineLevels"?: bool, "tcFields"?: bool, )~"
+         R"~("styleLevels"?: {style name: 1-9}} (replaces an existing table; {} updates it))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.updateToc", .label = "Update Table",
+     .location = "References › Table of Contents", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.removeToc", .label = "Remove Table of Contents",
+     .location = "References › Table of Contents", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.addText", .label = "Add Text",
+     .location = "References › Table of Contents", .shortcut = "",
+     .params = R"~({"level": 0 (do not show) | 1-9})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "references.footnote", .label = "Insert Footnote",
+     .location = "References › Footnotes", .shortcut = "Mod+Alt+F",
+     .params = R"~({"text"?: string, "mark"?: string (a custom mark instead of the number)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.endnote", .label = "Insert Endnote", .location = "References › Footnotes",
+     .shortcut = "Mod+Alt+E",
+     .params = R"~({"text"?: string, "mark"?: string (a custom mark instead of the number)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.convertNotes", .label = "Convert Notes",
+     .location = "References › Footnotes", .shortcut = "",
+     .params =
+         R"~({"to": "endnote" (footnotes become endnotes) | "footnote" (endnotes become )~"
+         R"~(footnotes) | "swap"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.nextFootnote", .label = "Next Footnote",
+     .location = "References › Footnotes", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "references.notes", .label = "Show Notes", .location = "References › Footnotes",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "references.caption", .label = "Insert Caption", .location = "References › Captions",
+     .shortcut = "",
+     .params =
+         R"~({"label"?: string (default "Figure"), "text"?: string, "position"?: "above|below" )~"
+         R"~((default below), "format"?: "lowerRoman|upperRoman|lowerLetter|upperLetter" )~"
+         R"~((default arabic), "chapter"?: 1-9 (the heading level whose number goes first), )~"
+         R"~("separator"?: "-|.|:|—|–" (default -), "excludeLabel"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.updateFields", .label = "Update Field", .location = "References",
+     .shortcut = "F9",
+     .params =
+         R"~({"all"?: bool (the body and every header, footer, note and text box, wherever the )~"
+         R"~(caret is; default: the story the caret is in)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace fields {
-std::vector<CommandSpec> specs() {
-    return {
-        {"view.fieldCodes", "Field Codes", "View › Show", "Alt+F9", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"fields.toggleCode", "Toggle Field Codes", "Insert › Text › Quick Parts", "Shift+F9", "{}",
-         checks::always_available, handlers::pending, true},
-        {"fields.setCode", "Edit Field Code", "Insert › Text › Quick Parts", "",
-         R"~({"code": string})~", checks::always_available, handlers::pending, true},
-        {"fields.unlink", "Unlink Fields", "Insert › Text › Quick Parts", "Mod+Shift+F9", "{}",
-         checks::always_available, handlers::pending, true},
-        {"fields.lock", "Lock Fields", "Insert › Text › Quick Parts", "Mod+F11", "{}",
-         checks::always_available, handlers::pending, true},
-        {"fields.unlock", "Unlock Fields", "Insert › Text › Quick Parts", "Mod+Shift+F11", "{}",
-         checks::always_available, handlers::pending, true},
-        {"fields.next", "Next Field", "Insert › Text › Quick Parts", "Alt+F1", "{}",
-         checks::always_available, handlers::pending, false},
-        {"fields.previous", "Previous Field", "Insert › Text › Quick Parts",
-         "Shift+F11 / Alt+Shift+F1", "{}", checks::always_available, handlers::pending, false},
-        {"fields.selected", "Selected Fields", "Insert › Text › Quick Parts", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace fields
+    // ---- fields ----
+    {.id = "view.fieldCodes", .label = "Field Codes", .location = "View › Show",
+     .shortcut = "Alt+F9", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "fields.toggleCode", .label = "Toggle Field Codes",
+     .location = "Insert › Text › Quick Parts", .shortcut = "Shift+F9", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "fields.setCode", .label = "Edit Field Code",
+     .location = "Insert › Text › Quick Parts", .shortcut = "",
+     .params = R"~({"code": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "fields.unlink", .label = "Unlink Fields", .location = "Insert › Text › Quick Parts",
+     .shortcut = "Mod+Shift+F9", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "fields.lock", .label = "Lock Fields", .location = "Insert › Text › Quick Parts",
+     .shortcut = "Mod+F11", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "fields.unlock", .label = "Unlock Fields", .location = "Insert › Text › Quick Parts",
+     .shortcut = "Mod+Shift+F11", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "fields.next", .label = "Next Field", .location = "Insert › Text › Quick Parts",
+     .shortcut = "Alt+F1", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "fields.previous", .label = "Previous Field",
+     .location = "Insert › Text › Quick Parts", .shortcut = "Shift+F11 / Alt+Shift+F1",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "fields.selected", .label = "Selected Fields",
+     .location = "Insert › Text › Quick Parts", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
 
-namespace mailings {
-std::vector<CommandSpec> specs() {
-    return {
-        {"mailings.start", "Start Mail Merge", "Mailings › Start Mail Merge", "",
-         R"~({"kind": "letters|emails|envelopes|labels|directory|normal"})~",
-         checks::always_available, handlers::pending, false},
-        {"mailings.recipients", "Select Recipients", "Mailings › Start Mail Merge", "",
-         R"~({"csv"?: string, "path"?: string (.csv/.tsv/.txt, or a .xlsx/.xlsm/.xls/.ods workbook), "data"?: base64 (a file's bytes, as for path), "encoding"?: string (a text list's encoding, e.g. "gbk", "big5", "shift_jis", "utf-16le"; default: detected), "sheet"?: name | number (1 = first; a workbook with several sheets and no sheet answers {"sheets": [...], "chooseSheet": true} and loads nothing), "headers"?: bool (default true: the first non-blank row names the fields; false: fields are Column 1…N), "rows"?: [{field: value}] | [[value]], "fields"?: [string] (column order; required with array rows)})~",
-         checks::always_available, handlers::pending, false},
-        {"mailings.editRecipients", "Edit Recipient List", "Mailings › Start Mail Merge", "",
-         R"~({"rows"?: [{field: value}] | [[value]], "fields"?: [string]} (no params: the list as {headers, rows (every record), records (how many merge), rules, sort}))~",
-         checks::has_recipient_list, handlers::pending, false},
-        {"mailings.filterRecipients", "Filter Recipients",
-         "Mailings › Start Mail Merge › Edit Recipient List", "",
-         R"~({"rules"?: [{"field": string, "op": "equal|notEqual|less|greater|lessOrEqual|greaterOrEqual|blank|notBlank|contains|notContains", "value"?: string, "join"?: "and|or" (with the rule before; And binds tighter)}], "sort"?: [{"field": string, "descending"?: bool}]} (replaces the filter; `sort` too when given; {} clears both). Preview, Finish & Merge and labels use only the matching records, in sort order)~",
-         checks::has_recipient_list, handlers::pending, false},
-        {"mailings.sortRecipients", "Sort Recipients",
-         "Mailings › Start Mail Merge › Edit Recipient List", "",
-         R"~({"sort"?: [{"field": string, "descending"?: bool}]} | {"field": string, "descending"?: bool} (no params: the list's own order))~",
-         checks::has_recipient_list, handlers::pending, false},
-        {"mailings.insertField", "Insert Merge Field", "Mailings › Write & Insert Fields", "",
-         R"~({"field": string})~", checks::always_available, handlers::pending, true},
-        {"mailings.addressBlock", "Address Block", "Mailings › Write & Insert Fields", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"mailings.greetingLine", "Greeting Line", "Mailings › Write & Insert Fields", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"mailings.rules", "Rules", "Mailings › Write & Insert Fields", "",
+    // ---- mailings ----
+    {.id = "mailings.start", .label = "Start Mail Merge",
+     .location = "Mailings › Start Mail Merge", .shortcut = "",
+     .params = R"~({"kind": "letters|emails|envelopes|labels|directory|normal"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.recipients", .label = "Select Recipients",
+     .location = "Mailings › Start Mail Merge", .shortcut = "",
+     .params =
+         R"~({"csv"?: string, "path"?: string (.csv/.tsv/.txt, or a .xlsx/.xlsm/.xls/.ods )~"
+         R"~(workbook), "data"?: base64 (a file's bytes, as for path), "encoding"?: string (a )~"
+         R"~(text list's encoding, e.g. "gbk", "big5", "shift_jis", "utf-16le"; default: )~"
+         R"~(detected), "sheet"?: name | number (1 = first; a workbook with several sheets and )~"
+         R"~(no sheet answers {"sheets": [...], "chooseSheet": true} and loads nothing), )~"
+         R"~("headers"?: bool (default true: the first non-blank row names the fields; false: )~"
+         R"~(fields are Column 1…N), "rows"?: [{field: value}] | [[value]], "fields"?: )~"
+         R"~([string] (column order; required with array rows)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.editRecipients", .label = "Edit Recipient List",
+     .location = "Mailings › Start Mail Merge", .shortcut = "",
+     .params =
+         R"~({"rows"?: [{field: value}] | [[value]], "fields"?: [string]} (no params: the list )~"
+         R"~(as {headers, rows (every record), records (how many merge), rules, sort}))~",
+     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.filterRecipients", .label = "Filter Recipients",
+     .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
+     .params =
+         R"~({"rules"?: [{"field": string, "op": "equal|notEqual|less|greater|lessOrEqual|great)~"
+         R"~(erOrEqual|blank|notBlank|contains|notContains", "value"?: string, "join"?: )~"
+         R"~("and|or" (with the rule before; And binds tighter)}], "sort"?: [{"field": string, )~"
+         R"~("descending"?: bool}]} (replaces the filter; `sort` too when given; {} clears )~"
+         R"~(both). Preview, Finish & Merge and labels use only the matching records, in sort )~"
+         R"~(order)~",
+     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.sortRecipients", .label = "Sort Recipients",
+     .location = "Mailings › Start Mail Merge › Edit Recipient List", .shortcut = "",
+     .params =
+         R"~({"sort"?: [{"field": string, "descending"?: bool}]} | {"field": string, )~"
+         R"~("descending"?: bool} (no params: the list's own order))~",
+     .available = checks::has_recipient_list, .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.insertField", .label = "Insert Merge Field",
+     .location = "Mailings › Write & Insert Fields", .shortcut = "",
+     .params = R"~({"field": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.addressBlock", .label = "Address Block",
+     .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.greetingLine", .label = "Greeting Line",
+     .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.rules", .label = "Rules", .location = "Mailings › Write & Insert Fields",
+     .shortcut = "",
+     .params =
          R"~({"rule": "IF|SKIPIF|NEXTIF|NEXT|MERGEREC", "field"?, "value"?, "then"?, "else"?})~",
-         checks::always_available, handlers::pending, true},
-        {"mailings.matchFields", "Match Fields", "Mailings › Write & Insert Fields", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"mailings.highlightFields", "Highlight Merge Fields", "Mailings › Write & Insert Fields",
-         "", "{}", checks::always_available, handlers::pending, false},
-        {"mailings.preview", "Preview Results", "Mailings › Preview Results", "", "{}",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.next", "Next Record", "Mailings › Preview Results", "", "{}",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.previous", "Previous Record", "Mailings › Preview Results", "", "{}",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.first", "First Record", "Mailings › Preview Results", "", "{}",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.last", "Last Record", "Mailings › Preview Results", "", "{}",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.goToRecord", "Go to Record", "Mailings › Preview Results", "",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.matchFields", .label = "Match Fields",
+     .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.highlightFields", .label = "Highlight Merge Fields",
+     .location = "Mailings › Write & Insert Fields", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.preview", .label = "Preview Results",
+     .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
+     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.next", .label = "Next Record", .location = "Mailings › Preview Results",
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "mailings.previous", .label = "Previous Record",
+     .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
+     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.first", .label = "First Record", .location = "Mailings › Preview Results",
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "mailings.last", .label = "Last Record", .location = "Mailings › Preview Results",
+     .shortcut = "", .params = "{}", .available = checks::has_recipients, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "mailings.goToRecord", .label = "Go to Record",
+     .location = "Mailings › Preview Results", .shortcut = "",
+     .params =
          R"~({"record": n (1 = the first; past either end goes to the first or last record)})~",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.findRecipient", "Find Recipient", "Mailings › Preview Results", "", "{}",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.checkErrors", "Check for Errors", "Mailings › Finish", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"mailings.finish", "Finish & Merge", "Mailings › Finish", "",
-         R"~({"path"?: string (save the merged document), "records"?: "all|current" (current: the previewed record; default all, or from/to), "from"?: n, "to"?: n (record numbers, 1 = the first)})~",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.printDocuments", "Print Documents", "Mailings › Finish › Finish & Merge", "",
-         R"~({"records"?: "all|current", "from"?: n, "to"?: n} (merges into a new document, as Finish & Merge does, and opens Print for it))~",
-         checks::has_recipients, handlers::pending, true},
-        {"mailings.envelopes", "Envelopes", "Mailings › Create", "",
-         R"~({"delivery": string, "return"?: string, "size"?: "Envelope #10|#9|Monarch|DL|C4|C5|C6|B5", "width"?: pt, "height"?: pt, "add"?: bool (add to this document instead of a new one)})~",
-         checks::always_available, handlers::pending, true},
-        {"mailings.labels", "Labels", "Mailings › Create", "",
-         R"~({"text"?: string, "product"?: "letter-3x10|letter-2x10|letter-2x7|letter-2x5|letter-4x20|a4-3x7|a4-2x7|a4-3x8|a4-2x4", "rows"?: n, "cols"?: n, "fromRecipients"?: bool, "single"?: {"row": n, "col": n}})~",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace mailings
+     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.findRecipient", .label = "Find Recipient",
+     .location = "Mailings › Preview Results", .shortcut = "", .params = "{}",
+     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.checkErrors", .label = "Check for Errors", .location = "Mailings › Finish",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "mailings.finish", .label = "Finish & Merge", .location = "Mailings › Finish",
+     .shortcut = "",
+     .params =
+         R"~({"path"?: string (save the merged document), "records"?: "all|current" (current: )~"
+         R"~(the previewed record; default all, or from/to), "from"?: n, "to"?: n (record )~"
+         R"~(numbers, 1 = the first)})~",
+     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.printDocuments", .label = "Print Documents",
+     .location = "Mailings › Finish › Finish & Merge", .shortcut = "",
+     .params =
+         R"~({"records"?: "all|current", "from"?: n, "to"?: n} (merges into a new document, as )~"
+         R"~(Finish & Merge does, and opens Print for it))~",
+     .available = checks::has_recipients, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.envelopes", .label = "Envelopes", .location = "Mailings › Create",
+     .shortcut = "",
+     .params =
+         R"~({"delivery": string, "return"?: string, "size"?: "Envelope )~"
+         R"~(#10|#9|Monarch|DL|C4|C5|C6|B5", "width"?: pt, "height"?: pt, "add"?: bool (add to )~"
+         R"~(this document instead of a new one)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "mailings.labels", .label = "Labels", .location = "Mailings › Create", .shortcut = "",
+     .params =
+         R"~({"text"?: string, "product"?: "letter-3x10|letter-2x10|letter-2x7|letter-2x5|lette)~"
+         R"~(r-4x20|a4-3x7|a4-2x7|a4-3x8|a4-2x4", "rows"?: n, "cols"?: n, "fromRecipients"?: )~"
+         R"~(bool, "single"?: {"row": n, "col": n}})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace citations {
-std::vector<CommandSpec> specs() {
-    return {
-        {"references.sources", "Manage Sources", "References › Citations & Bibliography", "",
-         R"~({"add"?: Source, "remove"?: tag, "import"?: path (a Word bibliography file, `b:Sources` / `Sources.xml`)} → list)~",
-         checks::always_available, handlers::pending, true},
-        {"references.citation", "Insert Citation", "References › Citations & Bibliography", "",
-         R"~({"tag"?: string, "source"?: Source (added if new), "pages"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"references.citationStyle", "Style", "References › Citations & Bibliography", "",
-         R"~({"style": "APA|Chicago|GB/T 7714|GOST (name sort)|GOST (title sort)|Harvard (Anglia)|IEEE|ISO 690 (author-date)|ISO 690 (numerical)|MLA|SIST02|Turabian" (Word's style names work too)})~",
-         checks::always_available, handlers::pending, true},
-        {"references.bibliography", "Bibliography", "References › Citations & Bibliography", "",
-         R"~({"title"?: string})~", checks::always_available, handlers::pending, true},
-        {"references.tableOfFigures", "Insert Table of Figures", "References › Captions", "",
-         R"~({"label"?: "Figure|Table|Equation" or a caption label of your own, "includeLabel"?: bool, "pageNumbers"?: bool, "rightAlign"?: bool, "tabLeader"?: "dot|hyphen|underscore|none"})~",
-         checks::always_available, handlers::pending, true},
-        {"references.updateFigures", "Update Table", "References › Captions", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"references.markCitation", "Mark Citation", "References › Table of Authorities", "",
-         R"~({"entry"?: string})~", checks::always_available, handlers::pending, true},
-        {"references.tableOfAuthorities", "Insert Table of Authorities",
-         "References › Table of Authorities", "", "{}", checks::always_available, handlers::pending,
-         true},
-        {"references.updateAuthorities", "Update Table", "References › Table of Authorities", "",
-         "{}", checks::always_available, handlers::pending, true},
-        {"insert.crossReference", "Cross-reference", "Insert › Links", "",
-         R"~({"to": "heading|bookmark|figure|table|equation|label:<Name> (a caption label of your own)", "target": string (text / name / number), "show"?: "text|page|number|aboveBelow"} or {} to list targets)~",
-         checks::always_available, handlers::pending, true},
-        {"references.noteOptions", "Footnote and Endnote", "References › Footnotes", "",
-         R"~({"kind"?: "footnote|endnote", "pos"?: "pageBottom|beneathText" (footnotes) | "sectEnd|docEnd" (endnotes), "numFmt"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter|…", "numStart"?: 1-32767, "numRestart"?: "continuous|eachSect|eachPage" (each page: footnotes only), "scope"?: "document|section", "footnoteFormat"?: …, "endnoteFormat"?: …} — no settings: the options in effect at the caret)~",
-         checks::always_available, handlers::pending, true},
-        {"references.researcher", "Researcher", "References › Research", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace citations
+    // ---- citations ----
+    {.id = "references.sources", .label = "Manage Sources",
+     .location = "References › Citations & Bibliography", .shortcut = "",
+     .params =
+         R"~({"add"?: Source, "remove"?: tag, "import"?: path (a Word bibliography file, )~"
+         R"~(`b:Sources` / `Sources.xml`)} → list)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.citation", .label = "Insert Citation",
+     .location = "References › Citations & Bibliography", .shortcut = "",
+     .params = R"~({"tag"?: string, "source"?: Source (added if new), "pages"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.citationStyle", .label = "Style",
+     .location = "References › Citations & Bibliography", .shortcut = "",
+     .params =
+         R"~({"style": "APA|Chicago|GB/T 7714|GOST (name sort)|GOST (title sort)|Harvard )~"
+         R"~((Anglia)|IEEE|ISO 690 (author-date)|ISO 690 (numerical)|MLA|SIST02|Turabian" )~"
+         R"~((Word's style names work too)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.bibliography", .label = "Bibliography",
+     .location = "References › Citations & Bibliography", .shortcut = "",
+     .params = R"~({"title"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "references.tableOfFigures", .label = "Insert Table of Figures",
+     .location = "References › Captions", .shortcut = "",
+     .params =
+         R"~({"label"?: "Figure|Table|Equation" or a caption label of your own, )~"
+         R"~("includeLabel"?: bool, "pageNumbers"?: bool, "rightAlign"?: bool, "tabLeader"?: )~"
+         R"~("dot|hyphen|underscore|none"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.updateFigures", .label = "Update Table",
+     .location = "References › Captions", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.markCitation", .label = "Mark Citation",
+     .location = "References › Table of Authorities", .shortcut = "",
+     .params = R"~({"entry"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "references.tableOfAuthorities", .label = "Insert Table of Authorities",
+     .location = "References › Table of Authorities", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.updateAuthorities", .label = "Update Table",
+     .location = "References › Table of Authorities", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.crossReference", .label = "Cross-reference", .location = "Insert › Links",
+     .shortcut = "",
+     .params =
+         R"~({"to": "heading|bookmark|figure|table|equation|label:<Name> (a caption label of )~"
+         R"~(your own)", "target": string (text / name / number), "show"?: )~"
+         R"~("text|page|number|aboveBelow"} or {} to list targets)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.noteOptions", .label = "Footnote and Endnote",
+     .location = "References › Footnotes", .shortcut = "",
+     .params =
+         R"~({"kind"?: "footnote|endnote", "pos"?: "pageBottom|beneathText" (footnotes) | )~"
+         R"~("sectEnd|docEnd" (endnotes), "numFmt"?: "decimal|lowerRoman|upperRoman|lowerLetter)~"
+         R"~(|upperLetter|…", "numStart"?: 1-32767, "numRestart"?: )~"
+         R"~("continuous|eachSect|eachPage" (each page: footnotes only), "scope"?: )~"
+         R"~("document|section", "footnoteFormat"?: …, "endnoteFormat"?: …} — no )~"
+         R"~(settings: the options in effect at the caret)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.researcher", .label = "Researcher", .location = "References › Research",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "references.markEntry", .label = "Mark Entry", .location = "References › Index",
+     .shortcut = "",
+     .params =
+         R"~({"entry"?: string (the selection), "subentry"?: string, "crossReference"?: "See )~"
+         R"~(…", "bookmark"?: page-range bookmark, "bold"?: bool, "italic"?: bool, "all"?: )~"
+         R"~(bool (Mark All: every paragraph's first match of "text" or the selection)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.index", .label = "Insert Index", .location = "References › Index",
+     .shortcut = "",
+     .params =
+         R"~({"type"?: "indented|runIn", "columns"?: 1-4, "rightAlign"?: bool, "tabLeader"?: )~"
+         R"~("dot|hyphen|underscore|none", "headings"?: bool (letter headings)} (replaces an )~"
+         R"~(existing index's settings))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "references.updateIndex", .label = "Update Index", .location = "References › Index",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
 
-namespace objects {
-std::vector<CommandSpec> specs() {
-    return {
-        {"picture.size", "Size", "Picture Format › Size", "",
-         R"~({"width"?: pt, "height"?: pt, "lockAspect"?: bool, "scale"?: percent, "original"?: bool} (scale: of the current size, or with original of the picture's original size, its pixels at 96 ppi less what is cropped; original alone restores that size; one side alone keeps the proportions unless lockAspect is false; 1–4000 pt: when the proportions are kept, a side past 4000 pt shrinks the other with it))~",
-         checks::sizable_object_selected, handlers::pending, true},
-        {"picture.crop", "Crop", "Picture Format › Size", "",
-         R"~({"left"?, "top"?, "right"?, "bottom"? (fractions of the source 0–0.95; the two sides of an axis keep at least 5% between them; a side left out is uncropped), "width"?: pt, "height"?: pt (the new display size, in the same undo step; a floating picture also moves by what a left/top crop trims, so the visible part stays put)})~",
-         checks::picture_selected, handlers::pending, true},
-        {"picture.altText", "Alt Text", "Picture Format › Accessibility", "",
-         R"~({"text": string, "title"?: string, "decorative"?: bool})~", checks::picture_selected,
-         handlers::pending, true},
-        {"object.altText", "Alt Text", "Shape Format › Accessibility", "",
-         R"~({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, shape, text box, group or chart))~",
-         checks::object_selected, handlers::pending, true},
-        {"picture.corrections", "Corrections", "Picture Format › Adjust", "",
-         R"~({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})~",
-         checks::picture_selected, handlers::pending, true},
-        {"picture.color", "Color", "Picture Format › Adjust", "",
-         R"~({"mode": "grayscale|sepia|washout|blackAndWhite|saturation|tint", "saturation"?: 0..400})~",
-         checks::picture_selected, handlers::pending, true},
-        {"picture.iconColor", "Icon Color", "Picture Format › Adjust", "",
-         R"~({"color": "RRGGBB"})~", checks::picture_selected, handlers::pending, true},
-        {"picture.effects", "Artistic Effects", "Picture Format › Adjust", "",
-         R"~({"effect": "blur|sharpen|invert|posterize|pixelate|none"} (replaces the picture's effect))~",
-         checks::picture_selected, handlers::pending, true},
-        {"picture.transparency", "Transparency", "Picture Format › Adjust", "",
-         R"~({"percent": 0..100})~", checks::picture_selected, handlers::pending, true},
-        {"picture.removeBackground", "Remove Background", "Picture Format › Adjust", "",
-         R"~({"tolerance"?: 0..255})~", checks::picture_selected, handlers::pending, true},
-        {"picture.compress", "Compress Pictures", "Picture Format › Adjust", "",
-         R"~({"maxPixels"?: n})~", checks::picture_selected, handlers::pending, true},
-        {"picture.reset", "Reset Picture", "Picture Format › Adjust", "", "{}",
-         checks::picture_selected, handlers::pending, true},
-        {"picture.change", "Change Picture", "Picture Format › Adjust", "",
-         R"~({"path"?: string, "data"?: base64})~", checks::picture_selected, handlers::pending,
-         true},
-        {"picture.style", "Picture Styles", "Picture Format › Picture Styles", "",
-         R"~({"style": "simpleFrame|thickFrame|rounded|softEdge|shadow"} (replaces the picture's style and border))~",
-         checks::picture_selected, handlers::pending, true},
-        {"picture.border", "Picture Border", "Picture Format › Picture Styles", "",
-         R"~({"color"?: "RRGGBB", "width"?: px} (replaces the picture's border))~",
-         checks::picture_selected, handlers::pending, true},
-        {"arrange.rotate", "Rotate", "Layout › Arrange", "",
-         R"~({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.rotation", "Rotation", "Layout › Arrange", "",
-         R"~({"degrees": number, "flipH"?: bool, "flipV"?: bool}  (the exact angle, clockwise, of the selected picture, shape or text box; normalised to 0–360))~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.wrap", "Wrap Text", "Layout › Arrange", "",
-         R"~({"wrap": "inline|square|tight|through|topAndBottom|behindText|inFrontOfText"})~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.wrapText", "Wrap Text Sides", "Layout › Arrange", "",
-         R"~({"side": "bothSides|left|right|largest"}  (the sides of the selected Square, Tight or Through object text flows on; largest: the wider side, line by line))~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.moveWithText", "Move with Text", "Layout › Arrange › Wrap Text", "",
-         R"~({"value": bool}  (true: Move with Text, the floating object's vertical position follows its paragraph; false: Fix Position on Page. It stays where it is))~",
-         checks::floating_object_selected, handlers::pending, true},
-        {"arrange.position", "Position", "Layout › Arrange", "",
-         R"~({"preset"?: "topLeft|topCenter|topRight|middleLeft|middleCenter|middleRight|bottomLeft|bottomCenter|bottomRight", "x"?: pt, "y"?: pt})~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.bringForward", "Bring Forward", "Layout › Arrange", "", "{}",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.sendBackward", "Send Backward", "Layout › Arrange", "", "{}",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.align", "Align", "Layout › Arrange", "", R"~({"value": "left|center|right"})~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"arrange.bounds", "Move or Resize", "Layout › Arrange", "",
-         R"~({"width"?: pt, "height"?: pt, "x"?: pt, "y"?: pt, "page"?: n, "to"?: Pos}  (x/y: the top-left on page `page` (0-based, default its page); moving an inline object by x/y floats it. to: an In Line with Text object moves to that text position and stays inline, as a drag does))~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.copyTo", "Copy to", "Layout › Arrange", "",
-         R"~({"x": pt, "y": pt, "page"?: n} | {"to": Pos}  (Ctrl+drag: a copy of the selected object lands with its top-left there, or an In Line with Text one at the text position `to`, and is selected; the original and the clipboard stay as they were))~",
-         checks::movable_object_selected, handlers::pending, true},
-        {"arrange.nudge", "Nudge", "Layout › Arrange", "", R"~({"dx"?: pt, "dy"?: pt})~",
-         checks::floating_object_selected, handlers::pending, true},
-        {"arrange.group", "Group", "Layout › Arrange", "",
+    // ---- objects ----
+    {.id = "picture.size", .label = "Size", .location = "Picture Format › Size", .shortcut = "",
+     .params =
+         R"~({"width"?: pt, "height"?: pt, "lockAspect"?: bool, "scale"?: percent, )~"
+         R"~("original"?: bool} (scale: of the current size, or with original of the picture's )~"
+         R"~(original size, its pixels at 96 ppi less what is cropped; original alone restores )~"
+         R"~(that size; one side alone keeps the proportions unless lockAspect is false; )~"
+         R"~(1–4000 pt: when the proportions are kept, a side past 4000 pt shrinks the other )~"
+         R"~(with it))~",
+     .available = checks::sizable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "picture.crop", .label = "Crop", .location = "Picture Format › Size", .shortcut = "",
+     .params =
+         R"~({"left"?, "top"?, "right"?, "bottom"? (fractions of the source 0–0.95; the two )~"
+         R"~(sides of an axis keep at least 5% between them; a side left out is uncropped), )~"
+         R"~("width"?: pt, "height"?: pt (the new display size, in the same undo step; a )~"
+         R"~(floating picture also moves by what a left/top crop trims, so the visible part )~"
+         R"~(stays put)})~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.altText", .label = "Alt Text", .location = "Picture Format › Accessibility",
+     .shortcut = "", .params = R"~({"text": string, "title"?: string, "decorative"?: bool})~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "object.altText", .label = "Alt Text", .location = "Shape Format › Accessibility",
+     .shortcut = "",
+     .params =
+         R"~({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, )~"
+         R"~(shape, text box, group or chart))~",
+     .available = checks::object_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.corrections", .label = "Corrections", .location = "Picture Format › Adjust",
+     .shortcut = "",
+     .params = R"~({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.color", .label = "Color", .location = "Picture Format › Adjust",
+     .shortcut = "",
+     .params =
+         R"~({"mode": "grayscale|sepia|washout|blackAndWhite|saturation|tint", "saturation"?: )~"
+         R"~(0..400})~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.iconColor", .label = "Icon Color", .location = "Picture Format › Adjust",
+     .shortcut = "", .params = R"~({"color": "RRGGBB"})~", .available = checks::picture_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "picture.effects", .label = "Artistic Effects", .location = "Picture Format › Adjust",
+     .shortcut = "",
+     .params =
+         R"~({"effect": "blur|sharpen|invert|posterize|pixelate|none"} (replaces the picture's )~"
+         R"~(effect))~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.transparency", .label = "Transparency", .location = "Picture Format › Adjust",
+     .shortcut = "", .params = R"~({"percent": 0..100})~", .available = checks::picture_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "picture.removeBackground", .label = "Remove Background",
+     .location = "Picture Format › Adjust", .shortcut = "",
+     .params = R"~({"tolerance"?: 0..255})~", .available = checks::picture_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "picture.compress", .label = "Compress Pictures",
+     .location = "Picture Format › Adjust", .shortcut = "", .params = R"~({"maxPixels"?: n})~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.reset", .label = "Reset Picture", .location = "Picture Format › Adjust",
+     .shortcut = "", .params = "{}", .available = checks::picture_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "picture.change", .label = "Change Picture", .location = "Picture Format › Adjust",
+     .shortcut = "", .params = R"~({"path"?: string, "data"?: base64})~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.style", .label = "Picture Styles",
+     .location = "Picture Format › Picture Styles", .shortcut = "",
+     .params =
+         R"~({"style": "simpleFrame|thickFrame|rounded|softEdge|shadow"} (replaces the )~"
+         R"~(picture's style and border))~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "picture.border", .label = "Picture Border",
+     .location = "Picture Format › Picture Styles", .shortcut = "",
+     .params = R"~({"color"?: "RRGGBB", "width"?: px} (replaces the picture's border))~",
+     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "arrange.rotate", .label = "Rotate", .location = "Layout › Arrange", .shortcut = "",
+     .params =
+         R"~({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors )~"
+         R"~(the selected picture, shape or text box; its pixels are kept))~",
+     .available = checks::movable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.rotation", .label = "Rotation", .location = "Layout › Arrange",
+     .shortcut = "",
+     .params =
+         R"~({"degrees": number, "flipH"?: bool, "flipV"?: bool}  (the exact angle, clockwise, )~"
+         R"~(of the selected picture, shape or text box; normalised to 0–360))~",
+     .available = checks::movable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.wrap", .label = "Wrap Text", .location = "Layout › Arrange", .shortcut = "",
+     .params = R"~({"wrap": "inline|square|tight|through|topAndBottom|behindText|inFrontOfText"})~",
+     .available = checks::movable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.wrapText", .label = "Wrap Text Sides", .location = "Layout › Arrange",
+     .shortcut = "",
+     .params =
+         R"~({"side": "bothSides|left|right|largest"}  (the sides of the selected Square, )~"
+         R"~(Tight or Through object text flows on; largest: the wider side, line by line))~",
+     .available = checks::movable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.moveWithText", .label = "Move with Text",
+     .location = "Layout › Arrange › Wrap Text", .shortcut = "",
+     .params =
+         R"~({"value": bool}  (true: Move with Text, the floating object's vertical position )~"
+         R"~(follows its paragraph; false: Fix Position on Page. It stays where it is))~",
+     .available = checks::floating_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.position", .label = "Position", .location = "Layout › Arrange",
+     .shortcut = "",
+     .params =
+         R"~({"preset"?: "topLeft|topCenter|topRight|middleLeft|middleCenter|middleRight|bottom)~"
+         R"~(Left|bottomCenter|bottomRight", "x"?: pt, "y"?: pt})~",
+     .available = checks::movable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.bringForward", .label = "Bring Forward", .location = "Layout › Arrange",
+     .shortcut = "", .params = "{}", .available = checks::movable_object_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "arrange.sendBackward", .label = "Send Backward", .location = "Layout › Arrange",
+     .shortcut = "", .params = "{}", .available = checks::movable_object_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "arrange.align", .label = "Align", .location = "Layout › Arrange", .shortcut = "",
+     .params = R"~({"value": "left|center|right"})~", .available = checks::movable_object_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "arrange.selectionPane", .label = "Selection Pane", .location = "Layout › Arrange",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "arrange.bounds", .label = "Move or Resize", .location = "Layout › Arrange",
+     .shortcut = "",
+     .params =
+         R"~({"width"?: pt, "height"?: pt, "x"?: pt, "y"?: pt, "page"?: n, "to"?: Pos}  (x/y: )~"
+         R"~(the top-left on page `page` (0-based, default its page); moving an inline object )~"
+         R"~(by x/y floats it. to: an In Line with Text object moves to that text position and )~"
+         R"~(stays inline, as a drag does))~",
+     .available = checks::movable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.copyTo", .label = "Copy to", .location = "Layout › Arrange", .shortcut = "",
+     .params =
+         R"~({"x": pt, "y": pt, "page"?: n} | {"to": Pos}  (Ctrl+drag: a copy of the selected )~"
+         R"~(object lands with its top-left there, or an In Line with Text one at the text )~"
+         R"~(position `to`, and is selected; the original and the clipboard stay as they were))~",
+     .available = checks::movable_object_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "arrange.nudge", .label = "Nudge", .location = "Layout › Arrange", .shortcut = "",
+     .params = R"~({"dx"?: pt, "dy"?: pt})~", .available = checks::floating_object_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "arrange.group", .label = "Group", .location = "Layout › Arrange", .shortcut = "",
+     .params =
          "{}  (groups the selected pictures, shapes and text boxes: the selected one plus those "
          "added with select.addObject)",
-         checks::two_objects_picked, handlers::pending, true},
-        {"arrange.ungroup", "Ungroup", "Layout › Arrange", "", "{}", checks::group_selected,
-         handlers::pending, true},
-        {"select.addObject", "Add Object to Selection", "Home › Editing › Select", "",
-         R"~({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; with no object selected yet, the first one becomes the selection))~",
-         checks::always_available, handlers::pending, false},
-        {"select.objects", "Select Objects", "Home › Editing › Select", "", R"~({"index"?: n})~",
-         checks::always_available, handlers::pending, false},
-        {"shape.outline", "Shape Outline", "Shape Format › Shape Styles", "",
+     .available = checks::two_objects_picked, .run = handlers::pending, .changes_document = true},
+    {.id = "arrange.ungroup", .label = "Ungroup", .location = "Layout › Arrange", .shortcut = "",
+     .params = "{}", .available = checks::group_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "select.addObject", .label = "Add Object to Selection",
+     .location = "Home › Editing › Select", .shortcut = "",
+     .params =
+         R"~({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; )~"
+         R"~(with no object selected yet, the first one becomes the selection))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "select.objects", .label = "Select Objects", .location = "Home › Editing › Select",
+     .shortcut = "", .params = R"~({"index"?: n})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "shape.outline", .label = "Shape Outline", .location = "Shape Format › Shape Styles",
+     .shortcut = "",
+     .params =
          R"~({"color": "RRGGBB" | null, "width"?: pt}  (a selected drawing canvas: its border))~",
-         checks::shape_or_canvas_selected, handlers::pending, true},
-        {"shape.effects", "Shape Effects", "Shape Format › Shape Styles", "",
-         R"~({"shadow"?: preset|{"preset"?, "color"?: "RRGGBB", "transparency"?: %, "blur"?: pt, "distance"?: pt, "angle"?: deg}|null, "glow"?: pt|{"color"?: "RRGGBB", "size"?: pt, "transparency"?: %}|null, "softEdge"?: pt|null}  (shadow presets: offsetBottomRight, offsetBottom, offsetBottomLeft, offsetRight, offsetCenter, offsetLeft, offsetTopRight, offsetTop, offsetTopLeft; an omitted key is left as it is; applies to every shape in the selection))~",
-         checks::shape_selected, handlers::pending, true},
-        {"shape.change", "Change Shape", "Shape Format › Insert Shapes", "",
-         R"~({"kind": string})~", checks::shape_selected, handlers::pending, true},
-        {"shape.textDirection", "Text Direction", "Shape Format › Text", "",
-         R"~({"dir": "horz|vert|vert270|wordArtVert"}  (horizontal, rotate all text 90°, 270°, stacked; the selected text box or the one the caret is in))~",
-         checks::text_box_selected, handlers::pending, true},
-        {"shape.alignText", "Align Text", "Shape Format › Text", "",
-         R"~({"anchor": "t|ctr|b"}  (top, middle, bottom of the box: for turned text, from the side its lines start on))~",
-         checks::text_box_selected, handlers::pending, true},
-        {"shape.link", "Create Link", "Shape Format › Text", "",
-         R"~({"target": Pos | n}  (the empty text box the selected box's text continues in: its position, or its Selection Pane index))~",
-         checks::text_box_linkable, handlers::pending, true},
-        {"shape.breakLink", "Break Link", "Shape Format › Text", "",
-         R"~({}  (the text stops at the end of the selected box; the boxes after it go back to their own text))~",
-         checks::text_box_linked, handlers::pending, true},
-    };
-}
-} // namespace objects
+     .available = checks::shape_or_canvas_selected, .run = handlers::pending,
+     .changes_document = true},
+    {.id = "shape.effects", .label = "Shape Effects", .location = "Shape Format › Shape Styles",
+     .shortcut = "",
+     .params =
+         R"~({"shadow"?: preset|{"preset"?, "color"?: "RRGGBB", "transparency"?: %, "blur"?: )~"
+         R"~(pt, "distance"?: pt, "angle"?: deg}|null, "glow"?: pt|{"color"?: "RRGGBB", )~"
+         R"~("size"?: pt, "transparency"?: %}|null, "softEdge"?: pt|null}  (shadow presets: )~"
+         R"~(offsetBottomRight, offsetBottom, offsetBottomLeft, offsetRight, offsetCenter, )~"
+         R"~(offsetLeft, offsetTopRight, offsetTop, offsetTopLeft; an omitted key is left as )~"
+         R"~(it is; applies to every shape in the selection))~",
+     .available = checks::shape_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "shape.change", .label = "Change Shape", .location = "Shape Format › Insert Shapes",
+     .shortcut = "", .params = R"~({"kind": string})~", .available = checks::shape_selected,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "shape.textDirection", .label = "Text Direction", .location = "Shape Format › Text",
+     .shortcut = "",
+     .params =
+         R"~({"dir": "horz|vert|vert270|wordArtVert"}  (horizontal, rotate all text 90°, )~"
+         R"~(270°, stacked; the selected text box or the one the caret is in))~",
+     .available = checks::text_box_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "shape.alignText", .label = "Align Text", .location = "Shape Format › Text",
+     .shortcut = "",
+     .params =
+         R"~({"anchor": "t|ctr|b"}  (top, middle, bottom of the box: for turned text, from the )~"
+         R"~(side its lines start on))~",
+     .available = checks::text_box_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "shape.link", .label = "Create Link", .location = "Shape Format › Text",
+     .shortcut = "",
+     .params =
+         R"~({"target": Pos | n}  (the empty text box the selected box's text continues in: )~"
+         R"~(its position, or its Selection Pane index))~",
+     .available = checks::text_box_linkable, .run = handlers::pending, .changes_document = true},
+    {.id = "shape.breakLink", .label = "Break Link", .location = "Shape Format › Text",
+     .shortcut = "",
+     .params =
+         "{}  (the text stops at the end of the selected box; the boxes after it go back to "
+         "their own text)",
+     .available = checks::text_box_linked, .run = handlers::pending, .changes_document = true},
+    {.id = "shape.fill", .label = "Shape Fill", .location = "Shape Format › Shape Styles",
+     .shortcut = "",
+     .params =
+         R"~({"color": "RRGGBB" | null, "transparency"?: %} | {"gradient": {"stops": [{"pos": )~"
+         R"~(%, "color": "RRGGBB", "transparency"?: %}], "type"?: )~"
+         R"~("linear|radial|rectangular|path", "angle"?: deg, "focus"?: [l, t, r, b], "tile"?: )~"
+         R"~([l, t, r, b], "scaled"?: bool, "rotateWithShape"?: bool}})~",
+     .available = checks::shape_or_canvas_selected, .run = handlers::pending,
+     .changes_document = true},
 
-namespace smart_art {
-std::vector<CommandSpec> specs() {
-    return {
-        {"insert.smartArt", "SmartArt", "Insert › Illustrations", "",
-         R"~({"layout"?: "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn", "items"?: [string | {"text": string, "level"?: 0-7}], "colors"?: "accent1…accent6|colorful", "width"?: pt, "height"?: pt} (no items: sample items for the layout))~",
-         checks::always_available, handlers::pending, true},
-        {"smartArt.items", "Edit Items", "SmartArt Design › Create Graphic", "",
-         R"~({"items": [string | {"text": string, "level"?: 0-7}]} (replaces the outline))~",
-         checks::smart_art_selected, handlers::pending, true},
-        {"smartArt.textPane", "Text Pane", "SmartArt Design › Create Graphic", "",
-         R"~({"value"?: bool} (no value: show or hide the Text Pane))~", checks::always_available,
-         handlers::pending, false},
-        {"smartArt.addShape", "Add Shape", "SmartArt Design › Create Graphic", "",
-         R"~({"after"?: item index (default: the last), "text"?: string, "below"?: bool (a sub-item instead of the next item)})~",
-         checks::smart_art_selected, handlers::pending, true},
-        {"smartArt.promote", "Promote", "SmartArt Design › Create Graphic", "",
-         R"~({"index"?: item index (default: the last)} (the item and the items under it move up a level))~",
-         checks::smart_art_selected, handlers::pending, true},
-        {"smartArt.demote", "Demote", "SmartArt Design › Create Graphic", "",
-         R"~({"index"?: item index (default: the last)} (the item and the items under it move down a level))~",
-         checks::smart_art_selected, handlers::pending, true},
-        {"smartArt.layout", "Change Layout", "SmartArt Design › Layouts", "",
-         R"~({"layout": "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn"})~",
-         checks::smart_art_selected, handlers::pending, true},
-        {"smartArt.colors", "Change Colors", "SmartArt Design › SmartArt Styles", "",
-         R"~({"variant": "accent1|accent2|accent3|accent4|accent5|accent6|colorful"})~",
-         checks::smart_art_selected, handlers::pending, true},
-        {"smartArt.reset", "Reset Graphic", "SmartArt Design › Reset", "",
-         R"~({} (back to the default colours; the items and layout stay))~",
-         checks::smart_art_selected, handlers::pending, true},
-    };
-}
-} // namespace smart_art
+    // ---- smart art ----
+    {.id = "insert.smartArt", .label = "SmartArt", .location = "Insert › Illustrations",
+     .shortcut = "",
+     .params =
+         R"~({"layout"?: "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn", )~"
+         R"~("items"?: [string | {"text": string, "level"?: 0-7}], "colors"?: )~"
+         R"~("accent1…accent6|colorful", "width"?: pt, "height"?: pt} (no items: sample )~"
+         R"~(items for the layout))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "smartArt.items", .label = "Edit Items",
+     .location = "SmartArt Design › Create Graphic", .shortcut = "",
+     .params = R"~({"items": [string | {"text": string, "level"?: 0-7}]} (replaces the outline))~",
+     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "smartArt.textPane", .label = "Text Pane",
+     .location = "SmartArt Design › Create Graphic", .shortcut = "",
+     .params = R"~({"value"?: bool} (no value: show or hide the Text Pane))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "smartArt.addShape", .label = "Add Shape",
+     .location = "SmartArt Design › Create Graphic", .shortcut = "",
+     .params =
+         R"~({"after"?: item index (default: the last), "text"?: string, "below"?: bool (a )~"
+         R"~(sub-item instead of the next item)})~",
+     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "smartArt.promote", .label = "Promote", .location = "SmartArt Design › Create Graphic",
+     .shortcut = "",
+     .params =
+         R"~({"index"?: item index (default: the last)} (the item and the items under it move )~"
+         R"~(up a level))~",
+     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "smartArt.demote", .label = "Demote", .location = "SmartArt Design › Create Graphic",
+     .shortcut = "",
+     .params =
+         R"~({"index"?: item index (default: the last)} (the item and the items under it move )~"
+         R"~(down a level))~",
+     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "smartArt.layout", .label = "Change Layout", .location = "SmartArt Design › Layouts",
+     .shortcut = "",
+     .params = R"~({"layout": "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn"})~",
+     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "smartArt.colors", .label = "Change Colors",
+     .location = "SmartArt Design › SmartArt Styles", .shortcut = "",
+     .params = R"~({"variant": "accent1|accent2|accent3|accent4|accent5|accent6|colorful"})~",
+     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "smartArt.reset", .label = "Reset Graphic", .location = "SmartArt Design › Reset",
+     .shortcut = "", .params = "{} (back to the default colours; the items and layout stay)",
+     .available = checks::smart_art_selected, .run = handlers::pending, .changes_document = true},
 
-namespace chart {
-std::vector<CommandSpec> specs() {
-    return {
-        {"insert.chart", "Chart", "Insert › Illustrations", "",
-         R"~({"type"?: "column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter", "data"?: {"categories": [string], "series": [{"name": string, "values": [number|null]}]}, "title"?: string, "legend"?: "right|left|top|bottom|none", "dataLabels"?: bool, "width"?: pt, "height"?: pt} (no params: the chart type picker))~",
-         checks::always_available, handlers::pending, true},
-        {"chart.type", "Change Chart Type", "Chart Design › Type", "",
+    // ---- chart ----
+    {.id = "insert.chart", .label = "Chart", .location = "Insert › Illustrations", .shortcut = "",
+     .params =
+         R"~({"type"?: "column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter", )~"
+         R"~("data"?: {"categories": [string], "series": [{"name": string, "values": )~"
+         R"~([number|null]}]}, "title"?: string, "legend"?: "right|left|top|bottom|none", )~"
+         R"~("dataLabels"?: bool, "width"?: pt, "height"?: pt} (no params: the chart type )~"
+         R"~(picker))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "chart.type", .label = "Change Chart Type", .location = "Chart Design › Type",
+     .shortcut = "",
+     .params =
          R"~({"type": "column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter"})~",
-         checks::chart_selected, handlers::pending, true},
-        {"chart.editData", "Edit Data", "Chart Design › Data", "",
-         R"~({"data": {"categories"?: [string], "series"?: [{"name": string, "values": [number|null]}]}})~",
-         checks::chart_selected, handlers::pending, true},
-        {"chart.title", "Chart Title", "Chart Design › Chart Layouts › Add Chart Element", "",
-         R"~({"text"?: string|null} (no text: switch the title on or off))~",
-         checks::chart_selected, handlers::pending, true},
-        {"chart.legend", "Legend", "Chart Design › Chart Layouts › Add Chart Element", "",
-         R"~({"pos"?: "right|left|top|bottom|none"} (no pos: switch the legend on or off))~",
-         checks::chart_selected, handlers::pending, true},
-        {"chart.dataLabels", "Data Labels", "Chart Design › Chart Layouts › Add Chart Element", "",
-         R"~({"on"?: bool} (no value: switch the data labels on or off))~", checks::chart_selected,
-         handlers::pending, true},
-    };
-}
-} // namespace chart
+     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "chart.editData", .label = "Edit Data", .location = "Chart Design › Data",
+     .shortcut = "",
+     .params =
+         R"~({"data": {"categories"?: [string], "series"?: [{"name": string, "values": )~"
+         R"~([number|null]}]}})~",
+     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "chart.title", .label = "Chart Title",
+     .location = "Chart Design › Chart Layouts › Add Chart Element", .shortcut = "",
+     .params = R"~({"text"?: string|null} (no text: switch the title on or off))~",
+     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "chart.legend", .label = "Legend",
+     .location = "Chart Design › Chart Layouts › Add Chart Element", .shortcut = "",
+     .params = R"~({"pos"?: "right|left|top|bottom|none"} (no pos: switch the legend on or off))~",
+     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "chart.dataLabels", .label = "Data Labels",
+     .location = "Chart Design › Chart Layouts › Add Chart Element", .shortcut = "",
+     .params = R"~({"on"?: bool} (no value: switch the data labels on or off))~",
+     .available = checks::chart_selected, .run = handlers::pending, .changes_document = true},
 
-namespace draw {
-std::vector<CommandSpec> specs() {
-    return {
-        {"draw.select", "Select", "Draw › Tools", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"draw.lasso", "Lasso Select", "Draw › Tools", "",
-         R"~({"page"?: n, "points"?: [[x, y], …], "clear"?: bool}  (no points: use the lasso; points: select the ink inside that loop; clear: drop the selection))~",
-         checks::always_available, handlers::pending, false},
-        {"draw.lassoMove", "Move Selected Ink", "Draw › Tools", "", R"~({"dx": pt, "dy": pt})~",
-         checks::always_available, handlers::pending, true},
-        {"draw.lassoDelete", "Delete Selected Ink", "Draw › Tools", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"draw.lassoColor", "Recolor Selected Ink", "Draw › Tools", "", R"~({"color": "RRGGBB"})~",
-         checks::always_available, handlers::pending, true},
-        {"draw.eraser", "Eraser", "Draw › Tools", "",
-         R"~({"page"?: n, "x"?: pt, "y"?: pt}  (no point: use the eraser; a point: delete the ink stroke there))~",
-         checks::always_available, handlers::pending, false},
-        {"draw.pen", "Pen", "Draw › Pens", "", R"~({"color"?: "RRGGBB", "width"?: pt})~",
-         checks::always_available, handlers::pending, false},
-        {"draw.pencil", "Pencil", "Draw › Pens", "", R"~({"color"?: "RRGGBB", "width"?: pt})~",
-         checks::always_available, handlers::pending, false},
-        {"draw.highlighter", "Highlighter", "Draw › Pens", "",
-         R"~({"color"?: "RRGGBB", "width"?: pt})~", checks::always_available, handlers::pending,
-         false},
-        {"draw.addPen", "Add Pen", "Draw › Pens", "",
-         R"~({"kind"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt}  (adds the pen to the gallery and picks it up))~",
-         checks::always_available, handlers::pending, false},
-        {"draw.removePen", "Remove Pen", "Draw › Pens", "", R"~({"index": n})~",
-         checks::always_available, handlers::pending, false},
-        {"draw.stroke", "Draw Ink", "Draw › Pens", "",
-         R"~({"page": n, "points": [[x, y], …] (page points, at most 5000), "tool"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt})~",
-         checks::always_available, handlers::pending, true},
-        {"draw.erase", "Erase Ink", "Draw › Tools", "", R"~({"page": n, "x": pt, "y": pt})~",
-         checks::always_available, handlers::pending, true},
-        {"draw.inkToShape", "Ink to Shape", "Draw › Convert", "",
-         R"~({"value"?: bool}  (no value: convert the lasso-selected strokes, or turn Ink to Shape on or off))~",
-         checks::always_available, handlers::pending, false},
-        {"draw.convertInk", "Convert to Shapes", "Draw › Convert", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"draw.replay", "Ink Replay", "Draw › Replay", "",
-         R"~({"value"?: bool}  (starts or stops Ink Replay; returns the strokes in the order they were drawn))~",
-         checks::always_available, handlers::pending, false},
-        {"review.hideInk", "Hide Ink", "Review › Ink", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace draw
+    // ---- draw ----
+    {.id = "draw.select", .label = "Select", .location = "Draw › Tools", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "draw.lasso", .label = "Lasso Select", .location = "Draw › Tools", .shortcut = "",
+     .params =
+         R"~({"page"?: n, "points"?: [[x, y], …], "clear"?: bool}  (no points: use the )~"
+         R"~(lasso; points: select the ink inside that loop; clear: drop the selection))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "draw.lassoMove", .label = "Move Selected Ink", .location = "Draw › Tools",
+     .shortcut = "", .params = R"~({"dx": pt, "dy": pt})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "draw.lassoDelete", .label = "Delete Selected Ink", .location = "Draw › Tools",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "draw.lassoColor", .label = "Recolor Selected Ink", .location = "Draw › Tools",
+     .shortcut = "", .params = R"~({"color": "RRGGBB"})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "draw.eraser", .label = "Eraser", .location = "Draw › Tools", .shortcut = "",
+     .params =
+         R"~({"page"?: n, "x"?: pt, "y"?: pt}  (no point: use the eraser; a point: delete the )~"
+         R"~(ink stroke there))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "draw.pen", .label = "Pen", .location = "Draw › Pens", .shortcut = "",
+     .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "draw.pencil", .label = "Pencil", .location = "Draw › Pens", .shortcut = "",
+     .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "draw.highlighter", .label = "Highlighter", .location = "Draw › Pens", .shortcut = "",
+     .params = R"~({"color"?: "RRGGBB", "width"?: pt})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "draw.addPen", .label = "Add Pen", .location = "Draw › Pens", .shortcut = "",
+     .params =
+         R"~({"kind"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt}  (adds the )~"
+         R"~(pen to the gallery and picks it up))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "draw.removePen", .label = "Remove Pen", .location = "Draw › Pens", .shortcut = "",
+     .params = R"~({"index": n})~", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "draw.stroke", .label = "Draw Ink", .location = "Draw › Pens", .shortcut = "",
+     .params =
+         R"~({"page": n, "points": [[x, y], …] (page points, at most 5000), "tool"?: )~"
+         R"~("pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "draw.erase", .label = "Erase Ink", .location = "Draw › Tools", .shortcut = "",
+     .params = R"~({"page": n, "x": pt, "y": pt})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "draw.inkToShape", .label = "Ink to Shape", .location = "Draw › Convert",
+     .shortcut = "",
+     .params =
+         R"~({"value"?: bool}  (no value: convert the lasso-selected strokes, or turn Ink to )~"
+         R"~(Shape on or off))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "draw.convertInk", .label = "Convert to Shapes", .location = "Draw › Convert",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "draw.replay", .label = "Ink Replay", .location = "Draw › Replay", .shortcut = "",
+     .params =
+         R"~({"value"?: bool}  (starts or stops Ink Replay; returns the strokes in the order )~"
+         R"~(they were drawn))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "review.hideInk", .label = "Hide Ink", .location = "Review › Ink", .shortcut = "",
+     .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
 
-namespace canvas {
-std::vector<CommandSpec> specs() {
-    return {
-        {"insert.canvas", "Drawing Canvas", "Insert › Illustrations", "",
-         R"~({"width"?: pt (default 432 = 6"), "height"?: pt (default 216 = 3"), "fill"?: "RRGGBB", "outline"?: "RRGGBB"}  (in line with text at the caret; it stays selected, so the next Pictures, Shapes or Text Box goes inside it))~",
-         checks::canvas_allowed, handlers::pending, true},
-        {"canvas.fit", "Fit", "Shape Format › Drawing Canvas", "",
-         R"~({}  (shrinks the selected canvas's frame to its drawing: the members move to its top-left corner))~",
-         checks::canvas_selected, handlers::pending, true},
-        {"canvas.expand", "Expand", "Shape Format › Drawing Canvas", "",
-         R"~({"by"?: pt (default 36)}  (grows the frame right and down; at least enough to show every member))~",
-         checks::canvas_selected, handlers::pending, true},
-        {"canvas.scale", "Scale Drawing", "Shape Format › Drawing Canvas", "",
-         R"~({"factor": number (0.1–10)}  (scales the frame and every member together))~",
-         checks::canvas_selected, handlers::pending, true},
-        {"canvas.member", "Canvas Member", "Shape Format › Drawing Canvas", "",
-         R"~({"index": n, "x"?: pt, "y"?: pt, "width"?: pt, "height"?: pt, "delete"?: bool}  (moves, resizes or removes member `index` of the selected canvas; x/y from the canvas's top-left; with no change, returns the members))~",
-         checks::canvas_selected, handlers::pending, true},
-    };
-}
-} // namespace canvas
+    // ---- canvas ----
+    {.id = "insert.canvas", .label = "Drawing Canvas", .location = "Insert › Illustrations",
+     .shortcut = "",
+     .params =
+         R"~({"width"?: pt (default 432 = 6"), "height"?: pt (default 216 = 3"), "fill"?: )~"
+         R"~("RRGGBB", "outline"?: "RRGGBB"}  (in line with text at the caret; it stays )~"
+         R"~(selected, so the next Pictures, Shapes or Text Box goes inside it))~",
+     .available = checks::canvas_allowed, .run = handlers::pending, .changes_document = true},
+    {.id = "canvas.fit", .label = "Fit", .location = "Shape Format › Drawing Canvas",
+     .shortcut = "",
+     .params =
+         "{}  (shrinks the selected canvas's frame to its drawing: the members move to its "
+         "top-left corner)",
+     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "canvas.expand", .label = "Expand", .location = "Shape Format › Drawing Canvas",
+     .shortcut = "",
+     .params =
+         R"~({"by"?: pt (default 36)}  (grows the frame right and down; at least enough to )~"
+         R"~(show every member))~",
+     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "canvas.scale", .label = "Scale Drawing", .location = "Shape Format › Drawing Canvas",
+     .shortcut = "",
+     .params = R"~({"factor": number (0.1–10)}  (scales the frame and every member together))~",
+     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
+    {.id = "canvas.member", .label = "Canvas Member", .location = "Shape Format › Drawing Canvas",
+     .shortcut = "",
+     .params =
+         R"~({"index": n, "x"?: pt, "y"?: pt, "width"?: pt, "height"?: pt, "delete"?: bool}  )~"
+         R"~((moves, resizes or removes member `index` of the selected canvas; x/y from the )~"
+         R"~(canvas's top-left; with no change, returns the members))~",
+     .available = checks::canvas_selected, .run = handlers::pending, .changes_document = true},
 
-namespace wordart {
-std::vector<CommandSpec> specs() {
-    return {
-        {"insert.wordArt", "WordArt", "Insert › Text", "",
-         R"~({"text"?: string, "style"?: WordArt style id (see format.textEffects), "transform"?: "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|… (a DrawingML preset text warp)})~",
-         checks::always_available, handlers::pending, true},
-        {"format.textEffects", "Text Effects", "Home › Font", "",
-         R"~({"style"?: "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected"|"sunset", "clear"?: bool, "fill"?: "RRGGBB"|"none" (hollow)|{"color": "RRGGBB", "transparency"?: %}|{"gradient": ["RRGGBB", …], "angle"?: deg}|null (the run's colour), "outline"?: "RRGGBB"|"none"|{"color"?: "RRGGBB"|null, "width"?: pt, "transparency"?: %}|null, "shadow"?: preset|{"color"?, "transparency"?, "blur"?, "distance"?, "angle"?}|null, "glow"?: pt|{"color"?, "size"?, "transparency"?}|null, "reflection"?: bool|"none"|{"transparency"?: %, "size"?: %, "distance"?: pt}|null}  (an omitted key is left as it is; with a shape selected or the caret in a text box, the box's whole text))~",
-         checks::always_available, handlers::pending, true},
-        {"wordArt.style", "WordArt Styles", "Shape Format › WordArt Styles", "",
-         R"~({"style": "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected"|"sunset"})~",
-         checks::always_available, handlers::pending, true},
-        {"wordArt.textFill", "Text Fill", "Shape Format › WordArt Styles", "",
-         R"~({"fill": "RRGGBB"|"none"|{"gradient": ["RRGGBB", …], "angle"?: deg}|null})~",
-         checks::always_available, handlers::pending, true},
-        {"wordArt.textOutline", "Text Outline", "Shape Format › WordArt Styles", "",
-         R"~({"color"?: "RRGGBB"|null, "width"?: pt} or {"outline": "none"|null})~",
-         checks::always_available, handlers::pending, true},
-        {"wordArt.transform", "Transform", "Shape Format › WordArt Styles", "",
-         R"~({"preset": "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|"textSlantUp"|"textSlantDown"|"textInflate"|"textDeflate"|"textChevron"|"textChevronInverted"|"textTriangle"|"textTriangleInverted"|… (any DrawingML preset text warp)|"none", "adj"?: n (the preset's adjust value)})~",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace wordart
+    // ---- wordart ----
+    {.id = "insert.wordArt", .label = "WordArt", .location = "Insert › Text", .shortcut = "",
+     .params =
+         R"~({"text"?: string, "style"?: WordArt style id (see format.textEffects), )~"
+         R"~("transform"?: "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|… (a )~"
+         R"~(DrawingML preset text warp)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "format.textEffects", .label = "Text Effects", .location = "Home › Font",
+     .shortcut = "",
+     .params =
+         R"~({"style"?: "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected")~"
+         R"~(|"sunset", "clear"?: bool, "fill"?: "RRGGBB"|"none" (hollow)|{"color": "RRGGBB", )~"
+         R"~("transparency"?: %}|{"gradient": ["RRGGBB", …], "angle"?: deg}|null (the run's )~"
+         R"~(colour), "outline"?: "RRGGBB"|"none"|{"color"?: "RRGGBB"|null, "width"?: pt, )~"
+         R"~("transparency"?: %}|null, "shadow"?: preset|{"color"?, "transparency"?, "blur"?, )~"
+         R"~("distance"?, "angle"?}|null, "glow"?: pt|{"color"?, "size"?, )~"
+         R"~("transparency"?}|null, "reflection"?: bool|"none"|{"transparency"?: %, "size"?: )~"
+         R"~(%, "distance"?: pt}|null}  (an omitted key is left as it is; with a shape )~"
+         R"~(selected or the caret in a text box, the box's whole text))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "wordArt.style", .label = "WordArt Styles",
+     .location = "Shape Format › WordArt Styles", .shortcut = "",
+     .params =
+         R"~({"style": "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected"|)~"
+         R"~("sunset"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "wordArt.textFill", .label = "Text Fill", .location = "Shape Format › WordArt Styles",
+     .shortcut = "",
+     .params = R"~({"fill": "RRGGBB"|"none"|{"gradient": ["RRGGBB", …], "angle"?: deg}|null})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "wordArt.textOutline", .label = "Text Outline",
+     .location = "Shape Format › WordArt Styles", .shortcut = "",
+     .params = R"~({"color"?: "RRGGBB"|null, "width"?: pt} or {"outline": "none"|null})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "wordArt.transform", .label = "Transform", .location = "Shape Format › WordArt Styles",
+     .shortcut = "",
+     .params =
+         R"~({"preset": "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|"textSlantUp"|"tex)~"
+         R"~(tSlantDown"|"textInflate"|"textDeflate"|"textChevron"|"textChevronInverted"|"textT)~"
+         R"~(riangle"|"textTriangleInverted"|… (any DrawingML preset text warp)|"none", )~"
+         R"~("adj"?: n (the preset's adjust value)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "shape.connect", .label = "Connect Shapes", .location = "Shape Format › Insert Shapes",
+     .shortcut = "",
+     .params = R"~({"start"?: end, "end"?: end}  end: {"path": [..], "off": n, "site"?: n})~",
+     .available = checks::connector_selected, .run = handlers::pending, .changes_document = true},
 
-namespace tools {
-std::vector<CommandSpec> specs() {
-    return {
-        {"edit.repeat", "Repeat", "Quick Access Toolbar", "F4", "{}", checks::always_available,
-         handlers::pending, false},
-        {"tools.recordMacro", "Record Macro", "View › Macros", "",
-         R"~({"name"?: string} (call again to stop))~", checks::always_available, handlers::pending,
-         false},
-        {"tools.macros", "Macros", "View › Macros", "Alt+F8",
-         R"~({"run"?: name, "define"?: {"name": string, "steps": [{"command", "params"}]}, "delete"?: name})~",
-         checks::always_available, handlers::pending, false},
-        {"tools.autocorrect", "AutoCorrect Options", "File › Options › Proofing", "",
-         R"~({"enabled"?: bool (all of AutoCorrect), "replaceText"|"twoInitialCaps"|"capSentences"|"capCells"|"capDays"|"capsLock"|"smartQuotes"|"fractions"|"ordinals"|"dashes"|"links"|"bullets"|"numbering"|"borderLines"?: bool, "boldItalic"?: bool (*bold* and _italic_ with real formatting; default false), "tabIndent"?: bool (Set left- and first-indent with tabs and backspaces; default false), "headingStyles"?: bool (Built-in Heading styles; default false), "doubleSpacePeriod"?: bool (Add a period with double-space; default false), "autoAddFirstLetter"|"autoAddInitialCaps"?: bool (Automatically add words to the exception lists when an automatic capital is undone; default true), "add"?: {"from": string, "to": string} (adds or replaces an entry), "delete"?: string (an entry's "from", built in or added), "addException"?: string, "deleteException"?: string, "addInitialCapsException"?: string (keeps TWo INitial CApitals, like "IDs"), "deleteInitialCapsException"?: string} → options, entries and exceptions)~",
-         checks::always_available, handlers::pending, false},
-        {"tools.customizeKeyboard", "Customize Keyboard", "File › Options", "",
-         R"~({"command"?: id (its keys), "key"?: "Mod+Shift+K" (the command it runs), "assign"?: {"command": id, "key": string}, "remove"?: {"command": id, "key": string}, "reset"?: true (built-in keys only)} → {custom: {assigned: {key: id}, removed: [key]}, …}; no params opens the dialog)~",
-         checks::always_available, handlers::pending, false},
-        {"tools.customizeRibbon", "Customize Ribbon", "File › Options", "",
-         R"~({"hide"?: tab, "show"?: tab, "newTab"?: {"name"?, "after"?: tab}, "newGroup"?: {"tab", "name"?}, "add"?: {"tab", "group", "command", "after"?: id}, "remove"?: {"tab", "group"?, "command"?}, "rename"?: {"tab", "group"?, "to"}, "move"?: {"tab", "group"?, "command"?, "by": int}, "qatAdd"?: id, "qatRemove"?: id, "qatMove"?: {"command", "by": int}, "reset"?: true | "ribbon" | "qat", "layout"?: object} → {tabs: [{name, custom?, hidden?, groups?: [{name, commands}]}], qat: [id]}; only custom tabs and groups can be renamed or removed (built-in tabs can be hidden and moved); no params opens the dialog)~",
-         checks::always_available, handlers::pending, false},
-        {"tools.search", "Search", "Title Bar", "",
-         R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word of the query in the label, location or id; at most 50); no query opens the Search box)~",
-         checks::always_available, handlers::pending, false},
-        {"review.compare", "Compare", "Review › Compare",
-         "", R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})~",
-         checks::always_available, handlers::pending, true},
-        {"review.combine", "Combine", "Review › Compare", "",
-         R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})~",
-         checks::always_available, handlers::pending, true},
-        {"file.accessibility", "Check Accessibility", "Review › Accessibility", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"file.inspect", "Inspect Document", "File › Info", "",
-         R"~({"remove"?: ["comments", "revisions", "properties", "hidden", "headers"]} → {found: {comments, revisions, properties, hiddenText, hiddenCount, hidden: [{story: "body|header|footer|footnote|endnote|comment|textBox", part?, text}] (at most 1000), truncated, unsupported: [{story, object: "table|opaque", ..}] (hidden text not inspected: table styles, verbatim objects), headers}, removed, residual: [..] (hidden text a removal couldn't reach), removedNotes: [{kind, part, text}] (notes whose hidden reference was removed)}; whole hidden paragraphs go with their marks; the removals are refused while the document tracks changes)~",
-         checks::always_available, handlers::pending, true},
-        {"file.protect", "Protect Document", "File › Info", "",
-         R"~({"mode": "none|readOnly|comments|trackedChanges"} (starting enforcement; "none" doesn't stop a protected document — use review.restrict {"stop": true}))~",
-         checks::always_available, handlers::pending, true},
-        {"file.versions", "Version History", "File › Info", "",
-         R"~({"save"?: label, "restore"?: index})~", checks::always_available, handlers::pending,
-         false},
-        {"file.recover", "Recover Unsaved Documents", "File › Info", "",
-         R"~({"restore"?: recoveryId, "discard"?: recoveryId, "refresh"?: true}; desktop only; returns {enabled,busy,documents,error}; restore loads asynchronously without a file path)~",
-         checks::always_available, handlers::pending, false},
-        {"file.newFromTemplate", "New from Template", "File › New", "",
+    // ---- tools ----
+    {.id = "edit.repeat", .label = "Repeat", .location = "Quick Access Toolbar", .shortcut = "F4",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "tools.recordMacro", .label = "Record Macro", .location = "View › Macros",
+     .shortcut = "", .params = R"~({"name"?: string} (call again to stop))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "tools.macros", .label = "Macros", .location = "View › Macros", .shortcut = "Alt+F8",
+     .params =
+         R"~({"run"?: name, "define"?: {"name": string, "steps": [{"command", "params"}]}, )~"
+         R"~("delete"?: name})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "tools.autocorrect", .label = "AutoCorrect Options",
+     .location = "File › Options › Proofing", .shortcut = "",
+     .params =
+         R"~({"enabled"?: bool (all of AutoCorrect), "replaceText"|"twoInitialCaps"|"capSentenc)~"
+         R"~(es"|"capCells"|"capDays"|"capsLock"|"smartQuotes"|"fractions"|"ordinals"|"dashes"|)~"
+         R"~("links"|"bullets"|"numbering"|"borderLines"?: bool, "boldItalic"?: bool (*bold* )~"
+         R"~(and _italic_ with real formatting; default false), "tabIndent"?: bool (Set left- )~"
+         R"~(and first-indent with tabs and backspaces; default false), "headingStyles"?: bool )~"
+         R"~((Built-in Heading styles; default false), "doubleSpacePeriod"?: bool (Add a )~"
+         R"~(period with double-space; default false), "autoAddFirstLetter"|"autoAddInitialCaps)~"
+         R"~("?: bool (Automatically add words to the exception lists when an automatic )~"
+         R"~(capital is undone; default true), "add"?: {"from": string, "to": string} (adds or )~"
+         R"~(replaces an entry), "delete"?: string (an entry's "from", built in or added), )~"
+         R"~("addException"?: string, "deleteException"?: string, "addInitialCapsException"?: )~"
+         R"~(string (keeps TWo INitial CApitals, like "IDs"), "deleteInitialCapsException"?: )~"
+         R"~(string} → options, entries and exceptions)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "tools.customizeKeyboard", .label = "Customize Keyboard", .location = "File › Options",
+     .shortcut = "",
+     .params =
+         R"~({"command"?: id (its keys), "key"?: "Mod+Shift+K" (the command it runs), )~"
+         R"~("assign"?: {"command": id, "key": string}, "remove"?: {"command": id, "key": )~"
+         R"~(string}, "reset"?: true (built-in keys only)} → {custom: {assigned: {key: id}, )~"
+         R"~(removed: [key]}, …}; no params opens the dialog)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "tools.customizeRibbon", .label = "Customize Ribbon", .location = "File › Options",
+     .shortcut = "",
+     .params =
+         R"~({"hide"?: tab, "show"?: tab, "newTab"?: {"name"?, "after"?: tab}, "newGroup"?: )~"
+         R"~({"tab", "name"?}, "add"?: {"tab", "group", "command", "after"?: id}, "remove"?: )~"
+         R"~({"tab", "group"?, "command"?}, "rename"?: {"tab", "group"?, "to"}, "move"?: )~"
+         R"~({"tab", "group"?, "command"?, "by": int}, "qatAdd"?: id, "qatRemove"?: id, )~"
+         R"~("qatMove"?: {"command", "by": int}, "reset"?: true | "ribbon" | "qat", "layout"?: )~"
+         R"~(object} → {tabs: [{name, custom?, hidden?, groups?: [{name, commands}]}], qat: )~"
+         R"~([id]}; only custom tabs and groups can be renamed or removed (built-in tabs can )~"
+         R"~(be hidden and moved); no params opens the dialog)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "tools.search", .label = "Search", .location = "Title Bar", .shortcut = "",
+     .params =
+         R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word )~"
+         R"~(of the query in the label, location or id; at most 50); no query opens the Search )~"
+         R"~(box)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "review.compare", .label = "Compare", .location = "Review › Compare", .shortcut = "",
+     .params =
+         R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: )~"
+         R"~(string (original document; default: this one), "author"?: string (label changes )~"
+         R"~(with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default )~"
+         R"~(true: differences count), "level"?: "word|character", "showIn"?: )~"
+         R"~("original|revised|new" (revised/new: an untitled document), )~"
+         R"~("moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: )~"
+         R"~(bool (accepted; not honoured yet except tables, always compared)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.combine", .label = "Combine", .location = "Review › Compare", .shortcut = "",
+     .params =
+         R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: )~"
+         R"~(string (original document; default: this one), "author"?: string (label changes )~"
+         R"~(with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default )~"
+         R"~(true: differences count), "level"?: "word|character", "showIn"?: )~"
+         R"~("original|revised|new" (revised/new: an untitled document), )~"
+         R"~("moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: )~"
+         R"~(bool (accepted; not honoured yet except tables, always compared)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "file.accessibility", .label = "Check Accessibility",
+     .location = "Review › Accessibility", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.inspect", .label = "Inspect Document", .location = "File › Info", .shortcut = "",
+     .params =
+         R"~({"remove"?: ["comments", "revisions", "properties", "hidden", "headers"]} → )~"
+         R"~({found: {comments, revisions, properties, hiddenText, hiddenCount, hidden: )~"
+         R"~([{story: "body|header|footer|footnote|endnote|comment|textBox", part?, text}] (at )~"
+         R"~(most 1000), truncated, unsupported: [{story, object: "table|opaque", ..}] (hidden )~"
+         R"~(text not inspected: table styles, verbatim objects), headers}, removed, residual: )~"
+         R"~([..] (hidden text a removal couldn't reach), removedNotes: [{kind, part, text}] )~"
+         R"~((notes whose hidden reference was removed)}; whole hidden paragraphs go with )~"
+         R"~(their marks; the removals are refused while the document tracks changes)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "file.protect", .label = "Protect Document", .location = "File › Info", .shortcut = "",
+     .params =
+         R"~({"mode": "none|readOnly|comments|trackedChanges"} (starting enforcement; "none" )~"
+         R"~(doesn't stop a protected document — use review.restrict {"stop": true}))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "file.versions", .label = "Version History", .location = "File › Info", .shortcut = "",
+     .params = R"~({"save"?: label, "restore"?: index})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "file.recover", .label = "Recover Unsaved Documents", .location = "File › Info",
+     .shortcut = "",
+     .params =
+         R"~({"restore"?: recoveryId, "discard"?: recoveryId, "refresh"?: true}; desktop only; )~"
+         R"~(returns {enabled,busy,documents,error}; restore loads asynchronously without a )~"
+         R"~(file path)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.newFromTemplate", .label = "New from Template", .location = "File › New",
+     .shortcut = "",
+     .params =
          R"~({"path": string} → a new, untitled document from the template, attached to it)~",
-         checks::always_available, handlers::pending, false},
-        {"file.saveTemplate", "Save as Template", "File › Save As", "", R"~({"path": string})~",
-         checks::always_available, handlers::pending, false},
-        {"file.autosave", "AutoSave", "Quick Access Toolbar", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"file.compatibility", "Check Compatibility", "File › Info", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"file.share", "Share", "File", "", "{}", checks::always_available, handlers::pending,
-         false},
-        {"insert.quickParts", "Quick Parts", "Insert › Text", "",
-         R"~({"save"?: name (from the selection), "in"?: "document" (save into the document's own building blocks, kept in its file; else this session's), "insert"?: name, "delete"?: name} → {"parts": names (this session's, then the document's Quick Parts), "document": the document's Quick Parts})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.autoText", "AutoText", "Insert › Text › Quick Parts", "",
-         R"~({"save"?: name, "in"?: "document", "insert"?: name, "delete"?: name} → {"parts": names, "document": the document's AutoText})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.docProperty", "Document Property", "Insert › Text › Quick Parts", "",
-         R"~({"name": "Title|Author|Subject|Keywords|Comments|Category"})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.signatureLine", "Signature Line", "Insert › Text", "",
-         R"~({"signer"?: string, "title"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"insert.object", "Object", "Insert › Text", "", R"~({"path": string})~",
-         checks::always_available, handlers::pending, true},
-        {"insert.spreadsheet", "Spreadsheet Table", "Insert › Tables", "", R"~({"csv"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"layout.linkToPrevious", "Link to Previous", "Header & Footer › Navigation", "",
-         R"~({"footer"?: bool})~", checks::always_available, handlers::pending, true},
-        {"hf.next", "Next Section", "Header & Footer › Navigation", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"hf.previous", "Previous Section", "Header & Footer › Navigation", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"hf.position", "Header/Footer Position", "Header & Footer › Position", "",
-         R"~({"header"?: pt, "footer"?: pt})~", checks::always_available, handlers::pending, true},
-        {"table.cellMargins", "Cell Margins", "Table Layout › Alignment", "",
-         R"~({"top"?, "left"?, "bottom"?, "right"? (pt)})~", checks::always_available,
-         handlers::pending, true},
-        {"table.borderPainter", "Border Painter", "Table Design › Borders", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"para.setNumberingValue", "Set Numbering Value", "Home › Paragraph › Numbering", "",
-         R"~({"value": n})~", checks::always_available, handlers::pending, true},
-        {"para.defineBullet", "Define New Bullet", "Home › Paragraph › Bullets", "",
-         R"~({"char": string})~", checks::always_available, handlers::pending, true},
-        {"para.defineNumber", "Define New Number Format", "Home › Paragraph › Numbering", "",
-         R"~({"format": "decimal|upperRoman|lowerLetter…", "text"?: "%1.", "start"?: n})~",
-         checks::always_available, handlers::pending, true},
-        {"review.language", "Language", "Review › Language", "",
-         R"~({"lang"?: "en-US|en-GB|pl-PL|fr-FR|…" (BCP 47; default en-US), "noProof"?: bool, "detect"?: bool (detect language automatically, a preference), "default"?: bool (also the document's default and the saved language for future blank documents)})~",
-         checks::always_available, handlers::pending, true},
-        {"review.showMarkup", "Show Markup", "Review › Tracking", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"review.editor", "Editor", "Home › Editor", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "",
-         "{}", checks::always_available, handlers::pending, false},
-        {"select.extend", "Extend Selection", "Editing › Selection", "F8", "{}",
-         checks::always_available, handlers::pending, false},
-        {"design.effects", "Effects", "Design › Document Formatting", "", "{}",
-         checks::always_available, handlers::pending, true},
-        {"view.immersive", "Immersive Reader", "View › Immersive", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"view.vertical", "Vertical", "View › Page Movement", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"view.sideToSide", "Side to Side", "View › Page Movement", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace tools
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "file.saveTemplate", .label = "Save as Template", .location = "File › Save As",
+     .shortcut = "", .params = R"~({"path": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "file.autosave", .label = "AutoSave", .location = "Quick Access Toolbar", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "file.compatibility", .label = "Check Compatibility", .location = "File › Info",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "file.share", .label = "Share", .location = "File", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "insert.quickParts", .label = "Quick Parts", .location = "Insert › Text",
+     .shortcut = "",
+     .params =
+         R"~({"save"?: name (from the selection), "in"?: "document" (save into the document's )~"
+         R"~(own building blocks, kept in its file; else this session's), "insert"?: name, )~"
+         R"~("delete"?: name} → {"parts": names (this session's, then the document's Quick )~"
+         R"~(Parts), "document": the document's Quick Parts})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.autoText", .label = "AutoText", .location = "Insert › Text › Quick Parts",
+     .shortcut = "",
+     .params =
+         R"~({"save"?: name, "in"?: "document", "insert"?: name, "delete"?: name} → )~"
+         R"~({"parts": names, "document": the document's AutoText})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.docProperty", .label = "Document Property",
+     .location = "Insert › Text › Quick Parts", .shortcut = "",
+     .params = R"~({"name": "Title|Author|Subject|Keywords|Comments|Category"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.signatureLine", .label = "Signature Line", .location = "Insert › Text",
+     .shortcut = "", .params = R"~({"signer"?: string, "title"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "insert.object", .label = "Object", .location = "Insert › Text", .shortcut = "",
+     .params = R"~({"path": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "insert.spreadsheet", .label = "Spreadsheet Table", .location = "Insert › Tables",
+     .shortcut = "", .params = R"~({"csv"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "layout.linkToPrevious", .label = "Link to Previous",
+     .location = "Header & Footer › Navigation", .shortcut = "",
+     .params = R"~({"footer"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "hf.next", .label = "Next Section", .location = "Header & Footer › Navigation",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "hf.previous", .label = "Previous Section", .location = "Header & Footer › Navigation",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "hf.position", .label = "Header/Footer Position",
+     .location = "Header & Footer › Position", .shortcut = "",
+     .params = R"~({"header"?: pt, "footer"?: pt})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "table.cellMargins", .label = "Cell Margins", .location = "Table Layout › Alignment",
+     .shortcut = "", .params = R"~({"top"?, "left"?, "bottom"?, "right"? (pt)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "table.borderPainter", .label = "Border Painter", .location = "Table Design › Borders",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.setNumberingValue", .label = "Set Numbering Value",
+     .location = "Home › Paragraph › Numbering", .shortcut = "", .params = R"~({"value": n})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "para.defineBullet", .label = "Define New Bullet",
+     .location = "Home › Paragraph › Bullets", .shortcut = "",
+     .params = R"~({"char": string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "para.defineNumber", .label = "Define New Number Format",
+     .location = "Home › Paragraph › Numbering", .shortcut = "",
+     .params = R"~({"format": "decimal|upperRoman|lowerLetter…", "text"?: "%1.", "start"?: n})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.language", .label = "Language", .location = "Review › Language",
+     .shortcut = "",
+     .params =
+         R"~({"lang"?: "en-US|en-GB|pl-PL|fr-FR|…" (BCP 47; default en-US), "noProof"?: )~"
+         R"~(bool, "detect"?: bool (detect language automatically, a preference), "default"?: )~"
+         R"~(bool (also the document's default and the saved language for future blank )~"
+         R"~(documents)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "review.showMarkup", .label = "Show Markup", .location = "Review › Tracking",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "review.editor", .label = "Editor", .location = "Home › Editor", .shortcut = "",
+     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .changes_document = false},
+    {.id = "select.similar", .label = "Select Text with Similar Formatting",
+     .location = "Home › Editing › Select", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "select.extend", .label = "Extend Selection", .location = "Editing › Selection",
+     .shortcut = "F8", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "design.effects", .label = "Effects", .location = "Design › Document Formatting",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "view.immersive", .label = "Immersive Reader", .location = "View › Immersive",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.vertical", .label = "Vertical", .location = "View › Page Movement",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "view.sideToSide", .label = "Side to Side", .location = "View › Page Movement",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
 
-namespace templates {
-std::vector<CommandSpec> specs() {
-    return {
-        {"tools.templates", "Templates and Add-ins", "View › Templates", "",
-         R"~({} → {"template": path|null, "linkStyles": bool} (from the ribbon, the app shows the dialog))~",
-         checks::always_available, handlers::pending, false},
-        {"tools.attachTemplate", "Attach Template", "View › Templates › Templates and Add-ins", "",
-         R"~({"path": string, "linkStyles"?: bool, "update"?: bool (update the styles from it now), "data"?: base64 (the template's bytes, for "update")})~",
-         checks::always_available, handlers::pending, true},
-        {"tools.detachTemplate", "Detach Template", "View › Templates › Templates and Add-ins", "",
-         "{}", checks::always_available, handlers::pending, true},
-        {"tools.linkStyles", "Automatically Update Document Styles",
-         "View › Templates › Templates and Add-ins", "", R"~({"value"?: bool (default: toggle)})~",
-         checks::always_available, handlers::pending, true},
-        {"tools.updateStyles", "Update Styles from Template",
-         "View › Templates › Templates and Add-ins", "",
-         R"~({"path"?: string (default: the attached template), "data"?: base64 (the file's bytes; `path` then only names it)} → {"added", "replaced"})~",
-         checks::always_available, handlers::pending, true},
-        {"styles.organizer", "Organizer", "View › Templates › Organizer", "",
-         R"~({"path"?: string, "data"?: base64} → {"document": [style], "file"?: {"path", "styles": [style]}})~",
-         checks::always_available, handlers::pending, false},
-        {"styles.copyFrom", "Copy Styles", "View › Templates › Organizer", "",
-         R"~({"path": string, "data"?: base64, "styles": [name or id]} → {"added", "replaced", "skipped"})~",
-         checks::always_available, handlers::pending, true},
-        {"styles.rename", "Rename Style", "View › Templates › Organizer", "",
-         R"~({"style": string (name or id; custom styles only), "name": string})~",
-         checks::always_available, handlers::pending, true},
-    };
-}
-} // namespace templates
+    // ---- templates ----
+    {.id = "tools.templates", .label = "Templates and Add-ins", .location = "View › Templates",
+     .shortcut = "",
+     .params =
+         R"~({} → {"template": path|null, "linkStyles": bool} (from the ribbon, the app )~"
+         R"~(shows the dialog))~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "tools.attachTemplate", .label = "Attach Template",
+     .location = "View › Templates › Templates and Add-ins", .shortcut = "",
+     .params =
+         R"~({"path": string, "linkStyles"?: bool, "update"?: bool (update the styles from it )~"
+         R"~(now), "data"?: base64 (the template's bytes, for "update")})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "tools.detachTemplate", .label = "Detach Template",
+     .location = "View › Templates › Templates and Add-ins", .shortcut = "", .params = "{}",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "tools.linkStyles", .label = "Automatically Update Document Styles",
+     .location = "View › Templates › Templates and Add-ins", .shortcut = "",
+     .params = R"~({"value"?: bool (default: toggle)})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "tools.updateStyles", .label = "Update Styles from Template",
+     .location = "View › Templates › Templates and Add-ins", .shortcut = "",
+     .params =
+         R"~({"path"?: string (default: the attached template), "data"?: base64 (the file's )~"
+         R"~(bytes; `path` then only names it)} → {"added", "replaced"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.organizer", .label = "Organizer", .location = "View › Templates › Organizer",
+     .shortcut = "",
+     .params =
+         R"~({"path"?: string, "data"?: base64} → {"document": [style], "file"?: {"path", )~"
+         R"~("styles": [style]}})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "styles.copyFrom", .label = "Copy Styles",
+     .location = "View › Templates › Organizer", .shortcut = "",
+     .params =
+         R"~({"path": string, "data"?: base64, "styles": [name or id]} → {"added", )~"
+         R"~("replaced", "skipped"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "styles.rename", .label = "Rename Style", .location = "View › Templates › Organizer",
+     .shortcut = "",
+     .params = R"~({"style": string (name or id; custom styles only), "name": string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "file.listTemplates", .label = "Personal Templates", .location = "File › New",
+     .shortcut = "",
+     .params =
+         R"~({"dir"?: string (the user templates folder; default: the one saved in File › )~"
+         R"~(Options)} → {"dir", "templates": [{"label" (the file name without its )~"
+         R"~(extension), "title": string|null (dc:title), "path", "category" ("" at the top )~"
+         R"~(level, else the subfolder's name), "modified": ISO-8601|null}] (.dotx and .dotm, )~"
+         R"~(at most 500, by category then label), "truncated": bool}; a network folder is )~"
+         R"~(refused)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "review.restrict", .label = "Restrict Editing", .location = "Review › Protect",
+     .shortcut = "",
+     .params =
+         R"~({"mode"?: "none|readOnly|comments|trackedChanges|forms" (start enforcing; "none" )~"
+         R"~(stops), "formatting"?: bool (limit formatting to unlocked styles), )~"
+         R"~("lockedStyles"?: [style id or name] (the styles that can't be applied; every )~"
+         R"~(other style is unlocked), "password"?: string (set when enforcing; required to )~"
+         R"~(stop a password-protected document), "stop"?: bool, "exception"?: "add" (the )~"
+         R"~(selection stays editable for everyone) | "remove" (exceptions touching the )~"
+         R"~(selection) | "removeAll"} → state)~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
 
-namespace speech {
-std::vector<CommandSpec> specs() {
-    return {
-        {"review.readAloud", "Read Aloud", "Review › Speech", "Mod+Alt+Space",
-         R"~({"skipCitations"?: bool})~", checks::always_available, handlers::pending, false},
-        {"readAloud.playPause", "Play/Pause", "Review › Speech", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"readAloud.next", "Next Sentence", "Review › Speech", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"readAloud.previous", "Previous Sentence", "Review › Speech", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"readAloud.stop", "Stop Reading", "Review › Speech", "", "{}", checks::always_available,
-         handlers::pending, false},
-        {"readAloud.speed", "Reading Speed", "Review › Speech", "",
-         R"~({"value": number (0.5…3, 1 = normal)})~", checks::always_available, handlers::pending,
-         false},
-        {"readAloud.skipCitations", "Skip Citations and Bibliography", "Review › Speech", "",
-         R"~({"value"?: bool})~", checks::always_available, handlers::pending, false},
-        {"readAloud.status", "Read Aloud Status", "Review › Speech", "", "{}",
-         checks::always_available, handlers::pending, false},
-        {"caret.pastCitation", "Move Past Citation", "Zotero › Citations", "", "{}",
-         checks::always_available, handlers::pending, false},
-    };
-}
-} // namespace speech
+    // ---- speech ----
+    {.id = "review.readAloud", .label = "Read Aloud", .location = "Review › Speech",
+     .shortcut = "Mod+Alt+Space", .params = R"~({"skipCitations"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "readAloud.playPause", .label = "Play/Pause", .location = "Review › Speech",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "readAloud.next", .label = "Next Sentence", .location = "Review › Speech",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "readAloud.previous", .label = "Previous Sentence", .location = "Review › Speech",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "readAloud.stop", .label = "Stop Reading", .location = "Review › Speech",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "readAloud.speed", .label = "Reading Speed", .location = "Review › Speech",
+     .shortcut = "", .params = R"~({"value": number (0.5…3, 1 = normal)})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "readAloud.skipCitations", .label = "Skip Citations and Bibliography",
+     .location = "Review › Speech", .shortcut = "", .params = R"~({"value"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+    {.id = "readAloud.status", .label = "Read Aloud Status", .location = "Review › Speech",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "caret.pastCitation", .label = "Move Past Citation", .location = "Zotero › Citations",
+     .shortcut = "", .params = "{}", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
 
-namespace controls {
-std::vector<CommandSpec> specs() {
-    return {
-        {"developer.richText", "Rich Text Content Control", "Developer › Controls", "",
-         R"~({"title"?: string, "tag"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"developer.plainText", "Plain Text Content Control", "Developer › Controls", "",
-         R"~({"title"?: string, "tag"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"developer.picture", "Picture Content Control", "Developer › Controls", "",
-         R"~({"title"?: string, "tag"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"developer.buildingBlock", "Building Block Gallery Content Control",
-         "Developer › Controls", "", R"~({"title"?: string, "tag"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"developer.checkBox", "Check Box Content Control", "Developer › Controls", "",
-         R"~({"title"?: string, "tag"?: string, "checked"?: bool})~", checks::always_available,
-         handlers::pending, true},
-        {"developer.comboBox", "Combo Box Content Control", "Developer › Controls", "",
-         R"~({"title"?: string, "tag"?: string, "items"?: [string | {"display": string, "value"?: string}]})~",
-         checks::always_available, handlers::pending, true},
-        {"developer.dropDown", "Drop-Down List Content Control", "Developer › Controls", "",
-         R"~({"title"?: string, "tag"?: string, "items"?: [string | {"display": string, "value"?: string}]})~",
-         checks::always_available, handlers::pending, true},
-        {"developer.datePicker", "Date Picker Content Control", "Developer › Controls", "",
+    // ---- controls ----
+    {.id = "developer.richText", .label = "Rich Text Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "developer.plainText", .label = "Plain Text Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "developer.picture", .label = "Picture Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "developer.buildingBlock", .label = "Building Block Gallery Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "developer.checkBox", .label = "Check Box Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"title"?: string, "tag"?: string, "checked"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.comboBox", .label = "Combo Box Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params =
+         R"~({"title"?: string, "tag"?: string, "items"?: [string | {"display": string, )~"
+         R"~("value"?: string}]})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.dropDown", .label = "Drop-Down List Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params =
+         R"~({"title"?: string, "tag"?: string, "items"?: [string | {"display": string, )~"
+         R"~("value"?: string}]})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.datePicker", .label = "Date Picker Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params =
          R"~({"title"?: string, "tag"?: string, "format"?: "M/d/yyyy", "date"?: "YYYY-MM-DD"})~",
-         checks::always_available, handlers::pending, true},
-        {"developer.repeatingSection", "Repeating Section Content Control", "Developer › Controls",
-         "", R"~({"title"?: string, "tag"?: string})~", checks::always_available, handlers::pending,
-         true},
-        {"developer.designMode", "Design Mode", "Developer › Controls", "", R"~({"value"?: bool})~",
-         checks::always_available, handlers::pending, false},
-        {"developer.properties", "Properties", "Developer › Controls", "",
-         R"~({"control"?: tag or title, "title"?: string, "tag"?: string, "lockDelete"?: bool, "lockEdit"?: bool, "temporary"?: bool, "multiLine"?: bool, "placeholder"?: string, "items"?: [string | {"display", "value"}], "format"?: "M/d/yyyy", "checkedSymbol"?: char, "uncheckedSymbol"?: char})~",
-         checks::always_available, handlers::pending, true},
-        {"developer.control", "Content Control at Selection", "Developer › Controls", "",
-         R"~({"control"?: tag or title, "at"?: pos})~", checks::always_available, handlers::pending,
-         false},
-        {"developer.toggleCheckBox", "Toggle Check Box", "Developer › Controls", "",
-         R"~({"control"?: tag or title, "at"?: pos, "value"?: bool})~", checks::always_available,
-         handlers::pending, true},
-        {"developer.chooseItem", "Choose List Item", "Developer › Controls", "",
-         R"~({"control"?: tag or title, "at"?: pos, "index"?: number, "value"?: string, "text"?: string})~",
-         checks::always_available, handlers::pending, true},
-        {"developer.setDate", "Set Date", "Developer › Controls", "",
-         R"~({"control"?: tag or title, "at"?: pos, "date": "YYYY-MM-DD"})~",
-         checks::always_available, handlers::pending, true},
-        {"developer.removeControl", "Remove Content Control", "Developer › Controls", "",
-         R"~({"control"?: tag or title, "at"?: pos})~", checks::always_available, handlers::pending,
-         true},
-    };
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.repeatingSection", .label = "Repeating Section Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"title"?: string, "tag"?: string})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+    {.id = "developer.designMode", .label = "Design Mode", .location = "Developer › Controls",
+     .shortcut = "", .params = R"~({"value"?: bool})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "developer.properties", .label = "Properties", .location = "Developer › Controls",
+     .shortcut = "",
+     .params =
+         R"~({"control"?: tag or title, "title"?: string, "tag"?: string, "lockDelete"?: bool, )~"
+         R"~("lockEdit"?: bool, "temporary"?: bool, "multiLine"?: bool, "placeholder"?: )~"
+         R"~(string, "items"?: [string | {"display", "value"}], "format"?: "M/d/yyyy", )~"
+         R"~("checkedSymbol"?: char, "uncheckedSymbol"?: char})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.control", .label = "Content Control at Selection",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"control"?: tag or title, "at"?: pos})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = false},
+    {.id = "developer.toggleCheckBox", .label = "Toggle Check Box",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"control"?: tag or title, "at"?: pos, "value"?: bool})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.chooseItem", .label = "Choose List Item",
+     .location = "Developer › Controls", .shortcut = "",
+     .params =
+         R"~({"control"?: tag or title, "at"?: pos, "index"?: number, "value"?: string, )~"
+         R"~("text"?: string})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.setDate", .label = "Set Date", .location = "Developer › Controls",
+     .shortcut = "", .params = R"~({"control"?: tag or title, "at"?: pos, "date": "YYYY-MM-DD"})~",
+     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+    {.id = "developer.removeControl", .label = "Remove Content Control",
+     .location = "Developer › Controls", .shortcut = "",
+     .params = R"~({"control"?: tag or title, "at"?: pos})~", .available = checks::always_available,
+     .run = handlers::pending, .changes_document = true},
+};
+
+} // namespace
+
+std::span<const CommandSpec> command_table() {
+    return COMMANDS;
 }
-} // namespace controls
 
 std::vector<CommandSpec> all_records() {
-    std::vector<CommandSpec> list;
-    list.reserve(645);
-    for (auto& s : text::specs())
-        list.push_back(s);
-    for (auto& s : caret::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"select.column", "Column Selection", "Editing › Selection", "Mod+Shift+F8",
-             R"~({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": {"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: toggle column selection mode, where the arrow keys extend the block))~",
-             checks::always_available, handlers::pending, false},
-        });
-    for (auto& s : edit::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"edit.pasteSpecial", "Paste Special", "Home › Clipboard › Paste", "Mod+Alt+V",
-             R"~({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: string, "rtf"?: string, "picture"?: base64})~",
-             checks::always_available, handlers::pending, true},
-        });
-    for (auto& s : format::specs())
-        list.push_back(s);
-    for (auto& s : font::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"format.phonetic", "Phonetic Guide", "Home › Font", "",
-             R"~({"ruby"?: string | null, "align"?: "center|distributeLetter|distributeSpace|left|right|rightVertical", "size"?: number, "offset"?: number})~",
-             checks::always_available, handlers::pending, true},
-        });
-    for (auto& s : para::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"list.define", "Define New Multilevel List", "Home › Paragraph › Multilevel List", "",
-             R"~({"levels": [{"format"?: "decimal|lowerLetter|upperLetter|lowerRoman|upperRoman|decimalZero|ordinal|bullet|none", "text"?: "%1.%2." (%n = level n's number; the bullet character for bullet), "start"?: n, "restartAfter"?: 0-8 (0 = never; omit = the level above), "style"?: paragraph style linked to the level | null, "align"?: "left|center|right", "alignedAt"?: pt, "indentAt"?: pt, "follow"?: "tab|space|nothing", "tabAt"?: pt | null, "font"?: string | null, "bold"?: bool, "italic"?: bool, "color"?: "RRGGBB" | null, "legal"?: bool}, …] (index = level, up to 9; fields left out keep the base list's), "num"?: list id to change in place (default: a new list), "apply"?: bool (default true: number the selected paragraphs), "name"?: string})~",
-             checks::always_available, handlers::pending, true},
-            {"list.get", "List Definition", "Home › Paragraph › Multilevel List", "",
-             R"~({"num"?: list id (default: the caret's list)} → {"num", "levels": [as list.define]})~",
-             checks::always_available, handlers::pending, false},
-            {"list.multilevelPreset", "Multilevel List Library",
-             "Home › Paragraph › Multilevel List", "",
-             R"~({"preset": "headings" (1 / 1.1 / 1.1.1) | "article" (Article I. / Section 1.01 / (a)) | "outlineHeadings" (I. / A. / 1.) | "chapter" (Chapter 1, lower levels unnumbered)} — a new list whose nine levels are linked to Heading 1–9: every paragraph in those styles is numbered, selected paragraphs already in a Heading style keep it, and any other selected paragraph becomes Heading 1 (the first level))~",
-             checks::always_available, handlers::pending, true},
-            {"styles.inspector", "Style Inspector", "Home › Styles", "Shift+F1",
-             R"~({"value"?: bool (show/hide the pane)})~", checks::always_available,
-             handlers::pending, false},
-            {"styles.inspect", "Inspect Styles at Selection", "Home › Styles › Style Inspector", "",
-             "{}", checks::always_available, handlers::pending, false},
-            {"styles.inspectorClear", "Clear Formatting Level", "Home › Styles › Style Inspector",
-             "",
-             R"~({"level": "paragraphStyle|paragraphFormatting|characterStyle|characterFormatting"})~",
-             checks::always_available, handlers::pending, true},
-        });
-    for (auto& s : view::specs())
-        list.push_back(s);
-    for (auto& s : outline::specs())
-        list.push_back(s);
-    for (auto& s : insert::specs())
-        list.push_back(s);
-    for (auto& s : equation::specs())
-        list.push_back(s);
-    for (auto& s : page::specs())
-        list.push_back(s);
-    for (auto& s : table::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"table.newStyle", "New Table Style", "Table Design › Table Styles", "",
-             R"~({"name": string, "basedOn"?: string, "<part>"?: Part for each part name (wholeTable, headerRow|firstRow, lastRow|totalRow, firstColumn|firstCol, lastColumn|lastCol, bandedRows|band1Horz, band2Horz, bandedColumns|band1Vert, band2Vert, nwCell, neCell, swCell, seCell), "part"?: part name (the Part fields then sit at the top level), "parts"?: [Part & {"part": name}], "bandSize"?: n (rows per band), "para"?: ParaProps, "apply"?: bool} where Part = {"fill"?: "RRGGBB" | null, "font"?: string | null (null or "": inherited), "size"?: pt, "bold"?: bool, "italic"?: bool, "underline"?: bool | "single" | "double" | "thick" | "words" | "dotted" | "dash" | "wave" | "none", "color"?: "RRGGBB" | null, "align"?: "left" | "center" | "right" | "justify" | null, "vAlign"?: "top" | "center" | "bottom" | null, "cellAlign"?: "topLeft" | "topCenter" | "topRight" | "centerLeft" | "center" | "centerRight" | "bottomLeft" | "bottomCenter" | "bottomRight" | null (both alignments), "borders"?: bool | null (true: single lines on every edge, false: none, null: inherit) | Edges | [Edges], "borderColor"?: "RRGGBB", "borderWidth"?: pt} and Edges = {"edges"?: "all" | "none" | "outside" | "inside" | "top" | "bottom" | "left" | "right" | "insideH" | "insideV" (default all), "style"?: "single" | "double" | "dotted" | "dashed" | "dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, "color"?: "RRGGBB" | null})~",
-             checks::always_available, handlers::pending, true},
-            {"table.modifyStyle", "Modify Table Style", "Table Design › Table Styles", "",
-             R"~({"style"?: string (default: the current table's), "name"?: string, "basedOn"?: string, "<part>"?: Part for each part name (wholeTable, headerRow|firstRow, lastRow|totalRow, firstColumn|firstCol, lastColumn|lastCol, bandedRows|band1Horz, band2Horz, bandedColumns|band1Vert, band2Vert, nwCell, neCell, swCell, seCell), "part"?: part name (the Part fields then sit at the top level), "parts"?: [Part & {"part": name}], "bandSize"?: n (rows per band), "para"?: ParaProps, "apply"?: bool} where Part = {"fill"?: "RRGGBB" | null, "font"?: string | null (null or "": inherited), "size"?: pt, "bold"?: bool, "italic"?: bool, "underline"?: bool | "single" | "double" | "thick" | "words" | "dotted" | "dash" | "wave" | "none", "color"?: "RRGGBB" | null, "align"?: "left" | "center" | "right" | "justify" | null, "vAlign"?: "top" | "center" | "bottom" | null, "cellAlign"?: "topLeft" | "topCenter" | "topRight" | "centerLeft" | "center" | "centerRight" | "bottomLeft" | "bottomCenter" | "bottomRight" | null (both alignments), "borders"?: bool | null (true: single lines on every edge, false: none, null: inherit) | Edges | [Edges], "borderColor"?: "RRGGBB", "borderWidth"?: pt} and Edges = {"edges"?: "all" | "none" | "outside" | "inside" | "top" | "bottom" | "left" | "right" | "insideH" | "insideV" (default all), "style"?: "single" | "double" | "dotted" | "dashed" | "dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, "color"?: "RRGGBB" | null})~",
-             checks::always_available, handlers::pending, true},
-            {"table.deleteStyle", "Delete Table Style", "Table Design › Table Styles", "",
-             R"~({"style"?: string (default: the current table's)})~", checks::always_available,
-             handlers::pending, true},
-            {"table.draw", "Draw Table", "Insert › Tables", "",
-             R"~({"page": n, "x0": pt, "y0": pt, "x1": pt, "y1": pt, "story"?: StoryRef} (a pen stroke in page points, 0-based page: a rectangle at least 12 pt each way outside any table inserts a one-cell table of that size at the paragraph under its start; a straight vertical or horizontal line inside a table splits the cells it crosses there. In the app the button turns the pen on.))~",
-             checks::always_available, handlers::pending, true},
-            {"table.eraser", "Eraser", "Table Layout › Draw", "",
-             R"~({"page": n, "x": pt, "y": pt} (removes the border between two cells within 4 pt of the point: cells that make one rectangle merge, including cells merged down the same rows; otherwise the border is hidden along the whole edge. In the app the button turns the eraser on.))~",
-             checks::always_available, handlers::pending, true},
-            {"table.resizeDrag", "Resize Table by Dragging", "Table Layout › Cell Size", "",
-             R"~({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "shift"?: bool, "ctrl"?: bool, "reach"?: pt} (a mouse drag in page points, 0-based page, starting on a table border or the resize handle: a column border moves (the column to its right gives or takes the difference, so the table keeps its width; with ctrl the columns right of it share it in proportion; with shift, or on the table's right edge, only the column left of it changes); the table's left edge moves a left-aligned table's indent, the first column making up the difference (a centred or right-aligned table keeps its alignment: only the first column changes); with cells of the table selected, a border of theirs moves only in their rows; a row's bottom border sets that row's height; the handle just outside the bottom-right corner scales every column and the rows on that page. `reach` (default 3) is how near the start has to be.))~", checks::always_available,
-             handlers::pending, true},
-        });
-    for (auto& s : table_mouse::specs())
-        list.push_back(s);
-    for (auto& s : review::specs())
-        list.push_back(s);
-    for (auto& s : file::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"file.options", "Options", "File", "",
-             R"~({"pane"?: "general|display|proofing|save|language|accessibility|advanced|agents", "author"?: string, "initials"?: string, "units"?: "inches|centimeters|millimeters|points|picas|auto" (auto: the region's), "region"?: string (a locale tag like pl-PL, saved: the paper File › New starts on, the default units and the decimal separator; auto: the system's), "typingReplacesSelection"?: bool, "insertKeyOvertype"?: bool, "overtype"?: bool, "marks"?: {"tabs"?: bool, "spaces"?: bool, "paragraphs"?: bool, "hidden"?: bool}, "checkSpelling"?: bool, "markGrammar"?: bool, "ignoreUppercase"?: bool, "ignoreNumbers"?: bool, "ignoreInternet"?: bool, "dictionariesFolder"?: string (a folder of Hunspell .aff/.dic files searched first, saved; auto: the system locations only), "userTemplatesFolder"?: string (the folder File › New lists personal templates from, saved; auto: the app's own Templates folder; not a network folder), "addWords"?: [string], "removeWords"?: [string]} — with any setting it changes them and opens nothing; without, it opens File › Options (at `pane`). Returns the settings.)~",
-             checks::always_available, handlers::pending, false},
-            {"text.overtype", "Overtype", "File › Options › Advanced", "",
-             R"~({"value"?: bool (default: toggle)})~", checks::always_available,
-             handlers::text_overtype, false},
-        });
-    for (auto& s : design::specs())
-        list.push_back(s);
-    for (auto& s : references::specs())
-        list.push_back(s);
-    for (auto& s : fields::specs())
-        list.push_back(s);
-    for (auto& s : mailings::specs())
-        list.push_back(s);
-    for (auto& s : citations::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"references.markEntry", "Mark Entry", "References › Index", "",
-             R"~({"entry"?: string (the selection), "subentry"?: string, "crossReference"?: "See …", "bookmark"?: page-range bookmark, "bold"?: bool, "italic"?: bool, "all"?: bool (Mark All: every paragraph's first match of "text" or the selection)})~",
-             checks::always_available, handlers::pending, true},
-            {"references.index", "Insert Index", "References › Index", "",
-             R"~({"type"?: "indented|runIn", "columns"?: 1-4, "rightAlign"?: bool, "tabLeader"?: "dot|hyphen|underscore|none", "headings"?: bool (letter headings)} (replaces an existing index's settings))~",
-             checks::always_available, handlers::pending, true},
-            {"references.updateIndex", "Update Index", "References › Index", "", "{}",
-             checks::always_available, handlers::pending, true},
-        });
-    for (auto& s : objects::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"shape.fill", "Shape Fill", "Shape Format › Shape Styles", "",
-             R"~({"color": "RRGGBB" | null, "transparency"?: %} | {"gradient": {"stops": [{"pos": %, "color": "RRGGBB", "transparency"?: %}], "type"?: "linear|radial|rectangular|path", "angle"?: deg, "focus"?: [l, t, r, b], "tile"?: [l, t, r, b], "scaled"?: bool, "rotateWithShape"?: bool}})~",
-             checks::shape_or_canvas_selected, handlers::pending, true},
-        });
-    for (auto& s : smart_art::specs())
-        list.push_back(s);
-    for (auto& s : chart::specs())
-        list.push_back(s);
-    for (auto& s : draw::specs())
-        list.push_back(s);
-    for (auto& s : canvas::specs())
-        list.push_back(s);
-    for (auto& s : wordart::specs())
-        list.push_back(s);
-    list.insert(list.end(),
-                {
-                    {"shape.connect", "Connect Shapes", "Shape Format › Insert Shapes", "",
-                     R"~({"start"?: end, "end"?: end}  end: {"path": [..], "off": n, "site"?: n})~",
-                     checks::connector_selected, handlers::pending, true},
-                });
-    for (auto& s : tools::specs())
-        list.push_back(s);
-    for (auto& s : templates::specs())
-        list.push_back(s);
-    list.insert(
-        list.end(),
-        {
-            {"file.listTemplates", "Personal Templates", "File › New", "",
-             R"~({"dir"?: string (the user templates folder; default: the one saved in File › Options)} → {"dir", "templates": [{"label" (the file name without its extension), "title": string|null (dc:title), "path", "category" ("" at the top level, else the subfolder's name), "modified": ISO-8601|null}] (.dotx and .dotm, at most 500, by category then label), "truncated": bool}; a network folder is refused)~",
-             checks::always_available, handlers::pending, false},
-            {"review.restrict", "Restrict Editing", "Review › Protect", "",
-             R"~({"mode"?: "none|readOnly|comments|trackedChanges|forms" (start enforcing; "none" stops), "formatting"?: bool (limit formatting to unlocked styles), "lockedStyles"?: [style id or name] (the styles that can't be applied; every other style is unlocked), "password"?: string (set when enforcing; required to stop a password-protected document), "stop"?: bool, "exception"?: "add" (the selection stays editable for everyone) | "remove" (exceptions touching the selection) | "removeAll"} → state)~",
-             checks::always_available, handlers::pending, true},
-        });
-    for (auto& s : speech::specs())
-        list.push_back(s);
-    for (auto& s : controls::specs())
-        list.push_back(s);
-    return list;
+    return {std::begin(COMMANDS), std::end(COMMANDS)};
 }
 
 } // namespace scribola_engine::cmd

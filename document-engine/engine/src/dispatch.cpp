@@ -103,8 +103,9 @@ void keep_collapsed_headings(Session& s) {
         used[*at] = true;
         kept.push_back({static_cast<std::uint32_t>(*at), *keys[*at]});
     }
-    std::sort(kept.begin(), kept.end(),
-              [](const CollapsedHeading& a, const CollapsedHeading& b) { return a.index < b.index; });
+    std::sort(kept.begin(), kept.end(), [](const CollapsedHeading& a, const CollapsedHeading& b) {
+        return a.index < b.index;
+    });
     ol.collapsed = std::move(kept);
 }
 
@@ -170,241 +171,343 @@ json::Value without_passwords(const json::Value& v) {
     return v;
 }
 
-cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
-    // 1. Per-run reset.
-    hint_quiet = hint_reveal = hint_reveal_soft = hint_extra = false;
-    selection_moved = false;
-    const bool notice_before = host_notice;
-    const bool merge_flag = merge_next;
-    const bool merge_eq = merge_equation_typing;
-    merge_next = merge_equation_typing = false;
-    std::optional<Selection> merge_sel = std::move(typing_merge_selection);
-    typing_merge_selection.reset();
+// What one run of a command carries from one step to the next.
+struct Session::Run {
+    Run(std::string_view command, const json::Value& arguments) : id(command), args(arguments) {}
 
-    // 2. Lookup. The registry is held for the whole run: a handler may replace it.
-    std::shared_ptr<const Registry> reg = registry;
-    const CommandSpec* spec = reg ? reg->get(id) : nullptr;
-    if (!spec)
-        return core_base::err(cmd::CmdError::unknown_command(std::string(id)));
+    std::string_view id;
+    const json::Value& args;
+    // Held for the whole run: a handler may replace the session's registry.
+    std::shared_ptr<const Registry> registry;
+    const CommandSpec* spec = nullptr;
 
-    const std::uint64_t generation_before = generation;
+    // The per-run flags as they were before the reset.
+    bool notice_before = false, merge_flag = false, merge_eq = false;
+    std::optional<Selection> merge_sel;
 
-    // 3. Merge decision.
-    const bool merge = merge_flag ||
-                       (id == "text.insert" && merge_sel && *merge_sel == selection) ||
-                       (merge_eq && (id == "equation.backspace" || id == "equation.type"));
-
-    // 4. Availability.
-    if (spec->available) {
-        if (auto reason = spec->available(*this))
-            return core_base::err(cmd::CmdError::unavailable(id, *reason));
-    }
-
-    // 5. Protection.
-    const bool changes = spec->changes_document;
+    std::uint64_t generation_before = 0;
+    bool merge = false;
+    bool changes = false;
     bool editable_only = false;
     std::optional<std::map<std::string, json::Value>> saved_ranges;
-    if (changes) {
-        auto verdict = services.protect_check(*this, id, args);
-        if (!verdict)
-            return std::move(verdict).take_err();
-        editable_only = verdict.value().editable_only;
-        if (editable_only)
-            saved_ranges = editable_ranges;
-        if (document.settings.protection_kind == "trackedChanges" &&
-            document.settings.protection_enforced)
-            document.settings.track_revisions = true;
+
+    std::uint64_t history_before = 0;
+    std::optional<Snapshot> snap;
+    bool pushed = false;
+
+    // The state just before the handler.
+    Selection sel_before;
+    std::optional<EquationEdit> eq_before;
+    std::optional<std::vector<std::uint8_t>> bytes_before;
+    std::uint64_t stamp_before = 0;
+
+    bool changed = false;
+};
+
+cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
+    Run r(id, args);
+    reset_run_flags(r);
+    if (!look_up_command(r))
+        return core_base::err(cmd::CmdError::unknown_command(std::string(id)));
+    decide_undo_merge(r);
+    if (auto refused = check_available(r))
+        return core_base::err(std::move(*refused));
+    if (auto refused = check_protection(r))
+        return core_base::err(std::move(*refused));
+    record_for_repeat_and_macros(r);
+    leave_equation_editing(r);
+    take_snapshot(r);
+    open_undo_step(r);
+    drop_pending_move(r);
+    note_state_before_handler(r);
+
+    cmd::CmdResult result = run_handler(r);
+    keep_to_editable_regions(r, result);
+    if (!result) {
+        roll_back(r);
+        last_error = result.error().text();
+        return result;
     }
 
-    // 6. Recording, without secrets.
+    settle_document_change(r);
+    clamp_selection();
+    update_reveal(r);
+    remember_part_return(r);
+    update_typing_chain_and_edit_positions(r);
+    follow_collapsed_headings(r);
+    keep_caret_visible_in_outline(r);
+    drop_extra_objects(r);
+    track_typing_word(r);
+    return result;
+}
+
+void Session::reset_run_flags(Run& r) {
+    hint_quiet = hint_reveal = hint_reveal_soft = hint_extra = false;
+    selection_moved = false;
+    r.notice_before = host_notice;
+    r.merge_flag = merge_next;
+    r.merge_eq = merge_equation_typing;
+    merge_next = merge_equation_typing = false;
+    r.merge_sel = std::move(typing_merge_selection);
+    typing_merge_selection.reset();
+}
+
+bool Session::look_up_command(Run& r) {
+    r.registry = registry;
+    r.spec = r.registry ? r.registry->get(r.id) : nullptr;
+    if (!r.spec)
+        return false;
+    r.generation_before = generation;
+    return true;
+}
+
+// Typing at the caret the last insertion left, or a handler's request, joins
+// the open undo step.
+void Session::decide_undo_merge(Run& r) {
+    r.merge = r.merge_flag || (r.id == "text.insert" && r.merge_sel && *r.merge_sel == selection) ||
+              (r.merge_eq && (r.id == "equation.backspace" || r.id == "equation.type"));
+}
+
+std::optional<cmd::CmdError> Session::check_available(Run& r) {
+    if (r.spec->available) {
+        if (auto reason = r.spec->available(*this))
+            return cmd::CmdError::unavailable(r.id, *reason);
+    }
+    return std::nullopt;
+}
+
+std::optional<cmd::CmdError> Session::check_protection(Run& r) {
+    r.changes = r.spec->changes_document;
+    if (!r.changes)
+        return std::nullopt;
+    auto verdict = services.protect_check(*this, r.id, r.args);
+    if (!verdict)
+        return std::move(verdict.error());
+    r.editable_only = verdict.value().editable_only;
+    if (r.editable_only)
+        r.saved_ranges = editable_ranges;
+    if (document.settings.protection_kind == "trackedChanges" &&
+        document.settings.protection_enforced)
+        document.settings.track_revisions = true;
+    return std::nullopt;
+}
+
+// Kept for repeat and macros without secrets.
+void Session::record_for_repeat_and_macros(Run& r) {
+    const std::string_view id = r.id;
     const bool undo_like = is_one_of(id, {"edit.undo", "edit.redo", "edit.repeat"});
     if (macro_recording && !undo_like && id != "tools.macros" && id != "tools.recordMacro" &&
-        (changes || starts_with(id, "caret.") || starts_with(id, "select.")))
-        macro_recording->steps.emplace_back(std::string(id), without_passwords(args));
-    if (changes && !undo_like)
-        last_command.emplace(std::string(id), without_passwords(args));
+        (r.changes || starts_with(id, "caret.") || starts_with(id, "select.")))
+        macro_recording->steps.emplace_back(std::string(id), without_passwords(r.args));
+    if (r.changes && !undo_like)
+        last_command.emplace(std::string(id), without_passwords(r.args));
+}
 
-    // 7. Leaving equation editing.
+void Session::leave_equation_editing(Run& r) {
+    const std::string_view id = r.id;
     if (equation_edit && (starts_with(id, "text.") || starts_with(id, "caret.") ||
                           starts_with(id, "select.") || starts_with(id, "edit.paste"))) {
         Pos after{equation_edit->story, equation_edit->path, equation_edit->off + 3};
         equation_edit.reset();
         selection = Selection::caret(after);
     }
+}
 
-    // 8. Snapshot.
-    const std::uint64_t history_before = history_epoch;
-    std::optional<Snapshot> snap;
-    if (changes) {
-        snap.emplace(Snapshot{equation_edit, document, selection, undo_stack, redo_stack,
-                              typing_chain, undo_base, block_selection, pending_typing_props,
-                              doc_epoch, modified, generation});
-        if (creates_documents(id, args)) {
-            snap->creating = true;
-            snap->generated_documents = generated_documents;
-            snap->file_path = file_path;
-            snap->document_name = document_name;
-            snap->password = password;
-            snap->citation_style = citation_style;
-        }
+void Session::take_snapshot(Run& r) {
+    r.history_before = history_epoch;
+    if (!r.changes)
+        return;
+    r.snap.emplace(Snapshot{equation_edit, document, selection, undo_stack, redo_stack,
+                            typing_chain, undo_base, block_selection, pending_typing_props,
+                            doc_epoch, modified, generation});
+    if (creates_documents(r.id, r.args)) {
+        r.snap->creating = true;
+        r.snap->generated_documents = generated_documents;
+        r.snap->file_path = file_path;
+        r.snap->document_name = document_name;
+        r.snap->password = password;
+        r.snap->citation_style = citation_style;
     }
+}
 
-    // 9 and 10. Undo label and checkpoint.
-    bool pushed = false;
-    if (changes) {
-        const bool typing = id == "text.insert" || id == "equation.type";
-        const std::string_view label = typing ? std::string_view("Typing") : spec->label;
+// The undo label and checkpoint of a document-changing command.
+void Session::open_undo_step(Run& r) {
+    if (r.changes) {
+        const bool typing = r.id == "text.insert" || r.id == "equation.type";
+        const std::string_view label = typing ? std::string_view("Typing") : r.spec->label;
         if (!typing)
             typing_chain = false;
-        if (!(merge && !undo_stack.empty() && step_open))
-            pushed = checkpoint(label);
-    } else if (starts_with(id, "caret.")) {
+        if (!(r.merge && !undo_stack.empty() && step_open))
+            r.pushed = checkpoint(label);
+    } else if (starts_with(r.id, "caret.")) {
         typing_chain = false;
     }
+}
 
-    // 11. A pending tracked cut survives only into a paste.
-    if ((changes && !is_one_of(id, {"edit.cut", "edit.paste", "edit.pasteSpecial"})) ||
-        is_one_of(id, {"edit.undo", "edit.redo", "edit.undoTo"}))
+// A pending tracked cut survives only into a paste.
+void Session::drop_pending_move(Run& r) {
+    if ((r.changes && !is_one_of(r.id, {"edit.cut", "edit.paste", "edit.pasteSpecial"})) ||
+        is_one_of(r.id, {"edit.undo", "edit.redo", "edit.undoTo"}))
         pending_move.reset();
+}
 
-    // 12. Before-state.
-    const Selection sel_before = selection;
-    const std::optional<EquationEdit> eq_before = equation_edit;
-    std::optional<std::vector<std::uint8_t>> bytes_before = file_bytes;
+void Session::note_state_before_handler(Run& r) {
+    r.sel_before = selection;
+    r.eq_before = equation_edit;
+    r.bytes_before = file_bytes;
     // Every paragraph the handler changes takes a stamp at least this large.
-    const std::uint64_t stamp_before = scribola_doc::para::REV.load();
+    r.stamp_before = scribola_doc::para::REV.load();
+}
 
-    // 13. Handler.
+cmd::CmdResult Session::run_handler(Run& r) {
     std::string outer_running = std::move(running_command);
-    running_command = std::string(id);
-    cmd::CmdResult result = services.intercept(*this, *spec, args);
+    running_command = std::string(r.id);
+    cmd::CmdResult result = services.intercept(*this, *r.spec, r.args);
     running_command = std::move(outer_running);
+    return result;
+}
 
-    // 14. Editable regions.
-    if (result && editable_only && snap && !services.editable_regions_kept(*this, snap->document))
+// A protected document whose editing is limited to its editable regions
+// refuses a change outside them.
+void Session::keep_to_editable_regions(Run& r, cmd::CmdResult& result) {
+    if (result && r.editable_only && r.snap &&
+        !services.editable_regions_kept(*this, r.snap->document))
         result = core_base::err(cmd::CmdError::unavailable(
-            id, "only the editable regions of this protected document can change"));
+            r.id, "only the editable regions of this protected document can change"));
+}
 
-    if (!result) {
-        // Rollback.
-        hint_quiet = hint_reveal = hint_reveal_soft = hint_extra = false;
-        selection_moved = false;
-        host_notice = notice_before;
-        autocorrect_undo.reset();
-        file_bytes = std::move(bytes_before);
-        if (snap) {
-            history_epoch = history_before;
-            equation_edit = std::move(snap->equation_edit);
-            if (snap->creating) {
-                generated_documents = std::move(snap->generated_documents);
-                file_path = std::move(snap->file_path);
-                document_name = std::move(snap->document_name);
-                password = std::move(snap->password);
-                citation_style = std::move(snap->citation_style);
-            }
-            document = std::move(snap->document);
-            selection = snap->selection;
-            undo_stack = std::move(snap->undo_stack);
-            redo_stack = std::move(snap->redo_stack);
-            typing_chain = snap->typing_chain;
-            undo_base = snap->undo_base;
-            block_selection = std::move(snap->block_selection);
-            pending_typing_props = std::move(snap->pending_typing_props);
-            if (pushed)
-                step_open = false;
-            modified = snap->modified;
-            reset_generation(snap->generation);
+void Session::roll_back(Run& r) {
+    hint_quiet = hint_reveal = hint_reveal_soft = hint_extra = false;
+    selection_moved = false;
+    host_notice = r.notice_before;
+    autocorrect_undo.reset();
+    file_bytes = std::move(r.bytes_before);
+    if (r.snap) {
+        Snapshot& snap = *r.snap;
+        history_epoch = r.history_before;
+        equation_edit = std::move(snap.equation_edit);
+        if (snap.creating) {
+            generated_documents = std::move(snap.generated_documents);
+            file_path = std::move(snap.file_path);
+            document_name = std::move(snap.document_name);
+            password = std::move(snap.password);
+            citation_style = std::move(snap.citation_style);
         }
-        if (saved_ranges)
-            editable_ranges = std::move(*saved_ranges);
-        last_error = result.error().text();
-        return result;
+        document = std::move(snap.document);
+        selection = snap.selection;
+        undo_stack = std::move(snap.undo_stack);
+        redo_stack = std::move(snap.redo_stack);
+        typing_chain = snap.typing_chain;
+        undo_base = snap.undo_base;
+        block_selection = std::move(snap.block_selection);
+        pending_typing_props = std::move(snap.pending_typing_props);
+        if (r.pushed)
+            step_open = false;
+        modified = snap.modified;
+        reset_generation(snap.generation);
     }
+    if (r.saved_ranges)
+        editable_ranges = std::move(*r.saved_ranges);
+}
 
-    // 15. After success of a document-changing command.
-    bool changed = false;
-    if (changes) {
-        if (document.settings.track_revisions && track_options.track_formatting &&
-            !starts_with(id, "review.accept") && !starts_with(id, "review.reject") &&
-            !starts_with(id, "file.") &&
-            !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"}))
-            services.track_formatting(*this, snap->document);
-        document.ensure_nonempty();
-        const bool same = !snap->creating && doc_epoch == snap->doc_epoch &&
-                          selection == snap->selection &&
-                          block_selection == snap->block_selection &&
-                          pending_typing_props == snap->pending_typing_props &&
-                          same_content(document, snap->document);
-        if (!same) {
-            changed = true;
-            if (generation != UINT64_MAX)
-                ++generation;
-            modified = true;
-        }
-        if (services.reroutes_after(id) && services.reroute(*this)) {
-            changed = true;
-            if (generation != UINT64_MAX)
-                ++generation;
-            modified = true;
-        }
-        if (!changed) {
-            undo_stack = std::move(snap->undo_stack);
-            redo_stack = std::move(snap->redo_stack);
-            typing_chain = snap->typing_chain;
-            undo_base = snap->undo_base;
-            modified = snap->modified;
-            reset_generation(snap->generation);
-            if (pushed)
-                step_open = false;
-        }
+// After a document-changing command succeeded: tracked formatting, then
+// whether anything changed at all; an unchanged document takes its undo step back.
+void Session::settle_document_change(Run& r) {
+    if (!r.changes)
+        return;
+    const std::string_view id = r.id;
+    Snapshot& snap = *r.snap;
+    if (document.settings.track_revisions && track_options.track_formatting &&
+        !starts_with(id, "review.accept") && !starts_with(id, "review.reject") &&
+        !starts_with(id, "file.") &&
+        !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"}))
+        services.track_formatting(*this, snap.document);
+    document.ensure_nonempty();
+    const bool same = !snap.creating && doc_epoch == snap.doc_epoch &&
+                      selection == snap.selection && block_selection == snap.block_selection &&
+                      pending_typing_props == snap.pending_typing_props &&
+                      same_content(document, snap.document);
+    if (!same) {
+        r.changed = true;
+        if (generation != UINT64_MAX)
+            ++generation;
+        modified = true;
     }
+    if (services.reroutes_after(id) && services.reroute(*this)) {
+        r.changed = true;
+        if (generation != UINT64_MAX)
+            ++generation;
+        modified = true;
+    }
+    if (!r.changed) {
+        undo_stack = std::move(snap.undo_stack);
+        redo_stack = std::move(snap.redo_stack);
+        typing_chain = snap.typing_chain;
+        undo_base = snap.undo_base;
+        modified = snap.modified;
+        reset_generation(snap.generation);
+        if (r.pushed)
+            step_open = false;
+    }
+}
 
-    // 16. Clamp.
-    clamp_selection();
-
-    // 17. Hints and reveal.
-    const bool reveal_now = (changed && !hint_quiet) || hint_reveal || hint_reveal_soft;
-    selection_moved = !(selection == sel_before) || !(equation_edit == eq_before);
+// The hints of the run and what to scroll into view.
+void Session::update_reveal(Run& r) {
+    const bool reveal_now = (r.changed && !hint_quiet) || hint_reveal || hint_reveal_soft;
+    selection_moved = !(selection == r.sel_before) || !(equation_edit == r.eq_before);
     hint_reveal_soft = reveal_now;
     if (reveal_now)
         reveal = Reveal{selection, equation_edit, next_reveal_seq()};
-    if (changed && !host_notice_suppressed && reveal_now)
+    if (r.changed && !host_notice_suppressed && reveal_now)
         host_notice = true;
+}
 
-    // 18. Header and footer return.
-    if (sel_before.focus.story.is_body && !selection.focus.story.is_body) {
+// Entering a header or footer from the body remembers where to return to.
+void Session::remember_part_return(Run& r) {
+    if (r.sel_before.focus.story.is_body && !selection.focus.story.is_body) {
         auto part = document.parts.find(selection.focus.story.id);
         if (part != document.parts.end() && (part->second.kind == scribola_doc::PartKind::Header ||
                                              part->second.kind == scribola_doc::PartKind::Footer))
-            part_return_selection = sel_before;
+            part_return_selection = r.sel_before;
     }
+}
 
-    // 19. Typing chain and edit positions.
-    if (!changes && selection_moved)
+void Session::update_typing_chain_and_edit_positions(Run& r) {
+    if (!r.changes && selection_moved)
         typing_chain = false;
-    if (changed && id != "edit.undo" && id != "edit.redo")
+    if (r.changed && r.id != "edit.undo" && r.id != "edit.redo")
         record_edit_position();
+}
 
-    // 20. Collapsed headings follow their paragraphs.
+// Collapsed headings follow their paragraphs.
+void Session::follow_collapsed_headings(Run& r) {
     const bool outline_known = services.outline_para_key && services.outline_levels;
-    if (outline_known && generation != generation_before && !view.outline.collapsed.empty())
+    if (outline_known && generation != r.generation_before && !view.outline.collapsed.empty())
         keep_collapsed_headings(*this);
+}
 
-    // 21. The outline view's caret stays out of hidden text.
+// The outline view's caret stays out of hidden text.
+void Session::keep_caret_visible_in_outline(Run& r) {
+    const bool outline_known = services.outline_para_key && services.outline_levels;
     if (outline_known && services.outline_hidden && view.mode == ViewMode::Outline &&
         selection.collapsed() && selection.focus.story.is_body)
-        caret_out_of_hidden_text(*this, sel_before.focus);
+        caret_out_of_hidden_text(*this, r.sel_before.focus);
+}
 
-    // 22. Extra objects.
+// The extra selected objects last only while the selection stays.
+void Session::drop_extra_objects(Run& r) {
     const bool keeps_objects =
-        is_one_of(id, {"arrange.ungroup", "select.addObject", "shape.fill", "shape.effects"}) ||
-        (!changes && !selection_moved);
+        is_one_of(r.id, {"arrange.ungroup", "select.addObject", "shape.fill", "shape.effects"}) ||
+        (!r.changes && !selection_moved);
     if (!keeps_objects)
         extra_objects.clear();
+}
 
-    // 23. Typing word.
+// The word being typed, for spelling that waits until the word is done.
+void Session::track_typing_word(Run& r) {
     const scribola_doc::Paragraph* focus_para = document.para_at(selection.focus);
-    if (changed && starts_with(id, "text.") && focus_para && focus_para->rev >= stamp_before) {
+    if (r.changed && starts_with(r.id, "text.") && focus_para &&
+        focus_para->rev >= r.stamp_before) {
         typing_word_rec.reset();
         if (selection.collapsed()) {
             if (const auto* p = focus_para) {
@@ -416,10 +519,8 @@ cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
         typing_word_rec.reset();
     }
     // Consecutive typing at the caret it left joins one undo step.
-    if (id == "text.insert")
+    if (r.id == "text.insert")
         typing_merge_selection = selection;
-
-    return result;
 }
 
 } // namespace scribola_engine::session

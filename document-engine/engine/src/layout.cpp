@@ -132,6 +132,14 @@ void Session::push_ui_request(UiRequest request) {
 
 // ---- defaults of the services ----
 
+// Out of line: a record of this many function objects is costly to compile.
+Services::Services() = default;
+Services::Services(const Services&) = default;
+Services::Services(Services&&) noexcept = default;
+Services& Services::operator=(const Services&) = default;
+Services& Services::operator=(Services&&) noexcept = default;
+Services::~Services() = default;
+
 Services Services::defaults() {
     Services s;
     s.layout = [](const scribola_doc::Document&, LayoutCache&, const LayoutOptions&) {

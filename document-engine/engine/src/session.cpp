@@ -155,7 +155,9 @@ bool same_content(const Document& a, const Document& b) {
 // ---- construction ----
 
 Session::Session(Document doc)
-    : Session(std::move(doc), std::make_shared<const Registry>(cmd::registry())) {}
+    : Session(std::move(doc), cmd::shared_registry()) {}
+
+Session::~Session() = default;
 
 Session::Session(Document doc, std::shared_ptr<const Registry> reg)
     : document(std::move(doc)), registry(std::move(reg)), services(Services::defaults()) {

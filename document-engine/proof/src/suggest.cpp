@@ -447,33 +447,35 @@ bool in_list(const std::vector<std::string_view>& list, std::string_view s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_t limit,
-                             const Flavour& flavour) {
-    std::string_view trimmed = uni::trim_white_view(word);
-    if (limit == 0 || dict.stem_count() == 0)
-        return {};
-    size_t n = uni::length(trimmed);
+// Whether the word, n characters long, is one word that suggestions are made
+// for: not empty, not too long, without white space inside.
+bool is_suggestible(std::string_view word, size_t n) {
     if (n < 1 || n > kMaxChars)
-        return {};
-    for (size_t i = 0; i < trimmed.size();) {
-        if (uni::is_white_space(uni::next(trimmed, i)))
-            return {};
+        return false;
+    for (size_t i = 0; i < word.size();) {
+        if (uni::is_white_space(uni::next(word, i)))
+            return false;
     }
-    Casing word_casing = casing(trimmed);
-    std::string lower = uni::to_lower(trimmed);
-    std::u32string chars = uni::chars(lower);
-    Candidates pool(lower, dict, flavour);
+    return true;
+}
 
-    // Case-only changes.
-    if (dict.check_exact(lower, dict.forbidden) && lower != trimmed) {
+// The word in lower case or capitalized, when that is a word and differs
+// from the word as written.
+void offer_case_changes(Candidates& pool, const std::string& lower, std::string_view written) {
+    const AffixDict& dict = pool.dict();
+    if (dict.check_exact(lower, dict.forbidden) && lower != written) {
         pool.add(lower, 0);
     } else {
         std::string cap = capitalize(lower);
-        if (dict.check_exact(cap, dict.forbidden) && cap != trimmed)
+        if (dict.check_exact(cap, dict.forbidden) && cap != written)
             pool.add(cap, 0);
     }
+}
 
-    // MAP variants (diacritics and related letters).
+// Variants with up to four letters replaced by their MAP relatives
+// (diacritics and related letters), cheapest first.
+void offer_map_variants(Candidates& pool, const std::u32string& chars, const Flavour& flavour) {
+    const AffixDict& dict = pool.dict();
     const std::vector<std::u32string>& map =
         (!flavour.common && dict.map.empty() && !flavour.builtin_map.empty()) ? flavour.builtin_map
                                                                               : dict.map;
@@ -494,9 +496,11 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
                      [](const auto& a, const auto& b) { return a.cost < b.cost; });
     for (const Variants::Entry& e : variants.entries)
         pool.offer(std::string_view(variants.texts).substr(e.start, e.size), e.cost);
+}
 
-    // REP replacements.
-    for (const auto& [from, to] : dict.rep) {
+// The REP replacements, at every place their text occurs.
+void offer_replacements(Candidates& pool, const std::string& lower) {
+    for (const auto& [from, to] : pool.dict().rep) {
         if (from.empty())
             continue;
         size_t pos = 0;
@@ -505,8 +509,10 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
             pos += from.size();
         }
     }
+}
 
-    // Split into two words.
+// The word split into two words.
+void offer_splits(Candidates& pool, const std::u32string& chars, const Flavour& flavour) {
     for (size_t k = 1; k < chars.size(); ++k) {
         std::string left = uni::to_utf8(std::u32string_view(chars).substr(0, k));
         std::string right = uni::to_utf8(std::u32string_view(chars).substr(k));
@@ -521,50 +527,65 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
             pool.offer(left + " " + right, 18);
         }
     }
+}
 
-    // Edited copies of the word, in reused buffers.
-    std::u32string edit;
-    std::string edit_text;
-    auto utf8_of = [&](const std::u32string& cs) -> std::string_view {
-        edit_text.clear();
-        uni::append_utf8(edit_text, cs);
-        return edit_text;
-    };
+// Edited copies of the word offered to the pool, built in reused buffers.
+class Edits {
+public:
+    Edits(Candidates& pool, const std::u32string& chars) : pool_(pool), chars_(chars) {}
+    // A fresh copy of the word, to be edited and then offered.
+    std::u32string& copy() {
+        edit_.assign(chars_);
+        return edit_;
+    }
+    void offer(uint32_t cost) {
+        text_.clear();
+        uni::append_utf8(text_, edit_);
+        pool_.offer(text_, cost);
+    }
 
-    // Keyboard neighbours.
-    if (flavour.common) {
-        std::vector<std::u32string> rows;
-        size_t start = 0, pieces = 0;
-        while (start <= dict.key.size() && pieces < 32) {
-            size_t bar = dict.key.find('|', start);
-            if (bar == std::string::npos)
-                bar = dict.key.size();
-            std::u32string row = uni::chars(std::string_view(dict.key).substr(start, bar - start));
-            ++pieces;
-            if (!row.empty())
-                rows.push_back(row.substr(0, 128));
-            start = bar + 1;
-        }
-        for (const std::u32string& row : rows) {
-            for (size_t k = 0; k + 1 < row.size(); ++k) {
-                for (size_t i = 0; i < chars.size(); ++i) {
-                    char32_t repl;
-                    if (chars[i] == row[k]) {
-                        repl = row[k + 1];
-                    } else if (chars[i] == row[k + 1]) {
-                        repl = row[k];
-                    } else {
-                        continue;
-                    }
-                    edit.assign(chars);
-                    edit[i] = repl;
-                    pool.offer(utf8_of(edit), 13);
+private:
+    Candidates& pool_;
+    const std::u32string& chars_;
+    std::u32string edit_;
+    std::string text_;
+};
+
+// Letters replaced by their neighbours on a KEY row.
+void offer_keyboard_neighbours(Edits& edits, const std::u32string& chars, const std::string& key) {
+    std::vector<std::u32string> rows;
+    size_t start = 0, pieces = 0;
+    while (start <= key.size() && pieces < 32) {
+        size_t bar = key.find('|', start);
+        if (bar == std::string::npos)
+            bar = key.size();
+        std::u32string row = uni::chars(std::string_view(key).substr(start, bar - start));
+        ++pieces;
+        if (!row.empty())
+            rows.push_back(row.substr(0, 128));
+        start = bar + 1;
+    }
+    for (const std::u32string& row : rows) {
+        for (size_t k = 0; k + 1 < row.size(); ++k) {
+            for (size_t i = 0; i < chars.size(); ++i) {
+                char32_t repl;
+                if (chars[i] == row[k]) {
+                    repl = row[k + 1];
+                } else if (chars[i] == row[k + 1]) {
+                    repl = row[k];
+                } else {
+                    continue;
                 }
+                std::u32string& edit = edits.copy();
+                edit[i] = repl;
+                edits.offer(13);
             }
         }
     }
+}
 
-    // The alphabet for insertions and substitutions.
+// The letters inserted and substituted: the lower-case letters of TRY.
+std::u32string edit_alphabet(const AffixDict& dict, const Flavour& flavour) {
     std::u32string alphabet;
     for (char32_t c : uni::chars(dict.try_chars)) {
         if (alphabet.size() >= 128)
@@ -578,39 +599,46 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
     } else if (alphabet.empty()) {
         alphabet = flavour.builtin_alphabet;
     }
+    return alphabet;
+}
 
+// Neighbouring letters swapped, letters deleted, inserted and substituted,
+// over the first n letters.
+void offer_letter_edits(Edits& edits, const std::u32string& chars, size_t n,
+                        const std::u32string& alphabet) {
     for (size_t i = 1; i < n; ++i) {
         if (chars[i - 1] == chars[i])
             continue;
-        edit.assign(chars);
+        std::u32string& edit = edits.copy();
         std::swap(edit[i - 1], edit[i]);
-        pool.offer(utf8_of(edit), 14);
+        edits.offer(14);
     }
     for (size_t i = 0; i < n; ++i) {
-        edit.assign(chars);
-        edit.erase(i, 1);
-        pool.offer(utf8_of(edit), 15);
+        edits.copy().erase(i, 1);
+        edits.offer(15);
     }
     for (size_t p = 0; p <= n; ++p) {
         for (char32_t letter : alphabet) {
-            edit.assign(chars);
+            std::u32string& edit = edits.copy();
             edit.insert(edit.begin() + static_cast<std::ptrdiff_t>(p), letter);
-            pool.offer(utf8_of(edit), 15);
+            edits.offer(15);
         }
     }
     for (size_t i = 0; i < n; ++i) {
         for (char32_t letter : alphabet) {
             if (letter == chars[i])
                 continue;
-            edit.assign(chars);
-            edit[i] = letter;
-            pool.offer(utf8_of(edit), 16);
+            edits.copy()[i] = letter;
+            edits.offer(16);
         }
     }
+}
 
-    if (pool.cheap_count() < limit)
-        scan(pool, chars);
-
+// The candidates by cost, then by how late they first differ from the word,
+// then in the order found; in the word's casing, without repeats or the word
+// itself, at most limit of them.
+std::vector<std::string> best_first(const Candidates& pool, const std::u32string& chars, size_t n,
+                                    Casing word_casing, std::string_view written, size_t limit) {
     struct Ranked {
         uint32_t cost;
         size_t first_diff;
@@ -641,13 +669,40 @@ std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_
         } else if (word_casing == Casing::Upper && n > 1) {
             s = uni::to_upper(s);
         }
-        if (s == trimmed || std::find(out.begin(), out.end(), s) != out.end())
+        if (s == written || std::find(out.begin(), out.end(), s) != out.end())
             continue;
         out.push_back(std::move(s));
         if (out.size() >= limit)
             break;
     }
     return out;
+}
+
+// Cheap edits first; the scan of similar stems only when they give too few.
+std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_t limit,
+                             const Flavour& flavour) {
+    std::string_view trimmed = uni::trim_white_view(word);
+    if (limit == 0 || dict.stem_count() == 0)
+        return {};
+    size_t n = uni::length(trimmed);
+    if (!is_suggestible(trimmed, n))
+        return {};
+    Casing word_casing = casing(trimmed);
+    std::string lower = uni::to_lower(trimmed);
+    std::u32string chars = uni::chars(lower);
+    Candidates pool(lower, dict, flavour);
+
+    offer_case_changes(pool, lower, trimmed);
+    offer_map_variants(pool, chars, flavour);
+    offer_replacements(pool, lower);
+    offer_splits(pool, chars, flavour);
+    Edits edits(pool, chars);
+    if (flavour.common)
+        offer_keyboard_neighbours(edits, chars, dict.key);
+    offer_letter_edits(edits, chars, n, edit_alphabet(dict, flavour));
+    if (pool.cheap_count() < limit)
+        scan(pool, chars);
+    return best_first(pool, chars, n, word_casing, trimmed, limit);
 }
 
 const Flavour& common_flavour() {

@@ -5,33 +5,12 @@
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/log.hpp"
-#include "test_support.hpp"
+#include "support.hpp"
 
 namespace scribola_proof::hunspell {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct EnvVar {
-    std::string name;
-    std::optional<std::string> old;
-    EnvVar(const char* n, const char* value) : name(n) {
-        if (const char* v = std::getenv(n))
-            old = v;
-        if (value) {
-            ::setenv(n, value, 1);
-        } else {
-            ::unsetenv(n);
-        }
-    }
-    ~EnvVar() {
-        if (old) {
-            ::setenv(name.c_str(), old->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-};
 
 void install(const fs::path& dir, const std::string& tag, const std::string& aff = "",
              const std::string& dic = "") {
@@ -42,39 +21,39 @@ void install(const fs::path& dir, const std::string& tag, const std::string& aff
 
 TEST(HunspellFilesTest, SearchOrder) {
     TempDir user, env_dir;
-    EnvVar env("SCRIBOLA_DICTIONARIES", env_dir.path.c_str());
-    EnvVar xdg("XDG_DATA_HOME", "/xdg-data");
-    set_dictionary_dir(user.path);
+    test_peer::EnvGuard env{{"SCRIBOLA_DICTIONARIES", env_dir.path().c_str()}};
+    test_peer::EnvGuard xdg{{"XDG_DATA_HOME", "/xdg-data"}};
+    set_dictionary_dir(user.path());
     auto dirs = search_dirs({"dict-es", "dict-es-ES"});
     set_dictionary_dir(std::nullopt);
     ASSERT_GE(dirs.size(), 5u);
-    EXPECT_EQ(dirs[0], user.path);
-    EXPECT_EQ(dirs[1], env_dir.path);
+    EXPECT_EQ(dirs[0], user.path());
+    EXPECT_EQ(dirs[1], env_dir.path());
     EXPECT_EQ(dirs[2], fs::path("/xdg-data/hunspell"));
     EXPECT_NE(std::find(dirs.begin(), dirs.end(), fs::path("/usr/share/hunspell")), dirs.end());
     EXPECT_EQ(dirs[dirs.size() - 2].filename(), "dict-es");
     EXPECT_EQ(dirs.back().filename(), "dict-es-ES");
 
-    EnvVar empty("SCRIBOLA_DICTIONARIES", "");
-    EnvVar no_xdg("XDG_DATA_HOME", nullptr);
-    EnvVar no_home("HOME", nullptr);
+    test_peer::EnvGuard empty{{"SCRIBOLA_DICTIONARIES", ""}};
+    test_peer::EnvGuard no_xdg{{"XDG_DATA_HOME", std::nullopt}};
+    test_peer::EnvGuard no_home{{"HOME", std::nullopt}};
     auto fewer = search_dirs({});
     EXPECT_EQ(fewer.front(), fs::path("/usr/local/share/hunspell"));
 }
 
 TEST(HunspellFilesTest, FolderOrderOutranksTagOrder) {
     TempDir user, env_dir;
-    EnvVar env("SCRIBOLA_DICTIONARIES", env_dir.path.c_str());
-    install(user.path, "zz_PT");
-    install(env_dir.path, "zz_BR");
-    install(env_dir.path, "zz_PT");
-    write_file(user.path / "zz_XX.aff", ""); // no .dic: no match
-    set_dictionary_dir(user.path);
+    test_peer::EnvGuard env{{"SCRIBOLA_DICTIONARIES", env_dir.path().c_str()}};
+    install(user.path(), "zz_PT");
+    install(env_dir.path(), "zz_BR");
+    install(env_dir.path(), "zz_PT");
+    write_file(user.path() / "zz_XX.aff", ""); // no .dic: no match
+    set_dictionary_dir(user.path());
     auto found = find({"zz_XX", "zz_BR", "zz_PT"});
     set_dictionary_dir(std::nullopt);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->second, user.path / "zz_PT.dic");
-    EXPECT_EQ(find({"zz_BR", "zz_PT"})->second, env_dir.path / "zz_BR.dic");
+    EXPECT_EQ(found->second, user.path() / "zz_PT.dic");
+    EXPECT_EQ(find({"zz_BR", "zz_PT"})->second, env_dir.path() / "zz_BR.dic");
     EXPECT_FALSE(find({}));
     EXPECT_FALSE(find({"zz_XX"}));
 }
@@ -97,40 +76,40 @@ TEST(HunspellFilesTest, DecodeByTheSetLine) {
 
 TEST(HunspellFilesTest, ReadLimitedRefusesHugeFiles) {
     TempDir dir;
-    fs::path big = dir.path / "big.dic";
+    fs::path big = dir.path() / "big.dic";
     write_file(big, "");
     fs::resize_file(big, kMaxFileBytes + 1); // sparse: nothing is written
     auto r = read_limited(big);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), big.string() + ": too large (67108865 bytes)");
-    auto missing = read_limited(dir.path / "none.dic");
+    auto missing = read_limited(dir.path() / "none.dic");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().rfind((dir.path / "none.dic").string() + ": ", 0), 0u);
+    EXPECT_EQ(missing.error().rfind((dir.path() / "none.dic").string() + ": ", 0), 0u);
 }
 
 TEST(HunspellFilesTest, LoadErrorsAreRecordedAndCleared) {
     TempDir user;
-    install(user.path, "it_IT", "FLAG long\n", "1\nparola\n");
+    install(user.path(), "it_IT", "FLAG long\n", "1\nparola\n");
     std::vector<std::string> messages;
     log::set_sink([&](log::Level level, std::string_view target, std::string_view message) {
         if (level == log::Level::Warning)
             messages.push_back(std::string(target) + " " + std::string(message));
     });
-    set_dictionary_dir(user.path);
+    set_dictionary_dir(user.path());
     it::reload_dictionary();
     DictHandle broken = it::dictionary();
     EXPECT_EQ(broken->stem_count(), 0u);
     auto errors = load_errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0],
-              (LoadError{"it_IT", (user.path / "it_IT.dic").string(),
+              (LoadError{"it_IT", (user.path() / "it_IT.dic").string(),
                          "line 1: FLAG long is not supported (one-character flags only)"}));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "scribola_proof::it Italian spelling: line 1: FLAG long is not "
                            "supported (one-character flags only)");
     EXPECT_EQ(it::dictionary(), broken); // cached until a reload
 
-    install(user.path, "it_IT", "SFX S Y 1\nSFX S 0 e .\n", "1\nparol/S\n");
+    install(user.path(), "it_IT", "SFX S Y 1\nSFX S 0 e .\n", "1\nparol/S\n");
     (void)note_load_result("other", "/x.dic", core_base::err(std::string("kept")));
     it::reload_dictionary();
     DictHandle fixed = it::dictionary();

@@ -4,7 +4,7 @@
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
-#include "test_support.hpp"
+#include "support.hpp"
 
 namespace scribola_proof {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_support.hpp"
+#include "support.hpp"
 
 #include "scribola_proof/grammar.hpp"
 #include "scribola_proof/languages.hpp"

@@ -3,7 +3,7 @@
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
 #include "scribola_proof/suggest.hpp"
-#include "test_support.hpp"
+#include "support.hpp"
 
 namespace scribola_proof {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "scribola_proof/proof.hpp"
-#include "test_support.hpp"
+#include "support.hpp"
 
 namespace scribola_proof {
 namespace {
@@ -64,7 +64,7 @@ TEST(UserDictionaryTest, CustomWordValidates) {
 
 TEST(UserDictionaryTest, SaveMergesTheFileAndDropsRemovedWords) {
     TempDir dir;
-    fs::path file = dir.path / "words.txt";
+    fs::path file = dir.path() / "words.txt";
     write_file(file, "betaquux\r\ngammaquux\n\xff\xfe bad\nnot valid\n");
     add_word("alphaquux");
     ASSERT_TRUE(save_user_dictionary(file, {}));
@@ -86,7 +86,7 @@ TEST(UserDictionaryTest, SaveMergesTheFileAndDropsRemovedWords) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u); // the user's words are private
-    for (const auto& e : fs::directory_iterator(dir.path))
+    for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().extension(), ".txt");
     remove_word("alphaquux");
     remove_word("gammaquux");
@@ -94,30 +94,30 @@ TEST(UserDictionaryTest, SaveMergesTheFileAndDropsRemovedWords) {
 
 TEST(UserDictionaryTest, SaveCreatesMissingFoldersAndReportsFailures) {
     TempDir dir;
-    fs::path file = dir.path / "a" / "b" / "words.txt";
+    fs::path file = dir.path() / "a" / "b" / "words.txt";
     ASSERT_TRUE(save_user_dictionary(file, {}));
     EXPECT_TRUE(fs::exists(file));
 
-    write_file(dir.path / "plain", "x");
-    auto failed = save_user_dictionary(dir.path / "plain" / "words.txt", {});
+    write_file(dir.path() / "plain", "x");
+    auto failed = save_user_dictionary(dir.path() / "plain" / "words.txt", {});
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), std::errc::not_a_directory);
 
     // A rename onto a folder fails and leaves no temporary file behind.
-    fs::create_directory(dir.path / "taken");
-    write_file(dir.path / "taken" / "inside", "x");
-    EXPECT_FALSE(save_user_dictionary(dir.path / "taken", {}));
-    for (const auto& e : fs::directory_iterator(dir.path)) {
+    fs::create_directory(dir.path() / "taken");
+    write_file(dir.path() / "taken" / "inside", "x");
+    EXPECT_FALSE(save_user_dictionary(dir.path() / "taken", {}));
+    for (const auto& e : fs::directory_iterator(dir.path())) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     }
 }
 
 TEST(UserDictionaryTest, SaveDoesNotWriteThroughALinkedTemporaryFile) {
     TempDir dir;
-    fs::path target = dir.path / "victim";
+    fs::path target = dir.path() / "victim";
     write_file(target, "keep");
-    fs::path file = dir.path / "words.txt";
-    fs::create_symlink(target, dir.path / (".words.txt." + std::to_string(::getpid()) + ".tmp"));
+    fs::path file = dir.path() / "words.txt";
+    fs::create_symlink(target, dir.path() / (".words.txt." + std::to_string(::getpid()) + ".tmp"));
     ASSERT_TRUE(save_user_dictionary(file, {}));
     EXPECT_EQ(read_file(target), "keep");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
@@ -125,7 +125,7 @@ TEST(UserDictionaryTest, SaveDoesNotWriteThroughALinkedTemporaryFile) {
 
 TEST(UserDictionaryTest, WordsOfAnEarlierSessionAreReadAtFirstUse) {
     TempDir dir;
-    fs::path file = dir.path / "custom-dictionary.txt";
+    fs::path file = dir.path() / "custom-dictionary.txt";
     write_file(file, "earlierquux\n");
     set_user_dictionary_path(file);
     EXPECT_TRUE(is_user_word("earlierquux"));

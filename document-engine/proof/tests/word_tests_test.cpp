@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_support.hpp"
+#include "support.hpp"
 
 #include "scribola_proof/proof.hpp"
 #include "word_tests.hpp"

@@ -340,6 +340,296 @@ bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::strin
     return t.fail(invalid_type(describe(v), expected));
 }
 
+// --- records, walked by their tables -------------------------------------------------------
+
+namespace {
+
+// "struct Who", or "struct variant Prose::Item" for the case of a union.
+std::string struct_name(const RecordTable& t) {
+    return std::string(t.kind) + " " + std::string(t.name);
+}
+std::string struct_with_elements(const RecordTable& t) {
+    return struct_name(t) + " with " + std::to_string(t.count) +
+           (t.count == 1 ? " element" : " elements");
+}
+
+// Key equality for the short keys of records, compared eight bytes at a
+// time without a library call.
+inline bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// The index of the field with this key, or -1. Servers mostly send the keys
+// in declaration order, so the field after the previous one is tried first.
+inline int find_key(const RecordTable& t, std::string_view key, int& next) {
+    const int n = static_cast<int>(t.count);
+    if (next < n && same_key(t.keys[next], key))
+        return next++;
+    for (int i = 0; i < n; ++i) {
+        if (same_key(t.keys[i], key)) {
+            next = i + 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Gives every field not seen its absence rule, in declaration order; the
+// index of the first that has none, or -1 when all have one.
+int fill_absent(const RecordTable& t, void* out, std::uint64_t seen, bool array_form) {
+    for (std::size_t i = 0; i < t.count; ++i) {
+        if ((seen >> i) & 1)
+            continue;
+        const FieldReader& f = t.fields[i];
+        switch (f.presence) {
+        case Presence::Required:
+            return static_cast<int>(i);
+        case Presence::Optional:
+            if (array_form)
+                return static_cast<int>(i);
+            break;
+        case Presence::Default:
+            if (array_form && t.whole_array)
+                return static_cast<int>(i);
+            break;
+        }
+        f.absent(out);
+    }
+    return -1;
+}
+
+std::uint64_t first_bits(std::size_t present) {
+    return present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
+}
+
+bool read_map_form(const RecordTable& t, Reader& r, void* out) {
+    const std::size_t n = t.count;
+    std::uint64_t seen = 0;
+    int next_key = 0;
+    bool first = true;
+    for (;;) {
+        Next next = map_has_next_key(r, first);
+        if (next == Next::Failed)
+            return false;
+        if (next == Next::End)
+            break;
+        // Servers mostly send the keys in declaration order: the key that
+        // follows the previous one is recognised without reading it.
+        std::string_view key;
+        int index;
+        if (next_key < static_cast<int>(n) && read_key_if(r, t.keys[next_key])) {
+            key = t.keys[next_key];
+            index = next_key++;
+        } else {
+            if (!read_key(r, key))
+                return false;
+            index = find_key(t, key, next_key);
+        }
+        if (index < 0) {
+            if (t.deny_unknown)
+                return r.fail_unplaced(unknown_field(key, t.keys, t.count));
+            if (!parse_colon(r) || !skip_value(r))
+                return false;
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << index;
+        if (seen & bit)
+            return r.fail_unplaced(duplicate_field(key));
+        seen |= bit;
+        if (!parse_colon(r))
+            return false;
+        if (!t.fields[index].text(r, out))
+            return false;
+    }
+    const int missing = fill_absent(t, out, seen, false);
+    if (missing >= 0)
+        return r.fail_unplaced(missing_field(t.keys[missing]));
+    return true;
+}
+
+bool read_seq_form(const RecordTable& t, Reader& r, void* out) {
+    const std::size_t n = t.count;
+    bool first = true;
+    std::size_t present = 0;
+    for (; present < n; ++present) {
+        Next next = seq_has_next(r, first);
+        if (next == Next::Failed)
+            return false;
+        if (next == Next::End)
+            break;
+        if (!t.fields[present].text(r, out))
+            return false;
+    }
+    // The elements present count as seen; the rest take their defaults.
+    const int missing = fill_absent(t, out, first_bits(present), true);
+    if (missing >= 0)
+        return r.fail_unplaced(
+            invalid_length(static_cast<std::size_t>(missing), struct_with_elements(t)));
+    return true;
+}
+
+} // namespace
+
+bool read_record_text(const TypeReader& self, Reader& r, void* out) {
+    const RecordTable& t = *static_cast<const RecordTable*>(self.table);
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c == '{') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        bool ok = read_map_form(t, r, out);
+        r.leave();
+        if (ok)
+            return end_map(r);
+        settle_map(r);
+        return r.place_error();
+    }
+    if (c == '[') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        bool ok = read_seq_form(t, r, out);
+        r.leave();
+        if (ok)
+            return end_seq(r);
+        settle_seq(r);
+        return r.place_error();
+    }
+    return fail_invalid_type(r, struct_name(t));
+}
+
+bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* out) {
+    const RecordTable& t = *static_cast<const RecordTable*>(self.table);
+    const std::size_t n = t.count;
+    if (const Object* o = v.as_object()) {
+        std::uint64_t seen = 0;
+        int next_key = 0;
+        for (const auto& [key, value] : *o) {
+            int index = find_key(t, key, next_key);
+            if (index < 0) {
+                if (t.deny_unknown)
+                    return tr.fail(unknown_field(key, t.keys, t.count));
+                continue;
+            }
+            const std::uint64_t bit = std::uint64_t{1} << index;
+            if (seen & bit)
+                return tr.fail(duplicate_field(key));
+            seen |= bit;
+            if (!t.fields[index].tree(tr, value, out))
+                return false;
+        }
+        const int missing = fill_absent(t, out, seen, false);
+        if (missing >= 0)
+            return tr.fail(missing_field(t.keys[missing]));
+        return true;
+    }
+    if (const Array* a = v.as_array()) {
+        const std::size_t present = std::min(a->size(), n);
+        for (std::size_t i = 0; i < present; ++i)
+            if (!t.fields[i].tree(tr, (*a)[i], out))
+                return false;
+        const int missing = fill_absent(t, out, first_bits(present), true);
+        if (missing >= 0)
+            return tr.fail(
+                invalid_length(static_cast<std::size_t>(missing), struct_with_elements(t)));
+        if (a->size() > n)
+            return tr.fail(invalid_length(a->size(), tr.content() ? elements_in_sequence(n)
+                                                                  : "fewer elements in array"));
+        return true;
+    }
+    return tr.fail(invalid_type(describe(v), struct_name(t)));
+}
+
+// --- tagged unions ------------------------------------------------------------------------------
+
+namespace {
+std::string union_name(const UnionTable& u) {
+    return "internally tagged enum " + std::string(u.name);
+}
+} // namespace
+
+// From text: the object is buffered, then its case is read from the buffer,
+// so payload errors have no position of their own.
+bool read_union_text(const TypeReader& self, Reader& r, void* out) {
+    const UnionTable& u = *static_cast<const UnionTable*>(self.table);
+    std::size_t index = 0;
+    Value payload;
+    if (!read_tagged(r, u.tag, u.names, u.count, union_name(u), index, payload))
+        return false;
+    Tree t{Tree::Mode::Content, {}};
+    if (!u.cases[index](t, payload, out))
+        return r.fail_unplaced(std::move(t.error.message));
+    return true;
+}
+
+bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out) {
+    const UnionTable& u = *static_cast<const UnionTable*>(self.table);
+    std::size_t index = 0;
+    Value payload;
+    if (!read_tagged(t, v, u.tag, u.names, u.count, union_name(u), index, payload))
+        return false;
+    Tree inner{Tree::Mode::Content, {}};
+    if (!u.cases[index](inner, payload, out))
+        return t.fail(std::move(inner.error.message));
+    return true;
+}
+
+// --- entry points
+// ---------------------------------------------------------------------------------
+
+bool read_with(const TypeReader& d, Reader& r, void* out, Error& error) {
+    if (d.text(d, r, out))
+        return true;
+    error = r.take_error();
+    return false;
+}
+
+bool text_with(const TypeReader& d, std::string_view text, ParseOptions options, void* out,
+               Error& error) {
+    Reader r(text, options);
+    if (d.text(d, r, out) && end_of_text(r))
+        return true;
+    error = r.take_error();
+    return false;
+}
+
+bool tree_with(const TypeReader& d, Tree::Mode mode, const Value& v, void* out, Error& error) {
+    Tree t{mode, {}};
+    if (d.tree(d, t, v, out))
+        return true;
+    error = std::move(t.error);
+    return false;
+}
+
 } // namespace detail
 
 } // namespace json
+
+JSON_READERS(std::string);
+JSON_READERS(bool);
+JSON_READERS(std::int64_t);
+JSON_READERS(double);
+JSON_READERS(json::Value);
+JSON_READERS(std::optional<std::string>);
+JSON_READERS(std::optional<std::int64_t>);
+JSON_READERS(std::vector<std::string>);
+JSON_READERS(std::vector<std::int64_t>);
+JSON_READERS(std::optional<std::vector<std::string>>);

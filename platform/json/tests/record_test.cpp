@@ -368,3 +368,38 @@ TEST(JsonRecord, KeysAndIntegersOnTheirShortPaths) {
     for (const auto& c : failures)
         EXPECT_EQ(text_error<Stamp>(c.text), c.want) << c.text;
 }
+
+// A record whose array form needs every element: defaulted fields may be left
+// out of the object form only.
+namespace {
+struct Whole {
+    std::vector<std::int64_t> ids;
+    bool on = false;
+};
+} // namespace
+template <> struct json::Record<Whole> {
+    static constexpr std::string_view name = "Whole";
+    static constexpr bool whole_array = true;
+    static constexpr auto fields =
+        std::make_tuple(json::defaulted("ids", &Whole::ids), json::defaulted("on", &Whole::on));
+};
+
+namespace {
+
+TEST(JsonRecord, WholeArrayFormNeedsEveryElement) {
+    auto object = json::from_text<Whole>(R"({"on":true})");
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->on);
+    EXPECT_TRUE(object->ids.empty());
+    auto array = json::from_text<Whole>("[[1,2],true]");
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->ids, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(text_error<Whole>("[[1]]"),
+              "invalid length 1, expected struct Whole with 2 elements at line 1 column 5");
+    EXPECT_EQ(text_error<Whole>("[]"),
+              "invalid length 0, expected struct Whole with 2 elements at line 1 column 2");
+    EXPECT_EQ(content_error<Whole>("[[1]]"),
+              "invalid length 1, expected struct Whole with 2 elements");
+}
+
+} // namespace

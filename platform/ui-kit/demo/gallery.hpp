@@ -65,6 +65,7 @@ struct Gallery {
         auto buttons = ui::div()
                            .id("buttons")
                            .flex_row()
+                           .flex_wrap()
                            .items_center()
                            .gap(8)
                            .child(Button("g-default").label("Výchozí"))
@@ -78,6 +79,7 @@ struct Gallery {
         auto toggles =
             ui::div()
                 .flex_row()
+                .flex_wrap()
                 .items_center()
                 .gap(16)
                 .child(kit::Switch("g-switch")

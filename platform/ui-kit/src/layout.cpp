@@ -148,6 +148,7 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
                        .pl(scaled(8 + 14 * float(visible[i].depth)))
                        .pr(scaled(8))
                        .h(ui::px(scaled(30)))
+                       .flex_none() // keeps its height in a scrolling list
                        .rounded(base(app).radius * 0.75f)
                        .cursor_pointer()
                        .whitespace_nowrap();

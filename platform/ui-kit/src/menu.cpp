@@ -213,7 +213,8 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
     const MenuItem& item = level.menu.items[i];
     ui::ElementId id(pid + "-item", int64_t(i));
     if (item.kind == MenuItem::Kind::Separator)
-        return ui::div().id(id).h(ui::px(1)).my(4).bg(col(c.border));
+        // An empty line: without flex_none a scrolling menu would shrink it away.
+        return ui::div().id(id).h(ui::px(1)).flex_none().my(4).bg(col(c.border));
     if (item.kind == MenuItem::Kind::Heading)
         return ui::div()
             .id(id)

@@ -1,4 +1,4 @@
-#include "harness.hpp"
+#include "support.hpp"
 #include "kit/content.hpp"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 
 using namespace kit;
-using kit_test::Fixture;
+using support::Fixture;
 
 TEST(Html, ParsesBlocksSpansAndEntities) {
     auto blocks = parse_html("<html><head><title>x</title><style>p{}</style></head><body>"

@@ -1,10 +1,10 @@
-#include "harness.hpp"
+#include "support.hpp"
 #include "kit/controls.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace kit;
-using kit_test::Fixture;
+using support::Fixture;
 
 namespace {
 UI_ACTION(SendMessage, "test::SendMessage", "Send");

@@ -1,5 +1,5 @@
 #include "gallery.hpp"
-#include "harness.hpp"
+#include "support.hpp"
 
 #include <core_kit/theme.hpp>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "harness.hpp"
+#include "support.hpp"
 #include "kit/input.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace kit;
-using kit_test::Fixture;
+using support::Fixture;
 
 namespace {
 

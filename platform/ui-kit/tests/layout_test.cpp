@@ -1,11 +1,11 @@
-#include "harness.hpp"
+#include "support.hpp"
 #include "kit/layout.hpp"
 #include "kit/list.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace kit;
-using kit_test::Fixture;
+using support::Fixture;
 
 TEST(Sidebar, CollapsesBadgesAndKeys) {
     Fixture f;

@@ -1,11 +1,11 @@
-#include "harness.hpp"
+#include "support.hpp"
 #include "kit/input.hpp"
 #include "kit/menu.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace kit;
-using kit_test::Fixture;
+using support::Fixture;
 
 namespace {
 

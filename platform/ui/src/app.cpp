@@ -47,6 +47,40 @@ void spawn_worker(std::function<void()> body) {
 
 } // namespace detail
 
+Subscription::Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+Subscription::Subscription(Subscription &&o) noexcept
+    : cancel_(std::exchange(o.cancel_, nullptr)) {}
+Subscription &Subscription::operator=(Subscription &&o) noexcept {
+    if (this != &o) {
+        reset();
+        cancel_ = std::exchange(o.cancel_, nullptr);
+    }
+    return *this;
+}
+Subscription::~Subscription() {
+    reset();
+}
+void Subscription::reset() {
+    if (auto c = std::exchange(cancel_, nullptr))
+        c();
+}
+
+Task::Task(std::shared_ptr<std::atomic<bool>> cancelled) : cancelled_(std::move(cancelled)) {}
+Task::Task(Task &&) noexcept = default;
+Task &Task::operator=(Task &&o) noexcept {
+    cancel();
+    cancelled_ = std::move(o.cancelled_);
+    return *this;
+}
+Task::~Task() {
+    cancel();
+}
+void Task::cancel() {
+    if (cancelled_)
+        cancelled_->store(true);
+    cancelled_.reset();
+}
+
 void Dispatcher::post(std::function<void(App &)> job) {
     std::function<void()> waker;
     {

@@ -1,7 +1,9 @@
+// The elements: ids, handles, owned elements, the text style cascade, the
+// container, text and the smaller elements.
 #include "ui/element.hpp"
 #include "ui/window.hpp"
 
-#include "text_impl.hpp"
+#include "text_layout.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -164,6 +166,23 @@ void AnyElement::draw_at(Point origin, Size available, Window &window, App &app,
 
 // ---- Div ----
 
+Interactivity::Interactivity() = default;
+Interactivity::~Interactivity() = default;
+
+Div::Div() = default;
+Div::Div(Div &&) noexcept = default;
+Div::~Div() = default;
+
+Div &Div::operator=(Div &&o) noexcept {
+    if (this == &o)
+        return *this;
+    style_ = std::move(o.style_);
+    id_ = std::move(o.id_);
+    children_ = std::move(o.children_);
+    interactivity_ = std::move(o.interactivity_);
+    return *this;
+}
+
 Div &&Div::on_mouse_down(MouseButton button, MouseDownFn f) {
     return install([button, f](Window &w, HitboxId hb, Bounds) {
         w.on_mouse_event<MouseDownEvent>(
@@ -288,158 +307,211 @@ LayoutId Div::request_layout(Window &window, App &app) {
     return layout_;
 }
 
+// A div's prepaint, step by step. The scopes it opens (text style, dispatch
+// node) stay open while its children prepaint and close at the end.
 void Div::prepaint(Bounds bounds, Window &window, App &app) {
     painted_ = false;
-    if (style_.display == Display::None)
-        return;
-    if (!bounds.intersects(window.content_mask()) && bounds.size.width > 0 &&
-        bounds.size.height > 0)
+    if (!shows_in(bounds, window))
         return;
     painted_ = true;
-    Interactivity *ia = interactivity_.get();
-    bool text = !style_.text.empty();
-    if (text)
-        window.push_text_style(style_.text);
-
-    bool wants_hitbox = ia || style_.background || style_.cursor;
-    has_hitbox_ = wants_hitbox;
-    hitbox_ = wants_hitbox ? window.insert_hitbox(bounds, ia && ia->occlude) : 0;
-    uint64_t key = window.current_key();
-    bool dispatch = ia && (!ia->key_context.empty() || ia->focus || !ia->actions.empty() ||
-                           !ia->key_down.empty());
-    if (dispatch) {
-        window.push_dispatch_node(
-            ia->key_context, ia->focus ? std::optional<uint64_t>(ia->focus->id()) : std::nullopt);
-        if (ia->focus)
-            window.register_focus(*ia->focus);
-        for (auto &k : ia->key_down)
-            window.on_key_down(k);
-        for (auto &a : ia->actions)
-            window.on_action(a.type, a.fn, a.handles_bubble);
-    }
+    // A scroll container without handlers still scrolls: it needs state before
+    // its hitbox is made, once, so that nothing below is pushed twice.
+    if (!interactivity_ && scrolls())
+        interactivity();
+    bool text = push_text_style(window);
+    insert_hitbox(bounds, window);
+    bool dispatch = push_dispatch_node(window);
     if (style_.cursor)
         window.set_cursor_style(*style_.cursor, hitbox_);
     Point scroll{};
-    if (ia) {
-        HitboxId hb = hitbox_;
-        if (!ia->group.empty())
-            window.register_group(ia->group, hb);
-        for (auto &install : ia->installers)
-            install(window, hb, bounds);
-        if (ia->focus) {
-            FocusHandle f = *ia->focus;
-            // A press inside focuses the element unless focus is already inside it.
-            window.on_mouse_event<MouseDownEvent>(
-                [f, hb](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
-                    if (p == DispatchPhase::Bubble && w.is_hovered(hb) &&
-                        e.button == MouseButton::Left && !w.contains_focus(f))
-                        w.focus(f);
-                });
-        }
-        if (!ia->click.empty()) {
-            auto clicks = ia->click;
-            window.on_mouse_event<MouseDownEvent>([key, hb](const MouseDownEvent &e,
-                                                            DispatchPhase p, Window &w, App &) {
-                if (p == DispatchPhase::Bubble && e.button == MouseButton::Left && w.is_hovered(hb))
-                    w.pending_clicks_[key] = e;
-            });
-            window.on_mouse_event<MouseUpEvent>(
-                [key, hb, clicks](const MouseUpEvent &e, DispatchPhase p, Window &w, App &a) {
-                    if (p != DispatchPhase::Bubble || e.button != MouseButton::Left ||
-                        !w.is_hovered(hb))
-                        return;
-                    auto it = w.pending_clicks_.find(key);
-                    if (it == w.pending_clicks_.end())
-                        return;
-                    ClickEvent click{it->second, e};
-                    w.pending_clicks_.erase(it);
-                    for (auto &c : clicks)
-                        c(click, w, a);
-                });
-        }
-        if (ia->drag) {
-            auto payload = *ia->drag;
-            Bounds b = bounds;
-            window.on_mouse_event<MouseDownEvent>(
-                [payload, hb, b](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
-                    if (p != DispatchPhase::Bubble || e.button != MouseButton::Left ||
-                        !w.is_hovered(hb) || w.drag_)
-                        return;
-                    Window::PendingDrag d{payload, e.position, false, e.position};
-                    d.payload.grab_offset = e.position - b.origin;
-                    w.drag_ = d;
-                });
-        }
-        if (ia->tooltip)
-            window.set_tooltip(hb, key, ia->tooltip);
-
-        if (style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll) {
-            std::shared_ptr<ScrollHandle::State> state;
-            if (ia->scroll)
-                state = ia->scroll->state();
-            else {
-                auto &kept = window.element_state<std::shared_ptr<ScrollHandle::State>>();
-                if (!kept)
-                    kept = std::make_shared<ScrollHandle::State>();
-                state = kept;
-            }
-            Size content = window.layout_content_size(layout_);
-            float inner_w =
-                bounds.size.width - style_.border_widths.left - style_.border_widths.right;
-            float inner_h =
-                bounds.size.height - style_.border_widths.top - style_.border_widths.bottom;
-            state->max = {
-                style_.overflow_x == Overflow::Scroll ? std::max(0.f, content.width - inner_w) : 0,
-                style_.overflow_y == Overflow::Scroll ? std::max(0.f, content.height - inner_h)
-                                                      : 0};
-            state->bounds = bounds;
-            state->children.clear();
-            for (auto &c : children_)
-                state->children.push_back(window.layout_bounds(c.layout_id()));
-            if (state->to_bottom) {
-                state->offset.y = -state->max.y;
-                state->to_bottom = false;
-            }
-            if (state->reveal && *state->reveal < state->children.size()) {
-                Bounds cb = state->children[*state->reveal];
-                float top = cb.top() - bounds.top(), bottom = cb.bottom() - bounds.top();
-                if (top + state->offset.y < 0)
-                    state->offset.y = -top;
-                else if (bottom + state->offset.y > inner_h)
-                    state->offset.y = -(bottom - inner_h);
-                state->reveal.reset();
-            }
-            state->offset.x = std::clamp(state->offset.x, -state->max.x, 0.f);
-            state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
-            scroll = state->offset;
-            window.on_mouse_event<ScrollWheelEvent>(
-                [state, hb](const ScrollWheelEvent &e, DispatchPhase p, Window &w, App &) {
-                    if (p != DispatchPhase::Bubble || !w.is_hovered(hb))
-                        return;
-                    Point d = e.delta.pixels(w.line_height());
-                    Point next{std::clamp(state->offset.x + d.x, -state->max.x, 0.f),
-                               std::clamp(state->offset.y + d.y, -state->max.y, 0.f)};
-                    if (next == state->offset)
-                        return;
-                    state->offset = next;
-                    w.refresh();
-                    w.stop_propagation();
-                });
-        }
-    } else if (style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll) {
-        // A scroll container without handlers still scrolls: give it state.
-        interactivity();
-        prepaint(bounds, window, app);
-        return;
+    if (interactivity_) {
+        install_listeners(bounds, window);
+        if (scrolls())
+            scroll = update_scroll(bounds, window);
     }
     scroll_offset_ = scroll;
+    prepaint_children(bounds, window, app);
+    if (dispatch)
+        window.pop_dispatch_node();
+    if (text)
+        window.pop_text_style();
+}
 
+bool Div::shows_in(Bounds bounds, const Window &window) const {
+    if (style_.display == Display::None)
+        return false;
+    // Off the visible area and not empty: nothing of it can show.
+    return !(!bounds.intersects(window.content_mask()) && bounds.size.width > 0 &&
+             bounds.size.height > 0);
+}
+
+bool Div::scrolls() const {
+    return style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll;
+}
+
+bool Div::push_text_style(Window &window) const {
+    if (style_.text.empty())
+        return false;
+    window.push_text_style(style_.text);
+    return true;
+}
+
+void Div::insert_hitbox(Bounds bounds, Window &window) {
+    Interactivity *ia = interactivity_.get();
+    bool wants_hitbox = ia || style_.background || style_.cursor;
+    has_hitbox_ = wants_hitbox;
+    hitbox_ = wants_hitbox ? window.insert_hitbox(bounds, ia && ia->occlude) : 0;
+}
+
+bool Div::push_dispatch_node(Window &window) const {
+    Interactivity *ia = interactivity_.get();
+    bool dispatch = ia && (!ia->key_context.empty() || ia->focus || !ia->actions.empty() ||
+                           !ia->key_down.empty());
+    if (!dispatch)
+        return false;
+    window.push_dispatch_node(ia->key_context,
+                              ia->focus ? std::optional<uint64_t>(ia->focus->id()) : std::nullopt);
+    if (ia->focus)
+        window.register_focus(*ia->focus);
+    for (auto &k : ia->key_down)
+        window.on_key_down(k);
+    for (auto &a : ia->actions)
+        window.on_action(a.type, a.fn, a.handles_bubble);
+    return true;
+}
+
+void Div::install_listeners(Bounds bounds, Window &window) const {
+    Interactivity *ia = interactivity_.get();
+    HitboxId hb = hitbox_;
+    uint64_t key = window.current_key();
+    if (!ia->group.empty())
+        window.register_group(ia->group, hb);
+    for (auto &install : ia->installers)
+        install(window, hb, bounds);
+    if (ia->focus)
+        focus_on_press(window);
+    if (!ia->click.empty())
+        install_click(key, window);
+    if (ia->drag)
+        install_drag_start(bounds, window);
+    if (ia->tooltip)
+        window.set_tooltip(hb, key, ia->tooltip);
+}
+
+void Div::focus_on_press(Window &window) const {
+    FocusHandle f = *interactivity_->focus;
+    HitboxId hb = hitbox_;
+    // A press inside focuses the element unless focus is already inside it.
+    window.on_mouse_event<MouseDownEvent>(
+        [f, hb](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
+            if (p == DispatchPhase::Bubble && w.is_hovered(hb) && e.button == MouseButton::Left &&
+                !w.contains_focus(f))
+                w.focus(f);
+        });
+}
+
+// A click is a left press and release on the element, in that order.
+void Div::install_click(uint64_t key, Window &window) const {
+    HitboxId hb = hitbox_;
+    auto clicks = interactivity_->click;
+    window.on_mouse_event<MouseDownEvent>(
+        [key, hb](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
+            if (p == DispatchPhase::Bubble && e.button == MouseButton::Left && w.is_hovered(hb))
+                w.pending_clicks_[key] = e;
+        });
+    window.on_mouse_event<MouseUpEvent>(
+        [key, hb, clicks](const MouseUpEvent &e, DispatchPhase p, Window &w, App &a) {
+            if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hovered(hb))
+                return;
+            auto it = w.pending_clicks_.find(key);
+            if (it == w.pending_clicks_.end())
+                return;
+            ClickEvent click{it->second, e};
+            w.pending_clicks_.erase(it);
+            for (auto &c : clicks)
+                c(click, w, a);
+        });
+}
+
+// A press arms a drag of the payload; the window starts it once the pointer moves far enough.
+void Div::install_drag_start(Bounds bounds, Window &window) const {
+    auto payload = *interactivity_->drag;
+    HitboxId hb = hitbox_;
+    Bounds b = bounds;
+    window.on_mouse_event<MouseDownEvent>(
+        [payload, hb, b](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
+            if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hovered(hb) ||
+                w.drag_)
+                return;
+            Window::PendingDrag d{payload, e.position, false, e.position};
+            d.payload.grab_offset = e.position - b.origin;
+            w.drag_ = d;
+        });
+}
+
+// Scroll extents from the laid-out content, pending scroll requests, the
+// clamped offset, and the wheel listener; returns the offset for the children.
+Point Div::update_scroll(Bounds bounds, Window &window) {
+    Interactivity *ia = interactivity_.get();
+    HitboxId hb = hitbox_;
+    std::shared_ptr<ScrollHandle::State> state;
+    if (ia->scroll)
+        state = ia->scroll->state();
+    else {
+        auto &kept = window.element_state<std::shared_ptr<ScrollHandle::State>>();
+        if (!kept)
+            kept = std::make_shared<ScrollHandle::State>();
+        state = kept;
+    }
+    Size content = window.layout_content_size(layout_);
+    float inner_w = bounds.size.width - style_.border_widths.left - style_.border_widths.right;
+    float inner_h = bounds.size.height - style_.border_widths.top - style_.border_widths.bottom;
+    state->max = {
+        style_.overflow_x == Overflow::Scroll ? std::max(0.f, content.width - inner_w) : 0,
+        style_.overflow_y == Overflow::Scroll ? std::max(0.f, content.height - inner_h) : 0};
+    state->bounds = bounds;
+    state->children.clear();
+    for (auto &c : children_)
+        state->children.push_back(window.layout_bounds(c.layout_id()));
+    if (state->to_bottom) {
+        state->offset.y = -state->max.y;
+        state->to_bottom = false;
+    }
+    if (state->reveal && *state->reveal < state->children.size()) {
+        Bounds cb = state->children[*state->reveal];
+        float top = cb.top() - bounds.top(), bottom = cb.bottom() - bounds.top();
+        if (top + state->offset.y < 0)
+            state->offset.y = -top;
+        else if (bottom + state->offset.y > inner_h)
+            state->offset.y = -(bottom - inner_h);
+        state->reveal.reset();
+    }
+    state->offset.x = std::clamp(state->offset.x, -state->max.x, 0.f);
+    state->offset.y = std::clamp(state->offset.y, -state->max.y, 0.f);
+    window.on_mouse_event<ScrollWheelEvent>(
+        [state, hb](const ScrollWheelEvent &e, DispatchPhase p, Window &w, App &) {
+            if (p != DispatchPhase::Bubble || !w.is_hovered(hb))
+                return;
+            Point d = e.delta.pixels(w.line_height());
+            Point next{std::clamp(state->offset.x + d.x, -state->max.x, 0.f),
+                       std::clamp(state->offset.y + d.y, -state->max.y, 0.f)};
+            if (next == state->offset)
+                return;
+            state->offset = next;
+            w.refresh();
+            w.stop_propagation();
+        });
+    return state->offset;
+}
+
+// Children prepaint inside the div's clip, hitbox and scroll offset.
+void Div::prepaint_children(Bounds bounds, Window &window, App &app) {
     bool clip = style_.overflow_x != Overflow::Visible || style_.overflow_y != Overflow::Visible;
     if (clip)
         window.push_content_mask(bounds);
     if (has_hitbox_)
         window.push_hitbox_parent(hitbox_);
-    window.push_element_offset(scroll);
+    window.push_element_offset(scroll_offset_);
     for (auto &c : children_)
         c.prepaint(window, app);
     window.pop_element_offset();
@@ -447,10 +519,6 @@ void Div::prepaint(Bounds bounds, Window &window, App &app) {
         window.pop_hitbox_parent();
     if (clip)
         window.pop_content_mask();
-    if (dispatch)
-        window.pop_dispatch_node();
-    if (text)
-        window.pop_text_style();
 }
 
 Style Div::resolved_style(Bounds, Window &window, App &) const {
@@ -525,6 +593,13 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
 
 // ---- Text ----
 
+Text::Text(std::string text) : text_(std::move(text)) {}
+Text::Text(const Text &) = default;
+Text &Text::operator=(const Text &) = default;
+Text::Text(Text &&) noexcept = default;
+Text &Text::operator=(Text &&) noexcept = default;
+Text::~Text() = default;
+
 void Text::build_runs(const TextStyle &base, float rem) {
     measured_runs_.clear();
     if (!runs_.empty() || highlights_.empty()) {
@@ -571,32 +646,30 @@ LayoutId Text::request_layout(Window &window, App &app) {
     params_.align = ts.align;
     wraps_ = !ts.no_wrap || ts.truncate;
     memo_count_ = memo_next_ = 0;
+    one_line_.reset();
     TextSystem *system = &app.text_system();
     return window.request_measured_layout(
         leaf_style(),
         [this, system](std::optional<float> known_w, std::optional<float>, float aw, float) {
-            TextLayoutParams p = params_;
-            if (wraps_) {
-                if (known_w)
-                    p.wrap_width = *known_w;
-                else if (aw < kInf)
-                    p.wrap_width = aw;
-                if (p.wrap_width && *p.wrap_width <= 0 && !known_w) {
-                    // The smallest this text can be: let it shrink away.
-                    return Size{0, params_.line_height};
-                }
-            }
-            // The layout asks several times with the same width: remember the answers.
+            // Min-content and max-content widths need no layout kept for painting.
+            bool paints = known_w || (aw > 0 && aw < kInf);
+            // The layout asks several times with the same question: remember the answers.
+            float key = known_w ? *known_w : aw;
             for (int i = 0; i < memo_count_; ++i)
-                if (memo_[i].width == p.wrap_width) {
-                    layout_ = memo_[i].layout;
-                    return layout_->size;
+                if (memo_[i].width == key && memo_[i].known == bool(known_w)) {
+                    if (paints && memo_[i].layout)
+                        layout_ = memo_[i].layout;
+                    return memo_[i].size;
                 }
-            layout_ = layout_text(*system, text_, runs(), p);
-            memo_[memo_next_] = {p.wrap_width, layout_};
+            std::shared_ptr<const TextLayout> layout;
+            Size size = measure_paragraph(*system, text_, runs(), params_, wraps_, known_w, aw,
+                                          &layout, &one_line_);
+            if (paints || !layout_)
+                layout_ = layout;
+            memo_[memo_next_] = {key, bool(known_w), size, paints ? layout : nullptr};
             memo_next_ = uint8_t((memo_next_ + 1) % memo_.size());
             memo_count_ = uint8_t(std::min<std::size_t>(memo_count_ + 1, memo_.size()));
-            return layout_->size;
+            return size;
         });
 }
 
@@ -621,6 +694,8 @@ void Svg::paint(Bounds bounds, Window &window, App &) {
 }
 
 // ---- Img ----
+
+Img::Img(std::shared_ptr<const ImageData> data) : data_(std::move(data)) {}
 
 LayoutId Img::request_layout(Window &window, App &) {
     auto data = data_;
@@ -651,6 +726,10 @@ void Img::paint(Bounds bounds, Window &window, App &) {
 
 // ---- Canvas ----
 
+Canvas::Canvas(std::function<std::shared_ptr<void>(Bounds, Window &, App &)> prepaint,
+               std::function<void(Bounds, std::shared_ptr<void>, Window &, App &)> paint)
+    : prepaint_fn_(std::move(prepaint)), paint_fn_(std::move(paint)) {}
+
 LayoutId Canvas::request_layout(Window &window, App &) {
     return window.request_layout(style_, {});
 }
@@ -664,6 +743,9 @@ void Canvas::paint(Bounds bounds, Window &window, App &app) {
 }
 
 // ---- Deferred ----
+
+Deferred::Deferred(AnyElement child, int priority)
+    : child_(std::make_shared<AnyElement>(std::move(child))), priority_(priority) {}
 
 LayoutId Deferred::request_layout(Window &window, App &) {
     return window.request_layout(zero_style(), {});
@@ -710,6 +792,9 @@ void Anchored::paint(Bounds, Window &window, App &app) {
 
 // ---- Animated ----
 
+Animated::Animated(ElementId id, Animation a, std::function<AnyElement(float)> build)
+    : id_(std::move(id)), animation_(std::move(a)), build_(std::move(build)) {}
+
 namespace {
 struct AnimationState {
     std::optional<Instant> start;
@@ -743,6 +828,11 @@ void Animated::paint(Bounds, Window &window, App &app) {
 }
 
 // ---- UniformList ----
+
+UniformList::UniformList(
+    ElementId id, std::size_t count,
+    std::function<std::vector<AnyElement>(std::size_t, std::size_t, Window &, App &)> render)
+    : id_(std::move(id)), count_(count), render_(std::move(render)) {}
 
 namespace {
 struct ListState {
@@ -842,6 +932,9 @@ void UniformList::paint(Bounds bounds, Window &window, App &app) {
 
 // ---- ViewElement ----
 
+ViewElement::ViewElement(std::function<AnyElement(Window &, App &)> render)
+    : render_(std::move(render)) {}
+
 LayoutId ViewElement::request_layout(Window &window, App &app) {
     child_ = render_(window, app);
     return child_.request_layout(window, app, 0);
@@ -852,6 +945,43 @@ void ViewElement::prepaint(Bounds, Window &window, App &app) {
 void ViewElement::paint(Bounds, Window &window, App &app) {
     child_.paint(window, app);
 }
+
+// ---- out-of-line special members of the smaller elements ----
+
+Svg::Svg() = default;
+Svg::Svg(const Svg &) = default;
+Svg &Svg::operator=(const Svg &) = default;
+Svg::Svg(Svg &&) noexcept = default;
+Svg &Svg::operator=(Svg &&) noexcept = default;
+Svg::~Svg() = default;
+Img::Img(const Img &) = default;
+Img &Img::operator=(const Img &) = default;
+Img::Img(Img &&) noexcept = default;
+Img &Img::operator=(Img &&) noexcept = default;
+Img::~Img() = default;
+Canvas::Canvas(const Canvas &) = default;
+Canvas &Canvas::operator=(const Canvas &) = default;
+Canvas::Canvas(Canvas &&) noexcept = default;
+Canvas &Canvas::operator=(Canvas &&) noexcept = default;
+Canvas::~Canvas() = default;
+Deferred::Deferred(const Deferred &) = default;
+Deferred &Deferred::operator=(const Deferred &) = default;
+Deferred::Deferred(Deferred &&) noexcept = default;
+Deferred &Deferred::operator=(Deferred &&) noexcept = default;
+Deferred::~Deferred() = default;
+Anchored::Anchored() = default;
+Anchored::Anchored(Anchored &&) noexcept = default;
+Anchored &Anchored::operator=(Anchored &&) noexcept = default;
+Anchored::~Anchored() = default;
+Animated::Animated(Animated &&) noexcept = default;
+Animated &Animated::operator=(Animated &&) noexcept = default;
+Animated::~Animated() = default;
+UniformList::UniformList(UniformList &&) noexcept = default;
+UniformList &UniformList::operator=(UniformList &&) noexcept = default;
+UniformList::~UniformList() = default;
+ViewElement::ViewElement(ViewElement &&) noexcept = default;
+ViewElement &ViewElement::operator=(ViewElement &&) noexcept = default;
+ViewElement::~ViewElement() = default;
 
 // ---- Path ----
 

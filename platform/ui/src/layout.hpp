@@ -1,7 +1,7 @@
 #pragma once
-// Our flexbox: nodes are added bottom-up while elements request layout, then
-// computed from the root. Positions are absolute (window coordinates) after
-// compute().
+// CSS flexible box layout: nodes are added bottom-up while elements request layout,
+// then computed from the root. Positions are absolute (window coordinates) after
+// compute(). Sizes are border-box sizes, as with `box-sizing: border-box`.
 #include "ui/element.hpp"
 #include "ui/style.hpp"
 
@@ -14,13 +14,16 @@ namespace ui {
 
 class LayoutEngine {
 public:
+    // A measured node answers with its content size given a known inner width and height
+    // (either may be absent) and the space available. An available width of 0 without a
+    // known width asks for its min-content width, an infinite one for its max-content width.
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;
 
     LayoutEngine();
     ~LayoutEngine();
     void clear();
-    LayoutId add(const Style *style, const LayoutId *children, std::size_t count);
-    LayoutId add_measured(const Style *style, MeasureFn measure);
+    LayoutId add(const Style* style, const LayoutId* children, std::size_t count);
+    LayoutId add_measured(const Style* style, MeasureFn measure);
     // `fill_width` / `fill_height` give an auto-sized root the whole available extent.
     void compute(LayoutId root, Size available, float rem, Point origin = {},
                  bool fill_width = true, bool fill_height = true);
@@ -32,7 +35,7 @@ private:
     // The question a size answers: known width and height, available space and the
     // parent's extents (an absent one is kAbsent). Compared bit for bit.
     struct CacheKey {
-        float kw, kh, aw, ah, pw, ph;
+        float kw, kh, aw, ah, pw, ph, kh_definite;
     };
     struct CacheEntry {
         CacheKey key;
@@ -46,7 +49,7 @@ private:
         float floats[6]; // border widths, grow, shrink
         uint8_t kinds[kLengths];
         uint8_t enums[11]; // with padding to a multiple of four, kept zero
-        explicit LayoutStyle(const Style &s);
+        explicit LayoutStyle(const Style& s);
     };
     // A question put to a measured node (absent sizes as kAbsent) and its answer,
     // replayed to see whether a frame's layout can be taken over as it is.
@@ -54,10 +57,10 @@ private:
         float iw, ih, aw, ah;
         Size out;
     };
-    static constexpr int kMeasureCalls = 4;
+    static constexpr int kMeasureCalls = 6;
     struct Node {
-        explicit Node(const Style *s);
-        const Style *style;
+        explicit Node(const Style* s);
+        const Style* style;
         uint32_t first_child = 0, child_count = 0;
         MeasureFn measure;
         Point pos; // relative to the parent's border box
@@ -65,6 +68,8 @@ private:
         Size size;
         Size content; // extent of the children, for scrolling
         CacheEntry cache[3];
+        // Content-based min-content and max-content widths of the border box, once a frame.
+        float min_content = -1, max_content = -1;
         uint8_t cached = 0, next_slot = 0;
         // Whether its own lengths resolve against the parent's width / height.
         bool uses_parent_width = false, uses_parent_height = false;
@@ -77,11 +82,30 @@ private:
         MeasureCall calls[kMeasureCalls];
     };
     struct Scratch;
+    struct FlexPass;
+    // The border-box size of a node whose width and height are known (kw, kh) or not, in
+    // `aw` × `ah` of available space, with `pw` × `ph` the containing block for its
+    // percentages (an absent ph: an indefinite height). `kh_definite` tells whether a known
+    // height counts as definite for the percentages of its children. `perform` places the
+    // subtree; otherwise the size is only measured. `content_height` measures the height
+    // of the content alone, as if the node's own height were auto.
     Size compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh, float aw,
-                      float ah, std::optional<float> pw, std::optional<float> ph, bool perform);
-    Size layout_flex(Node &n, LayoutId id, std::optional<float> own_w, std::optional<float> own_h,
-                     float aw, float ah, bool perform, Edges<float> pad, Edges<float> border);
-    void place_absolute(LayoutId id, Size parent_size, Edges<float> border);
+                      float ah, std::optional<float> pw, std::optional<float> ph, bool perform,
+                      bool kh_definite = true, bool content_height = false);
+    // The flex layout of a container whose border-box width is known.
+    // `height_limits` applies its own min and max height to an auto height.
+    Size layout_flex(LayoutId id, float own_w, std::optional<float> own_h, bool h_definite,
+                     bool perform, Edges<float> pad, Edges<float> border, bool height_limits);
+    void place_absolute(LayoutId id, Size parent_size, Edges<float> pad, Edges<float> border);
+    // Intrinsic widths (layout_intrinsic.cpp): the content-based width of the border box, and
+    // the outer width a node contributes to its parent's intrinsic width.
+    float intrinsic_width(LayoutId id, bool max_content);
+    float width_contribution(LayoutId id, bool max_content);
+    float items_intrinsic_width(LayoutId id, bool max_content);
+    // What percentage padding, unknown while sizing intrinsically, adds once the containing
+    // block's width is known (as a negative amount, to subtract).
+    float percent_padding_gap(LayoutId id, float cb_width) const;
+    Size measure(LayoutId id, std::optional<float> iw, std::optional<float> ih, float aw, float ah);
     void finish(LayoutId id, Point parent_abs);
 
     // The arguments of one compute() in a frame.
@@ -91,9 +115,9 @@ private:
         float rem;
         Point origin;
         bool fill_width, fill_height;
-        friend bool operator==(const ComputeArgs &, const ComputeArgs &) = default;
+        friend bool operator==(const ComputeArgs&, const ComputeArgs&) = default;
     };
-    bool take_over_previous(const ComputeArgs &args);
+    bool take_over_previous(const ComputeArgs& args);
 
     std::vector<Node> nodes_;
     std::vector<LayoutId> child_ids_;

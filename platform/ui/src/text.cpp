@@ -334,7 +334,8 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     PangoLayout *layout = im.make_layout(text, p.font_size, runs, p.line_height);
     if (p.wrap_width) {
         pango_layout_set_width(layout, int(std::max(0.f, *p.wrap_width) * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        // Words break only where the text allows; a longer word overflows its width.
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     }
     if (p.truncate || p.line_clamp) {
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);

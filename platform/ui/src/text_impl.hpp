@@ -2,6 +2,8 @@
 // The shaped form behind ShapedLine and TextLayout: a Pango layout.
 #include "ui/text.hpp"
 
+#include "text_layout.hpp"
+
 #include <pango/pango.h>
 
 #include <span>
@@ -10,6 +12,10 @@ namespace ui {
 
 struct TextImpl {
     PangoLayout *layout = nullptr;
+    // The widest unbreakable stretch of a one-line layout, found once (negative until then).
+    float min_content_width = -1;
+    // Its exact logical extent, found once (negative until then).
+    float exact_width = -1, exact_height = -1;
     explicit TextImpl(PangoLayout *l) : layout(l) {}
     ~TextImpl() {
         if (layout)
@@ -18,10 +24,5 @@ struct TextImpl {
     TextImpl(const TextImpl &) = delete;
     TextImpl &operator=(const TextImpl &) = delete;
 };
-
-// TextSystem::layout for runs that are not kept in a vector of their own.
-std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
-                                              std::span<const TextRun> runs,
-                                              const TextLayoutParams &params);
 
 } // namespace ui

@@ -67,7 +67,8 @@ TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
             div().id("list").flex_col().w(200).h(100).overflow_y_scroll().track_scroll(handle);
         for (int i = 0; i < 10; ++i)
             list.add_child(
-                div().id(ElementId("item", i)).h(30).child("Položka " + std::to_string(i)));
+                div().id(ElementId("item", i)).h(30).flex_none().child("Položka " +
+                                                                       std::to_string(i)));
         return AnyElement(std::move(list));
     });
     EXPECT_EQ(handle.max_offset().y, 200);
@@ -86,6 +87,37 @@ TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
     w.window().refresh();
     t.run_until_parked();
     EXPECT_EQ(w.bounds("item-9").bottom(), 100);
+}
+
+// A scroll container without handlers of its own gets its state on the way;
+// its text style must end with it, not reach what is drawn after it (here a
+// deferred sibling, which takes the text style in force where it stands).
+TEST(Elements, ScrollContainerTextStyleStaysInside) {
+    TestApp t;
+    auto w = open(t, {200, 100}, [](Window &, App &) {
+        return AnyElement(
+            div()
+                .flex_col()
+                .w(200)
+                .h(100)
+                .child(div().id("list").h(40).overflow_y_scroll().text_color(rgb(0xFF0000)).child(
+                    "Uvnitř"))
+                .child(div().h(40).child(deferred(anchored().position({0, 50}).child(
+                    div().id("after").h(40).child("Venku"))))));
+    });
+    auto img = w.render();
+    Bounds after = w.bounds("after");
+    int reddish = 0, inked = 0;
+    for (int y = int(after.origin.y); y < int(after.bottom()); ++y)
+        for (int x = 0; x < 120; ++x) {
+            uint32_t px = img.at(x, y);
+            if (red(px) < 200 || green(px) < 200)
+                ++inked;
+            if (red(px) > 150 && green(px) < 100)
+                ++reddish;
+        }
+    EXPECT_GT(inked, 0) << "the sibling's text was drawn";
+    EXPECT_EQ(reddish, 0) << "the sibling took the scroll container's text colour";
 }
 
 TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {

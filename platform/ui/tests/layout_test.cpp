@@ -129,7 +129,7 @@ TEST(Layout, FlexCases) {
          {{"a", bounds(0, 0, 10, 60)}}},
         {"wrap into lines with gaps",
          [] {
-             Div d = div().flex_row().flex_wrap().gap(10).w(320);
+             Div d = div().flex_row().flex_wrap().gap(10).w(320).h(50);
              for (const char *id : {"a", "b", "c", "d"})
                  d.add_child(box(id).w(100).h(20));
              return AnyElement(std::move(d));

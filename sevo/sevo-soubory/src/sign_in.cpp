@@ -5,9 +5,29 @@
 #include "http.hpp"
 #include "sign_in_steps.hpp"
 #include "soubory/place.hpp"
-#include "json/pull.hpp"
 #include "json/read.hpp"
+#include "json/record.hpp"
 #include "json/write.hpp"
+
+// The options answer: an object, or an array of all the fields in order.
+// Every provider field must be there; in the object form the providers and
+// the password flag may be left out, in the array form neither may.
+template <> struct json::Record<soubory::sign_in::Provider> {
+    using T = soubory::sign_in::Provider;
+    static constexpr std::string_view name = "Provider";
+    static constexpr auto fields = std::make_tuple(
+        json::required("name", &T::name), json::required("display_name", &T::display_name),
+        json::required("authorization_endpoint", &T::authorization_endpoint),
+        json::required("client_id", &T::client_id), json::required("scopes", &T::scopes));
+};
+template <> struct json::Record<soubory::sign_in::Options> {
+    using T = soubory::sign_in::Options;
+    static constexpr std::string_view name = "Options";
+    static constexpr bool whole_array = true;
+    static constexpr auto fields = std::make_tuple(json::defaulted("providers", &T::providers),
+                                                   json::defaulted("password", &T::password));
+};
+JSON_READERS(soubory::sign_in::Options);
 
 namespace soubory::sign_in {
 
@@ -46,147 +66,11 @@ std::string words(const SignInError& e) {
 
 // --- reading the options ------------------------------------------------------
 
-namespace {
-
-bool read_provider(json::Reader& r, Provider& p) {
-    std::string* slots[] = {&p.name, &p.display_name, &p.authorization_endpoint, &p.client_id,
-                            &p.scopes};
-    static const char* const kKeys[] = {"name", "display_name", "authorization_endpoint",
-                                        "client_id", "scopes"};
-    int c = r.skip_ws();
-    if (c == '[') {
-        if (!json::begin_seq(r, "struct Provider"))
-            return false;
-        bool first = true;
-        for (std::size_t i = 0; i < 5; ++i) {
-            auto n = json::seq_has_next(r, first);
-            if (n == json::Next::Failed)
-                return false;
-            if (n == json::Next::End)
-                return r.fail("invalid length " + std::to_string(i) +
-                              ", expected struct Provider with 5 elements");
-            if (!json::read_string(r, *slots[i]))
-                return false;
-        }
-        return json::end_seq(r);
-    }
-    if (!json::begin_map(r, "struct Provider"))
-        return false;
-    bool seen[5] = {};
-    bool first = true;
-    for (;;) {
-        auto n = json::map_has_next_key(r, first);
-        if (n == json::Next::Failed)
-            return false;
-        if (n == json::Next::End)
-            break;
-        std::string_view key;
-        if (!json::read_key(r, key))
-            return false;
-        int which = -1;
-        for (int i = 0; i < 5; ++i)
-            if (key == kKeys[i])
-                which = i;
-        std::string name(key);
-        if (!json::parse_colon(r))
-            return false;
-        if (which < 0) {
-            if (!json::skip_value(r))
-                return false;
-            continue;
-        }
-        if (seen[which])
-            return r.fail("duplicate field `" + name + "`");
-        seen[which] = true;
-        if (!json::read_string(r, *slots[which]))
-            return false;
-    }
-    if (!json::end_map(r))
-        return false;
-    for (int i = 0; i < 5; ++i)
-        if (!seen[i])
-            return r.fail(std::string("missing field `") + kKeys[i] + "`");
-    return true;
-}
-
-bool read_providers(json::Reader& r, std::vector<Provider>& out) {
-    if (!json::begin_seq(r, "a sequence"))
-        return false;
-    bool first = true;
-    for (;;) {
-        auto n = json::seq_has_next(r, first);
-        if (n == json::Next::Failed)
-            return false;
-        if (n == json::Next::End)
-            break;
-        Provider p;
-        if (!read_provider(r, p))
-            return false;
-        out.push_back(std::move(p));
-    }
-    return json::end_seq(r);
-}
-
-bool read_options_value(json::Reader& r, Options& o) {
-    int c = r.skip_ws();
-    if (c == '[') {
-        if (!json::begin_seq(r, "struct Options"))
-            return false;
-        bool first = true;
-        for (int i = 0; i < 2; ++i) {
-            auto n = json::seq_has_next(r, first);
-            if (n == json::Next::Failed)
-                return false;
-            if (n == json::Next::End)
-                return r.fail("invalid length " + std::to_string(i) +
-                              ", expected struct Options with 2 elements");
-            if (i == 0 ? !read_providers(r, o.providers) : !json::read_bool(r, o.password))
-                return false;
-        }
-        return json::end_seq(r);
-    }
-    if (!json::begin_map(r, "struct Options"))
-        return false;
-    bool seen_providers = false, seen_password = false, first = true;
-    for (;;) {
-        auto n = json::map_has_next_key(r, first);
-        if (n == json::Next::Failed)
-            return false;
-        if (n == json::Next::End)
-            break;
-        std::string_view key;
-        if (!json::read_key(r, key))
-            return false;
-        std::string name(key);
-        if (!json::parse_colon(r))
-            return false;
-        if (name == "providers") {
-            if (seen_providers)
-                return r.fail("duplicate field `providers`");
-            seen_providers = true;
-            if (!read_providers(r, o.providers))
-                return false;
-        } else if (name == "password") {
-            if (seen_password)
-                return r.fail("duplicate field `password`");
-            seen_password = true;
-            if (!json::read_bool(r, o.password))
-                return false;
-        } else if (!json::skip_value(r)) {
-            return false;
-        }
-    }
-    return json::end_map(r);
-}
-
-} // namespace
-
 core_base::Result<Options, std::string> read_options(std::string_view text) {
-    json::Reader r(text);
-    Options o;
-    if (!read_options_value(r, o) || !json::end_of_text(r))
-        return core_base::err(r.error().text());
-    return o;
+    auto o = json::from_text<Options>(text);
+    if (!o)
+        return core_base::err(o.error().text());
+    return std::move(o).value();
 }
 
 // --- the shared steps ---------------------------------------------------------

@@ -6,19 +6,22 @@
 
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The four variables the folder is chosen by: all cleared, then the given
+// ones set; everything is put back at the end.
 struct Env {
+    test_peer::EnvGuard guard;
     explicit Env(std::initializer_list<std::pair<const char*, const char*>> vars) {
         for (const char* n : {"APPDATA", "XDG_CONFIG_HOME", "HOME", "USERPROFILE"})
-            ::unsetenv(n);
+            guard.unset(n);
         for (auto [n, v] : vars)
-            ::setenv(n, v, 1);
+            guard.set(n, v);
     }
-    ~Env() { ::setenv("HOME", "/tmp", 1); }
 };
 
 void set_zone(const char* tz) {
@@ -27,8 +30,8 @@ void set_zone(const char* tz) {
 }
 
 TEST(Place, ConfigFolderByTheFirstVariableSetAndCreated) {
-    auto base = fs::temp_directory_path() / ("sevo-place-" + std::to_string(::getpid()));
-    fs::remove_all(base);
+    test_peer::TempDir tmp("sevo-place");
+    const fs::path base = tmp.path();
     {
         Env env({{"HOME", base.c_str()}});
         EXPECT_EQ(soubory::place::dir(), base / ".config" / "sevo");
@@ -55,7 +58,6 @@ TEST(Place, ConfigFolderByTheFirstVariableSetAndCreated) {
         Env env2({{"HOME", "/Users/a"}, {"USERPROFILE", "/p"}});
         EXPECT_EQ(soubory::place::default_root(), fs::path("/p/sevo"));
     }
-    fs::remove_all(base);
 }
 
 TEST(Place, ClockTextInTheCurrentOffset) {

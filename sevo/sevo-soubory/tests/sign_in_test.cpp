@@ -10,6 +10,7 @@
 #include "soubory/sign_in.hpp"
 #include "soubory/tls_testing.hpp"
 #include "test_peer/server.hpp"
+#include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 
 namespace {
@@ -291,8 +292,7 @@ class Browser : public SignIn {
 protected:
     void SetUp() override {
         SignIn::SetUp();
-        char tmpl[] = "/tmp/sevo-browser-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
+        dir_ = tmp_.path().string();
         script_ = dir_ + "/browser";
         std::ofstream(script_) << R"(#!/usr/bin/python3
 import os, sys, urllib.parse, urllib.request
@@ -308,17 +308,15 @@ except Exception:
     pass
 )";
         std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
-        ::setenv("CORE_BROWSER", script_.c_str(), 1);
-        ::setenv("SEVO_TEST_SEEN", (dir_ + "/seen").c_str(), 1);
-        ::setenv("SEVO_TEST_MODE", "code", 1);
+        env_.set("CORE_BROWSER", script_);
+        env_.set("SEVO_TEST_SEEN", dir_ + "/seen");
+        env_.set("SEVO_TEST_MODE", "code");
         answer("POST", "/core/login/native", Response::json(200, "{\"token\":\"tok\"}"));
-    }
-    void TearDown() override {
-        ::unsetenv("CORE_BROWSER");
-        std::filesystem::remove_all(dir_);
     }
     si::Provider provider{"idp", "IdP", "https://idp.example/authorize", "cid", "openid profile"};
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    test_peer::TempDir tmp_{"sevo-browser"};
+    test_peer::EnvGuard env_;
     std::string dir_, script_;
 };
 
@@ -354,11 +352,11 @@ TEST_F(Browser, TheCodeIsExchangedWithTheVerifier) {
 }
 
 TEST_F(Browser, FailuresEachHaveTheirSentence) {
-    ::setenv("SEVO_TEST_MODE", "error", 1);
+    env_.set("SEVO_TEST_MODE", "error");
     EXPECT_EQ(si::walk(base(), provider, cancel).error(),
               "Přihlášení u poskytovatele se nepovedlo.");
 
-    ::setenv("SEVO_TEST_MODE", "code", 1);
+    env_.set("SEVO_TEST_MODE", "code");
     answer("POST", "/core/login/native", Response::json(401, "{}"));
     EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Tento účet se přihlásit nemůže.");
     answer("POST", "/core/login/native", Response::json(200, "{}"));
@@ -369,9 +367,9 @@ TEST_F(Browser, FailuresEachHaveTheirSentence) {
     EXPECT_EQ(si::walk(base(), provider, cancel).error(),
               "Jméno nebo heslo nesedí."); // /api/me refuses
 
-    ::setenv("CORE_BROWSER", "/nonexistent/browser", 1);
+    env_.set("CORE_BROWSER", "/nonexistent/browser");
     EXPECT_EQ(si::walk(base(), provider, cancel).error(), "Prohlížeč se nepodařilo otevřít.");
-    ::setenv("CORE_BROWSER", script_.c_str(), 1);
+    env_.set("CORE_BROWSER", script_);
 
     for (const char* endpoint :
          {"-new-window https://x", "http://idp.example/auth", "file:///etc/passwd"}) {
@@ -383,7 +381,7 @@ TEST_F(Browser, FailuresEachHaveTheirSentence) {
 }
 
 TEST_F(Browser, CancelEndsTheWaitSilently) {
-    ::setenv("SEVO_TEST_MODE", "wait", 1);
+    env_.set("SEVO_TEST_MODE", "wait");
     std::thread stop([c = cancel] {
         std::this_thread::sleep_for(300ms);
         *c = true;

@@ -27,13 +27,18 @@ struct Block {
 
     Block(Paragraph p) : v(std::move(p)) {}
     Block(Table t) : v(std::move(t)) {}
+    Block(const Block&);
+    Block(Block&&) noexcept;
+    Block& operator=(const Block&);
+    Block& operator=(Block&&) noexcept;
+    ~Block();
     bool is_para() const { return v.index() == 0; }
     bool is_table() const { return v.index() == 1; }
-    Paragraph *para() { return std::get_if<Paragraph>(&v); }
-    const Paragraph *para() const { return std::get_if<Paragraph>(&v); }
-    Table *table() { return std::get_if<Table>(&v); }
-    const Table *table() const { return std::get_if<Table>(&v); }
-    bool operator==(const Block &) const = default;
+    Paragraph* para() { return std::get_if<Paragraph>(&v); }
+    const Paragraph* para() const { return std::get_if<Paragraph>(&v); }
+    Table* table() { return std::get_if<Table>(&v); }
+    const Table* table() const { return std::get_if<Table>(&v); }
+    bool operator==(const Block&) const;
 };
 
 // A new shared block holding the paragraph.
@@ -52,7 +57,7 @@ struct Part {
     std::optional<std::array<std::uint32_t, 4>> inset;
     bool auto_fit = false;
     std::optional<props::Rgb> auto_color;
-    bool operator==(const Part &) const = default;
+    bool operator==(const Part&) const = default;
 };
 
 struct CommentInfo {
@@ -61,7 +66,7 @@ struct CommentInfo {
     bool resolved = false;
     std::uint32_t part = 0;
     std::optional<std::string> durable_id, date_utc;
-    bool operator==(const CommentInfo &) const = default;
+    bool operator==(const CommentInfo&) const = default;
 };
 
 struct Revision {
@@ -69,27 +74,27 @@ struct Revision {
     Kind kind = Kind::Insert;
     std::string author, date;
     std::optional<std::string> move_name;
-    bool operator==(const Revision &) const = default;
+    bool operator==(const Revision&) const = default;
 };
 
 struct CoreProps {
     std::string title, subject, creator, keywords, description, category, last_modified_by, created,
         modified;
     std::uint32_t revision = 0;
-    bool operator==(const CoreProps &) const = default;
+    bool operator==(const CoreProps&) const = default;
 };
 
 struct Source {
     std::string tag, kind, author, title, year, publisher, city, journal, volume, pages, url,
         editor, edition, issue, month, day, accessed, doi;
-    bool operator==(const Source &) const = default;
+    bool operator==(const Source&) const = default;
 };
 
 struct CustomProp {
     std::string name;
     std::string kind; // "text", "number", "bool", "date"
     std::string value;
-    bool operator==(const CustomProp &) const = default;
+    bool operator==(const CustomProp&) const = default;
 };
 
 // Document settings the model keeps; the settings commands own their meaning.
@@ -102,19 +107,19 @@ struct Settings {
     std::optional<std::string> protection_kind;
     bool protection_enforced = false;
     std::optional<std::string> bibliography_style;
-    bool operator==(const Settings &) const = default;
+    bool operator==(const Settings&) const = default;
 };
 
 struct NoteSeparators {
     std::optional<Blocks> separator, continuation_separator, continuation_notice;
-    bool operator==(const NoteSeparators &) const = default;
+    bool operator==(const NoteSeparators&) const = default;
 };
 
 struct BuildingBlock {
     std::string name, gallery, category, description, guid, style;
     std::vector<std::string> types, behaviors;
     Blocks blocks;
-    bool operator==(const BuildingBlock &) const = default;
+    bool operator==(const BuildingBlock&) const = default;
 };
 
 // List definitions; a level gives the start and the number format.
@@ -123,21 +128,21 @@ struct Numbering {
         std::uint32_t start = 1;
         NumFormat format = NumFormat::Decimal;
         std::string text;
-        bool operator==(const Level &) const = default;
+        bool operator==(const Level&) const = default;
     };
     struct AbstractNum {
         std::uint32_t id = 0;
         std::vector<Level> levels;
-        bool operator==(const AbstractNum &) const = default;
+        bool operator==(const AbstractNum&) const = default;
     };
     struct Num {
         std::uint32_t id = 0;
         std::uint32_t abstract_id = 0;
-        bool operator==(const Num &) const = default;
+        bool operator==(const Num&) const = default;
     };
     std::vector<AbstractNum> abstracts;
     std::vector<Num> nums;
-    bool operator==(const Numbering &) const = default;
+    bool operator==(const Numbering&) const = default;
 };
 
 using Bytes = Shared<std::vector<std::uint8_t>>;
@@ -156,12 +161,18 @@ struct ControlRange {
     }
 };
 
-using ParaVisitor = std::function<void(const Paragraph &)>;
-using ParaVisitorMut = std::function<void(Paragraph &)>;
-using ParaChange = std::function<void(props::ParaProps &)>;
+using ParaVisitor = std::function<void(const Paragraph&)>;
+using ParaVisitorMut = std::function<void(Paragraph&)>;
+using ParaChange = std::function<void(props::ParaProps&)>;
 
 class Document {
 public:
+    Document();
+    Document(const Document&);
+    Document(Document&&) noexcept;
+    Document& operator=(const Document&);
+    Document& operator=(Document&&) noexcept;
+    ~Document();
     Blocks body;
     SectionProps last_section;
     std::map<std::uint32_t, Part> parts;
@@ -195,49 +206,49 @@ public:
     // no stamp themselves: every edit operation of the model stamps the
     // paragraphs it changes; code that writes paragraph fields directly calls
     // `Paragraph::touch` afterwards.
-    const Blocks *story(StoryRef s) const;
-    const Block *block(StoryRef s, const Path &p) const;
-    const Paragraph *para_at(const Pos &p) const;
-    const Blocks *container(StoryRef s, const Path &p) const;
-    DocResult<Blocks *> container_mut(StoryRef s, const Path &p);
-    DocResult<Paragraph *> para_mut(StoryRef s, const Path &p);
-    DocResult<Table *> table_mut(StoryRef s, const Path &p);
-    Pos clamp(const Pos &p) const;
+    const Blocks* story(StoryRef s) const;
+    const Block* block(StoryRef s, const Path& p) const;
+    const Paragraph* para_at(const Pos& p) const;
+    const Blocks* container(StoryRef s, const Path& p) const;
+    DocResult<Blocks*> container_mut(StoryRef s, const Path& p);
+    DocResult<Paragraph*> para_mut(StoryRef s, const Path& p);
+    DocResult<Table*> table_mut(StoryRef s, const Path& p);
+    Pos clamp(const Pos& p) const;
     Pos start_of(StoryRef s) const;
     Pos end_of(StoryRef s) const;
     std::vector<Path> para_paths(StoryRef s) const;
-    std::optional<Path> next_para(StoryRef s, const Path &p) const;
-    std::optional<Path> prev_para(StoryRef s, const Path &p) const;
+    std::optional<Path> next_para(StoryRef s, const Path& p) const;
+    std::optional<Path> prev_para(StoryRef s, const Path& p) const;
     std::size_t paragraph_count() const;
     // (index of the section's last top-level block, its properties), in body order.
-    std::vector<std::pair<std::size_t, const SectionProps *>> sections() const;
+    std::vector<std::pair<std::size_t, const SectionProps*>> sections() const;
     std::size_t section_index_of(std::size_t block) const;
-    SectionProps &section_mut(std::size_t block);
+    SectionProps& section_mut(std::size_t block);
     bool remove_section_break(std::size_t block);
 
     // ---- text insertion and range walking ----
-    DocResult<Pos> insert_text(const Pos &at, std::string_view text, const props::CharProps &props);
-    std::vector<Path> paths_between(const Pos &a, const Pos &b) const;
-    std::vector<Path> para_paths_in(const Pos &a, const Pos &b) const;
+    DocResult<Pos> insert_text(const Pos& at, std::string_view text, const props::CharProps& props);
+    std::vector<Path> paths_between(const Pos& a, const Pos& b) const;
+    std::vector<Path> para_paths_in(const Pos& a, const Pos& b) const;
 
     // ---- block and paragraph edits ----
-    DocStatus insert_block(StoryRef s, const Path &p, Block b);
-    DocResult<Block> remove_block(StoryRef s, const Path &p);
-    DocResult<Pos> split_paragraph(const Pos &at);
-    DocResult<Pos> insert_object(const Pos &at, InlineObject obj, const props::CharProps &props);
+    DocStatus insert_block(StoryRef s, const Path& p, Block b);
+    DocResult<Block> remove_block(StoryRef s, const Path& p);
+    DocResult<Pos> split_paragraph(const Pos& at);
+    DocResult<Pos> insert_object(const Pos& at, InlineObject obj, const props::CharProps& props);
     DocStatus set_story(StoryRef s, Blocks blocks);
 
     // ---- formatting edits ----
-    DocStatus format_range(const Pos &a, const Pos &b, const para::CharChange &change);
-    DocStatus format_paragraphs(const Pos &a, const Pos &b, const ParaChange &change);
+    DocStatus format_range(const Pos& a, const Pos& b, const para::CharChange& change);
+    DocStatus format_paragraphs(const Pos& a, const Pos& b, const ParaChange& change);
     std::size_t restyle(std::string_view id, std::optional<std::string> replacement);
 
     // ---- content controls ----
     std::vector<ControlRange> control_ranges(StoryRef s) const;
-    std::optional<ControlRange> control_at(const Pos &p) const;
-    Pos typing_pos(const Pos &p) const;
-    ContentControl *control_mut(const Pos &p);
-    std::string control_text(const ControlRange &r) const;
+    std::optional<ControlRange> control_at(const Pos& p) const;
+    Pos typing_pos(const Pos& p) const;
+    ContentControl* control_mut(const Pos& p);
+    std::string control_text(const ControlRange& r) const;
     std::size_t fillable_controls() const;
     struct ParaOrphan {
         Path path;
@@ -251,43 +262,43 @@ public:
     std::size_t remove_orphans(std::vector<ParaOrphan> paras, std::vector<TableOrphan> tables);
 
     // ---- range deletion ----
-    DocResult<Pos> delete_range(const Pos &a, const Pos &b);
+    DocResult<Pos> delete_range(const Pos& a, const Pos& b);
 
     // Every story's blocks: the body, then the parts in id order.
     std::vector<StoryRef> stories() const;
 
 private:
-    Blocks *story_mut(StoryRef s);
+    Blocks* story_mut(StoryRef s);
 };
 
 namespace edit {
 // The two positions in document order; equal positions keep their order.
-std::pair<Pos, Pos> ordered(const Pos &a, const Pos &b);
+std::pair<Pos, Pos> ordered(const Pos& a, const Pos& b);
 } // namespace edit
 
-void collect_paths_between(const Blocks &list, std::vector<std::uint32_t> &path,
-                           std::vector<Path> &out, std::size_t level, const Path &start,
-                           const Path &end);
-void for_each_para(const Block &b, const ParaVisitor &visit);
+void collect_paths_between(const Blocks& list, std::vector<std::uint32_t>& path,
+                           std::vector<Path>& out, std::size_t level, const Path& start,
+                           const Path& end);
+void for_each_para(const Block& b, const ParaVisitor& visit);
 // Makes every nested table unique on the way, so other holders never see the change.
-void for_each_para_mut(Block &b, const ParaVisitorMut &visit);
-std::size_t table_depth(const std::vector<Row> &rows);
-void visit_controls(const Blocks &list, const std::function<void(const ContentControl &)> &visit,
+void for_each_para_mut(Block& b, const ParaVisitorMut& visit);
+std::size_t table_depth(const std::vector<Row>& rows);
+void visit_controls(const Blocks& list, const std::function<void(const ContentControl&)>& visit,
                     std::size_t depth = 0);
-bool block_uses_style(const Block &b, std::string_view id, std::size_t depth);
-std::size_t restyle_block(Block &b, std::string_view id, const std::optional<std::string> &repl,
+bool block_uses_style(const Block& b, std::string_view id, std::size_t depth);
+std::size_t restyle_block(Block& b, std::string_view id, const std::optional<std::string>& repl,
                           std::size_t depth);
 
 // Helpers of range deletion.
-std::vector<std::size_t> kept_offsets(const std::vector<std::pair<Path, std::size_t>> &kept,
-                                      const Path &p);
-std::vector<Path> paras_under(const std::vector<std::uint32_t> &container,
-                              const std::vector<Path> &all, std::uint32_t index);
-bool block_fully_listed(const Document &d, StoryRef s, const std::vector<std::uint32_t> &container,
+std::vector<std::size_t> kept_offsets(const std::vector<std::pair<Path, std::size_t>>& kept,
+                                      const Path& p);
+std::vector<Path> paras_under(const std::vector<std::uint32_t>& container,
+                              const std::vector<Path>& all, std::uint32_t index);
+bool block_fully_listed(const Document& d, StoryRef s, const std::vector<std::uint32_t>& container,
                         std::uint32_t index);
-bool has_cells_too_deep(const Block &b, std::size_t level);
-bool is_direct_para(std::size_t d, const Document &doc, const Pos &p);
-std::vector<SectionProps> collect_section_breaks(const Blocks &run);
+bool has_cells_too_deep(const Block& b, std::size_t level);
+bool is_direct_para(std::size_t d, const Document& doc, const Pos& p);
+std::vector<SectionProps> collect_section_breaks(const Blocks& run);
 
 inline constexpr std::size_t MAX_WALK_DEPTH = 16;
 inline constexpr std::size_t MAX_TABLE_NESTING = 24;
@@ -299,7 +310,7 @@ struct ControlEvent {
     Kind kind = Kind::Start;
     std::size_t block = 0;
     std::optional<std::size_t> at; // absent at table level
-    const ContentControl *control = nullptr;
+    const ContentControl* control = nullptr;
     bool inline_() const { return at.has_value(); }
 };
 
@@ -311,15 +322,15 @@ struct ControlPairs {
     std::vector<std::size_t> unmatched;
 };
 
-std::vector<ControlEvent> control_events(const Blocks &list);
-ControlPairs pair_events(const std::vector<ControlEvent> &events);
-void collect_ranges(StoryRef s, const Blocks &list, std::vector<std::uint32_t> &path,
-                    std::size_t depth, std::vector<ControlRange> &out);
-void collect_orphans(const Blocks &list, std::vector<std::uint32_t> &path, std::size_t depth,
-                     std::vector<Document::ParaOrphan> &paras,
-                     std::vector<Document::TableOrphan> &tables);
+std::vector<ControlEvent> control_events(const Blocks& list);
+ControlPairs pair_events(const std::vector<ControlEvent>& events);
+void collect_ranges(StoryRef s, const Blocks& list, std::vector<std::uint32_t>& path,
+                    std::size_t depth, std::vector<ControlRange>& out);
+void collect_orphans(const Blocks& list, std::vector<std::uint32_t>& path, std::size_t depth,
+                     std::vector<Document::ParaOrphan>& paras,
+                     std::vector<Document::TableOrphan>& tables);
 // Removes the boundary markers of a copied run of blocks that lost their partner.
-void balance_blocks(Blocks &blocks);
+void balance_blocks(Blocks& blocks);
 
 } // namespace control
 

@@ -158,10 +158,15 @@ struct MNode {
                  GroupChr, EqArr, Matrix, Phant>
         v;
 
-    MNode() = default;
+    MNode();
+    MNode(const MNode&);
+    MNode(MNode&&) noexcept;
+    MNode& operator=(const MNode&);
+    MNode& operator=(MNode&&) noexcept;
+    ~MNode();
     template <class T> MNode(T x) : v(std::move(x)) {}
-    static MNode run(std::string text) { return MNode(Run{MRun{std::move(text)}}); }
-    static MNode run(MRun r) { return MNode(Run{std::move(r)}); }
+    static MNode run(std::string text);
+    static MNode run(MRun r);
 
     template <class T> bool is() const { return std::holds_alternative<T>(v); }
     template <class T> T* as() { return std::get_if<T>(&v); }
@@ -179,7 +184,7 @@ struct MNode {
     // hidden degree are skipped, a pre-script goes sub, sup, then base.
     std::vector<std::size_t> nav_children() const;
 
-    bool operator==(const MNode&) const = default;
+    bool operator==(const MNode&) const;
 };
 
 // The equation carried by an equation object of a paragraph.
@@ -188,7 +193,14 @@ struct Math {
     std::optional<std::string> omml; // the markup as read from a .docx file
     MathJc jc = MathJc::CenterGroup;
     bool linear = false; // shown in its one-line form instead of built up
-    bool operator==(const Math&) const = default;
+
+    Math();
+    Math(const Math&);
+    Math(Math&&) noexcept;
+    Math& operator=(const Math&);
+    Math& operator=(Math&&) noexcept;
+    ~Math();
+    bool operator==(const Math&) const;
 };
 
 // The Mathematical Alphanumeric Symbol that shows `ch` in the given style, or

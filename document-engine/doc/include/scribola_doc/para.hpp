@@ -32,7 +32,7 @@ struct AltText {
     std::string text;
     std::string title;
     bool decorative = false;
-    bool operator==(const AltText &) const = default;
+    bool operator==(const AltText&) const = default;
 };
 
 struct Float {
@@ -50,14 +50,14 @@ struct Float {
     bool hidden = false;
     bool outside_cell = false;
     std::uint32_t z = 0;
-    bool operator==(const Float &) const = default;
+    bool operator==(const Float&) const = default;
 };
 
 struct CanvasStyle {
     std::optional<drawing::Fill> fill;
     std::optional<props::Rgb> stroke;
     float stroke_width = 0;
-    bool operator==(const CanvasStyle &) const = default;
+    bool operator==(const CanvasStyle&) const = default;
 };
 
 enum class NoteKind : std::uint8_t { Footnote, Endnote };
@@ -85,14 +85,14 @@ struct InlineObject {
         Float float_;
         float crop[4] = {0, 0, 0, 0};
         Shared<drawing::Embedded> ole;
-        bool operator==(const Image &) const = default;
+        bool operator==(const Image&) const = default;
     };
     struct Graphic {
         float w = 0, h = 0;
         std::string alt;
         Float float_;
         Shared<drawing::Graphic> graphic;
-        bool operator==(const Graphic &) const = default;
+        bool operator==(const Graphic&) const = default;
     };
     struct Shape {
         drawing::ShapeKind kind;
@@ -105,7 +105,7 @@ struct InlineObject {
         Shared<drawing::Freeform> freeform;
         drawing::ShapeEffects effects;
         drawing::ShapeExtra extra;
-        bool operator==(const Shape &) const = default;
+        bool operator==(const Shape&) const = default;
     };
     struct Group {
         float w = 0, h = 0;
@@ -113,65 +113,65 @@ struct InlineObject {
         float ch_w = 0, ch_h = 0;
         std::vector<GroupChild> children;
         std::optional<CanvasStyle> canvas;
-        bool operator==(const Group &) const;
+        bool operator==(const Group&) const;
     };
     struct Field {
         std::string instr, result;
         bool locked = false, dirty = false, code = false;
         std::string form;
-        bool operator==(const Field &) const = default;
+        bool operator==(const Field&) const = default;
     };
     struct FieldStart {
         std::string instr;
         bool locked = false, dirty = false;
-        bool operator==(const FieldStart &) const = default;
+        bool operator==(const FieldStart&) const = default;
     };
     struct FieldEnd {
-        bool operator==(const FieldEnd &) const = default;
+        bool operator==(const FieldEnd&) const = default;
     };
     struct ControlStart {
         Boxed<ContentControl> control;
-        bool operator==(const ControlStart &) const = default;
+        bool operator==(const ControlStart&) const = default;
     };
     struct ControlEnd {
-        bool operator==(const ControlEnd &) const = default;
+        bool operator==(const ControlEnd&) const = default;
     };
     struct NoteRef {
         NoteKind kind = NoteKind::Footnote;
         std::uint32_t id = 0;
         std::string custom;
-        bool operator==(const NoteRef &) const = default;
+        bool operator==(const NoteRef&) const = default;
     };
     struct BookmarkStart {
         std::string name;
-        bool operator==(const BookmarkStart &) const = default;
+        bool operator==(const BookmarkStart&) const = default;
     };
     struct BookmarkEnd {
         std::string name;
-        bool operator==(const BookmarkEnd &) const = default;
+        bool operator==(const BookmarkEnd&) const = default;
     };
     struct CommentStart {
         std::uint32_t id = 0;
-        bool operator==(const CommentStart &) const = default;
+        bool operator==(const CommentStart&) const = default;
     };
     struct CommentEnd {
         std::uint32_t id = 0;
-        bool operator==(const CommentEnd &) const = default;
+        bool operator==(const CommentEnd&) const = default;
     };
     struct PermStart {
         std::uint32_t id = 0;
         std::string group, editor;
-        bool operator==(const PermStart &) const = default;
+        bool operator==(const PermStart&) const = default;
     };
     struct PermEnd {
         std::uint32_t id = 0;
-        bool operator==(const PermEnd &) const = default;
+        bool operator==(const PermEnd&) const = default;
     };
     struct Equation {
         std::string linear;
         bool display = false;
         std::optional<math::Math> math;
-        bool operator==(const Equation &) const = default;
+        bool operator==(const Equation&) const = default;
     };
     struct Ruby {
         std::string base, ruby;
@@ -179,17 +179,17 @@ struct InlineObject {
         float size = 0, raise = 0, base_size = 0;
         std::string lang;
         Boxed<props::CharProps> props;
-        bool operator==(const Ruby &) const = default;
+        bool operator==(const Ruby&) const = default;
     };
     struct PositionalTab {
         PTabAlign align = PTabAlign::Left;
         PTabBase relative_to = PTabBase::Margin;
         props::TabLeader leader = props::TabLeader::None;
-        bool operator==(const PositionalTab &) const = default;
+        bool operator==(const PositionalTab&) const = default;
     };
     struct Opaque {
         std::string format, xml, text;
-        bool operator==(const Opaque &) const = default;
+        bool operator==(const Opaque&) const = default;
     };
 
     std::variant<Image, Graphic, Shape, Group, Field, FieldStart, FieldEnd, ControlStart,
@@ -198,20 +198,25 @@ struct InlineObject {
         v;
 
     InlineObject() = default;
+    InlineObject(const InlineObject&);
+    InlineObject(InlineObject&&) noexcept;
+    InlineObject& operator=(const InlineObject&);
+    InlineObject& operator=(InlineObject&&) noexcept;
+    ~InlineObject();
     template <class T> InlineObject(T x) : v(std::move(x)) {}
     template <class T> bool is() const { return std::holds_alternative<T>(v); }
-    template <class T> T *as() { return std::get_if<T>(&v); }
-    template <class T> const T *as() const { return std::get_if<T>(&v); }
+    template <class T> T* as() { return std::get_if<T>(&v); }
+    template <class T> const T* as() const { return std::get_if<T>(&v); }
     // The name of the variant in the JSON form ("image", "controlStart", ...).
     std::string_view type_name() const;
 
     // Ids of the text-box parts the object holds.
     std::vector<std::uint32_t> text_boxes() const;
     // The `story` slots that can hold a text box, set or not.
-    std::vector<std::optional<std::uint32_t> *> text_box_slots();
+    std::vector<std::optional<std::uint32_t>*> text_box_slots();
     struct Rect {
         float x, y, w, h;
-        const InlineObject *obj;
+        const InlineObject* obj;
     };
     // Where the members of a group lie when it occupies the given box.
     std::vector<Rect> group_rects(float x, float y, float w, float h) const;
@@ -219,22 +224,22 @@ struct InlineObject {
     bool is_decorative() const;
     static InlineObject note_separator(bool continuation);
 
-    bool operator==(const InlineObject &) const = default;
+    bool operator==(const InlineObject&) const;
 };
 
 struct GroupChild {
     float x = 0, y = 0;
     InlineObject obj;
-    bool operator==(const GroupChild &) const = default;
+    bool operator==(const GroupChild&) const = default;
 };
 
 struct Run {
     std::size_t len = 0;
     props::CharProps props;
-    bool operator==(const Run &) const = default;
+    bool operator==(const Run&) const = default;
 };
 
-using CharChange = std::function<void(props::CharProps &)>;
+using CharChange = std::function<void(props::CharProps&)>;
 
 struct Paragraph {
     std::string text;
@@ -247,22 +252,27 @@ struct Paragraph {
 
     // An empty paragraph with a fresh stamp.
     Paragraph();
+    Paragraph(const Paragraph&);
+    Paragraph(Paragraph&&) noexcept;
+    Paragraph& operator=(const Paragraph&);
+    Paragraph& operator=(Paragraph&&) noexcept;
+    ~Paragraph();
     static Paragraph with_text(std::string_view text, props::CharProps props);
     static Paragraph styled(Paragraph p, std::string_view style);
 
     DocResult<std::size_t> insert_text(std::size_t at, std::string_view text,
-                                       const props::CharProps &props);
+                                       const props::CharProps& props);
     DocStatus delete_(std::size_t a, std::size_t b);
-    DocStatus delete_except(std::size_t a, std::size_t b, const std::vector<std::size_t> &keep);
+    DocStatus delete_except(std::size_t a, std::size_t b, const std::vector<std::size_t>& keep);
     DocResult<Paragraph> split_off(std::size_t at);
     void append(Paragraph other);
-    DocStatus format(std::size_t a, std::size_t b, const CharChange &change);
+    DocStatus format(std::size_t a, std::size_t b, const CharChange& change);
     void normalize();
-    const props::CharProps &props_at(std::size_t at) const;
+    const props::CharProps& props_at(std::size_t at) const;
 
-    DocStatus insert_object(std::size_t at, InlineObject obj, const props::CharProps &props);
-    const InlineObject *object_at(std::size_t at) const;
-    InlineObject *object_at_mut(std::size_t at);
+    DocStatus insert_object(std::size_t at, InlineObject obj, const props::CharProps& props);
+    const InlineObject* object_at(std::size_t at) const;
+    InlineObject* object_at_mut(std::size_t at);
     std::vector<std::size_t> object_offsets() const;
 
     // Whether `at` is within the text and on a character boundary.
@@ -272,13 +282,10 @@ struct Paragraph {
     bool has_control_marker() const;
 
     // Equality leaves the stamp out.
-    bool operator==(const Paragraph &o) const {
-        return text == o.text && runs == o.runs && props == o.props && mark == o.mark &&
-               objects == o.objects && section == o.section;
-    }
+    bool operator==(const Paragraph& o) const;
 
 private:
-    void place_run(std::size_t at, std::size_t len, const props::CharProps &props);
+    void place_run(std::size_t at, std::size_t len, const props::CharProps& props);
     std::size_t objects_before(std::size_t at) const;
 };
 

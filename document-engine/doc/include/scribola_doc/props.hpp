@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "scribola_doc/boxed.hpp"
@@ -22,7 +21,7 @@ struct Rgb {
     std::string hex() const;
     // One theme-colour transformation: "tint", "shade", "lumMod", "lumOff", "satMod".
     Rgb modified(std::string_view op, double value) const;
-    bool operator==(const Rgb &) const = default;
+    bool operator==(const Rgb&) const = default;
 };
 
 // Hue, saturation and lightness in 0..1 to a colour.
@@ -33,7 +32,7 @@ struct TextColor {
     Rgb rgb{};
     static TextColor automatic() { return {}; }
     static TextColor of(Rgb c) { return {false, c}; }
-    bool operator==(const TextColor &o) const {
+    bool operator==(const TextColor& o) const {
         return is_auto == o.is_auto && (is_auto || rgb == o.rgb);
     }
 };
@@ -116,19 +115,19 @@ struct Border {
     std::optional<Rgb> color;
     float space = 0;
     bool visible() const { return style != BorderStyle::None && width > 0; }
-    bool operator==(const Border &) const = default;
+    bool operator==(const Border&) const = default;
 };
 
 struct Borders {
     std::optional<Border> top, left, bottom, right, between, inside_v;
-    bool operator==(const Borders &) const = default;
+    bool operator==(const Borders&) const = default;
 };
 
 struct TabStop {
     float pos = 0;
     TabAlign align = TabAlign::Left;
     TabLeader leader = TabLeader::None;
-    bool operator==(const TabStop &) const = default;
+    bool operator==(const TabStop&) const = default;
 };
 
 struct TextFrame {
@@ -138,19 +137,19 @@ struct TextFrame {
     std::optional<std::string> x_align, y_align;
     std::string h_anchor, v_anchor, wrap;
     float h_space = 0, v_space = 0;
-    bool operator==(const TextFrame &) const = default;
+    bool operator==(const TextFrame&) const = default;
 };
 
 struct NumRef {
     std::uint32_t num = 0;
     std::uint8_t level = 0;
-    bool operator==(const NumRef &) const = default;
+    bool operator==(const NumRef&) const = default;
 };
 
 struct NumChange {
     std::uint32_t rev = 0;
     std::string original;
-    bool operator==(const NumChange &) const = default;
+    bool operator==(const NumChange&) const = default;
 };
 
 struct EastAsianLayout {
@@ -159,14 +158,14 @@ struct EastAsianLayout {
     std::optional<CombineBrackets> combine_brackets;
     std::optional<bool> vert;
     std::optional<bool> vert_compress;
-    bool operator==(const EastAsianLayout &) const = default;
+    bool operator==(const EastAsianLayout&) const = default;
 };
 
 struct Ligatures {
     bool standard = false, contextual = false, historical = false, discretional = false;
     std::string ooxml() const;
     static std::optional<Ligatures> from_ooxml(std::string_view text);
-    bool operator==(const Ligatures &) const = default;
+    bool operator==(const Ligatures&) const = default;
 };
 
 struct LineSpacing {
@@ -176,20 +175,21 @@ struct LineSpacing {
     static LineSpacing multiple(float v) { return {Rule::Multiple, v}; }
     static LineSpacing at_least(float v) { return {Rule::AtLeast, v}; }
     static LineSpacing exactly(float v) { return {Rule::Exactly, v}; }
-    bool operator==(const LineSpacing &) const = default;
+    bool operator==(const LineSpacing&) const = default;
 };
 
 // A tracked formatting change: the revision that made it and the record before it.
 template <class T> struct PropChange {
     std::uint32_t rev = 0;
     T old{};
-    bool operator==(const PropChange &) const = default;
+    bool operator==(const PropChange&) const = default;
 };
 
 // X-macro lists of the fields, in declaration order; the layering operations walk them.
 #define SCRIBOLA_CHAR_FIELDS(X)                                                                    \
     X(style)                                                                                       \
-    X(font) X(sym_font) X(size) X(bold) X(italic) X(underline) X(underline_color) X(strike)        \
+    X(font)                                                                                        \
+    X(sym_font) X(size) X(bold) X(italic) X(underline) X(underline_color) X(strike)                \
         X(double_strike) X(color) X(highlight) X(shading) X(border) X(vert_align) X(caps)          \
             X(small_caps) X(hidden) X(spacing) X(scale) X(position) X(kern) X(ligatures)           \
                 X(outline) X(shadow) X(emboss) X(engrave) X(text_effects) X(lang) X(no_proof)      \
@@ -198,6 +198,12 @@ template <class T> struct PropChange {
                             X(fmt_change)
 
 struct CharProps {
+    CharProps();
+    CharProps(const CharProps&);
+    CharProps(CharProps&&) noexcept;
+    CharProps& operator=(const CharProps&);
+    CharProps& operator=(CharProps&&) noexcept;
+    ~CharProps();
     std::optional<std::string> style;
     std::optional<std::string> font;
     std::optional<std::string> sym_font;
@@ -244,32 +250,38 @@ struct CharProps {
     Boxed<PropChange<CharProps>> fmt_change;
 
     // Every field that `other` sets replaces this record's (text effects are layered).
-    void overlay(const CharProps &other);
-    CharProps overlaid(const CharProps &other) &&;
+    void overlay(const CharProps& other);
+    CharProps overlaid(const CharProps& other) &&;
     // This record less the values it shares with `other`.
-    CharProps minus(const CharProps &other) &&;
+    CharProps minus(const CharProps& other) &&;
     // Only the fields that are not formatting: symbol font, link and revision marks.
     CharProps cleared() const;
     // A copy without link, revision marks and formatting change.
     CharProps formatting() const;
     bool is_empty() const;
-    bool operator==(const CharProps &) const = default;
+    bool operator==(const CharProps&) const;
 };
 
 #define SCRIBOLA_PARA_FIELDS(X)                                                                    \
     X(style)                                                                                       \
-    X(align) X(indent_left) X(indent_right) X(indent_first) X(indent_left_chars)                   \
-        X(indent_right_chars) X(indent_first_chars) X(space_before) X(space_after)                 \
-            X(space_before_auto) X(space_after_auto) X(line_spacing) X(contextual_spacing)         \
-                X(mirror_indents) X(keep_next) X(keep_lines) X(page_break_before) X(widow_control) \
-                    X(outline_level) X(numbering) X(tabs) X(shading) X(borders)                    \
-                        X(suppress_hyphens) X(suppress_line_numbers) X(bidi) X(drop_cap)           \
-                            X(drop_cap_margin) X(drop_cap_distance) X(drop_cap_font) X(frame)      \
-                                X(kinsoku) X(word_wrap) X(overflow_punct) X(top_line_punct)        \
-                                    X(auto_space_de) X(auto_space_dn) X(num_change) X(fmt_change)  \
-                                        X(snap_to_grid)
+    X(align)                                                                                       \
+    X(indent_left) X(indent_right) X(indent_first) X(indent_left_chars) X(indent_right_chars)      \
+        X(indent_first_chars) X(space_before) X(space_after) X(space_before_auto)                  \
+            X(space_after_auto) X(line_spacing) X(contextual_spacing) X(mirror_indents)            \
+                X(keep_next) X(keep_lines) X(page_break_before) X(widow_control) X(outline_level)  \
+                    X(numbering) X(tabs) X(shading) X(borders) X(suppress_hyphens)                 \
+                        X(suppress_line_numbers) X(bidi) X(drop_cap) X(drop_cap_margin)            \
+                            X(drop_cap_distance) X(drop_cap_font) X(frame) X(kinsoku) X(word_wrap) \
+                                X(overflow_punct) X(top_line_punct) X(auto_space_de)               \
+                                    X(auto_space_dn) X(num_change) X(fmt_change) X(snap_to_grid)
 
 struct ParaProps {
+    ParaProps();
+    ParaProps(const ParaProps&);
+    ParaProps(ParaProps&&) noexcept;
+    ParaProps& operator=(const ParaProps&);
+    ParaProps& operator=(ParaProps&&) noexcept;
+    ~ParaProps();
     std::optional<std::string> style;
     std::optional<Align> align;
     std::optional<float> indent_left;
@@ -314,9 +326,9 @@ struct ParaProps {
 
     // Every formatting field that `other` sets replaces this record's; revision
     // records stay with their layer.
-    void overlay(const ParaProps &other);
+    void overlay(const ParaProps& other);
     ParaProps formatting() const;
-    bool operator==(const ParaProps &) const = default;
+    bool operator==(const ParaProps&) const;
 };
 
 } // namespace scribola_doc::props

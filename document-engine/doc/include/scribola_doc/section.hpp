@@ -108,12 +108,12 @@ struct Columns {
     float space = 36;
     bool separator = false;
     std::vector<std::pair<float, float>> widths; // (width, space after)
-    bool operator==(const Columns &) const = default;
+    bool operator==(const Columns&) const = default;
 };
 
 struct HeaderSet {
     std::optional<std::uint32_t> default_, first, even;
-    bool operator==(const HeaderSet &) const = default;
+    bool operator==(const HeaderSet&) const = default;
 };
 
 struct LineNumbering {
@@ -121,14 +121,14 @@ struct LineNumbering {
     std::uint32_t start = 0;
     float distance = 0;
     LineNumberRestart restart = LineNumberRestart::Page;
-    bool operator==(const LineNumbering &) const = default;
+    bool operator==(const LineNumbering&) const = default;
 };
 
 struct DocGrid {
     DocGridType type = DocGridType::Default;
     float line_pitch = 0;
     std::int32_t char_space = 0;
-    bool operator==(const DocGrid &) const = default;
+    bool operator==(const DocGrid&) const = default;
 };
 
 struct NoteProps {
@@ -136,16 +136,22 @@ struct NoteProps {
     std::optional<NumFormat> num_fmt;
     std::optional<std::uint32_t> num_start;
     std::optional<NoteRestart> num_restart;
-    bool operator==(const NoteProps &) const = default;
+    bool operator==(const NoteProps&) const = default;
 };
 
 struct PageBorders {
     props::Borders borders;
     std::string offset_from = "text"; // "text" or "page"
-    bool operator==(const PageBorders &) const = default;
+    bool operator==(const PageBorders&) const = default;
 };
 
 struct SectionProps {
+    SectionProps();
+    SectionProps(const SectionProps&);
+    SectionProps(SectionProps&&) noexcept;
+    SectionProps& operator=(const SectionProps&);
+    SectionProps& operator=(SectionProps&&) noexcept;
+    ~SectionProps();
     SectionStart start = SectionStart::NextPage;
     float page_w = 612;
     float page_h = 792;
@@ -179,8 +185,8 @@ struct SectionProps {
     // (x, width) of each text column, x from the left edge of the text area.
     std::vector<std::pair<float, float>> column_boxes() const;
     // Takes over each header and footer reference this section lacks.
-    void absorb(const SectionProps &other);
-    bool operator==(const SectionProps &) const = default;
+    void absorb(const SectionProps& other);
+    bool operator==(const SectionProps&) const;
 };
 
 } // namespace scribola_doc::section
@@ -189,5 +195,5 @@ namespace scribola_doc {
 using section::NumFormat;
 using section::SectionProps;
 // Appends `c` to `out` `n` times.
-void repeat_char(std::string &out, std::string_view c, std::size_t n);
+void repeat_char(std::string& out, std::string_view c, std::size_t n);
 } // namespace scribola_doc

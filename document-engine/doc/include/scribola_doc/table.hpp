@@ -24,7 +24,7 @@ using props::VMerge;
 struct TableLook {
     bool header_row = false, total_row = false, banded_rows = false;
     bool first_column = false, last_column = false, banded_columns = false;
-    bool operator==(const TableLook &) const = default;
+    bool operator==(const TableLook&) const = default;
 };
 
 enum class AnchorKind : std::uint8_t {
@@ -49,7 +49,7 @@ struct TableFloat {
     std::optional<PosAlign> h_align, v_align;
     float dist[4] = {0, 0, 0, 0};
     bool overlap = true;
-    bool operator==(const TableFloat &) const = default;
+    bool operator==(const TableFloat&) const = default;
 };
 
 struct TableProps {
@@ -68,7 +68,7 @@ struct TableProps {
     std::optional<TableFloat> float_;
     Boxed<props::PropChange<TableProps>> fmt_change;
     bool bidi_visual = false;
-    bool operator==(const TableProps &) const = default;
+    bool operator==(const TableProps&) const = default;
 };
 
 enum class HeightRule : std::uint8_t { Auto, AtLeast, Exact };
@@ -84,7 +84,7 @@ struct RowProps {
     std::uint32_t grid_after = 0;
     std::optional<float> w_after;
     Boxed<props::PropChange<RowProps>> fmt_change;
-    bool operator==(const RowProps &) const = default;
+    bool operator==(const RowProps&) const = default;
 };
 
 struct CellProps {
@@ -102,23 +102,35 @@ struct CellProps {
     bool no_wrap = false;
     bool hide_mark = false;
     Boxed<props::PropChange<CellProps>> fmt_change;
-    bool operator==(const CellProps &) const = default;
+    bool operator==(const CellProps&) const = default;
 };
 
 // Grid columns a cell covers: 1 for a span of 0, at most 63.
-std::uint32_t effective_span(const CellProps &p);
+std::uint32_t effective_span(const CellProps& p);
 
 struct Cell {
+    Cell();
+    Cell(const Cell&);
+    Cell(Cell&&) noexcept;
+    Cell& operator=(const Cell&);
+    Cell& operator=(Cell&&) noexcept;
+    ~Cell();
     CellProps props;
     Blocks blocks;
     ControlWrap controls;
 
     // Default properties and one empty paragraph.
     static Cell empty();
-    bool operator==(const Cell &) const = default;
+    bool operator==(const Cell&) const;
 };
 
 struct Row {
+    Row();
+    Row(const Row&);
+    Row(Row&&) noexcept;
+    Row& operator=(const Row&);
+    Row& operator=(Row&&) noexcept;
+    ~Row();
     RowProps props;
     std::vector<Cell> cells;
     ControlWrap controls;
@@ -126,13 +138,19 @@ struct Row {
     std::uint32_t grid_before() const;
     // grid_before + spans + grid_after.
     std::uint64_t extent() const;
-    bool operator==(const Row &) const = default;
+    bool operator==(const Row&) const;
 };
 
 inline constexpr std::uint32_t MAX_COLS = 63;
 inline constexpr std::uint32_t MAX_ROWS = 32767;
 
 struct Table {
+    Table();
+    Table(const Table&);
+    Table(Table&&) noexcept;
+    Table& operator=(const Table&);
+    Table& operator=(Table&&) noexcept;
+    ~Table();
     TableProps props;
     std::vector<float> grid;
     std::vector<Row> rows;
@@ -145,7 +163,7 @@ struct Table {
     // (first row, number of rows) of the vertical merge the cell belongs to.
     std::optional<std::pair<std::size_t, std::size_t>> vertical_extent(std::size_t row,
                                                                        std::size_t cell) const;
-    bool operator==(const Table &) const = default;
+    bool operator==(const Table&) const;
 };
 
 } // namespace scribola_doc::table

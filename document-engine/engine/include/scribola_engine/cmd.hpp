@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,14 +16,10 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_doc/pos.hpp"
+#include "scribola_engine/forward.hpp"
 #include "json/value.hpp"
 
 namespace scribola_engine {
-
-namespace session {
-class Session;
-}
-using session::Session;
 
 namespace cmd {
 
@@ -48,7 +45,6 @@ struct CmdError {
     bool operator==(const CmdError&) const = default;
 };
 
-using CmdResult = core_base::Result<json::Value, CmdError>;
 // The reason why a command cannot run now, or nothing.
 using Availability = std::optional<std::string_view> (*)(const Session&);
 using Handler = CmdResult (*)(Session&, const json::Value&);
@@ -65,13 +61,12 @@ struct CommandSpec {
     bool changes_document = false;
 };
 
-// Every record in table order: the 30 module lists and the registry's own records.
+// The command table: every record in table order, built at compile time.
+std::span<const CommandSpec> command_table();
+// A copy of the command table, for callers that change their own list.
 std::vector<CommandSpec> all_records();
 
 } // namespace cmd
-
-using cmd::CmdError;
-using cmd::CommandSpec;
 
 // The command records in table order with an index by id. A repeated id keeps
 // both records; the index points at the later one.
@@ -90,8 +85,11 @@ private:
 
 namespace cmd {
 
-// Builds and indexes the whole command table.
+// An index of the whole command table.
 Registry registry();
+// The registry of the whole command table, built once per process and shared
+// by every session that is not given one of its own.
+const std::shared_ptr<const Registry>& shared_registry();
 
 // ---- positions and results ----
 

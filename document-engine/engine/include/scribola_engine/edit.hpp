@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "scribola_doc/document.hpp"
-#include "scribola_engine/cmd.hpp"
+#include "scribola_doc/forward.hpp"
+#include "scribola_doc/pos.hpp"
+#include "scribola_engine/forward.hpp"
 
 namespace scribola_engine::cmd {
 

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "scribola_doc/document.hpp"
-#include "scribola_engine/cmd.hpp"
-#include "json/value.hpp"
+#include "scribola_doc/forward.hpp"
+#include "scribola_engine/forward.hpp"
 
 namespace scribola_engine::session {
 
@@ -129,6 +128,13 @@ struct Services {
     // correction that the user took back right away; the AutoCorrect settings
     // decide by their learning switches which exception list takes which word.
     std::function<void(Session&, const AutocorrectUndo&)> autocorrect_rejected;
+
+    Services();
+    Services(const Services&);
+    Services(Services&&) noexcept;
+    Services& operator=(const Services&);
+    Services& operator=(Services&&) noexcept;
+    ~Services();
 
     static Services defaults();
 };

@@ -2,10 +2,8 @@
 // The editing session: the one object that owns an open document, its
 // selection, typing state, undo history, view and option settings, the cached
 // layout, the queue of requests to the host, and the shared command table.
-#include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -304,6 +302,7 @@ public:
     explicit Session(Document doc);
     Session(Document doc, std::shared_ptr<const Registry> registry);
     Session(const Session&) = delete;
+    ~Session();
     Session& operator=(const Session&) = delete;
 
     void set_document(Document doc);
@@ -359,6 +358,31 @@ public:
     static constexpr std::size_t UI_QUEUE_LIMIT = 64;
 
 private:
+    // ---- the steps of `run`, in order ----
+    struct Run;
+    void reset_run_flags(Run& r);
+    bool look_up_command(Run& r);
+    void decide_undo_merge(Run& r);
+    std::optional<cmd::CmdError> check_available(Run& r);
+    std::optional<cmd::CmdError> check_protection(Run& r);
+    void record_for_repeat_and_macros(Run& r);
+    void leave_equation_editing(Run& r);
+    void take_snapshot(Run& r);
+    void open_undo_step(Run& r);
+    void drop_pending_move(Run& r);
+    void note_state_before_handler(Run& r);
+    cmd::CmdResult run_handler(Run& r);
+    void keep_to_editable_regions(Run& r, cmd::CmdResult& result);
+    void roll_back(Run& r);
+    void settle_document_change(Run& r);
+    void update_reveal(Run& r);
+    void remember_part_return(Run& r);
+    void update_typing_chain_and_edit_positions(Run& r);
+    void follow_collapsed_headings(Run& r);
+    void keep_caret_visible_in_outline(Run& r);
+    void drop_extra_objects(Run& r);
+    void track_typing_word(Run& r);
+
     void advance_history_epoch();
     // Moves the top step of `from` onto `to`, swapping its state in; false when `from` is empty.
     bool step_history(std::vector<UndoRef>& from, std::vector<UndoRef>& to);

@@ -15,6 +15,12 @@
 // all follow the same rules and give the same error texts; text errors carry
 // the position where the reader of the enclosing value stood, buffered ones
 // none until they pass back through a reader of text.
+//
+// This header is for the one unit that describes a type and builds its table
+// (JSON_READERS); code that only reads includes json/readers.hpp. Options of
+// a record besides `name` and `fields`: `kind` (the word before the name in
+// errors, "struct" unless given), `deny_unknown` (unknown keys fail), and
+// `whole_array` (the array form needs every element, defaulted ones too).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -33,33 +39,28 @@
 
 #include "core_base/result.hpp"
 #include "json/pull.hpp"
+#include "json/readers.hpp"
 #include "json/value.hpp"
 
 namespace json {
 
-// --- sources other than text -----------------------------------------------------------
-
-// Reading from a tree. Buffered content and a parsed value differ only in a
-// few texts (an over-long array form, the forms an enumeration may take, a
-// number as a tag).
-struct Tree {
-    enum class Mode : std::uint8_t { Content, Parsed };
-    Mode mode = Mode::Content;
-    Error error; // never has a position
-
-    bool fail(std::string message) {
-        error.message = std::move(message);
-        error.line = error.column = 0;
-        return false;
-    }
-    bool content() const { return mode == Mode::Content; }
-};
-
 // --- declarations -----------------------------------------------------------------------
 
 // A type is read by its Codec: `static bool read(Reader&, T&)` and
-// `static bool read(Tree&, const Value&, T&)`.
-template <class T, class = void> struct Codec;
+// `static bool read(Tree&, const Value&, T&)`. Types without a codec of their
+// own (records, enumerations, unions, and any type whose table is built in
+// another unit) are read through their table of readers: one indirect call.
+template <class T, class = void> struct Codec {
+    using erased = void;
+    static bool read(Reader& r, T& out) {
+        const TypeReader& d = Readers<T>::table;
+        return d.text(d, r, &out);
+    }
+    static bool read(Tree& t, const Value& v, T& out) {
+        const TypeReader& d = Readers<T>::table;
+        return d.tree(d, t, v, &out);
+    }
+};
 
 template <class T> struct Record; // name, deny_unknown, fields
 template <class E> struct Enum;   // names
@@ -222,7 +223,17 @@ template <class X, class C = Codec<X>> struct OptionalCodec {
         return C::read(t, v, *out);
     }
 };
-template <class X> struct Codec<std::optional<X>> : OptionalCodec<X> {};
+namespace detail {
+// Whether X is read through its table. A list, optional or map of such a type
+// is read through a table of its own as well, built once (JSON_READERS), not
+// in every unit that describes a record holding one.
+template <class X> inline constexpr bool erased_v = requires {
+    typename Codec<X>::erased;
+};
+} // namespace detail
+
+template <class X>
+struct Codec<std::optional<X>, std::enable_if_t<!detail::erased_v<X>>> : OptionalCodec<X> {};
 
 // A JSON array of X ("a sequence").
 template <class X, class C = Codec<X>> struct ListCodec {
@@ -293,7 +304,8 @@ template <class X, class C = Codec<X>> struct ListCodec {
         return true;
     }
 };
-template <class X> struct Codec<std::vector<X>> : ListCodec<X> {};
+template <class X>
+struct Codec<std::vector<X>, std::enable_if_t<!detail::erased_v<X>>> : ListCodec<X> {};
 
 // A JSON object mapping names to X, ordered by name; a name given twice
 // keeps the later value.
@@ -337,7 +349,8 @@ template <class X, class C = Codec<X>> struct MapCodec {
         return true;
     }
 };
-template <class X> struct Codec<std::map<std::string, X>> : MapCodec<X> {};
+template <class X>
+struct Codec<std::map<std::string, X>, std::enable_if_t<!detail::erased_v<X>>> : MapCodec<X> {};
 
 // A JSON array of exactly two elements ("a tuple of size 2").
 template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct PairCodec {
@@ -378,9 +391,52 @@ template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct Pai
 };
 template <class A, class B> struct Codec<std::pair<A, B>> : PairCodec<A, B> {};
 
-// --- records --------------------------------------------------------------------------------
+// --- the tables ------------------------------------------------------------------------
+//
+// A record's table lists its keys and, per field, its presence rule and three
+// readers of the member (from text, from a tree, and its value for absence).
+// The walkers of the table (record.cpp) are ordinary functions: only these
+// small per-field functions are instantiated per record, once, in the unit
+// that describes it.
+
+struct FieldReader {
+    Presence presence;
+    bool (*text)(Reader& r, void* record);
+    bool (*tree)(Tree& t, const Value& v, void* record);
+    void (*absent)(void* record); // the declared default, or the empty value
+};
+
+struct RecordTable {
+    std::string_view kind; // "struct", or "struct variant" for the case of a union
+    std::string_view name;
+    bool deny_unknown;
+    // The array form needs every element, defaulted ones too.
+    bool whole_array;
+    std::size_t count; // at most 64
+    const std::string_view* keys;
+    const FieldReader* fields;
+};
+
+struct EnumTable {
+    const std::string_view* names;
+    std::size_t count;
+};
+
+struct UnionTable {
+    std::string_view name;
+    std::string_view tag;
+    const std::string_view* names;
+    std::size_t count;
+    // Reads case i from buffered content into the union.
+    bool (*const* cases)(Tree& t, const Value& payload, void* out);
+};
 
 namespace detail {
+
+bool read_record_text(const TypeReader& self, Reader& r, void* out);
+bool read_record_tree(const TypeReader& self, Tree& t, const Value& v, void* out);
+bool read_union_text(const TypeReader& self, Reader& r, void* out);
+bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out);
 
 template <class T> constexpr std::size_t field_count() {
     return std::tuple_size_v<std::decay_t<decltype(Record<T>::fields)>>;
@@ -392,314 +448,74 @@ template <class T> constexpr std::array<std::string_view, field_count<T>()> fiel
         Record<T>::fields);
 }
 
-template <class T> constexpr bool refuses_unknown() {
-    if constexpr (requires { Record<T>::deny_unknown; })
-        return Record<T>::deny_unknown;
-    else
-        return false;
+template <class T, std::size_t I> bool field_text(Reader& r, void* o) {
+    const auto& f = std::get<I>(Record<T>::fields);
+    return std::decay_t<decltype(f)>::codec::read(r, static_cast<T*>(o)->*f.member);
+}
+template <class T, std::size_t I> bool field_tree(Tree& t, const Value& v, void* o) {
+    const auto& f = std::get<I>(Record<T>::fields);
+    return std::decay_t<decltype(f)>::codec::read(t, v, static_cast<T*>(o)->*f.member);
+}
+// Through a parameter, so that a declared default known at compile time
+// does not draw a warning about its address never being null.
+template <class F> F default_or_empty(F (*fallback)()) {
+    return fallback ? fallback() : F{};
+}
+template <class T, std::size_t I> void field_absent(void* o) {
+    const auto& f = std::get<I>(Record<T>::fields);
+    static_cast<T*>(o)->*f.member = default_or_empty(f.fallback);
+}
+template <class T, std::size_t... I>
+constexpr std::array<FieldReader, sizeof...(I)> field_readers(std::index_sequence<I...>) {
+    return {FieldReader{std::get<I>(Record<T>::fields).presence, &field_text<T, I>,
+                        &field_tree<T, I>, &field_absent<T, I>}...};
 }
 
-// "struct Who", or "struct variant Prose::Item" for the case of a union.
-template <class T> std::string struct_name() {
+template <class T> constexpr RecordTable make_record_table();
+
+template <class T> inline constexpr auto record_keys = field_keys<T>();
+template <class T>
+inline constexpr auto
+    record_fields = field_readers<T>(std::make_index_sequence<field_count<T>()>());
+template <class T> inline constexpr RecordTable record_table = make_record_table<T>();
+
+template <class T> constexpr RecordTable make_record_table() {
+    static_assert(field_count<T>() <= 64, "records have at most 64 fields");
+    RecordTable t{"struct",
+                  Record<T>::name,
+                  false,
+                  false,
+                  field_count<T>(),
+                  record_keys<T>.data(),
+                  record_fields<T>.data()};
     if constexpr (requires { Record<T>::kind; })
-        return std::string(Record<T>::kind) + " " + std::string(Record<T>::name);
-    else
-        return "struct " + std::string(Record<T>::name);
+        t.kind = Record<T>::kind;
+    if constexpr (requires { Record<T>::deny_unknown; })
+        t.deny_unknown = Record<T>::deny_unknown;
+    if constexpr (requires { Record<T>::whole_array; })
+        t.whole_array = Record<T>::whole_array;
+    return t;
 }
-template <class T> std::string struct_with_elements() {
-    constexpr std::size_t n = field_count<T>();
-    return struct_name<T>() + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
-}
-
-// Key equality for the short keys of records, compared eight bytes at a
-// time without a library call.
-inline bool same_key(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size();
-    if (n != b.size())
-        return false;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y)
-            return false;
-    }
-    for (; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-// The index of the field with this key, or -1. Servers mostly send the keys
-// in declaration order, so the field after the previous one is tried first.
-template <class T> int find_key(std::string_view key, int& next) {
-    static constexpr auto keys = field_keys<T>();
-    const int n = static_cast<int>(keys.size());
-    if (next < n && same_key(keys[static_cast<std::size_t>(next)], key))
-        return next++;
-    for (int i = 0; i < n; ++i) {
-        if (same_key(keys[static_cast<std::size_t>(i)], key)) {
-            next = i + 1;
-            return i;
-        }
-    }
-    return -1;
-}
-
-// The absence rule of one field; false when a required field is missing.
-template <class F> bool apply_absence(const F& f, typename F::record_type& out, bool array_form) {
-    switch (f.presence) {
-    case Presence::Required:
-        return false;
-    case Presence::Optional:
-        if (array_form)
-            return false;
-        out.*f.member = typename F::member_type{};
-        return true;
-    case Presence::Default:
-        out.*f.member = f.fallback ? f.fallback() : typename F::member_type{};
-        return true;
-    }
-    return false;
-}
-
-// Readers of each field by index, so that a key found at run time reaches
-// its field through one table look-up.
-template <class T, std::size_t I> bool read_field(Reader& r, T& out) {
-    const auto& f = std::get<I>(Record<T>::fields);
-    return std::decay_t<decltype(f)>::codec::read(r, out.*f.member);
-}
-template <class T, std::size_t I> bool read_field_tree(Tree& t, const Value& v, T& out) {
-    const auto& f = std::get<I>(Record<T>::fields);
-    return std::decay_t<decltype(f)>::codec::read(t, v, out.*f.member);
-}
-template <class T, std::size_t... I> constexpr auto field_readers(std::index_sequence<I...>) {
-    return std::array<bool (*)(Reader&, T&), sizeof...(I)>{&read_field<T, I>...};
-}
-template <class T, std::size_t... I> constexpr auto tree_field_readers(std::index_sequence<I...>) {
-    return std::array<bool (*)(Tree&, const Value&, T&), sizeof...(I)>{&read_field_tree<T, I>...};
-}
-template <class T> bool read_field_at(std::size_t index, Reader& r, T& out) {
-    static constexpr auto readers = field_readers<T>(std::make_index_sequence<field_count<T>()>());
-    return readers[index](r, out);
-}
-template <class T> bool read_field_at(std::size_t index, Tree& t, const Value& v, T& out) {
-    static constexpr auto readers =
-        tree_field_readers<T>(std::make_index_sequence<field_count<T>()>());
-    return readers[index](t, v, out);
-}
-
-// Gives every field not seen its absence rule, in declaration order; at the
-// first that has none, calls fail(field, index) and stops.
-template <class T, class Fail>
-bool fill_absent(T& out, std::uint64_t seen, bool array_form, Fail&& fail) {
-    return std::apply(
-        [&](const auto&... f) {
-            std::size_t i = 0;
-            bool ok = true;
-            ((ok = ok && (((seen >> i) & 1) || apply_absence(f, out, array_form) || fail(f, i)),
-              ++i),
-             ...);
-            return ok;
-        },
-        Record<T>::fields);
-}
-
-template <class T> bool read_map_form(Reader& r, T& out) {
-    constexpr std::size_t n = field_count<T>();
-    static_assert(n <= 64, "records have at most 64 fields");
-    std::uint64_t seen = 0;
-    int next_key = 0;
-    bool first = true;
-    for (;;) {
-        Next next = map_has_next_key(r, first);
-        if (next == Next::Failed)
-            return false;
-        if (next == Next::End)
-            break;
-        // Servers mostly send the keys in declaration order: the key that
-        // follows the previous one is recognised without reading it.
-        static constexpr auto keys = field_keys<T>();
-        std::string_view key;
-        int index;
-        if (next_key < static_cast<int>(n) &&
-            read_key_if(r, keys[static_cast<std::size_t>(next_key)])) {
-            key = keys[static_cast<std::size_t>(next_key)];
-            index = next_key++;
-        } else {
-            if (!read_key(r, key))
-                return false;
-            index = find_key<T>(key, next_key);
-        }
-        if (index < 0) {
-            if constexpr (refuses_unknown<T>()) {
-                return r.fail_unplaced(unknown_field(key, keys.data(), keys.size()));
-            }
-            if (!parse_colon(r) || !skip_value(r))
-                return false;
-            continue;
-        }
-        const std::uint64_t bit = std::uint64_t{1} << index;
-        if (seen & bit)
-            return r.fail_unplaced(duplicate_field(key));
-        seen |= bit;
-        if (!parse_colon(r))
-            return false;
-        if (!read_field_at(static_cast<std::size_t>(index), r, out))
-            return false;
-    }
-    return fill_absent(out, seen, false, [&](const auto& f, std::size_t) {
-        return r.fail_unplaced(missing_field(f.key));
-    });
-}
-
-template <class T> bool read_seq_form(Reader& r, T& out) {
-    constexpr std::size_t n = field_count<T>();
-    bool first = true;
-    std::size_t present = 0;
-    for (; present < n; ++present) {
-        Next next = seq_has_next(r, first);
-        if (next == Next::Failed)
-            return false;
-        if (next == Next::End)
-            break;
-        if (!read_field_at(present, r, out))
-            return false;
-    }
-    // The elements present count as seen; the rest take their defaults.
-    const std::uint64_t seen =
-        present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
-    return fill_absent(out, seen, true, [&](const auto&, std::size_t i) {
-        return r.fail_unplaced(invalid_length(i, struct_with_elements<T>()));
-    });
-}
-
-template <class T> bool read_record(Reader& r, T& out) {
-    if (r.failed())
-        return false;
-    int c = r.skip_ws();
-    if (c < 0)
-        return r.fail_peek(msg::eof_value);
-    if (c == '{') {
-        if (!r.enter())
-            return false;
-        r.bump();
-        bool ok = read_map_form(r, out);
-        r.leave();
-        if (ok)
-            return end_map(r);
-        settle_map(r);
-        return r.place_error();
-    }
-    if (c == '[') {
-        if (!r.enter())
-            return false;
-        r.bump();
-        bool ok = read_seq_form(r, out);
-        r.leave();
-        if (ok)
-            return end_seq(r);
-        settle_seq(r);
-        return r.place_error();
-    }
-    return fail_invalid_type(r, struct_name<T>());
-}
-
-template <class T> bool read_record(Tree& t, const Value& v, T& out) {
-    constexpr std::size_t n = field_count<T>();
-    if (const Object* o = v.as_object()) {
-        std::uint64_t seen = 0;
-        int next_key = 0;
-        for (const auto& [key, value] : *o) {
-            int index = find_key<T>(key, next_key);
-            if (index < 0) {
-                if constexpr (refuses_unknown<T>()) {
-                    auto keys = field_keys<T>();
-                    return t.fail(unknown_field(key, keys.data(), keys.size()));
-                }
-                continue;
-            }
-            const std::uint64_t bit = std::uint64_t{1} << index;
-            if (seen & bit)
-                return t.fail(duplicate_field(key));
-            seen |= bit;
-            if (!read_field_at(static_cast<std::size_t>(index), t, value, out))
-                return false;
-        }
-        return fill_absent(out, seen, false, [&](const auto& f, std::size_t) {
-            return t.fail(missing_field(f.key));
-        });
-    }
-    if (const Array* a = v.as_array()) {
-        const std::size_t present = std::min(a->size(), n);
-        for (std::size_t i = 0; i < present; ++i)
-            if (!read_field_at(i, t, (*a)[i], out))
-                return false;
-        const std::uint64_t seen =
-            present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
-        if (!fill_absent(out, seen, true, [&](const auto&, std::size_t i) {
-                return t.fail(invalid_length(i, struct_with_elements<T>()));
-            }))
-            return false;
-        if (a->size() > n)
-            return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(n)
-                                                                : "fewer elements in array"));
-        return true;
-    }
-    return t.fail(invalid_type(describe(v), struct_name<T>()));
-}
-
-} // namespace detail
-
-template <class T> struct Codec<T, std::enable_if_t<is_record<T>::value>> {
-    static bool read(Reader& r, T& out) { return detail::read_record(r, out); }
-    static bool read(Tree& t, const Value& v, T& out) { return detail::read_record(t, v, out); }
-};
-
-// --- enumerations -----------------------------------------------------------------------------
 
 // Enum<E>::names lists the value strings in declaration order; the enumerators
 // are 0, 1, 2, ... in the same order.
-template <class E> struct Codec<E, std::enable_if_t<is_enum<E>::value>> {
-    static bool read(Reader& r, E& out) {
-        std::size_t index = 0;
-        if (!detail::read_enum_index(r, Enum<E>::names.data(), Enum<E>::names.size(), index))
-            return false;
-        out = static_cast<E>(index);
-        return true;
-    }
-    static bool read(Tree& t, const Value& v, E& out) {
-        std::size_t index = 0;
-        if (!detail::read_enum_index(t, v, Enum<E>::names.data(), Enum<E>::names.size(), index))
-            return false;
-        out = static_cast<E>(index);
-        return true;
-    }
-};
-
-// --- tagged unions ----------------------------------------------------------------------------
-
-namespace detail {
-
-template <class U> std::string union_name() {
-    return "internally tagged enum " + std::string(Union<U>::name);
-}
-
-template <class U, std::size_t I> bool read_case(Tree& t, const Value& payload, U& out) {
-    std::variant_alternative_t<I, U> c{};
-    if (!Codec<decltype(c)>::read(t, payload, c))
+template <class E>
+inline constexpr EnumTable enum_table{Enum<E>::names.data(), Enum<E>::names.size()};
+template <class E> bool read_enum_text(const TypeReader& self, Reader& r, void* out) {
+    const auto& e = *static_cast<const EnumTable*>(self.table);
+    std::size_t index = 0;
+    if (!read_enum_index(r, e.names, e.count, index))
         return false;
-    out.template emplace<I>(std::move(c));
+    *static_cast<E*>(out) = static_cast<E>(index);
     return true;
 }
-
-template <class U, std::size_t... I>
-bool read_case_at(std::size_t index, Tree& t, const Value& payload, U& out,
-                  std::index_sequence<I...>) {
-    bool result = false;
-    ((index == I ? (result = read_case<U, I>(t, payload, out), true) : false) || ...);
-    return result;
+template <class E> bool read_enum_tree(const TypeReader& self, Tree& t, const Value& v, void* out) {
+    const auto& e = *static_cast<const EnumTable*>(self.table);
+    std::size_t index = 0;
+    if (!read_enum_index(t, v, e.names, e.count, index))
+        return false;
+    *static_cast<E*>(out) = static_cast<E>(index);
+    return true;
 }
 
 // The std::variant of a union: the type itself, or what Union<U>::get gives.
@@ -709,81 +525,67 @@ template <class U> auto& cases_of(U& u) {
     else
         return u;
 }
+template <class U> using cases_t = std::decay_t<decltype(cases_of(std::declval<U&>()))>;
 
-template <class U> bool read_payload(std::size_t index, Tree& t, const Value& payload, U& out) {
-    auto& cases = cases_of(out);
-    using V = std::decay_t<decltype(cases)>;
-    static_assert(std::variant_size_v<V> == Union<U>::names.size());
-    return read_case_at(index, t, payload, cases,
-                        std::make_index_sequence<std::variant_size_v<V>>());
+template <class U, std::size_t I> bool union_case(Tree& t, const Value& payload, void* out) {
+    std::variant_alternative_t<I, cases_t<U>> c{};
+    if (!Codec<decltype(c)>::read(t, payload, c))
+        return false;
+    cases_of(*static_cast<U*>(out)).template emplace<I>(std::move(c));
+    return true;
+}
+template <class U, std::size_t... I> constexpr auto union_cases(std::index_sequence<I...>) {
+    return std::array<bool (*)(Tree&, const Value&, void*), sizeof...(I)>{&union_case<U, I>...};
+}
+template <class U>
+inline constexpr auto union_case_readers =
+    union_cases<U>(std::make_index_sequence<std::variant_size_v<cases_t<U>>>());
+template <class U> constexpr UnionTable make_union_table() {
+    static_assert(std::variant_size_v<cases_t<U>> == Union<U>::names.size());
+    return {Union<U>::name, Union<U>::tag, Union<U>::names.data(), Union<U>::names.size(),
+            union_case_readers<U>.data()};
+}
+template <class U> inline constexpr UnionTable union_table = make_union_table<U>();
+
+// Types with a codec of their own (lists, optionals, maps, scalars).
+template <class T, class C = Codec<T>> bool codec_text(const TypeReader&, Reader& r, void* out) {
+    return C::read(r, *static_cast<T*>(out));
+}
+template <class T, class C = Codec<T>>
+bool codec_tree(const TypeReader&, Tree& t, const Value& v, void* out) {
+    return C::read(t, v, *static_cast<T*>(out));
+}
+
+template <class T> struct container_codec { using type = void; };
+template <class X> struct container_codec<std::optional<X>> { using type = OptionalCodec<X>; };
+template <class X> struct container_codec<std::vector<X>> { using type = ListCodec<X>; };
+template <class X> struct container_codec<std::map<std::string, X>> { using type = MapCodec<X>; };
+
+template <class T> constexpr TypeReader make_readers() {
+    if constexpr (is_record<T>::value) {
+        return {&read_record_text, &read_record_tree, &record_table<T>};
+    } else if constexpr (is_enum<T>::value) {
+        return {&read_enum_text<T>, &read_enum_tree<T>, &enum_table<T>};
+    } else if constexpr (is_union<T>::value) {
+        return {&read_union_text, &read_union_tree, &union_table<T>};
+    } else if constexpr (!std::is_void_v<typename container_codec<T>::type>) {
+        using C = typename container_codec<T>::type;
+        return {&codec_text<T, C>, &codec_tree<T, C>, nullptr};
+    } else {
+        static_assert(
+            !requires { typename Codec<T>::erased; },
+            "a type read through json::Readers needs a json::Record, json::Enum, "
+            "json::Union or json::Codec description in this unit");
+        return {&codec_text<T>, &codec_tree<T>, nullptr};
+    }
 }
 
 } // namespace detail
 
-template <class U> struct Codec<U, std::enable_if_t<is_union<U>::value>> {
-    // From text: the object is buffered, then its case is read from the
-    // buffer, so payload errors have no position of their own.
-    static bool read(Reader& r, U& out) {
-        std::size_t index = 0;
-        Value payload;
-        if (!detail::read_tagged(r, Union<U>::tag, Union<U>::names.data(), Union<U>::names.size(),
-                                 detail::union_name<U>(), index, payload))
-            return false;
-        Tree t{Tree::Mode::Content, {}};
-        if (!detail::read_payload(index, t, payload, out))
-            return r.fail_unplaced(std::move(t.error.message));
-        return true;
-    }
-    static bool read(Tree& t, const Value& v, U& out) {
-        std::size_t index = 0;
-        Value payload;
-        if (!detail::read_tagged(t, v, Union<U>::tag, Union<U>::names.data(),
-                                 Union<U>::names.size(), detail::union_name<U>(), index, payload))
-            return false;
-        Tree inner{Tree::Mode::Content, {}};
-        if (!detail::read_payload(index, inner, payload, out))
-            return t.fail(std::move(inner.error.message));
-        return true;
-    }
-};
-
-// --- entry points -------------------------------------------------------------------------------
-
-// One value of T from the reader (nested in a larger text, or a whole one
-// when followed by end_of_text).
-template <class T, class C = Codec<T>> core_base::Result<T, Error> read(Reader& r) {
-    T out{};
-    if (!C::read(r, out))
-        return core_base::err(r.take_error());
-    return out;
-}
-
-// A whole text holding one T and nothing after it but white space.
-template <class T, class C = Codec<T>>
-core_base::Result<T, Error> from_text(std::string_view text, ParseOptions options = {}) {
-    Reader r(text, options);
-    T out{};
-    if (!C::read(r, out) || !end_of_text(r))
-        return core_base::err(r.take_error());
-    return out;
-}
-
-// T from buffered content (the payload of a tagged union).
-template <class T, class C = Codec<T>> core_base::Result<T, Error> from_content(const Value& v) {
-    Tree t{Tree::Mode::Content, {}};
-    T out{};
-    if (!C::read(t, v, out))
-        return core_base::err(std::move(t.error));
-    return out;
-}
-
-// T from a parsed value tree.
-template <class T, class C = Codec<T>> core_base::Result<T, Error> from_value(const Value& v) {
-    Tree t{Tree::Mode::Parsed, {}};
-    T out{};
-    if (!C::read(t, v, out))
-        return core_base::err(std::move(t.error));
-    return out;
-}
+template <class T> constinit const TypeReader Readers<T>::table = detail::make_readers<T>();
 
 } // namespace json
+
+// Builds the table of T in this unit, the one that describes T; other units
+// name it with JSON_EXTERN_READERS (json/readers.hpp).
+#define JSON_READERS(...) template struct ::json::Readers<__VA_ARGS__>

@@ -4,7 +4,9 @@
 #include "kit/theme.hpp"
 
 #include <ui/action.hpp>
-#include <ui/app.hpp>
+#include <ui/forward.hpp>
+
+#include <string>
 
 namespace kit {
 

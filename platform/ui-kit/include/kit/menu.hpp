@@ -4,6 +4,7 @@
 // trigger (under an element) and a popover trigger (any content).
 #include "kit/component.hpp"
 #include "kit/controls.hpp"
+#include "kit/forward.hpp"
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,6 @@
 
 namespace kit {
 
-class PopupMenu;
 using MenuBuilder = std::function<void(PopupMenu&, ui::Window&, ui::App&)>;
 using OpenChange = std::function<void(bool, ui::Window&, ui::App&)>;
 

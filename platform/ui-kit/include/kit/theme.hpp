@@ -2,8 +2,11 @@
 // The kit's theme: the record the controls draw from, kept in step with the
 // active theme flags and the UI scale by sync_theme.
 #include <core_kit/kit_theme.hpp>
-#include <ui/app.hpp>
+#include <ui/forward.hpp>
+#include <ui/geometry.hpp>
+#include <ui/task.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 

@@ -3,7 +3,9 @@
 // events, deferred work), globals, timers and tasks, all on the UI thread.
 // Other threads reach the UI thread only through the Dispatcher.
 #include "ui/action.hpp"
+#include "ui/forward.hpp"
 #include "ui/geometry.hpp"
+#include "ui/task.hpp"
 #include "ui/text.hpp"
 
 #include <core_base/channel.hpp>
@@ -18,9 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -28,14 +28,6 @@
 
 namespace ui {
 
-class App;
-class Window;
-class Platform;
-class AnyElement;
-struct WindowOptions;
-
-using EntityId = uint64_t;
-using WindowId = uint64_t;
 using Clock = std::chrono::steady_clock;
 using Instant = Clock::time_point;
 using Duration = std::chrono::nanoseconds;
@@ -45,70 +37,6 @@ struct Error {
     Kind kind;
     std::string text() const;
     friend bool operator==(const Error &, const Error &) = default;
-};
-
-// Ends a subscription or observation when dropped.
-class Subscription {
-public:
-    Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    Subscription(Subscription &&o) noexcept : cancel_(std::exchange(o.cancel_, nullptr)) {}
-    Subscription &operator=(Subscription &&o) noexcept {
-        if (this != &o) {
-            reset();
-            cancel_ = std::exchange(o.cancel_, nullptr);
-        }
-        return *this;
-    }
-    ~Subscription() { reset(); }
-    void reset() {
-        if (auto c = std::exchange(cancel_, nullptr))
-            c();
-    }
-    // Keeps it running for the life of the application.
-    void detach() { cancel_ = nullptr; }
-
-private:
-    std::function<void()> cancel_;
-};
-
-// A running task (timer, background job, channel receiver); cancelled when
-// dropped unless detached.
-class Task {
-public:
-    Task() = default;
-    explicit Task(std::shared_ptr<std::atomic<bool>> cancelled)
-        : cancelled_(std::move(cancelled)) {}
-    Task(Task &&) noexcept = default;
-    Task &operator=(Task &&o) noexcept {
-        cancel();
-        cancelled_ = std::move(o.cancelled_);
-        return *this;
-    }
-    ~Task() { cancel(); }
-    void cancel() {
-        if (cancelled_)
-            cancelled_->store(true);
-        cancelled_.reset();
-    }
-    void detach() { cancelled_.reset(); }
-
-private:
-    std::shared_ptr<std::atomic<bool>> cancelled_;
-};
-
-// Posts work to the UI thread from any thread and wakes the event loop.
-class Dispatcher {
-public:
-    void post(std::function<void(App &)> job);
-    void set_waker(std::function<void()> waker);
-    std::vector<std::function<void(App &)>> take();
-    bool pending() const;
-
-private:
-    mutable std::mutex mu_;
-    std::vector<std::function<void(App &)>> jobs_;
-    std::function<void()> waker_;
 };
 
 namespace detail {
@@ -132,9 +60,6 @@ template <class T> struct Slot : SlotBase {
 std::string type_name(const std::type_info &t);
 
 } // namespace detail
-
-template <class T> class Context;
-template <class T> class WeakEntity;
 
 // A strong handle: the entity lives while a strong handle to it exists.
 template <class T> class Entity {

@@ -3,9 +3,10 @@
 // elements of the last frame.
 #include "ui/app.hpp"
 #include "ui/element.hpp"
+#include "ui/input_handler.hpp"
+#include "ui/platform.hpp"
 #include "ui/scene.hpp"
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,96 +17,6 @@
 #include <vector>
 
 namespace ui {
-
-struct WindowOptions {
-    std::optional<Bounds> bounds; // nothing: 1024 x 700 centred on the main display
-    std::optional<std::string> title;
-    bool resizable = true;
-    bool minimizable = true;
-    bool titlebar_buttons = true;
-    bool focus = true;
-    bool show = true;
-    enum class Kind { Normal, PopUp } kind = Kind::Normal;
-};
-
-// Offsets are in UTF-16 code units, as input methods count them.
-struct Utf16Range {
-    std::size_t start = 0, end = 0;
-    friend bool operator==(const Utf16Range &, const Utf16Range &) = default;
-};
-struct SelectedRange {
-    Utf16Range range;
-    bool reversed = false;
-};
-
-class InputHandler {
-public:
-    virtual ~InputHandler() = default;
-    virtual std::optional<std::string> text_for_range(Utf16Range range, Window &, App &) = 0;
-    virtual std::optional<SelectedRange> selected_text_range(Window &, App &) = 0;
-    virtual std::optional<Utf16Range> marked_text_range(Window &, App &) = 0;
-    virtual void unmark_text(Window &, App &) = 0;
-    virtual void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text,
-                                       Window &, App &) = 0;
-    virtual void replace_and_mark_text_in_range(std::optional<Utf16Range> range,
-                                                std::string_view text,
-                                                std::optional<Utf16Range> new_selected, Window &,
-                                                App &) = 0;
-    virtual std::optional<Bounds> bounds_for_range(Utf16Range range, Window &, App &) = 0;
-    virtual std::optional<std::size_t> character_index_for_point(Point p, Window &, App &) = 0;
-};
-
-class PlatformWindow {
-public:
-    virtual ~PlatformWindow() = default;
-    virtual Size content_size() const = 0;
-    virtual float scale_factor() const = 0;
-    virtual Bounds bounds() const = 0;
-    virtual void set_title(const std::string &title) = 0;
-    virtual void resize(Size size) = 0;
-    virtual void activate() = 0;
-    virtual bool is_active() const = 0;
-    virtual void minimize() = 0;
-    virtual void zoom() = 0;
-    virtual void toggle_fullscreen() = 0;
-    virtual bool is_fullscreen() const = 0;
-    virtual void request_frame() = 0;
-    virtual void set_cursor(CursorStyle cursor) = 0;
-    virtual void start_window_move() {}
-    virtual void close() = 0;
-    virtual Appearance appearance() const { return Appearance::Light; }
-};
-
-class Platform {
-public:
-    virtual ~Platform() = default;
-    // Set by the application that owns the platform.
-    void attach(App *app) { app_ = app; }
-    virtual void run(std::function<void()> on_ready) = 0;
-    virtual void quit() = 0;
-    // Thread-safe: makes the loop run App::run_pending soon.
-    virtual void wake() = 0;
-    virtual Instant now() const { return Clock::now(); }
-    // The earliest timer changed; the loop must wake by then.
-    virtual void timers_changed(std::optional<Instant> /*next*/) {}
-    virtual std::unique_ptr<PlatformWindow> open_window(Window &window,
-                                                        const WindowOptions &options) = 0;
-    virtual void activate() {}
-    virtual void open_url(const std::string &url) = 0;
-    virtual void prompt_for_paths(
-        const PathPromptOptions &options,
-        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) = 0;
-    virtual void
-    prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
-                        std::function<void(std::optional<std::filesystem::path>)> done) = 0;
-    virtual void write_clipboard(const ClipboardItem &item) = 0;
-    virtual std::optional<ClipboardItem> read_clipboard() = 0;
-    virtual Bounds primary_display_bounds() const { return bounds(0, 0, 1920, 1080); }
-    virtual Appearance appearance() const { return Appearance::Light; }
-
-protected:
-    App *app_ = nullptr;
-};
 
 // What the test harness can read about an element with an id.
 struct Inspected {

@@ -1,6 +1,6 @@
 #include "sevo_app/net/decode.hpp"
 
-#include "records.hpp"
+#include "records_tables.hpp"
 
 namespace sevo_app::net {
 

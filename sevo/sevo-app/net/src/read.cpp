@@ -1,19 +1,9 @@
 #include "sevo_app/net/read.hpp"
 
-#include "records.hpp"
+#include "read_helpers.hpp"
+#include "records_tables.hpp"
 
 namespace sevo_app::net {
-
-namespace {
-
-template <class T> Read<T> text(::json::Reader& r) {
-    return ::json::read<T>(r);
-}
-template <class T> Read<T> content(const ::json::Value& v) {
-    return ::json::from_content<T>(v);
-}
-
-} // namespace
 
 Read<Who> read_who(::json::Reader& r) {
     return text<Who>(r);
@@ -95,121 +85,5 @@ Read<Tally> read_tally(::json::Reader& r) {
 Read<std::vector<Invitee>> read_invitee(::json::Reader& r) {
     return text<std::vector<Invitee>>(r);
 }
-
-Read<Screen> read_screen(::json::Reader& r) {
-    return text<Screen>(r);
-}
-Read<Screen> read_screen_content(const ::json::Value& v) {
-    return content<Screen>(v);
-}
-Read<Shown> read_shown(::json::Reader& r) {
-    return text<Shown>(r);
-}
-Read<core_views::node::Node> read_node(const ::json::Value& v) {
-    return content<core_views::node::Node>(v);
-}
-Read<std::vector<Prose>> read_prose_list(const ::json::Value& v) {
-    return content<std::vector<Prose>>(v);
-}
-Read<std::vector<Run>> read_run(const ::json::Value& v) {
-    return content<std::vector<Run>>(v);
-}
-Read<std::vector<core_views::node::Series>> read_series(const ::json::Value& v) {
-    return content<std::vector<core_views::node::Series>>(v);
-}
-Read<std::vector<core_views::show::DiffLine>> read_diff_line(const ::json::Value& v) {
-    return content<std::vector<core_views::show::DiffLine>>(v);
-}
-Read<std::optional<core_views::show::Tone>> read_optional_tone(::json::Reader& r) {
-    return text<std::optional<core_views::show::Tone>>(r);
-}
-Read<std::map<std::string, core_views::show::Fact>> read_facts(::json::Reader& r) {
-    return text<std::map<std::string, core_views::show::Fact>>(r);
-}
-
-Read<Live> read_live(::json::Reader& r) {
-    return text<Live>(r);
-}
-
-Read<Msg> read_msg(::json::Reader& r) {
-    return text<Msg>(r);
-}
-Read<std::vector<Msg>> read_msg_list(::json::Reader& r) {
-    return text<std::vector<Msg>>(r);
-}
-Read<std::vector<FeedItem>> read_feed_item(::json::Reader& r) {
-    return text<std::vector<FeedItem>>(r);
-}
-
-Read<Conversation> read_conversation(::json::Reader& r) {
-    return text<Conversation>(r);
-}
-Read<Space> read_space(::json::Reader& r) {
-    return text<Space>(r);
-}
-Read<Occurrence> read_occurrence(::json::Reader& r) {
-    return text<Occurrence>(r);
-}
-Read<Prefs> read_prefs(::json::Reader& r) {
-    return text<Prefs>(r);
-}
-Read<Delivery> read_delivery(::json::Reader& r) {
-    return text<Delivery>(r);
-}
-
-Read<Settings> read_settings(::json::Reader& r) {
-    return text<Settings>(r);
-}
-Read<std::optional<Ooo>> read_ooo(::json::Reader& r) {
-    return text<std::optional<Ooo>>(r);
-}
-Read<std::vector<AppSlot>> read_app_slot(::json::Reader& r) {
-    return text<std::vector<AppSlot>>(r);
-}
-
-Read<std::vector<Domain>> read_domain(::json::Reader& r) {
-    return text<std::vector<Domain>>(r);
-}
-Read<std::vector<Team>> read_team(::json::Reader& r) {
-    return text<std::vector<Team>>(r);
-}
-Read<std::vector<Space>> read_space_list(::json::Reader& r) {
-    return text<std::vector<Space>>(r);
-}
-Read<std::vector<Emoji>> read_emoji(::json::Reader& r) {
-    return text<std::vector<Emoji>>(r);
-}
-Read<std::vector<Named>> read_named(::json::Reader& r) {
-    return text<std::vector<Named>>(r);
-}
-Read<std::vector<Colleague>> read_colleague(const ::json::Value& v) {
-    return ::json::from_value<std::vector<Colleague>>(v);
-}
-
-namespace json {
-
-Read<std::optional<std::int64_t>> read_opt_i64(::json::Reader& r) {
-    return text<std::optional<std::int64_t>>(r);
-}
-Read<std::optional<std::string>> read_opt_string(::json::Reader& r) {
-    return text<std::optional<std::string>>(r);
-}
-Read<std::optional<std::string>> read_opt_string_bytes(::json::Reader& r) {
-    return text<std::optional<std::string>>(r);
-}
-Read<std::vector<std::int64_t>> read_i64_list(::json::Reader& r) {
-    return text<std::vector<std::int64_t>>(r);
-}
-Read<std::vector<std::string>> read_string_list(::json::Reader& r) {
-    return text<std::vector<std::string>>(r);
-}
-Read<std::optional<std::vector<std::string>>> read_opt_string_list(::json::Reader& r) {
-    return text<std::optional<std::vector<std::string>>>(r);
-}
-Read<std::vector<std::string>> read_text_list_value(const ::json::Value& v) {
-    return ::json::from_value<std::vector<std::string>>(v);
-}
-
-} // namespace json
 
 } // namespace sevo_app::net

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "net_fixture.hpp"
+#include "support.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "test_peer/server.hpp"
 

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "core_base/build.hpp"
-#include "net_fixture.hpp"
+#include "support.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "soubory/tls_testing.hpp"
@@ -17,7 +17,7 @@ using test_peer::Response;
 
 class Transport : public ::testing::Test {
 protected:
-    void SetUp() override { net_test::warnings(); }
+    void SetUp() override { support::warnings(); }
     test_peer::Server server;
     net::Api api{std::string("tok-1")};
     std::string url(const std::string& path) const { return server.base_url() + path; }
@@ -145,7 +145,7 @@ TEST_F(Transport, StatusesBecomeTextsOrFailureTexts) {
         auto r = net::get(api, url("/s"));
         ASSERT_EQ(r.ok(), c.ok) << c.text;
         EXPECT_EQ(r.ok() ? r.value() : r.error(), c.text);
-        auto w = net_test::warnings();
+        auto w = support::warnings();
         if (c.warned) {
             ASSERT_EQ(w.size(), 1u) << c.text;
             EXPECT_EQ(w[0].message, "request refused");
@@ -175,7 +175,7 @@ TEST_F(Transport, BrokenBodiesAndDeadServers) {
     auto r = net::get(api, url("/drop"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), net::kNoAnswer);
-    auto w = net_test::warnings();
+    auto w = support::warnings();
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(w.back().message, "request failed");
 
@@ -250,7 +250,7 @@ TEST_F(Transport, UnsafeCredentialsAreNeverSent) {
     // before any connection, so no network is touched here.
     auto r = net::get(api, "http://sevo.example.invalid/api/me");
     ASSERT_FALSE(r.ok());
-    auto w = net_test::warnings();
+    auto w = support::warnings();
     ASSERT_FALSE(w.empty());
     EXPECT_NE(w.back().fields.at(0).second.find("plain http"), std::string::npos);
 }
@@ -297,7 +297,7 @@ TEST(ContentType, ByTheLastExtensionInLowerCase) {
 }
 
 TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
-    net_test::TempHome home;
+    support::TempHome home;
     auto dir = home.path();
     for (const char* taken : {"report.pdf", "report (2).pdf", "LICENSE", ".profile"})
         std::ofstream(dir / taken) << "x";
@@ -318,7 +318,7 @@ TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
 }
 
 TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseTemporary) {
-    net_test::TempHome home;
+    support::TempHome home;
     auto tmp = std::filesystem::temp_directory_path();
     EXPECT_EQ(net::downloads_folder(), tmp);
     std::filesystem::create_directory(home.path() / "Downloads");
@@ -328,7 +328,7 @@ TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseTemporary) {
 }
 
 TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
-    net_test::TempHome home;
+    support::TempHome home;
     auto downloads = home.path() / "Downloads";
     std::filesystem::create_directory(downloads);
     std::ofstream(downloads / "zprava.pdf") << "old";
@@ -353,7 +353,7 @@ TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {
 }
 
 TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
-    net_test::TempHome home;
+    support::TempHome home;
     server.on("POST", "/api/threads/5/attach",
               [](const Request&) { return Response::text(200, ""); });
     server.on("POST", "/api/threads/6/attach",
@@ -394,7 +394,7 @@ TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
 // The attach POST answered with a redirect to a page that answers 200: the
 // file was never accepted, so the upload fails and nothing else is sent.
 TEST_F(Transport, AnUploadAnsweredWithARedirectFails) {
-    net_test::TempHome home;
+    support::TempHome home;
     server.on("POST", "/api/threads/5/attach",
               [](const Request&) { return Response::redirect(302, "/ok"); });
     server.on("POST", "/api/threads/6/attach",

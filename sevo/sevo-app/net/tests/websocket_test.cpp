@@ -1,7 +1,7 @@
 // The realtime connection's WebSocket client with the process's TLS trust.
 #include <future>
 
-#include "net_fixture.hpp"
+#include "support.hpp"
 #include "sevo_app/net/websocket.hpp"
 #include "soubory/tls_testing.hpp"
 #include "test_peer/server.hpp"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core_base/thread.hpp"
-#include "net_fixture.hpp"
+#include "support.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
 
@@ -195,7 +195,7 @@ TEST_F(Posting, MessageSendsAnswerWithTheirLocalNumber) {
 }
 
 TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
-    net_test::TempHome home;
+    support::TempHome home;
     auto file = home.path() / "zprava.pdf";
     std::ofstream(file) << "pdf";
     auto second = home.path() / "b.png";

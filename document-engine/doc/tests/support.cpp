@@ -1,31 +1,19 @@
-#pragma once
-// Small builders shared by the tests.
-#include <string>
+// The builders of support.hpp, compiled once and shared by the test files.
+#include "support.hpp"
 
-#include "scribola_doc/document.hpp"
+namespace support {
 
-namespace fx {
-
-using namespace scribola_doc;
-
-// A position in a story: the path of block indexes and the offset in the last.
-inline Pos at(std::initializer_list<std::uint32_t> path, std::size_t off,
-              StoryRef s = StoryRef::body()) {
-    return Pos{s, Path(path), off};
-}
-
-inline CharProps bold() {
+CharProps bold() {
     CharProps c;
     c.bold = true;
     return c;
 }
 
-inline Paragraph text_para(std::string_view text, CharProps p = {}) {
+Paragraph text_para(std::string_view text, CharProps p) {
     return Paragraph::with_text(text, std::move(p));
 }
 
-// A table whose cells each hold one paragraph with the given texts, row by row.
-inline Table table(std::vector<std::vector<std::string>> cells) {
+Table table(std::vector<std::vector<std::string>> cells) {
     Table t = Table::new_(static_cast<std::uint32_t>(cells.size()),
                           static_cast<std::uint32_t>(cells.empty() ? 1 : cells[0].size()), 468);
     for (std::size_t r = 0; r < cells.size(); ++r)
@@ -34,8 +22,7 @@ inline Table table(std::vector<std::vector<std::string>> cells) {
     return t;
 }
 
-// A 1 x 1 table nesting `levels` tables, the innermost cell holding `text`.
-inline Table nested(std::size_t levels, std::string_view text) {
+Table nested(std::size_t levels, std::string_view text) {
     Table t = table({{std::string(text)}});
     for (std::size_t i = 1; i < levels; ++i) {
         Table outer = Table::new_(1, 1, 100);
@@ -45,20 +32,20 @@ inline Table nested(std::size_t levels, std::string_view text) {
     return t;
 }
 
-inline Document doc(Blocks blocks) {
+Document doc(Blocks blocks) {
     Document d = Document::new_();
     d.body = std::move(blocks);
     return d;
 }
 
-inline Document doc_of(std::initializer_list<std::string_view> texts) {
+Document doc_of(std::initializer_list<std::string_view> texts) {
     Blocks b;
     for (auto t : texts)
         b.push_back(para_block(text_para(t)));
     return doc(std::move(b));
 }
 
-inline InlineObject control_start(bool block = false, control::ControlLock lock = {}) {
+InlineObject control_start(bool block, control::ControlLock lock) {
     ContentControl c;
     c.block = block;
     c.lock = lock;
@@ -66,13 +53,11 @@ inline InlineObject control_start(bool block = false, control::ControlLock lock 
     return InlineObject::ControlStart{c};
 }
 
-inline InlineObject control_end() {
+InlineObject control_end() {
     return InlineObject::ControlEnd{};
 }
 
-// Builds paragraph text where '[' is a control start, ']' a control end and
-// '#' a field showing "F".
-inline Paragraph marked(std::string_view spec, bool block = false) {
+Paragraph marked(std::string_view spec, bool block) {
     Paragraph p;
     for (char ch : spec) {
         std::size_t at = p.text.size();
@@ -88,8 +73,7 @@ inline Paragraph marked(std::string_view spec, bool block = false) {
     return p;
 }
 
-// Paragraph text with U+FFFC shown as '|'.
-inline std::string shown(const Paragraph &p) {
+std::string shown(const Paragraph& p) {
     std::string out;
     for (std::size_t i = 0; i < p.text.size();) {
         if (p.text.compare(i, 3, para::OBJ) == 0) {
@@ -102,8 +86,8 @@ inline std::string shown(const Paragraph &p) {
     return out;
 }
 
-inline const Paragraph &body_para(const Document &d, std::uint32_t i) {
+const Paragraph& body_para(const Document& d, std::uint32_t i) {
     return *d.body[i]->para();
 }
 
-} // namespace fx
+} // namespace support

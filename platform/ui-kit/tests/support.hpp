@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace kit_test {
+namespace support {
 
 struct Host {
     std::function<ui::AnyElement(ui::Window&, ui::App&)> body;
@@ -44,4 +44,4 @@ struct Fixture {
     }
 };
 
-} // namespace kit_test
+} // namespace support

@@ -1,0 +1,313 @@
+// Building the index of a dictionary that has been read: the flag alphabet,
+// the sorted stems with their flag sets, the compiled rules, the trie of
+// suffix endings, the stem hash table and the filters in front of it.
+#include "scribola_proof/affix.hpp"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+
+#include "affix_internal.hpp"
+#include "uni.hpp"
+
+namespace scribola_proof::affix {
+
+using namespace internal;
+
+namespace {
+
+struct MaskHash {
+    size_t operator()(FlagMask m) const {
+        uint64_t lo = static_cast<uint64_t>(m), hi = static_cast<uint64_t>(m >> 64);
+        return std::hash<uint64_t>()(lo ^ (hi * 0x9E3779B97F4A7C15ull));
+    }
+};
+
+// Alphabet positions of flag characters.
+class FlagIndex {
+public:
+    explicit FlagIndex(const std::vector<char32_t>& flags) {
+        small_.fill(-1);
+        for (size_t i = 0; i < flags.size(); ++i) {
+            if (flags[i] < small_.size()) {
+                small_[flags[i]] = static_cast<int>(i);
+            } else {
+                large_[flags[i]] = static_cast<int>(i);
+            }
+        }
+    }
+    FlagMask bit(char32_t c) const {
+        int i = -1;
+        if (c < small_.size()) {
+            i = small_[c];
+        } else if (auto it = large_.find(c); it != large_.end()) {
+            i = it->second;
+        }
+        return i < 0 ? FlagMask{0} : FlagMask{1} << i;
+    }
+    FlagMask mask(std::u32string_view cs) const {
+        FlagMask m = 0;
+        for (char32_t c : cs)
+            m |= bit(c);
+        return m;
+    }
+
+private:
+    std::array<int, 256> small_;
+    std::map<char32_t, int> large_;
+};
+
+// The trie's edges in their open-addressing table.
+void fill_edge_table(AffixDict& d, const std::map<uint64_t, uint32_t>& edge_index) {
+    size_t edge_size = 2;
+    while (edge_size < 2 * edge_index.size())
+        edge_size *= 2;
+    d.ending_edges.assign(edge_size, 0);
+    for (auto [key, child] : edge_index) {
+        size_t slot = edge_slot(key, edge_size - 1);
+        while (d.ending_edges[slot] != 0)
+            slot = (slot + 1) & (edge_size - 1);
+        d.ending_edges[slot] = (key << 32) | child;
+    }
+}
+
+} // namespace
+
+core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry,
+                                                     const std::vector<char32_t>& alphabet) {
+    Affix a;
+    for (char32_t c : uni::chars(entry.continuation)) {
+        auto it = std::find(alphabet.begin(), alphabet.end(), c);
+        if (it != alphabet.end())
+            a.cont |= FlagMask{1} << (it - alphabet.begin());
+    }
+    auto it = std::find(alphabet.begin(), alphabet.end(), entry.flag);
+    if (it != alphabet.end())
+        a.flag_bit = FlagMask{1} << (it - alphabet.begin());
+    a.strip = std::move(entry.strip);
+    a.add = std::move(entry.add);
+    a.strip.shrink_to_fit();
+    a.add.shrink_to_fit();
+    auto cond = parse_condition(entry.condition);
+    if (!cond)
+        return core_base::err(std::move(cond).error());
+    a.cond = std::move(cond).value();
+    a.cond_text = std::move(entry.condition);
+    a.cond_text.shrink_to_fit();
+    a.flag = entry.flag;
+    a.cross = entry.cross_product;
+    return a;
+}
+
+namespace internal {
+
+core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntries& rules,
+                                                   const std::vector<WordEntry>& words) {
+    std::vector<char32_t> flags;
+    for (const AffixEntry& e : rules.prefixes)
+        flags.push_back(e.flag);
+    for (const AffixEntry& e : rules.suffixes)
+        flags.push_back(e.flag);
+    for (const WordEntry& e : words)
+        flags.insert(flags.end(), e.flags.begin(), e.flags.end());
+    std::sort(flags.begin(), flags.end());
+    flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
+    if (flags.size() > 128) {
+        return core_base::err(std::to_string(flags.size()) +
+                              " distinct flags; at most 128 are supported");
+    }
+    d.flags = std::move(flags);
+    FlagIndex index(d.flags);
+    if (rules.forbidden_flag)
+        d.forbidden = index.bit(*rules.forbidden_flag);
+    if (rules.nosuggest_flag)
+        d.nosuggest = index.bit(*rules.nosuggest_flag);
+    return core_base::ok;
+}
+
+core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordEntry> entries) {
+    FlagIndex index(d.flags);
+    std::vector<uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return entries[a].word < entries[b].word; });
+    std::unordered_map<FlagMask, uint16_t, MaskHash> set_index;
+    for (size_t i = 0; i < order.size();) {
+        const std::string& w = entries[order[i]].word;
+        FlagMask m = 0;
+        size_t j = i;
+        while (j < order.size() && entries[order[j]].word == w)
+            m |= index.mask(entries[order[j++]].flags);
+        auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(d.flag_sets.size()));
+        if (inserted) {
+            if (d.flag_sets.size() >= 65536)
+                return core_base::err(std::string("too many distinct flag sets"));
+            d.flag_sets.push_back(m);
+        }
+        if (d.stems.size() + w.size() > 0xFFFFFFFFull)
+            return core_base::err(std::string("stems too large"));
+        d.stems += w;
+        d.stem_starts.push_back(static_cast<uint32_t>(d.stems.size()));
+        d.stem_sets.push_back(it->second);
+        i = j;
+    }
+    return core_base::ok;
+}
+
+void note_flag_partners(AffixDict& d) {
+    d.flag_partners.assign(128, 0);
+    for (FlagMask set : d.flag_sets) {
+        for (size_t i = 0; i < 128; ++i) {
+            if ((set >> i) & 1)
+                d.flag_partners[i] |= set;
+        }
+    }
+}
+
+core_base::Result<void, std::string> compile_rules(AffixDict& d, RuleEntries rules) {
+    for (AffixEntry& e : rules.prefixes) {
+        auto a = Affix::compile(std::move(e), d.flags);
+        if (!a)
+            return core_base::err(std::move(a).error());
+        d.prefixes.push_back(std::move(a).value());
+    }
+    for (AffixEntry& e : rules.suffixes) {
+        auto a = Affix::compile(std::move(e), d.flags);
+        if (!a)
+            return core_base::err(std::move(a).error());
+        d.suffixes.push_back(std::move(a).value());
+    }
+    return core_base::ok;
+}
+
+void index_suffix_endings(AffixDict& d) {
+    std::map<std::string, size_t> ending_index;
+    std::map<uint64_t, uint32_t> edge_index;
+    for (uint32_t r = 0; r < d.suffixes.size(); ++r) {
+        const Affix& a = d.suffixes[r];
+        auto [pos, fresh] = ending_index.emplace(a.add, d.ending_groups.size());
+        if (fresh) {
+            d.ending_groups.emplace_back();
+            uint32_t node = 0;
+            for (size_t b = a.add.size(); b-- > 0;) {
+                uint64_t key = edge_key(node, static_cast<unsigned char>(a.add[b]));
+                auto [e, added] =
+                    edge_index.emplace(key, static_cast<uint32_t>(d.ending_of_node.size()));
+                if (added)
+                    d.ending_of_node.push_back(-1);
+                node = e->second;
+            }
+            d.ending_of_node[node] = static_cast<int32_t>(pos->second);
+        }
+        auto& groups = d.ending_groups[pos->second];
+        auto g = std::find_if(groups.begin(), groups.end(),
+                              [&](const SfxGroup& x) { return x.strip == a.strip; });
+        if (g == groups.end()) {
+            groups.push_back(SfxGroup{a.strip, {}});
+            g = groups.end() - 1;
+        }
+        g->rules.push_back(r);
+        g->strip_bits = 0;
+        for (size_t i = 0; i < g->strip.size() && i < 8; ++i)
+            g->strip_bits |= uint64_t{static_cast<unsigned char>(g->strip[i])} << (8 * i);
+        g->strip_valid =
+            uni::valid(g->strip) &&
+            (g->strip.empty() || (static_cast<unsigned char>(g->strip[0]) & 0xC0) != 0x80);
+        g->conts |= a.cont;
+        g->flags |= a.flag_bit;
+        if (a.cross)
+            g->cross_flags |= a.flag_bit;
+        d.suffix_continuations |= a.cont;
+        d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
+    }
+    fill_edge_table(d, edge_index);
+}
+
+void measure_reaches(AffixDict& d) {
+    // Per flag, the longest text added by a rule that a rule of that flag may follow.
+    std::array<size_t, 128> reach_of_flag{};
+    for (const Affix& a : d.suffixes) {
+        for (size_t i = 0; i < 128; ++i) {
+            if ((a.cont >> i) & 1)
+                reach_of_flag[i] = std::max(reach_of_flag[i], a.add.size());
+        }
+    }
+    for (auto& groups : d.ending_groups) {
+        int32_t reach = INT32_MIN;
+        for (SfxGroup& g : groups) {
+            for (size_t i = 0; i < 128; ++i) {
+                if ((g.flags >> i) & 1)
+                    g.inner_reach = std::max(g.inner_reach, reach_of_flag[i]);
+            }
+            if (g.flags & d.suffix_continuations) {
+                reach = std::max(reach, static_cast<int32_t>(g.inner_reach) -
+                                            static_cast<int32_t>(g.strip.size()));
+            }
+        }
+        d.ending_reach.push_back(reach);
+    }
+}
+
+void fill_stem_table(AffixDict& d) {
+    size_t size = 2;
+    while (size < 2 * d.stem_count())
+        size *= 2;
+    size_t bits = 64;
+    while (bits < 8 * d.stem_count())
+        bits *= 2;
+    d.filter.assign(bits / 64, 0);
+    d.slots.assign(size, kEmptySlot);
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        size_t h = hash_bytes(d.stem(s));
+        size_t slot = h & (size - 1);
+        while (static_cast<uint32_t>(d.slots[slot]) != kEmptySlot)
+            slot = (slot + 1) & (size - 1);
+        d.slots[slot] = (uint64_t{static_cast<uint32_t>(h >> 32)} << 32) | s;
+        auto [b1, b2] = filter_bits(h, bits - 1);
+        d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
+        d.filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
+    }
+}
+
+void fill_beginnings_filter(AffixDict& d) {
+    // The stems are sorted, so a beginning is new exactly when it is longer
+    // than what the stem shares with the previous one.
+    auto shared_with_previous = [&](uint32_t s) -> size_t {
+        if (s == 0)
+            return 0;
+        std::string_view a = d.stem(s - 1), b = d.stem(s);
+        size_t n = 0;
+        while (n < a.size() && n < b.size() && a[n] == b[n])
+            ++n;
+        return n;
+    };
+    size_t distinct = 0;
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        size_t shared = shared_with_previous(s), size = d.stem(s).size();
+        for (size_t len : kBeginnings)
+            distinct += size >= len && shared < len;
+    }
+    size_t begin_bits = 64;
+    while (begin_bits < 8 * distinct)
+        begin_bits *= 2;
+    d.beginnings.assign(begin_bits / 64, 0);
+    for (uint32_t s = 0; s < d.stem_count(); ++s) {
+        std::string_view t = d.stem(s);
+        size_t shared = shared_with_previous(s);
+        for (size_t len : kBeginnings) {
+            if (t.size() < len || shared >= len)
+                continue;
+            auto [b1, b2] = filter_bits(hash_bytes(t.substr(0, len)), begin_bits - 1);
+            d.beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
+            d.beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
+        }
+    }
+}
+
+} // namespace internal
+
+} // namespace scribola_proof::affix

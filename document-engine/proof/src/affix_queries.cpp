@@ -1,0 +1,583 @@
+// Checking words against the affix dictionary: stem lookups through the hash
+// table and its filters, the walk over a word's suffix endings, prefixes and
+// at most two suffixes, and the forms a stem takes.
+#include "scribola_proof/affix.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "affix_internal.hpp"
+#include "uni.hpp"
+
+namespace scribola_proof::affix {
+
+using namespace internal;
+
+namespace {
+
+bool cond_item_matches(const Cond& c, char32_t ch) {
+    switch (c.kind) {
+    case Cond::Kind::Any:
+        return true;
+    case Cond::Kind::Char:
+        return c.ch == ch;
+    case Cond::Kind::Set: {
+        bool member = c.members.find(ch) != std::u32string::npos;
+        return c.negated ? !member : member;
+    }
+    }
+    return false;
+}
+
+bool ends_with(std::string_view s, std::string_view e) {
+    return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
+}
+// Prefix texts are short: a byte loop beats a call to memcmp.
+bool starts_with(std::string_view s, std::string_view p) {
+    if (s.size() < p.size())
+        return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (s[i] != p[i])
+            return false;
+    }
+    return true;
+}
+
+// The hash of a head followed by a group's strip.
+size_t group_hash(const HashedHead& head, const SfxGroup& g) {
+    return g.strip.size() <= 8 ? head.with_short(g.strip_bits, g.strip.size()) : head.with(g.strip);
+}
+
+// may_begin_with of the beginnings of one text, each filter length tested
+// at most once.
+class BeginningsOf {
+public:
+    BeginningsOf(const AffixDict& dict, std::string_view text) : dict_(dict), text_(text) {}
+    // False when no stem begins with the first n bytes of the text.
+    bool may_begin(size_t n) {
+        size_t k = kBeginnings.size();
+        while (k > 0 && kBeginnings[k - 1] > n)
+            --k;
+        if (k == 0)
+            return true;
+        --k;
+        if (known_[k] < 0)
+            known_[k] = dict_.may_begin_with(text_.substr(0, kBeginnings[k])) ? 1 : 0;
+        return known_[k] != 0;
+    }
+
+private:
+    const AffixDict& dict_;
+    std::string_view text_;
+    std::array<int8_t, kBeginnings.size()> known_ = {-1, -1, -1, -1, -1};
+};
+
+// Without a stem beginning with the word's head, a group at an ending can
+// still apply over a first suffix: then the stem begins with the head less
+// what the first suffix adds beyond the group's strip.
+bool may_take_second_suffix(const SfxGroup& g, size_t ending_start, BeginningsOf& begins,
+                            FlagMask continuations) {
+    if (!(g.flags & continuations))
+        return false;
+    size_t end = ending_start + g.strip.size();
+    if (end <= g.inner_reach)
+        return begins.may_begin(1);
+    size_t cut = end - g.inner_reach;
+    return cut < ending_start && begins.may_begin(cut);
+}
+
+} // namespace
+
+// ---- rule conditions ----
+
+bool Affix::matches_end(std::string_view base) const {
+    size_t pos = base.size();
+    for (size_t k = cond.size(); k-- > 0;) {
+        if (pos == 0)
+            return false;
+        char32_t c = uni::prev(base, pos);
+        if (!cond_item_matches(cond[k], c))
+            return false;
+    }
+    return true;
+}
+
+bool TextEnd::matches(const Affix& rule) {
+    size_t need = rule.cond.size();
+    if (need > kKept) {
+        std::string text(head_);
+        text.append(tail_);
+        return rule.matches_end(text);
+    }
+    while (count_ < need) {
+        if (tail_pos_ > 0) {
+            chars_[count_++] = uni::prev(tail_, tail_pos_);
+        } else if (head_pos_ > 0) {
+            chars_[count_++] = uni::prev(head_, head_pos_);
+        } else {
+            return false;
+        }
+    }
+    for (size_t k = 0; k < need; ++k) {
+        if (!cond_item_matches(rule.cond[need - 1 - k], chars_[k]))
+            return false;
+    }
+    return true;
+}
+
+bool Affix::matches_start(std::string_view base) const {
+    size_t pos = 0;
+    for (const Cond& c : cond) {
+        if (pos >= base.size())
+            return false;
+        if (!cond_item_matches(c, uni::next(base, pos)))
+            return false;
+    }
+    return true;
+}
+
+// ---- casing ----
+
+Casing casing(std::string_view word) {
+    size_t upper = 0, lower = 0;
+    bool first_upper = false;
+    bool first = true;
+    for (size_t i = 0; i < word.size();) {
+        char32_t c = uni::next(word, i);
+        if (uni::is_uppercase(c)) {
+            ++upper;
+            if (first)
+                first_upper = true;
+        } else if (uni::is_lowercase(c)) {
+            ++lower;
+        }
+        first = false;
+    }
+    if (upper == 0)
+        return Casing::Lower;
+    if (upper == 1 && first_upper)
+        return Casing::Title;
+    return lower > 0 ? Casing::Mixed : Casing::Upper;
+}
+
+std::string capitalize(std::string_view word) {
+    return uni::capitalize(word);
+}
+
+// ---- queries ----
+
+bool AffixDict::filter_has(size_t h) const {
+    auto [b1, b2] = filter_bits(h, filter.size() * 64 - 1);
+    return ((filter[b1 / 64] >> (b1 % 64)) & 1) && ((filter[b2 / 64] >> (b2 % 64)) & 1);
+}
+
+std::optional<FlagMask> AffixDict::lookup(std::string_view stem_text, FlagMask excluded) const {
+    if (slots.empty())
+        return std::nullopt;
+    return lookup_hashed(stem_text, hash_bytes(stem_text), excluded);
+}
+
+std::optional<FlagMask> AffixDict::lookup_hashed(std::string_view stem_text, size_t h,
+                                                 FlagMask excluded) const {
+    if (slots.empty() || !filter_has(h))
+        return std::nullopt;
+    size_t size = slots.size();
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    size_t slot = h & (size - 1);
+    for (size_t n = 0; n < size; ++n) {
+        uint64_t entry = slots[slot];
+        uint32_t s = static_cast<uint32_t>(entry);
+        if (s == kEmptySlot)
+            return std::nullopt;
+        if (static_cast<uint32_t>(entry >> 32) == tag && stem(s) == stem_text) {
+            FlagMask set = flag_sets[stem_sets[s]];
+            if (set & excluded)
+                return std::nullopt;
+            return set;
+        }
+        slot = (slot + 1) & (size - 1);
+    }
+    return std::nullopt;
+}
+
+uint32_t AffixDict::ending_child(uint32_t node, unsigned char byte) const {
+    if (ending_edges.empty())
+        return 0;
+    uint64_t key = edge_key(node, byte);
+    size_t mask = ending_edges.size() - 1;
+    for (size_t slot = edge_slot(key, mask);; slot = (slot + 1) & mask) {
+        uint64_t e = ending_edges[slot];
+        if (e == 0)
+            return 0; // the root is nobody's child: 0 means none
+        if ((e >> 32) == key)
+            return static_cast<uint32_t>(e);
+    }
+}
+
+// Calls f(ending_start, groups) for each ending of the word (at most
+// max_suffix_len characters, at least one character left before it) that
+// some suffix rule adds, shortest first; stops when f returns true.
+template <class F> bool AffixDict::any_ending(std::string_view word, F f) const {
+    size_t ending_start = word.size();
+    uint32_t node = 0;
+    for (size_t k = 0; k <= max_suffix_len; ++k) {
+        if (k > 0) {
+            if (ending_start == 0)
+                break;
+            size_t end = ending_start;
+            uni::prev(word, ending_start);
+            for (size_t b = end; b-- > ending_start;) {
+                node = ending_child(node, static_cast<unsigned char>(word[b]));
+                if (node == 0)
+                    return false; // no rule adds an ending this long
+            }
+        }
+        if (ending_start == 0)
+            break; // at least one character stays before the ending
+        int32_t g = ending_of_node[node];
+        if (g >= 0 && f(ending_start, ending_groups[static_cast<size_t>(g)]))
+            return true;
+    }
+    return false;
+}
+
+bool AffixDict::has_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
+    if (auto set = lookup(base, excluded); set && (*set & f))
+        return true;
+    return has_suffixed_flag_form(base, f, excluded);
+}
+
+// The second half of has_flag_form: base is a suffixed form whose suffix
+// allows one of the flags f to follow.
+bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMask excluded) const {
+    if (!(f & suffix_continuations))
+        return false;
+    std::string candidate;
+    BeginningsOf begins(*this, base);
+    return any_ending(base, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        // The stem would begin with the head.
+        if (!begins.may_begin(ending_start))
+            return false;
+        std::string_view head = base.substr(0, ending_start);
+        std::optional<HashedHead> head_hash;
+        for (const SfxGroup& g : groups) {
+            if (!(g.conts & f))
+                continue;
+            if (!g.strip_valid) {
+                candidate.assign(head);
+                candidate += g.strip;
+            }
+            TextEnd end = g.strip_valid ? TextEnd(head, g.strip) : TextEnd(candidate);
+            FlagMask matching = 0;
+            for (uint32_t r : g.rules) {
+                const Affix& rule = suffixes[r];
+                if ((rule.cont & f) && end.matches(rule))
+                    matching |= rule.flag_bit;
+            }
+            if (!matching || filter.empty())
+                continue;
+            if (!head_hash)
+                head_hash.emplace(head);
+            size_t h = group_hash(*head_hash, g);
+            if (!filter_has(h))
+                continue;
+            candidate.assign(head);
+            candidate += g.strip;
+            if (auto set = lookup_hashed(candidate, h, excluded); set && (*set & matching))
+                return true;
+        }
+        return false;
+    });
+}
+
+bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMask excluded) const {
+    // Only rules whose flag can stand on a stem beside the required flags.
+    FlagMask possible = ~FlagMask{0};
+    for (FlagMask rest = required; rest != 0; rest &= rest - 1) {
+        uint64_t lo = static_cast<uint64_t>(rest);
+        size_t i =
+            lo != 0 ? static_cast<size_t>(__builtin_ctzll(lo))
+                    : 64 + static_cast<size_t>(__builtin_ctzll(static_cast<uint64_t>(rest >> 64)));
+        possible &= flag_partners[i];
+    }
+    std::string base;
+    BeginningsOf begins(*this, word);
+    return any_ending(word, [&](size_t ending_start, const std::vector<SfxGroup>& groups) {
+        // A stem under one suffix begins with the head.
+        bool one = begins.may_begin(ending_start);
+        if (!one && required != 0)
+            return false;
+        std::string_view head = word.substr(0, ending_start);
+        std::optional<HashedHead> head_hash;
+        for (const SfxGroup& g : groups) {
+            // Under a prefix only cross-product rules that can share a stem with it count.
+            if (!((required != 0 ? g.cross_flags : g.flags) & possible))
+                continue;
+            if (!one && !may_take_second_suffix(g, ending_start, begins, suffix_continuations))
+                continue;
+            size_t h = 0;
+            bool maybe_stem = false;
+            if (one && !filter.empty()) {
+                if (!head_hash)
+                    head_hash.emplace(head);
+                h = group_hash(*head_hash, g);
+                maybe_stem = filter_has(h);
+            }
+            // When the base (the word without its ending, plus the strip) is
+            // certainly no stem only a second suffix can help; the conditions
+            // are tested only for the rules that can still matter, on the
+            // base's pieces before it is built.
+            FlagMask wanted = possible;
+            if (!maybe_stem) {
+                if (required != 0)
+                    continue;
+                wanted &= suffix_continuations;
+            }
+            if (!(wanted & g.flags))
+                continue;
+            if (!g.strip_valid) {
+                base.assign(head);
+                base += g.strip;
+            }
+            TextEnd end = g.strip_valid ? TextEnd(head, g.strip) : TextEnd(base);
+            FlagMask matching = 0;
+            for (uint32_t r : g.rules) {
+                const Affix& rule = suffixes[r];
+                if ((rule.flag_bit & wanted) && (required == 0 || rule.cross) &&
+                    end.matches(rule)) {
+                    matching |= rule.flag_bit;
+                }
+            }
+            if (!matching)
+                continue;
+            base.assign(head);
+            base += g.strip;
+            std::optional<FlagMask> set =
+                maybe_stem ? lookup_hashed(base, h, excluded) : std::nullopt;
+            if (set && (*set & required) == required && (*set & matching))
+                return true;
+            // A second suffix on a form that already carries one (the direct
+            // stem was looked up just above).
+            if (required == 0 && (matching & suffix_continuations) &&
+                has_suffixed_flag_form(base, matching & suffix_continuations, excluded)) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool AffixDict::may_begin_with(std::string_view text) const {
+    // Every stem that begins with the text also begins with its first len
+    // bytes, which the filter then holds.
+    for (size_t k = kBeginnings.size(); k-- > 0;) {
+        size_t len = kBeginnings[k];
+        if (text.size() < len || beginnings.empty())
+            continue;
+        auto [b1, b2] = filter_bits(hash_bytes(text.substr(0, len)), beginnings.size() * 64 - 1);
+        return ((beginnings[b1 / 64] >> (b1 % 64)) & 1) && ((beginnings[b2 / 64] >> (b2 % 64)) & 1);
+    }
+    return true;
+}
+
+bool AffixDict::has_stem_starting(std::string_view prefix) const {
+    if (!may_begin_with(prefix))
+        return false;
+    size_t lo = 0, hi = stem_count();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (stem(mid) < prefix) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo < stem_count() && starts_with(stem(lo), prefix);
+}
+
+// The length of the beginning of the word that every stem it can be built
+// from begins with (at least one byte): the word itself, the word without an
+// ending that some rule adds and, when two suffixes may apply and that
+// ending's rules can follow another, less what that other adds beyond the strip.
+size_t AffixDict::stem_part(std::string_view word, bool two_suffixes) const {
+    size_t cut = word.size();
+    any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
+        cut = std::min(cut, start);
+        int32_t reach = ending_reach[static_cast<size_t>(&groups - ending_groups.data())];
+        if (two_suffixes && reach > 0) {
+            size_t r = static_cast<size_t>(reach);
+            cut = std::min(cut, start > r ? start - r : 1);
+        }
+        return false;
+    });
+    return std::max<size_t>(cut, 1);
+}
+
+namespace {
+
+// The base under a prefix the word begins with: the word without the prefix's
+// text, after the prefix's strip (built in `built` only when there is one).
+std::string_view prefix_base(std::string_view word, const Affix& p, std::string& built) {
+    std::string_view rest = word.substr(p.add.size());
+    if (p.strip.empty())
+        return rest;
+    built.assign(p.strip);
+    built.append(rest);
+    return built;
+}
+
+} // namespace
+
+// Every way check_exact accepts a word ends at a stem that begins with part
+// of the word, or under a prefix with part of the base: see stem_part (a
+// prefix's base takes one suffix only).
+bool AffixDict::may_accept(std::string_view word) const {
+    if (word.empty() || word.size() > kMaxWordBytes)
+        return false;
+    // One walk over the word's endings serves the word and the bases under
+    // prefixes without a strip: their endings are the word's that start
+    // after the prefix.
+    size_t starts[kMaxWordBytes + 1]; // left uninitialized: only count entries are read
+    size_t count = 0;
+    size_t cut = word.size();
+    any_ending(word, [&](size_t start, const std::vector<SfxGroup>& groups) {
+        starts[count++] = start;
+        int32_t reach = ending_reach[static_cast<size_t>(&groups - ending_groups.data())];
+        cut = std::min(cut, start);
+        if (reach > 0) {
+            size_t r = static_cast<size_t>(reach);
+            cut = std::min(cut, start > r ? start - r : 1);
+        }
+        return false;
+    });
+    if (has_stem_starting(word.substr(0, std::max<size_t>(cut, 1))))
+        return true;
+    std::string built;
+    for (const Affix& p : prefixes) {
+        if (word.size() <= p.add.size() || !starts_with(word, p.add))
+            continue;
+        std::string_view base = prefix_base(word, p, built);
+        if (!p.matches_start(base))
+            continue;
+        size_t base_cut;
+        if (p.strip.empty() && (static_cast<unsigned char>(word[p.add.size()]) & 0xC0) != 0x80) {
+            base_cut = base.size();
+            for (size_t k = 0; k < count; ++k) {
+                if (starts[k] > p.add.size())
+                    base_cut = std::min(base_cut, starts[k] - p.add.size());
+            }
+        } else {
+            base_cut = stem_part(base, false);
+        }
+        if (has_stem_starting(base.substr(0, std::max<size_t>(base_cut, 1))))
+            return true;
+    }
+    return false;
+}
+
+bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
+    if (word.empty() || word.size() > kMaxWordBytes)
+        return false;
+    if (lookup(word, excluded))
+        return true;
+    if (check_suffixed(word, 0, excluded))
+        return true;
+    std::string built;
+    for (const Affix& p : prefixes) {
+        if (word.size() <= p.add.size() || !starts_with(word, p.add))
+            continue;
+        std::string_view base = prefix_base(word, p, built);
+        if (!p.matches_start(base))
+            continue;
+        if (auto set = lookup(base, excluded); set && (*set & p.flag_bit))
+            return true;
+        // The stem itself was looked up just above.
+        if (has_suffixed_flag_form(base, p.flag_bit, excluded))
+            return true;
+        if (p.cross && check_suffixed(base, p.flag_bit, excluded))
+            return true;
+    }
+    return false;
+}
+
+bool AffixDict::check(std::string_view word, FlagMask excluded) const {
+    if (check_exact(word, excluded))
+        return true;
+    switch (casing(word)) {
+    case Casing::Title:
+        return check_exact(uni::to_lower(word), excluded);
+    case Casing::Upper: {
+        std::string lower = uni::to_lower(word);
+        return check_exact(capitalize(lower), excluded) || check_exact(lower, excluded);
+    }
+    default:
+        return false;
+    }
+}
+
+std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
+    std::vector<std::string> out;
+    auto set = lookup(stem_text, forbidden);
+    if (!set)
+        return out;
+    out.emplace_back(stem_text);
+    std::vector<std::string> cross_forms;
+    std::vector<std::pair<std::string, FlagMask>> continued;
+    for (const Affix& r : suffixes) {
+        if (!(*set & r.flag_bit) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
+            continue;
+        std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
+        form += r.add;
+        out.push_back(form);
+        if (r.cross)
+            cross_forms.push_back(form);
+        if (r.cont)
+            continued.emplace_back(form, r.cont);
+    }
+    for (const auto& [form, cont] : continued) {
+        for (const Affix& s : suffixes) {
+            if (!(cont & s.flag_bit) || !s.matches_end(form) || !ends_with(form, s.strip))
+                continue;
+            out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
+        }
+    }
+    for (const Affix& p : prefixes) {
+        if (!(*set & p.flag_bit) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
+            continue;
+        out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));
+        if (p.cross) {
+            for (const std::string& f : cross_forms) {
+                if (starts_with(f, p.strip))
+                    out.push_back(p.add + f.substr(p.strip.size()));
+            }
+        }
+    }
+    return out;
+}
+
+StemsWithPrefix AffixDict::stems_with_prefix(std::string_view prefix) const {
+    size_t lo = 0, hi = stem_count();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (stem(mid) < prefix) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return StemsWithPrefix(*this, std::string(prefix), lo);
+}
+
+std::optional<std::string_view> StemsWithPrefix::next() {
+    if (pos_ >= dict_->stem_count())
+        return std::nullopt;
+    std::string_view s = dict_->stem(pos_);
+    if (!starts_with(s, prefix_)) {
+        pos_ = dict_->stem_count();
+        return std::nullopt;
+    }
+    ++pos_;
+    return s;
+}
+
+} // namespace scribola_proof::affix

@@ -1,0 +1,53 @@
+#pragma once
+// What tests of every component share: a temporary folder removed at the
+// end, a guard that sets environment variables and puts them back, and whole
+// files read and written in one call.
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace test_peer {
+
+// A fresh private folder under the system's temporary folder, named after
+// `prefix`, removed with everything in it when the value goes.
+class TempDir {
+public:
+    explicit TempDir(std::string_view prefix = "sevo-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes `bytes` to the file `name` inside the folder and gives its path.
+    std::filesystem::path file(const std::string& name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets (a value) or removes (no value) environment variables for the life of
+// the guard; each is put back as it was, in reverse order, at the end.
+class EnvGuard {
+public:
+    EnvGuard() = default;
+    EnvGuard(std::initializer_list<std::pair<const char*, std::optional<std::string>>> vars);
+    ~EnvGuard();
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+    void set(const std::string& name, const std::string& value);
+    void unset(const std::string& name);
+
+private:
+    void remember(const std::string& name);
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace test_peer

@@ -1,0 +1,72 @@
+#pragma once
+// The element interface and the owned element the frame keeps with its bounds.
+#include "ui/forward.hpp"
+#include "ui/geometry.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace ui {
+
+// Names elements whose state lasts between frames.
+struct ElementId {
+    std::string name;
+    std::optional<int64_t> number;
+
+    ElementId() = default;
+    ElementId(const char *n) : name(n) {}
+    ElementId(std::string n) : name(std::move(n)) {}
+    ElementId(std::string_view n) : name(n) {}
+    ElementId(int64_t n) : number(n) {}
+    ElementId(int n) : number(n) {}
+    ElementId(std::string n, int64_t i) : name(std::move(n)), number(i) {}
+    // "name", "7" or "name-7".
+    std::string text() const;
+    uint64_t hash() const;
+    friend bool operator==(const ElementId &, const ElementId &) = default;
+};
+
+class Element {
+public:
+    virtual ~Element() = default;
+    virtual std::optional<ElementId> element_id() const { return std::nullopt; }
+    virtual LayoutId request_layout(Window &window, App &app) = 0;
+    virtual void prepaint(Bounds /*bounds*/, Window & /*window*/, App & /*app*/) {}
+    virtual void paint(Bounds bounds, Window &window, App &app) = 0;
+};
+
+// An owned element, with what the frame learned about it.
+class AnyElement {
+public:
+    AnyElement() = default;
+    AnyElement(std::unique_ptr<Element> e) : e_(std::move(e)) {}
+    template <class E, class = std::enable_if_t<std::is_base_of_v<Element, std::decay_t<E>> &&
+                                                !std::is_lvalue_reference_v<E>>>
+    AnyElement(E &&e) : e_(std::make_unique<std::decay_t<E>>(std::move(e))) {}
+    AnyElement(std::string text);
+    AnyElement(const char *text);
+
+    explicit operator bool() const { return e_ != nullptr; }
+    Element *get() const { return e_.get(); }
+
+    LayoutId request_layout(Window &window, App &app, std::size_t index);
+    void prepaint(Window &window, App &app);
+    void paint(Window &window, App &app);
+    // Lays out and paints the element on its own, at `origin` with `available` space.
+    void draw_at(Point origin, Size available, Window &window, App &app, bool fill_width = false,
+                 bool fill_height = false);
+    Bounds bounds() const { return bounds_; }
+    LayoutId layout_id() const { return layout_; }
+
+private:
+    std::unique_ptr<Element> e_;
+    LayoutId layout_ = 0;
+    uint64_t key_ = 0;
+    Bounds bounds_;
+};
+
+} // namespace ui

@@ -1,0 +1,62 @@
+#pragma once
+// What a container element does with input: listeners, state styles, drag.
+#include "ui/any_element.hpp"
+#include "ui/handles.hpp"
+#include "ui/input.hpp"
+#include "ui/styled.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace ui {
+
+struct DragPayload {
+    std::shared_ptr<void> value;
+    std::type_index type = typeid(void);
+    std::function<AnyElement(Window &, App &)> preview;
+    Point grab_offset;
+};
+
+using MouseDownFn = std::function<void(const MouseDownEvent &, Window &, App &)>;
+using MouseUpFn = std::function<void(const MouseUpEvent &, Window &, App &)>;
+using MouseMoveFn = std::function<void(const MouseMoveEvent &, Window &, App &)>;
+using ScrollFn = std::function<void(const ScrollWheelEvent &, Window &, App &)>;
+using ClickFn = std::function<void(const ClickEvent &, Window &, App &)>;
+using KeyDownFn = std::function<void(const KeyDownEvent &, DispatchPhase, Window &, App &)>;
+using ActionFn = std::function<void(const Action &, DispatchPhase, Window &, App &)>;
+// Registration run at paint time with the element's hitbox.
+using ListenerInstaller = std::function<void(Window &, HitboxId, Bounds)>;
+
+struct Interactivity {
+    std::string key_context;
+    std::optional<FocusHandle> focus;
+    std::optional<ScrollHandle> scroll;
+    std::string group;
+    StyleFn hover_style, active_style, focus_style;
+    std::vector<std::pair<std::string, StyleFn>> group_hover_styles;
+    std::vector<std::string> visible_on_group_hover;
+    std::vector<ListenerInstaller> installers;
+    std::vector<ClickFn> click;
+    std::vector<KeyDownFn> key_down;
+    struct ActionHandler {
+        std::type_index type;
+        ActionFn fn;
+        bool handles_bubble; // a bubble-phase handler stops the action unless it calls propagate()
+    };
+    std::vector<ActionHandler> actions;
+    std::optional<DragPayload> drag;
+    std::vector<std::pair<std::type_index, StyleFn>> drag_over;
+    std::function<AnyElement(Window &, App &)> tooltip;
+    bool occlude = false;
+    bool block_mouse = false;
+
+    Interactivity();
+    ~Interactivity();
+};
+
+} // namespace ui

@@ -1,0 +1,45 @@
+// Readers of cards and realtime events, apart from the other parts (read.cpp)
+// so that neither unit grows large.
+#include "sevo_app/net/read.hpp"
+
+#include "read_helpers.hpp"
+#include "records_tables.hpp"
+
+namespace sevo_app::net {
+
+Read<Screen> read_screen(::json::Reader& r) {
+    return text<Screen>(r);
+}
+Read<Screen> read_screen_content(const ::json::Value& v) {
+    return content<Screen>(v);
+}
+Read<Shown> read_shown(::json::Reader& r) {
+    return text<Shown>(r);
+}
+Read<core_views::node::Node> read_node(const ::json::Value& v) {
+    return content<core_views::node::Node>(v);
+}
+Read<std::vector<Prose>> read_prose_list(const ::json::Value& v) {
+    return content<std::vector<Prose>>(v);
+}
+Read<std::vector<Run>> read_run(const ::json::Value& v) {
+    return content<std::vector<Run>>(v);
+}
+Read<std::vector<core_views::node::Series>> read_series(const ::json::Value& v) {
+    return content<std::vector<core_views::node::Series>>(v);
+}
+Read<std::vector<core_views::show::DiffLine>> read_diff_line(const ::json::Value& v) {
+    return content<std::vector<core_views::show::DiffLine>>(v);
+}
+Read<std::optional<core_views::show::Tone>> read_optional_tone(::json::Reader& r) {
+    return text<std::optional<core_views::show::Tone>>(r);
+}
+Read<std::map<std::string, core_views::show::Fact>> read_facts(::json::Reader& r) {
+    return text<std::map<std::string, core_views::show::Fact>>(r);
+}
+
+Read<Live> read_live(::json::Reader& r) {
+    return text<Live>(r);
+}
+
+} // namespace sevo_app::net

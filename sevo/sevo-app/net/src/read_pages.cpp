@@ -1,0 +1,91 @@
+// Readers of messages, pages, settings and organisations, apart from those of
+// their parts (read.cpp) so that neither unit grows large.
+#include "sevo_app/net/read.hpp"
+
+#include "read_helpers.hpp"
+#include "records_tables.hpp"
+
+namespace sevo_app::net {
+
+Read<Msg> read_msg(::json::Reader& r) {
+    return text<Msg>(r);
+}
+Read<std::vector<Msg>> read_msg_list(::json::Reader& r) {
+    return text<std::vector<Msg>>(r);
+}
+Read<std::vector<FeedItem>> read_feed_item(::json::Reader& r) {
+    return text<std::vector<FeedItem>>(r);
+}
+
+Read<Conversation> read_conversation(::json::Reader& r) {
+    return text<Conversation>(r);
+}
+Read<Space> read_space(::json::Reader& r) {
+    return text<Space>(r);
+}
+Read<Occurrence> read_occurrence(::json::Reader& r) {
+    return text<Occurrence>(r);
+}
+Read<Prefs> read_prefs(::json::Reader& r) {
+    return text<Prefs>(r);
+}
+Read<Delivery> read_delivery(::json::Reader& r) {
+    return text<Delivery>(r);
+}
+
+Read<Settings> read_settings(::json::Reader& r) {
+    return text<Settings>(r);
+}
+Read<std::optional<Ooo>> read_ooo(::json::Reader& r) {
+    return text<std::optional<Ooo>>(r);
+}
+Read<std::vector<AppSlot>> read_app_slot(::json::Reader& r) {
+    return text<std::vector<AppSlot>>(r);
+}
+
+Read<std::vector<Domain>> read_domain(::json::Reader& r) {
+    return text<std::vector<Domain>>(r);
+}
+Read<std::vector<Team>> read_team(::json::Reader& r) {
+    return text<std::vector<Team>>(r);
+}
+Read<std::vector<Space>> read_space_list(::json::Reader& r) {
+    return text<std::vector<Space>>(r);
+}
+Read<std::vector<Emoji>> read_emoji(::json::Reader& r) {
+    return text<std::vector<Emoji>>(r);
+}
+Read<std::vector<Named>> read_named(::json::Reader& r) {
+    return text<std::vector<Named>>(r);
+}
+Read<std::vector<Colleague>> read_colleague(const ::json::Value& v) {
+    return ::json::from_value<std::vector<Colleague>>(v);
+}
+
+namespace json {
+
+Read<std::optional<std::int64_t>> read_opt_i64(::json::Reader& r) {
+    return text<std::optional<std::int64_t>>(r);
+}
+Read<std::optional<std::string>> read_opt_string(::json::Reader& r) {
+    return text<std::optional<std::string>>(r);
+}
+Read<std::optional<std::string>> read_opt_string_bytes(::json::Reader& r) {
+    return text<std::optional<std::string>>(r);
+}
+Read<std::vector<std::int64_t>> read_i64_list(::json::Reader& r) {
+    return text<std::vector<std::int64_t>>(r);
+}
+Read<std::vector<std::string>> read_string_list(::json::Reader& r) {
+    return text<std::vector<std::string>>(r);
+}
+Read<std::optional<std::vector<std::string>>> read_opt_string_list(::json::Reader& r) {
+    return text<std::optional<std::vector<std::string>>>(r);
+}
+Read<std::vector<std::string>> read_text_list_value(const ::json::Value& v) {
+    return ::json::from_value<std::vector<std::string>>(v);
+}
+
+} // namespace json
+
+} // namespace sevo_app::net
