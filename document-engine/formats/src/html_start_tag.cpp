@@ -287,7 +287,9 @@ void Builder::picture(const Attrs &attrs) {
         current_para().push_text(alt, inner_fmt());
 }
 
-void Builder::start_tag(const std::string &name, const Attrs &attrs, bool self_closing) {
+void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_closing) {
+    // Compared against many literals below: a view avoids measuring each one.
+    std::string_view name = tag;
     if (name == "meta") {
         const std::string *n = find_attr(attrs, "name");
         const std::string *c = find_attr(attrs, "content");
@@ -407,7 +409,7 @@ void Builder::start_tag(const std::string &name, const Attrs &attrs, bool self_c
         finish_para();
 
     El el;
-    el.name = name;
+    el.name = tag;
     el.kind = kind;
     el.level = level;
     if (!stack.empty()) {
