@@ -59,8 +59,11 @@ std::uint8_t cell_alignment(const std::vector<El> &stack, std::size_t n) {
     return table ? stack[*table].align : kNoAlign;
 }
 
-bool Builder::head_open() const {
-    return std::any_of(stack.begin(), stack.end(), [](const El &e) { return e.kind == kHead; });
+void Builder::push_el(El el) {
+    open_heads += el.kind == kHead;
+    open_pres += el.kind == kPre;
+    open_breaks += el.break_before;
+    stack.push_back(std::move(el));
 }
 
 model::Para &Builder::current_para() {
@@ -127,13 +130,14 @@ model::Para &Builder::current_para() {
         item_cont = false;
     }
     bool broke = false;
-    for (std::size_t i = stack.size(); i-- > 0;) {
+    for (std::size_t i = stack.size(); open_breaks > 0 && i-- > 0;) {
         El &e = stack[i];
         if (e.kind == kCell)
             break;
         bool was = e.break_before;
         e.break_before = false;
         if (was) {
+            --open_breaks;
             broke = true;
             break;
         }
@@ -203,6 +207,9 @@ void Builder::close_to(std::size_t depth) {
     while (stack.size() > depth) {
         El e = std::move(stack.back());
         stack.pop_back();
+        open_heads -= e.kind == kHead;
+        open_pres -= e.kind == kPre;
+        open_breaks -= e.break_before;
         if (e.break_before || e.break_after)
             pending_break = true;
         if (e.kind != kInline)

@@ -52,6 +52,8 @@ struct Builder {
     bool pending_break = false;
     bool ends_pre = false;
     std::optional<bool> starts_pre;
+    // Counts over `stack`, so that text and new paragraphs need not walk it.
+    std::size_t open_heads = 0, open_pres = 0, open_breaks = 0;
 
     Builder() { containers.emplace_back(); }
 
@@ -60,7 +62,9 @@ struct Builder {
     void close_to(std::size_t depth);
     void start_tag(const std::string &name, const Attrs &attrs, bool self_closing);
 
-    bool head_open() const;
+    bool head_open() const { return open_heads > 0; }
+    bool pre_open() const { return open_pres > 0; }
+    void push_el(El el);
     // The innermost open element's formatting (plain when none is open).
     model::Fmt inner_fmt() const { return stack.empty() ? model::Fmt{} : stack.back().fmt; }
 

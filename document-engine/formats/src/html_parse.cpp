@@ -74,10 +74,6 @@ struct Reader {
     void collect_ruby();
 };
 
-bool any_pre(const std::vector<El> &stack) {
-    return std::any_of(stack.begin(), stack.end(), [](const El &e) { return e.kind == kPre; });
-}
-
 void Reader::text(std::string_view t) {
     if (b.head_open()) {
         if (b.title_buf)
@@ -86,7 +82,8 @@ void Reader::text(std::string_view t) {
     }
     if (t.empty())
         return;
-    for (std::size_t i = b.stack.size(); i-- > 0;) {
+    // Table, row and cell elements exist only while a table is open.
+    for (std::size_t i = b.tables.empty() ? 0 : b.stack.size(); i-- > 0;) {
         std::uint8_t k = b.stack[i].kind;
         if (k == kTable || k == kRow) {
             if (all_unicode_blank(t))
@@ -96,7 +93,7 @@ void Reader::text(std::string_view t) {
         if (k == kCell)
             break;
     }
-    if (any_pre(b.stack)) {
+    if (b.pre_open()) {
         code_text(t);
         return;
     }
@@ -199,7 +196,7 @@ void Reader::end_tag(const std::string &name) {
     }
     if (name == "table") {
         for (std::size_t i = stack.size(); i-- > 0;)
-            if (stack[i].name == "table") {
+            if (stack[i].name.size() == 5 && stack[i].name == "table") {
                 b.close_to(i);
                 return;
             }
@@ -334,7 +331,8 @@ void Reader::start(StartTag &tag) {
     static constexpr std::string_view head_names[] = {
         "html", "head",     "base",     "link",     "meta",     "style",   "title",
         "script", "bgsound", "basefont", "noframes", "noscript", "template"};
-    if (std::find(std::begin(head_names), std::end(head_names), tag.name) == std::end(head_names))
+    if (b.head_open() &&
+        std::find(std::begin(head_names), std::end(head_names), tag.name) == std::end(head_names))
         for (std::size_t i = 0; i < b.stack.size(); ++i)
             if (b.stack[i].kind == kHead) {
                 b.close_to(i);

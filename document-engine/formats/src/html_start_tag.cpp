@@ -133,6 +133,12 @@ bool has_border(const Attrs &attrs, bool table) {
     return false;
 }
 
+// Whether the open element has this name (lengths first: the searches below
+// run over up to 256 open elements for every tag).
+bool el_named(const El &e, std::string_view n) {
+    return e.name.size() == n.size() && std::string_view(e.name) == n;
+}
+
 bool is_p_closer(std::string_view n) {
     static constexpr std::string_view names[] = {
         "p",      "dl",     "dd",      "dt",      "li",     "ol",      "ul",
@@ -320,7 +326,7 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
         }
     };
     if (is_p_closer(name))
-        close_innermost([](const El &e) { return e.name == "p"; },
+        close_innermost([](const El &e) { return el_named(e, "p"); },
                         [](const El &e) {
                             return e.kind == kQuote || e.kind == kItem || e.kind == kTable ||
                                    e.kind == kCell;
@@ -333,9 +339,9 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
                             return e.kind == kList || e.kind == kTable || e.kind == kCell;
                         });
     if (name == "dt" || name == "dd")
-        close_innermost([](const El &e) { return e.name == "dt" || e.name == "dd"; },
+        close_innermost([](const El &e) { return el_named(e, "dt") || el_named(e, "dd"); },
                         [](const El &e) {
-                            return e.kind == kTable || e.kind == kCell || e.name == "dl";
+                            return e.kind == kTable || e.kind == kCell || el_named(e, "dl");
                         });
     if (!tables.empty()) {
         if (name == "td" || name == "th")
@@ -357,8 +363,7 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
 
     // Elements that produce content at once.
     if (name == "br") {
-        bool in_pre = std::any_of(stack.begin(), stack.end(), [](const El &e) { return e.kind == kPre; });
-        if (in_pre) {
+        if (pre_open()) {
             current_para();
             finish_para();
         } else {
@@ -593,7 +598,7 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
         cells.push_back(std::move(cell));
         containers.emplace_back();
     }
-    stack.push_back(std::move(el));
+    push_el(std::move(el));
 }
 
 } // namespace scribola_formats::html

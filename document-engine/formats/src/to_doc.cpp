@@ -245,7 +245,8 @@ void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Bloc
         cols = static_cast<std::uint32_t>(std::max<std::uint64_t>(cols, std::min<std::uint64_t>(sum, 63)));
     }
     auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(t.rows.size(), sd::table::MAX_ROWS));
-    sd::Table table = sd::Table::new_(std::max<std::uint32_t>(rows, 1), cols, ctx.text_width);
+    // One row is enough for the grid and the table's look; the rows are ours.
+    sd::Table table = sd::Table::new_(1, cols, ctx.text_width);
     if (t.widths.size() == cols) {
         bool ok = std::all_of(t.widths.begin(), t.widths.end(),
                               [](float w) { return std::isfinite(w) && w > 0; });
