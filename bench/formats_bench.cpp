@@ -69,4 +69,21 @@ void BM_ImportMail200KB(benchmark::State &state) {
 }
 BENCHMARK(BM_ImportMail200KB)->Unit(benchmark::kMillisecond);
 
+// Hostile shapes: 256 open blocks around every paragraph, and rows whose
+// spans cover the whole grid below them.
+void BM_ImportHostile1MB(benchmark::State &state) {
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<div>";
+    while (deep.size() < (1 << 20))
+        deep += "x<p>";
+    std::string spans = "<table>";
+    while (spans.size() < (1 << 20))
+        spans += "<tr><td rowspan=1000 colspan=63>x";
+    const std::string &html = state.range(0) == 0 ? deep : spans;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scribola_formats::html::import(html));
+}
+BENCHMARK(BM_ImportHostile1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
