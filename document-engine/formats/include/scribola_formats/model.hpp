@@ -1,0 +1,278 @@
+#pragma once
+// The side-format model: the flat form every side-format reader builds and
+// every writer starts from. Paragraphs hold a small set of inline items with
+// character formatting; tables hold cells that hold blocks again.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "scribola_doc/boxed.hpp"
+#include "scribola_doc/props.hpp"
+#include "scribola_doc/section.hpp"
+
+namespace scribola_doc {
+class Document;
+class Blocks;
+namespace para {
+struct InlineObject;
+struct Paragraph;
+} // namespace para
+} // namespace scribola_doc
+
+namespace scribola_formats {
+
+// A whole number as attributes write it: trimmed, an optional "+", ASCII
+// digits only, fitting 32 bits.
+std::optional<std::uint32_t> parse_int(std::string_view text);
+
+} // namespace scribola_formats
+
+namespace scribola_formats::model {
+
+using Rgb = scribola_doc::props::Rgb;
+using Align = scribola_doc::props::Align;
+using VAlign = scribola_doc::props::VAlign;
+using Borders = scribola_doc::props::Borders;
+using LineSpacing = scribola_doc::props::LineSpacing;
+using SectionProps = scribola_doc::section::SectionProps;
+using PictureBytes = scribola_doc::Shared<std::vector<std::uint8_t>>;
+
+struct FMeta {
+    std::string title, author, subject, keywords, description, created;
+    bool operator==(const FMeta &) const = default;
+};
+
+struct RevMark {
+    std::string author, date;
+    std::optional<std::uint32_t> id;
+    bool operator==(const RevMark &) const = default;
+};
+
+struct FmtChange;
+
+struct Fmt {
+    std::optional<std::string> link;
+    std::optional<std::string> font;
+    std::optional<RevMark> ins;
+    std::optional<RevMark> del;
+    std::optional<float> size;
+    scribola_doc::Boxed<FmtChange> change;
+    std::optional<Rgb> color;
+    std::optional<Rgb> background;
+    bool bold = false, italic = false, underline = false, strike = false;
+    bool code = false;
+    bool sup = false, sub = false;
+    bool operator==(const Fmt &) const;
+};
+
+struct FmtChange {
+    RevMark mark;
+    Fmt old;
+    bool operator==(const FmtChange &) const = default;
+};
+
+struct Text {
+    std::string text;
+    Fmt fmt;
+    bool operator==(const Text &) const = default;
+};
+struct Picture {
+    std::string format; // "png", "jpeg", "gif", "webp", "bmp" or another extension
+    std::string alt;
+    PictureBytes data;
+    float width = 0, height = 0; // points
+    bool operator==(const Picture &) const = default;
+};
+struct Anchor {
+    std::string name;
+    bool operator==(const Anchor &) const = default;
+};
+struct Placeholder {
+    std::string alt;
+    bool operator==(const Placeholder &) const = default;
+};
+struct Equation {
+    std::string linear;
+    bool display = false;
+    bool operator==(const Equation &) const = default;
+};
+struct Ruby {
+    std::string base, text;
+    Fmt fmt;
+    bool operator==(const Ruby &) const = default;
+};
+
+using Inline = std::variant<Text, Picture, Anchor, Placeholder, Equation, Ruby>;
+
+enum class ParaKind : std::uint8_t { Normal, Heading, Title, Quote, Code, Rule };
+
+struct ListInfo {
+    std::uint32_t start = 1;
+    std::uint8_t level = 0; // 0..8
+    bool ordered = false;
+    bool operator==(const ListInfo &) const = default;
+};
+
+struct Para;
+struct ParaChange;
+
+struct Para {
+    std::vector<Inline> inlines;
+    std::optional<float> space_before, space_after;
+    std::optional<float> indent_left, indent_right, indent_first;
+    std::optional<LineSpacing> line_spacing;
+    std::optional<ListInfo> list;
+    std::optional<Borders> borders;
+    scribola_doc::Boxed<SectionProps> section;
+    scribola_doc::Boxed<RevMark> ins;
+    scribola_doc::Boxed<RevMark> del;
+    scribola_doc::Boxed<ParaChange> change;
+    ParaKind kind = ParaKind::Normal;
+    std::uint8_t level = 0;
+    bool page_break_before = false;
+    bool keep_next = false;
+    std::optional<Align> align;
+
+    // Text runs, equations' linear text and ruby bases, joined.
+    std::string text() const;
+    // As text(), with runs in a symbol font mapped to the characters shown.
+    std::string shown_text() const;
+    // Appends text with a format, lengthening the last run when its format is
+    // equal; empty text changes nothing.
+    void push_text(std::string_view text, const Fmt &fmt);
+    // Removes the leading characters from the first runs and the trailing ones
+    // from the last runs, dropping runs that become empty.
+    void trim_with(std::string_view leading, std::string_view trailing);
+    bool operator==(const Para &) const;
+};
+
+struct ParaChange {
+    RevMark mark;
+    Para old;
+    bool operator==(const ParaChange &) const = default;
+};
+
+struct FTable;
+struct FBlock;
+
+struct Cell {
+    std::vector<FBlock> blocks;
+    std::optional<Borders> borders;
+    std::optional<Rgb> shading;
+    std::uint32_t colspan = 1;
+    std::uint32_t rowspan = 1;
+    bool covered = false;
+    bool header = false;
+    std::optional<VAlign> valign;
+
+    // The cell's plain text: paragraphs by line feeds, nested tables' cells
+    // joined by spaces.
+    std::string text() const;
+    bool operator==(const Cell &) const;
+};
+
+struct FTable {
+    std::vector<std::vector<Cell>> rows;
+    std::vector<float> widths;
+    bool borderless = false;
+
+    // Adds the covered cells below cells that span rows.
+    void insert_covered();
+    bool operator==(const FTable &) const = default;
+};
+
+struct FBlock {
+    std::variant<Para, FTable> v;
+    FBlock(Para p) : v(std::move(p)) {}
+    FBlock(FTable t) : v(std::move(t)) {}
+    Para *para() { return std::get_if<Para>(&v); }
+    const Para *para() const { return std::get_if<Para>(&v); }
+    FTable *table() { return std::get_if<FTable>(&v); }
+    const FTable *table() const { return std::get_if<FTable>(&v); }
+    bool operator==(const FBlock &) const = default;
+};
+
+struct FDoc {
+    std::vector<FBlock> blocks;
+    FMeta meta;
+    bool operator==(const FDoc &) const = default;
+};
+
+// Running list numbers of one reading or writing pass.
+struct ListCounter {
+    std::array<std::uint32_t, 9> counts{};
+    std::array<bool, 9> ordered{};
+    // Advances the counter for one item and gives its label ("1.", "a.", "ii.",
+    // or a bullet).
+    std::string label(const ListInfo &item);
+};
+
+// ---- colours, fonts and inline items ---------------------------------------
+
+// A colour as CSS, HTML attributes and OpenDocument write it: "#rgb",
+// "#rrggbb", "#rrggbbaa", rgb()/rgba(), hsl()/hsla() or one of 21 names.
+std::optional<Rgb> parse_color(std::string_view text);
+// Whether the family name is a monospaced programming font.
+bool is_mono(std::string_view font);
+// The document model's ruby object for a base text, its annotation and the
+// base font size in points.
+scribola_doc::para::InlineObject ruby_object(std::string base, std::string text, float base_size);
+std::vector<Inline> ruby_as_text(const std::vector<Inline> &inlines);
+std::vector<Inline> equations_as_text(const std::vector<Inline> &inlines);
+
+// ---- pictures and data URIs ---------------------------------------------------
+
+// Base64 with the standard alphabet and padding, no line breaks.
+std::string base64_encode(std::string_view bytes);
+// Base64 of either alphabet; blanks skipped, input ends at the first "=",
+// spare bits dropped; nothing when another byte appears.
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
+// The bytes of a "data:" URI (Base64 or percent-encoded), or nothing.
+std::optional<std::vector<std::uint8_t>> data_uri(std::string_view text);
+// Bytes with "%XX" escapes replaced; other bytes, a "%" without two hex
+// digits included, are copied.
+std::vector<std::uint8_t> percent_decode(std::string_view text);
+std::string_view mime_of(std::string_view format);
+// The picture format of the side formats recognised from the signature:
+// "png", "jpeg", "gif", "webp", "bmp" or nothing.
+std::optional<std::string_view> sniff_image(const std::vector<std::uint8_t> &bytes);
+// Pixel width and height read from the header of a PNG, JPEG, GIF, WebP, BMP
+// or TIFF picture; the pixels are never decoded.
+std::optional<std::pair<std::uint32_t, std::uint32_t>>
+image_px(const std::vector<std::uint8_t> &bytes);
+
+// ---- from a document ------------------------------------------------------------
+
+struct ParaKindInfo {
+    ParaKind kind = ParaKind::Normal;
+    std::uint8_t level = 0;
+    std::optional<ListInfo> list;
+};
+
+// The role of a document paragraph: heading by outline level, title, quote or
+// code by its style chain, a rule for an empty paragraph with a bottom
+// border; and its list membership.
+ParaKindInfo para_kind(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
+// The document's body and core properties as the side-format model. With
+// revisions, deleted text stays (marked) and revision marks are carried.
+FDoc from_doc(const scribola_doc::Document &doc, bool with_revisions);
+
+// ---- into a document ------------------------------------------------------------
+
+// A new document whose first section has `section`, holding the blocks and
+// meta texts of `doc`.
+scribola_doc::Document to_doc_in(const FDoc &doc, SectionProps section);
+// The blocks of one story part (a header, footer or note) converted for
+// `doc` as to_doc_in converts a body (lists and pictures are recorded in
+// `doc`); never empty, since a story holds at least one paragraph.
+scribola_doc::Blocks part_blocks(scribola_doc::Document &doc, const std::vector<FBlock> &blocks);
+scribola_doc::props::CharProps char_props(const Fmt &fmt);
+// Text with control characters (other than tab, line feed, form feed and
+// U+000E) and object anchors removed.
+std::string clean_text(std::string_view text);
+
+} // namespace scribola_formats::model

@@ -1,0 +1,376 @@
+// A document into the side-format model: the first step of every writer and
+// of the rich-text editor's copy path.
+#include <algorithm>
+
+#include "core_base/text.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/resolve.hpp"
+#include "scribola_formats/model.hpp"
+
+namespace scribola_formats::model {
+
+namespace sd = scribola_doc;
+namespace sp = scribola_doc::props;
+
+namespace {
+
+bool border_visible(const std::optional<sp::Border> &b) {
+    return b && b->style != sp::BorderStyle::None && b->width > 0;
+}
+
+bool any_border_visible(const std::optional<sp::Borders> &b) {
+    return b && (border_visible(b->top) || border_visible(b->left) || border_visible(b->bottom) ||
+                 border_visible(b->right) || border_visible(b->between) ||
+                 border_visible(b->inside_v));
+}
+
+bool is_code_style_name(std::string_view name) {
+    std::string n;
+    for (char c : name)
+        if (c != ' ' && c != '-' && c != '_')
+            n.push_back(core_base::text::ascii_lower(c));
+    return n == "code" || n == "sourcecode" || n == "plaintext" || n == "codeblock" ||
+           n.find("preformatted") != std::string::npos;
+}
+
+bool is_marker(const sd::InlineObject &o) {
+    using O = sd::InlineObject;
+    return o.is<O::FieldStart>() || o.is<O::FieldEnd>() || o.is<O::ControlStart>() ||
+           o.is<O::ControlEnd>() || o.is<O::BookmarkStart>() || o.is<O::BookmarkEnd>() ||
+           o.is<O::CommentStart>() || o.is<O::CommentEnd>() || o.is<O::PermStart>() ||
+           o.is<O::PermEnd>();
+}
+
+// Blank text, leaving out object anchors (the objects are judged apart).
+bool blank_text(std::string_view s) {
+    std::string rest(s);
+    for (auto at = rest.find(sd::para::OBJ); at != std::string::npos; at = rest.find(sd::para::OBJ))
+        rest.erase(at, 3);
+    return rest.find_first_not_of(" \t\n\r\x0C\v") == std::string::npos;
+}
+
+std::optional<ListInfo> list_of(const sd::Document &doc, const std::optional<sp::NumRef> &num) {
+    if (!num)
+        return std::nullopt;
+    for (const auto &n : doc.numbering.nums) {
+        if (n.id != num->num)
+            continue;
+        for (const auto &a : doc.numbering.abstracts) {
+            if (a.id != n.abstract_id)
+                continue;
+            if (num->level >= a.levels.size())
+                return std::nullopt;
+            const auto &lvl = a.levels[num->level];
+            ListInfo li;
+            li.start = lvl.start;
+            li.level = static_cast<std::uint8_t>(std::min<int>(num->level, 8));
+            li.ordered = lvl.format != sd::NumFormat::Bullet && lvl.format != sd::NumFormat::None;
+            return li;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ParaKindInfo kind_of(const sd::Document &doc, const sp::ParaProps &props, bool empty) {
+    ParaKindInfo out;
+    auto resolved = doc.styles.resolve_para_in(props);
+    out.list = list_of(doc, resolved.numbering);
+    if (resolved.outline_level) {
+        out.kind = ParaKind::Heading;
+        out.level = static_cast<std::uint8_t>(std::min<int>(*resolved.outline_level + 1, 6));
+        return out;
+    }
+    std::string own = props.style.value_or("Normal");
+    auto chain = doc.styles.chain(own);
+    auto any = [&](auto pred) { return std::any_of(chain.begin(), chain.end(), pred); };
+    if (any([](const sd::styles::Style *s) { return s->id == "Title"; }))
+        out.kind = ParaKind::Title;
+    else if (any([](const sd::styles::Style *s) { return s->id == "IntenseQuote" || s->id == "Quote"; }))
+        out.kind = ParaKind::Quote;
+    else if (any([](const sd::styles::Style *s) {
+                 return is_code_style_name(s->id) || is_code_style_name(s->name);
+             }) ||
+             is_code_style_name(own))
+        out.kind = ParaKind::Code;
+    else if (empty && resolved.borders && border_visible(resolved.borders->bottom))
+        out.kind = ParaKind::Rule;
+    return out;
+}
+
+bool para_empty(const sd::Paragraph &p) {
+    return blank_text(p.text) && std::all_of(p.objects.begin(), p.objects.end(), is_marker);
+}
+
+Fmt fmt_of(const sd::Document &doc, const sp::CharProps &run, bool in_code) {
+    sp::CharProps eff;
+    if (run.style)
+        for (const sd::styles::Style *s : doc.styles.chain(*run.style))
+            eff.overlay(s->chr);
+    eff.overlay(run);
+    Fmt f;
+    f.code = !in_code && eff.font && is_mono(*eff.font);
+    if (!in_code && !f.code) {
+        if (eff.sym_font && eff.sym_font->find_first_not_of(" \t") != std::string::npos)
+            f.font = eff.sym_font;
+        else
+            f.font = eff.font;
+    }
+    f.bold = eff.bold.value_or(false);
+    f.italic = eff.italic.value_or(false);
+    f.underline = eff.underline && *eff.underline != sp::Underline::None && !eff.link;
+    f.strike = eff.strike.value_or(false) || eff.double_strike.value_or(false);
+    f.sup = eff.vert_align == sp::VertAlign::Superscript;
+    f.sub = eff.vert_align == sp::VertAlign::Subscript;
+    f.link = eff.link;
+    f.size = eff.size;
+    if (eff.color && !eff.color->is_auto)
+        f.color = eff.color->rgb;
+    if (eff.highlight && *eff.highlight != sp::Highlight::None)
+        f.background = sp::highlight_rgb(*eff.highlight);
+    else if (eff.shading)
+        f.background = eff.shading;
+    return f;
+}
+
+std::optional<RevMark> rev_mark(const sd::Document &doc, const std::optional<std::uint32_t> &id) {
+    if (!id)
+        return std::nullopt;
+    if (*id < doc.revisions.size())
+        return RevMark{doc.revisions[*id].author, doc.revisions[*id].date, *id};
+    return RevMark{};
+}
+
+std::string picture_format(const sd::Document &doc, const std::string &media,
+                           const std::vector<std::uint8_t> &bytes) {
+    if (auto f = sniff_image(bytes))
+        return std::string(*f);
+    (void)doc;
+    auto dot = media.rfind('.');
+    if (dot != std::string::npos) {
+        std::string ext = core_base::text::ascii_lower(std::string_view(media).substr(dot + 1));
+        if (!ext.empty() && ext.size() <= 5)
+            return ext;
+    }
+    return "png";
+}
+
+std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool revs) {
+    ParaKindInfo k = kind_of(doc, p.props, para_empty(p));
+    Para base;
+    base.kind = k.kind;
+    base.level = k.level;
+    if (k.kind != ParaKind::Rule && any_border_visible(p.props.borders))
+        base.borders = p.props.borders;
+    base.line_spacing = p.props.line_spacing;
+    base.align = p.props.align;
+    base.keep_next = p.props.keep_next.value_or(false);
+    Para cur = base;
+    cur.list = k.list;
+    cur.page_break_before = p.props.page_break_before.value_or(false);
+    std::vector<Para> done;
+    bool in_code = k.kind == ParaKind::Code;
+    std::size_t obj_index = 0;
+    std::size_t at = 0;
+    for (const sd::Run &run : p.runs) {
+        std::string_view text = std::string_view(p.text).substr(std::min(at, p.text.size()), run.len);
+        at += run.len;
+        bool contributes = !run.props.hidden.value_or(false) && (revs || !run.props.del);
+        Fmt fmt = fmt_of(doc, run.props, in_code);
+        if (revs) {
+            fmt.ins = rev_mark(doc, run.props.ins);
+            fmt.del = rev_mark(doc, run.props.del);
+            if (run.props.fmt_change)
+                fmt.change = FmtChange{*rev_mark(doc, run.props.fmt_change->rev),
+                                       fmt_of(doc, run.props.fmt_change->old, in_code)};
+        }
+        std::string pending;
+        auto flush = [&] {
+            cur.push_text(pending, fmt);
+            pending.clear();
+        };
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (text.compare(i, 3, sd::para::OBJ) == 0) {
+                std::size_t idx = obj_index++;
+                i += 3;
+                if (!contributes || idx >= p.objects.size())
+                    continue;
+                flush();
+                using O = sd::InlineObject;
+                const O &o = p.objects[idx];
+                if (auto *img = o.as<O::Image>()) {
+                    if (img->float_.hidden)
+                        continue;
+                    std::string alt = img->float_.alt.decorative ? std::string() : img->float_.alt.text;
+                    if (alt.empty() && !img->float_.alt.decorative)
+                        alt = img->alt;
+                    auto m = doc.media.find(img->media);
+                    if (m != doc.media.end() && m->second) {
+                        Picture pic;
+                        pic.data = PictureBytes(*m->second);
+                        pic.format = picture_format(doc, img->media, *m->second);
+                        pic.alt = alt;
+                        pic.width = img->w;
+                        pic.height = img->h;
+                        cur.inlines.emplace_back(std::move(pic));
+                    } else {
+                        cur.push_text(alt, fmt);
+                    }
+                } else if (auto *g = o.as<O::Graphic>()) {
+                    if (!g->float_.hidden && g->alt.find_first_not_of(" \t\n") != std::string::npos)
+                        cur.inlines.emplace_back(Placeholder{g->alt});
+                } else if (auto *fld = o.as<O::Field>()) {
+                    cur.push_text(fld->result, fmt);
+                } else if (auto *bm = o.as<O::BookmarkStart>()) {
+                    if (bm->name != "_GoBack")
+                        cur.inlines.emplace_back(Anchor{bm->name});
+                } else if (auto *eq = o.as<O::Equation>()) {
+                    cur.inlines.emplace_back(Equation{eq->linear, eq->display});
+                } else if (auto *r = o.as<O::Ruby>()) {
+                    cur.inlines.emplace_back(Ruby{r->base, r->ruby, fmt});
+                } else if (o.is<O::PositionalTab>()) {
+                    cur.push_text("\t", fmt);
+                } else if (auto *op = o.as<O::Opaque>()) {
+                    cur.push_text(op->text, fmt);
+                }
+                continue;
+            }
+            if (!contributes) {
+                ++i;
+                continue;
+            }
+            if (text[i] == '\x0C' && !run.props.del) {
+                flush();
+                Para next = base;
+                next.page_break_before = true;
+                if (cur.inlines.empty()) {
+                    next.list = cur.list;
+                } else {
+                    done.push_back(std::move(cur));
+                }
+                cur = std::move(next);
+                ++i;
+                continue;
+            }
+            pending.push_back(text[i]);
+            ++i;
+        }
+        flush();
+    }
+    if (revs) {
+        // Paragraph-mark revisions and property changes stay with the last piece.
+        cur.ins = rev_mark(doc, p.mark.ins) ? scribola_doc::Boxed<RevMark>(*rev_mark(doc, p.mark.ins))
+                                            : scribola_doc::Boxed<RevMark>();
+        cur.del = rev_mark(doc, p.mark.del) ? scribola_doc::Boxed<RevMark>(*rev_mark(doc, p.mark.del))
+                                            : scribola_doc::Boxed<RevMark>();
+        if (p.props.fmt_change) {
+            const sp::ParaProps &old_props = p.props.fmt_change->old;
+            ParaKindInfo ok = kind_of(doc, old_props, false);
+            Para old;
+            old.kind = ok.kind;
+            old.level = ok.level;
+            old.list = ok.list;
+            old.align = old_props.align;
+            old.page_break_before = old_props.page_break_before.value_or(false);
+            cur.change = ParaChange{*rev_mark(doc, p.props.fmt_change->rev), std::move(old)};
+        }
+    }
+    if (p.section)
+        cur.section = *p.section;
+    done.push_back(std::move(cur));
+    std::vector<FBlock> out;
+    for (auto &d : done)
+        out.emplace_back(std::move(d));
+    return out;
+}
+
+void convert_list(const sd::Document &doc, const sd::Blocks &blocks, std::size_t depth, bool revs,
+                  std::vector<FBlock> &out);
+
+FTable convert_doc_table(const sd::Document &doc, const sd::Table &t, std::size_t depth, bool revs) {
+    FTable out;
+    out.widths = t.grid;
+    bool cell_border = false;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        const sd::Row &row = t.rows[r];
+        bool header = row.props.header || (r == 0 && t.rows.size() > 1 && t.props.look.header_row);
+        std::vector<Cell> cells;
+        std::uint32_t g = std::min<std::uint32_t>(row.props.grid_before, 63);
+        for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+            const sd::Cell &c = row.cells[ci];
+            Cell cell;
+            convert_list(doc, c.blocks, depth + 1, revs, cell.blocks);
+            cell.borders = c.props.borders;
+            cell_border = cell_border || any_border_visible(c.props.borders);
+            cell.shading = c.props.shading;
+            cell.valign = c.props.valign;
+            std::uint32_t span = std::clamp<std::uint32_t>(c.props.span == 0 ? 1 : c.props.span, 1, 63);
+            cell.colspan = span;
+            cell.covered = c.props.vmerge == sd::table::VMerge::Continue;
+            cell.header = header;
+            if (c.props.vmerge == sd::table::VMerge::Restart) {
+                std::uint32_t n = 1;
+                for (std::size_t rr = r + 1; rr < t.rows.size(); ++rr) {
+                    const sd::Row &below = t.rows[rr];
+                    std::uint64_t end = std::min<std::uint32_t>(below.props.grid_before, 63);
+                    const sd::Cell *hit = nullptr;
+                    for (const sd::Cell &bc : below.cells) {
+                        end += std::clamp<std::uint32_t>(bc.props.span == 0 ? 1 : bc.props.span, 1, 63);
+                        if (end > g) {
+                            hit = &bc;
+                            break;
+                        }
+                    }
+                    if (!hit || hit->props.vmerge != sd::table::VMerge::Continue)
+                        break;
+                    ++n;
+                }
+                cell.rowspan = n;
+            }
+            g += span;
+            cells.push_back(std::move(cell));
+        }
+        out.rows.push_back(std::move(cells));
+    }
+    out.borderless = !t.props.style && !any_border_visible(t.props.borders) && !cell_border;
+    return out;
+}
+
+void convert_list(const sd::Document &doc, const sd::Blocks &blocks, std::size_t depth, bool revs,
+                  std::vector<FBlock> &out) {
+    for (const sd::BlockRef &b : blocks) {
+        if (const sd::Paragraph *p = b->para()) {
+            for (auto &fb : convert_paragraph(doc, *p, revs))
+                out.push_back(std::move(fb));
+        } else if (const sd::Table *t = b->table()) {
+            if (depth <= 7) {
+                out.emplace_back(convert_doc_table(doc, *t, depth, revs));
+            } else {
+                for (const sd::Row &row : t->rows)
+                    for (const sd::Cell &c : row.cells)
+                        convert_list(doc, c.blocks, 8, revs, out);
+            }
+        }
+    }
+}
+
+} // namespace
+
+ParaKindInfo para_kind(const sd::Document &doc, const sd::Paragraph &p) {
+    return kind_of(doc, p.props, para_empty(p));
+}
+
+FDoc from_doc(const sd::Document &doc, bool with_revisions) {
+    FDoc out;
+    convert_list(doc, doc.body, 0, with_revisions, out.blocks);
+    out.meta.title = doc.core.title;
+    out.meta.author = doc.core.creator;
+    out.meta.subject = doc.core.subject;
+    out.meta.keywords = doc.core.keywords;
+    out.meta.description = doc.core.description;
+    out.meta.created = doc.core.created;
+    return out;
+}
+
+} // namespace scribola_formats::model

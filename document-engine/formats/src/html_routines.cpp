@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core_base/text.hpp"
+#include "scribola_formats/html.hpp"
+
+namespace scribola_formats::html {
+
+namespace {
+bool routine_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\x0C' || c == '\v';
+}
+std::string_view routine_trim(std::string_view s) {
+    while (!s.empty() && routine_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && routine_space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+} // namespace
+
+std::optional<float> px_attr(const Attrs &attrs, std::string_view name) {
+    for (const auto &[n, value] : attrs) {
+        if (n != name)
+            continue;
+        std::string_view v = routine_trim(value);
+        while (v.ends_with("px"))
+            v.remove_suffix(2);
+        v = routine_trim(v);
+        if (v.empty() || v.size() > 64)
+            return std::nullopt;
+        std::string buf(v);
+        if (buf.find_first_not_of("0123456789.+-eE") != std::string::npos)
+            return std::nullopt;
+        char *end = nullptr;
+        float f = std::strtof(buf.c_str(), &end);
+        if (end != buf.c_str() + buf.size())
+            return std::nullopt;
+        return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<model::Picture> picture_inline(std::optional<float> width,
+                                             std::optional<float> height, std::string alt,
+                                             model::PictureBytes bytes) {
+    if (!bytes)
+        return std::nullopt;
+    auto format = model::sniff_image(*bytes);
+    if (!format)
+        return std::nullopt;
+    float nw = 72, nh = 72;
+    if (auto px = model::image_px(*bytes)) {
+        nw = std::max(static_cast<float>(px->first) * 0.75f, 1.0f);
+        nh = std::max(static_cast<float>(px->second) * 0.75f, 1.0f);
+    }
+    auto counts = [](std::optional<float> v) { return v && std::isfinite(*v) && *v > 0; };
+    float w, h;
+    if (counts(width)) {
+        w = *width;
+        h = counts(height) ? *height : w * nh / nw;
+    } else if (counts(height)) {
+        h = *height;
+        w = h * nw / nh;
+    } else {
+        w = nw;
+        h = nh;
+    }
+    if (w > 468) {
+        h = h * 468 / w;
+        w = 468;
+    }
+    model::Picture p;
+    p.format = std::string(*format);
+    p.alt = std::move(alt);
+    p.data = std::move(bytes);
+    p.width = std::clamp(w, 1.0f, 1584.0f);
+    p.height = std::isfinite(h) ? std::clamp(h, 1.0f, 1584.0f) : 1.0f;
+    return p;
+}
+
+std::optional<model::VAlign> v_align(std::string_view value) {
+    std::string v = core_base::text::ascii_lower(routine_trim(value));
+    if (v == "top")
+        return model::VAlign::Top;
+    if (v == "middle" || v == "center")
+        return model::VAlign::Center;
+    if (v == "bottom")
+        return model::VAlign::Bottom;
+    return std::nullopt;
+}
+
+std::string ruby_text(bool preformatted, std::string_view text) {
+    if (preformatted)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    bool in_space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\x0C' || c == '\r') {
+            in_space = true;
+            continue;
+        }
+        if (in_space && !out.empty())
+            out.push_back(' ');
+        in_space = false;
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace scribola_formats::html

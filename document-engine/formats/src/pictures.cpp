@@ -1,0 +1,251 @@
+#include <cstring>
+
+#include "core_base/text.hpp"
+#include "scribola_formats/model.hpp"
+
+namespace scribola_formats::model {
+
+namespace {
+
+using ByteList = std::vector<std::uint8_t>;
+
+bool pic_starts(const ByteList &b, std::size_t at, const char *sig, std::size_t n) {
+    return b.size() >= at + n && std::memcmp(b.data() + at, sig, n) == 0;
+}
+std::uint32_t be16(const ByteList &b, std::size_t i) {
+    return (std::uint32_t(b[i]) << 8) | b[i + 1];
+}
+std::uint32_t be32(const ByteList &b, std::size_t i) {
+    return (be16(b, i) << 16) | be16(b, i + 2);
+}
+std::uint32_t le16(const ByteList &b, std::size_t i) {
+    return std::uint32_t(b[i]) | (std::uint32_t(b[i + 1]) << 8);
+}
+std::uint32_t le32(const ByteList &b, std::size_t i) {
+    return le16(b, i) | (le16(b, i + 2) << 16);
+}
+
+using Px = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+
+Px sized(std::uint32_t w, std::uint32_t h) {
+    if (w == 0 || h == 0)
+        return std::nullopt;
+    return std::make_pair(w, h);
+}
+
+Px jpeg_px(const ByteList &b) {
+    std::size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (b[i] != 0xFF)
+            return std::nullopt;
+        std::uint8_t m = b[i + 1];
+        if (m == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        std::uint32_t len = be16(b, i + 2);
+        if (len < 2)
+            return std::nullopt;
+        bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            if (i + 9 > b.size())
+                return std::nullopt;
+            return sized(be16(b, i + 7), be16(b, i + 5));
+        }
+        if (m == 0xD9 || m == 0xDA)
+            return std::nullopt;
+        i += 2 + len;
+    }
+    return std::nullopt;
+}
+
+Px webp_px(const ByteList &b) {
+    if (pic_starts(b, 12, "VP8 ", 4) && b.size() >= 30 && b[23] == 0x9D && b[24] == 0x01 &&
+        b[25] == 0x2A)
+        return sized(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
+    if (pic_starts(b, 12, "VP8L", 4) && b.size() >= 25 && b[20] == 0x2F) {
+        std::uint32_t bits = le32(b, 21);
+        return sized((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+    }
+    if (pic_starts(b, 12, "VP8X", 4) && b.size() >= 30) {
+        std::uint32_t w = (std::uint32_t(b[24]) | (std::uint32_t(b[25]) << 8) |
+                           (std::uint32_t(b[26]) << 16)) + 1;
+        std::uint32_t h = (std::uint32_t(b[27]) | (std::uint32_t(b[28]) << 8) |
+                           (std::uint32_t(b[29]) << 16)) + 1;
+        return sized(w, h);
+    }
+    return std::nullopt;
+}
+
+Px tiff_px(const ByteList &b) {
+    bool le = b[0] == 'I';
+    auto u16 = [&](std::size_t i) { return le ? le16(b, i) : be16(b, i); };
+    auto u32 = [&](std::size_t i) { return le ? le32(b, i) : be32(b, i); };
+    std::size_t ifd = u32(4);
+    if (ifd + 2 > b.size())
+        return std::nullopt;
+    std::uint32_t n = u16(ifd);
+    std::optional<std::uint32_t> w, h;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        std::size_t e = ifd + 2 + std::size_t(k) * 12;
+        if (e + 12 > b.size())
+            break;
+        std::uint32_t tag = u16(e), type = u16(e + 2);
+        std::uint32_t v = type == 3 ? u16(e + 8) : u32(e + 8);
+        if (tag == 256)
+            w = v;
+        else if (tag == 257)
+            h = v;
+    }
+    if (!w || !h)
+        return std::nullopt;
+    return sized(*w, *h);
+}
+
+} // namespace
+
+std::string base64_encode(std::string_view bytes) {
+    return core_base::text::base64(bytes);
+}
+
+std::optional<ByteList> base64_decode(std::string_view text) {
+    ByteList out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ')
+            continue;
+        if (c == '=')
+            break;
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+' || c == '-')
+            v = 62;
+        else if (c == '/' || c == '_')
+            v = 63;
+        else
+            return std::nullopt;
+        acc = (acc << 6) | static_cast<std::uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+ByteList percent_decode(std::string_view text) {
+    ByteList out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int a = core_base::text::hex_value(text[i + 1]);
+            int b = core_base::text::hex_value(text[i + 2]);
+            if (a >= 0 && b >= 0) {
+                out.push_back(static_cast<std::uint8_t>(a * 16 + b));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(static_cast<std::uint8_t>(text[i]));
+    }
+    return out;
+}
+
+std::optional<ByteList> data_uri(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    if (!text.starts_with("data:"))
+        return std::nullopt;
+    auto comma = text.find(',', 5);
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    std::string_view header = text.substr(5, comma - 5);
+    std::string_view payload = text.substr(comma + 1);
+    if (header.ends_with(";base64"))
+        return base64_decode(payload);
+    return percent_decode(payload);
+}
+
+std::string_view mime_of(std::string_view format) {
+    if (format == "png")
+        return "image/png";
+    if (format == "jpg" || format == "jpeg")
+        return "image/jpeg";
+    if (format == "gif")
+        return "image/gif";
+    if (format == "bmp")
+        return "image/bmp";
+    if (format == "svg")
+        return "image/svg+xml";
+    if (format == "ico")
+        return "image/x-icon";
+    if (format == "webp")
+        return "image/webp";
+    return "application/octet-stream";
+}
+
+std::optional<std::string_view> sniff_image(const ByteList &b) {
+    if (pic_starts(b, 0, "\x89PNG\r\n\x1A\n", 8))
+        return "png";
+    if (pic_starts(b, 0, "\xFF\xD8\xFF", 3))
+        return "jpeg";
+    if (pic_starts(b, 0, "GIF87a", 6) || pic_starts(b, 0, "GIF89a", 6))
+        return "gif";
+    if (pic_starts(b, 0, "RIFF", 4) && pic_starts(b, 8, "WEBP", 4))
+        return "webp";
+    if (pic_starts(b, 0, "BM", 2))
+        return "bmp";
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> image_px(const ByteList &b) {
+    if (pic_starts(b, 0, "\x89PNG\r\n\x1A\n", 8)) {
+        if (b.size() < 24 || !pic_starts(b, 12, "IHDR", 4))
+            return std::nullopt;
+        return sized(be32(b, 16), be32(b, 20));
+    }
+    if (pic_starts(b, 0, "\xFF\xD8\xFF", 3))
+        return jpeg_px(b);
+    if (pic_starts(b, 0, "GIF87a", 6) || pic_starts(b, 0, "GIF89a", 6)) {
+        if (b.size() < 10)
+            return std::nullopt;
+        return sized(le16(b, 6), le16(b, 8));
+    }
+    if (pic_starts(b, 0, "RIFF", 4) && pic_starts(b, 8, "WEBP", 4))
+        return webp_px(b);
+    if (pic_starts(b, 0, "BM", 2)) {
+        if (b.size() < 26)
+            return std::nullopt;
+        std::uint32_t hsize = le32(b, 14);
+        if (hsize == 12)
+            return sized(le16(b, 18), le16(b, 20));
+        auto w = static_cast<std::int32_t>(le32(b, 18));
+        auto h = static_cast<std::int32_t>(le32(b, 22));
+        if (w <= 0 || h == 0 || h == INT32_MIN)
+            return std::nullopt;
+        return sized(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h < 0 ? -h : h));
+    }
+    if (pic_starts(b, 0, "II*\0", 4) || pic_starts(b, 0, "MM\0*", 4)) {
+        if (b.size() < 8)
+            return std::nullopt;
+        return tiff_px(b);
+    }
+    return std::nullopt;
+}
+
+} // namespace scribola_formats::model

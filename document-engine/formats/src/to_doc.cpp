@@ -1,0 +1,461 @@
+// Side-format blocks into an engine document: the last step of every reader.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/numbering.hpp"
+#include "scribola_formats/model.hpp"
+
+namespace scribola_formats::model {
+
+namespace sd = scribola_doc;
+namespace sp = scribola_doc::props;
+
+namespace {
+
+struct ConvertCtx {
+    sd::Document *doc = nullptr;
+    float text_width = 468;
+    // Equal revision marks share one entry of the revision table.
+    std::map<std::tuple<int, std::string, std::string, std::optional<std::uint32_t>>, std::uint32_t>
+        revisions;
+    std::size_t pictures = 0;
+};
+
+std::uint32_t revision_of(ConvertCtx &ctx, sd::Revision::Kind kind, const RevMark &m) {
+    auto key = std::make_tuple(static_cast<int>(kind), m.author, m.date, m.id);
+    auto it = ctx.revisions.find(key);
+    if (it != ctx.revisions.end())
+        return it->second;
+    auto id = static_cast<std::uint32_t>(ctx.doc->revisions.size());
+    ctx.doc->revisions.push_back(sd::Revision{kind, m.author, m.date, std::nullopt});
+    ctx.revisions.emplace(key, id);
+    return id;
+}
+
+bool any_code_para(const std::vector<FBlock> &blocks, std::size_t depth = 0) {
+    if (depth > 64)
+        return false;
+    for (const FBlock &b : blocks) {
+        if (auto *p = b.para()) {
+            if (p->kind == ParaKind::Code)
+                return true;
+        } else if (auto *t = b.table()) {
+            for (const auto &row : t->rows)
+                for (const Cell &c : row)
+                    if (any_code_para(c.blocks, depth + 1))
+                        return true;
+        }
+    }
+    return false;
+}
+
+sp::ParaProps para_props_of(const Para &p, bool list_allowed, std::uint32_t list_id) {
+    sp::ParaProps out;
+    switch (p.kind) {
+    case ParaKind::Heading:
+        out.style = "Heading" + std::to_string(std::clamp<int>(p.level, 1, 6));
+        break;
+    case ParaKind::Title:
+        out.style = "Title";
+        break;
+    case ParaKind::Quote:
+        out.style = "Quote";
+        break;
+    case ParaKind::Code:
+        out.style = "Code";
+        break;
+    default:
+        break;
+    }
+    if (p.kind == ParaKind::Rule) {
+        sp::Borders b;
+        sp::Border none{sp::BorderStyle::None, 0, std::nullopt, 0};
+        b.top = b.left = b.right = b.between = b.inside_v = none;
+        b.bottom = sp::Border{sp::BorderStyle::Single, 0.75f, sp::Rgb{0xA0, 0xA0, 0xA0}, 1};
+        out.borders = b;
+    } else if (p.borders) {
+        out.borders = p.borders;
+    }
+    if (p.list && list_allowed) {
+        out.numbering = sp::NumRef{list_id, static_cast<std::uint8_t>(std::min<int>(p.list->level, 8))};
+        if (!out.style)
+            out.style = "ListParagraph";
+    }
+    out.align = p.align;
+    out.space_before = p.space_before;
+    out.space_after = p.space_after;
+    out.indent_left = p.indent_left;
+    out.indent_right = p.indent_right;
+    out.indent_first = p.indent_first;
+    out.line_spacing = p.line_spacing;
+    if (p.page_break_before)
+        out.page_break_before = true;
+    return out;
+}
+
+// Appends text or one object at the end of a paragraph, lengthening the last
+// run when its properties are equal.
+void append_to_para(sd::Paragraph &p, std::string_view text, const sp::CharProps &props,
+                    std::optional<sd::InlineObject> obj) {
+    std::string piece;
+    if (obj) {
+        p.objects.push_back(std::move(*obj));
+        piece = std::string(sd::para::OBJ);
+    } else {
+        piece = std::string(text);
+        for (auto at = piece.find(sd::para::OBJ); at != std::string::npos;
+             at = piece.find(sd::para::OBJ, at))
+            piece.erase(at, sd::para::OBJ.size());
+        if (piece.empty())
+            return;
+    }
+    p.text += piece;
+    if (!p.runs.empty() && p.runs.back().props == props)
+        p.runs.back().len += piece.size();
+    else
+        p.runs.push_back(sd::Run{piece.size(), props});
+}
+
+sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
+    sp::CharProps c = char_props(f);
+    if (f.ins)
+        c.ins = revision_of(ctx, sd::Revision::Kind::Insert, *f.ins);
+    if (f.del)
+        c.del = revision_of(ctx, sd::Revision::Kind::Delete, *f.del);
+    if (f.change)
+        c.fmt_change = sp::PropChange<sp::CharProps>{
+            revision_of(ctx, sd::Revision::Kind::Format, f.change->mark), char_props(f.change->old)};
+    return c;
+}
+
+std::string picture_name(ConvertCtx &ctx, const std::string &format) {
+    for (;;) {
+        std::string name = "image" + std::to_string(++ctx.pictures) + "." +
+                           (format.empty() ? std::string("bin") : format);
+        if (!ctx.doc->media.count(name))
+            return name;
+    }
+}
+
+sd::Paragraph convert_para(ConvertCtx &ctx, const Para &p, bool list_allowed,
+                           std::uint32_t list_id) {
+    sd::Paragraph out;
+    out.props = para_props_of(p, list_allowed, list_id);
+    if (p.ins)
+        out.mark.ins = revision_of(ctx, sd::Revision::Kind::Insert, *p.ins);
+    if (p.del)
+        out.mark.del = revision_of(ctx, sd::Revision::Kind::Delete, *p.del);
+    if (p.change)
+        out.props.fmt_change = sp::PropChange<sp::ParaProps>{
+            revision_of(ctx, sd::Revision::Kind::Format, p.change->mark),
+            para_props_of(p.change->old, false, 0)};
+    if (p.section)
+        out.section = *p.section;
+    for (const Inline &item : p.inlines) {
+        if (auto *t = std::get_if<Text>(&item)) {
+            append_to_para(out, clean_text(t->text), char_props_in(ctx, t->fmt), std::nullopt);
+        } else if (auto *pic = std::get_if<Picture>(&item)) {
+            if (!pic->data)
+                continue;
+            std::string name = picture_name(ctx, pic->format);
+            ctx.doc->media.emplace(name, sd::Bytes(*pic->data));
+            sd::InlineObject::Image img;
+            img.media = name;
+            img.w = pic->width;
+            img.h = pic->height;
+            img.alt = pic->alt;
+            img.float_.alt.text = pic->alt;
+            append_to_para(out, {}, {}, sd::InlineObject(std::move(img)));
+        } else if (auto *a = std::get_if<Anchor>(&item)) {
+            append_to_para(out, {}, {}, sd::InlineObject(sd::InlineObject::BookmarkStart{a->name}));
+            append_to_para(out, {}, {}, sd::InlineObject(sd::InlineObject::BookmarkEnd{a->name}));
+        } else if (auto *ph = std::get_if<Placeholder>(&item)) {
+            append_to_para(out, clean_text(ph->alt), {}, std::nullopt);
+        } else if (auto *e = std::get_if<Equation>(&item)) {
+            sd::InlineObject::Equation eq;
+            eq.linear = e->linear;
+            eq.display = e->display;
+            append_to_para(out, {}, {}, sd::InlineObject(std::move(eq)));
+        } else if (auto *r = std::get_if<Ruby>(&item)) {
+            sp::CharProps base = char_props_in(ctx, r->fmt);
+            float size = r->fmt.size.value_or(10.5f);
+            sd::InlineObject obj = ruby_object(r->base, r->text, size);
+            append_to_para(out, {}, base, std::move(obj));
+        }
+    }
+    return out;
+}
+
+struct ListRun {
+    std::uint32_t id = 0;
+};
+
+std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) {
+    sd::Numbering &num = ctx.doc->numbering;
+    std::uint32_t abstract_id = 0;
+    for (const auto &a : num.abstracts)
+        abstract_id = std::max(abstract_id, a.id + 1);
+    std::uint32_t num_id = 1;
+    for (const auto &n : num.nums)
+        num_id = std::max(num_id, n.id + 1);
+    bool first_ordered = items.front()->list->ordered;
+    auto numbered = sd::numbering::levels_for(sd::numbering::ListKind::Numbered);
+    auto bullets = sd::numbering::levels_for(sd::numbering::ListKind::Bullet);
+    sd::Numbering::AbstractNum abs;
+    abs.id = abstract_id;
+    for (std::size_t lvl = 0; lvl < 9; ++lvl) {
+        const Para *first = nullptr;
+        for (const Para *p : items)
+            if (std::min<int>(p->list->level, 8) == static_cast<int>(lvl)) {
+                first = p;
+                break;
+            }
+        bool ordered = first ? first->list->ordered : first_ordered;
+        sd::Numbering::Level level = ordered ? numbered[lvl] : bullets[lvl];
+        if (ordered && first)
+            level.start = first->list->start;
+        abs.levels.push_back(std::move(level));
+    }
+    num.abstracts.push_back(std::move(abs));
+    num.nums.push_back(sd::Numbering::Num{num_id, abstract_id});
+    return num_id;
+}
+
+sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth);
+
+void convert_table(ConvertCtx &ctx, const FTable &t, std::size_t depth, sd::Blocks &out) {
+    if (depth > 7) {
+        // Too deep for the model: the cells' content stands in its place.
+        for (const auto &row : t.rows)
+            for (const Cell &c : row) {
+                sd::Blocks inner = convert_blocks(ctx, c.blocks, 8);
+                for (const auto &b : inner)
+                    out.push_back(b);
+            }
+        return;
+    }
+    std::uint32_t cols = 1;
+    for (const auto &row : t.rows) {
+        std::uint64_t sum = 0;
+        for (const Cell &c : row)
+            sum += std::clamp<std::uint32_t>(c.colspan, 1, 63);
+        cols = static_cast<std::uint32_t>(std::max<std::uint64_t>(cols, std::min<std::uint64_t>(sum, 63)));
+    }
+    auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(t.rows.size(), sd::table::MAX_ROWS));
+    // One row is enough for the grid and the table's look; the rows are ours.
+    sd::Table table = sd::Table::new_(1, cols, ctx.text_width);
+    if (t.widths.size() == cols) {
+        bool ok = std::all_of(t.widths.begin(), t.widths.end(),
+                              [](float w) { return std::isfinite(w) && w > 0; });
+        if (ok)
+            table.grid = t.widths;
+    }
+    if (t.borderless) {
+        sp::Border none{sp::BorderStyle::None, 0, std::nullopt, 0};
+        sp::Borders b;
+        b.top = b.left = b.bottom = b.right = b.between = b.inside_v = none;
+        table.props.borders = b;
+    }
+    table.rows.clear();
+    for (std::size_t r = 0; r < rows; ++r) {
+        sd::Row row;
+        std::uint32_t g = 0;
+        for (const Cell &c : t.rows[r]) {
+            if (g >= 63)
+                break;
+            sd::Cell cell = sd::Cell::empty();
+            std::uint32_t span = std::min<std::uint32_t>(std::clamp<std::uint32_t>(c.colspan, 1, 63), 63 - g);
+            cell.props.span = span;
+            float w = 0;
+            for (std::uint32_t k = g; k < g + span && k < table.grid.size(); ++k)
+                w += table.grid[k];
+            cell.props.width = w;
+            g += span;
+            cell.props.shading = c.shading;
+            cell.props.borders = c.borders;
+            cell.props.valign = c.valign;
+            if (c.covered)
+                cell.props.vmerge = sd::table::VMerge::Continue;
+            else if (c.rowspan > 1)
+                cell.props.vmerge = sd::table::VMerge::Restart;
+            if (c.header)
+                row.props.header = true;
+            sd::Blocks inner = convert_blocks(ctx, c.blocks, depth + 1);
+            if (!inner.empty() && !c.covered)
+                cell.blocks = std::move(inner);
+            row.cells.push_back(std::move(cell));
+        }
+        if (row.cells.empty())
+            row.cells.push_back(sd::Cell::empty());
+        table.rows.push_back(std::move(row));
+    }
+    sd::Block block(std::move(table));
+    out.push_back(sd::BlockRef(std::move(block)));
+    (void)depth;
+}
+
+sd::Blocks convert_blocks(ConvertCtx &ctx, const std::vector<FBlock> &blocks, std::size_t depth) {
+    sd::Blocks out;
+    std::size_t i = 0;
+    while (i < blocks.size()) {
+        const FBlock &b = blocks[i];
+        if (auto *t = b.table()) {
+            convert_table(ctx, *t, depth, out);
+            ++i;
+            continue;
+        }
+        const Para &p = *b.para();
+        if (!p.list) {
+            out.push_back(sd::para_block(convert_para(ctx, p, false, 0)));
+            ++i;
+            continue;
+        }
+        // A run of list paragraphs becomes one list; a level-0 item of the
+        // other kind starts a new one.
+        std::vector<const Para *> run;
+        std::optional<bool> first_top;
+        std::size_t j = i;
+        while (j < blocks.size()) {
+            const Para *q = blocks[j].para();
+            if (!q || !q->list)
+                break;
+            if (q->list->level == 0) {
+                if (first_top && *first_top != q->list->ordered)
+                    break;
+                if (!first_top)
+                    first_top = q->list->ordered;
+            }
+            run.push_back(q);
+            ++j;
+        }
+        std::uint32_t id = new_list(ctx, run);
+        for (const Para *q : run)
+            out.push_back(sd::para_block(convert_para(ctx, *q, true, id)));
+        i = j;
+    }
+    return out;
+}
+
+} // namespace
+
+sp::CharProps char_props(const Fmt &f) {
+    sp::CharProps c;
+    if (f.code)
+        c.font = "Courier New";
+    else if (f.font && !f.font->empty())
+        c.font = f.font;
+    if (f.size && std::isfinite(*f.size) && *f.size >= 1 && *f.size <= 1638)
+        c.size = f.size;
+    if (f.bold)
+        c.bold = true;
+    if (f.italic)
+        c.italic = true;
+    if (f.strike)
+        c.strike = true;
+    if (f.underline)
+        c.underline = sp::Underline::Single;
+    if (f.sup)
+        c.vert_align = sp::VertAlign::Superscript;
+    else if (f.sub)
+        c.vert_align = sp::VertAlign::Subscript;
+    if (f.color)
+        c.color = sp::TextColor::of(*f.color);
+    if (f.background)
+        c.shading = f.background;
+    if (f.link && !f.link->empty())
+        c.link = f.link;
+    return c;
+}
+
+std::string clean_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20) {
+            if (u == 0x09 || u == 0x0A || u == 0x0C || u == 0x0E)
+                out.push_back(text[i]);
+            continue;
+        }
+        if (u == 0x7F)
+            continue;
+        // U+0080..U+009F are C2 80..C2 9F; U+FFFC is EF BF BC.
+        if (u == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        if (u == 0xEF && text.compare(i, 3, sd::para::OBJ) == 0) {
+            i += 2;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
+    sd::Document doc = sd::Document::new_();
+    doc.last_section = std::move(section);
+    doc.numbering = {};
+    if (any_code_para(fdoc.blocks)) {
+        sd::styles::Style code;
+        code.id = "Code";
+        code.name = "Code";
+        code.kind = sd::styles::StyleKind::Paragraph;
+        code.based_on = "Normal";
+        code.para.space_before = 0;
+        code.para.space_after = 0;
+        code.para.line_spacing = sp::LineSpacing::multiple(1.0f);
+        code.chr.font = "Courier New";
+        code.chr.size = 10;
+        doc.styles.upsert(std::move(code));
+    }
+    ConvertCtx ctx;
+    ctx.doc = &doc;
+    const SectionProps &s = doc.last_section;
+    float w = s.page_w - s.margin_left - s.margin_right;
+    ctx.text_width = std::isfinite(w) && w > 36 ? w : 468;
+    doc.body = convert_blocks(ctx, fdoc.blocks, 0);
+    doc.core.title = fdoc.meta.title;
+    doc.core.creator = fdoc.meta.author;
+    doc.core.subject = fdoc.meta.subject;
+    doc.core.keywords = fdoc.meta.keywords;
+    doc.core.description = fdoc.meta.description;
+    doc.core.created = fdoc.meta.created;
+    doc.ensure_nonempty();
+    return doc;
+}
+
+sd::Blocks part_blocks(sd::Document &doc, const std::vector<FBlock> &blocks) {
+    ConvertCtx ctx;
+    ctx.doc = &doc;
+    const SectionProps &s = doc.last_section;
+    float w = s.page_w - s.margin_left - s.margin_right;
+    ctx.text_width = std::isfinite(w) && w > 36 ? w : 468;
+    // Pictures already in the store keep their names.
+    ctx.pictures = doc.media.size();
+    sd::Blocks out = convert_blocks(ctx, blocks, 0);
+    if (out.empty())
+        out.push_back(sd::para_block(sd::Paragraph()));
+    return out;
+}
+
+sd::InlineObject ruby_object(std::string base, std::string text, float x) {
+    sd::InlineObject::Ruby r;
+    float base_size = std::isfinite(x) ? std::clamp(x, 1.0f, 1584.0f) : 10.5f;
+    float size = std::max(std::floor(base_size) * 0.5f, 1.0f);
+    r.base = std::move(base);
+    r.ruby = std::move(text);
+    r.base_size = base_size;
+    r.size = size;
+    r.raise = std::min(base_size * 0.8f + size * 0.2f, 1584.0f);
+    r.align = sd::para::RubyAlign::Center;
+    r.props = sp::CharProps{};
+    return sd::InlineObject(std::move(r));
+}
+
+} // namespace scribola_formats::model

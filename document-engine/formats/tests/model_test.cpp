@@ -1,0 +1,314 @@
+// The side-format model, its utilities and the conversion into documents.
+#include <gtest/gtest.h>
+
+#include "formats_fixtures.hpp"
+#include "scribola_doc/document.hpp"
+
+using namespace scribola_formats;
+using namespace scribola_formats::model;
+
+TEST(Model, PushTrimAndText) {
+    Para p;
+    Fmt bold;
+    bold.bold = true;
+    p.push_text("", {});
+    EXPECT_TRUE(p.inlines.empty());
+    p.push_text("a", {});
+    p.push_text("b", {});
+    p.push_text("c", bold);
+    ASSERT_EQ(p.inlines.size(), 2u);
+    EXPECT_EQ(std::get<Text>(p.inlines[0]).text, "ab");
+    p.inlines.emplace_back(Ruby{"R", "r", {}});
+    p.inlines.emplace_back(Equation{"x^2", false});
+    p.inlines.emplace_back(Anchor{"n"});
+    EXPECT_EQ(p.text(), "abcRx^2");
+
+    Para w;
+    w.push_text("  ", {});
+    w.push_text(" \t", bold);
+    w.trim_with(" \t", " \t");
+    EXPECT_TRUE(w.inlines.empty());
+    Para pic;
+    pic.inlines.emplace_back(Picture{});
+    pic.push_text("  x  ", {});
+    pic.trim_with(" ", " ");
+    ASSERT_EQ(pic.inlines.size(), 2u);
+    EXPECT_EQ(std::get<Text>(pic.inlines[1]).text, "  x");
+
+    Para sym;
+    Fmt symbol;
+    symbol.font = "Symbol";
+    sym.push_text("abc", symbol);
+    EXPECT_EQ(sym.text(), "abc");
+    EXPECT_EQ(sym.shown_text(), "\u03B1\u03B2\u03C7");
+}
+
+TEST(Model, CellTextAndCoveredCells) {
+    Cell c;
+    Para a;
+    a.push_text("a", {});
+    c.blocks.emplace_back(a);
+    FTable inner;
+    for (int r = 0; r < 2; ++r) {
+        inner.rows.emplace_back();
+        for (int k = 0; k < 2; ++k) {
+            Cell x;
+            Para p;
+            p.push_text(std::to_string(r * 2 + k + 1), {});
+            x.blocks.emplace_back(p);
+            inner.rows.back().push_back(x);
+        }
+    }
+    c.blocks.emplace_back(inner);
+    EXPECT_EQ(c.text(), "a\n1 2 3 4");
+
+    FTable t;
+    t.rows.resize(2);
+    Cell span;
+    span.rowspan = 3;
+    Cell plain;
+    t.rows[0] = {plain, span};
+    t.rows[1] = {plain};
+    t.insert_covered();
+    ASSERT_EQ(t.rows[1].size(), 2u);
+    EXPECT_TRUE(t.rows[1][1].covered);
+}
+
+TEST(Model, ListLabels) {
+    ListCounter c;
+    ListInfo top{1, 0, true}, sub{1, 1, true};
+    EXPECT_EQ(c.label(top), "1.");
+    EXPECT_EQ(c.label(top), "2.");
+    EXPECT_EQ(c.label(top), "3.");
+    EXPECT_EQ(c.label(sub), "a.");
+    EXPECT_EQ(c.label(top), "4.");
+    EXPECT_EQ(c.label(sub), "a.");
+    for (int i = 0; i < 25; ++i)
+        c.label(sub);
+    EXPECT_EQ(c.label(sub), "aa.");
+    ListCounter five;
+    EXPECT_EQ(five.label({5, 0, true}), "5.");
+    EXPECT_EQ(five.label({1, 0, false}), "\u2022");
+    EXPECT_EQ(five.label({5, 0, true}), "5.");
+    EXPECT_EQ(five.label({1, 2, true}), "i.");
+}
+
+TEST(Model, ParseColor) {
+    struct Case {
+        const char *in;
+        std::optional<Rgb> out;
+    } cases[] = {
+        {"  #FFF  ", Rgb{255, 255, 255}},
+        {"\u00A0#FFF\u3000", Rgb{255, 255, 255}},
+        {"#ffff", Rgb{255, 255, 255}},
+        {"#f80", Rgb{255, 136, 0}},
+        {"#12", std::nullopt},
+        {"#11223344", Rgb{17, 34, 51}},
+        {"#1122334", std::nullopt},
+        {"#11223g", std::nullopt},
+        {"#A0b0C0", Rgb{160, 176, 192}},
+        {"rgb(255, 0, 0)", Rgb{255, 0, 0}},
+        {"RGB(255 0 0)", Rgb{255, 0, 0}},
+        {"rgba(255,0,0,0.5)", Rgb{255, 0, 0}},
+        {"rgb(255 0 0 / 50%)", Rgb{255, 0, 0}},
+        {"rgb(50%, 50%, 50%)", Rgb{128, 128, 128}},
+        {"rgb(300, -20, 12.5)", Rgb{255, 0, 13}},
+        {"rgb(1, 2)", std::nullopt},
+        {"rgb(1, x, 3)", std::nullopt},
+        {"rgb(1,2,3))", Rgb{1, 2, 3}},
+        {"rgb (1,2,3)", std::nullopt},
+        {"hsl(120, 100%, 25%)", Rgb{0, 128, 0}},
+        {"hsl(0.5turn, 100%, 50%)", Rgb{0, 255, 255}},
+        {"hsl(-120, 100%, 50%)", Rgb{0, 0, 255}},
+        {"hsl(0, 0%, 50%)", Rgb{128, 128, 128}},
+        {"hsl(0, 1, 0.5)", Rgb{255, 0, 0}},
+        {"hsl(0, 50, 50)", Rgb{255, 255, 255}},
+        {"hsl(100grad, 50%, 50%)", std::nullopt},
+        {"Grey", Rgb{128, 128, 128}},
+        {"FUCHSIA", Rgb{255, 0, 255}},
+        {"light blue", std::nullopt},
+        {"transparent", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parse_color(c.in), c.out) << c.in;
+}
+
+TEST(Model, FontsAndInlineFlattening) {
+    for (const char *m : {"Courier New", "DejaVu Sans Mono", "Menlo", "Source Code Pro", "MONACO"})
+        EXPECT_TRUE(is_mono(m)) << m;
+    for (const char *m : {"", "Monaco Sans", "Lucida Console", "Arial"})
+        EXPECT_FALSE(is_mono(m)) << m;
+    std::vector<Inline> list = {Text{"A", {}}, Ruby{"B", "b", {}}, Text{"C", {}}};
+    auto flat = ruby_as_text(list);
+    ASSERT_EQ(flat.size(), 2u);
+    EXPECT_EQ(std::get<Text>(flat[0]).text, "AB");
+    std::vector<Inline> eq = {Text{"A", {}}, Equation{"X", true}, Text{"C", {}}};
+    auto e = equations_as_text(eq);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(std::get<Text>(e[0]).text, "AXC");
+}
+
+TEST(Model, Base64DataUrisAndPictures) {
+    EXPECT_EQ(base64_encode(""), "");
+    EXPECT_EQ(base64_encode("a"), "YQ==");
+    EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
+    auto bytes = [](std::string s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    EXPECT_EQ(base64_decode("Zm9v\nYm Fy=ignored*"), bytes("foobar"));
+    EXPECT_EQ(base64_decode("Zm9"), bytes("fo"));
+    EXPECT_EQ(base64_decode(""), bytes(""));
+    EXPECT_EQ(base64_decode("Zm*v"), std::nullopt);
+    EXPECT_EQ(percent_decode("a%20b"), bytes("a b"));
+    EXPECT_EQ(percent_decode("100%"), bytes("100%"));
+    EXPECT_EQ(percent_decode("%zz"), bytes("%zz"));
+    EXPECT_EQ(percent_decode("%C3%a9"), bytes("\xC3\xA9"));
+    EXPECT_EQ(data_uri("data:,a%2Cb"), bytes("a,b"));
+    EXPECT_EQ(data_uri(" data:image/png;base64,Zm9v "), bytes("foo"));
+    EXPECT_EQ(data_uri("DATA:,x"), std::nullopt);
+    EXPECT_EQ(data_uri("data:image/png;base64"), std::nullopt);
+    EXPECT_EQ(data_uri("data:;base64,**"), std::nullopt);
+    EXPECT_EQ(mime_of("PNG"), "application/octet-stream");
+    EXPECT_EQ(mime_of("jpg"), "image/jpeg");
+
+    EXPECT_EQ(sniff_image(bytes("RIFF1234WEBP")), "webp");
+    EXPECT_EQ(sniff_image(bytes("\x89PN")), std::nullopt);
+    EXPECT_EQ(sniff_image(bytes("II*\0abcd")), std::nullopt);
+    EXPECT_EQ(image_px(ffx::png_header(800, 600)), (std::pair<std::uint32_t, std::uint32_t>{800, 600}));
+    auto cut = ffx::png_header(8, 6);
+    cut.resize(20);
+    EXPECT_EQ(image_px(cut), std::nullopt);
+    EXPECT_EQ(image_px({}), std::nullopt);
+    std::vector<std::uint8_t> gif = bytes("GIF89a");
+    for (std::uint8_t b : {3, 0, 2, 0})
+        gif.push_back(b);
+    EXPECT_EQ(image_px(gif), (std::pair<std::uint32_t, std::uint32_t>{3, 2}));
+
+    // An unreadable size is 72 x 72; a negative or zero width counts as none.
+    auto unsized = html::picture_inline(std::nullopt, std::nullopt, "",
+                                        PictureBytes(bytes("\x89PNG\r\n\x1A\n")));
+    ASSERT_TRUE(unsized);
+    EXPECT_FLOAT_EQ(unsized->width, 72);
+    auto zero = html::picture_inline(0.0f, std::nullopt, "", PictureBytes(ffx::png_header(40, 20)));
+    EXPECT_FLOAT_EQ(zero->width, 30);
+    EXPECT_FALSE(html::picture_inline(std::nullopt, std::nullopt, "", PictureBytes(bytes("II*\0abcdefgh"))));
+    EXPECT_EQ(html::v_align(" MIDDLE "), VAlign::Center);
+    EXPECT_EQ(html::v_align("baseline"), std::nullopt);
+    html::Attrs attrs = {{"width", "50%"}, {"height", " 30pxpx "}};
+    EXPECT_EQ(html::px_attr(attrs, "width"), std::nullopt);
+    EXPECT_EQ(html::px_attr(attrs, "height"), 30.0f);
+}
+
+TEST(ModelToDoc, FrameMetaAndStyles) {
+    SectionProps s;
+    s.page_w = 500;
+    FDoc empty;
+    empty.meta.title = "";
+    auto d = to_doc_in(empty, s);
+    EXPECT_EQ(d.body.size(), 1u);
+    EXPECT_EQ(d.last_section.page_w, 500);
+    EXPECT_EQ(d.core.title, "");
+    EXPECT_EQ(d.styles.find("Code"), nullptr);
+
+    FDoc f;
+    f.meta = {"T", "A", "S", "K", "D", "C"};
+    Para code;
+    code.kind = ParaKind::Code;
+    code.push_text("x", {});
+    Cell cell;
+    cell.blocks.emplace_back(code);
+    FTable t;
+    t.rows = {{cell}};
+    f.blocks.emplace_back(t);
+    auto g = to_doc_in(f, {});
+    ASSERT_NE(g.styles.find("Code"), nullptr);
+    EXPECT_EQ(g.core.creator, "A");
+    EXPECT_EQ(g.core.created, "C");
+}
+
+TEST(ModelToDoc, CharPropsAndCleanText) {
+    Fmt f;
+    f.code = true;
+    f.font = "Arial";
+    f.size = 0.5f;
+    EXPECT_EQ(char_props(f).font, "Courier New");
+    EXPECT_EQ(char_props(f).size, std::nullopt);
+    f.size = 1638;
+    EXPECT_EQ(char_props(f).size, 1638.0f);
+    f.size = 2000;
+    EXPECT_EQ(char_props(f).size, std::nullopt);
+    EXPECT_EQ(char_props(Fmt{}).bold, std::nullopt);
+    f.sup = f.sub = true;
+    EXPECT_EQ(char_props(f).vert_align, scribola_doc::props::VertAlign::Superscript);
+    EXPECT_EQ(clean_text("a\r\nb\t\x0C\xC2\x85\xEF\xBF\xBC" "c\x0E"), "a\nb\t\x0C" "c\x0E");
+}
+
+TEST(ModelToDoc, HtmlImportBuildsListsHeadingsAndTables) {
+    auto d = html::import("<h9>x</h9><h1>t</h1><ol start=3><li>a<li>b<ul><li>c</ul></ol>"
+                          "<ul><li>d</ul><blockquote><ul><li>q</ul></blockquote>"
+                          "<table border=1><tr><th>h</th><td rowspan=2>r</td></tr><tr><td>z</td></tr></table>"
+                          "<p><b>bold</b> and <a href='https://x.org'>link</a></p>");
+    EXPECT_EQ(d.last_section.page_w, 612);
+    EXPECT_EQ(d.last_section.margin_left, 72);
+    std::vector<const scribola_doc::Paragraph *> ps;
+    const scribola_doc::Table *table = nullptr;
+    for (const auto &b : d.body) {
+        if (auto *p = b->para())
+            ps.push_back(p);
+        else
+            table = b->table();
+    }
+    ASSERT_EQ(ps.size(), 8u);
+    EXPECT_EQ(ps[0]->props.style, std::nullopt); // h9 is no heading
+    EXPECT_EQ(ps[1]->props.style, "Heading1");
+    EXPECT_EQ(ps[2]->props.style, "ListParagraph");
+    ASSERT_TRUE(ps[2]->props.numbering);
+    auto num = ps[2]->props.numbering->num;
+    EXPECT_EQ(ps[3]->props.numbering->num, num);
+    EXPECT_EQ(ps[4]->props.numbering->num, num);
+    EXPECT_EQ(ps[4]->props.numbering->level, 1);
+    // A level-0 item of the other kind starts another list.
+    EXPECT_NE(ps[5]->props.numbering->num, num);
+    EXPECT_EQ(ps[6]->props.style, "Quote");
+    EXPECT_TRUE(ps[6]->props.numbering.has_value());
+    // The quoted item continues the run of bullets before it.
+    EXPECT_EQ(ps[6]->props.numbering->num, ps[5]->props.numbering->num);
+    EXPECT_EQ(d.numbering.nums.size(), 2u);
+    const auto &abs = d.numbering.abstracts.at(0);
+    EXPECT_EQ(abs.levels.at(0).format, scribola_doc::NumFormat::Decimal);
+    EXPECT_EQ(abs.levels.at(1).format, scribola_doc::NumFormat::Bullet);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 2u);
+    EXPECT_TRUE(table->rows[0].props.header);
+    EXPECT_EQ(table->rows[0].cells[1].props.vmerge, scribola_doc::table::VMerge::Restart);
+    EXPECT_EQ(table->rows[1].cells[1].props.vmerge, scribola_doc::table::VMerge::Continue);
+    EXPECT_EQ(ps[7]->text, "bold and link");
+    ASSERT_EQ(ps[7]->runs.size(), 3u);
+    EXPECT_EQ(ps[7]->runs[0].props.bold, true);
+    EXPECT_EQ(ps[7]->runs[2].props.link, "https://x.org");
+}
+
+TEST(ModelToDoc, PicturesGoToTheMediaStore) {
+    auto d = html::import("<p><img src='" + ffx::data_png(8, 8) + "' alt=pic></p>");
+    ASSERT_EQ(d.media.size(), 1u);
+    const auto *p = d.body[0]->para();
+    ASSERT_EQ(p->objects.size(), 1u);
+    auto *img = p->objects[0].as<scribola_doc::InlineObject::Image>();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(d.media.count(img->media), 1u);
+    EXPECT_FLOAT_EQ(img->w, 6);
+    EXPECT_EQ(p->text, "\xEF\xBF\xBC");
+}
+
+TEST(ModelToDoc, PartBlocksNeverEmpty) {
+    auto doc = scribola_doc::Document::new_();
+    auto empty = part_blocks(doc, {});
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0]->para());
+    Para item;
+    item.list = ListInfo{1, 0, true};
+    item.push_text("n", {});
+    auto blocks = part_blocks(doc, {FBlock(item)});
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_TRUE(blocks[0]->para()->props.numbering.has_value());
+    EXPECT_EQ(doc.numbering.nums.size(), 1u);
+}
