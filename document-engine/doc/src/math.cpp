@@ -321,7 +321,11 @@ MNode::MNode(MNode&&) noexcept = default;
 MNode& MNode::operator=(const MNode&) = default;
 MNode& MNode::operator=(MNode&&) noexcept = default;
 MNode::~MNode() = default;
-bool MNode::operator==(const MNode&) const = default;
+// Spelled out rather than defaulted: one compiler crashes defaulting it out of
+// line for a node that holds lists of itself.
+bool MNode::operator==(const MNode& other) const {
+    return v == other.v;
+}
 
 MNode MNode::run(std::string text) {
     return MNode(Run{MRun{std::move(text)}});
