@@ -5,17 +5,15 @@
 #include <algorithm>
 #include <sstream>
 
+#include "support.hpp"
+
 namespace {
 
 using namespace scribola_doc::math;
 using namespace scribola_doc::math_edit;
+using support::frac;
+using support::run;
 
-MNode run(std::string text) {
-    return MNode::run(std::move(text));
-}
-MNode frac(Nodes num, Nodes den) {
-    return MNode::Frac{FracKind::Bar, std::move(num), std::move(den)};
-}
 MNode script(ScriptKind k, Nodes base, Nodes sub, Nodes sup) {
     return MNode::Script{k, std::move(base), std::move(sub), std::move(sup)};
 }
@@ -48,7 +46,7 @@ std::vector<MathPos> walk(const Nodes& nodes, MathPos from, bool right) {
 }
 
 // Fractions nested `levels` deep through their numerators, innermost holding "x".
-Nodes nested_fracs(int levels) {
+Nodes nested_frac_list(int levels) {
     MNode inner = run("x");
     for (int i = 0; i < levels; ++i) {
         MNode::Frac f;
@@ -90,7 +88,7 @@ TEST(MathCursor, ClampRepairsStalePositions) {
 
     EXPECT_EQ(clamp({}, math_at({{0, 0}}, 4)), math_at({}, 0));
 
-    Nodes deep = nested_fracs(70);
+    Nodes deep = nested_frac_list(70);
     MathPos p;
     p.path.assign(70, MathStep{0, 0});
     p.off = 5;
@@ -170,7 +168,7 @@ TEST(MathCursor, HiddenDegreeIsLeftSideways) {
 }
 
 TEST(MathCursor, CaretDoesNotEnterPastThePathLimit) {
-    Nodes deep = nested_fracs(70);
+    Nodes deep = nested_frac_list(70);
     MathPos p;
     p.path.assign(MAX_PATH, MathStep{0, 0});
     // Before the fraction at depth 64: it is stepped over, not entered.

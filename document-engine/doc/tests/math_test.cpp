@@ -3,30 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "scribola_doc/math_linear.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace scribola_doc::math;
 using scribola_doc::math_linear::map_args;
+using support::frac;
+using support::nested_fracs;
+using support::run;
 
-MNode run(std::string text) {
-    return MNode::run(std::move(text));
-}
-MNode frac(Nodes num, Nodes den) {
-    return MNode::Frac{FracKind::Bar, std::move(num), std::move(den)};
-}
 
-// A chain of `levels` fractions, each numerator holding a run and the next fraction.
-MNode nested_fracs(int levels) {
-    MNode inner = run("x");
-    for (int i = 0; i < levels; ++i) {
-        MNode::Frac f;
-        f.num.push_back(run("n"));
-        f.num.push_back(std::move(inner));
-        inner = std::move(f);
-    }
-    return inner;
-}
 
 TEST(MathAlnum, MapsLettersDigitsAndGreek) {
     struct Case {

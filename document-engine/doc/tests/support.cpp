@@ -90,4 +90,15 @@ const Paragraph& body_para(const Document& d, std::uint32_t i) {
     return *d.body[i]->para();
 }
 
+math::MNode nested_fracs(int levels) {
+    math::MNode inner = run("x");
+    for (int i = 0; i < levels; ++i) {
+        math::MNode::Frac f;
+        f.num.push_back(run("n"));
+        f.num.push_back(std::move(inner));
+        inner = std::move(f);
+    }
+    return inner;
+}
+
 } // namespace support

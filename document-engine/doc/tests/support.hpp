@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/math.hpp"
 
 namespace support {
 
@@ -30,5 +31,15 @@ Paragraph marked(std::string_view spec, bool block = false);
 // Paragraph text with U+FFFC shown as '|'.
 std::string shown(const Paragraph& p);
 const Paragraph& body_para(const Document& d, std::uint32_t i);
+
+// Equation nodes: a run of text, a bar fraction, and a chain of `levels`
+// fractions, each numerator holding a run and the next fraction.
+inline math::MNode run(std::string text) {
+    return math::MNode::run(std::move(text));
+}
+inline math::MNode frac(math::Nodes num, math::Nodes den) {
+    return math::MNode::Frac{math::FracKind::Bar, std::move(num), std::move(den)};
+}
+math::MNode nested_fracs(int levels);
 
 } // namespace support

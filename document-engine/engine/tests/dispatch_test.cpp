@@ -17,17 +17,16 @@ using support::J;
 json::Value text_args(std::string_view t) {
     return json::Value(json::Object{{"text", t}});
 }
-const json::Value NONE{json::Object{}};
 
 } // namespace
 
 TEST(Dispatch, UnknownAndUnavailableLeaveTheSessionAlone) {
     Session s(Document::from_text("x"));
-    auto r = s.run("no.such", NONE);
+    auto r = s.run("no.such", support::NONE);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), CmdError::unknown_command("no.such"));
     EXPECT_EQ(r.error().text(), "unknown command `no.such`");
-    r = s.run("edit.cut", NONE);
+    r = s.run("edit.cut", support::NONE);
     EXPECT_EQ(r.error().text(), "not available: edit.cut: nothing is selected");
     EXPECT_TRUE(s.undo_stack.empty());
     EXPECT_EQ(s.generation, 1u);
@@ -45,16 +44,16 @@ TEST(Dispatch, ConsecutiveTypingIsOneStep) {
     ASSERT_TRUE(s.run("text.insert", text_args("c")).ok());
     EXPECT_EQ(s.undo_stack.size(), 2u);
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "acb");
-    ASSERT_TRUE(s.run("edit.undo", NONE).ok());
+    ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "ab");
-    ASSERT_TRUE(s.run("edit.undo", NONE).ok());
+    ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
     EXPECT_EQ(s.document.para_at(Pos::body(0, 0))->text, "");
 }
 
 TEST(Dispatch, ACommandThatChangesNothingLeavesNoStep) {
     Session s(Document::from_text("x"));
     // Backspace at the start of the document changes nothing.
-    ASSERT_TRUE(s.run("text.backspace", NONE).ok());
+    ASSERT_TRUE(s.run("text.backspace", support::NONE).ok());
     EXPECT_TRUE(s.undo_stack.empty());
     EXPECT_FALSE(s.modified);
     EXPECT_EQ(s.generation, 1u);
@@ -79,7 +78,7 @@ TEST(Dispatch, FailingHandlerRollsBack) {
     const Selection sel = s.selection;
     const auto undo_len = s.undo_stack.size();
     const auto gen = s.generation;
-    auto r = s.run("test.fail", NONE);
+    auto r = s.run("test.fail", support::NONE);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "it broke");
     EXPECT_EQ(s.last_error, "it broke");
@@ -107,10 +106,10 @@ TEST(Dispatch, RecordedArgumentsKeepNoPasswords) {
 TEST(Dispatch, MacroRecordsChangesCaretAndSelectOnly) {
     Session s(Document::from_text("abc"));
     s.macro_recording = session::MacroRecording{};
-    (void)s.run("caret.left", NONE);
+    (void)s.run("caret.left", support::NONE);
     (void)s.run("view.zoom", J(R"({"value": 120})"));
     (void)s.run("text.insert", text_args("z"));
-    (void)s.run("edit.undo", NONE);
+    (void)s.run("edit.undo", support::NONE);
     std::vector<std::string> ids;
     for (const auto& st : s.macro_recording->steps)
         ids.push_back(st.first);
@@ -141,7 +140,7 @@ TEST(Dispatch, ProtectionRefusalAndEditableRegions) {
         return session::ProtectVerdict{true};
     };
     s.services.editable_regions_kept = [](const Session&, const Document&) { return false; };
-    auto r = s.run("format.bold", NONE);
+    auto r = s.run("format.bold", support::NONE);
     EXPECT_EQ(r.error().text(), "This document is protected.");
     r = s.run("text.insert", text_args("y"));
     ASSERT_FALSE(r.ok());
@@ -273,7 +272,7 @@ TEST(Dispatch, CollapsedHeadingsFollowTheirParagraphsAcrossEdits) {
         for (std::uint32_t i : c.collapsed)
             s.view.outline.collapsed.push_back({i, key_of(s.document.body[i]->para()->text)});
         s.selection = Selection::caret(c.caret);
-        const json::Value args = *c.text ? text_args(c.text) : NONE;
+        const json::Value args = *c.text ? text_args(c.text) : support::NONE;
         ASSERT_TRUE(s.run(c.id, args).ok());
         EXPECT_EQ(collapsed_indices(s), c.expect);
     }

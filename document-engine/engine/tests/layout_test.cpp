@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scribola_engine/session.hpp"
+#include "support.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -19,7 +20,6 @@ void count_layouts(Session& s, Counting& c) {
         return std::make_shared<const session::DocLayout>();
     };
 }
-const json::Value NONE{json::Object{}};
 } // namespace
 
 TEST(Layout, ReusedUntilAnInputChanges) {

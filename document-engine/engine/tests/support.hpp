@@ -15,4 +15,7 @@ inline json::Value J(std::string_view text) {
     return v.ok() ? v.value() : json::Value();
 }
 
+// No arguments.
+inline const json::Value NONE{json::Object{}};
+
 } // namespace support

@@ -1,6 +1,7 @@
 // Placing a parsed metafile on a page, and laying out its text runs.
 #include "scribola_metafile/picture.hpp"
 
+#include <tuple>
 #include <algorithm>
 #include <cmath>
 

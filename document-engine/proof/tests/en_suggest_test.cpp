@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "scribola_proof/proof.hpp"
+#include "support.hpp"
 
 namespace scribola_proof {
 namespace {
 
 using V = std::vector<std::string>;
-bool has(const V& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
 
 TEST(EnglishSuggestTest, Limits) {
     EXPECT_TRUE(suggest("", 5).empty());

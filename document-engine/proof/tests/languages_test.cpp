@@ -9,12 +9,8 @@
 namespace scribola_proof {
 namespace {
 
-AffixDict make(const std::string& aff, const std::string& dic) {
-    return dict_from(aff, dic);
-}
-
 TEST(PolishWordTest, InflectedForeignNames) {
-    AffixDict d = make("", "kot\n");
+    AffixDict d = dict_from("", "kot\n");
     struct Case {
         const char* word;
         bool ok;
@@ -27,7 +23,7 @@ TEST(PolishWordTest, InflectedForeignNames) {
 }
 
 TEST(SpanishWordTest, VoseoOnlyForUruguay) {
-    AffixDict d = make("", "tener\nsentar\ndecir\nir\n");
+    AffixDict d = dict_from("", "tener\nsentar\ndecir\nir\n");
     EXPECT_TRUE(es::is_correct_with(d, "tener", ProofLang::Es));
     EXPECT_FALSE(es::is_correct_with(d, "tenés", ProofLang::Es419));
     EXPECT_TRUE(es::is_correct_with(d, "tenés", ProofLang::EsUy));

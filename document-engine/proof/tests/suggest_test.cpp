@@ -10,13 +10,6 @@ namespace {
 
 using V = std::vector<std::string>;
 
-AffixDict make(const std::string& aff, const std::string& dic) {
-    return dict_from(aff, dic);
-}
-
-bool has(const V& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
 
 TEST(MapVariantsTest, DepthFirstWithCosts) {
     std::vector<std::pair<std::string, uint32_t>> out;
@@ -56,7 +49,7 @@ TEST(ScanDistanceTest, HalfEdits) {
 }
 
 TEST(CzechSuggestTest, Limits) {
-    AffixDict d = make("TRY abc\n", "abc\n");
+    AffixDict d = dict_from("TRY abc\n", "abc\n");
     EXPECT_TRUE(cs::suggest::suggest_in(d, "abd", 0).empty());
     EXPECT_TRUE(cs::suggest::suggest_in(d, "   ", 5).empty());
     EXPECT_TRUE(cs::suggest::suggest_in(d, std::string(41, 'a'), 5).empty());
@@ -67,7 +60,7 @@ TEST(CzechSuggestTest, Limits) {
 }
 
 TEST(CzechSuggestTest, CaseAndRecasing) {
-    AffixDict d = make("MAP 1\nMAP cč\n", "Praha\nkočka\n");
+    AffixDict d = dict_from("MAP 1\nMAP cč\n", "Praha\nkočka\n");
     EXPECT_EQ(cs::suggest::suggest_in(d, "praha", 3).front(), "Praha");
     EXPECT_FALSE(has(cs::suggest::suggest_in(d, "KOČKA", 3), "KOČKA"));
     EXPECT_EQ(cs::suggest::suggest_in(d, "Kocka", 3).front(), "Kočka");
@@ -75,26 +68,26 @@ TEST(CzechSuggestTest, CaseAndRecasing) {
 }
 
 TEST(CzechSuggestTest, SplitsAndRanking) {
-    AffixDict d = make("", "a\npes\nPraha\n");
+    AffixDict d = dict_from("", "a\npes\nPraha\n");
     EXPECT_EQ(cs::suggest::suggest_in(d, "apes", 3), (V{"pes", "a pes"})); // deletion 15, split 17
     EXPECT_EQ(cs::suggest::suggest_in(d, "apraha", 3), (V{"Praha", "a Praha"})); // 15 + 1, 17 + 1
 
     // Equal cost (deletion): the earlier first difference ranks first.
-    AffixDict r = make("", "bcd\nabd\n");
+    AffixDict r = dict_from("", "bcd\nabd\n");
     EXPECT_EQ(cs::suggest::suggest_in(r, "abcd", 2), (V{"bcd", "abd"}));
 }
 
 TEST(CzechSuggestTest, AlphabetComesFromTry) {
     // Without TRY letters there are no substitutions; only the scan finds kolo.
-    EXPECT_EQ(cs::suggest::suggest_in(make("", "kolo\n"), "kolx", 3), V{"kolo"});
-    AffixDict with_try = make("TRY o\n", "kolo\n");
+    EXPECT_EQ(cs::suggest::suggest_in(dict_from("", "kolo\n"), "kolx", 3), V{"kolo"});
+    AffixDict with_try = dict_from("TRY o\n", "kolo\n");
     EXPECT_EQ(cs::suggest::suggest_in(with_try, "kolx", 3).front(), "kolo");
     // Croatian falls back to its own alphabet.
-    EXPECT_EQ(hr::suggest::suggest_in(make("", "kolo\n"), "kolx", 3).front(), "kolo");
+    EXPECT_EQ(hr::suggest::suggest_in(dict_from("", "kolo\n"), "kolx", 3).front(), "kolo");
 }
 
 TEST(CzechSuggestTest, ScanFindsDistantStems) {
-    AffixDict d = make("SFX S Y 1\nSFX S 0 y .\n", "abcdefghij/S\n");
+    AffixDict d = dict_from("SFX S Y 1\nSFX S 0 y .\n", "abcdefghij/S\n");
     // Two letters off: no single edit reaches it, the scan does (cost 32).
     EXPECT_EQ(cs::suggest::suggest_in(d, "abcdxfghyj", 5), V{"abcdefghij"});
     EXPECT_TRUE(cs::suggest::suggest_in(d, "abcdxfgyyj", 5).empty()); // three letters off
@@ -103,10 +96,10 @@ TEST(CzechSuggestTest, ScanFindsDistantStems) {
 }
 
 TEST(CroatianItalianSuggestTest, SplitRules) {
-    AffixDict hr = make("", "u\nkuci\nje\ndobro\n");
+    AffixDict hr = dict_from("", "u\nkuci\nje\ndobro\n");
     EXPECT_EQ(hr::suggest::suggest_in(hr, "ukuci", 3).front(), "u kuci");
     EXPECT_EQ(hr::suggest::suggest_in(hr, "dobroje", 3).front(), "dobro je");
-    AffixDict it = make("", "ab\ncd\n");
+    AffixDict it = dict_from("", "ab\ncd\n");
     EXPECT_FALSE(
         has(it::suggest::suggest_in(it, "abcd", 3), "ab cd")); // parts too short, not listed
     EXPECT_TRUE(has(cs::suggest::suggest_in(it, "abcd", 3), "ab cd"));

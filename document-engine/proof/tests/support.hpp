@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the proofing tests: temporary folders, files and the
 // dictionaries built from small texts.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "test_peer/support.hpp"
 
@@ -10,6 +12,11 @@ namespace scribola_proof {
 using test_peer::read_file;
 using test_peer::TempDir;
 using test_peer::write_file;
+
+// Whether a list of suggestions holds the word.
+inline bool has(const std::vector<std::string>& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
 
 } // namespace scribola_proof
 

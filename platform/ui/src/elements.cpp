@@ -13,7 +13,7 @@
 namespace ui {
 
 namespace {
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 uint64_t fnv(const void *data, std::size_t n, uint64_t h = 0xcbf29ce484222325ull) {
     auto *p = static_cast<const unsigned char *>(data);
@@ -652,7 +652,7 @@ LayoutId Text::request_layout(Window &window, App &app) {
         leaf_style(),
         [this, system](std::optional<float> known_w, std::optional<float>, float aw, float) {
             // Min-content and max-content widths need no layout kept for painting.
-            bool paints = known_w || (aw > 0 && aw < kInf);
+            bool paints = known_w || (aw > 0 && aw < kUnbounded);
             // The layout asks several times with the same question: remember the answers.
             float key = known_w ? *known_w : aw;
             for (int i = 0; i < memo_count_; ++i)
@@ -863,7 +863,7 @@ void UniformList::prepaint(Bounds bounds, Window &window, App &app) {
         auto probe = render_(0, 1, window, app);
         if (!probe.empty()) {
             window.push_content_mask(Bounds{});
-            probe[0].draw_at(bounds.origin, Size{bounds.size.width, kInf}, window, app, true,
+            probe[0].draw_at(bounds.origin, Size{bounds.size.width, kUnbounded}, window, app, true,
                              false);
             window.pop_content_mask();
             row_height_ = probe[0].bounds().size.height;
@@ -1006,7 +1006,7 @@ Path &Path::triangle(PathVertex a, PathVertex b, PathVertex c) {
     return *this;
 }
 Bounds Path::bounds() const {
-    float l = kInf, t = kInf, r = -kInf, b = -kInf;
+    float l = kUnbounded, t = kUnbounded, r = -kUnbounded, b = -kUnbounded;
     auto add = [&](Point p) {
         l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
     };

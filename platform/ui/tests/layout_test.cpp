@@ -10,16 +10,16 @@ using namespace ui;
 namespace {
 
 // A view that renders whatever the test gives it.
-struct Tree {
+struct LayoutTree {
     std::function<AnyElement()> build;
-    AnyElement render(Window &, Context<Tree> &) { return build(); }
+    AnyElement render(Window &, Context<LayoutTree> &) { return build(); }
 };
 
 Div box(const char *id) {
     return div().id(id).bg(rgb(0xCCCCCC));
 }
 
-struct Case {
+struct LayoutCase {
     const char *name;
     std::function<AnyElement()> tree;
     std::vector<std::pair<const char *, Bounds>> expect;
@@ -28,7 +28,7 @@ struct Case {
 } // namespace
 
 TEST(Layout, FlexCases) {
-    std::vector<Case> cases = {
+    std::vector<LayoutCase> cases = {
         {"grow fills the rest",
          [] {
              return AnyElement(
@@ -220,8 +220,8 @@ TEST(Layout, FlexCases) {
     };
     for (auto &c : cases) {
         TestApp t;
-        auto w = t.open_window<Tree>({500, 400},
-                                     [&](Window &, Context<Tree> &) { return Tree{c.tree}; });
+        auto w = t.open_window<LayoutTree>({500, 400},
+                                     [&](Window &, Context<LayoutTree> &) { return LayoutTree{c.tree}; });
         for (auto &[id, expected] : c.expect) {
             auto found = w.find(id);
             ASSERT_TRUE(found) << c.name << ": no " << id;
@@ -237,8 +237,8 @@ TEST(Layout, TextWrapsToItsContainerAndTruncates) {
     TestApp t;
     std::string long_text =
         "Tohle je dlouhá zpráva, která se do úzkého sloupce nevejde na jeden řádek.";
-    auto w = t.open_window<Tree>({500, 400}, [&](Window &, Context<Tree> &) {
-        return Tree{[long_text] {
+    auto w = t.open_window<LayoutTree>({500, 400}, [&](Window &, Context<LayoutTree> &) {
+        return LayoutTree{[long_text] {
             return AnyElement(
                 div()
                     .flex_col()
@@ -309,16 +309,16 @@ TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
     };
     State state;
     TestApp t;
-    auto w = t.open_window<Tree>({500, 400}, [&](Window &, Context<Tree> &) {
-        return Tree{[&] { return build(state); }};
+    auto w = t.open_window<LayoutTree>({500, 400}, [&](Window &, Context<LayoutTree> &) {
+        return LayoutTree{[&] { return build(state); }};
     });
     for (auto &step : steps) {
         step.change(state);
         w.draw();
         TestApp fresh_app;
         State copy = state;
-        auto fresh = fresh_app.open_window<Tree>({500, 400}, [&](Window &, Context<Tree> &) {
-            return Tree{[&] { return build(copy); }};
+        auto fresh = fresh_app.open_window<LayoutTree>({500, 400}, [&](Window &, Context<LayoutTree> &) {
+            return LayoutTree{[&] { return build(copy); }};
         });
         for (const char *id : {"col", "msg", "extra-0", "extra-1", "tail", "side"}) {
             auto got = w.find(id), want = fresh.find(id);

@@ -41,7 +41,7 @@ bool start_xvfb(const std::string &xvfb, pid_t &pid, std::string &display) {
         display = ":" + std::to_string(n);
         pid = fork();
         if (pid == 0) {
-            int devnull = open("/dev/null", O_WRONLY);
+            int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
             execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
                   "tcp", static_cast<char *>(nullptr));

@@ -12,7 +12,6 @@ namespace {
 
 namespace net = sevo_app::net;
 using net::Reply;
-using net::Request;
 using test_peer::Response;
 using namespace std::chrono_literals;
 
@@ -54,11 +53,11 @@ TEST_F(Worker, RepliesFollowTheQueueOrderAndNothingLeavesNoGap) {
     server.on("POST", "/api/spaces/5/threads",
               [](const test_peer::Request&) { return Response::text(404, "Prostor není"); });
     start();
-    net::send_request(*queue, Request::StartThread{1, "a", "", false, {}});
-    net::send_request(*queue, Request::StartThread{2, "b", "", false, {}});
-    net::send_request(*queue, Request::MarkThreadSeen{3});
-    net::send_request(*queue, Request::StartThread{4, "c", "", false, {}});
-    net::send_request(*queue, Request::StartThread{5, "d", "", false, {}});
+    net::send_request(*queue, net::Request::StartThread{1, "a", "", false, {}});
+    net::send_request(*queue, net::Request::StartThread{2, "b", "", false, {}});
+    net::send_request(*queue, net::Request::MarkThreadSeen{3});
+    net::send_request(*queue, net::Request::StartThread{4, "c", "", false, {}});
+    net::send_request(*queue, net::Request::StartThread{5, "d", "", false, {}});
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 1);
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
     EXPECT_EQ(next().as<Reply::Failed>()->text, net::kRefused);
@@ -71,10 +70,10 @@ TEST_F(Worker, QueuedRequestsStillRunAfterTheQueueClosesAndLateOnesAreDropped) {
     server.on("POST", "/api/spaces/7/threads",
               [](const test_peer::Request&) { return Response::json(200, "{}"); });
     for (int i = 0; i < 3; ++i)
-        net::send_request(*queue, Request::StartThread{7, "x", "", false, {}});
+        net::send_request(*queue, net::Request::StartThread{7, "x", "", false, {}});
     queue->close();
     net::send_request(*queue,
-                      Request::StartThread{7, "late", "", false, {}}); // no error, no effect
+                      net::Request::StartThread{7, "late", "", false, {}}); // no error, no effect
     start();
     worker.join();
     EXPECT_EQ(replies->size(), 3u);
@@ -87,9 +86,9 @@ TEST_F(Worker, AnUndeliverableReplyEndsTheWorkerButAFailureDoesNot) {
     server.on("POST", "/api/spaces/2/threads",
               [](const test_peer::Request&) { return Response::json(200, "{}"); });
     replies->close();
-    net::send_request(*queue, Request::StartThread{1, "", "", false, {}});
-    net::send_request(*queue, Request::StartThread{2, "", "", false, {}});
-    net::send_request(*queue, Request::StartThread{2, "", "", false, {}});
+    net::send_request(*queue, net::Request::StartThread{1, "", "", false, {}});
+    net::send_request(*queue, net::Request::StartThread{2, "", "", false, {}});
+    net::send_request(*queue, net::Request::StartThread{2, "", "", false, {}});
     start();
     worker.join(); // ends although the queue stays open
     EXPECT_EQ(server.requests().size(), 2u);
@@ -104,7 +103,7 @@ class Posting : public ::testing::Test {
 protected:
     test_peer::Server server;
     net::Api api{std::string("t")};
-    net::Outcome run(Request r) {
+    net::Outcome run(net::Request r) {
         return net::run_request(api, server.base_url(), "jan novák", std::move(r));
     }
     Sent last() {
@@ -116,36 +115,36 @@ protected:
 TEST_F(Posting, BodiesAndPathsOfEachKind) {
     server.otherwise([](const test_peer::Request&) { return Response::json(200, "{}"); });
     struct Case {
-        Request request;
+        net::Request request;
         const char* path;
         const char* body;
     } cases[] = {
-        {Request::StartThread{3, "tělo", "Název", true, {1, -2}}, "/api/spaces/3/threads",
+        {net::Request::StartThread{3, "tělo", "Název", true, {1, -2}}, "/api/spaces/3/threads",
          "{\"body\":\"tělo\",\"title\":\"Název\",\"announcement\":true,\"mentions\":[1,-2]}"},
-        {Request::StartThreadAt{3, "b", "t", false, 1700000000}, "/api/spaces/3/threads",
+        {net::Request::StartThreadAt{3, "b", "t", false, 1700000000}, "/api/spaces/3/threads",
          "{\"body\":\"b\",\"title\":\"t\",\"announcement\":false,\"at\":1700000000}"},
-        {Request::SendChatMessage{-1, "ahoj", std::nullopt, "normal", std::nullopt, {}, 9},
+        {net::Request::SendChatMessage{-1, "ahoj", std::nullopt, "normal", std::nullopt, {}, 9},
          "/api/spaces/-1/chat",
          "{\"body\":\"ahoj\",\"reply_to\":null,\"priority\":\"normal\",\"consent\":null,"
          "\"mentions\":[]}"},
-        {Request::SendMessage{0, "x", 5, "urgent", "ano", {7}, 1}, "/api/threads/0/messages",
+        {net::Request::SendMessage{0, "x", 5, "urgent", "ano", {7}, 1}, "/api/threads/0/messages",
          "{\"body\":\"x\",\"reply_to\":5,\"priority\":\"urgent\",\"consent\":\"ano\",\"mentions\":["
          "7]}"},
-        {Request::MarkThreadSeen{4}, "/api/threads/4/seen", "{}"},
-        {Request::PinMessage{8}, "/api/messages/8/pin", "{}"},
-        {Request::SaveMessage{8}, "/api/messages/8/save", "{}"},
-        {Request::MarkMessageUnread{8}, "/api/messages/8/unread", "{}"},
-        {Request::DeleteMessage{8}, "/api/messages/8/delete", "{}"},
-        {Request::EditMessage{8, "nové", {2}}, "/api/messages/8/edit",
+        {net::Request::MarkThreadSeen{4}, "/api/threads/4/seen", "{}"},
+        {net::Request::PinMessage{8}, "/api/messages/8/pin", "{}"},
+        {net::Request::SaveMessage{8}, "/api/messages/8/save", "{}"},
+        {net::Request::MarkMessageUnread{8}, "/api/messages/8/unread", "{}"},
+        {net::Request::DeleteMessage{8}, "/api/messages/8/delete", "{}"},
+        {net::Request::EditMessage{8, "nové", {2}}, "/api/messages/8/edit",
          "{\"body\":\"nové\",\"mentions\":[2]}"},
-        {Request::CreateThread{3, "T", "B"}, "/api/spaces/3/threads",
+        {net::Request::CreateThread{3, "T", "B"}, "/api/spaces/3/threads",
          "{\"title\":\"T\",\"body\":\"B\"}"},
-        {Request::ActOnCard{
+        {net::Request::ActOnCard{
              8, "vote", {{"z", 1}, {"a", ::json::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
          "/api/messages/8/act",
          "{\"name\":\"vote\",\"args\":{\"a\":[true],\"z\":1},\"fields\":{\"a\":\"1\",\"b\":\"2\"}"
          "}"},
-        {Request::ActOnCard{8, "ok", {}, {}}, "/api/messages/8/act",
+        {net::Request::ActOnCard{8, "ok", {}, {}}, "/api/messages/8/act",
          "{\"name\":\"ok\",\"args\":{},\"fields\":{}}"},
     };
     for (auto& c : cases) {
@@ -163,10 +162,10 @@ TEST_F(Posting, MessageSendsAnswerWithTheirLocalNumber) {
         server.on("POST", "/api/threads/1/messages", [r](const test_peer::Request&) { return r; });
     };
     auto chat = [&] {
-        return run(Request::SendChatMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, 42});
+        return run(net::Request::SendChatMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, 42});
     };
     auto thread = [&](std::optional<std::int64_t> local) {
-        return run(Request::SendMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, local});
+        return run(net::Request::SendMessage{1, "m", std::nullopt, "normal", std::nullopt, {}, local});
     };
 
     answer(Response::json(200, "{\"said\":\"Připomínka uložena\"}"));
@@ -205,7 +204,7 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
     server.on("POST", "/api/threads/77/attach",
               [](const test_peer::Request&) { return Response::text(200, ""); });
 
-    auto blank = run(Request::StartThreadWithFiles{2, "  ", {file, second}});
+    auto blank = run(net::Request::StartThreadWithFiles{2, "  ", {file, second}});
     EXPECT_EQ(blank.reply->as<Reply::ThreadStarted>()->space, 2);
     auto log = server.requests();
     ASSERT_EQ(log.size(), 3u);
@@ -215,19 +214,19 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
     EXPECT_EQ(log[2].header("x-sevo-who").value_or(""), "jan%20nov%C3%A1k");
 
     server.clear_requests();
-    (void)run(Request::StartThreadWithFiles{2, "Text", {file}});
+    (void)run(net::Request::StartThreadWithFiles{2, "Text", {file}});
     EXPECT_EQ(server.requests()[0].body, "{\"title\":\"\",\"body\":null}");
     EXPECT_EQ(server.requests()[1].header("x-sevo-body").value_or(""), "Text");
 
     server.clear_requests();
     EXPECT_EQ(
-        run(Request::StartThreadWithFiles{2, "", {}}).reply->as<Reply::ThreadStarted>()->space, 2);
+        run(net::Request::StartThreadWithFiles{2, "", {}}).reply->as<Reply::ThreadStarted>()->space, 2);
     EXPECT_EQ(server.requests()[0].body, "{\"title\":\"soubor\",\"body\":null}");
 
     server.on("POST", "/api/spaces/2/threads",
               [](const test_peer::Request&) { return Response::json(200, "{\"id\":\"x\"}"); });
     server.clear_requests();
-    auto lost = run(Request::StartThreadWithFiles{2, "", {file}});
+    auto lost = run(net::Request::StartThreadWithFiles{2, "", {file}});
     EXPECT_EQ(lost.failure, "server neřekl, kam soubor patří");
     EXPECT_EQ(server.requests().size(), 1u);
 
@@ -236,7 +235,7 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
     server.on("POST", "/api/threads/77/attach",
               [](const test_peer::Request&) { return Response::text(413, "Moc velké"); });
     server.clear_requests();
-    auto partial = run(Request::StartThreadWithFiles{2, "", {file, second}});
+    auto partial = run(net::Request::StartThreadWithFiles{2, "", {file, second}});
     EXPECT_EQ(partial.failure, "Moc velké");
     EXPECT_EQ(server.requests().size(), 2u); // the second file is not sent
 }
@@ -255,7 +254,7 @@ TEST_F(Posting, CreateThreadTakesOnlyAnIntegerId) {
     for (const auto& c : cases) {
         server.on("POST", "/api/spaces/1/threads",
                   [&](const test_peer::Request&) { return Response::json(200, c.answer); });
-        auto o = run(Request::CreateThread{1, "t", "b"});
+        auto o = run(net::Request::CreateThread{1, "t", "b"});
         EXPECT_EQ(o.kind, c.kind) << c.answer;
         if (o.kind == net::Outcome::Kind::Reply) {
             EXPECT_EQ(o.reply->as<Reply::ThreadCreated>()->thread, 12);
