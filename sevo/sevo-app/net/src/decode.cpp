@@ -50,6 +50,48 @@ Decoded<GameCard> decode_game_card(std::string_view body) {
 Decoded<Settings> decode_settings(std::string_view body) {
     return decode_reply<Settings>(body);
 }
+Decoded<std::vector<Row>> decode_rows(std::string_view body) {
+    return decode_reply<std::vector<Row>>(body);
+}
+Decoded<std::vector<Hit>> decode_hits(std::string_view body) {
+    return decode_reply<std::vector<Hit>>(body);
+}
+Decoded<std::vector<Place>> decode_places(std::string_view body) {
+    return decode_reply<std::vector<Place>>(body);
+}
+Decoded<FileHits> decode_file_hits(std::string_view body) {
+    return decode_reply<FileHits>(body);
+}
+Decoded<std::vector<Pinned>> decode_pins(std::string_view body) {
+    return decode_reply<std::vector<Pinned>>(body);
+}
+Decoded<std::vector<Filed>> decode_filed(std::string_view body) {
+    return decode_reply<std::vector<Filed>>(body);
+}
+Decoded<std::vector<Tab>> decode_tabs(std::string_view body) {
+    return decode_reply<std::vector<Tab>>(body);
+}
+Decoded<std::vector<Hook>> decode_hooks(std::string_view body) {
+    return decode_reply<std::vector<Hook>>(body);
+}
+Decoded<std::vector<Member>> decode_members(std::string_view body) {
+    return decode_reply<std::vector<Member>>(body);
+}
+Decoded<std::vector<Channel>> decode_channels(std::string_view body) {
+    return decode_reply<std::vector<Channel>>(body);
+}
+Decoded<std::vector<TeamChannel>> decode_team_channels(std::string_view body) {
+    return decode_reply<std::vector<TeamChannel>>(body);
+}
+Decoded<std::vector<TeamListing>> decode_team_listings(std::string_view body) {
+    return decode_reply<std::vector<TeamListing>>(body);
+}
+Decoded<std::vector<ChannelWeeks>> decode_channel_weeks(std::string_view body) {
+    return decode_reply<std::vector<ChannelWeeks>>(body);
+}
+Decoded<std::vector<DeletedChannel>> decode_deleted_channels(std::string_view body) {
+    return decode_reply<std::vector<DeletedChannel>>(body);
+}
 Decoded<::json::Value> decode_value(std::string_view body) {
     return decode_reply<::json::Value>(body);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_base/result.hpp"
+#include "sevo_app/net/lists.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
 #include "json/read.hpp"
@@ -29,6 +30,21 @@ Decoded<Chat> decode_chat(std::string_view body);
 Decoded<Feed> decode_feed(std::string_view body);
 Decoded<GameCard> decode_game_card(std::string_view body);
 Decoded<Settings> decode_settings(std::string_view body);
+Decoded<std::vector<Row>> decode_rows(std::string_view body);
+Decoded<std::vector<Hit>> decode_hits(std::string_view body);
+Decoded<std::vector<Place>> decode_places(std::string_view body);
+Decoded<FileHits> decode_file_hits(std::string_view body);
+Decoded<std::vector<Pinned>> decode_pins(std::string_view body);
+Decoded<std::vector<Filed>> decode_filed(std::string_view body);
+Decoded<std::vector<Tab>> decode_tabs(std::string_view body);
+Decoded<std::vector<Hook>> decode_hooks(std::string_view body);
+Decoded<std::vector<Member>> decode_members(std::string_view body);
+Decoded<std::vector<Channel>> decode_channels(std::string_view body);
+Decoded<std::vector<TeamChannel>> decode_team_channels(std::string_view body);
+Decoded<std::vector<TeamListing>> decode_team_listings(std::string_view body);
+Decoded<std::vector<ChannelWeeks>> decode_channel_weeks(std::string_view body);
+Decoded<std::vector<DeletedChannel>> decode_deleted_channels(std::string_view body);
+
 // Any well-formed JSON value.
 Decoded<::json::Value> decode_value(std::string_view body);
 

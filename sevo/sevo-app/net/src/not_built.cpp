@@ -1,0 +1,136 @@
+// The request kinds whose endpoints this client does not call yet: each
+// answers with a failure that names it, so a view that queues one early
+// learns it at once instead of waiting for an answer that never comes.
+#include "run.hpp"
+
+namespace sevo_app::net {
+
+#define SEVO_NOT_BUILT_KINDS(X) \
+    X(LoadUpdateRing) \
+    X(LoadGameKinds) \
+    X(StartGame) \
+    X(AnswerGame) \
+    X(CreatePoll) \
+    X(VotePoll) \
+    X(ClosePoll) \
+    X(AttachFile) \
+    X(OpenFile) \
+    X(DownloadFile) \
+    X(SetLoudness) \
+    X(LoadFiles) \
+    X(LoadPeople) \
+    X(LoadSpaceMembers) \
+    X(CreateChannel) \
+    X(LoadDomainTeams) \
+    X(CreateTeam) \
+    X(LoadTeamMembers) \
+    X(RenameTeam) \
+    X(DeleteTeam) \
+    X(ArchiveTeam) \
+    X(SetTeamSettings) \
+    X(SetTeamPicture) \
+    X(SetTeamCode) \
+    X(JoinTeam) \
+    X(HideTeam) \
+    X(LoadTeamChannels) \
+    X(LoadTeamActivity) \
+    X(SetModeration) \
+    X(SetModerator) \
+    X(DeleteSpace) \
+    X(RestoreSpace) \
+    X(LoadDeletedChannels) \
+    X(SetTopic) \
+    X(LoadTabs) \
+    X(AddTab) \
+    X(UpdateTab) \
+    X(RemoveTab) \
+    X(SetTeamMember) \
+    X(ArchiveSpace) \
+    X(FetchPicture) \
+    X(RenameSpace) \
+    X(SetSpacePicture) \
+    X(SetSpaceMember) \
+    X(LoadHooks) \
+    X(AddHook) \
+    X(React) \
+    X(OpenDirect) \
+    X(OpenGroupChat) \
+    X(LoadThreadAround) \
+    X(ForwardMessage) \
+    X(SaveDraft) \
+    X(SetQuietHours) \
+    X(LoadDomainChannels) \
+    X(LoadPinned) \
+    X(LoadSpaceFiles) \
+    X(LoadDriveHome) \
+    X(LoadDrive) \
+    X(UploadToDrive) \
+    X(CreateFolder) \
+    X(RenameItem) \
+    X(TrashItem) \
+    X(RestoreItem) \
+    X(LoadTrash) \
+    X(LoadVersions) \
+    X(LoadLinks) \
+    X(LoadPlaces) \
+    X(LoadKeeping) \
+    X(EditItem) \
+    X(OpenItemConversation) \
+    X(LoadItemHistory) \
+    X(ResolveAlarm) \
+    X(PlaceHold) \
+    X(LiftHold) \
+    X(SetRetention) \
+    X(PurgeItem) \
+    X(RestoreLibrary) \
+    X(MoveItem) \
+    X(CreateLink) \
+    X(LoadPolicy) \
+    X(LoadDevices) \
+    X(RetireDevice) \
+    X(LabelItem) \
+    X(RevokeLink) \
+    X(DownloadItem) \
+    X(CopyFileLink) \
+    X(MarkDomainRead) \
+    X(LoadActivity) \
+    X(MarkActivityRead) \
+    X(LoadCalls) \
+    X(PinSpace) \
+    X(HideSpace) \
+    X(StartCall) \
+    X(SetCallPresence) \
+    X(DeclineCall) \
+    X(InviteToCall) \
+    X(EndCall) \
+    X(LoadAgenda) \
+    X(LoadWeather) \
+    X(SetCalendarKey) \
+    X(LoadBookingKinds) \
+    X(LoadBookingSlots) \
+    X(BookSlot) \
+    X(MoveBooking) \
+    X(CancelBooking) \
+    X(HandOverBooking) \
+    X(InviteToBooking) \
+    X(LoadPersonCard) \
+    X(SetClock) \
+    X(LoadMessageHistory) \
+    X(LoadMeetings) \
+    X(LoadFreeBusy) \
+    X(CreateMeeting) \
+    X(UpdateMeeting) \
+    X(AnswerMeeting) \
+    X(CancelMeeting) \
+    X(JoinMeeting) \
+    X(CallPerson) \
+    X(SearchTab)
+
+#define SEVO_NOT_BUILT_ARM(K)                                                                     \
+    Outcome run(const Exchange&, Request::K&) {                                                      \
+        return Outcome::failed("request kind " #K " is not built yet");                          \
+    }
+SEVO_NOT_BUILT_KINDS(SEVO_NOT_BUILT_ARM)
+#undef SEVO_NOT_BUILT_ARM
+
+} // namespace sevo_app::net
