@@ -1,0 +1,275 @@
+// The request kinds of the account and conversation page families against
+// the loopback server: what reached the server and what came back.
+#include "support.hpp"
+#include "sevo_app/net/worker.hpp"
+#include "test_peer/server.hpp"
+
+namespace endpoints_test {
+
+namespace net = sevo_app::net;
+using net::Outcome;
+using net::Reply;
+using net::Request;
+using test_peer::Response;
+
+constexpr const char* kRows =
+    R"([{"thread":7,"reason":"unread","title":"Porada","preview":"Ahoj \"všichni\"","domain":1,)"
+    R"("domain_name":"Firma","space":3,"space_name":"Obecné","last_at":1700000000,"draft":true},)"
+    R"([8,"open","T","p",1,"F",3,"S",1700000001]])";
+
+class Endpoints : public ::testing::Test {
+protected:
+    test_peer::Server server;
+    net::Api api{std::string("t")};
+    Outcome run(Request r, net::Api* with = nullptr) {
+        return net::run_request(with ? *with : api, server.base_url(), "jan novák", std::move(r));
+    }
+    test_peer::Request last() { return server.requests().back(); }
+};
+
+TEST_F(Endpoints, SettingsChangesSendTheirBodiesAndReplyWithTheSettings) {
+    server.otherwise([](const test_peer::Request&) {
+        return Response::json(200, R"({"status":"away","receipts":false})");
+    });
+    struct Case {
+        Request request;
+        const char* path;
+        const char* body;
+    } cases[] = {
+        {Request::SetNotify{"mentions", "all"}, "/api/settings",
+         R"({"notify":{"mentions":"all"}})"},
+        {Request::SetReceipts{false}, "/api/settings", R"({"receipts":false})"},
+        {Request::SetSwitch{"sound", true}, "/api/settings", R"({"sound":true})"},
+        {Request::SetApps{{{"calendar", true}, {"drive", false}}}, "/api/settings",
+         R"({"apps":[{"key":"calendar","pinned":true},{"key":"drive","pinned":false}]})"},
+        {Request::SetPriorityPerson{-4, true}, "/api/settings",
+         R"({"priority":[{"who":-4,"on":true}]})"},
+        {Request::SetWorkHours{31, 540, 1020}, "/api/settings", R"({"work":[31,540,1020]})"},
+        {Request::SetOutOfOffice{Request::OooPeriod{10, 20, "dovolená"}}, "/api/ooo",
+         R"({"from":10,"to":20,"note":"dovolená"})"},
+        {Request::SetOutOfOffice{std::nullopt}, "/api/ooo", "{}"},
+    };
+    for (auto& c : cases) {
+        auto out = run(std::move(c.request));
+        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.body << ": " << out.failure;
+        const auto* s = out.reply->as<Reply::Settings>();
+        ASSERT_TRUE(s && s->settings) << c.body;
+        EXPECT_EQ(s->settings->status, "away");
+        EXPECT_FALSE(s->settings->receipts);
+        EXPECT_EQ(last().method, "POST");
+        EXPECT_EQ(last().target, c.path);
+        EXPECT_EQ(last().body, c.body);
+    }
+}
+
+TEST_F(Endpoints, StatusNotesAndReportsActWithoutReadingTheAnswer) {
+    server.otherwise([](const test_peer::Request&) { return Response::text(200, "ne JSON"); });
+    auto status = run(Request::SetStatus{"busy", std::nullopt});
+    EXPECT_EQ(status.kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(last().target, "/api/status");
+    EXPECT_EQ(last().body, R"({"status":"busy","until":null})");
+    auto note = run(Request::SetStatusNote{"v terénu", 1700000000});
+    EXPECT_EQ(note.kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(last().body, R"({"note":"v terénu","note_until":1700000000})");
+    auto report = run(Request::SendReport{::json::Object{{"what", "pád"}, {"n", 1}}});
+    ASSERT_EQ(report.kind, Outcome::Kind::Reply);
+    EXPECT_EQ(report.reply->as<Reply::Notice>()->text, "Hlášení odesláno");
+    EXPECT_EQ(last().target, "/api/reports");
+    EXPECT_EQ(last().body, R"({"what":"pád","n":1})");
+}
+
+TEST_F(Endpoints, SettingsFailuresAndUnreadableAnswersAreFailures) {
+    server.on("POST", "/api/settings",
+              [](const test_peer::Request&) { return Response::text(500, "Chyba serveru"); });
+    server.on("POST", "/api/ooo",
+              [](const test_peer::Request&) { return Response::json(200, "[1,"); });
+    auto refused = run(Request::SetReceipts{true});
+    EXPECT_EQ(refused.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(refused.failure, "Chyba serveru");
+    auto unreadable = run(Request::SetOutOfOffice{std::nullopt});
+    EXPECT_EQ(unreadable.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(unreadable.failure.rfind("nečitelná odpověď: ", 0), 0u) << unreadable.failure;
+}
+
+TEST_F(Endpoints, LoadMeSignsOutOnlyWhenATokenWasRefused) {
+    server.on("GET", "/api/me",
+              [](const test_peer::Request&) { return Response::text(401, "Přihlaste se"); });
+    auto with_token = run(Request::LoadMe{});
+    ASSERT_EQ(with_token.kind, Outcome::Kind::Reply);
+    EXPECT_TRUE(with_token.reply->as<Reply::SignedOut>());
+    EXPECT_EQ(last().header("authorization"), "Bearer t");
+
+    net::Api anonymous{std::nullopt};
+    auto without = run(Request::LoadMe{}, &anonymous);
+    EXPECT_EQ(without.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(without.failure, "Přihlaste se");
+    EXPECT_FALSE(last().header("authorization"));
+}
+
+TEST_F(Endpoints, LoadMeDecodesTheUser) {
+    server.on("GET", "/api/me", [](const test_peer::Request&) {
+        return Response::json(200, R"({"id":4,"domains":[],"editor":true})");
+    });
+    auto out = run(Request::LoadMe{});
+    ASSERT_EQ(out.kind, Outcome::Kind::Reply) << out.failure;
+    const auto* me = out.reply->as<Reply::Me>();
+    ASSERT_TRUE(me && me->me);
+    EXPECT_EQ(me->me->id, 4);
+    EXPECT_TRUE(me->me->editor);
+}
+
+TEST_F(Endpoints, BrandingIsQuietAboutEveryFault) {
+    struct Case {
+        int status;
+        const char* body;
+        std::optional<std::string> logo;
+    } cases[] = {
+        {200, R"({"branding":{"logo":"data:image/png;base64,AA=="}})", "data:image/png;base64,AA=="},
+        {200, R"({"branding":{"logo":7}})", std::nullopt},
+        {200, R"({"branding":"logo"})", std::nullopt},
+        {200, "nic", std::nullopt},
+        {503, R"({"branding":{"logo":"x"}})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        server.on("GET", "/core/branding", [&](const test_peer::Request&) {
+            return Response::json(c.status, c.body);
+        });
+        auto out = run(Request::LoadBranding{});
+        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.body;
+        EXPECT_EQ(out.reply->as<Reply::Branding>()->logo, c.logo) << c.body;
+    }
+}
+
+TEST_F(Endpoints, PhotoUploadsCarryTheirHeadersAndFailOutsideSuccess) {
+    int status = 200;
+    server.on("POST", "/api/profile/photo",
+              [&](const test_peer::Request&) { return Response::text(status, "Příliš velké"); });
+    server.on("DELETE", "/api/profile/photo",
+              [&](const test_peer::Request&) { return Response::text(status, "Nelze"); });
+    auto set = run(Request::SetPhoto{std::string("\xff\xd8\xff", 3)});
+    ASSERT_EQ(set.kind, Outcome::Kind::Reply) << set.failure;
+    EXPECT_TRUE(set.reply->as<Reply::Changed>());
+    EXPECT_EQ(last().header("x-sevo-who"), "jan%20nov%C3%A1k");
+    EXPECT_EQ(last().header("content-type"), "image/jpeg");
+    EXPECT_EQ(last().body, std::string("\xff\xd8\xff", 3));
+    auto removed = run(Request::RemovePhoto{});
+    ASSERT_EQ(removed.kind, Outcome::Kind::Reply);
+    EXPECT_EQ(last().header("x-sevo-who"), "jan%20nov%C3%A1k");
+
+    // An error status is not a change.
+    status = 413;
+    auto too_big = run(Request::SetPhoto{"x"});
+    EXPECT_EQ(too_big.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(too_big.failure, "Příliš velké");
+    status = 500;
+    auto refused = run(Request::RemovePhoto{});
+    EXPECT_EQ(refused.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(refused.failure, "Nelze");
+}
+
+TEST_F(Endpoints, ThreadListsCarryTheirIdsAndQuery) {
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, kRows); });
+    auto inbox = run(Request::LoadInbox{});
+    ASSERT_EQ(inbox.kind, Outcome::Kind::Reply) << inbox.failure;
+    const auto& rows = inbox.reply->as<Reply::Inbox>()->rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].preview, "Ahoj \"všichni\"");
+    EXPECT_TRUE(rows[0].draft);
+    EXPECT_FALSE(rows[1].draft);
+    EXPECT_EQ(rows[1].last_at, 1700000001);
+    EXPECT_EQ(last().target, "/api/inbox");
+
+    auto saved = run(Request::LoadSaved{});
+    EXPECT_EQ(saved.reply->as<Reply::SavedList>()->rows, rows);
+    EXPECT_EQ(last().target, "/api/saved");
+
+    auto space = run(Request::LoadSpaceThreads{-1});
+    EXPECT_EQ(space.reply->as<Reply::SpaceThreads>()->space, -1);
+    EXPECT_EQ(last().target, "/api/spaces/-1/threads");
+
+    auto search = run(Request::Search{"a&b / č?"});
+    const auto* found = search.reply->as<Reply::SearchRows>();
+    EXPECT_EQ(found->query, "a&b / č?");
+    EXPECT_EQ(found->rows, rows);
+    EXPECT_EQ(last().target, "/api/search?q=a%26b%20%2F%20%C4%8D%3F");
+    EXPECT_EQ(last().method, "GET");
+}
+
+TEST_F(Endpoints, PagesGoBackOnlyWhenAsked) {
+    server.otherwise([](const test_peer::Request& r) {
+        if (r.path.ends_with("/feed"))
+            return Response::json(200, R"({"space":3,"name":"Obecné","items":[]})");
+        if (r.path.ends_with("/chat"))
+            return Response::json(200, R"({"space":4,"messages":[],"more":true})");
+        return Response::json(404, "");
+    });
+    struct Case {
+        Request request;
+        const char* target;
+        bool older;
+    } cases[] = {
+        {Request::LoadFeed{3, std::nullopt}, "/api/spaces/3/feed", false},
+        {Request::LoadFeed{3, 0}, "/api/spaces/3/feed?before=0", true},
+        {Request::LoadChat{4, std::nullopt}, "/api/spaces/4/chat", false},
+        {Request::LoadChat{4, 99}, "/api/spaces/4/chat?before=99", true},
+    };
+    for (auto& c : cases) {
+        auto out = run(std::move(c.request));
+        EXPECT_EQ(last().target, c.target);
+        if (out.kind != Outcome::Kind::Reply) {
+            ADD_FAILURE() << c.target << ": " << out.failure;
+            continue;
+        }
+        if (const auto* feed = out.reply->as<Reply::Feed>())
+            EXPECT_EQ(feed->older, c.older);
+        else
+            EXPECT_EQ(out.reply->as<Reply::Chat>()->older, c.older);
+    }
+}
+
+TEST_F(Endpoints, ConversationsAnswerInTheKindTheyWereAskedAs) {
+    int status = 200;
+    std::string body = R"({"id":5,"title":"T","state":"open","space":3,"space_name":"S",)"
+                       R"("domain":1,"domain_name":"F","people":[],"messages":[]})";
+    server.otherwise([&](const test_peer::Request&) { return Response::json(status, body); });
+    auto load = run(Request::LoadThread{5});
+    ASSERT_EQ(load.kind, Outcome::Kind::Reply) << load.failure;
+    EXPECT_EQ(load.reply->as<Reply::Thread>()->conversation->id, 5);
+    EXPECT_EQ(last().target, "/api/threads/5");
+    auto reload = run(Request::ReloadThread{5});
+    EXPECT_TRUE(reload.reply->as<Reply::ThreadReloaded>());
+    auto older = run(Request::LoadOlderMessages{5, 40});
+    EXPECT_TRUE(older.reply->as<Reply::OlderMessages>());
+    EXPECT_EQ(last().target, "/api/threads/5?before=40");
+
+    body = "";
+    auto empty = run(Request::LoadThread{5});
+    EXPECT_EQ(empty.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(empty.failure.rfind("nečitelná odpověď: ", 0), 0u);
+    status = 404;
+    body = "Vlákno neexistuje";
+    auto missing = run(Request::LoadThread{5});
+    EXPECT_EQ(missing.failure, "Vlákno neexistuje");
+}
+
+TEST_F(Endpoints, AnEmptyListIsAListAndAShortRowIsRefused) {
+    std::string body = "[]";
+    server.otherwise([&](const test_peer::Request&) { return Response::json(200, body); });
+    auto empty = run(Request::LoadInbox{});
+    ASSERT_EQ(empty.kind, Outcome::Kind::Reply);
+    EXPECT_TRUE(empty.reply->as<Reply::Inbox>()->rows.empty());
+    body = R"([[8,"open","T","p",1,"F",3,"S"]])";
+    auto short_row = run(Request::LoadInbox{});
+    EXPECT_EQ(short_row.kind, Outcome::Kind::Failure);
+    EXPECT_NE(short_row.failure.find("struct Row with 12 elements"), std::string::npos)
+        << short_row.failure;
+}
+
+TEST_F(Endpoints, KindsNotBuiltYetSayWhichAndSendNothing) {
+    auto out = run(Request::LoadDrive{net::DrivePlace::team(4), "root"});
+    EXPECT_EQ(out.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(out.failure, "request kind LoadDrive is not built yet");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace endpoints_test
