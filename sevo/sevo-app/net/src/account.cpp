@@ -19,11 +19,6 @@ Outcome account_settings(const Exchange& call, const std::string& path, const ::
     return Outcome::of(Reply::Settings{std::move(*settings)});
 }
 
-Outcome account_act(const Exchange& call, const std::string& path, const ::json::Value& body) {
-    auto sent = post_json(call.api, call.url(path), body);
-    return sent ? Outcome::nothing() : Outcome::failed(std::move(sent).error());
-}
-
 // A picture upload or removal: any status outside 2xx is a failure with the
 // server's text, never a change the UI would believe in.
 Outcome account_changed(const Exchange& call, Outgoing req) {
@@ -67,7 +62,7 @@ Outcome run(const Exchange& call, Request::LoadBranding&) {
 }
 
 Outcome run(const Exchange& call, Request::SetStatus& r) {
-    return account_act(call, "/api/status",
+    return act_quietly(call, "/api/status",
                        ::json::Object{{"status", r.status}, {"until", body::or_null(r.until)}});
 }
 
@@ -79,7 +74,7 @@ Outcome run(const Exchange& call, Request::SendReport& r) {
 }
 
 Outcome run(const Exchange& call, Request::SetStatusNote& r) {
-    return account_act(call, "/api/status",
+    return act_quietly(call, "/api/status",
                        ::json::Object{{"note", r.note}, {"note_until", body::or_null(r.note_until)}});
 }
 

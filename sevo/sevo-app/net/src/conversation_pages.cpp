@@ -6,18 +6,6 @@ namespace sevo_app::net {
 
 namespace {
 
-// GET, decode with `decode`, and wrap the value with `wrap`.
-template <class Decode, class Wrap>
-Outcome pages_load(const Exchange& call, const std::string& path, Decode decode, Wrap wrap) {
-    auto body = get(call.api, call.url(path));
-    if (!body)
-        return Outcome::failed(std::move(body).error());
-    auto value = decode(*body);
-    if (!value)
-        return Outcome::failed(std::move(value).error());
-    return Outcome::of(wrap(std::move(*value)));
-}
-
 std::string pages_before(const std::optional<std::int64_t>& before) {
     return before ? "?before=" + body::id(*before) : std::string();
 }
@@ -25,53 +13,53 @@ std::string pages_before(const std::optional<std::int64_t>& before) {
 } // namespace
 
 Outcome run(const Exchange& call, Request::LoadInbox&) {
-    return pages_load(call, "/api/inbox", decode_rows,
+    return load_reply(call, "/api/inbox", decode_rows,
                       [](std::vector<Row> rows) { return Reply::Inbox{std::move(rows)}; });
 }
 
 Outcome run(const Exchange& call, Request::LoadSaved&) {
-    return pages_load(call, "/api/saved", decode_rows,
+    return load_reply(call, "/api/saved", decode_rows,
                       [](std::vector<Row> rows) { return Reply::SavedList{std::move(rows)}; });
 }
 
 Outcome run(const Exchange& call, Request::LoadSpaceThreads& r) {
-    return pages_load(call, "/api/spaces/" + body::id(r.space) + "/threads", decode_rows,
+    return load_reply(call, "/api/spaces/" + body::id(r.space) + "/threads", decode_rows,
                       [&](std::vector<Row> rows) { return Reply::SpaceThreads{std::move(rows), r.space}; });
 }
 
 Outcome run(const Exchange& call, Request::LoadFeed& r) {
-    return pages_load(call, "/api/spaces/" + body::id(r.space) + "/feed" + pages_before(r.before),
+    return load_reply(call, "/api/spaces/" + body::id(r.space) + "/feed" + pages_before(r.before),
                       decode_feed, [&](Feed feed) {
                           return Reply::Feed{std::move(feed), r.before.has_value()};
                       });
 }
 
 Outcome run(const Exchange& call, Request::LoadChat& r) {
-    return pages_load(call, "/api/spaces/" + body::id(r.space) + "/chat" + pages_before(r.before),
+    return load_reply(call, "/api/spaces/" + body::id(r.space) + "/chat" + pages_before(r.before),
                       decode_chat, [&](Chat chat) {
                           return Reply::Chat{std::move(chat), r.before.has_value()};
                       });
 }
 
 Outcome run(const Exchange& call, Request::LoadThread& r) {
-    return pages_load(call, "/api/threads/" + body::id(r.thread), decode_conversation,
+    return load_reply(call, "/api/threads/" + body::id(r.thread), decode_conversation,
                       [](Conversation c) { return Reply::Thread{std::move(c)}; });
 }
 
 Outcome run(const Exchange& call, Request::ReloadThread& r) {
-    return pages_load(call, "/api/threads/" + body::id(r.thread), decode_conversation,
+    return load_reply(call, "/api/threads/" + body::id(r.thread), decode_conversation,
                       [](Conversation c) { return Reply::ThreadReloaded{std::move(c)}; });
 }
 
 Outcome run(const Exchange& call, Request::LoadOlderMessages& r) {
-    return pages_load(call,
+    return load_reply(call,
                       "/api/threads/" + body::id(r.thread) + "?before=" + body::id(r.before),
                       decode_conversation,
                       [](Conversation c) { return Reply::OlderMessages{std::move(c)}; });
 }
 
 Outcome run(const Exchange& call, Request::Search& r) {
-    return pages_load(call, "/api/search?q=" + encode(r.query), decode_rows,
+    return load_reply(call, "/api/search?q=" + encode(r.query), decode_rows,
                       [&](std::vector<Row> rows) { return Reply::SearchRows{r.query, std::move(rows)}; });
 }
 

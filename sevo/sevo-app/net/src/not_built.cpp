@@ -52,16 +52,6 @@ namespace sevo_app::net {
     X(SetSpaceMember) \
     X(LoadHooks) \
     X(AddHook) \
-    X(React) \
-    X(OpenDirect) \
-    X(OpenGroupChat) \
-    X(LoadThreadAround) \
-    X(ForwardMessage) \
-    X(SaveDraft) \
-    X(SetQuietHours) \
-    X(LoadDomainChannels) \
-    X(LoadPinned) \
-    X(LoadSpaceFiles) \
     X(LoadDriveHome) \
     X(LoadDrive) \
     X(UploadToDrive) \
@@ -91,13 +81,9 @@ namespace sevo_app::net {
     X(LabelItem) \
     X(RevokeLink) \
     X(DownloadItem) \
-    X(CopyFileLink) \
-    X(MarkDomainRead) \
     X(LoadActivity) \
     X(MarkActivityRead) \
     X(LoadCalls) \
-    X(PinSpace) \
-    X(HideSpace) \
     X(StartCall) \
     X(SetCallPresence) \
     X(DeclineCall) \
@@ -113,9 +99,6 @@ namespace sevo_app::net {
     X(CancelBooking) \
     X(HandOverBooking) \
     X(InviteToBooking) \
-    X(LoadPersonCard) \
-    X(SetClock) \
-    X(LoadMessageHistory) \
     X(LoadMeetings) \
     X(LoadFreeBusy) \
     X(CreateMeeting) \

@@ -9,6 +9,16 @@ Outcome run_request(Api& api, const std::string& server, const std::string& who,
     return std::visit([&](auto& r) { return run(call, r); }, request.kind);
 }
 
+Outcome act_quietly(const Exchange& call, const std::string& path, const ::json::Value& body) {
+    auto sent = post_json(call.api, call.url(path), body);
+    return sent ? Outcome::nothing() : Outcome::failed(std::move(sent).error());
+}
+
+Outcome act_changed(const Exchange& call, const std::string& path, const ::json::Value& body) {
+    auto sent = post_json(call.api, call.url(path), body);
+    return sent ? Outcome::of(Reply::Changed{}) : Outcome::failed(std::move(sent).error());
+}
+
 std::string DrivePlace::text() const {
     switch (owner) {
     case Owner::Own:

@@ -223,4 +223,22 @@ inline std::optional<std::int64_t> integer_member(const ::json::Value& v, const 
 
 } // namespace body
 
+// Load: GET the path, decode the body with `decode`, wrap the value with
+// `wrap`; a failed GET or decode is a failure with its text.
+template <class Decode, class Wrap>
+Outcome load_reply(const Exchange& call, const std::string& path, Decode decode, Wrap wrap) {
+    auto got = get(call.api, call.url(path));
+    if (!got)
+        return Outcome::failed(std::move(got).error());
+    auto value = decode(*got);
+    if (!value)
+        return Outcome::failed(std::move(value).error());
+    return Outcome::of(wrap(std::move(*value)));
+}
+
+// Act: POST the body; the answer is dropped. Success gives nothing.
+Outcome act_quietly(const Exchange& call, const std::string& path, const ::json::Value& body);
+// Act and change: as act_quietly, but success gives Reply::Changed.
+Outcome act_changed(const Exchange& call, const std::string& path, const ::json::Value& body);
+
 } // namespace sevo_app::net

@@ -265,6 +265,153 @@ TEST_F(Endpoints, AnEmptyListIsAListAndAShortRowIsRefused) {
         << short_row.failure;
 }
 
+TEST_F(Endpoints, MessageAndSpaceActionsSendTheirBodies) {
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, "{}"); });
+    enum Expect { Nothing, Changed };
+    struct Case {
+        Request request;
+        const char* target;
+        const char* body;
+        Expect expect;
+    } cases[] = {
+        {Request::React{5, "👍"}, "/api/messages/5/react", R"({"emoji":"👍"})", Nothing},
+        {Request::ForwardMessage{5, -9, ""}, "/api/messages/5/forward", R"({"to":-9,"note":""})",
+         Nothing},
+        {Request::SaveDraft{6, "koncept"}, "/api/threads/6/draft", R"({"body":"koncept"})", Nothing},
+        {Request::SetQuietHours{std::nullopt}, "/api/quiet", R"({"from":null,"to":null})", Changed},
+        {Request::SetQuietHours{Request::QuietHours{1320, 420}}, "/api/quiet",
+         R"({"from":1320,"to":420})", Changed},
+        {Request::MarkDomainRead{2}, "/api/domains/2/read-all", "{}", Changed},
+        {Request::PinSpace{3, true}, "/api/spaces/3/pin", R"({"on":true})", Changed},
+        {Request::HideSpace{3, false}, "/api/spaces/3/hide", R"({"on":false})", Changed},
+        {Request::SetClock{-150}, "/api/clock", R"({"offset":-150})", Nothing},
+    };
+    for (auto& c : cases) {
+        auto out = run(std::move(c.request));
+        EXPECT_EQ(last().method, "POST");
+        EXPECT_EQ(last().target, c.target);
+        EXPECT_EQ(last().body, c.body);
+        if (c.expect == Nothing)
+            EXPECT_EQ(out.kind, Outcome::Kind::Nothing) << c.target << out.failure;
+        else
+            EXPECT_TRUE(out.reply && out.reply->as<Reply::Changed>()) << c.target << out.failure;
+    }
+    server.otherwise([](const test_peer::Request&) { return Response::text(403, "Zakázáno"); });
+    EXPECT_EQ(run(Request::PinSpace{3, true}).failure, "Zakázáno");
+    EXPECT_EQ(run(Request::React{5, "x"}).failure, "Zakázáno");
+}
+
+TEST_F(Endpoints, OpeningAConversationNeedsAnIntegerSpace) {
+    std::string answer;
+    server.on("POST", "/api/direct",
+              [&](const test_peer::Request&) { return Response::json(200, answer); });
+    struct Case {
+        const char* answer;
+        std::optional<std::int64_t> space;
+    } cases[] = {
+        {R"({"space":12})", 12},
+        {R"({"space":-3})", -3},
+        {R"({"space":"12"})", std::nullopt},
+        {R"({"space":1.5})", std::nullopt},
+        {R"({"space":9223372036854775808})", std::nullopt},
+        {"{}", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        auto out = run(Request::OpenDirect{7, 1});
+        EXPECT_EQ(last().body, R"({"with":7,"domain":1})");
+        if (c.space) {
+            ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.answer << out.failure;
+            EXPECT_EQ(out.reply->as<Reply::DirectOpened>()->space, *c.space);
+        } else {
+            EXPECT_EQ(out.kind, Outcome::Kind::Nothing) << c.answer;
+        }
+    }
+    answer = R"({"space":4})";
+    auto group = run(Request::OpenGroupChat{{}, 2});
+    EXPECT_EQ(last().body, R"({"people":[],"domain":2})");
+    EXPECT_EQ(group.reply->as<Reply::DirectOpened>()->space, 4);
+    answer = "<html>";
+    EXPECT_EQ(run(Request::OpenGroupChat{{1, 2}, 2}).failure.rfind("nečitelná odpověď: ", 0), 0u);
+}
+
+TEST_F(Endpoints, FileLinksAreTextsEvenWhenMissing) {
+    std::string answer = R"({"link":"https://s/f/1"})";
+    server.on("POST", "/api/files/1/link",
+              [&](const test_peer::Request&) { return Response::json(200, answer); });
+    EXPECT_EQ(run(Request::CopyFileLink{1}).reply->as<Reply::FileLink>()->link, "https://s/f/1");
+    EXPECT_EQ(last().body, "{}");
+    answer = R"({"link":7})";
+    EXPECT_EQ(run(Request::CopyFileLink{1}).reply->as<Reply::FileLink>()->link, "");
+}
+
+TEST_F(Endpoints, SpaceListingsCarryTheUserAndTheirIds) {
+    server.on("GET", "/api/domains/2/channels", [](const test_peer::Request&) {
+        return Response::json(200, R"([[5,"Obecné","",true,12],{"id":6,"name":"Tajné","inside":false,"members":2,"private":true}])");
+    });
+    server.on("GET", "/api/spaces/3/pinned", [](const test_peer::Request&) {
+        return Response::json(200, R"([{"message":1,"thread":2,"title":"T","author":[4,"Eva"],"excerpt":"e","at":9}])");
+    });
+    server.on("GET", "/api/spaces/3/files", [](const test_peer::Request&) {
+        return Response::json(200, R"([[1,"zpráva.pdf",1024,"application/pdf",2,[4,"Eva"],9]])");
+    });
+    server.on("GET", "/api/threads/8", [](const test_peer::Request&) {
+        return Response::json(200, R"({"id":8,"title":"T","state":"open","space":3,"space_name":"S","domain":1,"domain_name":"F","people":[],"messages":[]})");
+    });
+    server.on("GET", "/api/people/4/card", [](const test_peer::Request&) {
+        return Response::json(200, R"({"id":4,"email":"eva@example.org","tz_offset":60})");
+    });
+    server.on("GET", "/api/messages/5/history", [](const test_peer::Request&) {
+        return Response::json(200, R"([{"body":"první","at":1}])");
+    });
+
+    auto channels = run(Request::LoadDomainChannels{2});
+    ASSERT_EQ(channels.kind, Outcome::Kind::Reply) << channels.failure;
+    const auto* dc = channels.reply->as<Reply::DomainChannels>();
+    EXPECT_EQ(dc->domain, 2);
+    ASSERT_EQ(dc->channels.size(), 2u);
+    EXPECT_FALSE(dc->channels[0].is_private);
+    EXPECT_TRUE(dc->channels[1].is_private);
+    EXPECT_EQ(last().target, "/api/domains/2/channels?who=jan%20nov%C3%A1k");
+
+    auto pins = run(Request::LoadPinned{3});
+    ASSERT_EQ(pins.kind, Outcome::Kind::Reply) << pins.failure;
+    EXPECT_EQ(pins.reply->as<Reply::Pinned>()->pins.at(0).author.name, "Eva");
+    EXPECT_EQ(last().query, "who=jan%20nov%C3%A1k");
+
+    auto files = run(Request::LoadSpaceFiles{3});
+    ASSERT_EQ(files.kind, Outcome::Kind::Reply) << files.failure;
+    const auto& filed = files.reply->as<Reply::SpaceFiles>()->files.at(0);
+    EXPECT_EQ(filed.name, "zpráva.pdf");
+    EXPECT_EQ(filed.space, "");
+    EXPECT_EQ(filed.space_id, 0);
+
+    auto around = run(Request::LoadThreadAround{8, 77});
+    ASSERT_EQ(around.kind, Outcome::Kind::Reply) << around.failure;
+    EXPECT_EQ(around.reply->as<Reply::Thread>()->conversation->id, 8);
+    EXPECT_EQ(last().target, "/api/threads/8?who=jan%20nov%C3%A1k&around=77");
+
+    auto card = run(Request::LoadPersonCard{4});
+    EXPECT_EQ(card.reply->as<Reply::PersonCard>()->card.tz_offset, 60);
+    EXPECT_EQ(last().query, "");
+
+    auto history = run(Request::LoadMessageHistory{5});
+    const auto* versions = history.reply->as<Reply::MessageVersions>();
+    EXPECT_EQ(versions->message, 5);
+    EXPECT_EQ(versions->versions.at(0).body, "první");
+}
+
+TEST_F(Endpoints, AShortPostedFileIsRefusedWithItsLength) {
+    server.on("GET", "/api/spaces/3/files", [](const test_peer::Request&) {
+        return Response::json(200, R"([[1,"a",1,"m",2,[4,"Eva"]]])");
+    });
+    auto out = run(Request::LoadSpaceFiles{3});
+    EXPECT_EQ(out.kind, Outcome::Kind::Failure);
+    EXPECT_NE(out.failure.find("invalid length 6, expected struct Filed with 9 elements"),
+              std::string::npos)
+        << out.failure;
+}
+
 TEST_F(Endpoints, KindsNotBuiltYetSayWhichAndSendNothing) {
     auto out = run(Request::LoadDrive{net::DrivePlace::team(4), "root"});
     EXPECT_EQ(out.kind, Outcome::Kind::Failure);
