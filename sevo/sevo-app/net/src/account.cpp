@@ -19,18 +19,6 @@ Outcome account_settings(const Exchange& call, const std::string& path, const ::
     return Outcome::of(Reply::Settings{std::move(*settings)});
 }
 
-// A picture upload or removal: any status outside 2xx is a failure with the
-// server's text, never a change the UI would believe in.
-Outcome account_changed(const Exchange& call, Outgoing req) {
-    auto got = send(call.api, std::move(req), kTextLimit);
-    if (!got)
-        return Outcome::failed(describe_error(got.error()));
-    auto body = read_body(*got);
-    if (!body)
-        return Outcome::failed(std::move(body).error());
-    return Outcome::of(Reply::Changed{});
-}
-
 } // namespace
 
 Outcome run(const Exchange& call, Request::LoadMe&) {
@@ -126,11 +114,11 @@ Outcome run(const Exchange& call, Request::SetPhoto& r) {
     auto req = with_jpeg_type(
         with_who_header(authorized_post(call.api, call.url("/api/profile/photo")), encode(call.who)));
     req.body = std::move(r.picture);
-    return account_changed(call, std::move(req));
+    return picture_change(call, std::move(req));
 }
 
 Outcome run(const Exchange& call, Request::RemovePhoto&) {
-    return account_changed(call, with_who_header(authorized_delete(call.api, call.url("/api/profile/photo")),
+    return picture_change(call, with_who_header(authorized_delete(call.api, call.url("/api/profile/photo")),
                                                  encode(call.who)));
 }
 

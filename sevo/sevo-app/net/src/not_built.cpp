@@ -16,42 +16,8 @@ namespace sevo_app::net {
     X(AttachFile) \
     X(OpenFile) \
     X(DownloadFile) \
-    X(SetLoudness) \
     X(LoadFiles) \
-    X(LoadPeople) \
-    X(LoadSpaceMembers) \
-    X(CreateChannel) \
-    X(LoadDomainTeams) \
-    X(CreateTeam) \
-    X(LoadTeamMembers) \
-    X(RenameTeam) \
-    X(DeleteTeam) \
-    X(ArchiveTeam) \
-    X(SetTeamSettings) \
-    X(SetTeamPicture) \
-    X(SetTeamCode) \
-    X(JoinTeam) \
-    X(HideTeam) \
-    X(LoadTeamChannels) \
-    X(LoadTeamActivity) \
-    X(SetModeration) \
-    X(SetModerator) \
-    X(DeleteSpace) \
-    X(RestoreSpace) \
-    X(LoadDeletedChannels) \
-    X(SetTopic) \
-    X(LoadTabs) \
-    X(AddTab) \
-    X(UpdateTab) \
-    X(RemoveTab) \
-    X(SetTeamMember) \
-    X(ArchiveSpace) \
     X(FetchPicture) \
-    X(RenameSpace) \
-    X(SetSpacePicture) \
-    X(SetSpaceMember) \
-    X(LoadHooks) \
-    X(AddHook) \
     X(LoadDriveHome) \
     X(LoadDrive) \
     X(UploadToDrive) \

@@ -19,6 +19,18 @@ Outcome act_changed(const Exchange& call, const std::string& path, const ::json:
     return sent ? Outcome::of(Reply::Changed{}) : Outcome::failed(std::move(sent).error());
 }
 
+// A picture upload or removal: any status outside 2xx is a failure with the
+// server's text, never a change the UI would believe in.
+Outcome picture_change(const Exchange& call, Outgoing req) {
+    auto got = send(call.api, std::move(req), kTextLimit);
+    if (!got)
+        return Outcome::failed(describe_error(got.error()));
+    auto body = read_body(*got);
+    if (!body)
+        return Outcome::failed(std::move(body).error());
+    return Outcome::of(Reply::Changed{});
+}
+
 std::string DrivePlace::text() const {
     switch (owner) {
     case Owner::Own:

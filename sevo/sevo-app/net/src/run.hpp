@@ -238,6 +238,9 @@ Outcome load_reply(const Exchange& call, const std::string& path, Decode decode,
 
 // Act: POST the body; the answer is dropped. Success gives nothing.
 Outcome act_quietly(const Exchange& call, const std::string& path, const ::json::Value& body);
+// A picture upload or removal sent as built: any status outside 2xx is a
+// failure with the server's text, never a change the UI would believe in.
+Outcome picture_change(const Exchange& call, Outgoing req);
 // Act and change: as act_quietly, but success gives Reply::Changed.
 Outcome act_changed(const Exchange& call, const std::string& path, const ::json::Value& body);
 
