@@ -7,12 +7,6 @@ namespace sevo_app::net {
 
 #define SEVO_NOT_BUILT_KINDS(X) \
     X(LoadUpdateRing) \
-    X(LoadGameKinds) \
-    X(StartGame) \
-    X(AnswerGame) \
-    X(CreatePoll) \
-    X(VotePoll) \
-    X(ClosePoll) \
     X(AttachFile) \
     X(OpenFile) \
     X(DownloadFile) \
@@ -50,11 +44,6 @@ namespace sevo_app::net {
     X(LoadActivity) \
     X(MarkActivityRead) \
     X(LoadCalls) \
-    X(StartCall) \
-    X(SetCallPresence) \
-    X(DeclineCall) \
-    X(InviteToCall) \
-    X(EndCall) \
     X(LoadAgenda) \
     X(LoadWeather) \
     X(SetCalendarKey) \
@@ -71,8 +60,6 @@ namespace sevo_app::net {
     X(UpdateMeeting) \
     X(AnswerMeeting) \
     X(CancelMeeting) \
-    X(JoinMeeting) \
-    X(CallPerson) \
     X(SearchTab)
 
 #define SEVO_NOT_BUILT_ARM(K)                                                                     \

@@ -242,3 +242,121 @@ TEST_F(Admin, PictureUploadsCarryTheirHeadersAndFailOutsideSuccess) {
 }
 
 } // namespace admin_test
+
+namespace admin_test {
+
+TEST_F(Admin, GameKindsKeepOnlyWellFormedPairsAndNeverFail) {
+    int status = 200;
+    std::string body = R"([{"kind":"quiz","title":"Kvíz"},{"kind":1,"title":"x"},"y",{"kind":"k"}])";
+    server.on("GET", "/api/games/kinds",
+              [&](const test_peer::Request&) { return Response::json(status, body); });
+    auto out = run(Request::LoadGameKinds{});
+    ASSERT_EQ(out.kind, Outcome::Kind::Reply);
+    EXPECT_EQ(out.reply->as<Reply::GameKinds>()->kinds,
+              (std::vector<std::pair<std::string, std::string>>{{"quiz", "Kvíz"}}));
+    for (auto [s, b] : {std::pair{200, std::string("{}")}, std::pair{500, std::string("[]")},
+                        std::pair{200, std::string("[")}}) {
+        status = s;
+        body = b;
+        auto quiet = run(Request::LoadGameKinds{});
+        ASSERT_EQ(quiet.kind, Outcome::Kind::Reply) << b;
+        EXPECT_TRUE(quiet.reply->as<Reply::GameKinds>()->kinds.empty());
+    }
+}
+
+TEST_F(Admin, PollsAndGamesSendTheirBodies) {
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, "{}"); });
+    struct Case {
+        Request request;
+        const char* target;
+        const char* body;
+    } cases[] = {
+        {Request::CreatePoll{3, std::nullopt, "Kdy?", {"po", "út"}, true}, "/api/polls",
+         R"({"space":3,"thread":null,"question":"Kdy?","options":["po","út"],"multiple":true})"},
+        {Request::VotePoll{4, {0, 18446744073709551615ull}}, "/api/polls/4/vote",
+         R"({"options":[0,18446744073709551615]})"},
+        {Request::ClosePoll{4}, "/api/polls/4/close", "{}"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(run(std::move(c.request)).kind, Outcome::Kind::Nothing) << c.target;
+        EXPECT_EQ(last().target, c.target);
+        EXPECT_EQ(last().body, c.body);
+    }
+    // A game answer that is not a game card is unreadable.
+    auto game = run(Request::StartGame{"quiz", 3});
+    EXPECT_EQ(last().body, R"({"space":3,"kind":"quiz"})");
+    EXPECT_EQ(game.failure.rfind("nečitelná odpověď: ", 0), 0u) << game.failure;
+    run(Request::AnswerGame{9, false});
+    EXPECT_EQ(last().target, "/api/games/9/answer");
+    EXPECT_EQ(last().body, R"({"accept":false})");
+}
+
+TEST_F(Admin, CallAnswersNeedAStringUrl) {
+    std::string answer;
+    server.otherwise([&](const test_peer::Request& r) {
+        if (r.path == "/api/direct")
+            return Response::json(200, R"({"space":12})");
+        return Response::json(200, answer);
+    });
+    answer = R"({"url":"https://hovory/x","call":5,"kind":"audio","thread":7})";
+    auto started = run(Request::StartCall{3, "audio"});
+    ASSERT_EQ(started.kind, Outcome::Kind::Reply) << started.failure;
+    const auto* c = started.reply->as<Reply::CallStarted>();
+    EXPECT_EQ(c->url, "https://hovory/x");
+    EXPECT_EQ(c->call, 5);
+    EXPECT_EQ(c->kind, "audio");
+    EXPECT_EQ(c->thread, 7);
+    EXPECT_EQ(last().body, R"({"kind":"audio"})");
+
+    answer = R"({"url":"u","call":"5","kind":1,"thread":1.5})";
+    auto loose = run(Request::JoinMeeting{4});
+    ASSERT_EQ(loose.kind, Outcome::Kind::Reply);
+    EXPECT_EQ(loose.reply->as<Reply::CallStarted>()->call, 0);
+    EXPECT_EQ(loose.reply->as<Reply::CallStarted>()->kind, "video");
+    EXPECT_FALSE(loose.reply->as<Reply::CallStarted>()->thread);
+    EXPECT_EQ(last().target, "/api/meetings/4/join");
+    EXPECT_EQ(last().body, "{}");
+
+    answer = R"({"url":5})";
+    EXPECT_EQ(run(Request::StartCall{3, "video"}).kind, Outcome::Kind::Nothing);
+    answer = "nic";
+    EXPECT_EQ(run(Request::JoinMeeting{4}).kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(run(Request::StartCall{3, "video"}).failure.rfind("nečitelná odpověď: ", 0), 0u);
+
+    answer = R"({"url":"u"})";
+    server.clear_requests();
+    auto person = run(Request::CallPerson{8, 1, "video"});
+    ASSERT_EQ(person.kind, Outcome::Kind::Reply) << person.failure;
+    auto sent = server.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].body, R"({"with":8,"domain":1})");
+    EXPECT_EQ(sent[1].target, "/api/spaces/12/call");
+}
+
+TEST_F(Admin, CallingAPersonStopsWithoutASpace) {
+    server.on("POST", "/api/direct",
+              [](const test_peer::Request&) { return Response::json(200, R"({"space":"12"})"); });
+    EXPECT_EQ(run(Request::CallPerson{8, 1, "video"}).failure, "chat se nepodařilo otevřít");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Admin, CallActionsSendTheirBodies) {
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, ""); });
+    struct Case {
+        Request request;
+        const char* target;
+        const char* body;
+    } cases[] = {
+        {Request::SetCallPresence{5, true}, "/api/calls/5/presence", R"({"here":true})"},
+        {Request::DeclineCall{5}, "/api/calls/5/decline", "{}"},
+        {Request::InviteToCall{5, 9}, "/api/calls/5/invite", R"({"person":9})"},
+        {Request::EndCall{7}, "/api/threads/7/call", R"({"end":true})"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(run(std::move(c.request)).kind, Outcome::Kind::Nothing) << c.target;
+        EXPECT_EQ(last().target, c.target);
+        EXPECT_EQ(last().body, c.body);
+    }
+}
+
+} // namespace admin_test

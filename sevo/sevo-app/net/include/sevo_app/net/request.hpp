@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -1130,6 +1131,14 @@ struct Reply {
 
     template <class T> const T* as() const { return std::get_if<T>(&kind); }
 };
+
+// A call answer read from a JSON object whose "url" the caller found to be a
+// string: "call" and "thread" count when they are integers fitting 64 signed
+// bits, "kind" when it is a string ("video" otherwise).
+Reply::CallStarted call_answer_from_value(const ::json::Value& answer, std::string url);
+// The same from the answer's text: nothing when it is not a JSON object with
+// a string "url".
+std::optional<Reply::CallStarted> call_answer_from_text(std::string_view text);
 
 // What running one request gives: a reply for the UI, nothing, or a failure text.
 struct Outcome {
