@@ -92,6 +92,27 @@ Decoded<std::vector<ChannelWeeks>> decode_channel_weeks(std::string_view body) {
 Decoded<std::vector<DeletedChannel>> decode_deleted_channels(std::string_view body) {
     return decode_reply<std::vector<DeletedChannel>>(body);
 }
+Decoded<Activity> decode_activity(std::string_view body) {
+    return decode_reply<Activity>(body);
+}
+Decoded<std::vector<CallRecord>> decode_call_records(std::string_view body) {
+    return decode_reply<std::vector<CallRecord>>(body);
+}
+Decoded<Agenda> decode_agenda(std::string_view body) {
+    return decode_reply<Agenda>(body);
+}
+Decoded<std::vector<BusyOf>> decode_busy(std::string_view body) {
+    return decode_reply<std::vector<BusyOf>>(body);
+}
+core_base::Result<Sky, ::json::Error> read_sky(const ::json::Value& v) {
+    return ::json::from_value<Sky>(v);
+}
+core_base::Result<std::vector<Kind>, ::json::Error> read_kind(const ::json::Value& v) {
+    return ::json::from_value<std::vector<Kind>>(v);
+}
+core_base::Result<std::vector<std::string>, ::json::Error> read_slots(const ::json::Value& v) {
+    return ::json::from_value<std::vector<std::string>>(v);
+}
 Decoded<::json::Value> decode_value(std::string_view body) {
     return decode_reply<::json::Value>(body);
 }

@@ -41,9 +41,6 @@ namespace sevo_app::net {
     X(LabelItem) \
     X(RevokeLink) \
     X(DownloadItem) \
-    X(LoadActivity) \
-    X(MarkActivityRead) \
-    X(LoadCalls) \
     X(LoadAgenda) \
     X(LoadWeather) \
     X(SetCalendarKey) \
@@ -59,8 +56,7 @@ namespace sevo_app::net {
     X(CreateMeeting) \
     X(UpdateMeeting) \
     X(AnswerMeeting) \
-    X(CancelMeeting) \
-    X(SearchTab)
+    X(CancelMeeting)
 
 #define SEVO_NOT_BUILT_ARM(K)                                                                     \
     Outcome run(const Exchange&, Request::K&) {                                                      \

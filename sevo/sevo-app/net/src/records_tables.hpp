@@ -154,6 +154,25 @@ JSON_EXTERN_READERS(std::vector<sevo_app::net::ChannelWeeks>);
 JSON_EXTERN_READERS(sevo_app::net::DeletedChannel);
 JSON_EXTERN_READERS(std::vector<sevo_app::net::DeletedChannel>);
 
+// records_calendar.cpp
+JSON_EXTERN_READERS(sevo_app::net::Guest);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Guest>);
+JSON_EXTERN_READERS(sevo_app::net::Meeting);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Meeting>);
+JSON_EXTERN_READERS(sevo_app::net::Span);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Span>);
+JSON_EXTERN_READERS(sevo_app::net::Kind);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Kind>);
+JSON_EXTERN_READERS(sevo_app::net::SkyDay);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::SkyDay>);
+JSON_EXTERN_READERS(sevo_app::net::BusyOf);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::BusyOf>);
+JSON_EXTERN_READERS(sevo_app::net::CallRecord);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::CallRecord>);
+JSON_EXTERN_READERS(sevo_app::net::Sky);
+JSON_EXTERN_READERS(sevo_app::net::Agenda);
+JSON_EXTERN_READERS(sevo_app::net::Activity);
+
 // records_live.cpp
 JSON_EXTERN_READERS(sevo_app::net::NotifyMode);
 JSON_EXTERN_READERS(sevo_app::net::Live);

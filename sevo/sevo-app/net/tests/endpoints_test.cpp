@@ -420,3 +420,93 @@ TEST_F(Endpoints, KindsNotBuiltYetSayWhichAndSendNothing) {
 }
 
 } // namespace endpoints_test
+
+namespace endpoints_test {
+
+TEST_F(Endpoints, ActivityAndCallsCarryTheirFilter) {
+    server.on("GET", "/api/activity", [](const test_peer::Request&) {
+        return Response::json(200, R"({"unread":2,"items":[]})");
+    });
+    server.on("GET", "/api/calls", [](const test_peer::Request&) {
+        return Response::json(200, R"([[1,2,3,"Obecné",false,"audio","out",[4,"Eva"],1700000000,65,"missed"],)"
+                                   R"({"id":2,"thread":2,"space":3,"space_name":"S","kind":"meeting","direction":"in","by":[4,"Eva"],"started_at":1,"seconds":0,"outcome":"ok"}])");
+    });
+    auto all = run(Request::LoadActivity{std::nullopt});
+    ASSERT_EQ(all.kind, Outcome::Kind::Reply) << all.failure;
+    EXPECT_EQ(all.reply->as<Reply::Activity>()->activity.unread, 2u);
+    EXPECT_FALSE(all.reply->as<Reply::Activity>()->filter);
+    EXPECT_EQ(last().target, "/api/activity");
+    auto filtered = run(Request::LoadActivity{"mentions"});
+    EXPECT_EQ(filtered.reply->as<Reply::Activity>()->filter, "mentions");
+    EXPECT_EQ(last().target, "/api/activity?filter=mentions");
+    // A word outside the view's set cannot add query values.
+    run(Request::LoadActivity{"a&who=x"});
+    EXPECT_EQ(last().query, "filter=a%26who%3Dx");
+
+    auto calls = run(Request::LoadCalls{"missed"});
+    ASSERT_EQ(calls.kind, Outcome::Kind::Reply) << calls.failure;
+    const auto* c = calls.reply->as<Reply::Calls>();
+    EXPECT_EQ(c->filter, "missed");
+    ASSERT_EQ(c->calls.size(), 2u);
+    EXPECT_EQ(c->calls[0].seconds, 65);
+    EXPECT_FALSE(c->calls[1].direct);
+    EXPECT_EQ(last().target, "/api/calls?filter=missed");
+}
+
+TEST_F(Endpoints, MarkingActivityReadNamesItsTargetOrEverything) {
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, "ok"); });
+    EXPECT_EQ(run(Request::MarkActivityRead{std::nullopt}).kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(last().body, R"({"all":true})");
+    EXPECT_EQ(run(Request::MarkActivityRead{Request::ActivityTarget{"message", -5}}).kind,
+              Outcome::Kind::Nothing);
+    EXPECT_EQ(last().body, R"({"kind":"message","id":-5})");
+    EXPECT_EQ(last().target, "/api/activity/read");
+}
+
+TEST_F(Endpoints, SearchTabsDecodeByTabAndHandTheQueryBack) {
+    server.on("GET", "/api/search", [](const test_peer::Request& r) {
+        if (r.query.starts_with("tab=files&"))
+            return Response::json(200, R"({"library":[{"id":"d1","name":"plán.docx","by":"Eva","folder":"f","place":"Tým"}],"attached":[]})");
+        if (r.query.starts_with("tab=people&"))
+            return Response::json(200, R"([{"name":"Eva","status":"online","label":"","note":"","is_bot":false}])");
+        if (r.query.starts_with("tab=places&"))
+            return Response::json(200, R"([["team",1,"Vývoj","",2,false]])");
+        return Response::json(200, R"([[1,2,"S",[4,"Eva"],"…a&b…",9,"T",true,false]])");
+    });
+    net::SearchQuery all{3, 1700000000, "eva nová", true, true, "a&b", "messages"};
+    auto hits = run(Request::SearchTab{all});
+    ASSERT_EQ(hits.kind, Outcome::Kind::Reply) << hits.failure;
+    const auto* found = hits.reply->as<Reply::SearchResults>();
+    EXPECT_EQ(found->query, all);
+    EXPECT_EQ(std::get<net::search::Messages>(found->results).hits.at(0).excerpt, "…a&b…");
+    EXPECT_EQ(last().query, "tab=messages&q=a%26b&from=eva%20nov%C3%A1&space=3&after=1700000000"
+                            "&files=true&mentions=true");
+
+    net::SearchQuery files{std::nullopt, std::nullopt, std::nullopt, false, false, "plán", "files"};
+    auto f = run(Request::SearchTab{files});
+    ASSERT_EQ(f.kind, Outcome::Kind::Reply) << f.failure;
+    EXPECT_EQ(std::get<net::search::Files>(f.reply->as<Reply::SearchResults>()->results)
+                  .hits.library.at(0)
+                  .name,
+              "plán.docx");
+    EXPECT_EQ(last().query, "tab=files&q=pl%C3%A1n");
+
+    files.tab = "people";
+    auto p = run(Request::SearchTab{files});
+    ASSERT_EQ(p.kind, Outcome::Kind::Reply) << p.failure;
+    EXPECT_TRUE(std::holds_alternative<net::search::People>(p.reply->as<Reply::SearchResults>()->results));
+    files.tab = "places";
+    auto pl = run(Request::SearchTab{files});
+    ASSERT_EQ(pl.kind, Outcome::Kind::Reply) << pl.failure;
+    EXPECT_FALSE(std::get<net::search::Places>(pl.reply->as<Reply::SearchResults>()->results)
+                     .places.at(0)
+                     .inside);
+    // Tab words are compared exactly: "Files" reads message hits.
+    files.tab = "Files";
+    auto other = run(Request::SearchTab{files});
+    ASSERT_EQ(other.kind, Outcome::Kind::Reply) << other.failure;
+    EXPECT_TRUE(
+        std::holds_alternative<net::search::Messages>(other.reply->as<Reply::SearchResults>()->results));
+}
+
+} // namespace endpoints_test

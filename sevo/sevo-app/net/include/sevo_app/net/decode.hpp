@@ -44,6 +44,15 @@ Decoded<std::vector<TeamChannel>> decode_team_channels(std::string_view body);
 Decoded<std::vector<TeamListing>> decode_team_listings(std::string_view body);
 Decoded<std::vector<ChannelWeeks>> decode_channel_weeks(std::string_view body);
 Decoded<std::vector<DeletedChannel>> decode_deleted_channels(std::string_view body);
+Decoded<Activity> decode_activity(std::string_view body);
+Decoded<std::vector<CallRecord>> decode_call_records(std::string_view body);
+Decoded<Agenda> decode_agenda(std::string_view body);
+Decoded<std::vector<BusyOf>> decode_busy(std::string_view body);
+// From parsed values: the weather of a weather answer's "sky", the booking
+// kinds, and the free slots (an array of strings only).
+core_base::Result<Sky, ::json::Error> read_sky(const ::json::Value& v);
+core_base::Result<std::vector<Kind>, ::json::Error> read_kind(const ::json::Value& v);
+core_base::Result<std::vector<std::string>, ::json::Error> read_slots(const ::json::Value& v);
 
 // Any well-formed JSON value.
 Decoded<::json::Value> decode_value(std::string_view body);
