@@ -40,23 +40,7 @@ namespace sevo_app::net {
     X(RetireDevice) \
     X(LabelItem) \
     X(RevokeLink) \
-    X(DownloadItem) \
-    X(LoadAgenda) \
-    X(LoadWeather) \
-    X(SetCalendarKey) \
-    X(LoadBookingKinds) \
-    X(LoadBookingSlots) \
-    X(BookSlot) \
-    X(MoveBooking) \
-    X(CancelBooking) \
-    X(HandOverBooking) \
-    X(InviteToBooking) \
-    X(LoadMeetings) \
-    X(LoadFreeBusy) \
-    X(CreateMeeting) \
-    X(UpdateMeeting) \
-    X(AnswerMeeting) \
-    X(CancelMeeting)
+    X(DownloadItem)
 
 #define SEVO_NOT_BUILT_ARM(K)                                                                     \
     Outcome run(const Exchange&, Request::K&) {                                                      \

@@ -1,0 +1,177 @@
+// The calendar, booking and meeting kinds against the loopback server.
+#include "support.hpp"
+#include "sevo_app/net/worker.hpp"
+#include "test_peer/server.hpp"
+
+namespace calendar_test {
+
+namespace net = sevo_app::net;
+using net::Outcome;
+using net::Reply;
+using net::Request;
+using test_peer::Response;
+
+constexpr const char* kAgenda =
+    R"({"state":"ok","meetings":[[1,"Porada","Eva","","",100,200],)"
+    R"({"id":2,"title":"Oběd","with":"Jan","start":300,"end":400,"place_kind":"address",)"
+    R"("place":"Náměstí 1","staff":null,"attendees":[["a@b.cz","A","accepted"]]}]})";
+
+class Calendar : public ::testing::Test {
+protected:
+    test_peer::Server server;
+    net::Api api{std::string("t")};
+    Outcome run(Request r) {
+        return net::run_request(api, server.base_url(), "jan novák", std::move(r));
+    }
+    test_peer::Request last() { return server.requests().back(); }
+};
+
+TEST_F(Calendar, TheAgendaLoadsAndReloadsAfterTheKey) {
+    server.on("GET", "/api/agenda",
+              [](const test_peer::Request&) { return Response::json(200, kAgenda); });
+    bool refuse = false;
+    server.on("POST", "/api/calendar/key", [&](const test_peer::Request&) {
+        return refuse ? Response::text(400, "Klíč neplatí") : Response::json(200, "{}");
+    });
+    auto agenda = run(Request::LoadAgenda{});
+    ASSERT_EQ(agenda.kind, Outcome::Kind::Reply) << agenda.failure;
+    const auto& a = *agenda.reply->as<Reply::Agenda>()->agenda;
+    ASSERT_EQ(a.meetings.size(), 2u);
+    EXPECT_EQ(a.meetings[0].place_kind, "");
+    EXPECT_TRUE(a.meetings[0].attendees.empty());
+    EXPECT_EQ(a.meetings[1].attendees.at(0).partstat, "accepted");
+    EXPECT_EQ(last().target, "/api/agenda?who=jan%20nov%C3%A1k");
+
+    server.clear_requests();
+    auto keyed = run(Request::SetCalendarKey{"tajný klíč"});
+    ASSERT_EQ(keyed.kind, Outcome::Kind::Reply) << keyed.failure;
+    EXPECT_TRUE(keyed.reply->as<Reply::Agenda>());
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].body, R"({"key":"tajný klíč"})");
+
+    refuse = true;
+    server.clear_requests();
+    EXPECT_EQ(run(Request::SetCalendarKey{"x"}).failure, "Klíč neplatí");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Calendar, WeatherIsLeftOutWhenItDoesNotRead) {
+    std::string answer;
+    server.on("GET", "/api/weather",
+              [&](const test_peer::Request&) { return Response::json(200, answer); });
+    answer = R"({"sky":{"temp":-2.5,"days":[["2026-12-16","sníh",1,-4]]}})";
+    auto sky = run(Request::LoadWeather{});
+    ASSERT_EQ(sky.kind, Outcome::Kind::Reply) << sky.failure;
+    EXPECT_EQ(sky.reply->as<Reply::Weather>()->sky.temp, -2.5);
+    EXPECT_EQ(sky.reply->as<Reply::Weather>()->sky.days.at(0).what, "sníh");
+    for (const char* none : {"{}", R"({"sky":null})", R"({"sky":{"days":[]}})",
+                             R"({"sky":[1,[],3]})"}) {
+        answer = none;
+        EXPECT_EQ(run(Request::LoadWeather{}).kind, Outcome::Kind::Nothing) << none;
+    }
+    answer = "<";
+    EXPECT_EQ(run(Request::LoadWeather{}).kind, Outcome::Kind::Failure);
+}
+
+TEST_F(Calendar, BookingKindsAndSlotsBecomeEmptyListsWhenUnreadable) {
+    std::string kinds, slots;
+    server.on("GET", "/api/calendar/kinds",
+              [&](const test_peer::Request&) { return Response::json(200, kinds); });
+    server.on("GET", "/api/calendar/slots",
+              [&](const test_peer::Request&) { return Response::json(200, slots); });
+    kinds = R"({"kinds":[["intro","Úvod",30]]})";
+    auto k = run(Request::LoadBookingKinds{});
+    ASSERT_EQ(k.kind, Outcome::Kind::Reply) << k.failure;
+    EXPECT_EQ(k.reply->as<Reply::BookingKinds>()->kinds.at(0).minutes, 30u);
+    EXPECT_TRUE(k.reply->as<Reply::BookingKinds>()->staff.empty());
+    kinds = R"({"kinds":{"x":1},"staff":[{"id":3,"name":"Eva"}]})";
+    k = run(Request::LoadBookingKinds{});
+    EXPECT_TRUE(k.reply->as<Reply::BookingKinds>()->kinds.empty());
+    EXPECT_EQ(k.reply->as<Reply::BookingKinds>()->staff.at(0).name, "Eva");
+
+    slots = R"({"slots":["09:00","10:00"]})";
+    auto s = run(Request::LoadBookingSlots{"úvodní schůzka", "2026-12-16T09:00", "2026-12-17"});
+    ASSERT_EQ(s.kind, Outcome::Kind::Reply) << s.failure;
+    EXPECT_EQ(s.reply->as<Reply::BookingSlots>()->slots,
+              (std::vector<std::string>{"09:00", "10:00"}));
+    EXPECT_EQ(last().query, "who=jan%20nov%C3%A1k&slug=%C3%BAvodn%C3%AD%20sch%C5%AFzka"
+                            "&from=2026-12-16T09%3A00&to=2026-12-17");
+    for (const char* bad : {R"({"slots":["a",1]})", R"({"slots":"a"})", "{}"}) {
+        slots = bad;
+        auto empty = run(Request::LoadBookingSlots{"a", "b", "c"});
+        ASSERT_EQ(empty.kind, Outcome::Kind::Reply) << bad;
+        EXPECT_TRUE(empty.reply->as<Reply::BookingSlots>()->slots.empty()) << bad;
+    }
+}
+
+TEST_F(Calendar, BookingKindsAreSilentWhenTheServerIsNot) {
+    server.on("GET", "/api/calendar/kinds",
+              [](const test_peer::Request&) { return Response::text(502, "brána"); });
+    EXPECT_EQ(run(Request::LoadBookingKinds{}).kind, Outcome::Kind::Nothing);
+}
+
+TEST_F(Calendar, BookingChangesAndMeetingsSendTheirBodies) {
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, "{}"); });
+    enum Expect { Booking, Meeting };
+    struct Case {
+        Request request;
+        const char* method;
+        const char* target;
+        const char* body;
+        Expect expect;
+    } cases[] = {
+        {Request::BookSlot{"intro", "09:00", "Eva", "e@x.cz", ""}, "POST", "/api/calendar/book",
+         R"({"slug":"intro","start":"09:00","name":"Eva","email":"e@x.cz","note":""})", Booking},
+        {Request::MoveBooking{4, "10:00"}, "POST", "/api/calendar/4/move", R"({"start":"10:00"})",
+         Booking},
+        {Request::CancelBooking{4}, "POST", "/api/calendar/4/cancel", "{}", Booking},
+        {Request::HandOverBooking{4, 5, std::nullopt, std::nullopt}, "POST",
+         "/api/calendar/4/hand-over", R"({"staff_id":5,"start":null,"minutes":null})", Booking},
+        {Request::HandOverBooking{4, std::nullopt, "11:00", 45u}, "POST",
+         "/api/calendar/4/hand-over", R"({"staff_id":null,"start":"11:00","minutes":45})", Booking},
+        {Request::InviteToBooking{4, "a@b.cz", "A", true}, "POST", "/api/calendar/4/invite",
+         R"({"email":"a@b.cz","name":"A","remove":true})", Booking},
+        {Request::CreateMeeting{::json::Object{{"title", "T"}, {"start", 1}}}, "POST",
+         "/api/meetings", R"({"title":"T","start":1})", Meeting},
+        {Request::UpdateMeeting{6, ::json::Object{{"title", "U"}}}, "PUT", "/api/meetings/6",
+         R"({"title":"U"})", Meeting},
+        {Request::AnswerMeeting{6, "tentative", std::nullopt}, "POST", "/api/meetings/6/answer",
+         R"({"answer":"tentative","occurrence":null})", Meeting},
+        {Request::CancelMeeting{6, 1700000000}, "POST", "/api/meetings/6/cancel",
+         R"({"occurrence":1700000000})", Meeting},
+    };
+    for (auto& c : cases) {
+        auto out = run(std::move(c.request));
+        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.target << out.failure;
+        if (c.expect == Booking)
+            EXPECT_TRUE(out.reply->as<Reply::BookingChanged>()) << c.target;
+        else
+            EXPECT_TRUE(out.reply->as<Reply::MeetingSaved>()) << c.target;
+        EXPECT_EQ(last().method, c.method);
+        EXPECT_EQ(last().target, c.target);
+        EXPECT_EQ(last().body, c.body);
+    }
+    server.otherwise([](const test_peer::Request&) { return Response::text(409, "Kolize"); });
+    EXPECT_EQ(run(Request::CancelBooking{4}).failure, "Kolize");
+    EXPECT_EQ(run(Request::UpdateMeeting{6, ::json::Object{}}).failure, "Kolize");
+}
+
+TEST_F(Calendar, FreeBusyJoinsThePeopleAndMeetingsLoad) {
+    server.on("GET", "/api/freebusy", [](const test_peer::Request&) {
+        return Response::json(200, R"([[3,[[100,200]]],{"id":17,"busy":[]}])");
+    });
+    auto busy = run(Request::LoadFreeBusy{{3, 17, 4}, 100, 900});
+    ASSERT_EQ(busy.kind, Outcome::Kind::Reply) << busy.failure;
+    EXPECT_EQ(busy.reply->as<Reply::FreeBusy>()->people.at(0).busy.at(0).end, 200);
+    EXPECT_EQ(last().query, "people=3,17,4&from=100&to=900");
+    run(Request::LoadFreeBusy{{}, 0, -1});
+    EXPECT_EQ(last().query, "people=&from=0&to=-1");
+
+    server.on("GET", "/api/meetings", [](const test_peer::Request&) { return Response::json(200, "[]"); });
+    auto meetings = run(Request::LoadMeetings{});
+    ASSERT_EQ(meetings.kind, Outcome::Kind::Reply) << meetings.failure;
+    EXPECT_TRUE(meetings.reply->as<Reply::Meetings>()->meetings.empty());
+    EXPECT_EQ(last().target, "/api/meetings");
+}
+
+} // namespace calendar_test
