@@ -104,6 +104,36 @@ Decoded<Agenda> decode_agenda(std::string_view body) {
 Decoded<std::vector<BusyOf>> decode_busy(std::string_view body) {
     return decode_reply<std::vector<BusyOf>>(body);
 }
+Decoded<std::vector<DriveVersion>> decode_drive_versions(std::string_view body) {
+    return decode_reply<std::vector<DriveVersion>>(body);
+}
+Decoded<std::vector<Story>> decode_drive_history(std::string_view body) {
+    return decode_reply<std::vector<Story>>(body);
+}
+Decoded<std::vector<Binned>> decode_drive_trash(std::string_view body) {
+    return decode_reply<std::vector<Binned>>(body);
+}
+Decoded<Places> decode_drive_places(std::string_view body) {
+    return decode_reply<Places>(body);
+}
+Decoded<Policy> decode_policy(std::string_view body) {
+    return decode_reply<Policy>(body);
+}
+Decoded<Devices> decode_devices(std::string_view body) {
+    return decode_reply<Devices>(body);
+}
+Decoded<DriveHome> decode_drive_home(std::string_view body) {
+    return decode_reply<DriveHome>(body);
+}
+Decoded<Drive> decode_drive(std::string_view body) {
+    return decode_reply<Drive>(body);
+}
+Decoded<std::vector<DriveLink>> decode_drive_links(std::string_view body) {
+    return decode_reply<std::vector<DriveLink>>(body);
+}
+Decoded<Keeping> decode_keeping(std::string_view body) {
+    return decode_reply<Keeping>(body);
+}
 core_base::Result<Sky, ::json::Error> read_sky(const ::json::Value& v) {
     return ::json::from_value<Sky>(v);
 }

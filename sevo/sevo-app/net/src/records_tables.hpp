@@ -173,6 +173,34 @@ JSON_EXTERN_READERS(sevo_app::net::Sky);
 JSON_EXTERN_READERS(sevo_app::net::Agenda);
 JSON_EXTERN_READERS(sevo_app::net::Activity);
 
+// records_drive.cpp
+JSON_EXTERN_READERS(sevo_app::net::DriveItem);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::DriveItem>);
+JSON_EXTERN_READERS(sevo_app::net::Crumb);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Crumb>);
+JSON_EXTERN_READERS(sevo_app::net::Alarm);
+JSON_EXTERN_READERS(sevo_app::net::HomeLibrary);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::HomeLibrary>);
+JSON_EXTERN_READERS(sevo_app::net::SyncDevice);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::SyncDevice>);
+JSON_EXTERN_READERS(sevo_app::net::HoldRow);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::HoldRow>);
+JSON_EXTERN_READERS(sevo_app::net::DriveVersion);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::DriveVersion>);
+JSON_EXTERN_READERS(sevo_app::net::Story);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Story>);
+JSON_EXTERN_READERS(sevo_app::net::Binned);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Binned>);
+JSON_EXTERN_READERS(sevo_app::net::Places);
+JSON_EXTERN_READERS(sevo_app::net::Policy);
+JSON_EXTERN_READERS(sevo_app::net::Devices);
+JSON_EXTERN_READERS(sevo_app::net::DriveHome);
+JSON_EXTERN_READERS(sevo_app::net::Drive);
+JSON_EXTERN_READERS(sevo_app::net::DriveLink);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::DriveLink>);
+JSON_EXTERN_READERS(sevo_app::net::Keeping);
+JSON_EXTERN_READERS(std::optional<sevo_app::net::Alarm>);
+
 // records_live.cpp
 JSON_EXTERN_READERS(sevo_app::net::NotifyMode);
 JSON_EXTERN_READERS(sevo_app::net::Live);

@@ -48,6 +48,16 @@ Decoded<Activity> decode_activity(std::string_view body);
 Decoded<std::vector<CallRecord>> decode_call_records(std::string_view body);
 Decoded<Agenda> decode_agenda(std::string_view body);
 Decoded<std::vector<BusyOf>> decode_busy(std::string_view body);
+Decoded<std::vector<DriveVersion>> decode_drive_versions(std::string_view body);
+Decoded<std::vector<Story>> decode_drive_history(std::string_view body);
+Decoded<std::vector<Binned>> decode_drive_trash(std::string_view body);
+Decoded<Places> decode_drive_places(std::string_view body);
+Decoded<Policy> decode_policy(std::string_view body);
+Decoded<Devices> decode_devices(std::string_view body);
+Decoded<DriveHome> decode_drive_home(std::string_view body);
+Decoded<Drive> decode_drive(std::string_view body);
+Decoded<std::vector<DriveLink>> decode_drive_links(std::string_view body);
+Decoded<Keeping> decode_keeping(std::string_view body);
 // From parsed values: the weather of a weather answer's "sky", the booking
 // kinds, and the free slots (an array of strings only).
 core_base::Result<Sky, ::json::Error> read_sky(const ::json::Value& v);
