@@ -1,6 +1,7 @@
 // Who the signed-in user is, the server's branding, and changes of the
 // user's status, settings, out-of-office period and photo.
 #include "run.hpp"
+#include "sevo_app/release.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "json/read.hpp"
 
@@ -47,6 +48,16 @@ Outcome run(const Exchange& call, Request::LoadBranding&) {
         }
     }
     return Outcome::of(std::move(out));
+}
+
+Outcome run(const Exchange& call, Request::LoadUpdateRing&) {
+    if (auto body = get(call.api, call.url("/core/updates/ring"))) {
+        if (auto v = ::json::parse(*body)) {
+            if (const auto* ring = v->get("ring"); ring && ring->is_string())
+                release::set_ring(ring->get_string());
+        }
+    }
+    return Outcome::nothing();
 }
 
 Outcome run(const Exchange& call, Request::SetStatus& r) {

@@ -6,7 +6,6 @@
 namespace sevo_app::net {
 
 #define SEVO_NOT_BUILT_KINDS(X) \
-    X(LoadUpdateRing) \
     X(AttachFile) \
     X(OpenFile) \
     X(DownloadFile) \

@@ -2,6 +2,7 @@
 // the loopback server: what reached the server and what came back.
 #include "support.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "sevo_app/release.hpp"
 #include "test_peer/server.hpp"
 
 namespace endpoints_test {
@@ -138,6 +139,28 @@ TEST_F(Endpoints, BrandingIsQuietAboutEveryFault) {
         ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.body;
         EXPECT_EQ(out.reply->as<Reply::Branding>()->logo, c.logo) << c.body;
     }
+}
+
+TEST_F(Endpoints, TheUpdateRingKeepsOnlyKnownChannelsAndNeverFails) {
+    std::string body;
+    int status = 200;
+    server.on("GET", "/core/updates/ring",
+              [&](const test_peer::Request&) { return Response::json(status, body); });
+    body = R"({"ring":"preview"})";
+    EXPECT_EQ(run(Request::LoadUpdateRing{}).kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(sevo_app::release::ring(), "preview");
+    for (const char* other : {R"({"ring":"nightly"})", R"({"ring":1})", "[", R"({"ring":"Stable"})"}) {
+        body = other;
+        EXPECT_EQ(run(Request::LoadUpdateRing{}).kind, Outcome::Kind::Nothing) << other;
+        EXPECT_EQ(sevo_app::release::ring(), "preview") << other;
+    }
+    status = 500;
+    body = R"({"ring":"stable"})";
+    EXPECT_EQ(run(Request::LoadUpdateRing{}).kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(sevo_app::release::ring(), "preview");
+    status = 200;
+    run(Request::LoadUpdateRing{});
+    EXPECT_EQ(sevo_app::release::ring(), "stable");
 }
 
 TEST_F(Endpoints, PhotoUploadsCarryTheirHeadersAndFailOutsideSuccess) {
