@@ -6,10 +6,6 @@
 namespace sevo_app::net {
 
 #define SEVO_NOT_BUILT_KINDS(X) \
-    X(AttachFile) \
-    X(OpenFile) \
-    X(DownloadFile) \
-    X(LoadFiles) \
     X(FetchPicture) \
     X(LoadDriveHome) \
     X(LoadDrive) \

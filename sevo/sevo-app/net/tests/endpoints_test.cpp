@@ -1,5 +1,7 @@
 // The request kinds of the account and conversation page families against
 // the loopback server: what reached the server and what came back.
+#include <fstream>
+
 #include "support.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "sevo_app/release.hpp"
@@ -530,6 +532,65 @@ TEST_F(Endpoints, SearchTabsDecodeByTabAndHandTheQueryBack) {
     ASSERT_EQ(other.kind, Outcome::Kind::Reply) << other.failure;
     EXPECT_TRUE(
         std::holds_alternative<net::search::Messages>(other.reply->as<Reply::SearchResults>()->results));
+}
+
+} // namespace endpoints_test
+
+namespace endpoints_test {
+
+TEST_F(Endpoints, ConversationFilesDownloadBesideWhatIsThereAndNeverThroughALink) {
+    support::TempHome home;
+    auto downloads = home.path() / "Downloads";
+    std::filesystem::create_directory(downloads);
+    auto outside = home.path() / "outside.txt";
+    std::ofstream(outside) << "keep";
+    std::filesystem::create_symlink(outside, downloads / "zprava.txt");
+    server.on("GET", "/api/files/5",
+              [](const test_peer::Request&) { return Response::text(200, "obsah"); });
+    server.on("GET", "/api/files/6",
+              [](const test_peer::Request&) { return Response::text(404, "Soubor není"); });
+
+    auto opened = run(Request::OpenFile{5, "zprava.txt"});
+    ASSERT_EQ(opened.kind, Outcome::Kind::Reply) << opened.failure;
+    auto first = opened.reply->as<Reply::Downloaded>()->path;
+    EXPECT_EQ(first, downloads / "zprava (2).txt");
+    auto saved = run(Request::DownloadFile{5, "zprava.txt"});
+    ASSERT_EQ(saved.kind, Outcome::Kind::Reply) << saved.failure;
+    auto second = saved.reply->as<Reply::FileSaved>()->path;
+    EXPECT_EQ(second, downloads / "zprava (3).txt");
+    std::ifstream in(second);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "obsah");
+    std::ifstream kept(outside);
+    std::string untouched((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(untouched, "keep");
+    EXPECT_EQ(std::filesystem::status(second).permissions() &
+                  (std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                   std::filesystem::perms::others_exec),
+              std::filesystem::perms::none);
+
+    auto missing = run(Request::DownloadFile{6, "x.txt"});
+    EXPECT_EQ(missing.failure, "Soubor není");
+    EXPECT_FALSE(std::filesystem::exists(downloads / "x.txt"));
+}
+
+TEST_F(Endpoints, AttachingAndListingFiles) {
+    support::TempHome home;
+    auto file = home.path() / "plán.txt";
+    std::ofstream(file) << "data";
+    server.on("POST", "/api/threads/4/attach",
+              [](const test_peer::Request&) { return Response::json(200, "{}"); });
+    server.on("GET", "/api/files", [](const test_peer::Request&) {
+        return Response::json(200, R"([[1,"a.pdf",3,"application/pdf",2,[4,"Eva"],9,"Obecné",3]])");
+    });
+    EXPECT_EQ(run(Request::AttachFile{4, file, ""}).kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(last().body, "data");
+    EXPECT_EQ(last().header("x-sevo-name"), "pl%C3%A1n.txt");
+    auto gone = run(Request::AttachFile{4, home.path() / "není.txt", "t"});
+    EXPECT_EQ(gone.kind, Outcome::Kind::Failure);
+    auto files = run(Request::LoadFiles{});
+    ASSERT_EQ(files.kind, Outcome::Kind::Reply) << files.failure;
+    EXPECT_EQ(files.reply->as<Reply::Files>()->files.at(0).space_id, 3);
 }
 
 } // namespace endpoints_test
