@@ -7,32 +7,21 @@ namespace sevo_app::net {
 
 #define SEVO_NOT_BUILT_KINDS(X) \
     X(FetchPicture) \
-    X(LoadDriveHome) \
     X(LoadDrive) \
     X(UploadToDrive) \
     X(CreateFolder) \
     X(RenameItem) \
     X(TrashItem) \
-    X(RestoreItem) \
-    X(LoadTrash) \
-    X(LoadVersions) \
     X(LoadLinks) \
-    X(LoadPlaces) \
     X(LoadKeeping) \
     X(EditItem) \
-    X(OpenItemConversation) \
-    X(LoadItemHistory) \
     X(ResolveAlarm) \
     X(PlaceHold) \
     X(LiftHold) \
     X(SetRetention) \
-    X(PurgeItem) \
     X(RestoreLibrary) \
     X(MoveItem) \
     X(CreateLink) \
-    X(LoadPolicy) \
-    X(LoadDevices) \
-    X(RetireDevice) \
     X(LabelItem) \
     X(RevokeLink) \
     X(DownloadItem)

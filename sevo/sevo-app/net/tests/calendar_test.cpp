@@ -175,3 +175,97 @@ TEST_F(Calendar, FreeBusyJoinsThePeopleAndMeetingsLoad) {
 }
 
 } // namespace calendar_test
+
+namespace calendar_test {
+
+// The drive kinds that need no listing refresh share this fixture.
+TEST_F(Calendar, DriveLoadsEncodeItemsAndCarryTheirIds) {
+    server.otherwise([](const test_peer::Request& r) {
+        if (r.path.ends_with("/trash"))
+            return Response::json(200, R"([["d1",false,"a",5,"Eva"]])");
+        if (r.path.ends_with("/versions"))
+            return Response::json(200, R"([[2,10,null,"Eva"]])");
+        if (r.path.ends_with("/history"))
+            return Response::json(200, R"([[null,"Eva","nahrála"]])");
+        if (r.path.ends_with("/places"))
+            return Response::json(200, R"({"library":"L","folder":"","path":[],"folders":[]})");
+        if (r.path == "/api/drive/home")
+            return Response::json(200, R"({"libraries":[],"recent":[]})");
+        if (r.path == "/api/policy")
+            return Response::json(200, R"({"labels":[["c","Důvěrné"]]})");
+        if (r.path == "/api/devices")
+            return Response::json(200, R"({"devices":[["n1","Notebook",1700000000]]})");
+        return Response::json(200, "{}");
+    });
+    const std::string who = "?who=jan%20nov%C3%A1k";
+
+    auto home = run(Request::LoadDriveHome{});
+    ASSERT_EQ(home.kind, Outcome::Kind::Reply) << home.failure;
+    EXPECT_TRUE(home.reply->as<Reply::DriveHome>());
+    EXPECT_EQ(last().target, "/api/drive/home" + who);
+
+    auto trash = run(Request::LoadTrash{net::DrivePlace::team(9)});
+    ASSERT_EQ(trash.kind, Outcome::Kind::Reply) << trash.failure;
+    EXPECT_EQ(trash.reply->as<Reply::Trash>()->place, net::DrivePlace::team(9));
+    EXPECT_EQ(last().target, "/api/spaces/team-9/drive/trash" + who);
+
+    auto versions = run(Request::LoadVersions{net::DrivePlace::space(3), "a b/c"});
+    ASSERT_EQ(versions.kind, Outcome::Kind::Reply) << versions.failure;
+    EXPECT_EQ(versions.reply->as<Reply::Versions>()->item, "a b/c");
+    EXPECT_EQ(last().target, "/api/spaces/3/drive/items/a%20b%2Fc/versions" + who);
+
+    auto history = run(Request::LoadItemHistory{net::DrivePlace::own(), "d1"});
+    ASSERT_EQ(history.kind, Outcome::Kind::Reply) << history.failure;
+    EXPECT_EQ(history.reply->as<Reply::ItemHistory>()->stories.at(0).what, "nahrála");
+    EXPECT_EQ(last().target, "/api/spaces/me/drive/items/d1/history" + who);
+
+    auto places = run(Request::LoadPlaces{net::DrivePlace::space(3), ""});
+    ASSERT_EQ(places.kind, Outcome::Kind::Reply) << places.failure;
+    EXPECT_EQ(last().target, "/api/spaces/3/drive/places" + who + "&folder=");
+
+    auto policy = run(Request::LoadPolicy{});
+    EXPECT_EQ(policy.reply->as<Reply::Policy>()->policy.labels.at(0).name, "Důvěrné");
+    EXPECT_EQ(last().target, "/api/policy" + who);
+
+    server.clear_requests();
+    auto retired = run(Request::RetireDevice{"n 1"});
+    ASSERT_EQ(retired.kind, Outcome::Kind::Reply) << retired.failure;
+    EXPECT_EQ(retired.reply->as<Reply::Devices>()->devices.devices.at(0).enrolled, 1700000000);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].target, "/api/devices/n%201/retire");
+    EXPECT_EQ(server.requests()[0].body, "{}");
+    EXPECT_EQ(server.requests()[1].target, "/api/devices" + who);
+
+    server.clear_requests();
+    auto restored = run(Request::RestoreItem{net::DrivePlace::space(3), "d1"});
+    ASSERT_EQ(restored.kind, Outcome::Kind::Reply) << restored.failure;
+    EXPECT_EQ(restored.reply->as<Reply::Trash>()->items.at(0).by, "Eva");
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].target, "/api/spaces/3/drive/items/d1/restore");
+    run(Request::PurgeItem{net::DrivePlace::space(3), "d1"});
+    EXPECT_EQ(server.requests()[2].target, "/api/spaces/3/drive/items/d1/purge");
+}
+
+TEST_F(Calendar, DriveChangesStopWhenRefusedAndConversationsNeedASpace) {
+    std::string answer = R"({"thread":44})";
+    int status = 200;
+    server.otherwise([&](const test_peer::Request&) { return Response::json(status, answer); });
+    auto opened = run(Request::OpenItemConversation{net::DrivePlace::space(3), "d1"});
+    ASSERT_EQ(opened.kind, Outcome::Kind::Reply) << opened.failure;
+    EXPECT_EQ(opened.reply->as<Reply::ItemConversation>()->space, 3);
+    EXPECT_EQ(opened.reply->as<Reply::ItemConversation>()->thread, 44);
+    EXPECT_EQ(run(Request::OpenItemConversation{net::DrivePlace::team(3), "d1"}).kind,
+              Outcome::Kind::Nothing);
+    answer = R"({"thread":"44"})";
+    EXPECT_EQ(run(Request::OpenItemConversation{net::DrivePlace::space(3), "d1"}).kind,
+              Outcome::Kind::Nothing);
+
+    status = 403;
+    answer = "Zakázáno";
+    server.clear_requests();
+    EXPECT_EQ(run(Request::PurgeItem{net::DrivePlace::space(3), "d1"}).failure, "Zakázáno");
+    EXPECT_EQ(run(Request::RetireDevice{"n1"}).failure, "Zakázáno");
+    EXPECT_EQ(server.requests().size(), 2u); // no reloads
+}
+
+} // namespace calendar_test
