@@ -7,23 +7,9 @@ namespace sevo_app::net {
 
 #define SEVO_NOT_BUILT_KINDS(X) \
     X(FetchPicture) \
-    X(LoadDrive) \
     X(UploadToDrive) \
-    X(CreateFolder) \
-    X(RenameItem) \
-    X(TrashItem) \
-    X(LoadLinks) \
-    X(LoadKeeping) \
     X(EditItem) \
-    X(ResolveAlarm) \
-    X(PlaceHold) \
-    X(LiftHold) \
-    X(SetRetention) \
     X(RestoreLibrary) \
-    X(MoveItem) \
-    X(CreateLink) \
-    X(LabelItem) \
-    X(RevokeLink) \
     X(DownloadItem)
 
 #define SEVO_NOT_BUILT_ARM(K)                                                                     \

@@ -138,7 +138,7 @@ template <> struct json::Record<sevo_app::net::Drive> {
         json::required("top", &T::top),
         json::required("path", &T::path),
         json::required("items", &T::items),
-        json::defaulted("alarm", &T::alarm));
+        json::optional("alarm", &T::alarm));
 };
 
 template <> struct json::Record<sevo_app::net::DriveLink> {

@@ -269,3 +269,138 @@ TEST_F(Calendar, DriveChangesStopWhenRefusedAndConversationsNeedASpace) {
 }
 
 } // namespace calendar_test
+
+namespace calendar_test {
+
+constexpr const char* kListing =
+    R"({"folder":"f1","top":"root","path":[],"items":[["d1",false,"a.txt"]],"alarm":null})";
+
+TEST_F(Calendar, DriveChangesEndWithAFreshListing) {
+    server.otherwise([](const test_peer::Request& r) {
+        if (r.method == "GET" && r.path == "/api/spaces/3/drive")
+            return Response::json(200, kListing);
+        return Response::json(200, "{}");
+    });
+    const auto place = net::DrivePlace::space(3);
+    struct Case {
+        Request request;
+        const char* target;
+        const char* body;
+        const char* folder;
+    } cases[] = {
+        {Request::CreateFolder{place, "f1", "Nová"}, "/api/spaces/3/drive/folder",
+         R"({"parent":"f1","name":"Nová"})", "f1"},
+        {Request::RenameItem{place, "f1", "a b/c", "x"}, "/api/spaces/3/drive/items/a%20b%2Fc/rename",
+         R"({"name":"x"})", "f1"},
+        {Request::TrashItem{place, "f1", "d1"}, "/api/spaces/3/drive/items/d1/trash", "{}", "f1"},
+        {Request::ResolveAlarm{place, "a 1", true}, "/api/spaces/3/drive/alarms/a%201/resolve",
+         R"({"restore":true})", ""},
+        {Request::MoveItem{place, "f1", "d1", "f2", true}, "/api/spaces/3/drive/items/d1/copy",
+         R"({"parent":"f2"})", "f1"},
+        {Request::MoveItem{place, "f1", "d1", "f2", false}, "/api/spaces/3/drive/items/d1/move",
+         R"({"parent":"f2"})", "f1"},
+        {Request::LabelItem{place, "f 1", "d1", "c"}, "/api/spaces/3/drive/items/d1/label",
+         R"({"label":"c"})", "f%201"},
+    };
+    for (auto& c : cases) {
+        server.clear_requests();
+        auto out = run(std::move(c.request));
+        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.target << out.failure;
+        const auto* drive = out.reply->as<Reply::Drive>();
+        ASSERT_TRUE(drive && drive->drive) << c.target;
+        EXPECT_EQ(drive->place, place);
+        EXPECT_EQ(drive->drive->items.at(0).name, "a.txt");
+        auto sent = server.requests();
+        ASSERT_EQ(sent.size(), 2u) << c.target;
+        EXPECT_EQ(sent[0].target, c.target);
+        EXPECT_EQ(sent[0].body, c.body);
+        EXPECT_EQ(sent[1].target,
+                  std::string("/api/spaces/3/drive?who=jan%20nov%C3%A1k&folder=") + c.folder);
+    }
+    auto loaded = run(Request::LoadDrive{net::DrivePlace::own(), ""});
+    EXPECT_EQ(last().target, "/api/spaces/me/drive?who=jan%20nov%C3%A1k&folder=");
+}
+
+TEST_F(Calendar, AShortListingOrARefusedChangeIsAFailure) {
+    std::string listing = R"(["f","t",[],[]])";
+    int status = 200;
+    server.otherwise([&](const test_peer::Request& r) {
+        if (r.method == "GET")
+            return Response::json(200, listing);
+        return Response::text(status, "Zakázáno");
+    });
+    auto short_form = run(Request::LoadDrive{net::DrivePlace::team(2), "f"});
+    EXPECT_EQ(short_form.kind, Outcome::Kind::Failure);
+    EXPECT_NE(short_form.failure.find("struct Drive with 5 elements"), std::string::npos)
+        << short_form.failure;
+    listing = R"(["f","t",[],[],null])";
+    EXPECT_EQ(run(Request::LoadDrive{net::DrivePlace::team(2), "f"}).kind, Outcome::Kind::Reply);
+    EXPECT_EQ(last().path, "/api/spaces/team-2/drive");
+    status = 403;
+    server.clear_requests();
+    EXPECT_EQ(run(Request::TrashItem{net::DrivePlace::team(2), "f", "d"}).failure, "Zakázáno");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Calendar, KeepingAndLinksRefreshAfterTheirChanges) {
+    std::string link_answer = R"({"url":"https://s/l/1"})";
+    int link_status = 200;
+    server.otherwise([&](const test_peer::Request& r) {
+        if (r.path.ends_with("/keeping"))
+            return Response::json(200, R"({"manage":true,"retention":30})");
+        if (r.method == "GET" && r.path.ends_with("/links"))
+            return Response::json(200, R"([["l1","read",true,null,"Eva"]])");
+        if (r.path.ends_with("/links"))
+            return Response::json(link_status, link_answer);
+        return Response::json(200, "{}");
+    });
+    const auto place = net::DrivePlace::space(3);
+    struct Case {
+        Request request;
+        const char* target;
+        const char* body;
+    } keeping[] = {
+        {Request::PlaceHold{place, "soud", std::nullopt}, "/api/spaces/3/drive/hold",
+         R"({"item":null,"reason":"soud"})"},
+        {Request::LiftHold{place, "h1"}, "/api/spaces/3/drive/holds/h1/lift", "{}"},
+        {Request::SetRetention{std::nullopt, place}, "/api/spaces/3/drive/retention",
+         R"({"days":null})"},
+    };
+    for (auto& c : keeping) {
+        server.clear_requests();
+        auto out = run(std::move(c.request));
+        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.target << out.failure;
+        EXPECT_EQ(out.reply->as<Reply::Keeping>()->keeping.retention, 30);
+        EXPECT_EQ(server.requests().at(0).target, c.target);
+        EXPECT_EQ(server.requests().at(0).body, c.body);
+        EXPECT_EQ(server.requests().at(1).target, "/api/spaces/3/drive/keeping?who=jan%20nov%C3%A1k");
+    }
+
+    server.clear_requests();
+    auto revoked = run(Request::RevokeLink{place, "d 1", "l1"});
+    ASSERT_EQ(revoked.kind, Outcome::Kind::Reply) << revoked.failure;
+    EXPECT_EQ(revoked.reply->as<Reply::Links>()->item, "d 1");
+    EXPECT_EQ(server.requests().at(1).target,
+              "/api/spaces/3/drive/items/d%201/links?who=jan%20nov%C3%A1k");
+
+    auto created = run(Request::CreateLink{place, "d1", "read", 7, "heslo", std::nullopt});
+    ASSERT_EQ(created.kind, Outcome::Kind::Reply) << created.failure;
+    const auto* made = created.reply->as<Reply::LinkCreated>();
+    EXPECT_EQ(made->url, "https://s/l/1");
+    EXPECT_TRUE(made->links.at(0).password);
+    EXPECT_EQ(server.requests().at(2).body,
+              R"({"gives":"read","days":7,"password":"heslo","consent":null})");
+
+    link_status = 403;
+    link_answer = R"({"policy":"Sdílení ven","why":"Jen uvnitř"})";
+    server.clear_requests();
+    auto refused = run(Request::CreateLink{place, "d1", "edit", std::nullopt, "", "ok"});
+    ASSERT_EQ(refused.kind, Outcome::Kind::Reply) << refused.failure;
+    const auto* no = refused.reply->as<Reply::LinkRefused>();
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->policy, "Sdílení ven");
+    EXPECT_EQ(no->why, "Jen uvnitř");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+} // namespace calendar_test

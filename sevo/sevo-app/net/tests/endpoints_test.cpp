@@ -438,9 +438,9 @@ TEST_F(Endpoints, AShortPostedFileIsRefusedWithItsLength) {
 }
 
 TEST_F(Endpoints, KindsNotBuiltYetSayWhichAndSendNothing) {
-    auto out = run(Request::LoadDrive{net::DrivePlace::team(4), "root"});
+    auto out = run(Request::RestoreLibrary{net::DrivePlace::team(4), 3600});
     EXPECT_EQ(out.kind, Outcome::Kind::Failure);
-    EXPECT_EQ(out.failure, "request kind LoadDrive is not built yet");
+    EXPECT_EQ(out.failure, "request kind RestoreLibrary is not built yet");
     EXPECT_TRUE(server.requests().empty());
 }
 
