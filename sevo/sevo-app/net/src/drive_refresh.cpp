@@ -1,4 +1,7 @@
 // Drive changes that end with a fresh listing, link list or keeping state.
+#include <chrono>
+#include <limits>
+
 #include "run.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/refresh.hpp"
@@ -148,6 +151,50 @@ Outcome run(const Exchange& call, Request::SetRetention& r) {
 Outcome run(const Exchange& call, Request::RevokeLink& r) {
     return refresh_after(call, refresh_path(r.place, "/links/" + encode(r.link) + "/revoke"),
                          ::json::Object{}, [&] { return refresh_links_reply(call, r.place, r.item); });
+}
+
+namespace {
+
+// The message of a library restore from the answer's counts.
+std::string restore_summary(const ::json::Value& answer) {
+    auto count = [&](const char* key) {
+        return answer.is_object() ? body::integer_member(answer, key).value_or(0) : 0;
+    };
+    // Counts the server gives are added without wrapping around.
+    std::int64_t changes = 0;
+    for (const char* key : {"versions", "moved", "trashed", "untrashed"}) {
+        if (__builtin_add_overflow(changes, count(key), &changes))
+            changes = count(key) < 0 ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+    }
+    auto conflicts = count("conflicts");
+    if (conflicts != 0)
+        return "Obnoveno, změn: " + std::to_string(changes) +
+               ", kvůli obsazenému jménu se nevrátilo: " + std::to_string(conflicts);
+    if (changes != 0)
+        return "Obnoveno, změn: " + std::to_string(changes);
+    return "Soubory už takhle vypadaly";
+}
+
+} // namespace
+
+Outcome run(const Exchange& call, Request::RestoreLibrary& r) {
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    std::int64_t at = (now < 0 ? 0 : now) - r.back;
+    auto sent = post_json(call.api, call.url(refresh_path(r.place, "/restore")),
+                          ::json::Object{{"at", body::number(at)}});
+    if (!sent)
+        return Outcome::failed(std::move(sent).error());
+    auto answer = decode_value(*sent);
+    if (!answer)
+        return Outcome::failed(std::move(answer).error());
+    auto summary = restore_summary(*answer);
+    auto drive = refresh_drive(call.api, call.server, call.who, r.place, std::string());
+    if (!drive)
+        return Outcome::failed(std::move(drive).error());
+    return Outcome::of(Reply::LibraryRestored{r.place, std::move(*drive), std::move(summary)});
 }
 
 // The link password is the user's input for this link alone: it travels in

@@ -9,7 +9,6 @@ namespace sevo_app::net {
     X(FetchPicture) \
     X(UploadToDrive) \
     X(EditItem) \
-    X(RestoreLibrary) \
     X(DownloadItem)
 
 #define SEVO_NOT_BUILT_ARM(K)                                                                     \

@@ -2,6 +2,7 @@
 #include "support.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
+#include "json/read.hpp"
 
 namespace calendar_test {
 
@@ -401,6 +402,47 @@ TEST_F(Calendar, KeepingAndLinksRefreshAfterTheirChanges) {
     EXPECT_EQ(no->policy, "Sdílení ven");
     EXPECT_EQ(no->why, "Jen uvnitř");
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+} // namespace calendar_test
+
+namespace calendar_test {
+
+TEST_F(Calendar, ALibraryRestoreSaysWhatChanged) {
+    std::string answer;
+    server.otherwise([&](const test_peer::Request& r) {
+        if (r.method == "GET")
+            return Response::json(200, kListing);
+        return Response::json(200, answer);
+    });
+    struct Case {
+        const char* answer;
+        const char* summary;
+    } cases[] = {
+        {R"({"versions":2,"moved":1})", "Obnoveno, změn: 3"},
+        {R"({"conflicts":2})", "Obnoveno, změn: 0, kvůli obsazenému jménu se nevrátilo: 2"},
+        {R"({"versions":1.5,"trashed":"2"})", "Soubory už takhle vypadaly"},
+        {"[1]", "Soubory už takhle vypadaly"},
+        {"{}", "Soubory už takhle vypadaly"},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        server.clear_requests();
+        auto out = run(Request::RestoreLibrary{net::DrivePlace::space(3), 3600});
+        ASSERT_EQ(out.kind, Outcome::Kind::Reply) << c.answer << out.failure;
+        EXPECT_EQ(out.reply->as<Reply::LibraryRestored>()->summary, c.summary) << c.answer;
+        auto sent = server.requests();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].target, "/api/spaces/3/drive/restore");
+        auto body = ::json::parse(sent[0].body);
+        ASSERT_TRUE(body);
+        auto at = body->get("at")->get_number().i64();
+        auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+        EXPECT_NEAR(static_cast<double>(at), static_cast<double>(now - 3600), 5.0);
+        EXPECT_EQ(sent[1].target, "/api/spaces/3/drive?who=jan%20nov%C3%A1k&folder=");
+    }
 }
 
 } // namespace calendar_test

@@ -438,9 +438,9 @@ TEST_F(Endpoints, AShortPostedFileIsRefusedWithItsLength) {
 }
 
 TEST_F(Endpoints, KindsNotBuiltYetSayWhichAndSendNothing) {
-    auto out = run(Request::RestoreLibrary{net::DrivePlace::team(4), 3600});
+    auto out = run(Request::UploadToDrive{net::DrivePlace::team(4), "root", {}});
     EXPECT_EQ(out.kind, Outcome::Kind::Failure);
-    EXPECT_EQ(out.failure, "request kind RestoreLibrary is not built yet");
+    EXPECT_EQ(out.failure, "request kind UploadToDrive is not built yet");
     EXPECT_TRUE(server.requests().empty());
 }
 
