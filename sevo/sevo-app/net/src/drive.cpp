@@ -1,6 +1,8 @@
 // Drive browsing that needs no listing refresh: the drive home, trash,
 // versions, places, history, an item's conversation, policy and devices.
+#include "core_clients/native.hpp"
 #include "run.hpp"
+#include "sevo_app/net/address.hpp"
 #include "sevo_app/net/decode.hpp"
 
 namespace sevo_app::net {
@@ -93,6 +95,23 @@ Outcome run(const Exchange& call, Request::OpenItemConversation& r) {
     if (!thread || r.place.owner != DrivePlace::Owner::Space)
         return Outcome::nothing();
     return Outcome::of(Reply::ItemConversation{r.place.id, *thread});
+}
+
+// The editor's address comes from the server: only a safe one reaches the
+// browser, and anything else reads as no answer from the editor.
+Outcome run(const Exchange& call, Request::EditItem& r) {
+    auto sent = post_json(call.api, call.url(drive_item(r.place, r.item, "edit")), ::json::Object{});
+    if (!sent)
+        return Outcome::failed(std::move(sent).error());
+    auto answer = decode_value(*sent);
+    if (!answer)
+        return Outcome::failed(std::move(answer).error());
+    const auto* url = answer->get("url");
+    if (!url || !url->is_string() || !safe_browser_address(url->get_string()))
+        return Outcome::failed("Editor neodpověděl.");
+    if (!core_clients::native::open_browser(url->get_string()))
+        return Outcome::failed("Prohlížeč se nepodařilo otevřít.");
+    return Outcome::nothing();
 }
 
 Outcome run(const Exchange& call, Request::LoadPolicy&) {

@@ -8,7 +8,6 @@ namespace sevo_app::net {
 #define SEVO_NOT_BUILT_KINDS(X) \
     X(FetchPicture) \
     X(UploadToDrive) \
-    X(EditItem) \
     X(DownloadItem)
 
 #define SEVO_NOT_BUILT_ARM(K)                                                                     \

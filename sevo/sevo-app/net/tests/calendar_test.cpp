@@ -1,5 +1,9 @@
 // The calendar, booking and meeting kinds against the loopback server.
+#include <fstream>
+#include <thread>
+
 #include "support.hpp"
+#include "sevo_app/net/address.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
 #include "json/read.hpp"
@@ -443,6 +447,64 @@ TEST_F(Calendar, ALibraryRestoreSaysWhatChanged) {
         EXPECT_NEAR(static_cast<double>(at), static_cast<double>(now - 3600), 5.0);
         EXPECT_EQ(sent[1].target, "/api/spaces/3/drive?who=jan%20nov%C3%A1k&folder=");
     }
+}
+
+} // namespace calendar_test
+
+namespace calendar_test {
+
+TEST(BrowserAddress, OnlyHttpsOrLoopbackHttpWithoutSpaces) {
+    struct Case {
+        const char* address;
+        bool safe;
+    } cases[] = {
+        {"https://office.example.org/edit?d=1", true},
+        {"HTTPS://x", true},
+        {"http://127.0.0.1:8080/e", true},
+        {"http://localhost/e", true},
+        {"http://[::1]:9/e", true},
+        {"http://example.org/e", false},
+        {"http://127.0.0.1@evil.example/e", false},
+        {"http://127.0.0.1.evil.example/e", false},
+        {"https://x/a b", false},
+        {"https://x/\n", false},
+        {"https://", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-https://x", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(net::safe_browser_address(c.address), c.safe) << c.address;
+}
+
+TEST_F(Calendar, EditingOpensOnlyASafeAddress) {
+    support::TempHome home;
+    auto log = home.path() / "browser.log";
+    auto script = home.path() / "browser.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    test_peer::EnvGuard env{{"CORE_BROWSER", script.string()}};
+    std::string answer;
+    server.otherwise([&](const test_peer::Request&) { return Response::json(200, answer); });
+
+    answer = R"({"url":"https://office.example.org/e?d=1"})";
+    EXPECT_EQ(run(Request::EditItem{net::DrivePlace::space(3), "d 1"}).kind, Outcome::Kind::Nothing);
+    EXPECT_EQ(last().target, "/api/spaces/3/drive/items/d%201/edit");
+    EXPECT_EQ(last().body, "{}");
+    for (const char* bad : {R"({"url":5})", "{}", R"({"url":"http://example.org/e"})",
+                            R"({"url":"https://x/a b"})"}) {
+        answer = bad;
+        EXPECT_EQ(run(Request::EditItem{net::DrivePlace::space(3), "d1"}).failure,
+                  "Editor neodpověděl.")
+            << bad;
+    }
+    for (int i = 0; i < 50 && !std::filesystem::exists(log); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(log);
+    std::string opened((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(opened, "https://office.example.org/e?d=1\n");
 }
 
 } // namespace calendar_test
