@@ -50,6 +50,99 @@ Decoded<GameCard> decode_game_card(std::string_view body) {
 Decoded<Settings> decode_settings(std::string_view body) {
     return decode_reply<Settings>(body);
 }
+Decoded<std::vector<Row>> decode_rows(std::string_view body) {
+    return decode_reply<std::vector<Row>>(body);
+}
+Decoded<std::vector<Hit>> decode_hits(std::string_view body) {
+    return decode_reply<std::vector<Hit>>(body);
+}
+Decoded<std::vector<Place>> decode_places(std::string_view body) {
+    return decode_reply<std::vector<Place>>(body);
+}
+Decoded<FileHits> decode_file_hits(std::string_view body) {
+    return decode_reply<FileHits>(body);
+}
+Decoded<std::vector<Pinned>> decode_pins(std::string_view body) {
+    return decode_reply<std::vector<Pinned>>(body);
+}
+Decoded<std::vector<Filed>> decode_filed(std::string_view body) {
+    return decode_reply<std::vector<Filed>>(body);
+}
+Decoded<std::vector<Tab>> decode_tabs(std::string_view body) {
+    return decode_reply<std::vector<Tab>>(body);
+}
+Decoded<std::vector<Hook>> decode_hooks(std::string_view body) {
+    return decode_reply<std::vector<Hook>>(body);
+}
+Decoded<std::vector<Member>> decode_members(std::string_view body) {
+    return decode_reply<std::vector<Member>>(body);
+}
+Decoded<std::vector<Channel>> decode_channels(std::string_view body) {
+    return decode_reply<std::vector<Channel>>(body);
+}
+Decoded<std::vector<TeamChannel>> decode_team_channels(std::string_view body) {
+    return decode_reply<std::vector<TeamChannel>>(body);
+}
+Decoded<std::vector<TeamListing>> decode_team_listings(std::string_view body) {
+    return decode_reply<std::vector<TeamListing>>(body);
+}
+Decoded<std::vector<ChannelWeeks>> decode_channel_weeks(std::string_view body) {
+    return decode_reply<std::vector<ChannelWeeks>>(body);
+}
+Decoded<std::vector<DeletedChannel>> decode_deleted_channels(std::string_view body) {
+    return decode_reply<std::vector<DeletedChannel>>(body);
+}
+Decoded<Activity> decode_activity(std::string_view body) {
+    return decode_reply<Activity>(body);
+}
+Decoded<std::vector<CallRecord>> decode_call_records(std::string_view body) {
+    return decode_reply<std::vector<CallRecord>>(body);
+}
+Decoded<Agenda> decode_agenda(std::string_view body) {
+    return decode_reply<Agenda>(body);
+}
+Decoded<std::vector<BusyOf>> decode_busy(std::string_view body) {
+    return decode_reply<std::vector<BusyOf>>(body);
+}
+Decoded<std::vector<DriveVersion>> decode_drive_versions(std::string_view body) {
+    return decode_reply<std::vector<DriveVersion>>(body);
+}
+Decoded<std::vector<Story>> decode_drive_history(std::string_view body) {
+    return decode_reply<std::vector<Story>>(body);
+}
+Decoded<std::vector<Binned>> decode_drive_trash(std::string_view body) {
+    return decode_reply<std::vector<Binned>>(body);
+}
+Decoded<Places> decode_drive_places(std::string_view body) {
+    return decode_reply<Places>(body);
+}
+Decoded<Policy> decode_policy(std::string_view body) {
+    return decode_reply<Policy>(body);
+}
+Decoded<Devices> decode_devices(std::string_view body) {
+    return decode_reply<Devices>(body);
+}
+Decoded<DriveHome> decode_drive_home(std::string_view body) {
+    return decode_reply<DriveHome>(body);
+}
+Decoded<Drive> decode_drive(std::string_view body) {
+    return decode_reply<Drive>(body);
+}
+Decoded<std::vector<DriveLink>> decode_drive_links(std::string_view body) {
+    return decode_reply<std::vector<DriveLink>>(body);
+}
+Decoded<Keeping> decode_keeping(std::string_view body) {
+    return decode_reply<Keeping>(body);
+}
+core_base::Result<Sky, ::json::Error> read_sky(const ::json::Value& v) {
+    return ::json::from_value<Sky>(v);
+}
+core_base::Result<std::vector<Kind>, ::json::Error> read_kind(const ::json::Value& v) {
+    return ::json::from_value<std::vector<Kind>>(v);
+}
+core_base::Result<std::vector<std::string>, ::json::Error> read_slots(const ::json::Value& v) {
+    return ::json::from_value<std::vector<std::string>>(v);
+}
 Decoded<::json::Value> decode_value(std::string_view body) {
     return decode_reply<::json::Value>(body);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sevo_app/net/cards.hpp"
+#include "sevo_app/net/lists.hpp"
 #include "sevo_app/net/live.hpp"
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
@@ -119,6 +120,86 @@ JSON_EXTERN_READERS(std::optional<sevo_app::net::Ooo>);
 JSON_EXTERN_READERS(sevo_app::net::AppSlot);
 JSON_EXTERN_READERS(std::vector<sevo_app::net::AppSlot>);
 JSON_EXTERN_READERS(sevo_app::net::Settings);
+
+// records_rows.cpp
+JSON_EXTERN_READERS(sevo_app::net::Row);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Row>);
+JSON_EXTERN_READERS(sevo_app::net::Hit);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Hit>);
+JSON_EXTERN_READERS(sevo_app::net::Place);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Place>);
+JSON_EXTERN_READERS(sevo_app::net::Pinned);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Pinned>);
+JSON_EXTERN_READERS(sevo_app::net::Filed);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Filed>);
+JSON_EXTERN_READERS(sevo_app::net::Recent);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Recent>);
+JSON_EXTERN_READERS(sevo_app::net::FileHits);
+
+// records_listings.cpp
+JSON_EXTERN_READERS(sevo_app::net::Tab);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Tab>);
+JSON_EXTERN_READERS(sevo_app::net::Hook);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Hook>);
+JSON_EXTERN_READERS(sevo_app::net::Member);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Member>);
+JSON_EXTERN_READERS(sevo_app::net::Channel);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Channel>);
+JSON_EXTERN_READERS(sevo_app::net::TeamChannel);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::TeamChannel>);
+JSON_EXTERN_READERS(sevo_app::net::TeamListing);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::TeamListing>);
+JSON_EXTERN_READERS(sevo_app::net::ChannelWeeks);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::ChannelWeeks>);
+JSON_EXTERN_READERS(sevo_app::net::DeletedChannel);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::DeletedChannel>);
+
+// records_calendar.cpp
+JSON_EXTERN_READERS(sevo_app::net::Guest);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Guest>);
+JSON_EXTERN_READERS(sevo_app::net::Meeting);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Meeting>);
+JSON_EXTERN_READERS(sevo_app::net::Span);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Span>);
+JSON_EXTERN_READERS(sevo_app::net::Kind);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Kind>);
+JSON_EXTERN_READERS(sevo_app::net::SkyDay);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::SkyDay>);
+JSON_EXTERN_READERS(sevo_app::net::BusyOf);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::BusyOf>);
+JSON_EXTERN_READERS(sevo_app::net::CallRecord);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::CallRecord>);
+JSON_EXTERN_READERS(sevo_app::net::Sky);
+JSON_EXTERN_READERS(sevo_app::net::Agenda);
+JSON_EXTERN_READERS(sevo_app::net::Activity);
+
+// records_drive.cpp
+JSON_EXTERN_READERS(sevo_app::net::DriveItem);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::DriveItem>);
+JSON_EXTERN_READERS(sevo_app::net::Crumb);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Crumb>);
+JSON_EXTERN_READERS(sevo_app::net::Alarm);
+JSON_EXTERN_READERS(sevo_app::net::HomeLibrary);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::HomeLibrary>);
+JSON_EXTERN_READERS(sevo_app::net::SyncDevice);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::SyncDevice>);
+JSON_EXTERN_READERS(sevo_app::net::HoldRow);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::HoldRow>);
+JSON_EXTERN_READERS(sevo_app::net::DriveVersion);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::DriveVersion>);
+JSON_EXTERN_READERS(sevo_app::net::Story);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Story>);
+JSON_EXTERN_READERS(sevo_app::net::Binned);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::Binned>);
+JSON_EXTERN_READERS(sevo_app::net::Places);
+JSON_EXTERN_READERS(sevo_app::net::Policy);
+JSON_EXTERN_READERS(sevo_app::net::Devices);
+JSON_EXTERN_READERS(sevo_app::net::DriveHome);
+JSON_EXTERN_READERS(sevo_app::net::Drive);
+JSON_EXTERN_READERS(sevo_app::net::DriveLink);
+JSON_EXTERN_READERS(std::vector<sevo_app::net::DriveLink>);
+JSON_EXTERN_READERS(sevo_app::net::Keeping);
+JSON_EXTERN_READERS(std::optional<sevo_app::net::Alarm>);
 
 // records_live.cpp
 JSON_EXTERN_READERS(sevo_app::net::NotifyMode);

@@ -1,6 +1,8 @@
 #include "sevo_app/net/transport.hpp"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -285,14 +287,40 @@ download(Api& api, const std::string& server, std::int64_t file_id, const std::s
     if (reply->body_error)
         return core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt}));
     auto folder = downloads_folder();
-    auto path = folder / free_file_name(folder, file_name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reply->body.data(), static_cast<std::streamsize>(reply->body.size()));
-    if (out)
-        out.close();
-    if (!out)
+    // The file is created only here, never opened through a link or over an
+    // existing file: a name taken between the check and the creation moves
+    // on to the next free one.
+    std::filesystem::path path;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        path = folder / free_file_name(folder, file_name);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
         return core_base::err(std::string("nelze uložit: ") + std::strerror(errno ? errno : EIO));
+    const char* p = reply->body.data();
+    std::size_t left = reply->body.size();
+    int failed = 0;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failed = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && !failed)
+        failed = errno ? errno : EIO;
+    if (failed) {
+        // Half a file is no file.
+        ::unlink(path.c_str());
+        return core_base::err(std::string("nelze uložit: ") + std::strerror(failed));
+    }
     return path.string();
 }
 

@@ -8,7 +8,7 @@
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
 
-namespace {
+namespace worker_test {
 
 namespace net = sevo_app::net;
 using net::Reply;
@@ -265,4 +265,4 @@ TEST_F(Posting, CreateThreadTakesOnlyAnIntegerId) {
     }
 }
 
-} // namespace
+} // namespace worker_test

@@ -1,0 +1,31 @@
+// Files in conversations: attaching, downloading and the list of files.
+#include "run.hpp"
+#include "sevo_app/net/decode.hpp"
+
+namespace sevo_app::net {
+
+Outcome run(const Exchange& call, Request::AttachFile& r) {
+    auto sent = upload_file(call.api, call.server, call.who, r.thread, r.path, r.text);
+    return sent ? Outcome::nothing() : Outcome::failed(std::move(sent).error());
+}
+
+Outcome run(const Exchange& call, Request::OpenFile& r) {
+    auto saved = download(call.api, call.server, r.file, r.name);
+    if (!saved)
+        return Outcome::failed(std::move(saved).error());
+    return Outcome::of(Reply::Downloaded{std::move(*saved)});
+}
+
+Outcome run(const Exchange& call, Request::DownloadFile& r) {
+    auto saved = download(call.api, call.server, r.file, r.name);
+    if (!saved)
+        return Outcome::failed(std::move(saved).error());
+    return Outcome::of(Reply::FileSaved{std::move(*saved)});
+}
+
+Outcome run(const Exchange& call, Request::LoadFiles&) {
+    return load_reply(call, "/api/files", decode_filed,
+                      [](std::vector<Filed> files) { return Reply::Files{std::move(files)}; });
+}
+
+} // namespace sevo_app::net

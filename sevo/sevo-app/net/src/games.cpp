@@ -1,0 +1,71 @@
+// Games and polls.
+#include "run.hpp"
+#include "sevo_app/net/decode.hpp"
+#include "json/read.hpp"
+
+namespace sevo_app::net {
+
+namespace {
+
+Outcome games_card(const Exchange& call, const std::string& path, const ::json::Value& body) {
+    auto sent = post_json(call.api, call.url(path), body);
+    if (!sent)
+        return Outcome::failed(std::move(sent).error());
+    auto card = decode_game_card(*sent);
+    if (!card)
+        return Outcome::failed(std::move(card).error());
+    return Outcome::of(Reply::Game{std::move(*card)});
+}
+
+} // namespace
+
+Outcome run(const Exchange& call, Request::LoadGameKinds&) {
+    Reply::GameKinds out;
+    auto got = get(call.api, call.url("/api/games/kinds"));
+    auto list = got ? ::json::parse(*got) : core_base::Result<::json::Value, ::json::Error>(nullptr);
+    if (list && list->is_array()) {
+        for (const auto& e : list->get_array()) {
+            const auto* kind = e.is_object() ? e.get("kind") : nullptr;
+            const auto* title = e.is_object() ? e.get("title") : nullptr;
+            if (kind && kind->is_string() && title && title->is_string())
+                out.kinds.emplace_back(kind->get_string(), title->get_string());
+        }
+    }
+    return Outcome::of(std::move(out));
+}
+
+Outcome run(const Exchange& call, Request::StartGame& r) {
+    return games_card(call, "/api/games",
+                      ::json::Object{{"space", body::number(r.space)}, {"kind", r.kind}});
+}
+
+Outcome run(const Exchange& call, Request::AnswerGame& r) {
+    return games_card(call, "/api/games/" + body::id(r.game) + "/answer",
+                      ::json::Object{{"accept", r.accept}});
+}
+
+Outcome run(const Exchange& call, Request::CreatePoll& r) {
+    ::json::Array options;
+    for (const auto& o : r.options)
+        options.push_back(::json::Value(o));
+    return act_quietly(call, "/api/polls",
+                       ::json::Object{{"space", body::or_null(r.space)},
+                                      {"thread", body::or_null(r.thread)},
+                                      {"question", r.question},
+                                      {"options", std::move(options)},
+                                      {"multiple", r.multiple}});
+}
+
+Outcome run(const Exchange& call, Request::VotePoll& r) {
+    ::json::Array options;
+    for (auto o : r.options)
+        options.push_back(::json::Value(static_cast<unsigned long long>(o)));
+    return act_quietly(call, "/api/polls/" + body::id(r.poll) + "/vote",
+                       ::json::Object{{"options", std::move(options)}});
+}
+
+Outcome run(const Exchange& call, Request::ClosePoll& r) {
+    return act_quietly(call, "/api/polls/" + body::id(r.poll) + "/close", ::json::Object{});
+}
+
+} // namespace sevo_app::net
