@@ -55,6 +55,13 @@ function(sevo_unity_units target switch out)
   set(bytes 0)
   set(index 0)
   foreach(file IN LISTS files)
+    # A file marked SKIP_UNITY_BUILD_INCLUSION is slow enough to be a unit of
+    # its own, compiled alongside the others.
+    get_source_file_property(alone ${file} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      list(APPEND units ${file})
+      continue()
+    endif()
     file(SIZE ${file} size)
     # A unit holds files up to about SEVO_UNITY_BYTES of source, so units come
     # out of like size whatever the files of a component are like.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,13 @@
 #include "json/value.hpp"
 
 namespace sevo_app::net {
+
+namespace detail {
+// Whether T is one of the alternatives of the variant V.
+template <class T, class V> struct is_kind_of : std::false_type {};
+template <class T, class... Ks>
+struct is_kind_of<T, std::variant<Ks...>> : std::bool_constant<(std::is_same_v<T, Ks> || ...)> {};
+} // namespace detail
 
 struct Request {
     // The period of an out-of-office note.
@@ -790,8 +798,20 @@ struct Request {
         SearchTab>;
     Kind kind;
 
-    template <class T, class = std::enable_if_t<std::is_constructible_v<Kind, T&&>>>
-    Request(T&& k) : kind(std::forward<T>(k)) {}
+    // Built from one of its kinds exactly: choosing among the alternatives by
+    // conversion would cost every file that makes a request a large overload
+    // resolution for each kind it makes.
+    template <class T, class D = std::decay_t<T>,
+              class = std::enable_if_t<detail::is_kind_of<D, Kind>::value>>
+    Request(T&& k) : kind(std::in_place_type<D>, std::forward<T>(k)) {}
+
+    // Copied, moved and destroyed out of line: inline, each would expand a
+    // visit over every kind wherever a request goes out of scope.
+    Request(const Request&);
+    Request(Request&&) noexcept;
+    Request& operator=(const Request&) = delete;
+    Request& operator=(Request&&) noexcept;
+    ~Request();
 };
 
 struct Reply {
@@ -1126,8 +1146,16 @@ struct Reply {
         SignedOut>;
     Kind kind;
 
-    template <class T, class = std::enable_if_t<std::is_constructible_v<Kind, T&&>>>
-    Reply(T&& k) : kind(std::forward<T>(k)) {}
+    // Built from one of its kinds exactly, as a request is.
+    template <class T, class D = std::decay_t<T>,
+              class = std::enable_if_t<detail::is_kind_of<D, Kind>::value>>
+    Reply(T&& k) : kind(std::in_place_type<D>, std::forward<T>(k)) {}
+
+    Reply(const Reply&);
+    Reply(Reply&&) noexcept;
+    Reply& operator=(const Reply&);
+    Reply& operator=(Reply&&) noexcept;
+    ~Reply();
 
     template <class T> const T* as() const { return std::get_if<T>(&kind); }
 };
