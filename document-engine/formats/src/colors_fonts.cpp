@@ -4,7 +4,26 @@
 #include <string>
 
 #include "core_base/text.hpp"
+#include "decimal.hpp"
 #include "scribola_formats/model.hpp"
+
+namespace scribola_formats {
+
+std::optional<double> decimal_number(std::string_view s) {
+    if (s.empty() || s.size() > 64)
+        return std::nullopt;
+    std::string buf(s);
+    for (char c : buf)
+        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+            return std::nullopt;
+    char *end = nullptr;
+    double v = std::strtod(buf.c_str(), &end);
+    if (end != buf.c_str() + buf.size() || std::isnan(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace scribola_formats
 
 namespace scribola_formats::model {
 
@@ -34,20 +53,8 @@ std::string_view color_trim(std::string_view s) {
     return first >= last ? std::string_view() : s.substr(first, last - first);
 }
 
-// A whole text as a decimal floating-point number.
 std::optional<double> color_number(std::string_view s) {
-    s = color_trim(s);
-    if (s.empty() || s.size() > 64)
-        return std::nullopt;
-    std::string buf(s);
-    for (char c : buf)
-        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
-            return std::nullopt;
-    char *end = nullptr;
-    double v = std::strtod(buf.c_str(), &end);
-    if (end != buf.c_str() + buf.size() || std::isnan(v))
-        return std::nullopt;
-    return v;
+    return decimal_number(color_trim(s));
 }
 
 std::uint8_t round_channel(double v) {

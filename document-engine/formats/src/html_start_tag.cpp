@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core_base/text.hpp"
+#include "decimal.hpp"
 #include "html_builder.hpp"
 #include "scribola_doc/link.hpp"
 
@@ -23,18 +24,7 @@ std::string_view css_trim(std::string_view s) {
 }
 
 std::optional<double> css_number(std::string_view s) {
-    s = css_trim(s);
-    if (s.empty() || s.size() > 64)
-        return std::nullopt;
-    std::string buf(s);
-    for (char c : buf)
-        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
-            return std::nullopt;
-    char *end = nullptr;
-    double v = std::strtod(buf.c_str(), &end);
-    if (end != buf.c_str() + buf.size())
-        return std::nullopt;
-    return v;
+    return decimal_number(css_trim(s));
 }
 
 const std::string *find_attr(const Attrs &attrs, std::string_view name) {
