@@ -1,12 +1,14 @@
 #include "sevo_app/net/transport.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "core_base/build.hpp"
 #include "core_clients/percent.hpp"
@@ -17,6 +19,7 @@
 #include "http/url.hpp"
 #include "soubory/tls.hpp"
 #include "json/write.hpp"
+#include "transfer.hpp"
 
 namespace sevo_app::net {
 
@@ -233,19 +236,171 @@ const char* content_type_for(std::string_view file_name) {
     return "application/octet-stream";
 }
 
-std::filesystem::path downloads_folder() {
-    const char* base = std::getenv("USERPROFILE");
-    if (!base)
-        base = std::getenv("HOME");
-    if (base) {
-        auto p = std::filesystem::path(base) / "Downloads";
-        std::error_code ec;
-        if (std::filesystem::is_directory(p, ec))
-            return p;
+namespace {
+
+constexpr std::size_t kNameBytes = 255;
+
+std::optional<std::filesystem::path> home_folder() {
+    for (const char* name : {"USERPROFILE", "HOME"})
+        if (const char* v = std::getenv(name); v && *v)
+            return std::filesystem::path(v);
+    return std::nullopt;
+}
+
+bool is_folder(const std::filesystem::path& p) {
+    std::error_code ec;
+    return !p.empty() && std::filesystem::is_directory(p, ec);
+}
+
+// A folder as xdg-user-dirs writes it: "$HOME/…" or an absolute path. The
+// home folder itself stands for "no such folder".
+std::optional<std::filesystem::path> xdg_folder(std::string_view value,
+                                                const std::optional<std::filesystem::path>& home) {
+    std::filesystem::path out;
+    if (value.starts_with("$HOME") && (value.size() == 5 || value[5] == '/')) {
+        if (!home)
+            return std::nullopt;
+        std::string_view rest = value.substr(5);
+        while (rest.starts_with('/'))
+            rest.remove_prefix(1);
+        if (rest.empty())
+            return std::nullopt;
+        out = *home / std::string(rest);
+    } else if (value.starts_with('/')) {
+        out = std::string(value);
+    } else {
+        return std::nullopt;
     }
+    if (home && out.lexically_normal() == home->lexically_normal())
+        return std::nullopt;
+    return out;
+}
+
+// The download folder of the user's folder settings: XDG_DOWNLOAD_DIR, else
+// its line in user-dirs.dirs.
+std::optional<std::filesystem::path> xdg_download_folder(
+    const std::optional<std::filesystem::path>& home) {
+    if (const char* v = std::getenv("XDG_DOWNLOAD_DIR"); v && *v)
+        if (auto p = xdg_folder(v, home); p && is_folder(*p))
+            return p;
+    std::filesystem::path config;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v == '/')
+        config = v;
+    else if (home)
+        config = *home / ".config";
+    else
+        return std::nullopt;
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    constexpr std::string_view key = "XDG_DOWNLOAD_DIR=";
+    while (std::getline(in, line)) {
+        std::string_view text = core_clients::trim_space(line);
+        if (!text.starts_with(key))
+            continue;
+        text.remove_prefix(key.size());
+        std::string value;
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+            text = text.substr(1, text.size() - 2);
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\\' && i + 1 < text.size())
+                    ++i;
+                value += text[i];
+            }
+        } else {
+            value = text;
+        }
+        if (auto p = xdg_folder(value, home); p && is_folder(*p))
+            return p;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A folder of this user alone under the temporary folder, made once per
+// process and made again if it went away or stopped being private: files
+// saved in the shared temporary folder itself could be read, or their
+// names taken in advance, by anyone on the machine.
+std::filesystem::path private_temporary_folder() {
+    static std::mutex lock;
+    static std::filesystem::path made;
+    std::lock_guard guard(lock);
     std::error_code ec;
     auto tmp = std::filesystem::temp_directory_path(ec);
-    return ec ? std::filesystem::path("/tmp") : tmp;
+    if (ec)
+        tmp = "/tmp";
+    const auto wanted = tmp / "sevo-stazene-XXXXXX";
+    struct stat st{};
+    if (!made.empty() && made.parent_path() == wanted.parent_path() && ::lstat(made.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0)
+        return made;
+    std::string pattern = wanted.string();
+    if (!::mkdtemp(pattern.data())) {
+        SEVO_WARN(kTarget, "no private folder for downloads", {{"error", std::strerror(errno)}});
+        made.clear();
+        return made;
+    }
+    made = pattern;
+    return made;
+}
+
+// The byte length of the longest start of `text` that ends on a character
+// boundary and is at most `max` bytes.
+std::size_t utf8_cut(std::string_view text, std::size_t max) {
+    if (text.size() <= max)
+        return text.size();
+    std::size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+// stem + middle + ext within kNameBytes, the stem shortened as needed; an
+// extension too long to keep counts as part of the stem.
+std::string fit_name(std::string stem, const std::string& middle, std::string ext) {
+    if (ext.size() + middle.size() >= kNameBytes) {
+        stem += ext;
+        ext.clear();
+    }
+    std::size_t room = kNameBytes - middle.size() - ext.size();
+    stem.resize(utf8_cut(stem, room));
+    return stem + middle + ext;
+}
+
+} // namespace
+
+std::filesystem::path downloads_folder() {
+    auto home = home_folder();
+    if (auto xdg = xdg_download_folder(home))
+        return *xdg;
+    if (home && is_folder(*home / "Downloads"))
+        return *home / "Downloads";
+    return private_temporary_folder();
+}
+
+std::string download_name(std::string_view file_name) {
+    std::string text = core_base::text::utf8_lossy(file_name.substr(
+        file_name.rfind('/') == std::string_view::npos ? 0 : file_name.rfind('/') + 1));
+    std::string name;
+    name.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        // U+0080 to U+009F, the second set of control characters.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            ++i;
+            continue;
+        }
+        name += text[i];
+    }
+    // Hidden files and names that read as a command's options are not made.
+    name.erase(0, name.find_first_not_of(".-"));
+    if (name.empty())
+        return "soubor";
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return fit_name(name, "", "");
+    return fit_name(name.substr(0, dot), "", name.substr(dot));
 }
 
 namespace {
@@ -270,38 +425,37 @@ std::string free_file_name(const std::filesystem::path& folder, const std::strin
     std::string ext = dot == std::string::npos ? "" : name.substr(dot);
     // Past 999 the count simply goes on: an existing file is never replaced.
     for (int n = 2;; ++n) {
-        std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+        std::string candidate = fit_name(stem, " (" + std::to_string(n) + ")", ext);
         if (!taken(folder / candidate))
             return candidate;
     }
 }
 
-core_base::Result<std::string, std::string>
-download(Api& api, const std::string& server, std::int64_t file_id, const std::string& file_name) {
-    auto reply = send(api, authorized_get(api, server + "/api/files/" + std::to_string(file_id)),
-                      kDownloadLimit);
-    if (!reply)
-        return core_base::err(describe_error(reply.error()));
-    if (reply->status < 200 || reply->status > 299)
-        return core_base::err(read_body(*reply).error());
-    if (reply->body_error)
-        return core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt}));
+namespace {
+
+// Creates a new file for the bytes, never through a link and never over an
+// existing file: a name taken between the check and the creation moves on
+// to the next free one. Half a file is no file: a failed write removes it.
+core_base::Result<std::string, std::string> save_new_file(const std::string& file_name,
+                                                          std::string_view bytes) {
     auto folder = downloads_folder();
-    // The file is created only here, never opened through a link or over an
-    // existing file: a name taken between the check and the creation moves
-    // on to the next free one.
+    if (folder.empty())
+        return core_base::err(std::string("nelze uložit: ") + std::strerror(EACCES));
+    std::string name = download_name(file_name);
     std::filesystem::path path;
     int fd = -1;
+    int error = 0;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        path = folder / free_file_name(folder, file_name);
+        path = folder / free_file_name(folder, name);
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
+        error = fd < 0 ? errno : 0;
+        if (fd < 0 && error != EEXIST)
             break;
     }
     if (fd < 0)
-        return core_base::err(std::string("nelze uložit: ") + std::strerror(errno ? errno : EIO));
-    const char* p = reply->body.data();
-    std::size_t left = reply->body.size();
+        return core_base::err(std::string("nelze uložit: ") + std::strerror(error ? error : EIO));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
     int failed = 0;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
@@ -317,40 +471,77 @@ download(Api& api, const std::string& server, std::int64_t file_id, const std::s
     if (::close(fd) != 0 && !failed)
         failed = errno ? errno : EIO;
     if (failed) {
-        // Half a file is no file.
         ::unlink(path.c_str());
         return core_base::err(std::string("nelze uložit: ") + std::strerror(failed));
     }
     return path.string();
 }
 
+} // namespace
+
+core_base::Result<std::string, std::string> download_url(Api& api, const std::string& url,
+                                                         const std::string& file_name) {
+    auto reply = send(api, authorized_get(api, url), kDownloadLimit);
+    if (!reply)
+        return core_base::err(describe_error(reply.error()));
+    if (reply->status < 200 || reply->status > 299)
+        return core_base::err(read_body(*reply).error());
+    // Nothing is written before the whole body is in.
+    if (reply->body_error)
+        return core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt}));
+    return save_new_file(file_name, reply->body);
+}
+
+core_base::Result<std::string, std::string>
+download(Api& api, const std::string& server, std::int64_t file_id, const std::string& file_name) {
+    return download_url(api, server + "/api/files/" + std::to_string(file_id), file_name);
+}
+
+core_base::Result<std::string, std::string> read_upload(const std::filesystem::path& path) {
+    auto failed = [](int error) {
+        return core_base::err(std::string("nelze číst soubor: ") + std::strerror(error));
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    // Read in pieces and stop one byte past the limit: a huge file never
+    // fills memory. A folder or a broken read is an error, never an empty file.
+    std::string bytes;
+    char chunk[65536];
+    int error = 0;
+    while (bytes.size() <= kUploadLimit) {
+        std::size_t want = std::min(sizeof chunk, kUploadLimit + 1 - bytes.size());
+        ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (error)
+        return failed(error);
+    if (bytes.size() > kUploadLimit)
+        return core_base::err(std::string("soubor je větší než 32 MB"));
+    return bytes;
+}
+
+std::string upload_name(const std::filesystem::path& path) {
+    std::string last = path.filename().string();
+    return (last.empty() || last == "." || last == "..") ? "soubor"
+                                                         : core_base::text::utf8_lossy(last);
+}
+
 core_base::Result<void, std::string> upload_file(Api& api, const std::string& server,
                                                  const std::string& who, std::int64_t thread,
                                                  const std::filesystem::path& path,
                                                  const std::string& message) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return core_base::err(std::string("nelze číst soubor: ") +
-                              std::strerror(errno ? errno : ENOENT));
-    // Read in pieces and stop one byte past the limit: a huge file never
-    // fills memory.
-    std::string bytes;
-    char chunk[65536];
-    while (bytes.size() <= kUploadLimit && in) {
-        std::size_t want = std::min(sizeof chunk, kUploadLimit + 1 - bytes.size());
-        in.read(chunk, static_cast<std::streamsize>(want));
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-        return core_base::err(std::string("nelze číst soubor: ") +
-                              std::strerror(errno ? errno : EIO));
-    if (bytes.size() > kUploadLimit)
-        return core_base::err(std::string("soubor je větší než 32 MB"));
-
-    std::string last = path.filename().string();
-    std::string name =
-        (last.empty() || last == "." || last == "..") ? "soubor" : core_base::text::utf8_lossy(last);
+    SEVO_TRY(std::string bytes, read_upload(path));
+    std::string name = upload_name(path);
 
     Outgoing req =
         authorized_post(api, server + "/api/threads/" + std::to_string(thread) + "/attach");

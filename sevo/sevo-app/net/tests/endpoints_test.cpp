@@ -437,13 +437,6 @@ TEST_F(Endpoints, AShortPostedFileIsRefusedWithItsLength) {
         << out.failure;
 }
 
-TEST_F(Endpoints, KindsNotBuiltYetSayWhichAndSendNothing) {
-    auto out = run(Request::UploadToDrive{net::DrivePlace::team(4), "root", {}});
-    EXPECT_EQ(out.kind, Outcome::Kind::Failure);
-    EXPECT_EQ(out.failure, "request kind UploadToDrive is not built yet");
-    EXPECT_TRUE(server.requests().empty());
-}
-
 } // namespace endpoints_test
 
 namespace endpoints_test {

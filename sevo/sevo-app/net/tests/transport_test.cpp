@@ -317,14 +317,19 @@ TEST(FreeFileName, NumbersTakenNamesAndStaysInTheFolder) {
         EXPECT_EQ(net::free_file_name(dir, c.in), c.out) << c.in;
 }
 
-TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseTemporary) {
+TEST(DownloadsFolder, HomeDownloadsWhenItExistsElseAPrivateTemporaryOne) {
+    test_peer::TempDir tmp;
+    test_peer::EnvGuard env{{"TMPDIR", tmp.path().string()},
+                            {"XDG_DOWNLOAD_DIR", std::nullopt},
+                            {"XDG_CONFIG_HOME", std::nullopt}};
     support::TempHome home;
-    auto tmp = std::filesystem::temp_directory_path();
-    EXPECT_EQ(net::downloads_folder(), tmp);
+    auto fallback = net::downloads_folder();
+    EXPECT_EQ(fallback.parent_path(), tmp.path());
+    EXPECT_EQ(std::filesystem::status(fallback).permissions(), std::filesystem::perms::owner_all);
     std::filesystem::create_directory(home.path() / "Downloads");
     EXPECT_EQ(net::downloads_folder(), home.path() / "Downloads");
     ::unsetenv("HOME");
-    EXPECT_EQ(net::downloads_folder(), tmp);
+    EXPECT_EQ(net::downloads_folder(), fallback);
 }
 
 TEST_F(Transport, DownloadsIntoAFreeNameAndRefusesOversizedFiles) {

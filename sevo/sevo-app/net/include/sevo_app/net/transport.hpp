@@ -132,7 +132,9 @@ struct CheckedReply {
 };
 CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value& body);
 
-// Saves file `file_id` in the downloads folder; the saved path, or a failure text.
+// Saves file `file_id` as a new file in the downloads folder (created only
+// once the whole body is in, never through a link or over a file that is
+// there, without execute bits); the saved path, or a failure text.
 core_base::Result<std::string, std::string>
 download(Api& api, const std::string& server, std::int64_t file_id, const std::string& file_name);
 // Sends one attachment to a thread. A reply outside 2xx is a failure.
@@ -145,8 +147,17 @@ core_base::Result<void, std::string> upload_file(Api& api, const std::string& se
 std::string encode(std::string_view text);
 // "content-type" of an uploaded file by the extension of its name.
 const char* content_type_for(std::string_view file_name);
+// The user's download folder (XDG_DOWNLOAD_DIR, or its line in
+// user-dirs.dirs), else "Downloads" in the home folder, else a folder of this
+// user alone (0700) under the temporary folder; empty when none can be made.
 std::filesystem::path downloads_folder();
+// The name a server-given file name is saved under: its last component
+// without control characters and without leading "." or "-" (no hidden
+// files, nothing that reads as an option), at most 255 bytes with the
+// extension kept; "soubor" when nothing is left.
+std::string download_name(std::string_view file_name);
 // A name not yet taken in the folder: "zprava (2).pdf", "zprava (3).pdf", ...
+// (within 255 bytes, the stem shortened).
 std::string free_file_name(const std::filesystem::path& folder, const std::string& file_name);
 
 } // namespace sevo_app::net
