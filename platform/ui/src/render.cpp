@@ -294,8 +294,33 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
     }
 }
 
-std::shared_ptr<ImageData> decode_image(std::string_view bytes) {
+namespace {
+
+struct SizeCheck {
+    uint64_t max_pixels;
+    bool refused = false;
+};
+
+bool too_large(int width, int height, uint64_t max_pixels) {
+    return width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > max_pixels;
+}
+
+// Runs once the format's header is read and before the pixels are
+// allocated; a zero size tells the format's reader to stop there.
+void on_size_prepared(GdkPixbufLoader *loader, int width, int height, gpointer data) {
+    auto *check = static_cast<SizeCheck *>(data);
+    if (too_large(width, height, check->max_pixels)) {
+        check->refused = true;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ImageData> decode_image(std::string_view bytes, uint64_t max_pixels) {
     GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
+    SizeCheck check{max_pixels};
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &check);
     GError *error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar *>(bytes.data()),
                                       bytes.size(), &error);
@@ -306,7 +331,10 @@ std::shared_ptr<ImageData> decode_image(std::string_view bytes) {
     ok = gdk_pixbuf_loader_close(loader, &error) && ok;
     if (error)
         g_error_free(error);
-    GdkPixbuf *pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf *pixbuf = ok && !check.refused ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    // A reader that ignored the request to stop is still not believed.
+    if (pixbuf && too_large(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), max_pixels))
+        pixbuf = nullptr;
     std::shared_ptr<ImageData> out;
     if (pixbuf) {
         GdkPixbuf *rgba = gdk_pixbuf_get_has_alpha(pixbuf)

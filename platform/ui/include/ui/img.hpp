@@ -17,8 +17,14 @@ struct ImageData {
     Format format = Format::Rgba8;
     std::vector<uint8_t> pixels; // width * height * 4, straight alpha
 };
+// The largest picture the views decode: 40 megapixels, 160 MB of RGBA.
+inline constexpr uint64_t kMaxImagePixels = 40'000'000;
 // Decodes PNG, JPEG, GIF, BMP or WebP (where the system can) into RGBA.
-std::shared_ptr<ImageData> decode_image(std::string_view bytes);
+// The dimensions are read first: a picture of more than `max_pixels` pixels
+// is refused before its pixels are allocated. Nothing for bytes that are
+// not a picture. Slow for large pictures: call it off the UI thread.
+std::shared_ptr<ImageData> decode_image(std::string_view bytes,
+                                        uint64_t max_pixels = kMaxImagePixels);
 
 class Img : public Element, public Styled<Img> {
 public:

@@ -1,0 +1,127 @@
+// Pictures decoded from bytes by the system's image readers, and the cap on
+// their size that holds before any pixel is allocated.
+#include "ui/img.hpp"
+
+#include <arpa/inet.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void chunk(std::string &png, const char *type, const std::string &data) {
+    uint32_t length = htonl(uint32_t(data.size()));
+    png.append(reinterpret_cast<const char *>(&length), 4);
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    uint32_t crc = htonl(uint32_t(crc32(0, reinterpret_cast<const Bytef *>(body.data()),
+                                        uInt(body.size()))));
+    png.append(reinterpret_cast<const char *>(&crc), 4);
+}
+
+// A valid black-and-white PNG of the given size, all zero rows, a few
+// kilobytes; with `rows` given, only that many rows of data follow the header.
+std::string blank_png(uint32_t width, uint32_t height, uint32_t rows_given = UINT32_MAX) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header(13, '\0');
+    uint32_t w = htonl(width), h = htonl(height);
+    header.replace(0, 4, reinterpret_cast<const char *>(&w), 4);
+    header.replace(4, 4, reinterpret_cast<const char *>(&h), 4);
+    header[8] = 1; // one bit per pixel, grey
+    chunk(png, "IHDR", header);
+    std::string rows(std::size_t(std::min(height, rows_given)) * (1 + (width + 7) / 8), '\0');
+    uLongf size = compressBound(uLong(rows.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+              reinterpret_cast<const Bytef *>(rows.data()), uLong(rows.size()), 9);
+    packed.resize(size);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+// A small JPEG written by gdk-pixbuf.
+std::string small_jpeg(int width, int height) {
+    GdkPixbuf *pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    gdk_pixbuf_fill(pixbuf, 0x2080c0ff);
+    gchar *buffer = nullptr;
+    gsize size = 0;
+    EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, nullptr));
+    std::string out(buffer, size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return out;
+}
+
+// The peak memory, in MB, of a child process that decodes the bytes and
+// finds nothing to decode; -1 when it decoded a picture or failed.
+long child_peak_mb(const std::string &bytes) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        bool decoded = bool(ui::decode_image(bytes));
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        _exit(decoded ? 255 : int(std::min(use.ru_maxrss / 1024 / 64, 254L)));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return long(WEXITSTATUS(status)) * 64;
+}
+
+TEST(DecodeImage, RealPngAndJpegDecodeToRgba) {
+    auto png = ui::decode_image(blank_png(9, 4));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 9u);
+    EXPECT_EQ(png->height, 4u);
+    EXPECT_EQ(png->pixels.size(), 9u * 4 * 4);
+    EXPECT_EQ(png->pixels[3], 255); // opaque black
+    EXPECT_EQ(png->pixels[0], 0);
+
+    auto jpeg = ui::decode_image(small_jpeg(16, 8));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->width, 16u);
+    EXPECT_EQ(jpeg->height, 8u);
+    EXPECT_NEAR(jpeg->pixels[0], 0x20, 8);
+    EXPECT_NEAR(jpeg->pixels[2], 0xc0, 8);
+    EXPECT_EQ(jpeg->pixels[3], 255);
+}
+
+TEST(DecodeImage, PicturesOverTheCapAreRefusedFromTheirHeader) {
+    // The cap counts pixels: 9 x 4 = 36.
+    EXPECT_TRUE(ui::decode_image(blank_png(9, 4), 36));
+    EXPECT_FALSE(ui::decode_image(blank_png(9, 4), 35));
+    EXPECT_FALSE(ui::decode_image(small_jpeg(16, 8), 127));
+
+    // Complete pictures just over 40 megapixels, and headers declaring far
+    // more: none is decoded (the largest would need 16 GB).
+    EXPECT_FALSE(ui::decode_image(blank_png(8000, 5001)));
+    EXPECT_FALSE(ui::decode_image(blank_png(65535, 65535, 1)));
+    EXPECT_FALSE(ui::decode_image(blank_png(0x7fffffff, 1, 0)));
+    // A JPEG whose frame header says 60000 x 60000.
+    std::string jpeg = small_jpeg(16, 8);
+    auto sof = jpeg.find("\xff\xc0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = char(0xea); // height, then width, big-endian
+    jpeg[sof + 6] = char(0x60);
+    jpeg[sof + 7] = char(0xea);
+    jpeg[sof + 8] = char(0x60);
+    EXPECT_FALSE(ui::decode_image(jpeg));
+
+    // Refused before the pixels exist: the declared 12 GB are never taken.
+    for (const std::string &huge : {blank_png(65535, 65535, 1), jpeg}) {
+        long peak = child_peak_mb(huge);
+        EXPECT_GE(peak, 0);
+        EXPECT_LT(peak, 2048);
+    }
+}
+
+} // namespace
