@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "support.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "support.hpp"
 #include "test_peer/server.hpp"
 
 namespace files_test {
@@ -117,15 +117,15 @@ TEST_F(Files, DriveItemsDownloadAsNewFilesUnderASafeName) {
     server.on("GET", "/api/spaces/3/drive/items/a%20b%2Fc",
               [](const test_peer::Request&) { return Response::text(200, "obsah"); });
 
-    auto out = run(Request::DownloadItem{net::DrivePlace::space(3), "a b/c", std::nullopt,
-                                         "../\x1b.bashrc"});
+    auto out = run(
+        Request::DownloadItem{net::DrivePlace::space(3), "a b/c", std::nullopt, "../\x1b.bashrc"});
     ASSERT_EQ(out.kind, Outcome::Kind::Reply) << out.failure;
     auto saved = out.reply->as<Reply::Downloaded>()->path;
     EXPECT_EQ(saved, downloads / "bashrc (3)");
     EXPECT_EQ(read(saved), "obsah");
     EXPECT_EQ(read(outside), "keep");
     EXPECT_EQ(read(downloads / "bashrc (2)"), "mine");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(saved.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
     auto sent = server.requests();
@@ -158,7 +158,8 @@ TEST_F(Files, AFailedDriveDownloadWritesNothing) {
     };
     for (auto& c : cases) {
         server.otherwise([&](const test_peer::Request&) { return c.response; });
-        auto out = run(Request::DownloadItem{net::DrivePlace::space(3), "d1", std::nullopt, "f.txt"});
+        auto out =
+            run(Request::DownloadItem{net::DrivePlace::space(3), "d1", std::nullopt, "f.txt"});
         EXPECT_EQ(out.kind, Outcome::Kind::Failure);
         EXPECT_EQ(out.failure, c.failure);
     }
@@ -183,8 +184,13 @@ TEST(DownloadName, LastComponentWithoutControlsHiddenDotsOrOptionDashes) {
         {"-rf", "rf"},
         {"..-.x", "x"},
         {"a\nb\x7f\tc.txt", "abc.txt"},
-        {"a\xc2\x85" "b", "ab"},          // U+0085, a control character
-        {"a\xc2\xa0" "b", "a\xc2\xa0" "b"}, // U+00A0 stays
+        {"a\xc2\x85"
+         "b",
+         "ab"}, // U+0085, a control character
+        {"a\xc2\xa0"
+         "b",
+         "a\xc2\xa0"
+         "b"}, // U+00A0 stays
         {"a\xff.txt", "a\xef\xbf\xbd.txt"},
         {"", "soubor"},
         {"dir/", "soubor"},
@@ -217,9 +223,8 @@ TEST(DownloadsFolder, TheUsersDownloadFolderFirst) {
     std::filesystem::create_directory(elsewhere);
 
     // Written by xdg-user-dirs: relative to $HOME, with shell quoting.
-    test_peer::write_file(config / "user-dirs.dirs",
-                          "# comment\nXDG_DESKTOP_DIR=\"$HOME/Plocha\"\n"
-                          "XDG_DOWNLOAD_DIR=\"$HOME/Stažené\"\n");
+    test_peer::write_file(config / "user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Plocha\"\n"
+                                                     "XDG_DOWNLOAD_DIR=\"$HOME/Stažené\"\n");
     EXPECT_EQ(net::downloads_folder(), home.path() / "Stažené");
     // The variable wins over the file.
     env.set("XDG_DOWNLOAD_DIR", elsewhere.string());
@@ -248,7 +253,7 @@ TEST(DownloadsFolder, WithoutOneAPrivateTemporaryFolder) {
     auto check = [&] {
         auto folder = net::downloads_folder();
         EXPECT_EQ(folder.parent_path(), tmp.path());
-        struct stat st{};
+        struct stat st {};
         EXPECT_EQ(::lstat(folder.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -337,7 +342,8 @@ TEST(PictureAddresses, FromRecordsAndNames) {
     EXPECT_EQ(net::person_photo_url("https://s", -4), "https://s/api/people/-4/photo");
     EXPECT_EQ(net::space_picture_url("https://s", 3), "https://s/api/spaces/3/picture");
     EXPECT_EQ(net::team_picture_url("https://s", 5, 3), "https://s/api/teams/5/picture?v=3");
-    EXPECT_EQ(net::logo_url("https://s", "7&x=1 č"), "https://s/core/branding/logo?v=7%26x%3D1%20%C4%8D");
+    EXPECT_EQ(net::logo_url("https://s", "7&x=1 č"),
+              "https://s/core/branding/logo?v=7%26x%3D1%20%C4%8D");
     EXPECT_EQ(net::file_preview_url("https://s", 9), "https://s/api/files/9");
     for (const char* name : {"a.png", "B.JPG", "c.jpeg", "d.gif", "e.bmp", "f.webp", "webp"})
         EXPECT_TRUE(net::previewable_file(name)) << name;
