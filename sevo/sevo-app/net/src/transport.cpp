@@ -1,8 +1,8 @@
 #include "sevo_app/net/transport.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,15 +11,15 @@
 #include <mutex>
 
 #include "core_base/build.hpp"
-#include "core_clients/percent.hpp"
 #include "core_base/text.hpp"
+#include "core_clients/percent.hpp"
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
 #include "http/client.hpp"
 #include "http/url.hpp"
 #include "soubory/tls.hpp"
-#include "json/write.hpp"
 #include "transfer.hpp"
+#include "json/write.hpp"
 
 namespace sevo_app::net {
 
@@ -278,8 +278,8 @@ std::optional<std::filesystem::path> xdg_folder(std::string_view value,
 
 // The download folder of the user's folder settings: XDG_DOWNLOAD_DIR, else
 // its line in user-dirs.dirs.
-std::optional<std::filesystem::path> xdg_download_folder(
-    const std::optional<std::filesystem::path>& home) {
+std::optional<std::filesystem::path>
+xdg_download_folder(const std::optional<std::filesystem::path>& home) {
     if (const char* v = std::getenv("XDG_DOWNLOAD_DIR"); v && *v)
         if (auto p = xdg_folder(v, home); p && is_folder(*p))
             return p;
@@ -329,9 +329,10 @@ std::filesystem::path private_temporary_folder() {
     if (ec)
         tmp = "/tmp";
     const auto wanted = tmp / "sevo-stazene-XXXXXX";
-    struct stat st{};
-    if (!made.empty() && made.parent_path() == wanted.parent_path() && ::lstat(made.c_str(), &st) == 0 &&
-        S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0)
+    struct stat st {};
+    if (!made.empty() && made.parent_path() == wanted.parent_path() &&
+        ::lstat(made.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0077) == 0)
         return made;
     std::string pattern = wanted.string();
     if (!::mkdtemp(pattern.data())) {
