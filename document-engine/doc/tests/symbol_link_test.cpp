@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "scribola_doc/link.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
@@ -8,7 +10,7 @@ using namespace scribola_doc;
 
 TEST(Link, SafeHrefTable) {
     struct Case {
-        const char *href;
+        const char* href;
         bool safe;
     } cases[] = {
         {"", false},
@@ -39,7 +41,7 @@ TEST(Link, SafeHrefTable) {
         {":nothing", true},   // an empty scheme is no scheme
         {"/path/with:colon", true},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(link::is_safe_href(c.href), c.safe) << c.href;
 }
 
@@ -63,6 +65,77 @@ TEST(SymbolFonts, SymbolCodes) {
     EXPECT_EQ(symbol_fonts::map_text("Symbol", "abc"), "\u03B1\u03B2\u03C7");
     EXPECT_EQ(symbol_fonts::map_text("Symbol", "a\n\uFFFC"), "\u03B1\n\uFFFC");
     EXPECT_EQ(symbol_fonts::map_text("Arial", "abc"), "abc");
+}
+
+// Characteristic codes of each table, their private-use forms, and the codes
+// each table leaves unmapped (0 = no character).
+TEST(SymbolFonts, EachTableMapsItsGlyphsAndLeavesItsGapsUnmapped) {
+    struct Case {
+        const char* font;
+        char32_t code;
+        char32_t want;
+    } cases[] = {
+        {"Symbol", 0x22, 0x2200},      {"Symbol", 0x27, 0x220B},
+        {"Symbol", 0x43, 0x03A7},      {"Symbol", 0x4A, 0x03D1},
+        {"Symbol", 0x5C, 0x2234},      {"Symbol", 0x76, 0x03D6},
+        {"Symbol", 0x7E, 0x223C},      {"Symbol", 0xA0, 0x20AC},
+        {"Symbol", 0xB7, 0x2022},      {"Symbol", 0xC6, 0x2205},
+        {"Symbol", 0xE5, 0x2211},      {"Symbol", 0xF2, 0x222B},
+        {"Symbol", 0x7F, 0},           {"Symbol", 0x9F, 0},
+        {"Symbol", 0xBD, 0},           {"Symbol", 0xD3, 0},
+        {"Symbol", 0xE8, 0},           {"Symbol", 0xF4, 0},
+        {"Symbol", 0xFF, 0},           {"Wingdings", 0x20, 0x0020},
+        {"Wingdings", 0x21, 0x1F589},  {"Wingdings", 0x22, 0x2702},
+        {"Wingdings", 0xF04A, 0x263A}, {"Wingdings", 0x6C, 0x26AB},
+        {"Wingdings", 0x80, 0x1F10B},  {"Wingdings", 0x81, 0x2780},
+        {"Wingdings", 0x8C, 0x278A},   {"Wingdings", 0xFC, 0x2713},
+        {"Wingdings", 0x7F, 0},        {"Wingdings", 0xFF, 0},
+        {"Wingdings", 0xF0FF, 0},      {"Wingdings 2", 0x21, 0x1F58A},
+        {"Wingdings 2", 0x52, 0x2611}, {"Wingdings 2", 0x54, 0x2612},
+        {"Wingdings 2", 0x6A, 0x2460}, {"Wingdings 2", 0xF098, 0x25CF},
+        {"Wingdings 2", 0x7F, 0},      {"Wingdings 2", 0xFA, 0},
+        {"Wingdings 2", 0xFF, 0},      {"Wingdings 3", 0x21, 0x2B60},
+        {"Wingdings 3", 0x70, 0x25B2}, {"Wingdings 3", 0x71, 0x25BC},
+        {"Wingdings 3", 0xC9, 0x2BA8}, {"Wingdings 3", 0x7F, 0},
+        {"Wingdings 3", 0xF1, 0},      {"Wingdings 3", 0xFF, 0},
+        {"Webdings", 0x21, 0x1F577},   {"Webdings", 0x61, 0x2714},
+        {"Webdings", 0xCF, 0x1F512},   {"Webdings", 0xFF, 0x1F54A},
+        {"Webdings", 0xF0FF, 0x1F54A}, {"Webdings", 0x7F, 0},
+        {"Webdings", 0xAD, 0},         {"Webdings", 0x100, 0},
+        {"Wingdings 4", 0x21, 0},      {"Wingdings2", 0x21, 0},
+        {"Webding", 0x21, 0},
+    };
+    for (const auto& c : cases) {
+        auto got = symbol_fonts::symbol_char(c.font, c.code);
+        if (c.want == 0)
+            EXPECT_EQ(got, std::nullopt) << c.font << " " << std::hex << unsigned(c.code);
+        else
+            EXPECT_EQ(got, c.want) << c.font << " " << std::hex << unsigned(c.code);
+    }
+}
+
+// Names match trimmed and without regard to ASCII case; each name reaches its
+// own table, and only the two Symbol names share one.
+TEST(SymbolFonts, FontNamesReachTheirTables) {
+    const auto* sym = symbol_fonts::font_table("Symbol");
+    const auto* wd = symbol_fonts::font_table(" WINGDINGS ");
+    const auto* wd2 = symbol_fonts::font_table("wingdings 2");
+    const auto* wd3 = symbol_fonts::font_table("\tWingDings 3");
+    const auto* web = symbol_fonts::font_table("webDINGS\n");
+    ASSERT_TRUE(sym && wd && wd2 && wd3 && web);
+    EXPECT_EQ(symbol_fonts::font_table("symbol (PCL6)"), sym);
+    std::set<const symbol_fonts::CodeTable*> distinct{sym, wd, wd2, wd3, web};
+    EXPECT_EQ(distinct.size(), 5u);
+    for (const auto* t : distinct) {
+        EXPECT_EQ((*t)[0], U' ');
+        EXPECT_EQ((*t)[0x7F - 0x20], 0u);
+    }
+    EXPECT_EQ(symbol_fonts::font_table("Wingdings  2"), nullptr);
+    EXPECT_EQ(symbol_fonts::font_table(""), nullptr);
+    // Line breaks, object placeholders and characters that are already Unicode
+    // stay as they are.
+    EXPECT_EQ(symbol_fonts::map_text("Wingdings", "\xEF\x81\x8A\n\uFFFC\u263A\u00AD!"),
+              "\u263A\n\uFFFC\u263A\u00AD\U0001F589");
 }
 
 TEST(Numbering, DefaultLevels) {

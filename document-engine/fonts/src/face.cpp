@@ -195,8 +195,11 @@ std::vector<std::pair<char32_t, uint32_t>> FontFace::chars() const {
 double FontFace::advance(uint32_t glyph) const {
     auto f = open_face(data.bytes, index);
     if (!f || !shaper_instance_) return units_per_em * 0.5;
-    if (glyph >= hb_face_get_glyph_count(shaper_data_) || !f->has(tag("hmtx")) ||
-        !f->has(tag("hhea")))
+    // A damaged hhea (too short to hold its count of metrics) is no horizontal
+    // metrics at all: the shaping engine would answer 0 for every glyph.
+    std::string_view hhea = f->table(tag("hhea"));
+    if (glyph >= hb_face_get_glyph_count(shaper_data_) || f->table(tag("hmtx")).empty() ||
+        hhea.size() < 36 || u16(hhea, 34) == 0)
         return units_per_em * 0.5;
     return double(hb_font_get_glyph_h_advance(shaper_instance_, glyph));
 }

@@ -98,6 +98,59 @@ TEST(FaceRecords, MetricsWeightAndItalic) {
     EXPECT_NE(w650.face->id, slanted.face->id);
 }
 
+// The fixture's weight axis runs 100-400-900; its avar maps 650 (half-way to
+// 900) to a quarter of the way, and at 900 its MVAR adds 100 to the ascender,
+// -40 to the descender, 40 to the x height and 60 to the cap height, and its
+// HVAR 100 to every advance. The ascender itself comes from hhea (800).
+TEST(FaceRecords, AxisMapsMetricDeltasAndAdvanceDeltas) {
+    using scribola_fonts::sfnt::tag;
+    struct Case {
+        float wght;
+        int16_t location;
+        double ascent, descent, x_height, cap_height, widened;
+    };
+    // Below the default there is no master: nothing moves but the location.
+    for (auto c : {Case{400, 0, 800, 200, 500, 700, 0}, Case{650, 4096, 825, 210, 510, 715, 25},
+                   Case{900, 16384, 900, 240, 540, 760, 100}, Case{250, -8192, 800, 200, 500, 700, 0}}) {
+        auto b = load("axes.ttf", {{tag("wght"), c.wght}});
+        ASSERT_TRUE(b.face) << c.wght;
+        ASSERT_EQ(b.face->location.size(), 1u);
+        EXPECT_EQ(b.face->location[0], c.location) << c.wght;
+        EXPECT_DOUBLE_EQ(b.face->ascent, c.ascent) << c.wght;
+        EXPECT_DOUBLE_EQ(b.face->descent, c.descent) << c.wght;
+        EXPECT_DOUBLE_EQ(b.face->x_height, c.x_height) << c.wght;
+        EXPECT_DOUBLE_EQ(b.face->cap_height, c.cap_height) << c.wght;
+        uint32_t a = b.face->glyph_for('A');
+        EXPECT_DOUBLE_EQ(b.face->advance(a), 500 + 10 * a + c.widened) << c.wght;
+    }
+}
+
+// Damaged tables are read as absent, each with the fallback it has.
+TEST(FaceRecords, DamagedTablesFallBack) {
+    auto short_os2 = load("short-os2.ttf"); // no OS/2: hhea, derived heights, weight 400
+    ASSERT_TRUE(short_os2.face);
+    EXPECT_DOUBLE_EQ(short_os2.face->ascent, 800);
+    EXPECT_DOUBLE_EQ(short_os2.face->cap_height, 0.72 * 800);
+    EXPECT_DOUBLE_EQ(short_os2.face->x_height, 400);
+    EXPECT_EQ(short_os2.face->weight, 400);
+
+    auto short_hhea = load("short-hhea.ttf"); // no hhea: the typographic metrics
+    ASSERT_TRUE(short_hhea.face);
+    EXPECT_DOUBLE_EQ(short_hhea.face->ascent, 750);
+    EXPECT_DOUBLE_EQ(short_hhea.face->descent, 250);
+    EXPECT_DOUBLE_EQ(short_hhea.face->advance(short_hhea.face->glyph_for('A')), 500);
+
+    auto bad_cmap = load("bad-cmap.ttf"); // no usable character map
+    ASSERT_TRUE(bad_cmap.face);
+    EXPECT_EQ(bad_cmap.face->glyph_for('A'), 0u);
+    EXPECT_FALSE(bad_cmap.face->covers('A'));
+    EXPECT_TRUE(bad_cmap.face->chars().empty());
+    EXPECT_FALSE(bad_cmap.face->is_east_asian());
+
+    // A name table cut short leaves the face without a family: no record.
+    EXPECT_TRUE(read_font_records(fx::read_file(fx::generated() / "bad-name.ttf")).empty());
+}
+
 TEST(FaceRecords, StyleServices) {
     struct Case {
         const char* style;

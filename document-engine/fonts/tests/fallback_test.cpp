@@ -5,6 +5,7 @@
 
 using namespace scribola_fonts::fontdb;
 namespace fx = font_fixtures;
+namespace fs = std::filesystem;
 
 namespace {
 std::unique_ptr<FontDb> mixed_db(const std::string& name) {
@@ -71,4 +72,42 @@ TEST(Fallback, RunsPreferOneFaceForAllCharacters) {
     uint64_t reads = db->files_read_count();
     EXPECT_EQ(db->fallback_styled(0x10FFFD, base, false, false), nullptr);
     EXPECT_EQ(db->files_read_count(), reads);
+}
+
+// U+25CF goes to a face named Times New Roman when one covers it, loaded on
+// the spot, although the built-in Source Sans 3 covers it too and comes first
+// in the ordinary order; excluding that face gives the ordinary search.
+TEST(Fallback, BlackCircleGoesToTimesNewRoman) {
+    auto db = FontDb::with_font_dirs({fx::link_fonts("circle", {fx::generated() / "black-circle.ttf",
+                                                                 fx::generated() / "plain.ttf"})});
+    size_t before = db->loaded_faces().size();
+    auto circle = db->fallback_styled(0x25CF, 0, false, false);
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->family, "Times New Roman");
+    EXPECT_EQ(db->loaded_faces().size(), before + 1);
+    EXPECT_EQ(db->fallback_styled(0x25CF, 0, false, false), circle);
+    auto other = db->fallback_styled(0x25CF, circle->id, false, false);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->family, "Source Sans 3");
+    // Any other character takes the ordinary order.
+    EXPECT_EQ(db->fallback_styled('A', 0, false, false)->family, "Source Sans 3");
+}
+
+// Only the first 256 faces of a collection are indexed for fallback: a
+// character that only faces 256 to 299 map is not found on disk, one that
+// face 255 maps is.
+TEST(Fallback, CollectionIndexStopsAt256Faces) {
+    fs::path dir = fx::link_fonts("many", {fx::generated() / "many.ttc"});
+    auto entries = FontDb::with_font_dirs({dir})->catalog_entries();
+    ASSERT_EQ(entries.size(), 256u);
+    EXPECT_EQ(entries.back().family, "Fixture Many Last");
+    EXPECT_EQ(entries.back().index, 255u);
+
+    auto late = FontDb::with_font_dirs({dir});
+    EXPECT_EQ(late->fallback_styled(0x2C80, 0, false, false), nullptr);
+    EXPECT_EQ(late->fallback_for_run({0x2C80}, 0, false, false), nullptr);
+    auto last = FontDb::with_font_dirs({dir});
+    auto found = last->fallback_styled(0x2C81, 0, false, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->family, "Fixture Many Last");
 }

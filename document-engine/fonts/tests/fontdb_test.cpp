@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 
 using namespace scribola_fonts::fontdb;
@@ -162,6 +164,74 @@ TEST(FontDb, CatalogueAgreesWithAnIndependentScanner) {
     for (auto& o : ours) ours_files.insert(o.substr(0, o.rfind('|')));
     EXPECT_EQ(ours_files, theirs_files);
     EXPECT_EQ(matched, ours.size()) << testing::PrintToString(ours) << out;
+}
+
+namespace {
+// fontconfig's weight for an OpenType weight: its published scale, linear
+// between the named steps.
+double fc_weight(double ot) {
+    static const std::pair<double, double> steps[] = {{100, 0},   {200, 40},  {300, 50},  {350, 55},
+                                                      {380, 75},  {400, 80},  {500, 100}, {600, 180},
+                                                      {700, 200}, {800, 205}, {900, 210}, {1000, 215}};
+    for (size_t i = 1; i < std::size(steps); ++i)
+        if (ot <= steps[i].first) {
+            auto [a, fa] = steps[i - 1];
+            auto [b, fb] = steps[i];
+            return fa + (fb - fa) * (ot - a) / (b - a);
+        }
+    return 215;
+}
+} // namespace
+
+// fontconfig's scanner on variable faces (the foundry's Source Sans 3 and a
+// fontTools-built fixture): a named instance is its own face, index
+// (instance << 16) | face, with the instance's style and weight. fontconfig
+// files the instance that sits at the default location under index 0 and the
+// face's own style, so that one is matched by its weight.
+TEST(FontDb, NamedInstancesAgreeWithAnIndependentScanner) {
+    fs::path vf = fs::path(std::getenv("FONT_FACES_DIR")) / "source-sans/VF/SourceSans3VF-Upright.ttf";
+    fs::path dir = fx::link_fonts("fcscan-var", {vf, fx::generated() / "axes.ttf"});
+    auto db = FontDb::with_font_dirs({dir});
+    std::map<std::string, std::vector<CatalogEntry>> ours;
+    for (auto& e : db->catalog_entries()) ours[e.path.filename().string()].push_back(e);
+    ASSERT_EQ(ours.size(), 2u);
+    std::string out =
+        fx::run("fc-scan --format '%{file}|%{index}|%{variable}|%{family}|%{style}|%{weight}\\n' " + dir.string());
+    std::map<std::string, size_t> instances;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '|');) f.push_back(x);
+        ASSERT_EQ(f.size(), 6u) << line;
+        if (f[2] != "False") continue; // the variable face itself is no face of ours
+        std::string file = fs::path(f[0]).filename().string();
+        auto& entries = ours[file];
+        uint32_t index = uint32_t(std::stoul(f[1]));
+        double weight = std::stod(f[5]);
+        ++instances[file];
+        if (index >> 16 == 0) {
+            // The instance at the default location, under the face's style.
+            auto at_default = std::count_if(entries.begin(), entries.end(), [&](const CatalogEntry& e) {
+                return !e.variations.empty() && std::fabs(fc_weight(e.variations[0].second) - weight) < 0.5;
+            });
+            EXPECT_EQ(at_default, 1) << line;
+            continue;
+        }
+        size_t n = (index >> 16) - 1;
+        ASSERT_LT(n, entries.size()) << line;
+        const auto& e = entries[n];
+        EXPECT_EQ(e.index, index & 0xFFFF) << line;
+        EXPECT_EQ(e.family, f[3]) << line;
+        EXPECT_EQ(e.style, f[4]) << line;
+        ASSERT_EQ(e.variations.size(), 1u) << line;
+        EXPECT_NEAR(fc_weight(e.variations[0].second), weight, 0.5) << line;
+        EXPECT_FALSE(e.full_name) << line;
+    }
+    for (auto& [file, entries] : ours) EXPECT_EQ(instances[file], entries.size()) << file;
+    EXPECT_EQ(ours["SourceSans3VF-Upright.ttf"].size(), 7u);
+    EXPECT_EQ(ours["axes.ttf"].size(), 3u);
 }
 
 TEST(FontDb, ReadFontFileRefusesLargeAndSpecialFiles) {

@@ -41,6 +41,10 @@ TEST(Model, PushTrimAndText) {
     sym.push_text("abc", symbol);
     EXPECT_EQ(sym.text(), "abc");
     EXPECT_EQ(sym.shown_text(), "\u03B1\u03B2\u03C7");
+    Fmt dings;
+    dings.font = "Wingdings 2";
+    sym.push_text("R", dings);
+    EXPECT_EQ(sym.shown_text(), "\u03B1\u03B2\u03C7\u2611");
 }
 
 TEST(Model, CellTextAndCoveredCells) {

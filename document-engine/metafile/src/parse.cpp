@@ -151,6 +151,8 @@ struct Interp {
     std::vector<Saved> saved;
     std::vector<Raw> out;
     uint64_t payload = 0;
+    // The points of one poly record, lent to the next.
+    std::vector<std::pair<double, double>> spare_pts;
     bool window_ext_set = false, viewport_ext_set = false;
     bool plain_wmf = false;
 
@@ -164,17 +166,29 @@ struct Interp {
     }
 
     // --- paths ------------------------------------------------------------
+    // The current mapping with its scale worked out once, for the many points
+    // of one record.
+    struct Mapper {
+        const Mapping& map;
+        double sx, sy;
+        explicit Mapper(const Mapping& m) : map(m) { std::tie(sx, sy) = m.scale(); }
+        void to(double x, double y, double* out) const {
+            const double* m = map.m;
+            double wx = m[0] * x + m[2] * y + m[4], wy = m[1] * x + m[3] * y + m[5];
+            out[0] = map.vox + sx * (wx - map.wox);
+            out[1] = map.voy + sy * (wy - map.woy);
+        }
+        Op point(uint8_t kind, double x, double y) const {
+            Op op{kind, {0, 0, 0, 0, 0, 0}};
+            to(x, y, op.p);
+            return op;
+        }
+    };
     Op mapped(uint8_t kind, std::initializer_list<double> logical) const {
         Op op{kind, {0, 0, 0, 0, 0, 0}};
         auto it = logical.begin();
-        auto [sx, sy] = map.scale();
-        const double* m = map.m;
-        for (size_t i = 0; i + 1 < logical.size() && i < 6; i += 2) {
-            double x = it[i], y = it[i + 1];
-            double wx = m[0] * x + m[2] * y + m[4], wy = m[1] * x + m[3] * y + m[5];
-            op.p[i] = map.vox + sx * (wx - map.wox);
-            op.p[i + 1] = map.voy + sy * (wy - map.woy);
-        }
+        Mapper mp(map);
+        for (size_t i = 0; i + 1 < logical.size() && i < 6; i += 2) mp.to(it[i], it[i + 1], op.p + i);
         return op;
     }
     void draw(std::vector<Op> ops, bool fills, bool strokes) {
@@ -275,11 +289,23 @@ struct Interp {
                      std::vector<std::pair<double, double>>& pts) const {
         uint64_t need = count * (small ? 4 : 8);
         if (count > max_points || at > rec.size() || rec.size() - at < need) return false;
-        pts.reserve(size_t(count));
-        for (uint64_t i = 0; i < count; ++i) {
-            uint64_t p = at + i * (small ? 4 : 8);
-            if (small) pts.emplace_back(rdi16(rec, p), rdi16(rec, p + 2));
-            else pts.emplace_back(rdi32(rec, p), rdi32(rec, p + 4));
+        // The whole run lies inside the record: read it without checking each value.
+        pts.resize(size_t(count));
+        const auto* b = reinterpret_cast<const uint8_t*>(rec.data() + at);
+        if (small) {
+            for (auto& pt : pts) {
+                pt = {int16_t(uint16_t(b[0] | (b[1] << 8))), int16_t(uint16_t(b[2] | (b[3] << 8)))};
+                b += 4;
+            }
+        } else {
+            auto le = [](const uint8_t* q) {
+                return int32_t(uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) |
+                               (uint32_t(q[3]) << 24));
+            };
+            for (auto& pt : pts) {
+                pt = {le(b), le(b + 4)};
+                b += 8;
+            }
         }
         return true;
     }
@@ -296,13 +322,16 @@ struct Interp {
             ops.push_back(mapped(0, {pts[0].first, pts[0].second}));
             first = 1;
         }
+        Mapper mp(map);
         if (kind == Poly::Bezier || kind == Poly::BezierTo) {
-            for (size_t i = first; i + 2 < pts.size() + 0 && i + 2 <= pts.size() - 1; i += 3)
-                ops.push_back(mapped(2, {pts[i].first, pts[i].second, pts[i + 1].first,
-                                         pts[i + 1].second, pts[i + 2].first, pts[i + 2].second}));
+            for (size_t i = first; i + 2 < pts.size() + 0 && i + 2 <= pts.size() - 1; i += 3) {
+                Op op = mp.point(2, pts[i].first, pts[i].second);
+                mp.to(pts[i + 1].first, pts[i + 1].second, op.p + 2);
+                mp.to(pts[i + 2].first, pts[i + 2].second, op.p + 4);
+                ops.push_back(op);
+            }
         } else {
-            for (size_t i = first; i < pts.size(); ++i)
-                ops.push_back(mapped(1, {pts[i].first, pts[i].second}));
+            for (size_t i = first; i < pts.size(); ++i) ops.push_back(mp.point(1, pts[i].first, pts[i].second));
         }
         if (kind == Poly::Polygon) ops.push_back({3, {0, 0, 0, 0, 0, 0}});
         if (to) {
@@ -316,11 +345,11 @@ struct Interp {
         std::vector<Op> ops;
         ops.reserve(pts.size() + 2 * counts.size());
         size_t at = 0;
+        Mapper mp(map);
         for (uint64_t n : counts) {
             if (n > 0) {
-                ops.push_back(mapped(0, {pts[at].first, pts[at].second}));
-                for (size_t i = 1; i < n; ++i)
-                    ops.push_back(mapped(1, {pts[at + i].first, pts[at + i].second}));
+                ops.push_back(mp.point(0, pts[at].first, pts[at].second));
+                for (size_t i = 1; i < n; ++i) ops.push_back(mp.point(1, pts[at + i].first, pts[at + i].second));
                 if (closed) ops.push_back({3, {0, 0, 0, 0, 0, 0}});
             }
             at += size_t(n);
@@ -481,6 +510,7 @@ struct Interp {
         while (!u.empty() && u.back() == 0) u.pop_back();
         std::string text = utf16_to_utf8(u);
         std::vector<double> adv;
+        adv.reserve(u.size());
         uint64_t unit = (options & 0x2000) ? 8 : 4;
         if (dx != 0 && dx <= rec.size() && (rec.size() - dx) / unit >= n) {
             for (size_t i = 0; i < u.size(); ++i) {
@@ -499,7 +529,8 @@ struct Interp {
             for (double a : adv) sum += a;
             cur_x += sum;
         }
-        Font f = font.value_or(Font{});
+        static const Font no_font;
+        const Font& f = font ? *font : no_font;
         double h = f.height == 0 ? 16 : f.height;
         auto [px, py] = map.map(x, y);
         auto [qx, qy] = map.map(x, y + std::fabs(h));
@@ -507,9 +538,11 @@ struct Interp {
         double size = std::hypot(qx - px, qy - py);
         double angle = std::atan2(ry - py, rx - px) + f.escapement / -10.0 * pi / 180;
         if (!std::isfinite(angle)) angle = 0;
+        Mapper mp(map);
         for (double& a : adv) {
-            auto [ax, ay] = map.map(x + a, y);
-            a = std::copysign(std::hypot(ax - px, ay - py), a);
+            double q[2];
+            mp.to(x + a, y, q);
+            a = std::copysign(std::hypot(q[0] - px, q[1] - py), a);
         }
         std::string face = utf16_to_utf8(f.face);
         while (!face.empty() && face.back() == '\0') face.pop_back();
@@ -520,7 +553,7 @@ struct Interp {
         face.erase(0, lead);
         if (face.empty()) face = "Arial";
         if (!std::isfinite(px) || !std::isfinite(py) || !(size > 0) || !std::isfinite(size)) return;
-        RawText t{text, std::move(adv), face, px, py, size, angle, text_color, f.height > 0,
+        RawText t{std::move(text), std::move(adv), std::move(face), px, py, size, angle, text_color, f.height > 0,
                   f.weight >= 600, f.italic, align};
         uint64_t bytes = t.text.size() + t.face.size() + 8 * t.advances.size();
         emit(std::move(t), bytes);
@@ -531,7 +564,7 @@ struct Interp {
         case 2: case 3: case 4: case 5: case 6: case 85: case 86: case 87: case 88: case 89: {
             if (!need(28)) return;
             bool small = type >= 85;
-            std::vector<std::pair<double, double>> pts;
+            auto& pts = spare_pts;
             if (!read_points(rec, 28, rd32(rec, 24), small, pts)) return;
             uint32_t base = small ? type - 83 : type;
             Poly k = base == 2 ? Poly::Bezier : base == 3 ? Poly::Polygon : base == 4 ? Poly::Polyline
@@ -549,7 +582,7 @@ struct Interp {
                 total += counts.back();
                 if (total > max_points) return;
             }
-            std::vector<std::pair<double, double>> pts;
+            auto& pts = spare_pts;
             if (!read_points(rec, 32 + 4 * n, total, type >= 90, pts)) return;
             poly_poly(type == 8 || type == 91, counts, pts);
             return;
@@ -757,7 +790,7 @@ struct Interp {
         case 0x00F7: case 0x0142: case 0x01F9: case 0x02FB: case 0x06FF: store_new(Obj{}); return;
         case 0x0324: case 0x0325: {
             if (!need(8)) return;
-            std::vector<std::pair<double, double>> pts;
+            auto& pts = spare_pts;
             if (!read_points(rec, 8, rd16(rec, 6), true, pts)) return;
             poly(fn == 0x0324 ? Poly::Polygon : Poly::Polyline, pts);
             return;
@@ -775,7 +808,7 @@ struct Interp {
                 total += counts.back();
             }
             if (total > max_points) return;
-            std::vector<std::pair<double, double>> pts;
+            auto& pts = spare_pts;
             if (!read_points(rec, 8 + 2 * n, total, true, pts)) return;
             poly_poly(true, counts, pts);
             return;
@@ -878,6 +911,7 @@ Picture finish(Interp& in, std::optional<Frame> frame, double size_w, double siz
             if (!std::isfinite(out.x) || !std::isfinite(out.y) || !(out.size > 0) || !std::isfinite(out.size))
                 continue;
             bool bad = false;
+            out.advances.reserve(t->advances.size());
             for (double a : t->advances) {
                 float v = float(a * std::fabs(sx));
                 bad = bad || !std::isfinite(v);

@@ -196,24 +196,128 @@ TEST(Metafile, LimitsOnPointsAndItems) {
     EXPECT_EQ(limited->items.size(), max_items);
 }
 
-// libwmf's wmf2svg, reading the same file, draws as many shapes with the same
+// Images count their pixel bytes: four 4096 × 4096 bitmaps make exactly the
+// 256 MiB that may be kept; the fifth is dropped and ends the walk, so the
+// rectangle behind it is not drawn. One-bit pixels keep the file at 10 MiB.
+TEST(Metafile, PayloadLimitKeepsWhatFitsAndEndsTheWalk) {
+    constexpr int side = 4096;
+    std::string body(72, '\0');
+    auto set = [&](size_t at, int64_t v) { // an offset in the record, header included
+        std::string b;
+        put32(b, v);
+        body.replace(at - 8, 4, b);
+    };
+    set(40, side), set(44, side);           // source extent
+    set(48, 80), set(52, 48);               // header at 80, 48 bytes
+    set(56, 128), set(60, side / 8 * side); // pixels at 128
+    set(68, 0xCC0020);                      // SRCCOPY
+    set(72, 100), set(76, 100);             // destination extent
+    put32(body, 40), put32(body, side), put32(body, side), put16(body, 1), put16(body, 1);
+    body.resize(72 + 40, '\0');
+    put32(body, 0x000000), put32(body, 0xFFFFFF); // two colours
+    body += std::string(side / 8 * side, char(0x5A));
+    Emf emf;
+    for (int i = 0; i < 5; ++i) emf.raw(81, body);
+    emf.rec(43, {0, 0, 10, 10});
+    auto pic = parse(emf.bytes(0, 0, 200, 200));
+    ASSERT_TRUE(pic.ok());
+    ASSERT_EQ(pic->items.size(), 4u);
+    uint64_t bytes = 0;
+    for (const auto& item : pic->items) bytes += std::get<Image>(item).rgba.size();
+    EXPECT_EQ(bytes, max_payload);
+}
+
+namespace {
+// The WMF fixtures written by data/make_wmf.py into a folder of this run.
+// The folder is removed when the test program ends.
+std::filesystem::path wmf_fixtures() {
+    struct Dir {
+        std::filesystem::path path;
+        Dir() : path(std::filesystem::temp_directory_path() / ("scribola-wmf-" + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(path);
+            std::string cmd = "/usr/bin/python3 " + std::string(std::getenv("WMF_FIXTURE_SCRIPT")) + " " + path.string();
+            if (std::system(cmd.c_str()) != 0) std::abort();
+        }
+        ~Dir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Dir dir;
+    return dir.path;
+}
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+// libwmf's wmf2svg run on a fixture: the SVG it writes.
+std::string wmf2svg(const std::string& name) {
+    auto wmf = wmf_fixtures() / name;
+    auto svg = wmf_fixtures() / (name + ".svg");
+    std::string cmd = "wmf2svg -o " + svg.string() + " " + wmf.string() + " 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return {};
+    return slurp(svg);
+}
+struct Box {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void add(double x, double y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    void add(const Box& b) { add(b.x0, b.y0), add(b.x1, b.y1); }
+};
+// The boxes of what an SVG draws, in document order, with the element names.
+std::vector<std::pair<std::string, Box>> svg_boxes(const std::string& svg) {
+    std::vector<std::pair<std::string, Box>> out;
+    std::regex element("<(rect|ellipse|polygon|polyline|path|image)\\b([^>]*)>");
+    auto attr = [](const std::string& attrs, const std::string& name) {
+        std::smatch m;
+        std::regex re("\\b" + name + "=\"([^\"]*)\"");
+        return std::regex_search(attrs, m, re) ? m[1].str() : std::string();
+    };
+    for (std::sregex_iterator it(svg.begin(), svg.end(), element), end; it != end; ++it) {
+        std::string kind = (*it)[1], attrs = (*it)[2];
+        Box b;
+        auto num = [&](const char* n) { return std::stod(attr(attrs, n)); };
+        if (kind == "rect" || kind == "image") {
+            b.add(num("x"), num("y"));
+            b.add(num("x") + num("width"), num("y") + num("height"));
+        } else if (kind == "ellipse") {
+            b.add(num("cx") - num("rx"), num("cy") - num("ry"));
+            b.add(num("cx") + num("rx"), num("cy") + num("ry"));
+        } else {
+            std::string pts = attr(attrs, kind == "path" ? "d" : "points");
+            std::regex number("-?[0-9.]+");
+            std::vector<double> v;
+            for (std::sregex_iterator n(pts.begin(), pts.end(), number), e; n != e; ++n) v.push_back(std::stod(n->str()));
+            for (size_t i = 0; i + 1 < v.size(); i += 2) b.add(v[i], v[i + 1]);
+        }
+        out.emplace_back(kind, b);
+    }
+    return out;
+}
+Box item_box(const PictureItem& item) {
+    Box b;
+    if (auto* s = std::get_if<Shape>(&item)) {
+        // End points only: a curve's control points lie off it. Our ellipses
+        // are cut into quarters, whose ends are the extremes.
+        for (const auto& c : s->commands)
+            if (c.kind != 3) b.add(c.pts[c.kind == 2 ? 4 : 0], c.pts[c.kind == 2 ? 5 : 1]);
+    } else if (auto* im = std::get_if<Image>(&item)) {
+        b.add(im->x, im->y);
+        b.add(im->x + im->width, im->y + im->height);
+    }
+    return b;
+}
+} // namespace
+
+// libwmf's wmf2svg, reading the same files, draws as many shapes with the same
 // proportions.
 TEST(Metafile, WmfAgreesWithAnIndependentReader) {
-    std::string wmf = Wmf{}
-                          .rec(0x0103, {8})
-                          .rec(0x020C, {500, 1000})
-                          .rec(0x041B, {100, 300, 10, 20})
-                          .rec(0x0418, {400, 900, 200, 500})
-                          .bytes();
-    auto pic = parse(wmf);
+    auto pic = parse(slurp(wmf_fixtures() / "shapes.wmf"));
     ASSERT_TRUE(pic.ok());
     ASSERT_EQ(shapes(*pic).size(), 2u);
-    auto path = std::filesystem::temp_directory_path() / ("scribola-mf-" + std::to_string(::getpid()));
-    std::ofstream(path.string() + ".wmf", std::ios::binary) << wmf;
-    std::string cmd = "wmf2svg -o " + path.string() + ".svg " + path.string() + ".wmf 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(path.string() + ".svg");
-    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string svg = wmf2svg("shapes.wmf");
+    ASSERT_FALSE(svg.empty());
     std::smatch m;
     ASSERT_TRUE(std::regex_search(svg, m, std::regex("<rect [^>]*width=\"([0-9.]+)\"")));
     double rect_w = std::stod(m[1]);
@@ -222,8 +326,45 @@ TEST(Metafile, WmfAgreesWithAnIndependentReader) {
     EXPECT_NEAR(rect_w / ell_rx, 280.0 / 200.0, 0.02);
     const auto& r = shapes(*pic)[0]->commands;
     EXPECT_NEAR(r[1].pts[0] - r[0].pts[0], 280, 1e-3);
-    std::filesystem::remove(path.string() + ".wmf");
-    std::filesystem::remove(path.string() + ".svg");
+}
+
+// Every shape record, objects, a hollow brush and a bitmap in a placeable WMF:
+// the same items in the same order, each where wmf2svg puts it relative to the
+// bounds of the whole drawing (wmf2svg fits the drawn bounds to its page and
+// draws pies and arcs as whole ellipses, so those two are only counted).
+TEST(Metafile, WmfDrawingAgreesWithAnIndependentReader) {
+    auto pic = parse(slurp(wmf_fixtures() / "drawing.wmf"));
+    ASSERT_TRUE(pic.ok());
+    EXPECT_FLOAT_EQ(pic->width, 144); // 2000 units at 1000 per inch
+    EXPECT_FLOAT_EQ(pic->height, 144);
+    auto theirs = svg_boxes(wmf2svg("drawing.wmf"));
+    ASSERT_EQ(pic->items.size(), theirs.size());
+    std::vector<std::string> kinds;
+    for (auto& t : theirs) kinds.push_back(t.first);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"rect", "ellipse", "rect", "polygon", "path", "ellipse",
+                                               "polyline", "ellipse", "image"}));
+    ASSERT_TRUE(std::holds_alternative<Image>(pic->items.back()));
+    const auto& image = std::get<Image>(pic->items.back());
+    EXPECT_EQ(image.pixel_width, 8u);
+    EXPECT_EQ(image.pixel_height, 6u);
+    Box ours_all, theirs_all;
+    for (auto& item : pic->items) ours_all.add(item_box(item));
+    for (auto& t : theirs) theirs_all.add(t.second);
+    auto rel = [](const Box& b, const Box& all) {
+        double w = all.x1 - all.x0, h = all.y1 - all.y0;
+        return std::vector<double>{(b.x0 - all.x0) / w, (b.y0 - all.y0) / h, (b.x1 - all.x0) / w,
+                                   (b.y1 - all.y0) / h};
+    };
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        if (i == 5 || i == 7) continue; // the pie and the arc
+        auto a = rel(item_box(pic->items[i]), ours_all), b = rel(theirs[i].second, theirs_all);
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 0.003) << "item " << i << " edge " << k;
+    }
+    const auto& hollow = std::get<Shape>(pic->items[6]);
+    EXPECT_FALSE(hollow.filled);
+    ASSERT_TRUE(hollow.stroke);
+    EXPECT_EQ(std::get<Shape>(pic->items[0]).fill, 0xFFFF0000u); // blue brush, RGBA
+    EXPECT_EQ(hollow.stroke->color, 0xFF0000C8u);
 }
 
 TEST(MetafilePlace, FitCropAndText) {
