@@ -382,7 +382,8 @@ TEST(JsonRecord, UnionWithCatchAllCase) {
         }
     }
     // Inside buffered content an index past the named cases is the catch-all.
-    for (auto [text, index] : {std::pair{R"({"t":1})", 1u}, {R"({"t":2})", 2u}, {R"({"t":9})", 2u}}) {
+    for (auto [text, index] :
+         {std::pair{R"({"t":1})", 1u}, {R"({"t":2})", 2u}, {R"({"t":9})", 2u}}) {
         auto r = json::from_content<Open>(content(text));
         ASSERT_TRUE(r) << text;
         EXPECT_EQ(r->index(), index) << text;
@@ -476,7 +477,8 @@ TEST(JsonRecord, EnumNamedByIndexInBufferedContent) {
     } cases[] = {
         {"3", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
         {"-1", "invalid type: integer `-1`, expected string or map"},
-        {R"("Quietly")", "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
+        {R"("Quietly")",
+         "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
     };
     for (const auto& c : cases) {
         auto r = json::from_content<Loud>(content(c.text));
