@@ -1,5 +1,6 @@
-// Realtime frames and message pages from arbitrary bytes: every input gives
-// a record or an error text, never a crash, and the reading is repeatable.
+// Server records from arbitrary bytes: the first byte chooses the reader,
+// the rest is the text. Every input gives a record or an error text, never a
+// crash, and reading it twice gives the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,30 +8,111 @@
 
 #include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/read.hpp"
+#include "sevo_app/net/server_msg.hpp"
+#include "soubory/config.hpp"
 #include "json/pull.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    {
-        json::Reader r(bytes);
-        auto live = sevo_app::net::read_live(r);
-        json::Reader again(bytes);
-        auto second = sevo_app::net::read_live(again);
-        if (live.ok() != second.ok())
-            std::abort();
-        if (live && !(*live == *second))
-            std::abort();
-        if (!live && live.error().text() != second.error().text())
-            std::abort();
-    }
-    {
-        json::Reader r(bytes);
-        auto msgs = sevo_app::net::read_msg_list(r);
-        if (!msgs && msgs.error().message.empty())
-            std::abort();
-    }
-    auto chat = sevo_app::net::decode_chat(bytes);
-    if (!chat && chat.error().empty())
+namespace {
+
+using namespace sevo_app::net;
+
+template <class R> void same(const R& first, const R& second) {
+    if (first.ok() != second.ok())
         std::abort();
+    if (first && !(*first == *second))
+        std::abort();
+}
+
+template <class T> void decoded(Decoded<T> (*decode)(std::string_view), std::string_view body) {
+    auto first = decode(body);
+    same(first, decode(body));
+    if (!first && first.error().empty())
+        std::abort();
+}
+
+template <class T, Decoded<T> (*D)(std::string_view)> void run(std::string_view body) {
+    decoded(D, body);
+}
+
+void live(std::string_view text) {
+    ::json::Reader r(text);
+    auto first = read_live(r);
+    ::json::Reader again(text);
+    auto second = read_live(again);
+    same(first, second);
+    if (!first && first.error().text() != second.error().text())
+        std::abort();
+}
+
+void msg_list(std::string_view text) {
+    ::json::Reader r(text);
+    auto msgs = read_msg_list(r);
+    if (!msgs && msgs.error().message.empty())
+        std::abort();
+}
+
+void server_msg(std::string_view text) {
+    auto first = read_server_msg(text);
+    same(first, read_server_msg(text));
+    ::json::Reader r(text);
+    (void)read_server_msg_tag(r);
+    ::json::Reader l(text);
+    (void)read_live_tag(l);
+}
+
+// Buffered payloads: the readers of realtime content.
+void content(std::string_view text) {
+    ::json::Reader r(text);
+    ::json::Value v;
+    if (!::json::read_value(r, v, true))
+        return;
+    (void)read_notify_level_content(v);
+    (void)read_last_content(v);
+    (void)read_call_tile_content(v);
+    (void)read_peer_info_list(v);
+    (void)read_who_content(v);
+}
+
+// The settings file: what reads is written again and reads back the same.
+void settings(std::string_view text) {
+    auto first = soubory::config::parse(text);
+    same(first, soubory::config::parse(text));
+    if (!first)
+        return;
+    auto written = soubory::config::to_text(*first, text);
+    if (!written)
+        std::abort();
+    auto back = soubory::config::parse(*written);
+    if (!back || !(*back == *first))
+        std::abort();
+}
+
+using Check = void (*)(std::string_view);
+
+constexpr Check kReaders[] = {
+    live,
+    msg_list,
+    run<Chat, decode_chat>,
+    server_msg,
+    content,
+    settings,
+    run<std::vector<Occurrence>, decode_occurrences>,
+    run<std::vector<Version>, decode_versions>,
+    run<std::vector<Person>, decode_people>,
+    run<Conversation, decode_conversation>,
+    run<Me, decode_me>,
+    run<Card, decode_card>,
+    run<Feed, decode_feed>,
+    run<GameCard, decode_game_card>,
+    run<Settings, decode_settings>,
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    kReaders[data[0] % std::size(kReaders)](text);
     return 0;
 }

@@ -122,9 +122,9 @@ int find_name(std::string_view name, const std::string_view* names, std::size_t 
 }
 
 // A string naming one of the names, read from text; an unknown name fails
-// just after the string.
+// just after the string, or with `other` gives the index after the names.
 bool read_name(Reader& r, const std::string_view* names, std::size_t count,
-               std::string_view expected, std::size_t& index) {
+               std::string_view expected, std::size_t& index, bool other = false) {
     int c = r.skip_ws();
     if (c < 0)
         return r.fail_peek(msg::eof_value);
@@ -132,6 +132,10 @@ bool read_name(Reader& r, const std::string_view* names, std::size_t count,
     if (!read_str(r, name, expected))
         return false;
     int i = find_name(name, names, count);
+    if (i < 0 && other) {
+        index = count;
+        return true;
+    }
     if (i < 0) {
         r.fail_unplaced(unknown_variant(name, names, count));
         return r.place_error();
@@ -142,14 +146,19 @@ bool read_name(Reader& r, const std::string_view* names, std::size_t count,
 
 } // namespace
 
-bool read_tag(Reader& r, const std::string_view* names, std::size_t count, std::size_t& index) {
-    return read_name(r, names, count, "variant identifier", index);
+bool read_tag(Reader& r, const std::string_view* names, std::size_t count, std::size_t& index,
+              bool other) {
+    return read_name(r, names, count, "variant identifier", index, other);
 }
 
 bool read_tag(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
-              std::size_t& index) {
+              std::size_t& index, bool other) {
     if (const std::string* s = v.as_string()) {
         int i = find_name(*s, names, count);
+        if (i < 0 && other) {
+            index = count;
+            return true;
+        }
         if (i < 0)
             return t.fail(unknown_variant(*s, names, count));
         index = static_cast<std::size_t>(i);
@@ -158,6 +167,10 @@ bool read_tag(Tree& t, const Value& v, const std::string_view* names, std::size_
     // Inside buffered content a case may also be named by its position.
     const Number* n = v.as_number();
     if (t.content() && n && n->is_u64()) {
+        if (n->u64() >= count && other) {
+            index = count;
+            return true;
+        }
         if (n->u64() >= count)
             return t.fail(
                 invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(count)));
@@ -202,12 +215,20 @@ bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count
 }
 
 bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
-                     std::size_t& index) {
+                     std::size_t& index, bool by_index) {
     if (const std::string* s = v.as_string()) {
         int i = find_name(*s, names, count);
         if (i < 0)
             return t.fail(unknown_variant(*s, names, count));
         index = static_cast<std::size_t>(i);
+        return true;
+    }
+    const Number* n = v.as_number();
+    if (by_index && t.content() && n && n->is_u64()) {
+        if (n->u64() >= count)
+            return t.fail(
+                invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(count)));
+        index = static_cast<std::size_t>(n->u64());
         return true;
     }
     const Object* o = v.as_object();
@@ -228,7 +249,7 @@ bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std
 }
 
 bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names, std::size_t count,
-                 std::string_view expected, std::size_t& index, Value& payload) {
+                 std::string_view expected, std::size_t& index, Value& payload, bool other) {
     if (r.failed())
         return false;
     int c = r.skip_ws();
@@ -257,7 +278,7 @@ bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names,
                     settle_map(r);
                     return r.place_error();
                 }
-                if (!parse_colon(r) || !read_tag(r, names, count, index))
+                if (!parse_colon(r) || !read_tag(r, names, count, index, other))
                     return false;
                 have_tag = true;
                 continue;
@@ -288,7 +309,7 @@ bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names,
             settle_seq(r);
             return r.place_error();
         }
-        if (!read_tag(r, names, count, index))
+        if (!read_tag(r, names, count, index, other))
             return false;
         payload = Array();
         Array& rest = payload.get_array();
@@ -309,7 +330,8 @@ bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names,
 }
 
 bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::string_view* names,
-                 std::size_t count, std::string_view expected, std::size_t& index, Value& payload) {
+                 std::size_t count, std::string_view expected, std::size_t& index, Value& payload,
+                 bool other) {
     if (const Object* o = v.as_object()) {
         payload = Object();
         Object& members = payload.get_object();
@@ -318,7 +340,7 @@ bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::strin
             if (key == tag) {
                 if (have_tag)
                     return t.fail(duplicate_field(tag));
-                if (!read_tag(t, value, names, count, index))
+                if (!read_tag(t, value, names, count, index, other))
                     return false;
                 have_tag = true;
             } else {
@@ -332,7 +354,7 @@ bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::strin
     if (const Array* a = v.as_array()) {
         if (a->empty())
             return t.fail(missing_field(tag));
-        if (!read_tag(t, a->front(), names, count, index))
+        if (!read_tag(t, a->front(), names, count, index, other))
             return false;
         payload = Array(a->begin() + 1, a->end());
         return true;
@@ -572,7 +594,7 @@ bool read_union_text(const TypeReader& self, Reader& r, void* out) {
     const UnionTable& u = *static_cast<const UnionTable*>(self.table);
     std::size_t index = 0;
     Value payload;
-    if (!read_tagged(r, u.tag, u.names, u.count, union_name(u), index, payload))
+    if (!read_tagged(r, u.tag, u.names, u.count, union_name(u), index, payload, u.other))
         return false;
     Tree t{Tree::Mode::Content, {}};
     if (!u.cases[index](t, payload, out))
@@ -584,7 +606,7 @@ bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out)
     const UnionTable& u = *static_cast<const UnionTable*>(self.table);
     std::size_t index = 0;
     Value payload;
-    if (!read_tagged(t, v, u.tag, u.names, u.count, union_name(u), index, payload))
+    if (!read_tagged(t, v, u.tag, u.names, u.count, union_name(u), index, payload, u.other))
         return false;
     Tree inner{Tree::Mode::Content, {}};
     if (!u.cases[index](inner, payload, out))

@@ -126,6 +126,31 @@ template <> struct json::Union<std::variant<Outer, Message>> {
 };
 
 namespace {
+enum class Loud { Interrupt, Quietly, Nothing };
+} // namespace
+template <> struct json::Enum<Loud> {
+    static constexpr std::array<std::string_view, 3> names{"interrupt", "quietly", "nothing"};
+    static constexpr bool by_index = true;
+};
+
+namespace {
+// A union that reads any tag it does not name as its last case.
+struct Other {};
+using Open = std::variant<Message, Ping, Other>;
+} // namespace
+
+template <> struct json::Record<Other> {
+    static constexpr std::string_view name = "Other";
+    static constexpr auto fields = std::make_tuple();
+};
+template <> struct json::Union<Open> {
+    static constexpr std::string_view name = "Open";
+    static constexpr std::string_view tag = "t";
+    static constexpr std::array<std::string_view, 2> names{"message", "ping"};
+    static constexpr bool other = true;
+};
+
+namespace {
 
 using SmallLive = std::variant<Message, Typing, Ping>;
 
@@ -329,6 +354,42 @@ TEST(JsonRecord, TaggedUnions) {
               "invalid type: integer `0`, expected variant identifier at line 1 column 9");
 }
 
+TEST(JsonRecord, UnionWithCatchAllCase) {
+    struct Case {
+        const char* text;
+        std::size_t index; // or npos: fails
+        const char* error = "";
+    } cases[] = {
+        {R"({"id":2,"t":"message"})", 0},
+        {R"({"t":"Message","id":"x","more":[1]})", 2}, // no case named: its payload is skipped
+        {R"(["whatever"])", 2},
+        {R"({"t":"ping","x":1})", 1},
+        {R"({"t":"message"})", std::string::npos, "missing field `id`"},
+        {R"({"x":1})", std::string::npos, "missing field `t` at line 1 column 7"},
+        {R"({"t":"a","t":"b"})", std::string::npos, "duplicate field `t` at line 1 column 12"},
+        {R"({"t":4})", std::string::npos,
+         "invalid type: integer `4`, expected variant identifier at line 1 column 6"},
+        {R"(["whatever",1])", std::string::npos,
+         "invalid length 1, expected 0 elements in sequence"},
+    };
+    for (const auto& c : cases) {
+        auto r = json::from_text<Open>(c.text);
+        if (c.index == std::string::npos) {
+            EXPECT_EQ(r ? "(no error)" : r.error().text(), c.error) << c.text;
+        } else {
+            ASSERT_TRUE(r) << c.text << ": " << r.error().text();
+            EXPECT_EQ(r->index(), c.index) << c.text;
+        }
+    }
+    // Inside buffered content an index past the named cases is the catch-all.
+    for (auto [text, index] :
+         {std::pair{R"({"t":1})", 1u}, {R"({"t":2})", 2u}, {R"({"t":9})", 2u}}) {
+        auto r = json::from_content<Open>(content(text));
+        ASSERT_TRUE(r) << text;
+        EXPECT_EQ(r->index(), index) << text;
+    }
+}
+
 // Keys in their declared order and plain integers are read on a shorter path
 // than the rest; both paths must agree.
 TEST(JsonRecord, KeysAndIntegersOnTheirShortPaths) {
@@ -403,3 +464,27 @@ TEST(JsonRecord, WholeArrayFormNeedsEveryElement) {
 }
 
 } // namespace
+
+TEST(JsonRecord, EnumNamedByIndexInBufferedContent) {
+    for (auto text : {R"("quietly")", R"({"quietly":null})", R"({"quietly":{}})", "1"}) {
+        auto r = json::from_content<Loud>(content(text));
+        ASSERT_TRUE(r) << text << ": " << r.error().text();
+        EXPECT_EQ(*r, Loud::Quietly) << text;
+    }
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"3", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+        {"-1", "invalid type: integer `-1`, expected string or map"},
+        {R"("Quietly")",
+         "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
+    };
+    for (const auto& c : cases) {
+        auto r = json::from_content<Loud>(content(c.text));
+        EXPECT_EQ(r ? "(no error)" : r.error().text(), c.want) << c.text;
+    }
+    // Text and parsed values still name values only by name.
+    EXPECT_FALSE(json::from_text<Loud>("1"));
+    EXPECT_FALSE(json::from_value<Loud>(content("1")));
+}

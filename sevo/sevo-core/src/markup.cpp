@@ -53,9 +53,11 @@ constexpr char32_t kLastMarked = 0x017E;
 char32_t strip_mark(char32_t c) {
     static const auto table = [] {
         std::array<char32_t, kLastMarked - kFirstMarked + 1> t{};
-        for (char32_t x = kFirstMarked; x <= kLastMarked; ++x) t[x - kFirstMarked] = x;
+        for (char32_t x = kFirstMarked; x <= kLastMarked; ++x)
+            t[x - kFirstMarked] = x;
         for (const Unmarked& u : kUnmarked)
-            for (char32_t m : u.marked) t[m - kFirstMarked] = static_cast<char32_t>(u.letter);
+            for (char32_t m : u.marked)
+                t[m - kFirstMarked] = static_cast<char32_t>(u.letter);
         return t;
     }();
     return c >= kFirstMarked && c <= kLastMarked ? table[c - kFirstMarked] : c;
@@ -98,7 +100,8 @@ std::string fold(std::string_view text) {
         } else {
             std::size_t from = folded.size();
             full_lower(c, folded);
-            for (std::size_t i = from; i < folded.size(); ++i) folded[i] = strip_mark(folded[i]);
+            for (std::size_t i = from; i < folded.size(); ++i)
+                folded[i] = strip_mark(folded[i]);
         }
     }
     std::string out;

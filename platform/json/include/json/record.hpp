@@ -65,6 +65,7 @@ template <class T, class = void> struct Codec {
 template <class T> struct Record; // name, deny_unknown, fields
 template <class E> struct Enum;   // names
 template <class U> struct Union;  // name, tag, names; U is a std::variant of records
+                                  // (optional `other`: see UnionTable)
 
 enum class Presence : std::uint8_t {
     Required, // a missing key or element fails the read
@@ -124,20 +125,25 @@ namespace detail {
 // position where the reader of the enclosing value stands.
 void settle_map(Reader& r);
 void settle_seq(Reader& r);
-// The case index named by a tag.
-bool read_tag(Reader& r, const std::string_view* names, std::size_t count, std::size_t& index);
+// The case index named by a tag. With `other`, a tag that names no case
+// gives the index `count` (the catch-all case after the named ones).
+bool read_tag(Reader& r, const std::string_view* names, std::size_t count, std::size_t& index,
+              bool other = false);
 bool read_tag(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
-              std::size_t& index);
+              std::size_t& index, bool other = false);
 bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count,
                      std::size_t& index);
+// With `by_index`, buffered content may also name a value by its position.
 bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
-                     std::size_t& index);
+                     std::size_t& index, bool by_index = false);
 // Reads a tagged object or array from text: the case index and its payload
 // as buffered content.
 bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names, std::size_t count,
-                 std::string_view expected, std::size_t& index, Value& payload);
+                 std::string_view expected, std::size_t& index, Value& payload,
+                 bool other = false);
 bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::string_view* names,
-                 std::size_t count, std::string_view expected, std::size_t& index, Value& payload);
+                 std::size_t count, std::string_view expected, std::size_t& index, Value& payload,
+                 bool other = false);
 } // namespace detail
 
 // --- scalar codecs ------------------------------------------------------------------------
@@ -420,6 +426,9 @@ struct RecordTable {
 struct EnumTable {
     const std::string_view* names;
     std::size_t count;
+    // Inside buffered content the zero-based index of a name also names it.
+    // Declared by `by_index = true`.
+    bool by_index = false;
 };
 
 struct UnionTable {
@@ -429,6 +438,10 @@ struct UnionTable {
     std::size_t count;
     // Reads case i from buffered content into the union.
     bool (*const* cases)(Tree& t, const Value& payload, void* out);
+    // The union has one case more than names: any tag that names no case
+    // (a text, or inside buffered content an index past the names) reads as
+    // that last case instead of failing. Declared by `other = true`.
+    bool other = false;
 };
 
 namespace detail {
@@ -499,8 +512,15 @@ template <class T> constexpr RecordTable make_record_table() {
 
 // Enum<E>::names lists the value strings in declaration order; the enumerators
 // are 0, 1, 2, ... in the same order.
+template <class E> constexpr bool enum_by_index() {
+    if constexpr (requires { Enum<E>::by_index; })
+        return Enum<E>::by_index;
+    else
+        return false;
+}
 template <class E>
-inline constexpr EnumTable enum_table{Enum<E>::names.data(), Enum<E>::names.size()};
+inline constexpr EnumTable enum_table{Enum<E>::names.data(), Enum<E>::names.size(),
+                                      enum_by_index<E>()};
 template <class E> bool read_enum_text(const TypeReader& self, Reader& r, void* out) {
     const auto& e = *static_cast<const EnumTable*>(self.table);
     std::size_t index = 0;
@@ -512,7 +532,7 @@ template <class E> bool read_enum_text(const TypeReader& self, Reader& r, void* 
 template <class E> bool read_enum_tree(const TypeReader& self, Tree& t, const Value& v, void* out) {
     const auto& e = *static_cast<const EnumTable*>(self.table);
     std::size_t index = 0;
-    if (!read_enum_index(t, v, e.names, e.count, index))
+    if (!read_enum_index(t, v, e.names, e.count, index, e.by_index))
         return false;
     *static_cast<E*>(out) = static_cast<E>(index);
     return true;
@@ -540,10 +560,21 @@ template <class U, std::size_t... I> constexpr auto union_cases(std::index_seque
 template <class U>
 inline constexpr auto union_case_readers =
     union_cases<U>(std::make_index_sequence<std::variant_size_v<cases_t<U>>>());
+template <class U> constexpr bool union_other() {
+    if constexpr (requires { Union<U>::other; })
+        return Union<U>::other;
+    else
+        return false;
+}
 template <class U> constexpr UnionTable make_union_table() {
-    static_assert(std::variant_size_v<cases_t<U>> == Union<U>::names.size());
-    return {Union<U>::name, Union<U>::tag, Union<U>::names.data(), Union<U>::names.size(),
-            union_case_readers<U>.data()};
+    static_assert(std::variant_size_v<cases_t<U>> ==
+                  Union<U>::names.size() + (union_other<U>() ? 1 : 0));
+    return {Union<U>::name,
+            Union<U>::tag,
+            Union<U>::names.data(),
+            Union<U>::names.size(),
+            union_case_readers<U>.data(),
+            union_other<U>()};
 }
 template <class U> inline constexpr UnionTable union_table = make_union_table<U>();
 

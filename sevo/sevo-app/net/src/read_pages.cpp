@@ -85,6 +85,15 @@ Read<std::optional<std::vector<std::string>>> read_opt_string_list(::json::Reade
 Read<std::vector<std::string>> read_text_list_value(const ::json::Value& v) {
     return ::json::from_value<std::vector<std::string>>(v);
 }
+Read<std::string> read_string_content(const ::json::Value& v) {
+    return content<std::string>(v);
+}
+Read<std::int64_t> read_i64_content(const ::json::Value& v) {
+    return content<std::int64_t>(v);
+}
+Read<std::uint64_t> read_u64_content(const ::json::Value& v) {
+    return content<std::uint64_t>(v);
+}
 
 } // namespace json
 

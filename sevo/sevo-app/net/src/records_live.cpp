@@ -1,10 +1,14 @@
 // Realtime events: the tagged union of what the server pushes.
 #include "records.hpp"
+#include "sevo_app/net/read.hpp"
 
 // --- realtime events ----------------------------------------------------------------------------
 
 template <> struct json::Enum<sevo_app::net::NotifyMode> {
     static constexpr std::array<std::string_view, 3> names{"interrupt", "quietly", "nothing"};
+    // Events carry the level inside buffered content, where the server may
+    // also send its index.
+    static constexpr bool by_index = true;
 };
 
 template <> struct json::Union<sevo_app::net::Live> {
@@ -23,3 +27,19 @@ template <> struct json::Union<sevo_app::net::Live> {
 
 JSON_READERS(sevo_app::net::NotifyMode);
 JSON_READERS(sevo_app::net::Live);
+
+namespace sevo_app::net {
+
+Read<std::size_t> read_live_tag(::json::Reader& r) {
+    const auto& names = ::json::Union<Live>::names;
+    std::size_t index = 0;
+    if (!::json::detail::read_tag(r, names.data(), names.size(), index))
+        return core_base::err(r.take_error());
+    return index;
+}
+
+Read<NotifyMode> read_notify_level_content(const ::json::Value& v) {
+    return ::json::from_content<NotifyMode>(v);
+}
+
+} // namespace sevo_app::net

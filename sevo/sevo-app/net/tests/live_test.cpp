@@ -90,7 +90,7 @@ TEST(NetLive, ErrorTexts) {
         {R"({"t":"nudge","thread":1,"author":[1,"A"],"body":"b","notify":"loud"})",
          "unknown variant `loud`, expected one of `interrupt`, `quietly`, `nothing`"},
         {R"({"t":"nudge","thread":1,"author":[1,"A"],"body":"b","notify":3})",
-         "invalid type: integer `3`, expected string or map"},
+         "invalid value: integer `3`, expected variant index 0 <= i < 3"},
         {"null", "invalid type: null, expected internally tagged enum Live at line 1 column 4"},
         {"12",
          "invalid type: integer `12`, expected internally tagged enum Live at line 1 column 2"},

@@ -68,6 +68,12 @@ Read<std::map<std::string, core_views::show::Fact>> read_facts(::json::Reader& r
 // Realtime events: one event from a frame's text (the caller checks that
 // only white space follows).
 Read<Live> read_live(::json::Reader& r);
+// The index of the kind named by the value of "t" (a JSON string); a text
+// that names no kind fails, listing the 23 that do.
+Read<std::size_t> read_live_tag(::json::Reader& r);
+// How loudly an event asks to be announced, from buffered content: a name,
+// {"name": null or {}}, or the index.
+Read<NotifyMode> read_notify_level_content(const ::json::Value& v);
 
 // Messages.
 Read<Msg> read_msg(::json::Reader& r);
@@ -117,6 +123,12 @@ Read<std::vector<std::int64_t>> read_i64_list(::json::Reader& r);
 Read<std::vector<std::string>> read_string_list(::json::Reader& r);
 Read<std::optional<std::vector<std::string>>> read_opt_string_list(::json::Reader& r);
 Read<std::vector<std::string>> read_text_list_value(const ::json::Value& v);
+
+// Fields of buffered content: a text, any integer that fits, and an unsigned
+// one (a negative integer fails).
+Read<std::string> read_string_content(const ::json::Value& v);
+Read<std::int64_t> read_i64_content(const ::json::Value& v);
+Read<std::uint64_t> read_u64_content(const ::json::Value& v);
 
 } // namespace json
 

@@ -1,0 +1,185 @@
+#include "sevo_app/net/server_msg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sevo_app/net/read.hpp"
+#include "json/pull.hpp"
+
+using namespace sevo_app::net;
+namespace js = ::json;
+
+namespace {
+
+js::Value buffered(std::string_view text) {
+    js::Reader r(text);
+    js::Value v;
+    EXPECT_TRUE(js::read_value(r, v, true)) << text;
+    return v;
+}
+
+std::string refusal(std::string_view text) {
+    auto m = read_server_msg(text);
+    return m ? "(no error)" : m.error().text();
+}
+
+} // namespace
+
+TEST(NetServerMsg, KindsFieldsAndDefaults) {
+    auto welcome = read_server_msg(R"({"t":"welcome","you":3,"peers":[]})");
+    ASSERT_TRUE(welcome) << welcome.error().text();
+    EXPECT_EQ(*welcome, ServerMsg(server_msg::Welcome{3, {}, {}}));
+
+    auto full = read_server_msg(
+        R"({"peers":[{"id":7,"name":"Eva","tag":null},[8,"Jan","host"]],"you":18446744073709551615,)"
+        R"("ice":[{"urls":"stun:x","username":"u","credential":null}],"t":"welcome"})");
+    ASSERT_TRUE(full) << full.error().text();
+    const auto& w = std::get<server_msg::Welcome>(*full);
+    EXPECT_EQ(w.you, UINT64_MAX);
+    EXPECT_EQ(w.peers, (std::vector<PeerInfo>{{7, "Eva", std::nullopt}, {8, "Jan", "host"}}));
+    EXPECT_EQ(w.ice, (std::vector<IceServer>{{"stun:x", "u", std::nullopt}}));
+
+    auto signal = read_server_msg(R"({"t":"signal","from":2,"data":{"b":1,"a":[true]}})");
+    ASSERT_TRUE(signal);
+    EXPECT_EQ(std::get<server_msg::Signal>(*signal).data, buffered(R"({"b":1,"a":[true]})"));
+    auto null_data = read_server_msg(R"({"t":"signal","from":2,"data":null})");
+    ASSERT_TRUE(null_data);
+    EXPECT_TRUE(std::get<server_msg::Signal>(*null_data).data.is_null());
+
+    struct Case {
+        const char* text;
+        ServerMsg want;
+    } cases[] = {
+        {R"({"t":"pong","whatever":[1]})", server_msg::Pong{}},
+        {R"({"t":"knocking"})", server_msg::Knocking{}},
+        {R"(["declined"])", server_msg::Declined{}},
+        {R"({"t":"you-are-host"})", server_msg::YouAreHost{}},
+        {R"(["you-are-host",[[4,"Host"]]])", server_msg::YouAreHost{{{4, "Host", {}}}}},
+        {R"({"t":"at-the-door","peer":{"id":5,"name":"Host"}})",
+         server_msg::AtTheDoor{{5, "Host", {}}}},
+        {R"({"t":"peer-joined","peer":[5,"A"]})", server_msg::PeerJoined{{5, "A", {}}}},
+        {R"(["left-the-door",4])", server_msg::LeftTheDoor{4}},
+        {R"({"t":"peer-left","id":4} )"
+         "\n",
+         server_msg::PeerLeft{4}},
+        {R"({"t":"error","message":"Hovor skončil."})", server_msg::Error{"Hovor skončil."}},
+        // Kinds are case-sensitive; an unknown one skips whatever it carries.
+        {R"({"t":"Welcome","you":3,"peers":[]})", server_msg::Unknown{}},
+        {R"({"t":"raise-hand","peer":{"bad":true}})", server_msg::Unknown{}},
+    };
+    for (const auto& c : cases) {
+        auto m = read_server_msg(c.text);
+        ASSERT_TRUE(m) << c.text << ": " << m.error().text();
+        EXPECT_EQ(*m, c.want) << c.text;
+    }
+}
+
+TEST(NetServerMsg, RefusedMessages) {
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {R"({"t":"welcome","peers":[]})", "missing field `you`"},
+        {R"({"you":3})", "missing field `t` at line 1 column 9"},
+        {R"({"t":"pong","t":"pong"})", "duplicate field `t` at line 1 column 15"},
+        {R"({"t":"peer-left","id":-1})", "invalid value: integer `-1`, expected u64"},
+        {R"({"t":"peer-left","id":4.5})", "invalid type: floating point `4.5`, expected u64"},
+        {R"({"t":"peer-left","id":"4"})", "invalid type: string \"4\", expected u64"},
+        {R"({"t":"peer-left","id":4,"id":5})", "duplicate field `id`"},
+        {R"({"t":"signal","from":2})", "missing field `data`"},
+        {R"({"t":"peer-joined","peer":{"id":1}})", "missing field `name`"},
+        {R"({"t":"welcome","you":1,"peers":[],"ice":[{"urls":["a"]}]})",
+         "invalid type: sequence, expected a string"},
+        {R"({"t":"welcome","you":1,"peers":[],"ice":null})",
+         "invalid type: null, expected a sequence"},
+        {R"({"t":"you-are-host","waiting":null})", "invalid type: null, expected a sequence"},
+        {R"({"t":"pong"} {"t":"pong"})", "trailing characters at line 1 column 14"},
+        {R"(["pong",1])", "invalid length 1, expected 0 elements in sequence"},
+        {"[]", "missing field `t` at line 1 column 2"},
+        {R"({"t":7})", "invalid type: integer `7`, expected variant identifier at line 1 column 6"},
+        {"3", "invalid type: integer `3`, expected internally tagged enum ServerMsg at line 1 "
+              "column 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(c.text), c.want) << c.text;
+}
+
+TEST(NetRealtime, TagReaders) {
+    constexpr std::size_t fails = SIZE_MAX;
+    struct Case {
+        const char* text;
+        std::size_t live;
+        std::size_t server_msg;
+    } cases[] = {
+        {R"("message")", 0, 11},   {R"("chat-last")", 22, 11},   {R"("welcome")", fails, 0},
+        {R"( "pong")", fails, 10}, {R"("ChatLast")", fails, 11}, {"5", fails, fails},
+    };
+    for (const auto& c : cases) {
+        js::Reader a(c.text);
+        auto live = read_live_tag(a);
+        EXPECT_EQ(live ? *live : fails, c.live) << c.text;
+        js::Reader b(c.text);
+        auto msg = read_server_msg_tag(b);
+        EXPECT_EQ(msg ? *msg : fails, c.server_msg) << c.text;
+    }
+    js::Reader r(R"("ChatLast")");
+    auto unknown = read_live_tag(r);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().text(),
+              "unknown variant `ChatLast`, expected one of `message`, `thread-state`, `presence`, "
+              "`typing`, `message-edited`, `message-deleted`, `view-changed`, `reacted`, "
+              "`spaces-changed`, `pinned`, `status-changed`, `topic-changed`, `call-changed`, "
+              "`seen`, `tabs-changed`, `call-ringing`, `nudge`, `meeting-invited`, "
+              "`meeting-changed`, `game-changed`, `poll-changed`, `files-changed`, `chat-last` at "
+              "line 1 column 10");
+}
+
+TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
+    for (auto text : {R"("quietly")", R"({"quietly":null})", R"({"quietly":{}})", "1"}) {
+        auto level = read_notify_level_content(buffered(text));
+        ASSERT_TRUE(level) << text << ": " << level.error().text();
+        EXPECT_EQ(*level, NotifyMode::Quietly) << text;
+    }
+    struct Failure {
+        const char* text;
+        const char* want;
+    } failures[] = {
+        {"3", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+        {R"("Quietly")",
+         "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
+        {R"({"quietly":null,"nothing":null})",
+         "invalid value: map, expected map with a single key"},
+        {"true", "invalid type: boolean `true`, expected string or map"},
+    };
+    for (const auto& f : failures) {
+        auto level = read_notify_level_content(buffered(f.text));
+        EXPECT_EQ(level ? "(no error)" : level.error().text(), f.want) << f.text;
+    }
+
+    auto last = read_last_content(buffered(R"({"id":1,"author":[2,"B"],"text":"t","at":3})"));
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->call);
+    auto tile = read_call_tile_content(buffered(R"([1,"video","live",[2,"B"],10])"));
+    ASSERT_TRUE(tile) << tile.error().text();
+    EXPECT_EQ(*tile, (CallTile{1, "video", "live", {2, "B"}, 10, {}, {}, {}, {}}));
+
+    auto peer = read_peer_info(buffered(R"({"id":5,"name":"A"})"));
+    ASSERT_TRUE(peer);
+    EXPECT_FALSE(peer->tag);
+    auto negative = read_peer_info(buffered(R"({"id":-5,"name":"A"})"));
+    ASSERT_FALSE(negative);
+    EXPECT_EQ(negative.error().text(), "invalid value: integer `-5`, expected u64");
+    auto surplus = read_peer_info(buffered(R"([5,"A",null,1])"));
+    ASSERT_FALSE(surplus);
+    EXPECT_EQ(surplus.error().text(), "invalid length 4, expected 3 elements in sequence");
+    auto peers = read_peer_info_list(buffered(R"([[1,"A"],{"name":"B","id":2,"tag":"t"}])"));
+    ASSERT_TRUE(peers);
+    EXPECT_EQ(peers->size(), 2u);
+
+    EXPECT_EQ(*sevo_app::net::json::read_u64_content(buffered("18446744073709551615")), UINT64_MAX);
+    EXPECT_EQ(sevo_app::net::json::read_u64_content(buffered("-1")).error().text(),
+              "invalid value: integer `-1`, expected u64");
+    EXPECT_EQ(*sevo_app::net::json::read_i64_content(buffered("-7")), -7);
+    EXPECT_EQ(*sevo_app::net::json::read_string_content(buffered(R"("\u010d")")), "č");
+}
