@@ -5,6 +5,7 @@
 #include <string>
 
 #include "json/pull.hpp"
+#include "support.hpp"
 
 using namespace sevo_app::net;
 namespace js = ::json;
@@ -17,13 +18,6 @@ template <class F> std::string error_of(F reader, std::string_view text) {
     if (v && js::end_of_text(r))
         return "(no error)";
     return v ? r.error().text() : v.error().text();
-}
-
-js::Value buffered(std::string_view text) {
-    js::Reader r(text);
-    js::Value v;
-    EXPECT_TRUE(js::read_value(r, v, true)) << text;
-    return v;
 }
 
 } // namespace
@@ -53,7 +47,7 @@ TEST(NetRead, WhoForms) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(error_of(read_who, c.text), c.want) << c.text;
-    EXPECT_EQ(read_who_content(buffered(R"([1,"A",3])")).error().text(),
+    EXPECT_EQ(read_who_content(support::buffered(R"([1,"A",3])")).error().text(),
               "invalid length 3, expected 2 elements in sequence");
 
     js::Reader none("null");
@@ -143,12 +137,12 @@ TEST(NetRead, CallsPollsGames) {
     ASSERT_TRUE(g) << g.error().text();
     EXPECT_EQ(g->seat, 2);
 
-    auto ice = read_ice_server(buffered(R"([{"urls":"stun:x"},["turn:y","u",null]])"));
+    auto ice = read_ice_server(support::buffered(R"([{"urls":"stun:x"},["turn:y","u",null]])"));
     ASSERT_TRUE(ice) << ice.error().text();
     EXPECT_EQ((*ice)[1], (IceServer{"turn:y", "u", std::nullopt}));
-    EXPECT_EQ(read_ice_server(buffered(R"([["turn:y"]])")).error().text(),
+    EXPECT_EQ(read_ice_server(support::buffered(R"([["turn:y"]])")).error().text(),
               "invalid length 1, expected struct IceServer with 3 elements");
-    EXPECT_EQ(read_ice_server(buffered(R"([["a",null,null,4]])")).error().text(),
+    EXPECT_EQ(read_ice_server(support::buffered(R"([["a",null,null,4]])")).error().text(),
               "invalid length 4, expected 3 elements in sequence");
 }
 
@@ -191,7 +185,7 @@ TEST(NetRead, CardParts) {
          "unknown field `colour`, expected `label` or `data`"},
     };
     for (const auto& c : nodes) {
-        auto n = read_node(buffered(c.node));
+        auto n = read_node(support::buffered(c.node));
         EXPECT_EQ(n ? "(no error)" : n.error().text(), c.want) << c.node;
     }
     js::Reader args_text(R"({"kind":"Action","name":"a","label":"b","args":{"b":1,"a":2,"b":3}})");
@@ -219,10 +213,10 @@ TEST(NetRead, CardParts) {
         {R"([{"block":"code","text":"x"}])", "missing field `language`"},
     };
     for (const auto& c : prose) {
-        auto p = read_prose_list(buffered(c.prose));
+        auto p = read_prose_list(support::buffered(c.prose));
         EXPECT_EQ(p ? "(no error)" : p.error().text(), c.want) << c.prose;
     }
-    auto runs = read_run(buffered(R"([["hi"]])"));
+    auto runs = read_run(support::buffered(R"([["hi"]])"));
     EXPECT_EQ(runs.error().text(), "invalid length 1, expected struct Run with 3 elements");
 }
 
@@ -242,7 +236,7 @@ TEST(NetRead, Screens) {
     ASSERT_EQ(s->facts.size(), 2u);
     EXPECT_EQ(s->facts.at("b").value, core_views::value::Value("x")); // the later one
     EXPECT_EQ(s->facts.at("a").tone, core_views::show::Tone::Alarm);
-    auto content = read_screen_content(buffered(screen));
+    auto content = read_screen_content(support::buffered(screen));
     ASSERT_TRUE(content) << content.error().text();
     EXPECT_EQ(*content, *s);
 

@@ -6,18 +6,12 @@
 
 #include "sevo_app/net/read.hpp"
 #include "json/pull.hpp"
+#include "support.hpp"
 
 using namespace sevo_app::net;
 namespace js = ::json;
 
 namespace {
-
-js::Value buffered(std::string_view text) {
-    js::Reader r(text);
-    js::Value v;
-    EXPECT_TRUE(js::read_value(r, v, true)) << text;
-    return v;
-}
 
 std::string refusal(std::string_view text) {
     auto m = read_server_msg(text);
@@ -42,7 +36,7 @@ TEST(NetServerMsg, KindsFieldsAndDefaults) {
 
     auto signal = read_server_msg(R"({"t":"signal","from":2,"data":{"b":1,"a":[true]}})");
     ASSERT_TRUE(signal);
-    EXPECT_EQ(std::get<server_msg::Signal>(*signal).data, buffered(R"({"b":1,"a":[true]})"));
+    EXPECT_EQ(std::get<server_msg::Signal>(*signal).data, support::buffered(R"({"b":1,"a":[true]})"));
     auto null_data = read_server_msg(R"({"t":"signal","from":2,"data":null})");
     ASSERT_TRUE(null_data);
     EXPECT_TRUE(std::get<server_msg::Signal>(*null_data).data.is_null());
@@ -137,7 +131,7 @@ TEST(NetRealtime, TagReaders) {
 
 TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
     for (auto text : {R"("quietly")", R"({"quietly":null})", R"({"quietly":{}})", "1"}) {
-        auto level = read_notify_level_content(buffered(text));
+        auto level = read_notify_level_content(support::buffered(text));
         ASSERT_TRUE(level) << text << ": " << level.error().text();
         EXPECT_EQ(*level, NotifyMode::Quietly) << text;
     }
@@ -153,33 +147,33 @@ TEST(NetRealtime, PayloadRecordsFromBufferedContent) {
         {"true", "invalid type: boolean `true`, expected string or map"},
     };
     for (const auto& f : failures) {
-        auto level = read_notify_level_content(buffered(f.text));
+        auto level = read_notify_level_content(support::buffered(f.text));
         EXPECT_EQ(level ? "(no error)" : level.error().text(), f.want) << f.text;
     }
 
-    auto last = read_last_content(buffered(R"({"id":1,"author":[2,"B"],"text":"t","at":3})"));
+    auto last = read_last_content(support::buffered(R"({"id":1,"author":[2,"B"],"text":"t","at":3})"));
     ASSERT_TRUE(last);
     EXPECT_FALSE(last->call);
-    auto tile = read_call_tile_content(buffered(R"([1,"video","live",[2,"B"],10])"));
+    auto tile = read_call_tile_content(support::buffered(R"([1,"video","live",[2,"B"],10])"));
     ASSERT_TRUE(tile) << tile.error().text();
     EXPECT_EQ(*tile, (CallTile{1, "video", "live", {2, "B"}, 10, {}, {}, {}, {}}));
 
-    auto peer = read_peer_info(buffered(R"({"id":5,"name":"A"})"));
+    auto peer = read_peer_info(support::buffered(R"({"id":5,"name":"A"})"));
     ASSERT_TRUE(peer);
     EXPECT_FALSE(peer->tag);
-    auto negative = read_peer_info(buffered(R"({"id":-5,"name":"A"})"));
+    auto negative = read_peer_info(support::buffered(R"({"id":-5,"name":"A"})"));
     ASSERT_FALSE(negative);
     EXPECT_EQ(negative.error().text(), "invalid value: integer `-5`, expected u64");
-    auto surplus = read_peer_info(buffered(R"([5,"A",null,1])"));
+    auto surplus = read_peer_info(support::buffered(R"([5,"A",null,1])"));
     ASSERT_FALSE(surplus);
     EXPECT_EQ(surplus.error().text(), "invalid length 4, expected 3 elements in sequence");
-    auto peers = read_peer_info_list(buffered(R"([[1,"A"],{"name":"B","id":2,"tag":"t"}])"));
+    auto peers = read_peer_info_list(support::buffered(R"([[1,"A"],{"name":"B","id":2,"tag":"t"}])"));
     ASSERT_TRUE(peers);
     EXPECT_EQ(peers->size(), 2u);
 
-    EXPECT_EQ(*sevo_app::net::json::read_u64_content(buffered("18446744073709551615")), UINT64_MAX);
-    EXPECT_EQ(sevo_app::net::json::read_u64_content(buffered("-1")).error().text(),
+    EXPECT_EQ(*sevo_app::net::json::read_u64_content(support::buffered("18446744073709551615")), UINT64_MAX);
+    EXPECT_EQ(sevo_app::net::json::read_u64_content(support::buffered("-1")).error().text(),
               "invalid value: integer `-1`, expected u64");
-    EXPECT_EQ(*sevo_app::net::json::read_i64_content(buffered("-7")), -7);
-    EXPECT_EQ(*sevo_app::net::json::read_string_content(buffered(R"("\u010d")")), "č");
+    EXPECT_EQ(*sevo_app::net::json::read_i64_content(support::buffered("-7")), -7);
+    EXPECT_EQ(*sevo_app::net::json::read_string_content(support::buffered(R"("\u010d")")), "č");
 }

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "json/pull.hpp"
 
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -24,6 +27,15 @@ private:
 
 inline std::vector<test_peer::Warning> warnings() {
     return test_peer::take_warnings();
+}
+
+// The text read whole into a value, as the record readers meet buffered
+// content inside a larger reply.
+inline json::Value buffered(std::string_view text) {
+    json::Reader r(text);
+    json::Value v;
+    EXPECT_TRUE(json::read_value(r, v, true)) << text;
+    return v;
 }
 
 } // namespace support
