@@ -7,6 +7,7 @@
 #include "sevo_app/vstup/vstup.hpp"
 
 #include "core_clients/native.hpp"
+#include "core_kit/kit_theme.hpp"
 #include "soubory/sign_in.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -361,6 +362,27 @@ TEST(SignInWindow, TheFormAppearsAsTheWritingEnds) {
     auto later = at(1);
     EXPECT_EQ(later.bounds.origin.y, settled.bounds.origin.y);
     EXPECT_EQ(w.bounds("vstup").size.width, 440);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SignInWindow, SizesFollowTheUiScale) {
+    struct Case {
+        std::uint32_t scale;
+        float window_w, window_h, form_w;
+    } cases[] = {{100, 440, 520, 320}, {125, 550, 650, 400}, {150, 660, 780, 480}};
+    for (const auto &c : cases) {
+        core_kit::SCALE = c.scale;
+        SignInWindow s;
+        s.open(std::nullopt);
+        EXPECT_EQ(s.w->window().bounds().size.width, c.window_w) << c.scale;
+        EXPECT_EQ(s.w->window().bounds().size.height, c.window_h) << c.scale;
+        EXPECT_EQ(s.w->bounds("vstup-form").size.width, c.form_w) << c.scale;
+        EXPECT_EQ(s.w->bounds("vstup-form").origin.y, 104 * float(c.scale) / 100) << c.scale;
+    }
+    core_kit::SCALE = 100;
 }
 
 } // namespace
