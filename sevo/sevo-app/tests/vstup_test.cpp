@@ -140,6 +140,10 @@ TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
     EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
     EXPECT_TRUE(s.w->find("vstup-oddelovac"));
     EXPECT_TRUE(s.quiet("vstup-heslo"));
+    // The keys are with the view, not a field: Enter does nothing yet.
+    s.w->keystrokes("enter");
+    EXPECT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_EQ(s.server.requests().size(), 1u);
 
     // A wrong password: the sentence, the password emptied, the name kept.
     s.password("jana", "spatne");
