@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -34,7 +34,7 @@ std::string font_bytes() {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void prepare(ui::App &app, const std::string &font) {
+void prepare(ui::App& app, const std::string& font) {
     kit::init(app);
     app.set_asset_source(&sevo_app::assets::Icons::source);
     if (!font.empty())
@@ -44,7 +44,7 @@ void prepare(ui::App &app, const std::string &font) {
 }
 
 // The greeting's strokes are laid out once per process, on the first frame.
-void BM_SignInGreetingLayout(benchmark::State &state) {
+void BM_SignInGreetingLayout(benchmark::State& state) {
     for (auto _ : state) {
         auto writing = vs::build_writing();
         benchmark::DoNotOptimize(vs::build_orbit(writing));
@@ -52,7 +52,7 @@ void BM_SignInGreetingLayout(benchmark::State &state) {
 }
 BENCHMARK(BM_SignInGreetingLayout)->Unit(benchmark::kMillisecond);
 
-void BM_SignInFirstFrame(benchmark::State &state) {
+void BM_SignInFirstFrame(benchmark::State& state) {
     const std::string font = font_bytes();
     if (font.empty())
         state.SkipWithError("no font");
@@ -66,8 +66,8 @@ void BM_SignInFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_SignInFirstFrame)->Unit(benchmark::kMillisecond);
 
-test_team::TeamServer &team() {
-    static auto *server = new test_team::TeamServer;
+test_team::TeamServer& team() {
+    static auto* server = new test_team::TeamServer;
     return *server;
 }
 
@@ -77,7 +77,7 @@ test_team::TeamServer &team() {
 struct Loop {
     std::mutex mu;
     std::condition_variable cv;
-    explicit Loop(ui::TestApp &t) {
+    explicit Loop(ui::TestApp& t) {
         t.app().dispatcher()->set_waker([this] {
             std::lock_guard lock(mu);
             cv.notify_all();
@@ -85,7 +85,7 @@ struct Loop {
     }
 };
 
-template <class F> bool spin_until(ui::TestApp &t, Loop &loop, F done) {
+template <class F> bool spin_until(ui::TestApp& t, Loop& loop, F done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         t.run_until_parked();
@@ -98,19 +98,21 @@ template <class F> bool spin_until(ui::TestApp &t, Loop &loop, F done) {
     return false;
 }
 
-template <class S> bool wait_for(ui::TestApp &t, Loop &loop, const ui::Entity<vs::Vstup> &view) {
+template <class S> bool wait_for(ui::TestApp& t, Loop& loop, const ui::Entity<vs::Vstup>& view) {
     return spin_until(t, loop, [&] { return std::holds_alternative<S>(view.read(t.app()).step); });
 }
 
-void set(ui::TestApp &t, const vs::Vstup::Field &field, const std::string &text) {
-    (void)field.update(t.app(), [&](sevo_app::input::Field &f,
-                                    ui::Context<sevo_app::input::Field> &cx) { f.set_text(text, cx); });
+void set(ui::TestApp& t, const vs::Vstup::Field& field, const std::string& text) {
+    (void)field.update(t.app(),
+                       [&](sevo_app::input::Field& f, ui::Context<sevo_app::input::Field>& cx) {
+                           f.set_text(text, cx);
+                       });
 }
 
 // Through the window: options on opening, then the password and the code
 // entered and sent as Enter would; done when the window has closed.
-void BM_SignInThroughTheWindow(benchmark::State &state) {
-    const auto &account = team().options().account;
+void BM_SignInThroughTheWindow(benchmark::State& state) {
+    const auto& account = team().options().account;
     // The server is remembered in a folder of the run's own, and with no
     // session bus the keychain refuses at once: the requests are what is
     // compared here (the keychain's own cost is measured above).
@@ -122,19 +124,19 @@ void BM_SignInThroughTheWindow(benchmark::State &state) {
     Loop loop(t);
     for (auto _ : state) {
         auto id = vs::open_window(t.app(), team().base_url(), std::nullopt);
-        auto view = *std::static_pointer_cast<ui::Entity<vs::Vstup>>(
-            t.app().window(*id)->root_holder());
+        auto view =
+            *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(*id)->root_holder());
         if (!wait_for<vs::Step::Choose>(t, loop, view))
             state.SkipWithError("no options");
         set(t, view.read(t.app()).user_field, account.login);
         set(t, view.read(t.app()).password_field, account.password);
-        (void)view.update(t.app(), [](vs::Vstup &v, ui::Context<vs::Vstup> &cx) {
-            v.sign_in_password(cx);
-        });
+        (void)view.update(t.app(),
+                          [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.sign_in_password(cx); });
         if (!wait_for<vs::Step::Code>(t, loop, view))
             state.SkipWithError("no second factor");
         set(t, view.read(t.app()).code_field, account.code);
-        (void)view.update(t.app(), [](vs::Vstup &v, ui::Context<vs::Vstup> &cx) { v.send_code(cx); });
+        (void)view.update(t.app(),
+                          [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.send_code(cx); });
         if (!spin_until(t, loop, [&] { return !t.app().window(*id); }))
             state.SkipWithError("no sign-in");
         for (auto other : t.app().windows())
@@ -145,14 +147,15 @@ void BM_SignInThroughTheWindow(benchmark::State &state) {
 BENCHMARK(BM_SignInThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The three sign-in routines the window's workers run, called in a row.
-void BM_SignInRoutines(benchmark::State &state) {
+void BM_SignInRoutines(benchmark::State& state) {
     namespace si = soubory::sign_in;
-    const auto &a = team().options().account;
+    const auto& a = team().options().account;
     const std::string base = team().base_url();
     for (auto _ : state) {
         auto options = si::options(base);
         auto step = si::password(base, a.login, a.password);
-        const auto *second = step ? std::get_if<si::SignInStep::SecondFactor>(&step->step) : nullptr;
+        const auto* second =
+            step ? std::get_if<si::SignInStep::SecondFactor>(&step->step) : nullptr;
         if (!options || !second) {
             state.SkipWithError("no second factor");
             break;
@@ -163,8 +166,8 @@ void BM_SignInRoutines(benchmark::State &state) {
 }
 BENCHMARK(BM_SignInRoutines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-size_t keep(char *data, size_t size, size_t n, void *out) {
-    static_cast<std::string *>(out)->append(data, size * n);
+size_t keep(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
 }
 
@@ -172,13 +175,13 @@ size_t keep(char *data, size_t size, size_t n, void *out) {
 // sign-in routines have a client per operation: GET the options; POST the
 // password; POST the code, then GET the name and the user record with the
 // new ticket on the same handle.
-void BM_SignInPlainCurl(benchmark::State &state) {
-    const auto &a = team().options().account;
+void BM_SignInPlainCurl(benchmark::State& state) {
+    const auto& a = team().options().account;
     const std::string base = team().base_url();
-    auto call = [](CURL *h, const std::string &url, const std::string *body,
-                   const std::string &bearer) {
+    auto call = [](CURL* h, const std::string& url, const std::string* body,
+                   const std::string& bearer) {
         std::string answer;
-        curl_slist *headers = nullptr;
+        curl_slist* headers = nullptr;
         headers = curl_slist_append(headers, "content-type: application/json");
         if (!bearer.empty())
             headers = curl_slist_append(headers, ("authorization: Bearer " + bearer).c_str());
@@ -193,26 +196,26 @@ void BM_SignInPlainCurl(benchmark::State &state) {
         curl_slist_free_all(headers);
         return answer;
     };
-    auto member = [](const std::string &json, const std::string &key) {
+    auto member = [](const std::string& json, const std::string& key) {
         auto at = json.find("\"" + key + "\":\"");
         if (at == std::string::npos)
             return std::string();
         at += key.size() + 4;
         return json.substr(at, json.find('"', at) - at);
     };
-    const std::string login = "{\"name\":\"" + a.login + "\",\"password\":\"" + a.password +
-                              "\",\"device\":\"desktop\"}";
+    const std::string login =
+        "{\"name\":\"" + a.login + "\",\"password\":\"" + a.password + "\",\"device\":\"desktop\"}";
     for (auto _ : state) {
-        CURL *h = curl_easy_init();
+        CURL* h = curl_easy_init();
         call(h, base + "/core/login/native", nullptr, "");
         curl_easy_cleanup(h);
         h = curl_easy_init();
-        std::string pending = member(call(h, base + "/core/login/device", &login, ""), "second_factor");
+        std::string pending =
+            member(call(h, base + "/core/login/device", &login, ""), "second_factor");
         curl_easy_cleanup(h);
         h = curl_easy_init();
         const std::string code = "{\"pending\":\"" + pending + "\",\"code\":\"" + a.code + "\"}";
-        std::string token =
-            member(call(h, base + "/core/login/second-factor", &code, ""), "token");
+        std::string token = member(call(h, base + "/core/login/second-factor", &code, ""), "token");
         call(h, base + "/core/me", nullptr, token);
         if (call(h, base + "/api/me", nullptr, token).empty())
             state.SkipWithError("no user record");
@@ -226,7 +229,7 @@ namespace {
 
 // Keeping the ticket in the keychain, which the window does after the
 // requests; under scripts/with-keyring it is gnome-keyring's own cost.
-void BM_SignInKeepTicket(benchmark::State &state) {
+void BM_SignInKeepTicket(benchmark::State& state) {
     test_peer::TempDir home("sevo-bench");
     test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()}};
     for (auto _ : state)

@@ -21,8 +21,8 @@ TEST(TeamServer, AnswersTheAppUntilTheTicketIsRevoked) {
         return net::run_request(api, server.base_url(), "jana", std::move(r));
     };
     auto live = [&] {
-        auto opening = websocket::opening_request(
-            "ws" + server.base_url().substr(4) + "/ws?who=jana");
+        auto opening =
+            websocket::opening_request("ws" + server.base_url().substr(4) + "/ws?who=jana");
         EXPECT_TRUE(opening.ok());
         opening->headers.emplace_back("authorization", "Bearer " + ticket);
         return websocket::dial(*opening, {}, nullptr);
