@@ -122,6 +122,10 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
     }
     if (!label_.empty())
         d.child(ui::text(label_));
+    if (refine_) {
+        ui::StyleEdit edit(d.style());
+        refine_(edit);
+    }
     if (chevron_)
         d.child(ui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
     if (!tooltip_.empty()) {

@@ -83,6 +83,12 @@ public:
         full_width_ = f;
         return std::move(*this);
     }
+    // Style changes made after the button's own look (weight, padding, border
+    // colour): shared looks built on the kit's buttons set them here.
+    Button&& refine(ui::StyleFn f) {
+        refine_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
@@ -96,6 +102,7 @@ private:
     bool disabled_ = false, selected_ = false, ribbon_ = false, chevron_ = false,
          full_width_ = false;
     Handler click_;
+    ui::StyleFn refine_;
 };
 
 // The text a button's tooltip shows: the text and the bound key.

@@ -1,0 +1,120 @@
+#pragma once
+// The sign-in window: the server address, the ways of signing in the server
+// offers, a password or browser sign-in and the second-factor code. The view
+// `Vstup` is the window's whole content; each step that talks to the server
+// runs its blocking routine on a thread of its own and hands the one result
+// back to the UI thread.
+#include "sevo_app/input/field.hpp"
+#include "soubory/sign_in.hpp"
+
+#include <ui/app.hpp>
+#include <ui/handles.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sevo_app::vstup {
+
+// The ways of signing in one server offers, kept from the options to the
+// steps that may return to the choice.
+struct Offer {
+    std::vector<soubory::sign_in::Provider> providers;
+    bool password = false;
+};
+
+struct Step {
+    struct Server {};
+    struct Loading {};
+    struct Failed {
+        std::string address;
+    };
+    struct Choose {
+        Offer offer;
+    };
+    struct Browser {
+        Offer offer;
+    };
+    struct Code {
+        Offer offer;
+        std::string pending;
+    };
+    using Value = std::variant<Server, Loading, Failed, Choose, Browser, Code>;
+};
+
+class Vstup {
+public:
+    using Field = ::ui::Entity<input::Field>;
+
+    Vstup() = default;
+    Vstup(Vstup &&) = default;
+    Vstup &operator=(Vstup &&) = default;
+    // A browser sign-in still waiting when the window goes stops waiting.
+    ~Vstup();
+
+    std::optional<std::string> server;
+    std::optional<std::string> join;
+    std::optional<std::string> error;
+    Step::Value step = Step::Server{};
+    ::ui::Instant opened_at{};
+    std::optional<::ui::Instant> busy_since;
+    ::ui::FocusHandle focus;
+    ::ui::WindowId window = 0;
+    Field server_field, user_field, password_field, code_field;
+    std::shared_ptr<std::atomic<bool>> cancel;
+
+    // Which attempt the view waits for: a result of any other (cancelled or
+    // superseded) is dropped.
+    std::uint64_t attempt = 0;
+    // A sign-in has finished: a second ticket opens no second main window.
+    bool finished = false;
+    std::vector<::ui::Subscription> subscriptions;
+
+    ::ui::AnyElement render(::ui::Window &window, ::ui::Context<Vstup> &cx);
+    ::ui::AnyElement render_step(::ui::Window &window, ::ui::Context<Vstup> &cx);
+
+    // Operations; each ends by notifying the view.
+    void submit(::ui::Window &window, ::ui::Context<Vstup> &cx);
+    void submit_server(::ui::Window &window, ::ui::Context<Vstup> &cx);
+    void load_options(const std::string &address, ::ui::Context<Vstup> &cx);
+    void sign_in_password(::ui::Context<Vstup> &cx);
+    void sign_in_browser(std::size_t index, ::ui::Context<Vstup> &cx);
+    void cancel_browser(::ui::Context<Vstup> &cx);
+    void send_code(::ui::Context<Vstup> &cx);
+    void focus_first(::ui::Window &window, ::ui::Context<Vstup> &cx);
+
+    // Results, applied on the UI thread.
+    void options_done(const std::string &address, bool from_server,
+                      core_base::Result<soubory::sign_in::Options, std::string> result,
+                      ::ui::Context<Vstup> &cx);
+    void password_done(const std::string &address, Offer offer,
+                       core_base::Result<soubory::sign_in::SignInStep, std::string> result,
+                       ::ui::Context<Vstup> &cx);
+    void browser_done(const std::string &address, Offer offer,
+                      core_base::Result<soubory::sign_in::DeviceTicket, std::string> result,
+                      ::ui::Context<Vstup> &cx);
+    void code_done(const std::string &address, Offer offer, std::string pending,
+                   core_base::Result<soubory::sign_in::DeviceTicket, std::string> result,
+                   ::ui::Context<Vstup> &cx);
+    void finish(const std::string &address, const soubory::sign_in::DeviceTicket &ticket,
+                ::ui::Context<Vstup> &cx);
+};
+
+// A full-width slot holding a field's own view.
+::ui::AnyElement field_slot(const Vstup::Field &field);
+// The look of a button that cannot be clicked yet: same id, same label.
+::ui::AnyElement quiet_button(::ui::ElementId id, std::string label);
+// A 10 by 10 (scaled) square of one colour.
+::ui::AnyElement logo_square(std::uint32_t colour);
+
+// Opens the sign-in window. With a known server its options load at once;
+// without one (or with an empty one) the window asks for the address.
+core_base::Result<::ui::WindowId, ::ui::Error> open_window(::ui::App &app,
+                                                           std::optional<std::string> server,
+                                                           std::optional<std::string> join);
+
+} // namespace sevo_app::vstup
