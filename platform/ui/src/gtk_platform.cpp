@@ -196,11 +196,15 @@ public:
             g_source_remove(timer_source_);
         if (clipboard_provider_)
             g_object_unref(clipboard_provider_);
+        if (unique_)
+            g_object_unref(unique_);
     }
 
     void run(std::function<void()> on_ready) override {
         gtk_init();
         g_set_prgname(app_id_.c_str());
+        if (reopen_ && hand_over_to_running())
+            return;
         loop_ = g_main_loop_new(nullptr, FALSE);
         on_ready();
         if (!quit_)
@@ -248,6 +252,7 @@ public:
         return std::make_unique<GtkWin>(*this, window, options);
     }
     void activate() override {}
+    void set_reopen_handler(std::function<void()> handler) override { reopen_ = std::move(handler); }
     void open_url(const std::string &url) override {
         GError *error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error) && error) {
@@ -414,6 +419,37 @@ public:
     App *app() { return app_; }
 
 private:
+    // Takes the app's unique name on the session bus. When another instance
+    // holds it, asks that one to come forward and answers true: this start
+    // ends. Without a session bus the program runs on alone.
+    bool hand_over_to_running() {
+        if (!g_application_id_is_valid(app_id_.c_str()))
+            return false;
+        unique_ = g_application_new(app_id_.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+        g_signal_connect(unique_, "activate", G_CALLBACK(+[](GApplication *, gpointer self) {
+                             auto *p = static_cast<GtkPlatform *>(self);
+                             if (p->reopen_)
+                                 p->reopen_();
+                         }),
+                         this);
+        GError *error = nullptr;
+        if (!g_application_register(unique_, nullptr, &error)) {
+            g_printerr("ui: running without a unique name: %s\n", error ? error->message : "");
+            if (error)
+                g_error_free(error);
+            return false;
+        }
+        if (!g_application_get_is_remote(unique_))
+            return false;
+        g_application_activate(unique_);
+        // The request leaves before this process ends (the bus is shared).
+        if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+            g_object_unref(bus);
+        }
+        return true;
+    }
+
     GdkClipboard *clipboard() { return gdk_display_get_clipboard(gdk_display_get_default()); }
     GtkWindow *active_gtk_window() {
         if (!app_)
@@ -464,6 +500,8 @@ private:
     }
 
     std::string app_id_;
+    std::function<void()> reopen_;
+    GApplication *unique_ = nullptr;
     GMainLoop *loop_ = nullptr;
     bool quit_ = false;
     std::atomic<bool> wake_pending_{false};
