@@ -1,5 +1,8 @@
 #include "sevo_app/ui/main_window.hpp"
 
+#include "sevo_app/macos.hpp"
+#include "sevo_app/ui/front.hpp"
+
 #include <ui/div.hpp>
 #include <ui/window.hpp>
 
@@ -8,8 +11,9 @@ namespace sevo_app::ui {
 namespace {
 
 struct MainRoot {
-    ::ui::AnyElement render(::ui::Window &, ::ui::Context<MainRoot> &) {
-        return ::ui::AnyElement(::ui::div().id("sevo").size_full());
+    ::ui::AnyElement render(::ui::Window &window, ::ui::Context<MainRoot> &cx) {
+        return macos::with_menu_bar(::ui::AnyElement(::ui::div().id("sevo").size_full()), window,
+                                    cx.app);
     }
 };
 
@@ -22,9 +26,10 @@ void open_main_window(::ui::App &app, const std::string &server,
     (void)join;
     ::ui::WindowOptions options;
     options.title = ticket.name + " | sevo";
-    (void)app.open_window<MainRoot>(options, [](::ui::Window &, ::ui::Context<MainRoot> &) {
-        return MainRoot{};
-    });
+    auto window = app.open_window<MainRoot>(
+        options, [](::ui::Window &, ::ui::Context<MainRoot> &) { return MainRoot{}; });
+    if (window)
+        remember_main_window(*window);
 }
 
 } // namespace sevo_app::ui
