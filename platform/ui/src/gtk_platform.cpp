@@ -151,7 +151,17 @@ public:
             gtk_window_fullscreen(win_);
     }
     bool is_fullscreen() const override { return gtk_window_is_fullscreen(win_); }
-    void request_frame() override { gtk_widget_queue_draw(area_); }
+    // A redraw asked for while a frame is painted (an animation's next frame)
+    // would be lost: GTK clears the request when the paint ends. It waits
+    // for the frame clock's next tick instead.
+    void request_frame() override {
+        if (!painting_) {
+            gtk_widget_queue_draw(area_);
+            return;
+        }
+        if (!tick_)
+            tick_ = gtk_widget_add_tick_callback(area_, &GtkWin::on_tick, this, nullptr);
+    }
     void set_cursor(CursorStyle c) override {
         gtk_widget_set_cursor_from_name(area_, cursor_name(c));
     }
@@ -162,6 +172,11 @@ public:
 
 private:
     static void on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self);
+    static gboolean on_tick(GtkWidget *widget, GdkFrameClock *, gpointer self) {
+        static_cast<GtkWin *>(self)->tick_ = 0;
+        gtk_widget_queue_draw(widget);
+        return G_SOURCE_REMOVE;
+    }
     static gboolean on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer self);
     static gboolean on_key(GtkEventControllerKey *, guint keyval, guint, GdkModifierType state,
                            gpointer self);
@@ -186,6 +201,8 @@ private:
     guint32 last_press_time_ = 0;
     int click_count_ = 0;
     GdkEvent *last_press_event_ = nullptr;
+    bool painting_ = false;
+    guint tick_ = 0;
 };
 
 class GtkPlatform : public Platform {
@@ -552,6 +569,8 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
 }
 
 GtkWin::~GtkWin() {
+    if (tick_)
+        gtk_widget_remove_tick_callback(area_, tick_);
     g_signal_handlers_disconnect_by_data(win_, this);
     g_signal_handlers_disconnect_by_data(im_, this);
     gtk_im_context_set_client_widget(im_, nullptr);
@@ -583,8 +602,10 @@ void GtkWin::start_window_move() {
 
 void GtkWin::on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
+    w->painting_ = true;
     if (w->window_.dirty() || w->window_.frame_count() == 0)
         w->window_.draw();
+    w->painting_ = false;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     render_scene(w->window_.scene(), cr, w->cache_);
