@@ -189,6 +189,9 @@ void TestWindow::keystrokes(std::string_view keys) {
     for (auto &k : *parsed) {
         window().dispatch_key_down({k, false});
         test_->run_until_parked();
+        // The key may have closed its window (a sign-in that finished).
+        if (!test_->app().window(id_))
+            return;
         window().dispatch_key_up({k});
     }
 }

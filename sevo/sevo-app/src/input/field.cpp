@@ -103,6 +103,25 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
     auto menu = [state, is_masked](kit::PopupMenu &m, ui::Window &w, ui::App &a) {
         field_menu(m, state, is_masked, w, a);
     };
+    // The kit input takes Enter for itself, deeper than any key context of
+    // the app; a single-line field hands it to what the app binds to Enter
+    // under the field's name, when it binds something.
+    const bool single = !input->multiline;
+    auto enter = [single, context = name](const ui::Action &, ui::DispatchPhase phase,
+                                          ui::Window &w, ui::App &app) {
+        if (!single || phase != ui::DispatchPhase::Capture)
+            return;
+        ui::Keystroke stroke;
+        stroke.key = "enter";
+        auto match = app.keymap().match({stroke}, {{"field", context}});
+        if (!match.action)
+            return;
+        w.stop_propagation();
+        std::shared_ptr<ui::Action> bound(match.action->boxed_clone());
+        app.defer([id = w.id(), bound](ui::App &a) {
+            (void)a.update_window(id, [&](ui::Window &win, ui::App &) { win.dispatch_action(*bound); });
+        });
+    };
     auto next = [](ui::Window &w) { w.focus_next(); };
     auto previous = [](ui::Window &w) { w.focus_prev(); };
     ui::Div box =
@@ -112,6 +131,7 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
             .track_focus(focus)
             .flex_row()
             .w_full()
+            .capture_action<kit::Enter>(enter)
             .on_action<field::NextField>(
                 [next](const field::NextField &, ui::Window &w, ui::App &) { next(w); })
             .on_action<field::PreviousField>(

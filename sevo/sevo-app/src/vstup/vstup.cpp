@@ -345,8 +345,11 @@ core_base::Result<::ui::WindowId, ::ui::Error> open_window(::ui::App &app,
                 *f, [](Vstup &, const input::Changed &, ::ui::Context<Vstup> &vcx) {
                     vcx.notify();
                 }));
-        if (server)
+        if (server) {
+            // Opened at the loading step: a failure offers "Zkusit znovu".
+            v.step = Step::Loading{};
             v.load_options(*server, cx);
+        }
         v.focus_first(window, cx);
         return v;
     });

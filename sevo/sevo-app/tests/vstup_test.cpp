@@ -1,0 +1,366 @@
+// The sign-in window against the loopback team server: the real view in the
+// headless harness, driven by keys, typing and clicks, its workers' results
+// awaited, the clock moved by hand.
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/vstup/handwriting.hpp"
+#include "sevo_app/vstup/vstup.hpp"
+
+#include "core_clients/native.hpp"
+#include "soubory/sign_in.hpp"
+#include "test_peer/support.hpp"
+#include "test_peer/warnings.hpp"
+#include "test_team/team_server.hpp"
+
+#include <kit/kit.hpp>
+#include <kit/theme.hpp>
+#include <ui/headless.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace vs = sevo_app::vstup;
+using namespace std::chrono_literals;
+
+struct SignInWindow {
+    test_team::TeamServer server;
+    ui::TestApp t;
+    std::optional<ui::TestWindow> w;
+    ui::WindowId id = 0;
+
+    explicit SignInWindow(test_team::Options options = {}) : server(std::move(options)) {
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        test_peer::take_warnings();
+    }
+    // Opens the window and lets the greeting finish writing, so the form is
+    // in place.
+    void open(std::optional<std::string> address, std::optional<std::string> join = {}) {
+        auto opened = vs::open_window(t.app(), std::move(address), std::move(join));
+        ASSERT_TRUE(opened.ok());
+        id = *opened;
+        w.emplace(t, id);
+        w->window().set_inspecting(true);
+        w->window().set_active(true);
+        t.advance_clock(std::chrono::duration_cast<ui::Duration>(
+            std::chrono::duration<float>(vs::WRITING->end + 0.5f)));
+    }
+    ui::Entity<vs::Vstup> entity() {
+        return *std::static_pointer_cast<ui::Entity<vs::Vstup>>(w->window().root_holder());
+    }
+    const vs::Vstup &view() { return entity().read(t.app()); }
+    template <class S> bool at() { return std::holds_alternative<S>(view().step); }
+    template <class S> bool wait_for() {
+        return t.run_until([&] { return open_now() && at<S>(); }, 5s);
+    }
+    bool open_now() { return t.app().window(id) != nullptr; }
+    std::string error() { return view().error.value_or(""); }
+    std::string field_text(const vs::Vstup::Field vs::Vstup::*field) {
+        return (view().*field).read(t.app()).text;
+    }
+    // The titles of the windows other than the sign-in window.
+    std::vector<std::string> others() {
+        std::vector<std::string> out;
+        for (auto other : t.app().windows())
+            if (other != id)
+                out.push_back(t.app().window(other)->title());
+        return out;
+    }
+    // Types an address, confirms it and waits for the choice.
+    void choose() {
+        open(std::nullopt);
+        w->type_text(server.base_url());
+        w->keystrokes("enter");
+        ASSERT_TRUE(wait_for<vs::Step::Choose>()) << error();
+    }
+    // The user name, Tab, the password, Enter, as a person would.
+    void password(const std::string &name, const std::string &pass) {
+        ASSERT_TRUE(w->click("SignIn"));
+        w->type_text(name);
+        w->keystrokes("tab");
+        w->type_text(pass);
+        w->keystrokes("enter");
+    }
+    bool quiet(std::string_view button) {
+        w->draw();
+        auto e = w->find(button);
+        return e && e->style.background &&
+               e->style.background->color != kit::col(kit::colors(t.app()).primary_button.background) &&
+               e->style.text.weight == 600.0f && e->style.cursor != ui::CursorStyle::PointingHand;
+    }
+};
+
+// A browser for the provider sign-in: it follows the address to the
+// server's provider, which sends it back with a code; or it does nothing.
+struct Browser {
+    test_peer::TempDir dir{"sevo-vstup"};
+    test_peer::EnvGuard env;
+    explicit Browser(bool follows) {
+        auto script = dir.path() / "browser";
+        std::ofstream(script) << (follows ? "#!/usr/bin/python3\n"
+                                            "import sys, urllib.request\n"
+                                            "urllib.request.urlopen(sys.argv[1], timeout=5).read()\n"
+                                          : "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        env.set("CORE_BROWSER", script.string());
+    }
+};
+
+TEST(SignInWindow, OpensAtTheAddressWithoutAServer) {
+    for (std::optional<std::string> start : {std::optional<std::string>(), std::optional<std::string>(""),
+                                             std::optional<std::string>("  ")}) {
+        SignInWindow s;
+        s.open(start);
+        EXPECT_TRUE(s.at<vs::Step::Server>());
+        EXPECT_TRUE(s.quiet("vstup-pokracovat"));
+        EXPECT_FALSE(s.w->find("vstup-znovu"));
+        // The address field has the keys.
+        s.w->type_text("  ");
+        EXPECT_EQ(s.field_text(&vs::Vstup::server_field), "  ");
+        EXPECT_TRUE(s.quiet("vstup-pokracovat")) << "spaces are no address";
+        s.w->keystrokes("enter");
+        EXPECT_EQ(s.error(), "Tohle není adresa serveru.");
+        EXPECT_TRUE(s.at<vs::Step::Server>());
+        EXPECT_TRUE(s.server.requests().empty());
+    }
+}
+
+TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
+    SignInWindow s;
+    s.choose();
+    EXPECT_EQ(s.view().server, s.server.base_url());
+    EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
+    EXPECT_TRUE(s.w->find("vstup-oddelovac"));
+    EXPECT_TRUE(s.quiet("vstup-heslo"));
+
+    // A wrong password: the sentence, the password emptied, the name kept.
+    s.password("jana", "spatne");
+    ASSERT_TRUE(s.t.run_until([&] { return !s.error().empty(); }, 5s));
+    EXPECT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_EQ(s.error(), "Jméno nebo heslo nesedí.");
+    EXPECT_EQ(s.field_text(&vs::Vstup::password_field), "");
+    EXPECT_EQ(s.field_text(&vs::Vstup::user_field), "jana");
+
+    // The keys stay in the password field; the sentence stays until the next
+    // attempt starts.
+    s.w->type_text("heslo");
+    s.w->draw();
+    EXPECT_EQ(s.error(), "Jméno nebo heslo nesedí.");
+    EXPECT_FALSE(s.quiet("vstup-heslo"));
+    ASSERT_TRUE(s.w->click("vstup-heslo"));
+    EXPECT_EQ(s.error(), "");
+    ASSERT_TRUE(s.wait_for<vs::Step::Code>()) << s.error();
+
+    EXPECT_TRUE(s.quiet("vstup-overit"));
+    ASSERT_TRUE(s.w->click("SignIn"));
+    s.w->type_text("000000");
+    s.w->keystrokes("enter");
+    ASSERT_TRUE(s.t.run_until([&] { return !s.error().empty(); }, 5s));
+    EXPECT_EQ(s.error(), "Kód nesedí, zkuste ho znovu.");
+    EXPECT_EQ(s.field_text(&vs::Vstup::code_field), "");
+
+    s.w->type_text(" 123456 ");
+    s.w->keystrokes("enter");
+    ASSERT_TRUE(s.t.run_until([&] { return !s.open_now(); }, 5s));
+    EXPECT_EQ(s.others(), std::vector<std::string>{"Jana Nováková | sevo"});
+
+    auto tickets = s.server.tickets();
+    ASSERT_EQ(tickets.size(), 1u);
+    auto kept = core_clients::native::load("sevo", s.server.base_url());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->first, tickets[0]);
+    EXPECT_EQ(kept->second, "Jana Nováková");
+    EXPECT_EQ(soubory::sign_in::remembered_server(), s.server.base_url());
+    // No secret reaches the journal or a title.
+    for (const auto &warning : test_peer::take_warnings()) {
+        std::string all = warning.message;
+        for (const auto &f : warning.fields)
+            all += " " + f.second;
+        for (const std::string secret : {"spatne", "heslo", "123456", tickets[0].c_str()})
+            EXPECT_EQ(all.find(secret), std::string::npos) << all;
+    }
+    soubory::sign_in::forget("sevo", s.server.base_url());
+}
+
+// A server whose options wait for the test, then fail.
+struct HeldOptions {
+    test_peer::Server http;
+    std::atomic<bool> go{false};
+    HeldOptions() {
+        http.on("GET", "/core/login/native", [this](const test_peer::Request &) {
+            for (int i = 0; i < 500 && !go; ++i)
+                std::this_thread::sleep_for(10ms);
+            return test_peer::Response::json(500, "{}");
+        });
+    }
+};
+
+TEST(SignInWindow, FailedOptionsGoBackWhereTheyStarted) {
+    const std::string refused = "Tento server přihlášení nenabízí.";
+    // Typed: back at the address, which stays in the field as normalised.
+    HeldOptions typed_server;
+    SignInWindow typed;
+    typed.open(std::nullopt);
+    typed.w->type_text(typed_server.http.base_url() + "//");
+    ASSERT_TRUE(typed.w->click("vstup-pokracovat"));
+    EXPECT_EQ(typed.w->text("vstup-stav"), "Přihlašuje se…");
+    typed_server.go = true;
+    ASSERT_TRUE(typed.wait_for<vs::Step::Server>());
+    EXPECT_EQ(typed.error(), refused);
+    EXPECT_EQ(typed.field_text(&vs::Vstup::server_field), typed_server.http.base_url());
+
+    // Known at opening: "Zkusit znovu", which loads again.
+    HeldOptions known_server;
+    SignInWindow known;
+    known.open(known_server.http.base_url());
+    EXPECT_EQ(known.w->text("vstup-stav"), "Přihlašuje se…");
+    EXPECT_FALSE(known.w->find("SignIn"));
+    EXPECT_EQ(known.field_text(&vs::Vstup::server_field), "");
+    known_server.go = true;
+    ASSERT_TRUE(known.wait_for<vs::Step::Failed>());
+    EXPECT_EQ(known.w->text("vstup-chyba"), refused);
+    known.w->keystrokes("enter"); // Enter starts nothing here
+    EXPECT_TRUE(known.at<vs::Step::Failed>());
+    known_server.go = false;
+    ASSERT_TRUE(known.w->click("vstup-znovu"));
+    EXPECT_EQ(known.w->text("vstup-stav"), "Přihlašuje se…");
+    EXPECT_EQ(known.error(), "");
+    known_server.go = true;
+    ASSERT_TRUE(known.wait_for<vs::Step::Failed>());
+    EXPECT_EQ(known_server.http.requests().size(), 2u);
+}
+
+TEST(SignInWindow, TheChoiceFollowsTheServersOptions) {
+    struct Case {
+        const char *what;
+        std::vector<test_team::Provider> providers;
+        bool password;
+        std::vector<const char *> present, absent;
+        std::vector<const char *> secondary; // provider buttons drawn in the secondary look
+    } cases[] = {
+        {"providers only", {{"a", "A"}, {"b", "B"}}, false,
+         {"vstup-poskytovatel-0", "vstup-poskytovatel-1"},
+         {"SignIn", "vstup-oddelovac", "vstup-heslo"}, {"vstup-poskytovatel-1"}},
+        {"nothing offered still offers the password", {}, false,
+         {"SignIn", "vstup-heslo"}, {"vstup-oddelovac", "vstup-poskytovatel-0"}, {}},
+        {"microsoft by name in any case, at any place", {{"MicroSoft", "M"}, {"microsoft-work", "W"}},
+         true, {"vstup-microsoft-0", "vstup-poskytovatel-1", "vstup-oddelovac"},
+         {"vstup-poskytovatel-0", "vstup-microsoft-1"}, {"vstup-poskytovatel-1"}},
+    };
+    for (const auto &c : cases) {
+        test_team::Options options;
+        options.providers = c.providers;
+        options.password = c.password;
+        SignInWindow s(options);
+        s.choose();
+        for (const char *id : c.present)
+            EXPECT_TRUE(s.w->find(id)) << c.what << ": " << id;
+        for (const char *id : c.absent)
+            EXPECT_FALSE(s.w->find(id)) << c.what << ": " << id;
+        for (const char *id : c.secondary)
+            EXPECT_NE(s.w->find(id)->style.background->color,
+                      kit::col(kit::colors(s.t.app()).primary_button.background))
+                << c.what << ": " << id;
+        if (!c.password && !c.providers.empty()) {
+            s.w->keystrokes("enter");
+            EXPECT_TRUE(s.at<vs::Step::Choose>()) << c.what;
+        }
+    }
+}
+
+TEST(SignInWindow, BrowserSignInAndItsCancel) {
+    {
+        Browser browser(true);
+        SignInWindow s;
+        s.choose();
+        ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
+        ASSERT_TRUE(s.t.run_until([&] { return !s.open_now(); }, 10s));
+        EXPECT_EQ(s.others(), std::vector<std::string>{"Jana Nováková | sevo"});
+        soubory::sign_in::forget("sevo", s.server.base_url());
+    }
+    Browser browser(false);
+    SignInWindow s;
+    s.choose();
+    ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
+    EXPECT_EQ(s.w->text("vstup-stav"), "Čeká se na prohlížeč");
+    auto first = s.view().cancel;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(s.w->click("vstup-zrusit"));
+    EXPECT_TRUE(*first);
+    EXPECT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_EQ(s.error(), "");
+
+    // A second attempt at once; the first one's late end must not touch it.
+    ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
+    auto second = s.view().cancel;
+    s.t.run_until([] { return false; }, 600ms);
+    EXPECT_TRUE(s.at<vs::Step::Browser>());
+    EXPECT_EQ(s.view().cancel, second);
+    ASSERT_TRUE(s.w->click("vstup-zrusit"));
+    EXPECT_TRUE(*second);
+    s.t.run_until([] { return false; }, 600ms);
+    EXPECT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_EQ(s.error(), "");
+}
+
+TEST(SignInWindow, ASecondTicketOpensNoSecondWindow) {
+    SignInWindow s;
+    s.choose();
+    const soubory::sign_in::DeviceTicket ticket{s.server.issue_ticket(), "Jana Nováková"};
+    (void)s.entity().update(s.t.app(), [&](vs::Vstup &v, ui::Context<vs::Vstup> &cx) {
+        v.finish(s.server.base_url(), ticket, cx);
+        v.finish(s.server.base_url(), ticket, cx);
+    });
+    s.t.run_until_parked();
+    EXPECT_FALSE(s.open_now());
+    EXPECT_EQ(s.others().size(), 1u);
+    soubory::sign_in::forget("sevo", s.server.base_url());
+}
+
+TEST(SignInWindow, AResultAfterTheWindowClosedIsDropped) {
+    SignInWindow s;
+    s.server.http().on("POST", "/core/login/device", [](const test_peer::Request &) {
+        std::this_thread::sleep_for(300ms);
+        return test_peer::Response::json(200, "{\"token\":\"listek-1\"}");
+    });
+    s.choose();
+    s.password("jana", "heslo");
+    EXPECT_TRUE(s.at<vs::Step::Loading>());
+    s.t.app().close_window(s.id);
+    ASSERT_TRUE(s.server.http().wait_requests(2, 3s));
+    s.t.run_until([] { return false; }, 600ms);
+    EXPECT_TRUE(s.others().empty());
+    EXPECT_FALSE(core_clients::native::load("sevo", s.server.base_url()));
+}
+
+TEST(SignInWindow, TheFormAppearsAsTheWritingEnds) {
+    SignInWindow s;
+    auto opened = vs::open_window(s.t.app(), std::nullopt, std::nullopt);
+    ASSERT_TRUE(opened.ok());
+    ui::TestWindow w(s.t, *opened);
+    w.window().set_inspecting(true);
+    w.draw();
+    const float written = vs::WRITING->end;
+    auto at = [&](float seconds) {
+        s.t.advance_clock(std::chrono::duration_cast<ui::Duration>(std::chrono::duration<float>(seconds)));
+        w.draw();
+        return *w.find("vstup-form");
+    };
+    auto start = at(0);
+    EXPECT_EQ(start.style.opacity, 0);
+    auto settled = at(written + 0.3f);
+    EXPECT_FLOAT_EQ(settled.style.opacity, 1);
+    EXPECT_LT(settled.bounds.origin.y, start.bounds.origin.y);
+    auto later = at(1);
+    EXPECT_EQ(later.bounds.origin.y, settled.bounds.origin.y);
+    EXPECT_EQ(w.bounds("vstup").size.width, 440);
+}
+
+} // namespace
