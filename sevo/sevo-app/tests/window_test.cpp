@@ -204,10 +204,14 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     ASSERT_TRUE(kept) << "the ticket is kept for the next start";
     EXPECT_EQ(kept->second, account.name);
 
-    std::this_thread::sleep_for(300ms);
+    // The window menu open in the shot: its keys and the list of windows.
+    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool mousemove --window " + main_window + " 287 15 click 1");
+    std::this_thread::sleep_for(500ms);
     const fs::path png = artifacts / "sevo-main-window.png";
     ASSERT_TRUE(screenshot(display, png));
     EXPECT_GT(fs::file_size(png), 10000u);
+    on_display(display, "xdotool key Escape");
 
     // A second start hands over to the running program and ends at once.
     {
