@@ -2,6 +2,8 @@
 // stored-session lookup races a 400 ms pause before the sign-in window shows.
 #include "sevo_app/start.hpp"
 
+#include "sevo_app/actions.hpp"
+
 #include <ui/div.hpp>
 #include <ui/headless.hpp>
 
@@ -16,7 +18,7 @@ using namespace std::chrono_literals;
 using sevo_app::main::Session;
 
 struct Blank {
-    ui::AnyElement render(ui::Window &, ui::Context<Blank> &) { return ui::AnyElement(ui::div()); }
+    ::ui::AnyElement render(::ui::Window &, ::ui::Context<Blank> &) { return ::ui::AnyElement(::ui::div()); }
 };
 
 // A lookup that answers when the test says so.
@@ -39,27 +41,27 @@ struct Gate {
 };
 
 struct RoadFixture {
-    ui::TestApp t;
+    ::ui::TestApp t;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    std::vector<ui::WindowId> sign_ins;
+    std::vector<::ui::WindowId> sign_ins;
     int sign_in_calls = 0;
     std::vector<std::string> mains; // token of each main window opened
 
     sevo_app::Roads roads() {
         sevo_app::Roads r;
-        r.open_main = [this](ui::App &, const std::string &server, const Session &s,
+        r.open_main = [this](::ui::App &, const std::string &server, const Session &s,
                              std::optional<std::string> join) {
             EXPECT_EQ(server, "https://team.example");
             EXPECT_EQ(join, std::optional<std::string>("j1"));
             mains.push_back(s.token);
         };
-        r.open_sign_in = [this](ui::App &app, const std::string &server,
-                                std::optional<std::string> join) -> std::optional<ui::WindowId> {
+        r.open_sign_in = [this](::ui::App &app, const std::string &server,
+                                std::optional<std::string> join) -> std::optional<::ui::WindowId> {
             EXPECT_EQ(server, "https://team.example");
             EXPECT_EQ(join, std::optional<std::string>("j1"));
             ++sign_in_calls;
-            auto id = app.open_window<Blank>(ui::WindowOptions{},
-                                             [](ui::Window &, ui::Context<Blank> &) { return Blank{}; });
+            auto id = app.open_window<Blank>(::ui::WindowOptions{},
+                                             [](::ui::Window &, ::ui::Context<Blank> &) { return Blank{}; });
             if (!id)
                 return std::nullopt;
             sign_ins.push_back(*id);
@@ -75,7 +77,7 @@ struct RoadFixture {
         sevo_app::take_road(t.app(), s, roads());
         t.run_until_parked();
     }
-    bool open(ui::WindowId id) { return t.app().window(id) != nullptr; }
+    bool open(::ui::WindowId id) { return t.app().window(id) != nullptr; }
     // Lets the lookup answer and waits until the UI thread has taken the answer.
     void answer(std::optional<Session> a, const std::function<bool()> &until) {
         gate->open(std::move(a));
@@ -147,6 +149,72 @@ TEST(StartRoads, AQuitWhileTheyWaitEndsThemWithoutAWindow) {
     f.t.run_until([] { return false; }, 100ms);
     EXPECT_EQ(f.sign_in_calls, 0);
     EXPECT_TRUE(f.mains.empty());
+}
+
+} // namespace
+
+// The app's own init and roads against the loopback team server.
+#include "sevo_app/ui/front.hpp"
+#include "sevo_app/vstup/vstup.hpp"
+
+#include "core_base/credentials.hpp"
+#include "core_clients/native.hpp"
+#include "test_peer/support.hpp"
+#include "test_team/team_server.hpp"
+
+namespace {
+
+struct AppStart {
+    test_team::TeamServer server;
+    test_peer::TempDir home{"sevo-init"};
+    test_peer::EnvGuard env{{"APPDATA", std::nullopt},
+                            {"XDG_CONFIG_HOME", (home.path() / "config").string()}};
+    ::ui::TestApp t;
+
+    ~AppStart() {
+        (void)core_base::credentials::remove("sevo", server.base_url());
+        sevo_app::ui::remember_main_window(std::nullopt);
+    }
+    void init(std::optional<Session> token = {}) {
+        sevo_app::init({server.base_url(), std::move(token), std::nullopt}, t.app());
+        t.run_until_parked();
+    }
+    std::vector<std::string> titles() {
+        std::vector<std::string> out;
+        for (auto id : t.app().windows())
+            out.push_back(t.app().window(id)->title());
+        return out;
+    }
+};
+
+TEST(AppInit, SetsUpTheAppAndTakesTheRoadOfTheStart) {
+    {
+        AppStart s;
+        (void)core_base::credentials::remove("sevo", s.server.base_url());
+        s.init();
+        auto families = s.t.app().text_system().families();
+        EXPECT_NE(std::find(families.begin(), families.end(), "JetBrains Mono"), families.end());
+        EXPECT_TRUE(s.t.app().keymap().keystrokes_for(sevo_app::sevo::Find()).size() > 0);
+        // No stored session: the sign-in window, once the lookup has answered.
+        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, 5s));
+        s.t.advance_clock(1s);
+        EXPECT_EQ(s.titles(), std::vector<std::string>{"sevo"});
+    }
+    {
+        AppStart s;
+        ASSERT_TRUE(core_clients::native::save("sevo", s.server.base_url(),
+                                               {s.server.issue_ticket(), "Jana Nováková"}));
+        s.init();
+        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, 5s));
+        s.t.advance_clock(1s);
+        EXPECT_EQ(s.titles(), std::vector<std::string>{"Jana Nováková | sevo"});
+        EXPECT_EQ(sevo_app::ui::remembered_main_window(), s.t.app().windows().front());
+    }
+    {
+        AppStart s;
+        s.init(Session{"env-token", "Petr"});
+        EXPECT_EQ(s.titles(), std::vector<std::string>{"Petr | sevo"});
+    }
 }
 
 } // namespace
