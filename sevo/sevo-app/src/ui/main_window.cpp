@@ -1,5 +1,6 @@
 #include "sevo_app/ui/main_window.hpp"
 
+#include "sevo_app/agent.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/ui/front.hpp"
 
@@ -30,6 +31,8 @@ void open_main_window(::ui::App &app, const std::string &server,
         options, [](::ui::Window &, ::ui::Context<MainRoot> &) { return MainRoot{}; });
     if (window)
         remember_main_window(*window);
+    // The signed-in window makes sure the file-sync agent runs.
+    start_soubory();
 }
 
 } // namespace sevo_app::ui
