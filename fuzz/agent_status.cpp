@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!status)
         return 0;
     for (const auto& library : status->libraries)
-        if (library.key.size() > size || library.name.size() > size) std::abort();
-    if (status->who && status->who->size() > size) std::abort();
+        if (library.key.size() > size || library.name.size() > size)
+            std::abort();
+    if (status->who && status->who->size() > size)
+        std::abort();
     return 0;
 }

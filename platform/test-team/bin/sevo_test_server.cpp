@@ -9,7 +9,9 @@
 
 namespace {
 volatile std::sig_atomic_t stop = 0;
-void on_signal(int) { stop = 1; }
+void on_signal(int) {
+    stop = 1;
+}
 } // namespace
 
 int main() {

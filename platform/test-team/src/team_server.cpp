@@ -82,14 +82,17 @@ std::string query_value(const std::string& query, std::string_view key) {
         if (end == std::string::npos)
             end = query.size();
         std::string_view pair(query.data() + at, end - at);
-        if (pair.size() > key.size() && pair.substr(0, key.size()) == key && pair[key.size()] == '=')
+        if (pair.size() > key.size() && pair.substr(0, key.size()) == key &&
+            pair[key.size()] == '=')
             return std::string(pair.substr(key.size() + 1));
         at = end + 1;
     }
     return {};
 }
 
-Response refused() { return Response::json(401, "{\"detail\":\"unauthorized\"}"); }
+Response refused() {
+    return Response::json(401, "{\"detail\":\"unauthorized\"}");
+}
 
 } // namespace
 
@@ -106,9 +109,9 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
                                              {"authorization_endpoint", s->base + "/authorize"},
                                              {"client_id", "sevo"},
                                              {"scopes", "openid profile"}});
-        return Response::json(200, json::to_string(json::Object{
-                                       {"providers", std::move(providers)},
-                                       {"password", s->options.password}}));
+        return Response::json(200,
+                              json::to_string(json::Object{{"providers", std::move(providers)},
+                                                           {"password", s->options.password}}));
     });
     http_.on("POST", "/core/login/device", [s](const Request& r) {
         auto body = json::parse(r.body);
@@ -139,7 +142,8 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
     http_.on("GET", "/authorize", [s](const Request& r) {
         std::string redirect = decode(query_value(r.query, "redirect_uri"));
         std::string state = query_value(r.query, "state");
-        if (redirect.rfind("http://localhost:", 0) != 0 && redirect.rfind("http://127.0.0.1:", 0) != 0)
+        if (redirect.rfind("http://localhost:", 0) != 0 &&
+            redirect.rfind("http://127.0.0.1:", 0) != 0)
             return Response::text(400, "bad redirect");
         std::string code;
         {
@@ -161,7 +165,8 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
     http_.on("GET", "/core/me", [s](const Request& r) {
         if (!s->valid(r))
             return refused();
-        return Response::json(200, json::to_string(json::Object{{"name", s->options.account.name}}));
+        return Response::json(200,
+                              json::to_string(json::Object{{"name", s->options.account.name}}));
     });
     http_.on("GET", "/api/me", [s](const Request& r) {
         if (!s->valid(r))
@@ -219,9 +224,15 @@ TeamServer::~TeamServer() {
     http_.stop();
 }
 
-std::string TeamServer::base_url() const { return s_->base; }
-test_peer::Server& TeamServer::http() { return http_; }
-std::vector<test_peer::Request> TeamServer::requests() const { return http_.requests(); }
+std::string TeamServer::base_url() const {
+    return s_->base;
+}
+test_peer::Server& TeamServer::http() {
+    return http_;
+}
+std::vector<test_peer::Request> TeamServer::requests() const {
+    return http_.requests();
+}
 
 std::vector<test_peer::Request> TeamServer::requests_to(const std::string& path) const {
     std::vector<test_peer::Request> out;
@@ -246,6 +257,8 @@ std::vector<std::string> TeamServer::tickets() const {
     return s_->issued;
 }
 
-const Options& TeamServer::options() const { return s_->options; }
+const Options& TeamServer::options() const {
+    return s_->options;
+}
 
 } // namespace test_team

@@ -12,17 +12,17 @@
 #include <cstring>
 #include <system_error>
 
-extern char **environ;
+extern char** environ;
 
 namespace sevo_app {
 
 namespace {
 
-constexpr const char *kAgentTarget = "sevo_app::ui::files";
+constexpr const char* kAgentTarget = "sevo_app::ui::files";
 
 } // namespace
 
-AgentStart start_agent_beside(const std::filesystem::path &client, bool running) {
+AgentStart start_agent_beside(const std::filesystem::path& client, bool running) {
     if (running)
         return AgentStart::AlreadyRunning;
     if (!client.has_parent_path())
@@ -33,7 +33,7 @@ AgentStart start_agent_beside(const std::filesystem::path &client, bool running)
         return AgentStart::NotShipped;
 
     std::string program = agent.string();
-    char *argv[] = {program.data(), nullptr};
+    char* argv[] = {program.data(), nullptr};
     pid_t pid = 0;
     int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (error != 0) {

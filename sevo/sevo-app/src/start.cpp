@@ -1,6 +1,6 @@
 // Working out the start parameters, the data folder and the stored session.
-#include "sevo_app/main.hpp"
 #include "sevo_app/start.hpp"
+#include "sevo_app/main.hpp"
 
 #include "core_base/credentials.hpp"
 #include "core_base/text.hpp"
@@ -21,7 +21,7 @@ namespace main {
 
 namespace {
 
-constexpr const char *kSignInTarget = "sevo_app::sign_in";
+constexpr const char* kSignInTarget = "sevo_app::sign_in";
 constexpr std::size_t kKeyChars = 60;
 
 // Trimmed at both ends, then every trailing "/" removed.
@@ -54,15 +54,15 @@ std::size_t char_count(std::string_view s) {
 
 } // namespace
 
-std::optional<std::string> process_env(const char *name) {
-    const char *v = std::getenv(name);
+std::optional<std::string> process_env(const char* name) {
+    const char* v = std::getenv(name);
     if (!v || !core_base::text::utf8_valid(v))
         return std::nullopt;
     return std::string(v);
 }
 
-Start choose(const std::vector<std::string> &args, const EnvLookup &env,
-             const std::function<std::optional<std::string>()> &remembered) {
+Start choose(const std::vector<std::string>& args, const EnvLookup& env,
+             const std::function<std::optional<std::string>()>& remembered) {
     Start start;
     auto token = env("SEVO_TOKEN");
     auto name = env("SEVO_NAME");
@@ -109,7 +109,7 @@ std::string ticket_key(std::string_view server) {
     return key;
 }
 
-std::optional<Session> take_ticket(const std::string &server) {
+std::optional<Session> take_ticket(const std::string& server) {
     // The old file's name keeps only the first 60 characters, so longer
     // addresses share it: such a file could hold another server's ticket and
     // is left alone.

@@ -19,14 +19,14 @@ namespace sevo_app::main {
 
 namespace {
 
-constexpr const char *kStartTarget = "sevo_app::main";
+constexpr const char* kStartTarget = "sevo_app::main";
 
 // The name the running app holds on the session bus; a second start finds it.
-constexpr const char *kAppId = "cz.sevo.Sevo";
+constexpr const char* kAppId = "cz.sevo.Sevo";
 
 } // namespace
 
-int run(int argc, char **argv) {
+int run(int argc, char** argv) {
     // One TLS set-up for every connection of the process.
     (void)soubory::tls::sign_in_tls_config();
 
@@ -51,9 +51,9 @@ int run(int argc, char **argv) {
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.
     app.set_quit_on_last_window_closed(true);
-    ::ui::App *reopened = &app;
+    ::ui::App* reopened = &app;
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
-    app.run([start = std::move(start)](::ui::App &a) { init(start, a); });
+    app.run([start = std::move(start)](::ui::App& a) { init(start, a); });
     return 0;
 }
 

@@ -19,7 +19,7 @@ namespace sevo_app {
 
 namespace {
 
-constexpr const char *kInitTarget = "sevo_app";
+constexpr const char* kInitTarget = "sevo_app";
 
 // What the two tasks of the stored-session road share.
 struct Race {
@@ -27,24 +27,24 @@ struct Race {
     std::optional<::ui::WindowId> signin; // touched on the UI thread only
 };
 
-void stored_session_road(::ui::App &app, const main::Start &start, const Roads &roads) {
+void stored_session_road(::ui::App& app, const main::Start& start, const Roads& roads) {
     auto race = std::make_shared<Race>();
     const std::string server = start.server;
     const std::optional<std::string> join = start.join;
 
     // Pause task: the sign-in window shows when the lookup is slow.
     app.timer(roads.pause,
-               [race, server, join, open = roads.open_sign_in](::ui::App &a) {
-                   if (race->done.load() || a.quitting())
-                       return;
-                   race->signin = open(a, server, join);
-               })
+              [race, server, join, open = roads.open_sign_in](::ui::App& a) {
+                  if (race->done.load() || a.quitting())
+                      return;
+                  race->signin = open(a, server, join);
+              })
         .detach();
 
     // Session task: the lookup on a worker, then one window.
     app.background<std::optional<main::Session>>(
            [lookup = roads.take_ticket, server] { return lookup(server); },
-           [race, server, join, roads](std::optional<main::Session> ticket, ::ui::App &a) {
+           [race, server, join, roads](std::optional<main::Session> ticket, ::ui::App& a) {
                race->done.store(true);
                if (a.quitting())
                    return;
@@ -64,7 +64,7 @@ void stored_session_road(::ui::App &app, const main::Start &start, const Roads &
 
 } // namespace
 
-void take_road(::ui::App &app, const main::Start &start, Roads roads) {
+void take_road(::ui::App& app, const main::Start& start, Roads roads) {
     if (start.token) {
         roads.open_main(app, start.server, *start.token, start.join);
         return;
@@ -74,11 +74,11 @@ void take_road(::ui::App &app, const main::Start &start, Roads roads) {
 
 Roads app_roads() {
     Roads roads;
-    roads.open_main = [](::ui::App &app, const std::string &server, const main::Session &session,
+    roads.open_main = [](::ui::App& app, const std::string& server, const main::Session& session,
                          std::optional<std::string> join) {
         ui::open_main_window(app, server, session, std::move(join));
     };
-    roads.open_sign_in = [](::ui::App &app, const std::string &server,
+    roads.open_sign_in = [](::ui::App& app, const std::string& server,
                             std::optional<std::string> join) -> std::optional<::ui::WindowId> {
         auto window = vstup::open_window(app, server, std::move(join));
         if (!window) {
@@ -88,11 +88,11 @@ Roads app_roads() {
         }
         return *window;
     };
-    roads.take_ticket = [](const std::string &server) { return main::take_ticket(server); };
+    roads.take_ticket = [](const std::string& server) { return main::take_ticket(server); };
     return roads;
 }
 
-void init(main::Start start, ::ui::App &app) {
+void init(main::Start start, ::ui::App& app) {
     kit::init(app);
     register_actions(app);
     // The rich-text editor's keys and the mail window's actions are bound

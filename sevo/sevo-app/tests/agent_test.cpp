@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using sevo_app::AgentStart;
 using sevo_app::start_agent_beside;
 
-bool wait_for(const fs::path &p) {
+bool wait_for(const fs::path& p) {
     for (int i = 0; i < 200 && !fs::exists(p); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(p);
@@ -27,7 +27,8 @@ TEST(AgentStart, StartsTheProgramBesideTheClientUnlessOneRuns) {
     const auto marker = dir.path() / "started";
     EXPECT_EQ(start_agent_beside(client, false), AgentStart::NotShipped);
 
-    auto agent = dir.file("sevo-soubory", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started\"\n");
+    auto agent =
+        dir.file("sevo-soubory", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started\"\n");
     EXPECT_EQ(start_agent_beside(client, false), AgentStart::Failed) << "not executable";
     auto warnings = test_peer::take_warnings();
     ASSERT_EQ(warnings.size(), 1u);

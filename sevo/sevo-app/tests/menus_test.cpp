@@ -15,7 +15,7 @@
 namespace {
 
 struct Framed {
-    ui::AnyElement render(ui::Window &w, ui::Context<Framed> &cx) {
+    ui::AnyElement render(ui::Window& w, ui::Context<Framed>& cx) {
         return sevo_app::macos::with_menu_bar(ui::AnyElement(ui::div().id("content").size_full()),
                                               w, cx.app);
     }
@@ -32,7 +32,7 @@ struct MenusFixture {
         sevo_app::keymap::bind(t.app());
         sevo_app::macos::menus(t.app());
         t.app().on_action<sevo_app::sevo::OpenSettings>(
-            [this](const auto &, ui::App &) { opened_settings.push_back("settings"); });
+            [this](const auto&, ui::App&) { opened_settings.push_back("settings"); });
         main.emplace(open("Jana Nováková | sevo"));
         other.emplace(open("Chat"));
         sevo_app::ui::remember_main_window(main->id());
@@ -40,20 +40,19 @@ struct MenusFixture {
         other->window().set_active(false);
     }
     ~MenusFixture() { sevo_app::ui::remember_main_window(std::nullopt); }
-    ui::TestWindow open(const char *title) {
-        auto w = t.open_window<Framed>({800, 600}, [](ui::Window &, ui::Context<Framed> &) {
-            return Framed{};
-        });
+    ui::TestWindow open(const char* title) {
+        auto w = t.open_window<Framed>({800, 600},
+                                       [](ui::Window&, ui::Context<Framed>&) { return Framed{}; });
         w.window().set_title(title);
         return w;
     }
-    void focus(ui::TestWindow &w) {
+    void focus(ui::TestWindow& w) {
         for (auto id : t.app().windows())
             t.app().window(id)->set_active(id == w.id());
         t.run_until_parked();
     }
     // The entries' texts of an open menu.
-    std::vector<std::string> entries(ui::TestWindow &w, int menu) {
+    std::vector<std::string> entries(ui::TestWindow& w, int menu) {
         std::vector<std::string> out;
         const std::string prefix = "menu-" + std::to_string(menu) + "-menu-item-";
         for (int i = 0; i < 40; ++i)
@@ -66,7 +65,7 @@ struct MenusFixture {
 TEST(MenuBar, SixMenusWithTheirKeysAndTheOpenWindows) {
     MenusFixture f;
     f.focus(*f.main);
-    const char *names[] = {"sevo", "Soubor", "Úpravy", "Zobrazení", "Okno", "Nápověda"};
+    const char* names[] = {"sevo", "Soubor", "Úpravy", "Zobrazení", "Okno", "Nápověda"};
     for (int n = 0; n < 6; ++n)
         EXPECT_EQ(f.main->text("menu-" + std::to_string(n) + "-button"), names[n]);
 
@@ -98,17 +97,17 @@ TEST(MenuBar, EntriesDispatchTheirActionsAndUnavailableOnesStayQuiet) {
     f.focus(*f.main);
     f.main->click("menu-0-button");
     auto entries = f.entries(*f.main, 0);
-    auto at = [&](const std::string &text) {
+    auto at = [&](const std::string& text) {
         auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const std::string &e) { return e.rfind(text, 0) == 0; });
+                               [&](const std::string& e) { return e.rfind(text, 0) == 0; });
         EXPECT_NE(it, entries.end()) << text;
         return "menu-0-menu-item-" + std::to_string(it - entries.begin());
     };
     // Entries count headings and separators among their numbers: find by text.
     std::map<std::string, std::string> ids;
-    for (const char *text : {"Nastavení…", "Skrýt ostatní", "Zobrazit vše", "Služby"})
+    for (const char* text : {"Nastavení…", "Skrýt ostatní", "Zobrazit vše", "Služby"})
         ids[text] = at(text);
-    for (const char *text : {"Skrýt ostatní", "Zobrazit vše", "Služby"}) {
+    for (const char* text : {"Skrýt ostatní", "Zobrazit vše", "Služby"}) {
         f.main->click(ids[text]);
         EXPECT_TRUE(f.main->find("menu-0-menu")) << text << " is disabled: the menu stays";
     }

@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 using sevo_app::main::Session;
 
 struct Blank {
-    ::ui::AnyElement render(::ui::Window &, ::ui::Context<Blank> &) { return ::ui::AnyElement(::ui::div()); }
+    ::ui::AnyElement render(::ui::Window&, ::ui::Context<Blank>&) {
+        return ::ui::AnyElement(::ui::div());
+    }
 };
 
 // A lookup that answers when the test says so.
@@ -49,25 +51,26 @@ struct RoadFixture {
 
     sevo_app::Roads roads() {
         sevo_app::Roads r;
-        r.open_main = [this](::ui::App &, const std::string &server, const Session &s,
+        r.open_main = [this](::ui::App&, const std::string& server, const Session& s,
                              std::optional<std::string> join) {
             EXPECT_EQ(server, "https://team.example");
             EXPECT_EQ(join, std::optional<std::string>("j1"));
             mains.push_back(s.token);
         };
-        r.open_sign_in = [this](::ui::App &app, const std::string &server,
+        r.open_sign_in = [this](::ui::App& app, const std::string& server,
                                 std::optional<std::string> join) -> std::optional<::ui::WindowId> {
             EXPECT_EQ(server, "https://team.example");
             EXPECT_EQ(join, std::optional<std::string>("j1"));
             ++sign_in_calls;
-            auto id = app.open_window<Blank>(::ui::WindowOptions{},
-                                             [](::ui::Window &, ::ui::Context<Blank> &) { return Blank{}; });
+            auto id = app.open_window<Blank>(
+                ::ui::WindowOptions{},
+                [](::ui::Window&, ::ui::Context<Blank>&) { return Blank{}; });
             if (!id)
                 return std::nullopt;
             sign_ins.push_back(*id);
             return *id;
         };
-        r.take_ticket = [gate = gate](const std::string &) { return gate->wait(); };
+        r.take_ticket = [gate = gate](const std::string&) { return gate->wait(); };
         return r;
     }
     void start(bool token = false) {
@@ -79,7 +82,7 @@ struct RoadFixture {
     }
     bool open(::ui::WindowId id) { return t.app().window(id) != nullptr; }
     // Lets the lookup answer and waits until the UI thread has taken the answer.
-    void answer(std::optional<Session> a, const std::function<bool()> &until) {
+    void answer(std::optional<Session> a, const std::function<bool()>& until) {
         gate->open(std::move(a));
         ASSERT_TRUE(t.run_until(until));
         t.run_until_parked();

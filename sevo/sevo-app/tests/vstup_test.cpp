@@ -7,6 +7,7 @@
 #include "sevo_app/vstup/vstup.hpp"
 
 #include "core_clients/native.hpp"
+#include "core_kit/kit_theme.hpp"
 #include "soubory/sign_in.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -55,7 +56,7 @@ struct SignInWindow {
     ui::Entity<vs::Vstup> entity() {
         return *std::static_pointer_cast<ui::Entity<vs::Vstup>>(w->window().root_holder());
     }
-    const vs::Vstup &view() { return entity().read(t.app()); }
+    const vs::Vstup& view() { return entity().read(t.app()); }
     template <class S> bool at() { return std::holds_alternative<S>(view().step); }
     template <class S> bool wait_for() {
         return t.run_until([&] { return open_now() && at<S>(); }, 5s);
@@ -81,7 +82,7 @@ struct SignInWindow {
         ASSERT_TRUE(wait_for<vs::Step::Choose>()) << error();
     }
     // The user name, Tab, the password, Enter, as a person would.
-    void password(const std::string &name, const std::string &pass) {
+    void password(const std::string& name, const std::string& pass) {
         ASSERT_TRUE(w->click("SignIn"));
         w->type_text(name);
         w->keystrokes("tab");
@@ -92,7 +93,8 @@ struct SignInWindow {
         w->draw();
         auto e = w->find(button);
         return e && e->style.background &&
-               e->style.background->color != kit::col(kit::colors(t.app()).primary_button.background) &&
+               e->style.background->color !=
+                   kit::col(kit::colors(t.app()).primary_button.background) &&
                e->style.text.weight == 600.0f && e->style.cursor != ui::CursorStyle::PointingHand;
     }
 };
@@ -104,18 +106,20 @@ struct Browser {
     test_peer::EnvGuard env;
     explicit Browser(bool follows) {
         auto script = dir.path() / "browser";
-        std::ofstream(script) << (follows ? "#!/usr/bin/python3\n"
-                                            "import sys, urllib.request\n"
-                                            "urllib.request.urlopen(sys.argv[1], timeout=5).read()\n"
-                                          : "#!/bin/sh\nexit 0\n");
+        std::ofstream(script) << (follows
+                                      ? "#!/usr/bin/python3\n"
+                                        "import sys, urllib.request\n"
+                                        "urllib.request.urlopen(sys.argv[1], timeout=5).read()\n"
+                                      : "#!/bin/sh\nexit 0\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         env.set("CORE_BROWSER", script.string());
     }
 };
 
 TEST(SignInWindow, OpensAtTheAddressWithoutAServer) {
-    for (std::optional<std::string> start : {std::optional<std::string>(), std::optional<std::string>(""),
-                                             std::optional<std::string>("  ")}) {
+    for (std::optional<std::string> start :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("  ")}) {
         SignInWindow s;
         s.open(start);
         EXPECT_TRUE(s.at<vs::Step::Server>());
@@ -139,6 +143,10 @@ TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
     EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
     EXPECT_TRUE(s.w->find("vstup-oddelovac"));
     EXPECT_TRUE(s.quiet("vstup-heslo"));
+    // The keys are with the view, not a field: Enter does nothing yet.
+    s.w->keystrokes("enter");
+    EXPECT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_EQ(s.server.requests().size(), 1u);
 
     // A wrong password: the sentence, the password emptied, the name kept.
     s.password("jana", "spatne");
@@ -179,9 +187,9 @@ TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
     EXPECT_EQ(kept->second, "Jana Nováková");
     EXPECT_EQ(soubory::sign_in::remembered_server(), s.server.base_url());
     // No secret reaches the journal or a title.
-    for (const auto &warning : test_peer::take_warnings()) {
+    for (const auto& warning : test_peer::take_warnings()) {
         std::string all = warning.message;
-        for (const auto &f : warning.fields)
+        for (const auto& f : warning.fields)
             all += " " + f.second;
         for (const std::string secret : {"spatne", "heslo", "123456", tickets[0].c_str()})
             EXPECT_EQ(all.find(secret), std::string::npos) << all;
@@ -194,7 +202,7 @@ struct HeldOptions {
     test_peer::Server http;
     std::atomic<bool> go{false};
     HeldOptions() {
-        http.on("GET", "/core/login/native", [this](const test_peer::Request &) {
+        http.on("GET", "/core/login/native", [this](const test_peer::Request&) {
             for (int i = 0; i < 500 && !go; ++i)
                 std::this_thread::sleep_for(10ms);
             return test_peer::Response::json(500, "{}");
@@ -239,32 +247,42 @@ TEST(SignInWindow, FailedOptionsGoBackWhereTheyStarted) {
 
 TEST(SignInWindow, TheChoiceFollowsTheServersOptions) {
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<test_team::Provider> providers;
         bool password;
-        std::vector<const char *> present, absent;
-        std::vector<const char *> secondary; // provider buttons drawn in the secondary look
+        std::vector<const char*> present, absent;
+        std::vector<const char*> secondary; // provider buttons drawn in the secondary look
     } cases[] = {
-        {"providers only", {{"a", "A"}, {"b", "B"}}, false,
+        {"providers only",
+         {{"a", "A"}, {"b", "B"}},
+         false,
          {"vstup-poskytovatel-0", "vstup-poskytovatel-1"},
-         {"SignIn", "vstup-oddelovac", "vstup-heslo"}, {"vstup-poskytovatel-1"}},
-        {"nothing offered still offers the password", {}, false,
-         {"SignIn", "vstup-heslo"}, {"vstup-oddelovac", "vstup-poskytovatel-0"}, {}},
-        {"microsoft by name in any case, at any place", {{"MicroSoft", "M"}, {"microsoft-work", "W"}},
-         true, {"vstup-microsoft-0", "vstup-poskytovatel-1", "vstup-oddelovac"},
-         {"vstup-poskytovatel-0", "vstup-microsoft-1"}, {"vstup-poskytovatel-1"}},
+         {"SignIn", "vstup-oddelovac", "vstup-heslo"},
+         {"vstup-poskytovatel-1"}},
+        {"nothing offered still offers the password",
+         {},
+         false,
+         {"SignIn", "vstup-heslo"},
+         {"vstup-oddelovac", "vstup-poskytovatel-0"},
+         {}},
+        {"microsoft by name in any case, at any place",
+         {{"MicroSoft", "M"}, {"microsoft-work", "W"}},
+         true,
+         {"vstup-microsoft-0", "vstup-poskytovatel-1", "vstup-oddelovac"},
+         {"vstup-poskytovatel-0", "vstup-microsoft-1"},
+         {"vstup-poskytovatel-1"}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         test_team::Options options;
         options.providers = c.providers;
         options.password = c.password;
         SignInWindow s(options);
         s.choose();
-        for (const char *id : c.present)
+        for (const char* id : c.present)
             EXPECT_TRUE(s.w->find(id)) << c.what << ": " << id;
-        for (const char *id : c.absent)
+        for (const char* id : c.absent)
             EXPECT_FALSE(s.w->find(id)) << c.what << ": " << id;
-        for (const char *id : c.secondary)
+        for (const char* id : c.secondary)
             EXPECT_NE(s.w->find(id)->style.background->color,
                       kit::col(kit::colors(s.t.app()).primary_button.background))
                 << c.what << ": " << id;
@@ -314,7 +332,7 @@ TEST(SignInWindow, ASecondTicketOpensNoSecondWindow) {
     SignInWindow s;
     s.choose();
     const soubory::sign_in::DeviceTicket ticket{s.server.issue_ticket(), "Jana Nováková"};
-    (void)s.entity().update(s.t.app(), [&](vs::Vstup &v, ui::Context<vs::Vstup> &cx) {
+    (void)s.entity().update(s.t.app(), [&](vs::Vstup& v, ui::Context<vs::Vstup>& cx) {
         v.finish(s.server.base_url(), ticket, cx);
         v.finish(s.server.base_url(), ticket, cx);
     });
@@ -326,7 +344,7 @@ TEST(SignInWindow, ASecondTicketOpensNoSecondWindow) {
 
 TEST(SignInWindow, AResultAfterTheWindowClosedIsDropped) {
     SignInWindow s;
-    s.server.http().on("POST", "/core/login/device", [](const test_peer::Request &) {
+    s.server.http().on("POST", "/core/login/device", [](const test_peer::Request&) {
         std::this_thread::sleep_for(300ms);
         return test_peer::Response::json(200, "{\"token\":\"listek-1\"}");
     });
@@ -349,7 +367,8 @@ TEST(SignInWindow, TheFormAppearsAsTheWritingEnds) {
     w.draw();
     const float written = vs::WRITING->end;
     auto at = [&](float seconds) {
-        s.t.advance_clock(std::chrono::duration_cast<ui::Duration>(std::chrono::duration<float>(seconds)));
+        s.t.advance_clock(
+            std::chrono::duration_cast<ui::Duration>(std::chrono::duration<float>(seconds)));
         w.draw();
         return *w.find("vstup-form");
     };
@@ -361,6 +380,27 @@ TEST(SignInWindow, TheFormAppearsAsTheWritingEnds) {
     auto later = at(1);
     EXPECT_EQ(later.bounds.origin.y, settled.bounds.origin.y);
     EXPECT_EQ(w.bounds("vstup").size.width, 440);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SignInWindow, SizesFollowTheUiScale) {
+    struct Case {
+        std::uint32_t scale;
+        float window_w, window_h, form_w;
+    } cases[] = {{100, 440, 520, 320}, {125, 550, 650, 400}, {150, 660, 780, 480}};
+    for (const auto& c : cases) {
+        core_kit::SCALE = c.scale;
+        SignInWindow s;
+        s.open(std::nullopt);
+        EXPECT_EQ(s.w->window().bounds().size.width, c.window_w) << c.scale;
+        EXPECT_EQ(s.w->window().bounds().size.height, c.window_h) << c.scale;
+        EXPECT_EQ(s.w->bounds("vstup-form").size.width, c.form_w) << c.scale;
+        EXPECT_EQ(s.w->bounds("vstup-form").origin.y, 104 * float(c.scale) / 100) << c.scale;
+    }
+    core_kit::SCALE = 100;
 }
 
 } // namespace

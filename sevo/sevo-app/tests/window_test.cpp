@@ -31,7 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool installed(const char *program) { return ::access(program, X_OK) == 0; }
+bool installed(const char* program) {
+    return ::access(program, X_OK) == 0;
+}
 
 // A private X server on a display number of its own.
 struct VirtualDisplay {
@@ -49,7 +51,7 @@ struct VirtualDisplay {
                 int devnull = ::open("/dev/null", O_WRONLY);
                 dup2(devnull, 2);
                 execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x800x24",
-                      "-nolisten", "tcp", static_cast<char *>(nullptr));
+                      "-nolisten", "tcp", static_cast<char*>(nullptr));
                 _exit(127);
             }
             for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
@@ -72,9 +74,9 @@ struct VirtualDisplay {
 };
 
 // Runs a shell command on the display; gives its exit code and output.
-std::pair<int, std::string> on_display(const VirtualDisplay &d, const std::string &command) {
+std::pair<int, std::string> on_display(const VirtualDisplay& d, const std::string& command) {
     std::string line = "DISPLAY=" + d.name + " " + command + " 2>/dev/null";
-    FILE *p = popen(line.c_str(), "r");
+    FILE* p = popen(line.c_str(), "r");
     std::string out;
     char buf[256];
     while (p && fgets(buf, sizeof buf, p))
@@ -84,7 +86,7 @@ std::pair<int, std::string> on_display(const VirtualDisplay &d, const std::strin
 }
 
 // The id of a shown window whose name matches, waiting up to `within`.
-std::string find_window(const VirtualDisplay &d, const std::string &pattern,
+std::string find_window(const VirtualDisplay& d, const std::string& pattern,
                         std::chrono::seconds within) {
     auto end = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < end) {
@@ -98,7 +100,7 @@ std::string find_window(const VirtualDisplay &d, const std::string &pattern,
 
 struct Program {
     pid_t pid = -1;
-    Program(const VirtualDisplay &d, const fs::path &home, const std::string &server) {
+    Program(const VirtualDisplay& d, const fs::path& home, const std::string& server) {
         pid = fork();
         if (pid == 0) {
             setenv("DISPLAY", d.name.c_str(), 1);
@@ -119,7 +121,7 @@ struct Program {
             dup2(devnull, 1);
             dup2(devnull, 2);
             execl(std::getenv("SEVO_PATH"), "sevo", "--server", server.c_str(),
-                  static_cast<char *>(nullptr));
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -145,14 +147,14 @@ struct Program {
 };
 
 // What the whole display shows, as a PNG.
-bool screenshot(const VirtualDisplay &d, const fs::path &png) {
-    Display *x = XOpenDisplay(d.name.c_str());
+bool screenshot(const VirtualDisplay& d, const fs::path& png) {
+    Display* x = XOpenDisplay(d.name.c_str());
     if (!x)
         return false;
     ::Window root = DefaultRootWindow(x);
     XWindowAttributes attrs;
     XGetWindowAttributes(x, root, &attrs);
-    cairo_surface_t *s =
+    cairo_surface_t* s =
         cairo_xlib_surface_create(x, root, attrs.visual, attrs.width, attrs.height);
     bool ok = cairo_surface_write_to_png(s, png.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
@@ -161,7 +163,7 @@ bool screenshot(const VirtualDisplay &d, const fs::path &png) {
 }
 
 TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
-    for (const char *p : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"})
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"})
         if (!installed(p))
             GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::Options options;
@@ -181,7 +183,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
 
     // From the form's own focus, Tab passes the provider's button and enters
     // the name field.
-    const auto &account = options.account;
+    const auto& account = options.account;
     on_display(display, "xdotool windowfocus --sync " + signin);
     on_display(display, "xdotool key --delay 40 Tab Tab");
     on_display(display, "xdotool type --delay 40 " + account.login);
@@ -194,7 +196,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     const std::string main_window = find_window(display, "^Jana", 20s);
     if (main_window.empty()) {
         (void)screenshot(display, artifacts / "sevo-sign-in-failed.png");
-        for (const auto &r : server.requests())
+        for (const auto& r : server.requests())
             ADD_FAILURE() << "request: " << r.method << " " << r.path;
     }
     ASSERT_FALSE(main_window.empty())

@@ -1,8 +1,8 @@
 #include "soubory/status.hpp"
 
+#include "soubory/place.hpp"
 #include "json/pull.hpp"
 #include "json/value.hpp"
-#include "soubory/place.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -172,7 +172,8 @@ bool read_status(const Value& v, Status& out) {
         return false;
     if (auto problem = o->find("problem"); problem && !read_optional_problem(*problem, out.problem))
         return false;
-    if (auto libraries = o->find("libraries"); libraries && !read_libraries(*libraries, out.libraries))
+    if (auto libraries = o->find("libraries");
+        libraries && !read_libraries(*libraries, out.libraries))
         return false;
     return true;
 }
@@ -201,7 +202,9 @@ std::optional<Status> Status::read_from(const std::filesystem::path& path) {
     return parse(text);
 }
 
-std::optional<Status> Status::read() { return read_from(place::dir() / "soubory-stav.json"); }
+std::optional<Status> Status::read() {
+    return read_from(place::dir() / "soubory-stav.json");
+}
 
 bool Instance::running_at(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -212,6 +215,8 @@ bool Instance::running_at(const std::filesystem::path& path) {
     return held;
 }
 
-bool Instance::running() { return running_at(place::dir() / "soubory-agent.lock"); }
+bool Instance::running() {
+    return running_at(place::dir() / "soubory-agent.lock");
+}
 
 } // namespace soubory::status

@@ -56,20 +56,20 @@ TEST(AgentStatus, ReadsBothFormsWithDefaults) {
 
 TEST(AgentStatus, AnyFaultMakesTheWholeStatusAbsent) {
     const char* cases[] = {
-        R"({"state":"syncing"})",                                   // names compare exactly
+        R"({"state":"syncing"})", // names compare exactly
         R"({"state":null})",
-        R"({"state":"Current","state":"Current"})",                  // a repeated key
-        R"({"problem":{"words":"x"}})",                             // a problem needs its fix
+        R"({"state":"Current","state":"Current"})", // a repeated key
+        R"({"problem":{"words":"x"}})",             // a problem needs its fix
         R"({"problem":{"words":"x","fix":"Retry","fix":"Retry"}})",
         R"({"libraries":null})",
         R"({"libraries":[{"key":"k","name":"n","path":"/p","last":1.5}]})",
         R"({"libraries":[{"key":"k","name":"n","path":"/p","last":1e3}]})",
         R"({"libraries":[{"key":"k","name":"n","path":"/p","last":9223372036854775808}]})",
-        R"({"libraries":[{"key":"k","name":"n"}]})",                // path is required
-        R"({"libraries":[["k","n","/p",null]]})",                   // the array form needs all five
+        R"({"libraries":[{"key":"k","name":"n"}]})", // path is required
+        R"({"libraries":[["k","n","/p",null]]})",    // the array form needs all five
         R"({"problem":["x"]})",
         R"(["Current",null,null,[],"more"])",
-        R"({"libraries":[]} x)",                                    // text after the value
+        R"({"libraries":[]} x)", // text after the value
         R"("Current")",
         "",
     };

@@ -15,7 +15,7 @@ enum class AgentStart {
 // Starts "sevo-soubory" from the folder of `client` (the client's program)
 // with no arguments and the client's environment, not waiting for it, unless
 // `running`.
-AgentStart start_agent_beside(const std::filesystem::path &client, bool running);
+AgentStart start_agent_beside(const std::filesystem::path& client, bool running);
 
 // The same for the running client, asking whether an agent runs.
 void start_soubory();

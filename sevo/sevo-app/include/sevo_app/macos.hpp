@@ -23,7 +23,7 @@ struct MenuEntry {
     Kind kind = Kind::Action;
     std::string title;
     std::shared_ptr<const ::ui::Action> action; // nothing: an entry without use here
-    bool disabled = false;                       // shown, but cannot be used here
+    bool disabled = false;                      // shown, but cannot be used here
 };
 
 struct Menu {
@@ -39,14 +39,14 @@ std::vector<::ui::KeyBinding> window_keys();
 
 // Registers the handlers of the window and application actions, binds their
 // keys and keeps the menus for the bar. Once per process, after the key map.
-void menus(::ui::App &app);
+void menus(::ui::App& app);
 
 // The menu bar: one button per menu; an open menu shows each entry's keys.
 // Ids: "menu-bar", "menu-<n>" for the buttons, "menu-<n>-menu" for the menus.
-::ui::AnyElement menu_bar(::ui::Window &window, ::ui::App &app);
+::ui::AnyElement menu_bar(::ui::Window& window, ::ui::App& app);
 
 // A window's whole content: the menu bar above the content, and the window's
 // dialog layer (the About dialog among them) above both.
-::ui::AnyElement with_menu_bar(::ui::AnyElement content, ::ui::Window &window, ::ui::App &app);
+::ui::AnyElement with_menu_bar(::ui::AnyElement content, ::ui::Window& window, ::ui::App& app);
 
 } // namespace sevo_app::macos

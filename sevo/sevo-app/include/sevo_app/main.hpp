@@ -27,15 +27,15 @@ struct Start {
 inline constexpr std::string_view DEFAULT_SERVER = "";
 
 // An environment lookup: nothing when the variable is unset (or not UTF-8).
-using EnvLookup = std::function<std::optional<std::string>(const char *)>;
+using EnvLookup = std::function<std::optional<std::string>(const char*)>;
 
 // The start parameters from the arguments after the program name, the
 // environment and, when neither names a server, the remembered server.
-Start choose(const std::vector<std::string> &args, const EnvLookup &env,
-             const std::function<std::optional<std::string>()> &remembered);
+Start choose(const std::vector<std::string>& args, const EnvLookup& env,
+             const std::function<std::optional<std::string>()>& remembered);
 
 // The process's own environment, taking only values that are UTF-8.
-std::optional<std::string> process_env(const char *name);
+std::optional<std::string> process_env(const char* name);
 
 // The file-safe form of a server address used in the old ticket file's name:
 // its first 60 characters, letters and digits (in the Unicode sense) kept,
@@ -44,9 +44,9 @@ std::string ticket_key(std::string_view server);
 
 // The stored session of the server, after moving an old ticket file into the
 // credential store. Blocks on the store: run it off the UI thread.
-std::optional<Session> take_ticket(const std::string &server);
+std::optional<Session> take_ticket(const std::string& server);
 
 // The whole start-up; returns the process's exit code.
-int run(int argc, char **argv);
+int run(int argc, char** argv);
 
 } // namespace sevo_app::main

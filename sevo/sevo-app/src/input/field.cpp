@@ -119,7 +119,8 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
         w.stop_propagation();
         std::shared_ptr<ui::Action> bound(match.action->boxed_clone());
         app.defer([id = w.id(), bound](ui::App &a) {
-            (void)a.update_window(id, [&](ui::Window &win, ui::App &) { win.dispatch_action(*bound); });
+            (void)a.update_window(
+                id, [&](ui::Window &win, ui::App &) { win.dispatch_action(*bound); });
         });
     };
     auto next = [](ui::Window &w) { w.focus_next(); };

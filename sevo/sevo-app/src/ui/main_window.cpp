@@ -12,7 +12,7 @@ namespace sevo_app::ui {
 namespace {
 
 struct MainRoot {
-    ::ui::AnyElement render(::ui::Window &window, ::ui::Context<MainRoot> &cx) {
+    ::ui::AnyElement render(::ui::Window& window, ::ui::Context<MainRoot>& cx) {
         return macos::with_menu_bar(::ui::AnyElement(::ui::div().id("sevo").size_full()), window,
                                     cx.app);
     }
@@ -20,15 +20,15 @@ struct MainRoot {
 
 } // namespace
 
-void open_main_window(::ui::App &app, const std::string &server,
-                      const soubory::sign_in::DeviceTicket &ticket,
+void open_main_window(::ui::App& app, const std::string& server,
+                      const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join) {
     (void)server;
     (void)join;
     ::ui::WindowOptions options;
     options.title = ticket.name + " | sevo";
     auto window = app.open_window<MainRoot>(
-        options, [](::ui::Window &, ::ui::Context<MainRoot> &) { return MainRoot{}; });
+        options, [](::ui::Window&, ::ui::Context<MainRoot>&) { return MainRoot{}; });
     if (window)
         remember_main_window(*window);
     // The signed-in window makes sure the file-sync agent runs.

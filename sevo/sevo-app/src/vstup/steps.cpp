@@ -15,12 +15,12 @@ namespace si = soubory::sign_in;
 
 namespace {
 
-const std::string &text_of(const Vstup::Field &field, ::ui::App &app) {
+const std::string& text_of(const Vstup::Field& field, ::ui::App& app) {
     return field.read(app).text;
 }
 
-void clear_field(const Vstup::Field &field, ::ui::App &app) {
-    (void)field.update(app, [](input::Field &f, ::ui::Context<input::Field> &fcx) {
+void clear_field(const Vstup::Field& field, ::ui::App& app) {
+    (void)field.update(app, [](input::Field& f, ::ui::Context<input::Field>& fcx) {
         f.set_text(std::string(), fcx);
     });
 }
@@ -28,12 +28,12 @@ void clear_field(const Vstup::Field &field, ::ui::App &app) {
 // Runs `work` on a thread of its own and hands its result to `apply` on the
 // UI thread, while the view lives and still waits for this attempt.
 template <class R, class Work, class Apply>
-void start_worker(::ui::Context<Vstup> &cx, std::uint64_t attempt, Work work, Apply apply) {
+void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Apply apply) {
     auto view = cx.weak_entity();
     cx.app
         .background<R>(std::function<R()>(std::move(work)),
-                       [view, attempt, apply](R result, ::ui::App &app) mutable {
-                           (void)view.update(app, [&](Vstup &v, ::ui::Context<Vstup> &vcx) {
+                       [view, attempt, apply](R result, ::ui::App& app) mutable {
+                           (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
                                if (v.attempt != attempt || v.finished)
                                    return;
                                apply(v, std::move(result), vcx);
@@ -45,16 +45,16 @@ void start_worker(::ui::Context<Vstup> &cx, std::uint64_t attempt, Work work, Ap
 
 } // namespace
 
-void Vstup::submit(::ui::Window &window, ::ui::Context<Vstup> &cx) {
+void Vstup::submit(::ui::Window& window, ::ui::Context<Vstup>& cx) {
     if (std::holds_alternative<Step::Code>(step))
         send_code(cx);
-    else if (const auto *c = std::get_if<Step::Choose>(&step); c && c->offer.password)
+    else if (const auto* c = std::get_if<Step::Choose>(&step); c && c->offer.password)
         sign_in_password(cx);
     else if (std::holds_alternative<Step::Server>(step))
         submit_server(window, cx);
 }
 
-void Vstup::submit_server(::ui::Window &window, ::ui::Context<Vstup> &cx) {
+void Vstup::submit_server(::ui::Window& window, ::ui::Context<Vstup>& cx) {
     auto address = core_clients::native::address(text_of(server_field, cx.app));
     if (!address) {
         error = "Tohle není adresa serveru.";
@@ -65,21 +65,21 @@ void Vstup::submit_server(::ui::Window &window, ::ui::Context<Vstup> &cx) {
     window.focus(focus);
 }
 
-void Vstup::load_options(const std::string &address, ::ui::Context<Vstup> &cx) {
+void Vstup::load_options(const std::string& address, ::ui::Context<Vstup>& cx) {
     const bool from_server = std::holds_alternative<Step::Server>(step);
     step = Step::Loading{};
     error.reset();
     start_worker<core_base::Result<si::Options, std::string>>(
         cx, ++attempt, [address] { return si::options(address); },
-        [address, from_server](Vstup &v, auto result, ::ui::Context<Vstup> &vcx) {
+        [address, from_server](Vstup& v, auto result, ::ui::Context<Vstup>& vcx) {
             v.options_done(address, from_server, std::move(result), vcx);
         });
     cx.notify();
 }
 
-void Vstup::options_done(const std::string &address, bool from_server,
+void Vstup::options_done(const std::string& address, bool from_server,
                          core_base::Result<si::Options, std::string> result,
-                         ::ui::Context<Vstup> &cx) {
+                         ::ui::Context<Vstup>& cx) {
     if (result) {
         server = address;
         Offer offer{std::move(result->providers), result->password};
@@ -90,7 +90,7 @@ void Vstup::options_done(const std::string &address, bool from_server,
     error = std::move(result).error();
     if (from_server) {
         step = Step::Server{};
-        (void)server_field.update(cx.app, [&](input::Field &f, ::ui::Context<input::Field> &fcx) {
+        (void)server_field.update(cx.app, [&](input::Field& f, ::ui::Context<input::Field>& fcx) {
             f.set_text(address, fcx);
         });
     } else {
@@ -98,8 +98,8 @@ void Vstup::options_done(const std::string &address, bool from_server,
     }
 }
 
-void Vstup::sign_in_password(::ui::Context<Vstup> &cx) {
-    const auto *choose = std::get_if<Step::Choose>(&step);
+void Vstup::sign_in_password(::ui::Context<Vstup>& cx) {
+    const auto* choose = std::get_if<Step::Choose>(&step);
     if (!server || !choose)
         return;
     std::string name(core_clients::trim_space(text_of(user_field, cx.app)));
@@ -115,30 +115,30 @@ void Vstup::sign_in_password(::ui::Context<Vstup> &cx) {
         [address, name = std::move(name), password = std::move(password)] {
             return si::password(address, name, password);
         },
-        [address, offer = std::move(offer)](Vstup &v, auto result, ::ui::Context<Vstup> &vcx) {
+        [address, offer = std::move(offer)](Vstup& v, auto result, ::ui::Context<Vstup>& vcx) {
             v.password_done(address, offer, std::move(result), vcx);
         });
     cx.notify();
 }
 
-void Vstup::password_done(const std::string &address, Offer offer,
+void Vstup::password_done(const std::string& address, Offer offer,
                           core_base::Result<si::SignInStep, std::string> result,
-                          ::ui::Context<Vstup> &cx) {
+                          ::ui::Context<Vstup>& cx) {
     if (!result) {
         step = Step::Choose{std::move(offer)};
         error = std::move(result).error();
         clear_field(password_field, cx.app);
         return;
     }
-    if (auto *second = std::get_if<si::SignInStep::SecondFactor>(&result->step)) {
+    if (auto* second = std::get_if<si::SignInStep::SecondFactor>(&result->step)) {
         step = Step::Code{std::move(offer), std::move(second->pending)};
         return;
     }
     finish(address, std::get<si::SignInStep::Signed>(result->step).ticket, cx);
 }
 
-void Vstup::sign_in_browser(std::size_t index, ::ui::Context<Vstup> &cx) {
-    const auto *choose = std::get_if<Step::Choose>(&step);
+void Vstup::sign_in_browser(std::size_t index, ::ui::Context<Vstup>& cx) {
+    const auto* choose = std::get_if<Step::Choose>(&step);
     if (!server || !choose || index >= choose->offer.providers.size())
         return;
     Offer offer = choose->offer;
@@ -152,18 +152,18 @@ void Vstup::sign_in_browser(std::size_t index, ::ui::Context<Vstup> &cx) {
         [address, provider = std::move(provider), flag = cancel] {
             return si::walk(address, provider, flag);
         },
-        [address, offer = std::move(offer)](Vstup &v, auto result, ::ui::Context<Vstup> &vcx) {
+        [address, offer = std::move(offer)](Vstup& v, auto result, ::ui::Context<Vstup>& vcx) {
             v.browser_done(address, offer, std::move(result), vcx);
         });
     cx.notify();
 }
 
-void Vstup::cancel_browser(::ui::Context<Vstup> &cx) {
+void Vstup::cancel_browser(::ui::Context<Vstup>& cx) {
     if (auto flag = std::move(cancel)) {
         cancel.reset();
         flag->store(true);
     }
-    if (auto *browser = std::get_if<Step::Browser>(&step)) {
+    if (auto* browser = std::get_if<Step::Browser>(&step)) {
         Offer offer = std::move(browser->offer);
         step = Step::Choose{std::move(offer)};
         // The cancelled walk still ends with a result; the view no longer waits for it.
@@ -172,9 +172,9 @@ void Vstup::cancel_browser(::ui::Context<Vstup> &cx) {
     cx.notify();
 }
 
-void Vstup::browser_done(const std::string &address, Offer offer,
+void Vstup::browser_done(const std::string& address, Offer offer,
                          core_base::Result<si::DeviceTicket, std::string> result,
-                         ::ui::Context<Vstup> &cx) {
+                         ::ui::Context<Vstup>& cx) {
     cancel.reset();
     if (!result) {
         step = Step::Choose{std::move(offer)};
@@ -188,8 +188,8 @@ void Vstup::browser_done(const std::string &address, Offer offer,
     finish(address, *result, cx);
 }
 
-void Vstup::send_code(::ui::Context<Vstup> &cx) {
-    const auto *code_step = std::get_if<Step::Code>(&step);
+void Vstup::send_code(::ui::Context<Vstup>& cx) {
+    const auto* code_step = std::get_if<Step::Code>(&step);
     if (!server || !code_step)
         return;
     std::string code(core_clients::trim_space(text_of(code_field, cx.app)));
@@ -205,16 +205,16 @@ void Vstup::send_code(::ui::Context<Vstup> &cx) {
         [address, pending, code = std::move(code)] {
             return si::second_factor(address, pending, code);
         },
-        [address, offer = std::move(offer), pending](Vstup &v, auto result,
-                                                     ::ui::Context<Vstup> &vcx) {
+        [address, offer = std::move(offer), pending](Vstup& v, auto result,
+                                                     ::ui::Context<Vstup>& vcx) {
             v.code_done(address, offer, pending, std::move(result), vcx);
         });
     cx.notify();
 }
 
-void Vstup::code_done(const std::string &address, Offer offer, std::string pending,
+void Vstup::code_done(const std::string& address, Offer offer, std::string pending,
                       core_base::Result<si::DeviceTicket, std::string> result,
-                      ::ui::Context<Vstup> &cx) {
+                      ::ui::Context<Vstup>& cx) {
     if (!result) {
         step = Step::Code{std::move(offer), std::move(pending)};
         error = std::move(result).error();
@@ -224,8 +224,8 @@ void Vstup::code_done(const std::string &address, Offer offer, std::string pendi
     finish(address, *result, cx);
 }
 
-void Vstup::finish(const std::string &address, const si::DeviceTicket &ticket,
-                   ::ui::Context<Vstup> &cx) {
+void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
+                   ::ui::Context<Vstup>& cx) {
     if (finished)
         return;
     finished = true;
@@ -234,13 +234,13 @@ void Vstup::finish(const std::string &address, const si::DeviceTicket &ticket,
     std::optional<std::string> taken = std::move(join);
     join.reset();
     const ::ui::WindowId own = window;
-    cx.app.defer([address, ticket, taken = std::move(taken), own](::ui::App &app) {
+    cx.app.defer([address, ticket, taken = std::move(taken), own](::ui::App& app) {
         ui::open_main_window(app, address, ticket, taken);
         app.close_window(own);
     });
 }
 
-void Vstup::focus_first(::ui::Window &window, ::ui::Context<Vstup> &) {
+void Vstup::focus_first(::ui::Window& window, ::ui::Context<Vstup>&) {
     if (std::holds_alternative<Step::Server>(step))
         window.focus(server_field.read(window.app()).focus);
     else

@@ -25,14 +25,20 @@ namespace {
 
 using ui::style::s;
 
-bool high_contrast() { return core_kit::RAIL[3] != 0; }
-bool dark() { return core_kit::RAIL[1] != 0; }
+bool high_contrast() {
+    return core_kit::RAIL[3] != 0;
+}
+bool dark() {
+    return core_kit::RAIL[1] != 0;
+}
 
 core_kit::Rgba design(std::uint32_t colour, std::uint32_t contrast) {
     return high_contrast() ? core_kit::to_rgba(contrast) : core_kit::c(colour);
 }
 
-::ui::Hsla hsla(core_kit::Rgba c) { return ::ui::to_hsla(::ui::Rgba{c.r, c.g, c.b, c.a}); }
+::ui::Hsla hsla(core_kit::Rgba c) {
+    return ::ui::to_hsla(::ui::Rgba{c.r, c.g, c.b, c.a});
+}
 
 // `from` moved the fraction `k` of the way towards `to`, channel by channel.
 ::ui::Hsla towards(core_kit::Rgba from, core_kit::Rgba to, float k) {
@@ -40,19 +46,21 @@ core_kit::Rgba design(std::uint32_t colour, std::uint32_t contrast) {
                  from.b + (to.b - from.b) * k, 1});
 }
 
-float seconds(::ui::Duration d) { return std::chrono::duration<float>(d).count(); }
+float seconds(::ui::Duration d) {
+    return std::chrono::duration<float>(d).count();
+}
 
-bool busy_step(const Step::Value &step) {
+bool busy_step(const Step::Value& step) {
     return std::holds_alternative<Step::Loading>(step) ||
            std::holds_alternative<Step::Browser>(step);
 }
 
-::ui::Div muted_line(const char *id, const char *text) {
-    return std::move(::ui::div().id(id).text_color(hsla(design(0x615F61, 0xD8D8D8))).child(
-        ::ui::text(text)));
+::ui::Div muted_line(const char* id, const char* text) {
+    return std::move(
+        ::ui::div().id(id).text_color(hsla(design(0x615F61, 0xD8D8D8))).child(::ui::text(text)));
 }
 
-bool is_microsoft(const std::string &name) {
+bool is_microsoft(const std::string& name) {
     static constexpr std::string_view word = "microsoft";
     return name.size() == word.size() &&
            std::equal(name.begin(), name.end(), word.begin(), [](char a, char b) {
@@ -60,9 +68,9 @@ bool is_microsoft(const std::string &name) {
            });
 }
 
-template <class Op> ::ui::ClickFn on_view(::ui::WeakEntity<Vstup> view, Op op) {
-    return [view, op](const ::ui::ClickEvent &, ::ui::Window &w, ::ui::App &app) {
-        (void)view.update(app, [&](Vstup &v, ::ui::Context<Vstup> &cx) { op(v, w, cx); });
+template <class Op>::ui::ClickFn on_view(::ui::WeakEntity<Vstup> view, Op op) {
+    return [view, op](const ::ui::ClickEvent&, ::ui::Window& w, ::ui::App& app) {
+        (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& cx) { op(v, w, cx); });
     };
 }
 
@@ -86,7 +94,7 @@ template <class Op> ::ui::ClickFn on_view(::ui::WeakEntity<Vstup> view, Op op) {
                       .bg(::ui::rgb(night ? 0x2F2F2F : 0xFFFFFF))
                       .text_color(::ui::rgb(night ? 0xFFFFFF : 0x5E5E5E))
                       .cursor_pointer()
-                      .hover([second](::ui::StyleEdit &e) { e.bg(second); })
+                      .hover([second](::ui::StyleEdit& e) { e.bg(second); })
                       .child(::ui::div()
                                  .flex_col()
                                  .gap(s(1))
@@ -106,7 +114,7 @@ Vstup::~Vstup() {
         cancel->store(true);
 }
 
-::ui::AnyElement field_slot(const Vstup::Field &field) {
+::ui::AnyElement field_slot(const Vstup::Field& field) {
     return ::ui::AnyElement(::ui::div().w_full().child(::ui::view(field)));
 }
 
@@ -131,7 +139,7 @@ Vstup::~Vstup() {
     return ::ui::AnyElement(::ui::div().w(s(10)).h(s(10)).flex_none().bg(::ui::rgb(colour)));
 }
 
-::ui::AnyElement Vstup::render(::ui::Window &window, ::ui::Context<Vstup> &cx) {
+::ui::AnyElement Vstup::render(::ui::Window& window, ::ui::Context<Vstup>& cx) {
     const ::ui::Instant now = cx.app.now();
     const float t = seconds(now - opened_at);
     const float written = WRITING->end;
@@ -162,8 +170,8 @@ Vstup::~Vstup() {
     frame.start = accent;
     frame.end = design(0x1D1C1D, 0xFFFFFF);
     auto pen = ::ui::canvas(
-                   [](::ui::Bounds, ::ui::Window &, ::ui::App &) { return std::shared_ptr<void>(); },
-                   [frame](::ui::Bounds b, std::shared_ptr<void>, ::ui::Window &w, ::ui::App &) {
+                   [](::ui::Bounds, ::ui::Window&, ::ui::App&) { return std::shared_ptr<void>(); },
+                   [frame](::ui::Bounds b, std::shared_ptr<void>, ::ui::Window& w, ::ui::App&) {
                        paint_handwriting(frame, b.origin, w);
                    })
                    .w(s(320))
@@ -193,9 +201,9 @@ Vstup::~Vstup() {
             .id("vstup")
             .key_context("Vstup")
             .track_focus(focus)
-            .on_action<Odeslat>([view](const Odeslat &, ::ui::Window &w, ::ui::App &app) {
+            .on_action<Odeslat>([view](const Odeslat&, ::ui::Window& w, ::ui::App& app) {
                 (void)view.update(app,
-                                  [&](Vstup &v, ::ui::Context<Vstup> &vcx) { v.submit(w, vcx); });
+                                  [&](Vstup& v, ::ui::Context<Vstup>& vcx) { v.submit(w, vcx); });
             })
             .font_family(kit::base(cx.app).font_family)
             .text_size(s(14))
@@ -207,10 +215,10 @@ Vstup::~Vstup() {
             .child(std::move(form)));
 }
 
-::ui::AnyElement Vstup::render_step(::ui::Window &, ::ui::Context<Vstup> &cx) {
+::ui::AnyElement Vstup::render_step(::ui::Window&, ::ui::Context<Vstup>& cx) {
     auto view = cx.weak_entity();
     auto column = ::ui::div().id("vstup-krok").w_full().flex_col().gap(s(12));
-    auto trimmed_empty = [&](const Field &f) {
+    auto trimmed_empty = [&](const Field& f) {
         return core_clients::trim_space(f.read(cx.app).text).empty();
     };
 
@@ -220,36 +228,36 @@ Vstup::~Vstup() {
             column.child(quiet_button("vstup-pokracovat", "Pokračovat"));
         else
             column.child(ui::style::primary_button("vstup-pokracovat", "Pokračovat")
-                             .on_click([view](::ui::Window &w, ::ui::App &app) {
-                                 (void)view.update(app, [&](Vstup &v, ::ui::Context<Vstup> &vcx) {
+                             .on_click([view](::ui::Window& w, ::ui::App& app) {
+                                 (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
                                      v.submit_server(w, vcx);
                                  });
                              }));
     } else if (std::holds_alternative<Step::Loading>(step)) {
         column.child(muted_line("vstup-stav", "Přihlašuje se…"));
-    } else if (const auto *failed = std::get_if<Step::Failed>(&step)) {
+    } else if (const auto* failed = std::get_if<Step::Failed>(&step)) {
         std::string address = failed->address;
         column.child(ui::style::primary_button("vstup-znovu", "Zkusit znovu")
-                         .on_click([view, address](::ui::Window &, ::ui::App &app) {
-                             (void)view.update(app, [&](Vstup &v, ::ui::Context<Vstup> &vcx) {
+                         .on_click([view, address](::ui::Window&, ::ui::App& app) {
+                             (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
                                  if (std::holds_alternative<Step::Failed>(v.step))
                                      v.load_options(address, vcx);
                              });
                          }));
-    } else if (const auto *choose = std::get_if<Step::Choose>(&step)) {
-        const Offer &offer = choose->offer;
+    } else if (const auto* choose = std::get_if<Step::Choose>(&step)) {
+        const Offer& offer = choose->offer;
         for (std::size_t i = 0; i < offer.providers.size(); ++i) {
-            auto pick = on_view(view, [i](Vstup &v, ::ui::Window &, ::ui::Context<Vstup> &vcx) {
+            auto pick = on_view(view, [i](Vstup& v, ::ui::Window&, ::ui::Context<Vstup>& vcx) {
                 v.sign_in_browser(i, vcx);
             });
-            const auto &p = offer.providers[i];
+            const auto& p = offer.providers[i];
             if (is_microsoft(p.name)) {
                 column.child(microsoft_button(i, std::move(pick)));
                 continue;
             }
             ::ui::ElementId id("vstup-poskytovatel", std::int64_t(i));
             std::string label = "Přihlásit se přes " + p.display_name;
-            auto click = [pick](::ui::Window &w, ::ui::App &app) { pick({}, w, app); };
+            auto click = [pick](::ui::Window& w, ::ui::App& app) { pick({}, w, app); };
             if (i == 0)
                 column.child(ui::style::primary_button_id(std::move(id), std::move(label))
                                  .on_click(std::move(click)));
@@ -270,9 +278,9 @@ Vstup::~Vstup() {
             column.child(field_slot(user_field)).child(field_slot(password_field));
             const bool ready =
                 !trimmed_empty(user_field) && !password_field.read(cx.app).text.empty();
-            auto go = [view](::ui::Window &, ::ui::App &app) {
-                (void)view.update(app,
-                                  [&](Vstup &v, ::ui::Context<Vstup> &vcx) { v.sign_in_password(vcx); });
+            auto go = [view](::ui::Window&, ::ui::App& app) {
+                (void)view.update(
+                    app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) { v.sign_in_password(vcx); });
             };
             if (!ready)
                 column.child(quiet_button("vstup-heslo", "Přihlásit se"));
@@ -286,8 +294,8 @@ Vstup::~Vstup() {
         column.child(muted_line("vstup-stav", "Čeká se na prohlížeč"))
             .child(ui::style::secondary_button("vstup-zrusit")
                        .label("Zrušit")
-                       .on_click([view](::ui::Window &, ::ui::App &app) {
-                           (void)view.update(app, [&](Vstup &v, ::ui::Context<Vstup> &vcx) {
+                       .on_click([view](::ui::Window&, ::ui::App& app) {
+                           (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
                                v.cancel_browser(vcx);
                            });
                        }));
@@ -297,8 +305,8 @@ Vstup::~Vstup() {
             column.child(quiet_button("vstup-overit", "Ověřit"));
         else
             column.child(ui::style::primary_button("vstup-overit", "Ověřit")
-                             .on_click([view](::ui::Window &, ::ui::App &app) {
-                                 (void)view.update(app, [&](Vstup &v, ::ui::Context<Vstup> &vcx) {
+                             .on_click([view](::ui::Window&, ::ui::App& app) {
+                                 (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
                                      v.send_code(vcx);
                                  });
                              }));
@@ -306,9 +314,8 @@ Vstup::~Vstup() {
     return ::ui::AnyElement(std::move(column));
 }
 
-core_base::Result<::ui::WindowId, ::ui::Error> open_window(::ui::App &app,
-                                                           std::optional<std::string> server,
-                                                           std::optional<std::string> join) {
+core_base::Result<::ui::WindowId, ::ui::Error>
+open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join) {
     if (server && core_clients::trim_space(*server).empty())
         server.reset();
     const float k = float(core_kit::SCALE) / 100.0f;
@@ -322,40 +329,40 @@ core_base::Result<::ui::WindowId, ::ui::Error> open_window(::ui::App &app,
     options.resizable = false;
     options.minimizable = false;
 
-    auto opened = app.open_window<Vstup>(options, [&](::ui::Window &window,
-                                                      ::ui::Context<Vstup> &cx) {
-        auto field = [&](const char *placeholder) {
-            return cx.app.new_entity<input::Field>([&](::ui::Context<input::Field> &) {
-                return input::Field("SignIn", placeholder);
-            });
-        };
-        Vstup v;
-        v.server_field = field("https://");
-        v.user_field = field("Uživatelské jméno");
-        v.password_field = field("Heslo");
-        (void)v.password_field.update(
-            cx.app, [](input::Field &f, ::ui::Context<input::Field> &) { f.masked = true; });
-        v.code_field = field("Kód z ověřovací aplikace");
-        v.opened_at = cx.app.now();
-        v.server = server;
-        v.join = std::move(join);
-        v.window = window.id();
-        for (const auto *f : {&v.server_field, &v.user_field, &v.password_field, &v.code_field})
-            v.subscriptions.push_back(cx.template subscribe<input::Changed>(
-                *f, [](Vstup &, const input::Changed &, ::ui::Context<Vstup> &vcx) {
-                    vcx.notify();
-                }));
-        if (server) {
-            // Opened at the loading step: a failure offers "Zkusit znovu".
-            v.step = Step::Loading{};
-            v.load_options(*server, cx);
-        }
-        v.focus_first(window, cx);
-        return v;
-    });
+    auto opened =
+        app.open_window<Vstup>(options, [&](::ui::Window& window, ::ui::Context<Vstup>& cx) {
+            auto field = [&](const char* placeholder) {
+                return cx.app.new_entity<input::Field>([&](::ui::Context<input::Field>&) {
+                    return input::Field("SignIn", placeholder);
+                });
+            };
+            Vstup v;
+            v.server_field = field("https://");
+            v.user_field = field("Uživatelské jméno");
+            v.password_field = field("Heslo");
+            (void)v.password_field.update(
+                cx.app, [](input::Field& f, ::ui::Context<input::Field>&) { f.masked = true; });
+            v.code_field = field("Kód z ověřovací aplikace");
+            v.opened_at = cx.app.now();
+            v.server = server;
+            v.join = std::move(join);
+            v.window = window.id();
+            for (const auto* f : {&v.server_field, &v.user_field, &v.password_field, &v.code_field})
+                v.subscriptions.push_back(cx.template subscribe<input::Changed>(
+                    *f, [](Vstup&, const input::Changed&, ::ui::Context<Vstup>& vcx) {
+                        vcx.notify();
+                    }));
+            if (server) {
+                // Opened at the loading step: a failure offers "Zkusit znovu".
+                v.step = Step::Loading{};
+                v.load_options(*server, cx);
+            }
+            v.focus_first(window, cx);
+            return v;
+        });
     if (!opened)
         return opened;
-    (void)app.update_window(*opened, [](::ui::Window &w, ::ui::App &a) {
+    (void)app.update_window(*opened, [](::ui::Window& w, ::ui::App& a) {
         (void)a;
         w.refresh();
     });

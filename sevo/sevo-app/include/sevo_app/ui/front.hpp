@@ -17,6 +17,6 @@ std::optional<::ui::WindowId> remembered_main_window();
 
 // Activates the application and brings the remembered main window, or else
 // the first open window, to the front; nothing without a window.
-void bring_to_front(::ui::App &app);
+void bring_to_front(::ui::App& app);
 
 } // namespace sevo_app::ui

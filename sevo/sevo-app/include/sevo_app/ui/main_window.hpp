@@ -11,8 +11,8 @@ namespace sevo_app::ui {
 // Opens the main window signed in to `server` with `ticket`; `join` is the
 // pass-through argument of the start. For now the window is empty; it is
 // titled with the signed-in name.
-void open_main_window(::ui::App &app, const std::string &server,
-                      const soubory::sign_in::DeviceTicket &ticket,
+void open_main_window(::ui::App& app, const std::string& server,
+                      const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join);
 
 } // namespace sevo_app::ui

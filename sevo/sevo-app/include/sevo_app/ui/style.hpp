@@ -13,16 +13,18 @@ namespace sevo_app::ui::style {
 
 // The one UI scale percentage of the process: every view length is
 // multiplied by it and divided by 100.
-inline std::uint32_t &scale = core_kit::SCALE;
+inline std::uint32_t& scale = core_kit::SCALE;
 
 // `n` pixels at the current scale.
-inline float s(float n) { return n * float(scale) / 100.0f; }
+inline float s(float n) {
+    return n * float(scale) / 100.0f;
+}
 
 // The primary look: semibold label, 12 (scaled) side padding.
-kit::Button primary_button(const char *id, std::string label);
+kit::Button primary_button(const char* id, std::string label);
 kit::Button primary_button_id(::ui::ElementId id, std::string label);
 // The default look with the same weight and padding and a light grey border.
-kit::Button secondary_button(const char *id);
+kit::Button secondary_button(const char* id);
 kit::Button secondary_button_id(::ui::ElementId id);
 
 } // namespace sevo_app::ui::style

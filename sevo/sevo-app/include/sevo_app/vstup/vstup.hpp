@@ -51,8 +51,8 @@ public:
     using Field = ::ui::Entity<input::Field>;
 
     Vstup() = default;
-    Vstup(Vstup &&) = default;
-    Vstup &operator=(Vstup &&) = default;
+    Vstup(Vstup&&) = default;
+    Vstup& operator=(Vstup&&) = default;
     // A browser sign-in still waiting when the window goes stops waiting.
     ~Vstup();
 
@@ -74,38 +74,38 @@ public:
     bool finished = false;
     std::vector<::ui::Subscription> subscriptions;
 
-    ::ui::AnyElement render(::ui::Window &window, ::ui::Context<Vstup> &cx);
-    ::ui::AnyElement render_step(::ui::Window &window, ::ui::Context<Vstup> &cx);
+    ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Vstup>& cx);
+    ::ui::AnyElement render_step(::ui::Window& window, ::ui::Context<Vstup>& cx);
 
     // Operations; each ends by notifying the view.
-    void submit(::ui::Window &window, ::ui::Context<Vstup> &cx);
-    void submit_server(::ui::Window &window, ::ui::Context<Vstup> &cx);
-    void load_options(const std::string &address, ::ui::Context<Vstup> &cx);
-    void sign_in_password(::ui::Context<Vstup> &cx);
-    void sign_in_browser(std::size_t index, ::ui::Context<Vstup> &cx);
-    void cancel_browser(::ui::Context<Vstup> &cx);
-    void send_code(::ui::Context<Vstup> &cx);
-    void focus_first(::ui::Window &window, ::ui::Context<Vstup> &cx);
+    void submit(::ui::Window& window, ::ui::Context<Vstup>& cx);
+    void submit_server(::ui::Window& window, ::ui::Context<Vstup>& cx);
+    void load_options(const std::string& address, ::ui::Context<Vstup>& cx);
+    void sign_in_password(::ui::Context<Vstup>& cx);
+    void sign_in_browser(std::size_t index, ::ui::Context<Vstup>& cx);
+    void cancel_browser(::ui::Context<Vstup>& cx);
+    void send_code(::ui::Context<Vstup>& cx);
+    void focus_first(::ui::Window& window, ::ui::Context<Vstup>& cx);
 
     // Results, applied on the UI thread.
-    void options_done(const std::string &address, bool from_server,
+    void options_done(const std::string& address, bool from_server,
                       core_base::Result<soubory::sign_in::Options, std::string> result,
-                      ::ui::Context<Vstup> &cx);
-    void password_done(const std::string &address, Offer offer,
+                      ::ui::Context<Vstup>& cx);
+    void password_done(const std::string& address, Offer offer,
                        core_base::Result<soubory::sign_in::SignInStep, std::string> result,
-                       ::ui::Context<Vstup> &cx);
-    void browser_done(const std::string &address, Offer offer,
+                       ::ui::Context<Vstup>& cx);
+    void browser_done(const std::string& address, Offer offer,
                       core_base::Result<soubory::sign_in::DeviceTicket, std::string> result,
-                      ::ui::Context<Vstup> &cx);
-    void code_done(const std::string &address, Offer offer, std::string pending,
+                      ::ui::Context<Vstup>& cx);
+    void code_done(const std::string& address, Offer offer, std::string pending,
                    core_base::Result<soubory::sign_in::DeviceTicket, std::string> result,
-                   ::ui::Context<Vstup> &cx);
-    void finish(const std::string &address, const soubory::sign_in::DeviceTicket &ticket,
-                ::ui::Context<Vstup> &cx);
+                   ::ui::Context<Vstup>& cx);
+    void finish(const std::string& address, const soubory::sign_in::DeviceTicket& ticket,
+                ::ui::Context<Vstup>& cx);
 };
 
 // A full-width slot holding a field's own view.
-::ui::AnyElement field_slot(const Vstup::Field &field);
+::ui::AnyElement field_slot(const Vstup::Field& field);
 // The look of a button that cannot be clicked yet: same id, same label.
 ::ui::AnyElement quiet_button(::ui::ElementId id, std::string label);
 // A 10 by 10 (scaled) square of one colour.
@@ -113,8 +113,7 @@ public:
 
 // Opens the sign-in window. With a known server its options load at once;
 // without one (or with an empty one) the window asks for the address.
-core_base::Result<::ui::WindowId, ::ui::Error> open_window(::ui::App &app,
-                                                           std::optional<std::string> server,
-                                                           std::optional<std::string> join);
+core_base::Result<::ui::WindowId, ::ui::Error>
+open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join);
 
 } // namespace sevo_app::vstup

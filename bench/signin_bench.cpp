@@ -1,0 +1,241 @@
+// The sign-in window: from a fresh headless application (view kit, actions,
+// key map, icons and an embedded font) to its first frame; and a whole
+// sign-in through the window (options, password, code) against the loopback
+// team server, beside the same requests made by a plain libcurl loop, and
+// keeping the ticket in the keychain.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/views/icon.hpp"
+#include "sevo_app/vstup/handwriting.hpp"
+#include "sevo_app/vstup/vstup.hpp"
+#include "soubory/sign_in.hpp"
+#include "test_peer/support.hpp"
+#include "test_team/team_server.hpp"
+
+#include <kit/kit.hpp>
+#include <ui/headless.hpp>
+
+namespace {
+
+namespace vs = sevo_app::vstup;
+
+std::string font_bytes() {
+    std::ifstream in("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void prepare(ui::App& app, const std::string& font) {
+    kit::init(app);
+    app.set_asset_source(&sevo_app::assets::Icons::source);
+    if (!font.empty())
+        (void)app.add_font(font);
+    sevo_app::register_actions(app);
+    sevo_app::keymap::bind(app);
+}
+
+// The greeting's strokes are laid out once per process, on the first frame.
+void BM_SignInGreetingLayout(benchmark::State& state) {
+    for (auto _ : state) {
+        auto writing = vs::build_writing();
+        benchmark::DoNotOptimize(vs::build_orbit(writing));
+    }
+}
+BENCHMARK(BM_SignInGreetingLayout)->Unit(benchmark::kMillisecond);
+
+void BM_SignInFirstFrame(benchmark::State& state) {
+    const std::string font = font_bytes();
+    if (font.empty())
+        state.SkipWithError("no font");
+    for (auto _ : state) {
+        ui::TestApp t;
+        prepare(t.app(), font);
+        auto id = vs::open_window(t.app(), std::nullopt, std::nullopt);
+        t.app().window(*id)->draw();
+        benchmark::DoNotOptimize(t.app().window(*id)->frame_count());
+    }
+}
+BENCHMARK(BM_SignInFirstFrame)->Unit(benchmark::kMillisecond);
+
+test_team::TeamServer& team() {
+    static auto* server = new test_team::TeamServer;
+    return *server;
+}
+
+// The event loop sleeps until a worker posts its result; a condition
+// variable woken by the dispatcher stands in for it here (the harness's own
+// wait sleeps a millisecond between looks).
+struct Loop {
+    std::mutex mu;
+    std::condition_variable cv;
+    explicit Loop(ui::TestApp& t) {
+        t.app().dispatcher()->set_waker([this] {
+            std::lock_guard lock(mu);
+            cv.notify_all();
+        });
+    }
+};
+
+template <class F> bool spin_until(ui::TestApp& t, Loop& loop, F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        t.run_until_parked();
+        if (done())
+            return true;
+        std::unique_lock lock(loop.mu);
+        loop.cv.wait_for(lock, std::chrono::milliseconds(20),
+                         [&] { return t.app().dispatcher()->pending(); });
+    }
+    return false;
+}
+
+template <class S> bool wait_for(ui::TestApp& t, Loop& loop, const ui::Entity<vs::Vstup>& view) {
+    return spin_until(t, loop, [&] { return std::holds_alternative<S>(view.read(t.app()).step); });
+}
+
+void set(ui::TestApp& t, const vs::Vstup::Field& field, const std::string& text) {
+    (void)field.update(t.app(),
+                       [&](sevo_app::input::Field& f, ui::Context<sevo_app::input::Field>& cx) {
+                           f.set_text(text, cx);
+                       });
+}
+
+// Through the window: options on opening, then the password and the code
+// entered and sent as Enter would; done when the window has closed.
+void BM_SignInThroughTheWindow(benchmark::State& state) {
+    const auto& account = team().options().account;
+    // The server is remembered in a folder of the run's own, and with no
+    // session bus the keychain refuses at once: the requests are what is
+    // compared here (the keychain's own cost is measured above).
+    test_peer::TempDir home("sevo-bench");
+    test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()},
+                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    ui::TestApp t;
+    prepare(t.app(), {});
+    Loop loop(t);
+    for (auto _ : state) {
+        auto id = vs::open_window(t.app(), team().base_url(), std::nullopt);
+        auto view =
+            *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(*id)->root_holder());
+        if (!wait_for<vs::Step::Choose>(t, loop, view))
+            state.SkipWithError("no options");
+        set(t, view.read(t.app()).user_field, account.login);
+        set(t, view.read(t.app()).password_field, account.password);
+        (void)view.update(t.app(),
+                          [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.sign_in_password(cx); });
+        if (!wait_for<vs::Step::Code>(t, loop, view))
+            state.SkipWithError("no second factor");
+        set(t, view.read(t.app()).code_field, account.code);
+        (void)view.update(t.app(),
+                          [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.send_code(cx); });
+        if (!spin_until(t, loop, [&] { return !t.app().window(*id); }))
+            state.SkipWithError("no sign-in");
+        for (auto other : t.app().windows())
+            t.app().close_window(other);
+        t.run_until_parked();
+    }
+}
+BENCHMARK(BM_SignInThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The three sign-in routines the window's workers run, called in a row.
+void BM_SignInRoutines(benchmark::State& state) {
+    namespace si = soubory::sign_in;
+    const auto& a = team().options().account;
+    const std::string base = team().base_url();
+    for (auto _ : state) {
+        auto options = si::options(base);
+        auto step = si::password(base, a.login, a.password);
+        const auto* second =
+            step ? std::get_if<si::SignInStep::SecondFactor>(&step->step) : nullptr;
+        if (!options || !second) {
+            state.SkipWithError("no second factor");
+            break;
+        }
+        if (!si::second_factor(base, second->pending, a.code))
+            state.SkipWithError("no ticket");
+    }
+}
+BENCHMARK(BM_SignInRoutines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+size_t keep(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
+// The requests one sign-in makes, with a handle per operation as the
+// sign-in routines have a client per operation: GET the options; POST the
+// password; POST the code, then GET the name and the user record with the
+// new ticket on the same handle.
+void BM_SignInPlainCurl(benchmark::State& state) {
+    const auto& a = team().options().account;
+    const std::string base = team().base_url();
+    auto call = [](CURL* h, const std::string& url, const std::string* body,
+                   const std::string& bearer) {
+        std::string answer;
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers, "content-type: application/json");
+        if (!bearer.empty())
+            headers = curl_slist_append(headers, ("authorization: Bearer " + bearer).c_str());
+        curl_easy_reset(h);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        if (body)
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+        curl_easy_perform(h);
+        curl_slist_free_all(headers);
+        return answer;
+    };
+    auto member = [](const std::string& json, const std::string& key) {
+        auto at = json.find("\"" + key + "\":\"");
+        if (at == std::string::npos)
+            return std::string();
+        at += key.size() + 4;
+        return json.substr(at, json.find('"', at) - at);
+    };
+    const std::string login =
+        "{\"name\":\"" + a.login + "\",\"password\":\"" + a.password + "\",\"device\":\"desktop\"}";
+    for (auto _ : state) {
+        CURL* h = curl_easy_init();
+        call(h, base + "/core/login/native", nullptr, "");
+        curl_easy_cleanup(h);
+        h = curl_easy_init();
+        std::string pending =
+            member(call(h, base + "/core/login/device", &login, ""), "second_factor");
+        curl_easy_cleanup(h);
+        h = curl_easy_init();
+        const std::string code = "{\"pending\":\"" + pending + "\",\"code\":\"" + a.code + "\"}";
+        std::string token = member(call(h, base + "/core/login/second-factor", &code, ""), "token");
+        call(h, base + "/core/me", nullptr, token);
+        if (call(h, base + "/api/me", nullptr, token).empty())
+            state.SkipWithError("no user record");
+        curl_easy_cleanup(h);
+    }
+}
+BENCHMARK(BM_SignInPlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+namespace {
+
+// Keeping the ticket in the keychain, which the window does after the
+// requests; under scripts/with-keyring it is gnome-keyring's own cost.
+void BM_SignInKeepTicket(benchmark::State& state) {
+    test_peer::TempDir home("sevo-bench");
+    test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()}};
+    for (auto _ : state)
+        soubory::sign_in::save("sevo", team().base_url(), {"listek", "Jana"});
+    soubory::sign_in::forget("sevo", team().base_url());
+}
+BENCHMARK(BM_SignInKeepTicket)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
