@@ -150,3 +150,29 @@ TEST(WindowKeys, CloseHideFullScreenAboutAndQuit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BringToFront, TheRememberedMainWindowElseTheFirstOpenOne) {
+    MenusFixture f;
+    auto active = [&] { return f.t.app().active_window(); };
+    EXPECT_FALSE(active());
+    f.other->dispatch(sevo_app::mac::BringAllToFront());
+    EXPECT_EQ(active(), f.main->id());
+
+    sevo_app::ui::remember_main_window(std::nullopt);
+    f.main->window().set_active(false);
+    f.other->dispatch(sevo_app::mac::BringAllToFront());
+    EXPECT_EQ(active(), f.main->id()) << "the first open window";
+
+    // A remembered window that has closed meanwhile is simply not found.
+    const auto gone = f.other->id();
+    f.main->window().set_active(false);
+    f.t.app().close_window(gone);
+    f.t.run_until_parked();
+    sevo_app::ui::remember_main_window(gone);
+    sevo_app::ui::bring_to_front(f.t.app());
+    EXPECT_FALSE(active());
+}
+
+} // namespace
