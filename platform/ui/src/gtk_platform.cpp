@@ -151,7 +151,17 @@ public:
             gtk_window_fullscreen(win_);
     }
     bool is_fullscreen() const override { return gtk_window_is_fullscreen(win_); }
-    void request_frame() override { gtk_widget_queue_draw(area_); }
+    // A redraw asked for while a frame is painted (an animation's next frame)
+    // would be lost: GTK clears the request when the paint ends. It waits
+    // for the frame clock's next tick instead.
+    void request_frame() override {
+        if (!painting_) {
+            gtk_widget_queue_draw(area_);
+            return;
+        }
+        if (!tick_)
+            tick_ = gtk_widget_add_tick_callback(area_, &GtkWin::on_tick, this, nullptr);
+    }
     void set_cursor(CursorStyle c) override {
         gtk_widget_set_cursor_from_name(area_, cursor_name(c));
     }
@@ -162,6 +172,11 @@ public:
 
 private:
     static void on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self);
+    static gboolean on_tick(GtkWidget *widget, GdkFrameClock *, gpointer self) {
+        static_cast<GtkWin *>(self)->tick_ = 0;
+        gtk_widget_queue_draw(widget);
+        return G_SOURCE_REMOVE;
+    }
     static gboolean on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer self);
     static gboolean on_key(GtkEventControllerKey *, guint keyval, guint, GdkModifierType state,
                            gpointer self);
@@ -186,6 +201,8 @@ private:
     guint32 last_press_time_ = 0;
     int click_count_ = 0;
     GdkEvent *last_press_event_ = nullptr;
+    bool painting_ = false;
+    guint tick_ = 0;
 };
 
 class GtkPlatform : public Platform {
@@ -196,11 +213,15 @@ public:
             g_source_remove(timer_source_);
         if (clipboard_provider_)
             g_object_unref(clipboard_provider_);
+        if (unique_)
+            g_object_unref(unique_);
     }
 
     void run(std::function<void()> on_ready) override {
         gtk_init();
         g_set_prgname(app_id_.c_str());
+        if (reopen_ && hand_over_to_running())
+            return;
         loop_ = g_main_loop_new(nullptr, FALSE);
         on_ready();
         if (!quit_)
@@ -248,6 +269,7 @@ public:
         return std::make_unique<GtkWin>(*this, window, options);
     }
     void activate() override {}
+    void set_reopen_handler(std::function<void()> handler) override { reopen_ = std::move(handler); }
     void open_url(const std::string &url) override {
         GError *error = nullptr;
         if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error) && error) {
@@ -414,6 +436,37 @@ public:
     App *app() { return app_; }
 
 private:
+    // Takes the app's unique name on the session bus. When another instance
+    // holds it, asks that one to come forward and answers true: this start
+    // ends. Without a session bus the program runs on alone.
+    bool hand_over_to_running() {
+        if (!g_application_id_is_valid(app_id_.c_str()))
+            return false;
+        unique_ = g_application_new(app_id_.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+        g_signal_connect(unique_, "activate", G_CALLBACK(+[](GApplication *, gpointer self) {
+                             auto *p = static_cast<GtkPlatform *>(self);
+                             if (p->reopen_)
+                                 p->reopen_();
+                         }),
+                         this);
+        GError *error = nullptr;
+        if (!g_application_register(unique_, nullptr, &error)) {
+            g_printerr("ui: running without a unique name: %s\n", error ? error->message : "");
+            if (error)
+                g_error_free(error);
+            return false;
+        }
+        if (!g_application_get_is_remote(unique_))
+            return false;
+        g_application_activate(unique_);
+        // The request leaves before this process ends (the bus is shared).
+        if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+            g_object_unref(bus);
+        }
+        return true;
+    }
+
     GdkClipboard *clipboard() { return gdk_display_get_clipboard(gdk_display_get_default()); }
     GtkWindow *active_gtk_window() {
         if (!app_)
@@ -464,6 +517,8 @@ private:
     }
 
     std::string app_id_;
+    std::function<void()> reopen_;
+    GApplication *unique_ = nullptr;
     GMainLoop *loop_ = nullptr;
     bool quit_ = false;
     std::atomic<bool> wake_pending_{false};
@@ -514,6 +569,8 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
 }
 
 GtkWin::~GtkWin() {
+    if (tick_)
+        gtk_widget_remove_tick_callback(area_, tick_);
     g_signal_handlers_disconnect_by_data(win_, this);
     g_signal_handlers_disconnect_by_data(im_, this);
     gtk_im_context_set_client_widget(im_, nullptr);
@@ -545,8 +602,10 @@ void GtkWin::start_window_move() {
 
 void GtkWin::on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
+    w->painting_ = true;
     if (w->window_.dirty() || w->window_.frame_count() == 0)
         w->window_.draw();
+    w->painting_ = false;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     render_scene(w->window_.scene(), cr, w->cache_);

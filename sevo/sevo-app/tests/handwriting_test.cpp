@@ -15,7 +15,8 @@
 
 namespace {
 
-using namespace sevo_app;
+namespace views = sevo_app::views;
+namespace vstup = sevo_app::vstup;
 using core_pen::Ink;
 using views::InkTriangles;
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-using namespace sevo_app;
+namespace assets = sevo_app::assets;
+namespace views = sevo_app::views;
 using views::Icon;
 
 TEST(Icons, LoadOnlyExactPaths) {

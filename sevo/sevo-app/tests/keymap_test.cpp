@@ -12,7 +12,14 @@
 
 namespace {
 
-using namespace sevo_app;
+namespace field = sevo_app::field;
+namespace keymap = sevo_app::keymap;
+namespace mac = sevo_app::mac;
+namespace popout = sevo_app::popout;
+namespace sevo = sevo_app::sevo;
+namespace toast = sevo_app::toast;
+namespace vstup = sevo_app::vstup;
+using sevo_app::register_actions;
 
 TEST(Keymap, ForMacRewritesEveryStroke) {
     struct Case {

@@ -62,6 +62,10 @@ public:
     virtual std::unique_ptr<PlatformWindow> open_window(Window &window,
                                                         const WindowOptions &options) = 0;
     virtual void activate() {}
+    // Makes the program a single instance: a later start of it hands over to
+    // the running one, which runs `handler` (the user asked for the app
+    // again), and ends without running its own loop. Set before run().
+    virtual void set_reopen_handler(std::function<void()> handler) { (void)handler; }
     virtual void open_url(const std::string &url) = 0;
     virtual void prompt_for_paths(
         const PathPromptOptions &options,

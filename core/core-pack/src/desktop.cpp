@@ -1,0 +1,34 @@
+#include "core_pack/desktop.hpp"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace core_pack::desktop {
+
+namespace {
+
+// A variable that is set and not empty.
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+std::filesystem::path base() {
+    if (const char* v = env("LOCALAPPDATA"))
+        return v;
+    if (const char* v = env("XDG_DATA_HOME"))
+        return v;
+    if (const char* v = env("HOME"))
+        return std::filesystem::path(v) / ".local" / "share";
+    std::error_code ec;
+    auto tmp = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : tmp;
+}
+
+} // namespace
+
+std::filesystem::path Desktop::folder(std::string_view product) {
+    return base() / std::string(product) / "update";
+}
+
+} // namespace core_pack::desktop

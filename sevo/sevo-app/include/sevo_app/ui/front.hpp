@@ -1,0 +1,22 @@
+#pragma once
+// Bringing the app to the front, and the main window it remembers for that.
+#include "ui/forward.hpp"
+
+#include <optional>
+
+namespace ui {
+class App;
+} // namespace ui
+
+namespace sevo_app::ui {
+using namespace ::ui;
+
+// The main window, stored by the code that opens it; read under a lock.
+void remember_main_window(std::optional<::ui::WindowId> window);
+std::optional<::ui::WindowId> remembered_main_window();
+
+// Activates the application and brings the remembered main window, or else
+// the first open window, to the front; nothing without a window.
+void bring_to_front(::ui::App& app);
+
+} // namespace sevo_app::ui

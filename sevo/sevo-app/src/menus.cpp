@@ -1,0 +1,266 @@
+// The menu bar, the fixed window keys and the window and application actions.
+#include "sevo_app/macos.hpp"
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/ui/front.hpp"
+
+#include "core_base/build.hpp"
+#include "kit/controls.hpp"
+#include "kit/dialog.hpp"
+#include "kit/kit.hpp"
+#include "kit/menu.hpp"
+#include "ui/div.hpp"
+#include "ui/text_element.hpp"
+#include "ui/window.hpp"
+
+#include <mutex>
+
+namespace sevo_app {
+
+namespace {
+
+template <class A> macos::MenuEntry item(std::string title, bool disabled = false) {
+    return {macos::MenuEntry::Kind::Action, std::move(title), std::make_shared<A>(), disabled};
+}
+
+macos::MenuEntry separator() {
+    return {macos::MenuEntry::Kind::Separator, {}, nullptr, false};
+}
+
+// The menus the bar shows, kept once the handlers are in place.
+struct MenuBarState {
+    std::vector<macos::Menu> menus;
+};
+
+// The active window, else the first open one.
+std::optional<::ui::WindowId> target_window(::ui::App& app) {
+    if (auto active = app.active_window())
+        return active;
+    auto all = app.windows();
+    if (all.empty())
+        return std::nullopt;
+    return all.front();
+}
+
+template <class F> void on_target_window(::ui::App& app, F&& f) {
+    if (auto id = target_window(app))
+        (void)app.update_window(*id, [&](::ui::Window& w, ::ui::App&) { f(w); });
+}
+
+// Hiding the application: here, every window is minimised.
+void hide(::ui::App& app) {
+    for (auto id : app.windows())
+        (void)app.update_window(id, [](::ui::Window& w, ::ui::App&) { w.minimize(); });
+}
+
+void about(::ui::App& app) {
+    on_target_window(app, [&](::ui::Window& w) {
+        const auto& build = core_base::build::current();
+        std::string text = build.product + " " + build.describe();
+        kit::alert(w, app, "O aplikaci sevo", std::move(text));
+    });
+}
+
+// Closes the active window unless it is the main window, which hides the
+// application instead. An open dialog (the About dialog) closes first, as a
+// panel of its own would.
+void close_window(::ui::App& app) {
+    auto active = app.active_window();
+    if (!active) {
+        hide(app);
+        return;
+    }
+    bool closed_dialog = false;
+    (void)app.update_window(*active, [&](::ui::Window& w, ::ui::App& a) {
+        if (kit::dialog_count(w, a) > 0) {
+            kit::close_dialog(w, a);
+            closed_dialog = true;
+        }
+    });
+    if (closed_dialog)
+        return;
+    auto main = ui::remembered_main_window();
+    if (!main || *main == *active) {
+        hide(app);
+        return;
+    }
+    app.close_window(*active);
+}
+
+void build_menu(const macos::Menu& menu, kit::PopupMenu& popup, ::ui::App& app) {
+    for (const auto& entry : menu.entries) {
+        switch (entry.kind) {
+        case macos::MenuEntry::Kind::Separator:
+            popup.separator();
+            break;
+        case macos::MenuEntry::Kind::Action:
+            if (entry.action)
+                popup.entry(entry.title, *entry.action);
+            else
+                popup.entry(entry.title, kit::Handler{});
+            if (entry.disabled)
+                popup.disabled();
+            break;
+        case macos::MenuEntry::Kind::Windows: {
+            auto windows = app.windows();
+            if (windows.empty())
+                break;
+            popup.separator();
+            for (auto id : windows) {
+                auto* w = app.window(id);
+                std::string title = w && !w->title().empty() ? w->title() : "sevo";
+                popup.entry(std::move(title), [id](::ui::Window&, ::ui::App& a) {
+                    (void)a.update_window(id,
+                                          [](::ui::Window& win, ::ui::App&) { win.activate(); });
+                });
+                if (w && w->is_active())
+                    popup.checked();
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+namespace macos {
+
+std::vector<Menu> menu_bar_menus() {
+    using namespace sevo_app::sevo;
+    const bool unavailable = true; // no such thing on this desktop
+    return {
+        {"sevo",
+         {item<mac::About>("O aplikaci sevo"),
+          separator(),
+          item<OpenSettings>("Nastavení…"),
+          separator(),
+          {MenuEntry::Kind::Action, "Služby", nullptr, unavailable},
+          separator(),
+          item<mac::Hide>("Skrýt sevo"),
+          item<mac::HideOthers>("Skrýt ostatní", unavailable),
+          item<mac::ShowAll>("Zobrazit vše", unavailable),
+          separator(),
+          item<mac::Quit>("Ukončit sevo")}},
+        {"Soubor",
+         {item<NewThread>("Nové vlákno"), separator(), item<mac::CloseWindow>("Zavřít okno")}},
+        {"Úpravy",
+         {item<kit::Undo>("Zpět"), item<kit::Redo>("Znovu"), separator(), item<kit::Cut>("Vyjmout"),
+          item<kit::Copy>("Kopírovat"), item<kit::Paste>("Vložit"),
+          item<kit::SelectAll>("Vybrat vše"), separator(), item<Find>("Najít"),
+          item<FocusFinder>("Hledat")}},
+        {"Zobrazení",
+         {item<GoBack>("Zpět"), item<GoForward>("Vpřed"), item<Refresh>("Obnovit"), separator(),
+          item<Palette>("Příkazy"), separator(), item<ZoomIn>("Přiblížit"),
+          item<ZoomOut>("Oddálit"), item<ZoomReset>("Skutečná velikost"), separator(),
+          item<mac::Fullscreen>("Celá obrazovka")}},
+        {"Okno",
+         {item<mac::Minimize>("Minimalizovat"),
+          item<mac::Zoom>("Zvětšit"),
+          separator(),
+          item<mac::BringAllToFront>("Přenést vše do popředí"),
+          {MenuEntry::Kind::Windows, {}, nullptr, false}}},
+        {"Nápověda",
+         {item<Keys>("Klávesové zkratky"), item<ReportProblem>("Nahlásit problém"),
+          item<mac::Help>("Nápověda k sevo")}},
+    };
+}
+
+std::vector<::ui::KeyBinding> window_keys() {
+    // Ctrl stands for Command; Hide keeps no key (Ctrl+H is the editors'),
+    // and full screen is F11.
+    std::vector<::ui::KeyBinding> keys;
+    keys.push_back(::ui::KeyBinding::make<mac::Quit>("ctrl-q"));
+    keys.push_back(::ui::KeyBinding::make<mac::Minimize>("ctrl-m"));
+    keys.push_back(::ui::KeyBinding::make<mac::CloseWindow>("ctrl-w"));
+    keys.push_back(::ui::KeyBinding::make<mac::Fullscreen>("f11"));
+    return keys;
+}
+
+void menus(::ui::App& app) {
+    app.on_action<mac::Quit>([](const mac::Quit&, ::ui::App& a) { a.quit(); });
+    app.on_action<mac::About>([](const mac::About&, ::ui::App& a) { about(a); });
+    app.on_action<mac::Hide>([](const mac::Hide&, ::ui::App& a) { hide(a); });
+    // Other applications are the desktop's business here.
+    app.on_action<mac::HideOthers>([](const mac::HideOthers&, ::ui::App&) {});
+    app.on_action<mac::ShowAll>([](const mac::ShowAll&, ::ui::App&) {});
+    app.on_action<mac::BringAllToFront>(
+        [](const mac::BringAllToFront&, ::ui::App& a) { ui::bring_to_front(a); });
+    app.on_action<mac::Minimize>([](const mac::Minimize&, ::ui::App& a) {
+        on_target_window(a, [](::ui::Window& w) { w.minimize(); });
+    });
+    app.on_action<mac::Zoom>([](const mac::Zoom&, ::ui::App& a) {
+        on_target_window(a, [](::ui::Window& w) { w.zoom(); });
+    });
+    app.on_action<mac::Fullscreen>([](const mac::Fullscreen&, ::ui::App& a) {
+        on_target_window(a, [](::ui::Window& w) { w.toggle_fullscreen(); });
+    });
+    app.on_action<mac::CloseWindow>([](const mac::CloseWindow&, ::ui::App& a) { close_window(a); });
+    app.bind_keys(window_keys());
+    app.set_global(MenuBarState{menu_bar_menus()});
+}
+
+::ui::AnyElement menu_bar(::ui::Window&, ::ui::App& app) {
+    auto bar = ::ui::div().id("menu-bar").flex_row().items_center().gap(2).px_(4).py(2);
+    auto* state = app.try_global<MenuBarState>();
+    if (!state)
+        return bar;
+    for (std::size_t n = 0; n < state->menus.size(); ++n) {
+        const std::string id = "menu-" + std::to_string(n);
+        bar.child(kit::DropdownMenu(id)
+                      .trigger(kit::Button(id + "-button")
+                                   .label(state->menus[n].name)
+                                   .ghost()
+                                   .size(kit::ButtonSize::Small))
+                      .menu([n](kit::PopupMenu& popup, ::ui::Window&, ::ui::App& a) {
+                          if (auto* s = a.try_global<MenuBarState>(); s && n < s->menus.size())
+                              build_menu(s->menus[n], popup, a);
+                      }));
+    }
+    return bar;
+}
+
+::ui::AnyElement with_menu_bar(::ui::AnyElement content, ::ui::Window& window, ::ui::App& app) {
+    return ::ui::div()
+        .size_full()
+        .flex_col()
+        .child(menu_bar(window, app))
+        .child(::ui::div().flex_grow().min_h(::ui::px(0)).flex_col().child(std::move(content)))
+        .child(kit::dialog_layer(window, app));
+}
+
+} // namespace macos
+
+namespace ui {
+
+namespace {
+std::mutex g_main_mutex;
+std::optional<::ui::WindowId> g_main_window;
+} // namespace
+
+void remember_main_window(std::optional<::ui::WindowId> window) {
+    std::lock_guard lock(g_main_mutex);
+    g_main_window = window;
+}
+
+std::optional<::ui::WindowId> remembered_main_window() {
+    std::lock_guard lock(g_main_mutex);
+    return g_main_window;
+}
+
+void bring_to_front(::ui::App& app) {
+    app.activate();
+    auto window = remembered_main_window();
+    if (!window) {
+        auto all = app.windows();
+        if (all.empty())
+            return;
+        window = all.front();
+    }
+    // A window closed meanwhile is simply not found.
+    (void)app.update_window(*window, [](::ui::Window& w, ::ui::App&) { w.activate(); });
+}
+
+} // namespace ui
+
+} // namespace sevo_app

@@ -1,0 +1,60 @@
+// The process's start-up: process-wide services, the start parameters, the
+// application and its event loop.
+#include "sevo_app/main.hpp"
+#include "sevo_app/start.hpp"
+#include "sevo_app/ui/front.hpp"
+#include "sevo_app/views/icon.hpp"
+
+#include "core_base/build.hpp"
+#include "core_telemetry/client.hpp"
+#include "core_telemetry/log.hpp"
+#include "soubory/sign_in.hpp"
+#include "soubory/tls.hpp"
+#include "ui/app.hpp"
+#include "ui/gtk.hpp"
+
+#include <optional>
+
+namespace sevo_app::main {
+
+namespace {
+
+constexpr const char* kStartTarget = "sevo_app::main";
+
+// The name the running app holds on the session bus; a second start finds it.
+constexpr const char* kAppId = "cz.sevo.Sevo";
+
+} // namespace
+
+int run(int argc, char** argv) {
+    // One TLS set-up for every connection of the process.
+    (void)soubory::tls::sign_in_tls_config();
+
+    auto folder = data_folder();
+    std::optional<core_telemetry::Telemetry> journal;
+    if (auto started = core_telemetry::client::init({"sevo", folder, "info", 14}))
+        journal.emplace(std::move(*started));
+
+    // The code highlighter's warm-up starts here once code blocks exist.
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    Start start = choose(args, process_env, [] { return soubory::sign_in::remembered_server(); });
+
+    // The updater's own switches are handled here once the updater exists.
+
+    SEVO_INFO(kStartTarget, "sevo starts",
+              {{"version", core_base::build::current().describe()}, {"server", start.server}});
+
+    ::ui::App app(::ui::gtk_platform(kAppId));
+    app.set_asset_source(assets::Icons::source);
+    // Closing the last window ends the program: there is no dock to reopen it from.
+    app.set_quit_on_last_window_closed(true);
+    ::ui::App* reopened = &app;
+    app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
+    app.run([start = std::move(start)](::ui::App& a) { init(start, a); });
+    return 0;
+}
+
+} // namespace sevo_app::main

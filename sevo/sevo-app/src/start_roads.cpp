@@ -1,0 +1,107 @@
+// The init routine and the start roads.
+#include "sevo_app/start.hpp"
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/macos.hpp"
+#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/vstup/vstup.hpp"
+#include "start_font.hpp"
+
+#include "core_telemetry/log.hpp"
+#include "kit/kit.hpp"
+#include "ui/app.hpp"
+
+#include <atomic>
+#include <memory>
+
+namespace sevo_app {
+
+namespace {
+
+constexpr const char* kInitTarget = "sevo_app";
+
+// What the two tasks of the stored-session road share.
+struct Race {
+    std::atomic<bool> done{false};
+    std::optional<::ui::WindowId> signin; // touched on the UI thread only
+};
+
+void stored_session_road(::ui::App& app, const main::Start& start, const Roads& roads) {
+    auto race = std::make_shared<Race>();
+    const std::string server = start.server;
+    const std::optional<std::string> join = start.join;
+
+    // Pause task: the sign-in window shows when the lookup is slow.
+    app.timer(roads.pause,
+              [race, server, join, open = roads.open_sign_in](::ui::App& a) {
+                  if (race->done.load() || a.quitting())
+                      return;
+                  race->signin = open(a, server, join);
+              })
+        .detach();
+
+    // Session task: the lookup on a worker, then one window.
+    app.background<std::optional<main::Session>>(
+           [lookup = roads.take_ticket, server] { return lookup(server); },
+           [race, server, join, roads](std::optional<main::Session> ticket, ::ui::App& a) {
+               race->done.store(true);
+               if (a.quitting())
+                   return;
+               auto shown = std::exchange(race->signin, std::nullopt);
+               if (!ticket) {
+                   if (!shown)
+                       roads.open_sign_in(a, server, join);
+                   return;
+               }
+               roads.open_main(a, server, *ticket, join);
+               // A sign-in window the user already closed is simply gone.
+               if (shown)
+                   a.close_window(*shown);
+           })
+        .detach();
+}
+
+} // namespace
+
+void take_road(::ui::App& app, const main::Start& start, Roads roads) {
+    if (start.token) {
+        roads.open_main(app, start.server, *start.token, start.join);
+        return;
+    }
+    stored_session_road(app, start, roads);
+}
+
+Roads app_roads() {
+    Roads roads;
+    roads.open_main = [](::ui::App& app, const std::string& server, const main::Session& session,
+                         std::optional<std::string> join) {
+        ui::open_main_window(app, server, session, std::move(join));
+    };
+    roads.open_sign_in = [](::ui::App& app, const std::string& server,
+                            std::optional<std::string> join) -> std::optional<::ui::WindowId> {
+        auto window = vstup::open_window(app, server, std::move(join));
+        if (!window) {
+            SEVO_WARN(kInitTarget, "the sign-in window did not open",
+                      {{"error", window.error().text()}});
+            return std::nullopt;
+        }
+        return *window;
+    };
+    roads.take_ticket = [](const std::string& server) { return main::take_ticket(server); };
+    return roads;
+}
+
+void init(main::Start start, ::ui::App& app) {
+    kit::init(app);
+    register_actions(app);
+    // The rich-text editor's keys and the mail window's actions are bound
+    // here, before the app's own, once those parts exist.
+    if (auto family = app.add_font(fonts::mono_regular()); !family)
+        SEVO_WARN(kInitTarget, "písmo se nenačetlo");
+    keymap::bind(app);
+    macos::menus(app);
+    take_road(app, start, app_roads());
+}
+
+} // namespace sevo_app

@@ -1,0 +1,178 @@
+// The in-window menu bar and the window and application keys.
+#include "sevo_app/macos.hpp"
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/ui/front.hpp"
+
+#include <kit/dialog.hpp>
+#include <kit/kit.hpp>
+#include <ui/div.hpp>
+#include <ui/headless.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Framed {
+    ui::AnyElement render(ui::Window& w, ui::Context<Framed>& cx) {
+        return sevo_app::macos::with_menu_bar(ui::AnyElement(ui::div().id("content").size_full()),
+                                              w, cx.app);
+    }
+};
+
+struct MenusFixture {
+    ui::TestApp t;
+    std::optional<ui::TestWindow> main, other;
+    std::vector<std::string> opened_settings;
+
+    MenusFixture() {
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        sevo_app::macos::menus(t.app());
+        t.app().on_action<sevo_app::sevo::OpenSettings>(
+            [this](const auto&, ui::App&) { opened_settings.push_back("settings"); });
+        main.emplace(open("Jana Nováková | sevo"));
+        other.emplace(open("Chat"));
+        sevo_app::ui::remember_main_window(main->id());
+        main->window().set_active(false);
+        other->window().set_active(false);
+    }
+    ~MenusFixture() { sevo_app::ui::remember_main_window(std::nullopt); }
+    ui::TestWindow open(const char* title) {
+        auto w = t.open_window<Framed>({800, 600},
+                                       [](ui::Window&, ui::Context<Framed>&) { return Framed{}; });
+        w.window().set_title(title);
+        return w;
+    }
+    void focus(ui::TestWindow& w) {
+        for (auto id : t.app().windows())
+            t.app().window(id)->set_active(id == w.id());
+        t.run_until_parked();
+    }
+    // The entries' texts of an open menu.
+    std::vector<std::string> entries(ui::TestWindow& w, int menu) {
+        std::vector<std::string> out;
+        const std::string prefix = "menu-" + std::to_string(menu) + "-menu-item-";
+        for (int i = 0; i < 40; ++i)
+            if (auto e = w.find(prefix + std::to_string(i)))
+                out.push_back(e->text);
+        return out;
+    }
+};
+
+TEST(MenuBar, SixMenusWithTheirKeysAndTheOpenWindows) {
+    MenusFixture f;
+    f.focus(*f.main);
+    const char* names[] = {"sevo", "Soubor", "Úpravy", "Zobrazení", "Okno", "Nápověda"};
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(f.main->text("menu-" + std::to_string(n) + "-button"), names[n]);
+
+    ASSERT_TRUE(f.main->click("menu-0-button"));
+    auto app_menu = f.entries(*f.main, 0);
+    ASSERT_FALSE(app_menu.empty());
+    EXPECT_EQ(app_menu.front(), "O aplikaci sevo");
+    EXPECT_NE(std::find(app_menu.begin(), app_menu.end(), "Ukončit sevoCtrl+Q"), app_menu.end())
+        << "the key shows beside the entry";
+    EXPECT_NE(std::find(app_menu.begin(), app_menu.end(), "Skrýt sevo"), app_menu.end())
+        << "hiding keeps no key";
+
+    // The window menu lists the open windows; choosing one brings it forward.
+    f.main->click({790, 590});
+    ASSERT_TRUE(f.main->click("menu-4-button"));
+    auto window_menu = f.entries(*f.main, 4);
+    ASSERT_GE(window_menu.size(), 5u);
+    EXPECT_EQ(window_menu[0], "MinimalizovatCtrl+M");
+    EXPECT_EQ(window_menu[window_menu.size() - 2], "Jana Nováková | sevo");
+    EXPECT_EQ(window_menu.back(), "Chat");
+    EXPECT_FALSE(f.other->window().is_active());
+    f.main->click("menu-4-menu-item-6"); // after two separators
+    EXPECT_FALSE(f.main->find("menu-4-menu"));
+    EXPECT_TRUE(f.other->window().is_active());
+}
+
+TEST(MenuBar, EntriesDispatchTheirActionsAndUnavailableOnesStayQuiet) {
+    MenusFixture f;
+    f.focus(*f.main);
+    f.main->click("menu-0-button");
+    auto entries = f.entries(*f.main, 0);
+    auto at = [&](const std::string& text) {
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const std::string& e) { return e.rfind(text, 0) == 0; });
+        EXPECT_NE(it, entries.end()) << text;
+        return "menu-0-menu-item-" + std::to_string(it - entries.begin());
+    };
+    // Entries count headings and separators among their numbers: find by text.
+    std::map<std::string, std::string> ids;
+    for (const char* text : {"Nastavení…", "Skrýt ostatní", "Zobrazit vše", "Služby"})
+        ids[text] = at(text);
+    for (const char* text : {"Skrýt ostatní", "Zobrazit vše", "Služby"}) {
+        f.main->click(ids[text]);
+        EXPECT_TRUE(f.main->find("menu-0-menu")) << text << " is disabled: the menu stays";
+    }
+    f.main->click(ids["Nastavení…"]);
+    EXPECT_EQ(f.opened_settings.size(), 1u);
+}
+
+TEST(WindowKeys, CloseHideFullScreenAboutAndQuit) {
+    MenusFixture f;
+    // Ctrl+W in another window closes it; in the main window it only hides.
+    f.focus(*f.other);
+    const auto other = f.other->id();
+    // Straight to the window: the harness would draw the closed window afterwards.
+    f.other->window().dispatch_key_down({*ui::parse_keystroke("ctrl-w"), false});
+    f.t.run_until_parked();
+    EXPECT_FALSE(f.t.app().window(other));
+    f.focus(*f.main);
+    f.main->keystrokes("ctrl-w");
+    f.t.run_until_parked();
+    EXPECT_TRUE(f.t.app().window(f.main->id()));
+
+    f.main->keystrokes("f11");
+    EXPECT_TRUE(f.main->window().is_fullscreen());
+    f.main->keystrokes("f11");
+    EXPECT_FALSE(f.main->window().is_fullscreen());
+
+    // About opens a dialog in the window; Ctrl+W closes the dialog first.
+    f.main->dispatch(sevo_app::mac::About());
+    f.t.run_until_parked();
+    ASSERT_EQ(kit::dialog_count(f.main->window(), f.t.app()), 1u);
+    EXPECT_NE(f.main->text("dialog-0").find("O aplikaci sevo"), std::string::npos);
+    f.main->keystrokes("ctrl-w");
+    f.t.run_until_parked();
+    EXPECT_EQ(kit::dialog_count(f.main->window(), f.t.app()), 0u);
+    EXPECT_TRUE(f.t.app().window(f.main->id()));
+
+    EXPECT_FALSE(f.t.platform().quit_requested);
+    f.main->keystrokes("ctrl-q");
+    EXPECT_TRUE(f.t.platform().quit_requested);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BringToFront, TheRememberedMainWindowElseTheFirstOpenOne) {
+    MenusFixture f;
+    auto active = [&] { return f.t.app().active_window(); };
+    EXPECT_FALSE(active());
+    f.other->dispatch(sevo_app::mac::BringAllToFront());
+    EXPECT_EQ(active(), f.main->id());
+
+    sevo_app::ui::remember_main_window(std::nullopt);
+    f.main->window().set_active(false);
+    f.other->dispatch(sevo_app::mac::BringAllToFront());
+    EXPECT_EQ(active(), f.main->id()) << "the first open window";
+
+    // A remembered window that has closed meanwhile is simply not found.
+    const auto gone = f.other->id();
+    f.main->window().set_active(false);
+    f.t.app().close_window(gone);
+    f.t.run_until_parked();
+    sevo_app::ui::remember_main_window(gone);
+    sevo_app::ui::bring_to_front(f.t.app());
+    EXPECT_FALSE(active());
+}
+
+} // namespace

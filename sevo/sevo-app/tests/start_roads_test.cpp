@@ -1,0 +1,223 @@
+// The start roads: a token opens the main window at once; otherwise the
+// stored-session lookup races a 400 ms pause before the sign-in window shows.
+#include "sevo_app/start.hpp"
+
+#include "sevo_app/actions.hpp"
+
+#include <ui/div.hpp>
+#include <ui/headless.hpp>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+using sevo_app::main::Session;
+
+struct Blank {
+    ::ui::AnyElement render(::ui::Window&, ::ui::Context<Blank>&) {
+        return ::ui::AnyElement(::ui::div());
+    }
+};
+
+// A lookup that answers when the test says so.
+struct Gate {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::optional<std::optional<Session>> answer;
+    int asked = 0;
+    void open(std::optional<Session> a) {
+        std::lock_guard lock(mu);
+        answer = std::move(a);
+        cv.notify_all();
+    }
+    std::optional<Session> wait() {
+        std::unique_lock lock(mu);
+        ++asked;
+        cv.wait(lock, [&] { return answer.has_value(); });
+        return *answer;
+    }
+};
+
+struct RoadFixture {
+    ::ui::TestApp t;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::vector<::ui::WindowId> sign_ins;
+    int sign_in_calls = 0;
+    std::vector<std::string> mains; // token of each main window opened
+
+    sevo_app::Roads roads() {
+        sevo_app::Roads r;
+        r.open_main = [this](::ui::App&, const std::string& server, const Session& s,
+                             std::optional<std::string> join) {
+            EXPECT_EQ(server, "https://team.example");
+            EXPECT_EQ(join, std::optional<std::string>("j1"));
+            mains.push_back(s.token);
+        };
+        r.open_sign_in = [this](::ui::App& app, const std::string& server,
+                                std::optional<std::string> join) -> std::optional<::ui::WindowId> {
+            EXPECT_EQ(server, "https://team.example");
+            EXPECT_EQ(join, std::optional<std::string>("j1"));
+            ++sign_in_calls;
+            auto id = app.open_window<Blank>(
+                ::ui::WindowOptions{},
+                [](::ui::Window&, ::ui::Context<Blank>&) { return Blank{}; });
+            if (!id)
+                return std::nullopt;
+            sign_ins.push_back(*id);
+            return *id;
+        };
+        r.take_ticket = [gate = gate](const std::string&) { return gate->wait(); };
+        return r;
+    }
+    void start(bool token = false) {
+        sevo_app::main::Start s{"https://team.example", std::nullopt, "j1"};
+        if (token)
+            s.token = Session{"env-token", "Jana"};
+        sevo_app::take_road(t.app(), s, roads());
+        t.run_until_parked();
+    }
+    bool open(::ui::WindowId id) { return t.app().window(id) != nullptr; }
+    // Lets the lookup answer and waits until the UI thread has taken the answer.
+    void answer(std::optional<Session> a, const std::function<bool()>& until) {
+        gate->open(std::move(a));
+        ASSERT_TRUE(t.run_until(until));
+        t.run_until_parked();
+    }
+};
+
+TEST(StartRoads, ATokenOpensTheMainWindowWithoutTheStore) {
+    RoadFixture f;
+    f.start(true);
+    EXPECT_EQ(f.mains, std::vector<std::string>{"env-token"});
+    f.t.advance_clock(1s);
+    EXPECT_TRUE(f.sign_ins.empty());
+    EXPECT_EQ(f.gate->asked, 0);
+}
+
+TEST(StartRoads, AQuickTicketShowsOnlyTheMainWindow) {
+    RoadFixture f;
+    f.start();
+    f.t.advance_clock(300ms);
+    f.answer(Session{"kept", "Jana"}, [&] { return !f.mains.empty(); });
+    f.t.advance_clock(500ms);
+    EXPECT_EQ(f.mains, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(f.sign_ins.empty());
+}
+
+TEST(StartRoads, ASlowTicketReplacesTheSignInWindow) {
+    RoadFixture f;
+    f.start();
+    f.t.advance_clock(399ms);
+    EXPECT_TRUE(f.sign_ins.empty());
+    f.t.advance_clock(1ms);
+    ASSERT_EQ(f.sign_ins.size(), 1u);
+    f.answer(Session{"kept", "Jana"}, [&] { return !f.mains.empty(); });
+    EXPECT_FALSE(f.open(f.sign_ins[0]));
+}
+
+TEST(StartRoads, ASignInWindowClosedByTheUserDoesNotStopALateTicket) {
+    RoadFixture f;
+    f.start();
+    f.t.advance_clock(400ms);
+    ASSERT_EQ(f.sign_ins.size(), 1u);
+    f.t.app().close_window(f.sign_ins[0]);
+    f.answer(Session{"kept", "Jana"}, [&] { return !f.mains.empty(); });
+    EXPECT_EQ(f.mains.size(), 1u);
+}
+
+TEST(StartRoads, WithoutATicketTheSignInWindowShowsOnce) {
+    for (bool slow : {false, true}) {
+        RoadFixture f;
+        f.start();
+        if (slow)
+            f.t.advance_clock(400ms);
+        f.answer(std::nullopt, [&] { return f.gate->asked == 1 && !f.sign_ins.empty(); });
+        f.t.advance_clock(1s);
+        f.t.run_until_parked();
+        EXPECT_EQ(f.sign_ins.size(), 1u) << (slow ? "slow" : "quick");
+        EXPECT_TRUE(f.mains.empty());
+    }
+}
+
+TEST(StartRoads, AQuitWhileTheyWaitEndsThemWithoutAWindow) {
+    RoadFixture f;
+    f.start();
+    f.t.app().quit();
+    f.t.advance_clock(400ms);
+    f.gate->open(Session{"kept", "Jana"});
+    f.t.run_until([] { return false; }, 100ms);
+    EXPECT_EQ(f.sign_in_calls, 0);
+    EXPECT_TRUE(f.mains.empty());
+}
+
+} // namespace
+
+// The app's own init and roads against the loopback team server.
+#include "sevo_app/ui/front.hpp"
+#include "sevo_app/vstup/vstup.hpp"
+
+#include "core_base/credentials.hpp"
+#include "core_clients/native.hpp"
+#include "test_peer/support.hpp"
+#include "test_team/team_server.hpp"
+
+namespace {
+
+struct AppStart {
+    test_team::TeamServer server;
+    test_peer::TempDir home{"sevo-init"};
+    test_peer::EnvGuard env{{"APPDATA", std::nullopt},
+                            {"XDG_CONFIG_HOME", (home.path() / "config").string()}};
+    ::ui::TestApp t;
+
+    ~AppStart() {
+        (void)core_base::credentials::remove("sevo", server.base_url());
+        sevo_app::ui::remember_main_window(std::nullopt);
+    }
+    void init(std::optional<Session> token = {}) {
+        sevo_app::init({server.base_url(), std::move(token), std::nullopt}, t.app());
+        t.run_until_parked();
+    }
+    std::vector<std::string> titles() {
+        std::vector<std::string> out;
+        for (auto id : t.app().windows())
+            out.push_back(t.app().window(id)->title());
+        return out;
+    }
+};
+
+TEST(AppInit, SetsUpTheAppAndTakesTheRoadOfTheStart) {
+    {
+        AppStart s;
+        (void)core_base::credentials::remove("sevo", s.server.base_url());
+        s.init();
+        auto families = s.t.app().text_system().families();
+        EXPECT_NE(std::find(families.begin(), families.end(), "JetBrains Mono"), families.end());
+        EXPECT_TRUE(s.t.app().keymap().keystrokes_for(sevo_app::sevo::Find()).size() > 0);
+        // No stored session: the sign-in window, once the lookup has answered.
+        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, 5s));
+        s.t.advance_clock(1s);
+        EXPECT_EQ(s.titles(), std::vector<std::string>{"sevo"});
+    }
+    {
+        AppStart s;
+        ASSERT_TRUE(core_clients::native::save("sevo", s.server.base_url(),
+                                               {s.server.issue_ticket(), "Jana Nováková"}));
+        s.init();
+        ASSERT_TRUE(s.t.run_until([&] { return !s.titles().empty(); }, 5s));
+        s.t.advance_clock(1s);
+        EXPECT_EQ(s.titles(), std::vector<std::string>{"Jana Nováková | sevo"});
+        EXPECT_EQ(sevo_app::ui::remembered_main_window(), s.t.app().windows().front());
+    }
+    {
+        AppStart s;
+        s.init(Session{"env-token", "Petr"});
+        EXPECT_EQ(s.titles(), std::vector<std::string>{"Petr | sevo"});
+    }
+}
+
+} // namespace

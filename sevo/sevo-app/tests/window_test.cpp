@@ -1,0 +1,232 @@
+// The real program in a real window: on a private virtual display it signs
+// in to the loopback team server by typed keys, opens the main window (a
+// screenshot is kept in the build folder), hands a second start over to
+// itself, and quits on a key chord under the Czech keyboard layout.
+#include "core_clients/native.hpp"
+#include "test_peer/support.hpp"
+#include "test_team/team_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib's macros (Status, None, ...) come last, for the screenshot alone.
+#include <X11/Xlib.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool installed(const char* program) {
+    return ::access(program, X_OK) == 0;
+}
+
+// A private X server on a display number of its own.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    std::string name;
+    VirtualDisplay() {
+        for (int attempt = 0; attempt < 8 && pid < 0; ++attempt) {
+            int n = 200 + (getpid() * 11 + attempt * 17) % 600;
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
+                continue;
+            name = ":" + std::to_string(n);
+            pid_t child = fork();
+            if (child == 0) {
+                int devnull = ::open("/dev/null", O_WRONLY);
+                dup2(devnull, 2);
+                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x800x24",
+                      "-nolisten", "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
+                if (waitpid(child, nullptr, WNOHANG) == child)
+                    break;
+                usleep(50000);
+            }
+            if (fs::exists(socket))
+                pid = child;
+            else if (kill(child, SIGTERM) == 0)
+                waitpid(child, nullptr, 0);
+        }
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Runs a shell command on the display; gives its exit code and output.
+std::pair<int, std::string> on_display(const VirtualDisplay& d, const std::string& command) {
+    std::string line = "DISPLAY=" + d.name + " " + command + " 2>/dev/null";
+    FILE* p = popen(line.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (p && fgets(buf, sizeof buf, p))
+        out += buf;
+    int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The id of a shown window whose name matches, waiting up to `within`.
+std::string find_window(const VirtualDisplay& d, const std::string& pattern,
+                        std::chrono::seconds within) {
+    auto end = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < end) {
+        auto [code, out] = on_display(d, "xdotool search --onlyvisible --name '" + pattern + "'");
+        if (code == 0 && !out.empty())
+            return out.substr(0, out.find('\n'));
+        std::this_thread::sleep_for(100ms);
+    }
+    return {};
+}
+
+struct Program {
+    pid_t pid = -1;
+    Program(const VirtualDisplay& d, const fs::path& home, const std::string& server) {
+        pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", d.name.c_str(), 1);
+            setenv("GDK_BACKEND", "x11", 1);
+            setenv("GSK_RENDERER", "cairo", 1);
+            setenv("NO_AT_BRIDGE", "1", 1);
+            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            unsetenv("APPDATA");
+            unsetenv("LOCALAPPDATA");
+            unsetenv("SEVO_SERVER");
+            unsetenv("SEVO_TOKEN");
+            // No browser is started from a test.
+            setenv("CORE_BROWSER", "/bin/false", 1);
+            // The toolkit keeps much for the life of the process.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(std::getenv("SEVO_PATH"), "sevo", "--server", server.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    // The exit code once it ends within `within`; -1 if it is still running.
+    int wait(std::chrono::seconds within) {
+        auto end = std::chrono::steady_clock::now() + within;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+    ~Program() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// What the whole display shows, as a PNG.
+bool screenshot(const VirtualDisplay& d, const fs::path& png) {
+    Display* x = XOpenDisplay(d.name.c_str());
+    if (!x)
+        return false;
+    ::Window root = DefaultRootWindow(x);
+    XWindowAttributes attrs;
+    XGetWindowAttributes(x, root, &attrs);
+    cairo_surface_t* s =
+        cairo_xlib_surface_create(x, root, attrs.visual, attrs.width, attrs.height);
+    bool ok = cairo_surface_write_to_png(s, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    XCloseDisplay(x);
+    return ok;
+}
+
+TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"})
+        if (!installed(p))
+            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options;
+    options.account.second_factor = false;
+    test_team::TeamServer server(options);
+    test_peer::TempDir home("sevo-window");
+    VirtualDisplay display;
+    ASSERT_GT(display.pid, 0) << "no virtual display";
+
+    Program sevo(display, home.path(), server.base_url());
+    const std::string signin = find_window(display, "^sevo$", 20s);
+    ASSERT_FALSE(signin.empty()) << "the sign-in window did not show";
+    // The ways of signing in have loaded when the window offers them.
+    for (int i = 0; i < 100 && server.requests_to("/core/login/native").empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(500ms);
+
+    // From the form's own focus, Tab passes the provider's button and enters
+    // the name field.
+    const auto& account = options.account;
+    on_display(display, "xdotool windowfocus --sync " + signin);
+    on_display(display, "xdotool key --delay 40 Tab Tab");
+    on_display(display, "xdotool type --delay 40 " + account.login);
+    on_display(display, "xdotool key --delay 40 Tab");
+    on_display(display, "xdotool type --delay 40 " + account.password);
+    on_display(display, "xdotool key --delay 40 Return");
+
+    const fs::path artifacts = std::getenv("SEVO_TEST_ARTIFACTS");
+    fs::create_directories(artifacts);
+    const std::string main_window = find_window(display, "^Jana", 20s);
+    if (main_window.empty()) {
+        (void)screenshot(display, artifacts / "sevo-sign-in-failed.png");
+        for (const auto& r : server.requests())
+            ADD_FAILURE() << "request: " << r.method << " " << r.path;
+    }
+    ASSERT_FALSE(main_window.empty())
+        << "the main window did not open: see " << (artifacts / "sevo-sign-in-failed.png");
+    EXPECT_TRUE(find_window(display, "^sevo$", 2s).empty()) << "the sign-in window closed";
+    auto kept = core_clients::native::load("sevo", server.base_url());
+    ASSERT_TRUE(kept) << "the ticket is kept for the next start";
+    EXPECT_EQ(kept->second, account.name);
+
+    // The window menu open in the shot: its keys and the list of windows.
+    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool mousemove --window " + main_window + " 287 15 click 1");
+    std::this_thread::sleep_for(500ms);
+    const fs::path png = artifacts / "sevo-main-window.png";
+    ASSERT_TRUE(screenshot(display, png));
+    EXPECT_GT(fs::file_size(png), 10000u);
+    on_display(display, "xdotool key Escape");
+
+    // A second start hands over to the running program and ends at once.
+    {
+        Program second(display, home.path(), server.base_url());
+        EXPECT_EQ(second.wait(15s), 0);
+    }
+    EXPECT_EQ(sevo.wait(0s), -1) << "the first program runs on";
+
+    // Under the Czech layout Ctrl+Q still quits.
+    ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
+    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.wait(15s), 0);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "soubory/status.hpp"
+#include "test_peer/support.hpp"
+
+namespace {
+
+using soubory::status::AgentState;
+using soubory::status::Fix;
+using soubory::status::Instance;
+using soubory::status::LibraryStatus;
+using soubory::status::Problem;
+using soubory::status::Status;
+
+TEST(AgentStatus, ReadsBothFormsWithDefaults) {
+    struct Case {
+        const char* text;
+        Status want;
+    };
+    Status full;
+    full.state = AgentState::SignedOut;
+    full.who = "jana";
+    full.problem = Problem{"Přihlaste se znovu", Fix::SignIn};
+    full.libraries = {LibraryStatus{"k1", "Dokumenty", "/home/jana/Dokumenty", 1700000000, {}},
+                      LibraryStatus{"k2", "Fotky", "/f", {}, std::string("disk je plný")}};
+    Status syncing;
+    syncing.state = AgentState::Syncing;
+    const Case cases[] = {
+        {R"({"libraries": []})", Status{}},
+        {R"( {"state":"Syncing","who":null,"problem":null,"extra":[1,{"x":2}]} )", syncing},
+        {R"({"state":{"SignedOut":null},"who":"jana",
+             "problem":{"words":"Přihlaste se znovu","fix":"SignIn","more":1},
+             "libraries":[{"key":"k1","name":"Dokumenty","path":"/home/jana/Dokumenty","last":1700000000},
+                          ["k2","Fotky","/f",null,"disk je plný"]]})",
+         full},
+        {R"(["Syncing"])", syncing},
+        {R"(["SignedOut","jana",["Přihlaste se znovu","SignIn"],
+             [["k1","Dokumenty","/home/jana/Dokumenty",1700000000,null],
+              {"key":"k2","name":"Fotky","path":"/f","error":"disk je plný"}]])",
+         full},
+    };
+    for (const auto& c : cases) {
+        auto got = Status::parse(c.text);
+        ASSERT_TRUE(got) << c.text;
+        EXPECT_EQ(*got, c.want) << c.text;
+    }
+}
+
+TEST(AgentStatus, AnyFaultMakesTheWholeStatusAbsent) {
+    const char* cases[] = {
+        R"({"state":"syncing"})", // names compare exactly
+        R"({"state":null})",
+        R"({"state":"Current","state":"Current"})", // a repeated key
+        R"({"problem":{"words":"x"}})",             // a problem needs its fix
+        R"({"problem":{"words":"x","fix":"Retry","fix":"Retry"}})",
+        R"({"libraries":null})",
+        R"({"libraries":[{"key":"k","name":"n","path":"/p","last":1.5}]})",
+        R"({"libraries":[{"key":"k","name":"n","path":"/p","last":1e3}]})",
+        R"({"libraries":[{"key":"k","name":"n","path":"/p","last":9223372036854775808}]})",
+        R"({"libraries":[{"key":"k","name":"n"}]})", // path is required
+        R"({"libraries":[["k","n","/p",null]]})",    // the array form needs all five
+        R"({"problem":["x"]})",
+        R"(["Current",null,null,[],"more"])",
+        R"({"libraries":[]} x)", // text after the value
+        R"("Current")",
+        "",
+    };
+    for (const char* text : cases)
+        EXPECT_FALSE(Status::parse(text)) << text;
+}
+
+TEST(AgentStatus, ReadsTheFileAndIsAbsentWithoutIt) {
+    test_peer::TempDir dir("sevo-status");
+    EXPECT_FALSE(Status::read_from(dir.path() / "soubory-stav.json"));
+    auto path = dir.file("soubory-stav.json", R"({"state":"Paused"})");
+    auto got = Status::read_from(path);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->state, AgentState::Paused);
+}
+
+TEST(AgentRunning, TheLockHeldElsewhereMeansRunningAndTheProbeKeepsNoLock) {
+    test_peer::TempDir dir("sevo-lock");
+    const auto lock = dir.path() / "soubory-agent.lock";
+    EXPECT_FALSE(Instance::running_at(lock));
+    EXPECT_TRUE(std::filesystem::exists(lock)) << "the probe creates the file";
+    EXPECT_FALSE(Instance::running_at(lock)) << "the first probe left no lock behind";
+
+    // Another process takes the lock and keeps it until told to end.
+    int to_child[2];
+    int from_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = ::open(lock.c_str(), O_WRONLY);
+        char c = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+        (void)!::write(from_child[1], &c, 1);
+        (void)!::read(to_child[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(from_child[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_TRUE(Instance::running_at(lock));
+    (void)!::write(to_child[1], "x", 1);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(Instance::running_at(lock));
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
+        ::close(fd);
+
+    EXPECT_FALSE(Instance::running_at(dir.path() / "no-such-folder" / "soubory-agent.lock"));
+}
+
+} // namespace
