@@ -349,6 +349,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
                 }
             }
         }
+        if (!rewritten)
+            for (size_t i = 0; i < seg.size(); ++i) src_of.push_back(i);
         src_of.push_back(b - a);
 
         // Features.
