@@ -12,6 +12,7 @@
 #include <unicode/ustring.h>
 
 #include "para/chars.hpp"
+#include "para/casing.hpp"
 #include "para/utf8.hpp"
 #include "scribola_doc/cluster.hpp"
 #include "scribola_doc/document.hpp"
@@ -38,26 +39,6 @@ bool is_digit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0x660 && c <=
 bool strong_rtl(char32_t c) {
     auto d = u_charDirection(UChar32(c));
     return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
-}
-
-// The full upper-case mapping of one character (up to three characters).
-std::u32string upper_full(char32_t c) {
-    if (c >= 'a' && c <= 'z') return std::u32string(1, c - 32);
-    if (c < 0xB5) return std::u32string(1, c);
-    UChar src[2];
-    int32_t n = 0;
-    U16_APPEND_UNSAFE(src, n, UChar32(c));
-    UChar dst[8];
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t m = u_strToUpper(dst, 8, src, n, "", &err);
-    if (U_FAILURE(err) || m <= 0) return std::u32string(1, c);
-    std::u32string out;
-    for (int32_t i = 0; i < m;) {
-        UChar32 x;
-        U16_NEXT(dst, i, m, x);
-        out += char32_t(x);
-    }
-    return out;
 }
 
 bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || u_isULowercase(UChar32(c)); }
@@ -333,14 +314,14 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         bool any_case = false, any_digit = false;
         for (size_t k = k0; k < k1; ++k) {
             char32_t c = cs[k].c;
-            if (caps && !symbol && upper_full(c) != std::u32string(1, c)) any_case = true;
+            if (caps && !symbol && casing::upper_full(c) != std::u32string(1, c)) any_case = true;
             if (c >= '0' && c <= '9' && numeral_of(k, c) != c) any_digit = true;
         }
         if (any_case || any_digit) {
             rewritten = true;
             seg.clear();
             for (size_t k = k0; k < k1; ++k) {
-                std::u32string w = any_case ? upper_full(cs[k].c) : std::u32string(1, cs[k].c);
+                std::u32string w = any_case ? casing::upper_full(cs[k].c) : std::u32string(1, cs[k].c);
                 for (char32_t& x : w) x = (x >= '0' && x <= '9') ? numeral_of(k, x) : x;
                 for (char32_t x : w) {
                     size_t before = seg.size();

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include <hb.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include "para/chars.hpp"
 #include "para/passes.hpp"
+#include "para/casing.hpp"
 #include "para/utf8.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -157,9 +159,7 @@ Grid Grid::of(const scribola_doc::Document& doc, const scribola_doc::section::Se
     float pitch = s.doc_grid->line_pitch;
     g.line_pitch = std::isfinite(pitch) ? std::clamp(pitch, 1.0f, 1584.0f) : 18.0f;
     g.char_grid = type >= 2 && type <= 254;
-    const auto* normal = doc.styles.get("Normal");
     float base = doc.styles.resolve_char_in(std::string("Normal"), nullptr, CharProps()).size;
-    (void)normal;
     g.base_size = std::isfinite(base) ? std::clamp(base, 1.0f, 1584.0f) : 10.5f;
     if (g.char_grid) {
         float space = std::clamp(float(s.doc_grid->char_space), -float(0x630000), float(0x630000));
@@ -389,8 +389,7 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
                     size_t len;
                     char32_t ch = utf8::decode(part, i, len);
                     i += len;
-                    if (ch >= 'a' && ch <= 'z') ch -= 32;
-                    utf8::append(up, ch);
+                    for (char32_t u : casing::upper_full(ch)) utf8::append(up, u);
                 }
                 part = up;
             }

@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include "para/casing.hpp"
 #include "para/utf8.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_fonts/fontdb.hpp"
@@ -23,28 +24,11 @@ bool has_fallback(char32_t c, const scribola_fonts::fontdb::FontFace* face) {
     return db.fallback_styled(c, face ? face->id : 0, face && face->weight >= 600, false) != nullptr;
 }
 
-// The first character of the full upper-case mapping.
-char32_t upper_first(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c < 0xB5) return c;
-    UChar src[2];
-    int32_t n = 0;
-    U16_APPEND_UNSAFE(src, n, UChar32(c));
-    UChar dst[8];
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t m = u_strToUpper(dst, 8, src, n, "", &err);
-    if (U_FAILURE(err) || m <= 0) return c;
-    UChar32 first;
-    int32_t i = 0;
-    U16_NEXT(dst, i, m, first);
-    return char32_t(first);
-}
-
 char32_t char_for(const SymbolMap* map, uint8_t caps, char32_t c) {
     char32_t m = map_symbol_char(map, c);
     if (m != c) return m;
     if (c == 0xA0) return 0x20;
-    if (caps == 1) return upper_first(c);
+    if (caps == 1) return casing::upper_first(c);
     return c;
 }
 
