@@ -3,6 +3,7 @@
 // wholly hidden paragraph.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -138,7 +139,7 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
         }
         float e[4];
         for (int k = 0; k < 4; ++k) e[k] = std::clamp(finite_or(fl->effect[k], 0), 0.0f, 1584.0f);
-        float rot = std::fmod(finite_or(fl->rot, 0), 360.0f) * float(M_PI) / 180.0f;
+        float rot = std::fmod(finite_or(fl->rot, 0), 360.0f) * std::numbers::pi_v<float> / 180.0f;
         float cw = std::fabs(std::cos(rot)), sw = std::fabs(std::sin(rot));
         float px = std::max((cw * w + sw * h - w) * 0.5f, 0.0f);
         float py = std::max((sw * w + cw * h - h) * 0.5f, 0.0f);
