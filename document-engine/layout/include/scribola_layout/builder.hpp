@@ -1,0 +1,54 @@
+#pragma once
+// The paragraph layout under construction: shaping pieces of text into
+// glyphs, clusters and interned style runs.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "scribola_layout/para.hpp"
+
+namespace scribola_layout::para {
+
+// Where the bidi levels of a piece come from.
+enum class LevelSource : std::uint8_t {
+    Paragraph, // the builder's levels at the piece's paragraph offset
+    Own,       // `own_levels`, indexed by the piece's local offset
+    None,
+};
+
+class Builder {
+public:
+    explicit Builder(const ParaInput& input, std::vector<std::uint8_t> levels = {});
+
+    std::vector<StyleRun> style_runs;
+    std::vector<Glyph> glyphs;
+    std::vector<Cluster> clusters;
+    std::vector<std::uint8_t> levels;
+    std::vector<InlineText> inline_texts;
+    const ParaInput* input = nullptr;
+
+    // Shapes `text`, whose first byte lies at paragraph offset `offset`, and
+    // appends its glyphs, clusters and style runs. Empty text appends nothing.
+    void shape_with(std::string_view text, std::uint64_t offset,
+                    const std::shared_ptr<const ResolvedChar>& props, LevelSource source,
+                    const std::vector<std::uint8_t>* own_levels = nullptr);
+    // The index of the style run of (props, face or the face the props
+    // resolve to, small-caps lower case), made on first use.
+    std::uint32_t style_run(const std::shared_ptr<const ResolvedChar>& props, const Face* face,
+                            bool small_caps);
+    // Lays the text out as one cluster over paragraph bytes [start, end).
+    void shape_unit(std::string_view text, std::uint64_t start, std::uint64_t end,
+                    const std::shared_ptr<const ResolvedChar>& props);
+    // Several texts at one position as one cluster; returns its index.
+    std::uint64_t overlay_units(const std::vector<std::string>& pieces, std::uint64_t start,
+                                std::uint64_t end, const std::shared_ptr<const ResolvedChar>& props,
+                                std::uint8_t align, float min_width, float shift);
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<std::pair<std::uint32_t, std::uint8_t>>> index_;
+};
+
+} // namespace scribola_layout::para

@@ -1,0 +1,333 @@
+#pragma once
+// The laid-out paragraph and what it is made from: the layout input, clusters
+// of shaped text, style runs, glyphs, lines, list label, drop cap and the side
+// records of inline pieces; and the entry points that make them.
+//
+// All lengths are points (f32); text positions are byte offsets into the
+// paragraph's UTF-8 text and fall on character boundaries. Records refer to
+// one another by index, never by pointer, so a layout can be shared read-only.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "scribola_doc/props.hpp"
+#include "scribola_doc/resolve.hpp"
+
+namespace scribola_doc {
+class Document;
+namespace para {
+struct Paragraph;
+}
+namespace section {
+struct SectionProps;
+}
+} // namespace scribola_doc
+
+namespace scribola_fonts::fontdb {
+class FontFace;
+}
+
+namespace scribola_layout {
+
+namespace fields {
+struct FieldCtx;
+}
+namespace contour {
+struct WrapObstacle;
+}
+namespace math {
+struct MathLayout;
+}
+
+// Digit shapes of the view: "arabic" 0, "hindi" 1, "context" 2, "system" 3.
+enum class NumeralMode : std::uint8_t { Arabic, Hindi, Context, System };
+// The mode of a name, ASCII case ignored; Arabic for any other name.
+NumeralMode numeral_mode_from_name(std::string_view name);
+
+namespace para {
+
+using scribola_doc::resolve::ResolvedChar;
+using scribola_doc::resolve::ResolvedPara;
+using Face = scribola_fonts::fontdb::FontFace;
+
+// One positioned glyph: x from the left edge of its cluster, y from the
+// baseline as the shaper gives it.
+struct Glyph {
+    std::uint32_t id = 0;
+    float x = 0;
+    float y = 0;
+    bool operator==(const Glyph&) const = default;
+};
+
+enum class ClusterKind : std::uint64_t {
+    Text = 0,
+    Space = 1,
+    Tab = 2,
+    LineBreak = 3,
+    PageBreak = 4,
+    ColumnBreak = 5,
+    Object = 6,
+    Ignorable = 7,
+};
+
+// One grapheme cluster of shaped text, one special character or one inline
+// object, in logical text order.
+struct Cluster {
+    ClusterKind kind = ClusterKind::Text;
+    std::uint64_t object = 0; // inline object index, for Object clusters made from one
+    std::uint64_t start = 0, end = 0;
+    float width = 0;
+    std::uint32_t style_run = 0;
+    std::uint32_t first_glyph = 0, glyph_end = 0;
+    float ascent = 0;  // objects, equations, check boxes: height above the baseline
+    float descent = 0; // equations, check boxes: depth below the baseline
+    std::uint8_t break_after = 0;
+    std::uint8_t comma_or_period = 0;
+    bool operator==(const Cluster&) const = default;
+};
+
+// One distinct face, character formatting and small-capitals flag of a
+// paragraph; clusters refer to it by index.
+struct StyleRun {
+    const Face* face = nullptr; // a registered face (FaceRef), valid for the process
+    std::shared_ptr<const ResolvedChar> props;
+    float size = 0;    // size used: 0.65 × for super/subscript, 0.8 × for small-caps lower case
+    float ascent = 0;  // points
+    float descent = 0; // points
+    float shift = 0;   // baseline raise in points
+    std::uint8_t fake_bold = 0;
+    std::uint8_t fake_italic = 0;
+    std::uint8_t small_caps = 0; // the lower-case part of small capitals
+};
+
+// A piece laid out as one unbreakable cluster (field result, note mark,
+// overstrike, enclosed text): its text, its cluster and, per glyph of the
+// unit, the byte range of the piece text it draws.
+struct InlineText {
+    std::string text;
+    std::uint64_t cluster = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+};
+
+// The section's document grid (`Grid::of`).
+struct Grid {
+    std::uint32_t present = 0;
+    float line_pitch = 0;
+    std::uint32_t char_grid = 0;
+    float char_pitch = 0;
+    float base_size = 10.5f;
+    std::uint8_t snap_all = 0;
+
+    // No grid for grid types none/default; pitches clamped to [1, 1584].
+    static Grid of(const scribola_doc::Document& doc, const scribola_doc::section::SectionProps& s);
+    bool operator==(const Grid&) const = default;
+};
+
+// The list label of a list-item paragraph, prepared from the numbering.
+struct LabelSpec {
+    std::string text;
+    scribola_doc::props::CharProps props; // overlaid on the paragraph mark's
+    std::uint32_t tab_set = 0;
+    float tab_pos = 0;
+    float indent_left = 0;
+    float hanging = 0;
+    std::uint8_t suffix = 0; // 0 tab, 1 space, 2 nothing
+    std::uint8_t align = 0;  // 0 left, 1 centre, 2 right
+    std::uint8_t format = 0; // number format; 9 is a bullet
+};
+
+// The conditional formatting of the enclosing table cell.
+struct TableFormatting {
+    scribola_doc::props::ParaProps para;
+    scribola_doc::props::CharProps chr;
+};
+
+struct ParaInput {
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> typing_word;
+    std::optional<LabelSpec> label;
+    std::optional<float> line_spacing;
+    Grid grid;
+    std::shared_ptr<const scribola_doc::Document> document;
+    const fields::FieldCtx* fields = nullptr;
+    std::span<const contour::WrapObstacle> wrap;
+    std::vector<std::pair<std::uint64_t, float>> object_heights;
+    const TableFormatting* table = nullptr; // present only inside tables
+    std::uint8_t proofing = 0;              // 2: no proofing marks
+    std::array<std::uint8_t, 3> proofing_options{};
+    float width = 0;
+    std::uint32_t equation_context = 0;
+    std::uint8_t hide_deletions = 0;
+    std::uint8_t hide_moves = 0;
+    std::uint8_t show_hidden = 0;
+    std::uint8_t field_codes = 0;
+    std::uint8_t fit_objects = 0;
+    NumeralMode numerals = NumeralMode::Arabic;
+};
+
+struct DropCap {
+    std::uint64_t clusters = 0; // leading clusters that form the letter
+    std::uint8_t lines = 0;
+    float indent = 0; // where the spanned lines start; 0 in the margin
+};
+
+struct LabelRun {
+    std::string text;
+    std::uint64_t first_glyph = 0, glyph_end = 0;
+    std::uint32_t style_run = 0;
+};
+
+struct ListLabel {
+    std::string text;
+    std::vector<Glyph> glyphs; // x from 0 at the label's start
+    std::vector<LabelRun> runs;
+    float ascent = 0;
+    std::uint32_t style_run = 0;
+    float x = 0; // set by line filling
+    float width = 0;
+};
+
+struct RubyLayout {
+    std::vector<std::pair<std::uint32_t, Glyph>> glyphs; // (style run, glyph)
+    std::string text;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::uint64_t base = 0;
+    float raise = 0;
+};
+
+struct Enclosed {
+    float x = 0, y = 0, width = 0, height = 0, line_width = 0;
+    std::uint8_t shape = 0; // 2 circle, 0 square, 4 triangle, 6 diamond
+};
+
+// A spelling (grammar 0) or grammar (grammar 1) squiggle.
+struct ProofMark {
+    std::uint64_t start = 0, end = 0;
+    std::uint8_t grammar = 0;
+    bool operator==(const ProofMark&) const = default;
+};
+
+struct PositionalTab {
+    std::uint64_t cluster = 0;
+    std::uint8_t base = 0, align = 0, leader = 0;
+};
+
+// A cluster's visual place on a reordered line.
+struct Piece {
+    float x = 0, width = 0;
+    std::uint8_t level = 0;
+};
+
+// One laid-out line, or one segment of a band beside an object.
+struct Line {
+    std::vector<float> positions;
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> leaders;
+    std::vector<Piece> pieces;
+    std::uint32_t hyphenated = 0;
+    std::uint32_t hyphen_run = 0;
+    std::uint32_t hyphen_id = 0;
+    float hyphen_width = 0;
+    std::uint64_t first = 0, end = 0;
+    std::uint64_t start_offset = 0, end_offset = 0;
+    float top = 0, height = 0, baseline = 0, ascent = 0, descent = 0;
+    float x_start = 0, x_end = 0;
+    std::uint8_t band_continued = 0;
+    std::uint8_t rtl = 0;
+    std::uint8_t ending = 0; // 0 wrapped, 1 line break, 2 page break, 3 column break, 4 end
+};
+
+// The laid-out paragraph, shared read-only once made.
+struct ParaLayout {
+    std::optional<DropCap> drop_cap;
+    ResolvedPara props;
+    std::vector<StyleRun> style_runs;
+    std::vector<Glyph> glyphs;
+    std::vector<Cluster> clusters;
+    std::vector<Line> lines;
+    std::vector<std::uint64_t> split_offsets;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> note_refs; // (cluster, note id)
+    std::vector<ProofMark> marks;
+    std::vector<std::uint32_t> hyphen_points;
+    std::vector<std::uint8_t> levels; // one per text byte, or empty
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const math::MathLayout>>> equations;
+    std::vector<RubyLayout> rubies;
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> display_equations; // (cluster, MathJc)
+    std::vector<PositionalTab> positional_tabs;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> hidden;
+    std::vector<InlineText> inline_texts;
+    std::vector<std::pair<std::uint64_t, Enclosed>> enclosures;
+    std::vector<std::pair<std::uint64_t, float>> auto_spaces; // (cluster, extra width)
+    std::optional<ListLabel> label;
+    std::uint64_t text_len = 0;
+    float height = 0;
+    float drop_cap_width = 0;
+    std::uint8_t page_fields = 0;
+};
+
+// ---- proofing runs ------------------------------------------------------
+
+// One run of the paragraph for the checker; the list tiles the text.
+struct ProofRun {
+    std::uint64_t start = 0, end = 0;
+    std::uint8_t lang = 0; // ProofLang
+    std::uint8_t skip = 0;
+    bool operator==(const ProofRun&) const = default;
+};
+
+// ---- entry points --------------------------------------------------------
+
+// Lays a paragraph out; pure, never fails.
+ParaLayout layout_para(const scribola_doc::para::Paragraph& p, const ParaInput& in);
+
+// Fills the layout's lines and height (the line filler).
+void fill_lines(ParaLayout& layout, const ParaInput& in, std::uint32_t mark_run,
+                const std::optional<LabelSpec>& label);
+
+// The family to resolve for a font name of the document.
+std::string substitute_family(const std::vector<std::string>& names, std::string_view name);
+
+// (style run, glyph, width) of a hyphen in a style run, through a cache.
+using HyphenCache = std::vector<std::tuple<std::uint32_t, std::uint32_t, float>>;
+std::tuple<std::uint32_t, std::uint32_t, float>
+hyphen_glyph(const std::vector<StyleRun>& runs, std::uint32_t run, HyphenCache& cache);
+
+// The language of the proof run holding the offset; 0 when none does.
+std::uint8_t run_lang_at(const std::vector<ProofRun>& runs, std::uint64_t offset);
+
+// Proofing of one paragraph.
+std::vector<ProofRun> proof_runs(const scribola_doc::Document& doc,
+                                 const scribola_doc::para::Paragraph& p,
+                                 const scribola_doc::props::CharProps* table_chr);
+std::string proof_text(const scribola_doc::para::Paragraph& p);
+bool is_list_item(const scribola_doc::Document& doc, const scribola_doc::para::Paragraph& p);
+
+// ---- bidirectional text --------------------------------------------------
+
+// Embedding levels, one per text byte (rules up to I2); empty for a
+// left-to-right text without right-to-left characters.
+std::vector<std::uint8_t> bidi_levels(std::string_view text, bool right_to_left);
+// Visual order of elements with the given levels (rule L2): for each visual
+// position from the left, the logical index shown there.
+std::vector<std::uint64_t> visual_order(const std::vector<std::uint8_t>& levels);
+// Levels of the clusters [first, end) of one line after rule L1: trailing
+// white space and the white space before tabs and line breaks take the
+// paragraph level. `levels` are the paragraph's (possibly empty).
+std::vector<std::uint8_t> line_levels(const std::vector<Cluster>& clusters, std::uint64_t first,
+                                      std::uint64_t end, const std::vector<std::uint8_t>& levels,
+                                      bool right_to_left);
+
+// ---- letter classes ------------------------------------------------------
+
+// An East Asian letter or digit (ideographs, kana, fullwidth forms; no Hangul).
+bool is_cjk_letter(char32_t c);
+// An alphabetic character that is neither East Asian nor Hangul.
+bool is_latin_letter(char32_t c);
+
+} // namespace para
+} // namespace scribola_layout

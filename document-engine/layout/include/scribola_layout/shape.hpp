@@ -1,0 +1,65 @@
+#pragma once
+// Shaping one run of text in one face, the characters that symbol fonts draw,
+// and the character scans that choose fallback faces and extra breaks.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scribola_fonts::fontdb {
+class FontFace;
+}
+
+namespace scribola_layout::para {
+
+// A run whose font is a legacy symbol font: the requested name, the face it
+// resolved to, and whether that face is the symbol font itself.
+struct SymbolMap {
+    std::string font;
+    const scribola_fonts::fontdb::FontFace* face = nullptr;
+    bool own_glyphs = false;
+};
+
+// One glyph of the shaper, in font units (y up).
+struct ShapedGlyph {
+    std::uint64_t cluster = 0; // byte offset in the run text
+    std::uint32_t id = 0;
+    std::int32_t x_advance = 0;
+    std::int32_t x_offset = 0;
+    std::int32_t y_offset = 0;
+    bool operator==(const ShapedGlyph&) const = default;
+};
+
+// An OpenType feature setting over buffer positions [start, end).
+struct Feature {
+    std::uint32_t tag = 0;
+    std::uint32_t value = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0xFFFFFFFFu;
+};
+constexpr std::uint32_t feature_tag(const char (&t)[5]) {
+    return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
+           (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
+}
+
+// The character drawn for `c` in a symbol-font run; `c` without a map.
+char32_t map_symbol_char(const SymbolMap* map, char32_t c);
+
+// Glyphs of one run: script runs shaped one after another in text order, each
+// in the given direction (visual order for right-to-left). caps 1: all
+// capitals. A face the shaper cannot open maps characters through its
+// character map without shaping; one that nothing can read gives no glyphs.
+std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
+                                   std::string_view text, const std::vector<Feature>& features,
+                                   const SymbolMap* map, std::uint8_t caps, bool right_to_left);
+
+// The East Asian characters of the text that the face has no glyph for, in
+// text order.
+std::vector<char32_t> missing_east_asian_chars(std::string_view text,
+                                               const scribola_fonts::fontdb::FontFace& face);
+
+// Offsets of slashes that may take a break before them: after white space
+// (not a no-break space) and before a letter or digit.
+std::vector<std::uint64_t> slash_break_points(std::string_view text);
+
+} // namespace scribola_layout::para
