@@ -111,8 +111,8 @@ std::vector<Interval> Contour::occupied(float y0, float y1) const {
     const std::size_t n = points.size();
     std::vector<Interval> found;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto [xi, yi] = points[i];
-        const auto [xj, yj] = points[(i + 1) % n];
+        const float xi = points[i].first, yi = points[i].second;
+        const float xj = points[(i + 1) % n].first, yj = points[(i + 1) % n].second;
         const float lo = std::min(yi, yj), hi = std::max(yi, yj);
         if (hi < a || lo > b) continue;
         if (std::fabs(yj - yi) < 0.000001f) {
