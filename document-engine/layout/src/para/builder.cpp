@@ -1,0 +1,556 @@
+// Shaping pieces of paragraph text: the face of every character, segments of
+// one face, direction and case, the shaper's glyphs turned into clusters in
+// points, and interned style runs.
+#include "scribola_layout/builder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include "para/chars.hpp"
+#include "para/casing.hpp"
+#include "para/utf8.hpp"
+#include "scribola_doc/cluster.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/symbol_fonts.hpp"
+#include "scribola_fonts/direction.hpp"
+#include "scribola_fonts/fontdb.hpp"
+#include "scribola_fonts/word.hpp"
+#include "scribola_layout/shape.hpp"
+
+namespace scribola_layout::para {
+
+namespace word = scribola_fonts::word;
+namespace fontdb = scribola_fonts::fontdb;
+
+namespace {
+
+float clamp_size(float s) {
+    if (!std::isfinite(s)) return 12;
+    return std::clamp(s, 1.0f, 1638.0f);
+}
+
+bool is_digit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0x660 && c <= 0x669); }
+
+bool strong_rtl(char32_t c) {
+    auto d = u_charDirection(UChar32(c));
+    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || u_isULowercase(UChar32(c)); }
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t style_key(const ResolvedChar& p, uint32_t face_id, bool small_caps) {
+    uint64_t h = mix(face_id, small_caps);
+    h = mix(h, std::hash<std::string>()(p.font));
+    auto f = [](float x) {
+        uint32_t u;
+        std::memcpy(&u, &x, 4);
+        return uint64_t(u);
+    };
+    for (float x : {p.size, p.spacing, p.scale, p.position, p.kern}) h = mix(h, f(x));
+    h = mix(h, uint64_t(p.bold) | uint64_t(p.italic) << 1 | uint64_t(p.caps) << 2 |
+                   uint64_t(p.small_caps) << 3 | uint64_t(p.vert_align) << 4);
+    return h;
+}
+
+// Per-segment decisions.
+struct SegKey {
+    const Face* face = nullptr; // none: the face the segment's properties resolve to
+    bool small_caps = false;
+    bool complex = false;
+    bool rtl = false;
+    bool operator==(const SegKey& o) const {
+        return (face ? face->id : ~0u) == (o.face ? o.face->id : ~0u) &&
+               small_caps == o.small_caps && complex == o.complex && rtl == o.rtl;
+    }
+};
+
+} // namespace
+
+Builder::Builder(const ParaInput& in, std::vector<uint8_t> lv) : levels(std::move(lv)), input(&in) {}
+
+std::string substitute_family(const std::vector<std::string>& names, std::string_view name) {
+    bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return fontdb::name_match(n, name);
+    });
+    if (!listed) return std::string(name);
+    auto& db = fontdb::init_system_db();
+    std::string_view base = word::charset_base_family(name);
+    if (word::is_thai_family(name) || scribola_doc::symbol_fonts::font_table(name) ||
+        word::family_alias(base).specific || db.has_family(name) || db.has_family(base))
+        return std::string(name);
+    return "Cambria";
+}
+
+std::uint32_t Builder::style_run(const std::shared_ptr<const ResolvedChar>& props, const Face* face,
+                                 bool small_caps) {
+    const ResolvedChar& p = *props;
+    bool fake_bold = false, fake_italic = false, substituted = false;
+    const Face* used = face;
+    std::vector<std::string> none;
+    if (!used) {
+        auto r = word::resolve(substitute_family(none, p.font), p.bold, p.italic);
+        used = r.face.get();
+        fake_bold = r.synthetic_bold;
+        fake_italic = r.synthetic_italic;
+        substituted = r.substituted;
+    } else {
+        fake_bold = p.bold && used->weight < 600;
+        fake_italic = p.italic && !used->italic;
+    }
+    uint64_t key = style_key(p, used->id, small_caps);
+    auto& bucket = index_[key];
+    for (auto [i, sc] : bucket) {
+        const StyleRun& r = style_runs[i];
+        if (r.face->id == used->id && sc == uint8_t(small_caps) &&
+            (r.props == props || *r.props == p))
+            return i;
+    }
+    StyleRun r;
+    r.face = used;
+    r.props = props;
+    float prop_size = clamp_size(p.size);
+    float size = prop_size;
+    if (p.vert_align != scribola_doc::props::VertAlign::Baseline) size *= 0.65f;
+    if (small_caps) size *= 0.8f;
+    r.size = size;
+    float position = std::isfinite(p.position) ? std::clamp(p.position, -1584.0f, 1584.0f) : 0;
+    r.shift = position;
+    if (p.vert_align == scribola_doc::props::VertAlign::Superscript) r.shift += 0.33f * prop_size;
+    if (p.vert_align == scribola_doc::props::VertAlign::Subscript) r.shift -= 0.14f * prop_size;
+    r.fake_bold = fake_bold;
+    r.fake_italic = fake_italic;
+    r.small_caps = small_caps;
+    double upem = std::max(used->units_per_em, 1.0);
+    auto [asc, desc] = word::line_metrics(*used);
+    if (auto sym = word::symbol_font_metrics(p.font);
+        sym && (substituted || std::fabs((asc + desc) / upem - 1.0) <= 0.005)) {
+        asc = sym->first * upem;
+        desc = sym->second * upem;
+    }
+    r.ascent = float(asc * size / upem);
+    r.descent = float(desc * size / upem);
+    uint32_t index = uint32_t(style_runs.size());
+    style_runs.push_back(std::move(r));
+    bucket.emplace_back(index, uint8_t(small_caps));
+    return index;
+}
+
+void Builder::shape_with(std::string_view text, uint64_t offset,
+                         const std::shared_ptr<const ResolvedChar>& props, LevelSource source,
+                         const std::vector<uint8_t>* own_levels) {
+    if (text.empty()) return;
+    const ResolvedChar& p = *props;
+    std::vector<std::string> names;
+
+    // Characters of the piece.
+    struct Ch {
+        char32_t c;
+        size_t at, len;
+    };
+    std::vector<Ch> cs;
+    bool any_complex = false, any_ea = false;
+    for (size_t i = 0; i < text.size();) {
+        size_t len;
+        char32_t c = utf8::decode(text, i, len);
+        cs.push_back({c, i, len});
+        any_complex = any_complex || chars::is_complex(c);
+        any_ea = any_ea || chars::is_east_asian_shaping(c);
+        i += len;
+    }
+
+    std::shared_ptr<const ResolvedChar> cprops;
+    if (p.rtl || p.cs || any_complex) cprops = std::make_shared<const ResolvedChar>(p.complex());
+
+    auto main = word::resolve(substitute_family(names, p.font), p.bold, p.italic);
+    const Face* main_face = main.face.get();
+    std::optional<SymbolMap> symbol;
+    if (scribola_doc::symbol_fonts::font_table(p.font))
+        symbol = SymbolMap{p.font, main_face, !main.substituted};
+    const Face* complex_face = nullptr;
+    if (cprops) {
+        auto r = word::resolve(substitute_family(names, cprops->font), cprops->bold, cprops->italic);
+        complex_face = r.face.get();
+    }
+    const Face* ea_face = nullptr;
+    if (p.font_ea && !fontdb::name_match(*p.font_ea, p.font) && any_ea) {
+        auto r = word::resolve(*p.font_ea, p.bold, p.italic);
+        if (!r.substituted) ea_face = r.face.get();
+    }
+
+    auto level_at = [&](size_t local) -> int {
+        if (source == LevelSource::Paragraph) {
+            size_t at = offset + local;
+            return at < levels.size() ? levels[at] : -1;
+        }
+        if (source == LevelSource::Own && own_levels)
+            return local < own_levels->size() ? (*own_levels)[local] : -1;
+        return -1;
+    };
+    bool has_levels = (source == LevelSource::Paragraph && !levels.empty()) ||
+                      (source == LevelSource::Own && own_levels && !own_levels->empty());
+    const NumeralMode numerals = input ? input->numerals : NumeralMode::Arabic;
+
+    // Contextual digit marks.
+    std::vector<uint8_t> marks;
+    if (numerals == NumeralMode::Context && has_levels) {
+        marks.assign(cs.size(), 0);
+        auto strong = [](char32_t c) {
+            return !is_digit(c) && !(c >= 0x6F0 && c <= 0x6F9) && c != 0x66B && c != 0x66C &&
+                   c != '\t' && c != ' ';
+        };
+        int last = -1;
+        for (size_t k = 0; k < cs.size(); ++k) {
+            int lv = std::max(level_at(cs[k].at), 0);
+            if (strong(cs[k].c)) last = lv;
+            else if (is_digit(cs[k].c) && ((lv & 1) || (last >= 0 && (last & 1)))) marks[k] = 1;
+        }
+        last = -1;
+        for (size_t k = cs.size(); k-- > 0;) {
+            int lv = std::max(level_at(cs[k].at), 0);
+            if (strong(cs[k].c)) last = lv;
+            else if (is_digit(cs[k].c) && last >= 0 && (last & 1)) marks[k] = 1;
+        }
+    }
+
+    // Thai and CJK fallback faces of the whole piece.
+    const Face* thai_face = nullptr;
+    if ((!complex_face || complex_face == main_face) && main.substituted &&
+        word::is_thai_family(p.font)) {
+        std::vector<char32_t> need;
+        for (auto& ch : cs) {
+            bool thai = (ch.c >= 0xE00 && ch.c <= 0xE7F) || (ch.c >= 0x21 && ch.c <= 0x24F);
+            if (thai && !chars::is_white_space(ch.c) && ch.c != 0xAD && !chars::is_control(ch.c))
+                need.push_back(ch.c);
+        }
+        if (std::any_of(need.begin(), need.end(), [&](char32_t c) { return !main_face->covers(c); })) {
+            if (auto f = fontdb::init_system_db().fallback_for_run(need, main_face->id, p.bold, p.italic))
+                thai_face = fontdb::FaceRef::of(f).get();
+        }
+    }
+    const Face* run_fallback = nullptr;
+    if (auto missing = missing_east_asian_chars(text, *main_face); !missing.empty()) {
+        if (auto f = fontdb::init_system_db().fallback_for_run(missing, main_face->id, p.bold, p.italic))
+            run_fallback = fontdb::FaceRef::of(f).get();
+    }
+
+    // The face of every character, and segments.
+    auto numeral_of = [&](size_t k, char32_t shown) -> char32_t {
+        if (shown < '0' || shown > '9') return shown;
+        bool hindi = numerals == NumeralMode::Hindi;
+        if (numerals == NumeralMode::Context)
+            hindi = marks.empty() ? (std::max(level_at(cs[k].at), 0) & 1) : marks[k] != 0;
+        return hindi ? shown + 0x630 : shown;
+    };
+    std::vector<SegKey> keys(cs.size());
+    const bool want_small_caps = p.small_caps && !p.caps;
+    for (size_t k = 0; k < cs.size(); ++k) {
+        char32_t c = cs[k].c;
+        char32_t shown = map_symbol_char(symbol ? &*symbol : nullptr, c);
+        char32_t num = numeral_of(k, shown);
+        SegKey key;
+        key.rtl = (std::max(level_at(cs[k].at), 0) & 1) != 0;
+        key.small_caps = want_small_caps && is_lower(shown);
+        auto cls = u_charDirection(UChar32(shown));
+        if (k > 0 && (cls == U_DIR_NON_SPACING_MARK || cls == U_BOUNDARY_NEUTRAL) &&
+            !chars::is_control(c)) {
+            key.face = keys[k - 1].face;
+            key.complex = keys[k - 1].complex;
+            keys[k] = key;
+            continue;
+        }
+        const Face* candidate = main_face;
+        if (cprops && (p.rtl || p.cs || chars::is_rtl_range(num) || chars::is_indic(num))) {
+            key.complex = true;
+            candidate = complex_face ? complex_face : main_face;
+        }
+        if (!key.complex && ea_face && chars::is_east_asian_shaping(shown) && ea_face->covers(shown))
+            candidate = ea_face;
+        if (thai_face && !chars::is_control(c) && c != 0xAD && thai_face->covers(num))
+            candidate = thai_face;
+        bool plain = chars::is_white_space(c) || chars::is_control(c) || c == 0xAD;
+        if (candidate->covers(num) || plain) {
+            // "none" when it is the face the properties resolve to.
+            key.face = (candidate == main_face || candidate == complex_face) ? nullptr : candidate;
+        } else if (k > 0 && keys[k - 1].face && keys[k - 1].face->covers(num)) {
+            key.face = keys[k - 1].face;
+        } else if (!key.complex && run_fallback && chars::is_east_asian(shown)) {
+            key.face = run_fallback;
+        } else {
+            bool b = key.complex && cprops ? cprops->bold : p.bold;
+            bool it = key.complex && cprops ? cprops->italic : p.italic;
+            auto f = fontdb::init_system_db().fallback_styled(num, candidate->id, b, it);
+            key.face = f ? fontdb::FaceRef::of(f).get() : nullptr;
+        }
+        keys[k] = key;
+    }
+
+    // Segments.
+    size_t k0 = 0;
+    while (k0 < cs.size()) {
+        size_t k1 = k0 + 1;
+        while (k1 < cs.size() && keys[k1] == keys[k0]) ++k1;
+        const SegKey key = keys[k0];
+        const size_t a = cs[k0].at, b = k1 < cs.size() ? cs[k1].at : text.size();
+        const auto& sprops = key.complex && cprops ? cprops : props;
+        const ResolvedChar& sp = *sprops;
+        uint32_t run = style_run(sprops, key.face, key.small_caps);
+        const Face* face = style_runs[run].face;
+        const bool caps = sp.caps || key.small_caps;
+
+        // Text rewriting for capitals and digit shapes.
+        std::string seg(text.substr(a, b - a));
+        std::vector<size_t> src_of; // written byte -> source byte (segment-relative)
+        bool rewritten = false;
+        bool any_case = false, any_digit = false;
+        for (size_t k = k0; k < k1; ++k) {
+            char32_t c = cs[k].c;
+            if (caps && !symbol && casing::upper_full(c) != std::u32string(1, c)) any_case = true;
+            if (c >= '0' && c <= '9' && numeral_of(k, c) != c) any_digit = true;
+        }
+        if (any_case || any_digit) {
+            rewritten = true;
+            seg.clear();
+            for (size_t k = k0; k < k1; ++k) {
+                std::u32string w = any_case ? casing::upper_full(cs[k].c) : std::u32string(1, cs[k].c);
+                for (char32_t& x : w) x = (x >= '0' && x <= '9') ? numeral_of(k, x) : x;
+                for (char32_t x : w) {
+                    size_t before = seg.size();
+                    utf8::append(seg, x);
+                    src_of.insert(src_of.end(), seg.size() - before, cs[k].at - a);
+                }
+            }
+        }
+        if (!rewritten)
+            for (size_t i = 0; i < seg.size(); ++i) src_of.push_back(i);
+        src_of.push_back(b - a);
+
+        // Features.
+        std::vector<Feature> features;
+        if (!(sp.kern > 0 && sp.kern <= sp.size)) features.push_back({feature_tag("kern"), 0});
+        bool khmer = false;
+        for (size_t k = k0; k < k1; ++k)
+            khmer = khmer || (cs[k].c >= 0x1780 && cs[k].c <= 0x17FF) ||
+                    (cs[k].c >= 0x19E0 && cs[k].c <= 0x19FF);
+        if (sp.ligatures && !khmer) {
+            features.push_back({feature_tag("liga"), sp.ligatures->standard});
+            features.push_back({feature_tag("clig"), sp.ligatures->contextual});
+            features.push_back({feature_tag("hlig"), sp.ligatures->historical});
+            features.push_back({feature_tag("dlig"), sp.ligatures->discretional});
+        }
+
+        // Shaping, in one direction or by direction runs.
+        const SymbolMap* map = symbol && !rewritten ? &*symbol : nullptr;
+        std::vector<ShapedGlyph> shaped;
+        auto shape_part = [&](size_t s, size_t e, bool rtl) {
+            auto g = shape_run(*face, std::string_view(seg).substr(s, e - s), features, map,
+                               caps ? 1 : 0, rtl);
+            for (auto& x : g) x.cluster += s;
+            if (rtl) {
+                // Back into logical order: groups of one cluster value, stably sorted.
+                std::vector<std::pair<uint64_t, std::vector<ShapedGlyph>>> groups;
+                for (auto& x : g) {
+                    if (groups.empty() || groups.back().first != x.cluster)
+                        groups.push_back({x.cluster, {}});
+                    groups.back().second.push_back(x);
+                }
+                std::stable_sort(groups.begin(), groups.end(),
+                                 [](const auto& l, const auto& r) { return l.first < r.first; });
+                for (auto& gr : groups) shaped.insert(shaped.end(), gr.second.begin(), gr.second.end());
+            } else {
+                shaped.insert(shaped.end(), g.begin(), g.end());
+            }
+        };
+        if (has_levels) {
+            shape_part(0, seg.size(), key.rtl);
+        } else {
+            bool strong = false;
+            for (size_t k = k0; k < k1 && !strong; ++k) strong = strong_rtl(cs[k].c);
+            if (!strong) {
+                shape_part(0, seg.size(), false);
+            } else {
+                for (const auto& d : scribola_fonts::direction_runs(seg)) shape_part(d.start, d.end, d.rtl);
+            }
+        }
+
+        // Clusters.
+        auto starts = scribola_doc::cluster::cluster_starts(seg);
+        if (rewritten) {
+            std::erase_if(starts, [&](size_t s) {
+                return s > 0 && src_of[s] == src_of[s - 1];
+            });
+        }
+        const double upem = std::max(face->units_per_em, 1.0);
+        const double kf = style_runs[run].size / upem;
+        const double hf = std::isfinite(sp.scale) ? std::clamp(sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
+        const float spacing = std::isfinite(sp.spacing) ? std::clamp(sp.spacing, -1584.0f, 1584.0f) : 0;
+        size_t gi = 0;
+        const size_t first_cluster = clusters.size();
+        for (size_t s = 0; s < starts.size(); ++s) {
+            size_t ca = starts[s], cb = s + 1 < starts.size() ? starts[s + 1] : seg.size();
+            size_t src_a = src_of[std::min(ca, src_of.size() - 1)] + a;
+            size_t src_b = cb >= seg.size() ? b : src_of[cb] + a;
+            if (!utf8::is_boundary(text, src_a) || !utf8::is_boundary(text, src_b) || src_b <= src_a) {
+                while (gi < shaped.size() && shaped[gi].cluster < cb) ++gi;
+                continue;
+            }
+            Cluster cl;
+            cl.start = offset + src_a;
+            cl.end = offset + src_b;
+            cl.style_run = run;
+            cl.first_glyph = uint32_t(glyphs.size());
+            char32_t first = utf8::at(text, src_a);
+            cl.kind = first == 0x20 || first == 0x3000 ? ClusterKind::Space
+                      : first == 0xAD                   ? ClusterKind::Ignorable
+                                                        : ClusterKind::Text;
+            double pen = 0;
+            while (gi < shaped.size() && shaped[gi].cluster < cb) {
+                const auto& g = shaped[gi++];
+                if (cl.kind == ClusterKind::Ignorable) continue;
+                glyphs.push_back({g.id, float(pen + hf * kf * g.x_offset), float(kf * g.y_offset)});
+                pen += hf * kf * g.x_advance;
+            }
+            cl.glyph_end = uint32_t(glyphs.size());
+            cl.width = cl.kind == ClusterKind::Ignorable ? 0 : float(pen) + spacing;
+            cl.comma_or_period = src_b - src_a == 1 && (text[src_a] == ',' || text[src_a] == '.');
+            clusters.push_back(cl);
+        }
+
+        // Ligature width sharing, so that a caret can stand inside a ligature.
+        if (source == LevelSource::Paragraph) {
+            for (size_t i = first_cluster; i < clusters.size(); ++i) {
+                Cluster& c = clusters[i];
+                if (c.kind != ClusterKind::Text || c.first_glyph == c.glyph_end) continue;
+                size_t n = 0;
+                while (i + 1 + n < clusters.size()) {
+                    const Cluster& d = clusters[i + 1 + n];
+                    if (d.kind != ClusterKind::Text || d.first_glyph != d.glyph_end || d.width != spacing) break;
+                    ++n;
+                }
+                if (n == 0) continue;
+                float w = (c.width + spacing * float(n)) / float(n + 1);
+                if (!std::isfinite(w)) continue;
+                if (key.rtl)
+                    for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) glyphs[g].x -= w * float(n);
+                for (size_t j = i; j <= i + n; ++j) clusters[j].width = w;
+                i += n;
+            }
+        }
+        k0 = k1;
+    }
+}
+
+void Builder::shape_unit(std::string_view text, uint64_t start, uint64_t end,
+                         const std::shared_ptr<const ResolvedChar>& props) {
+    if (text.empty()) {
+        Cluster c;
+        c.kind = ClusterKind::Ignorable;
+        c.start = start;
+        c.end = end;
+        c.style_run = style_run(props, nullptr, false);
+        c.first_glyph = c.glyph_end = uint32_t(glyphs.size());
+        clusters.push_back(c);
+        return;
+    }
+    bool rtl = start < levels.size() && (levels[start] & 1);
+    for (size_t i = 0; i < text.size();) {
+        size_t len;
+        char32_t c = utf8::decode(text, i, len);
+        auto d = u_charDirection(UChar32(c));
+        if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) { rtl = true; break; }
+        if (d == U_LEFT_TO_RIGHT) { rtl = false; break; }
+        i += len;
+    }
+    std::vector<uint8_t> own = bidi_levels(text, rtl);
+    size_t first = clusters.size();
+    shape_with(text, 0, props, own.empty() ? LevelSource::None : LevelSource::Own, &own);
+    std::vector<Cluster> made(clusters.begin() + long(first), clusters.end());
+    clusters.resize(first);
+    std::vector<uint8_t> cl_levels;
+    for (const auto& c : made) cl_levels.push_back(c.start < own.size() ? own[c.start] : (own.empty() ? 0 : 1));
+    std::vector<uint64_t> order = own.empty() ? visual_order(std::vector<uint8_t>(made.size(), 0))
+                                              : visual_order(cl_levels);
+    float pen = 0;
+    for (uint64_t k : order) {
+        for (uint32_t g = made[k].first_glyph; g < made[k].glyph_end; ++g) glyphs[g].x += pen;
+        pen += made[k].width;
+    }
+    InlineText it;
+    it.text = std::string(text);
+    it.cluster = clusters.size();
+    for (const auto& c : made) {
+        if (c.first_glyph == c.glyph_end) {
+            for (auto& r : it.ranges)
+                if (r.second == c.start) r.second = c.end;
+        }
+        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) it.ranges.emplace_back(c.start, c.end);
+    }
+    Cluster u;
+    u.kind = ClusterKind::Text;
+    u.start = start;
+    u.end = end;
+    u.width = pen;
+    u.style_run = made.empty() ? style_run(props, nullptr, false) : made.front().style_run;
+    u.first_glyph = made.empty() ? uint32_t(glyphs.size()) : made.front().first_glyph;
+    u.glyph_end = made.empty() ? u.first_glyph : made.back().glyph_end;
+    clusters.push_back(u);
+    inline_texts.push_back(std::move(it));
+}
+
+uint64_t Builder::overlay_units(const std::vector<std::string>& pieces, uint64_t start, uint64_t end,
+                                const std::shared_ptr<const ResolvedChar>& props, uint8_t align,
+                                float min_width, float shift) {
+    size_t first_cluster = clusters.size(), first_text = inline_texts.size();
+    for (const auto& piece : pieces) shape_unit(piece, start, end, props);
+    float w = std::max(min_width, 0.0f);
+    for (size_t i = first_cluster; i < clusters.size(); ++i)
+        if (clusters[i].kind == ClusterKind::Text) w = std::max(w, clusters[i].width);
+    InlineText joined;
+    uint64_t shift_by = 0;
+    uint32_t lo = uint32_t(glyphs.size()), hi = lo;
+    std::optional<uint32_t> run;
+    for (size_t i = first_cluster; i < clusters.size(); ++i) {
+        const Cluster& c = clusters[i];
+        float dx = align == 0 ? 0 : align == 1 ? (w - c.width) * 0.5f : w - c.width;
+        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) {
+            glyphs[g].x += dx;
+            glyphs[g].y += shift;
+        }
+        if (c.first_glyph != c.glyph_end) {
+            lo = std::min(lo, c.first_glyph);
+            hi = std::max(hi, c.glyph_end);
+        }
+        if (c.kind == ClusterKind::Text && !run) run = c.style_run;
+    }
+    for (size_t t = first_text; t < inline_texts.size(); ++t) {
+        for (auto r : inline_texts[t].ranges) joined.ranges.emplace_back(r.first + shift_by, r.second + shift_by);
+        joined.text += inline_texts[t].text;
+        shift_by += inline_texts[t].text.size();
+    }
+    clusters.resize(first_cluster);
+    inline_texts.resize(first_text);
+    if (lo > hi) lo = hi;
+    Cluster u;
+    u.kind = ClusterKind::Text;
+    u.start = start;
+    u.end = end;
+    u.width = w;
+    u.style_run = run ? *run : style_run(props, nullptr, false);
+    u.first_glyph = lo;
+    u.glyph_end = hi;
+    joined.cluster = clusters.size();
+    clusters.push_back(u);
+    inline_texts.push_back(std::move(joined));
+    return clusters.size() - 1;
+}
+
+} // namespace scribola_layout::para

@@ -1,0 +1,213 @@
+// Cluster passes: grid snapping, auto spacing, break opportunities through
+// ICU's line breaking, split offsets and soft-hyphen points.
+#include "para/passes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include "para/chars.hpp"
+#include "para/utf8.hpp"
+#include "scribola_doc/cluster.hpp"
+#include "scribola_layout/kinsoku.hpp"
+#include "scribola_layout/shape.hpp"
+
+namespace scribola_layout::para::passes {
+
+namespace {
+
+bool alphanumeric(char32_t c) {
+    return (c < 0x80 && ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))) ||
+           u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC) ||
+           (U_GET_GC_MASK(UChar32(c)) & U_GC_N_MASK) != 0;
+}
+
+} // namespace
+
+std::optional<uint64_t> BreakText::to_para(uint64_t at) const {
+    if (!mapped) {
+        if (at > text.size() || !utf8::is_boundary(text, at)) return std::nullopt;
+        return at;
+    }
+    auto it = std::lower_bound(ends.begin(), ends.end(), std::make_pair(at, uint64_t(0)));
+    if (it == ends.end() || it->first != at) return std::nullopt;
+    return it->second;
+}
+
+BreakText break_text(std::string_view text, Ranges cut) {
+    BreakText bt;
+    if (cut.empty()) {
+        bt.text = std::string(text);
+        return bt;
+    }
+    std::sort(cut.begin(), cut.end());
+    bt.mapped = true;
+    size_t r = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t len;
+        utf8::decode(text, i, len);
+        while (r < cut.size() && cut[r].second <= i) ++r;
+        bool inside = r < cut.size() && cut[r].first <= i && i < cut[r].second;
+        if (!inside) {
+            bt.text.append(text.substr(i, len));
+            bt.ends.emplace_back(bt.text.size(), i + len);
+        }
+        i += len;
+    }
+    return bt;
+}
+
+std::vector<uint64_t> break_positions(std::string_view text) {
+    std::vector<uint64_t> out;
+    if (text.empty()) return out;
+    UErrorCode err = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &err);
+    UBreakIterator* it = U_SUCCESS(err) ? ubrk_open(UBRK_LINE, "", nullptr, 0, &err) : nullptr;
+    if (it && U_SUCCESS(err)) ubrk_setUText(it, ut, &err);
+    if (it && U_SUCCESS(err)) {
+        for (int32_t p = ubrk_following(it, 0); p != UBRK_DONE; p = ubrk_next(it)) {
+            bool hard = ubrk_getRuleStatus(it) >= UBRK_LINE_HARD;
+            if (size_t(p) >= text.size() && hard) continue;
+            out.push_back(uint64_t(p));
+        }
+    }
+    if (it) ubrk_close(it);
+    if (ut) utext_close(ut);
+    // A slash keeps to the word after it.
+    std::erase_if(out, [&](uint64_t p) {
+        return p > 0 && p < text.size() && text[p - 1] == '/' && alphanumeric(utf8::at(text, p));
+    });
+    for (uint64_t p : slash_break_points(text)) out.push_back(p);
+    for (size_t p = text.find('-'); p != std::string_view::npos; p = text.find('-', p + 1))
+        if (p + 1 < text.size() && text[p + 1] >= '0' && text[p + 1] <= '9') out.push_back(p + 1);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::string_view text) {
+    if (!props.snap_to_grid || !grid.char_grid) return false;
+    float pitch = std::isfinite(grid.char_pitch) ? std::clamp(grid.char_pitch, 1.0f, 1584.0f) : 10.5f;
+    float base = std::isfinite(grid.base_size) ? std::max(grid.base_size, 1.0f) : 10.5f;
+    for (auto& c : b.clusters) {
+        if ((c.kind != ClusterKind::Text && c.kind != ClusterKind::Space) || !(c.width > 0)) continue;
+        bool ea = c.start < text.size() && chars::is_grid_east_asian(utf8::at(text, c.start));
+        if (!ea && !(c.kind == ClusterKind::Text && grid.snap_all)) continue;
+        float n = ea ? std::round(b.style_runs[c.style_run].size / base)
+                     : std::ceil(c.width / pitch - 0.01f);
+        if (!std::isfinite(n)) n = 1;
+        n = std::clamp(n, 1.0f, 64.0f);
+        float w = pitch * n;
+        float dx = (w - c.width) * 0.5f;
+        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) b.glyphs[g].x += dx;
+        c.width = w;
+    }
+    return true;
+}
+
+void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
+                std::vector<std::pair<uint64_t, float>>& spaces) {
+    if (!props.auto_space_de && !props.auto_space_dn) return;
+    std::optional<char32_t> prev;
+    size_t prev_index = 0;
+    auto ends_of = [&](size_t index, const Cluster& c) -> std::pair<char32_t, char32_t> {
+        std::string_view s;
+        for (const auto& it : b.inline_texts)
+            if (it.cluster == index) s = it.text;
+        if (s.empty() && c.start < c.end && c.end <= text.size()) s = text.substr(c.start, c.end - c.start);
+        if (s.empty()) return {0, 0};
+        size_t st;
+        return {utf8::at(s, 0), utf8::before(s, s.size(), st)};
+    };
+    for (size_t i = 0; i < b.clusters.size(); ++i) {
+        Cluster& c = b.clusters[i];
+        if (c.kind != ClusterKind::Text) {
+            if (c.kind != ClusterKind::Ignorable || c.width != 0) prev.reset();
+            continue;
+        }
+        auto [first, last] = ends_of(i, c);
+        if (prev) {
+            bool prev_ea = is_cjk_letter(*prev), this_ea = is_cjk_letter(first);
+            bool due = (prev_ea && ((props.auto_space_de && is_latin_letter(first)) ||
+                                    (props.auto_space_dn && first >= '0' && first <= '9'))) ||
+                       (this_ea && ((props.auto_space_de && is_latin_letter(*prev)) ||
+                                    (props.auto_space_dn && *prev >= '0' && *prev <= '9')));
+            if (due) {
+                const Cluster& ea = prev_ea ? b.clusters[prev_index] : c;
+                float size = ea.style_run < b.style_runs.size() ? b.style_runs[ea.style_run].size : 0;
+                float space = std::isfinite(size) ? std::clamp(0.25f * size, 0.0f, 400.0f) : 0;
+                b.clusters[prev_index].width += space;
+                spaces.emplace_back(prev_index, space);
+            }
+        }
+        prev = last;
+        prev_index = i;
+    }
+}
+
+void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
+    std::vector<uint64_t> breaks = break_positions(bt.text);
+    bool myanmar = false;
+    for (size_t i = 0; i < bt.text.size() && !myanmar;) {
+        size_t len;
+        myanmar = chars::is_myanmar(utf8::decode(bt.text, i, len));
+        i += len;
+    }
+    if (myanmar) {
+        for (size_t p : scribola_doc::cluster::myanmar_breaks(bt.text)) breaks.push_back(p);
+        std::sort(breaks.begin(), breaks.end());
+        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    }
+    kinsoku::apply(bt.text, breaks, props.kinsoku, props.word_wrap);
+    std::unordered_set<uint64_t> set;
+    for (uint64_t p : breaks)
+        if (auto q = bt.to_para(p)) set.insert(*q);
+    for (auto& c : b.clusters)
+        c.break_after = set.count(c.end) || c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object;
+}
+
+std::vector<uint64_t> split_offsets(const std::vector<Cluster>& clusters, std::string_view text) {
+    std::vector<uint64_t> out;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; })) return out;
+    auto starts = scribola_doc::cluster::cluster_starts(text);
+    for (const auto& c : clusters)
+        if (c.start < text.size() && !std::binary_search(starts.begin(), starts.end(), c.start))
+            out.push_back(c.start);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const BreakText& bt) {
+    // Soft hyphens only; automatic hyphenation waits for the hyphenation
+    // patterns of the proofing library.
+    std::vector<uint64_t> points;
+    for (size_t p = bt.text.find("\xC2\xAD"); p != std::string::npos; p = bt.text.find("\xC2\xAD", p + 2))
+        if (auto q = bt.to_para(p + 2)) points.push_back(*q);
+    std::sort(points.begin(), points.end());
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        const auto& c = clusters[i];
+        if ((c.kind == ClusterKind::Text || c.kind == ClusterKind::Ignorable) &&
+            std::binary_search(points.begin(), points.end(), c.end))
+            out.push_back(uint32_t(i));
+    }
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void fix_breaks(std::vector<Cluster>& clusters, const std::vector<uint64_t>& split,
+                std::vector<uint32_t>& hyphens) {
+    for (auto& c : clusters)
+        if (std::binary_search(split.begin(), split.end(), c.end)) c.break_after = 0;
+    std::erase_if(hyphens, [&](uint32_t h) {
+        return h >= clusters.size() || std::binary_search(split.begin(), split.end(), clusters[h].end);
+    });
+    for (uint32_t h : hyphens) clusters[h].break_after = 1;
+}
+
+} // namespace scribola_layout::para::passes

@@ -1,0 +1,382 @@
+// Paragraph layout end to end with real fonts: clusters, style runs, the
+// cluster passes, drop cap, list label, hidden text and inline boxes.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "layout_fonts.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_layout/para.hpp"
+
+using namespace scribola_layout::para;
+using scribola_doc::CharProps;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+
+namespace {
+
+CharProps font(const char* name, float size) {
+    CharProps c;
+    c.font = name;
+    c.size = size;
+    return c;
+}
+
+Paragraph styled_para(const std::vector<std::pair<std::string, CharProps>>& runs) {
+    Paragraph p;
+    for (const auto& [text, props] : runs) {
+        p.text += text;
+        p.runs.push_back({text.size(), props});
+    }
+    p.mark = runs.empty() ? font("Liberation Sans", 12) : runs.back().second;
+    return p;
+}
+
+struct Env {
+    std::shared_ptr<scribola_doc::Document> doc;
+    ParaInput in;
+    Env() {
+        layout_fonts::use_test_fonts();
+        doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
+        in.document = doc;
+        in.width = 400;
+        in.proofing = 2;
+    }
+};
+
+// Every byte in exactly one cluster, in order; indices in range.
+void expect_well_formed(const ParaLayout& l, const std::string& text) {
+    uint64_t at = 0;
+    for (const auto& c : l.clusters) {
+        ASSERT_EQ(c.start, at) << text;
+        ASSERT_GT(c.end, c.start);
+        at = c.end;
+        ASSERT_LT(c.style_run, l.style_runs.size());
+        ASSERT_LE(c.first_glyph, c.glyph_end);
+        ASSERT_LE(c.glyph_end, l.glyphs.size());
+        ASSERT_TRUE(std::isfinite(c.width));
+    }
+    EXPECT_EQ(at, text.size());
+    EXPECT_EQ(l.text_len, text.size());
+    for (uint64_t s : l.split_offsets) EXPECT_LT(s, text.size());
+}
+
+const Cluster* cluster_at(const ParaLayout& l, uint64_t start) {
+    for (const auto& c : l.clusters)
+        if (c.start == start) return &c;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(LayoutPara, MixedScriptsTileTheText) {
+    Env e;
+    InlineObject::Image pic;
+    pic.w = 50;
+    pic.h = 40;
+    std::string text = "Příliš žluťoučký kůň\tمرحبا 123 שלום 45 สวัสดีครับ 中文字 😀 e\u0301\uFFFC end";
+    Paragraph p = styled_para({{text, font("Liberation Sans", 11)}});
+    p.objects.push_back(pic);
+    auto l = layout_para(p, e.in);
+    expect_well_formed(l, text);
+    EXPECT_EQ(l.levels.size(), text.size());
+    // The acute accent stays with its letter; the picture is a 50-wide box.
+    const Cluster* eacute = cluster_at(l, text.find("e\u0301"));
+    ASSERT_NE(eacute, nullptr);
+    EXPECT_EQ(eacute->end - eacute->start, 3u);
+    const Cluster* obj = cluster_at(l, text.find("\uFFFC"));
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->kind, ClusterKind::Object);
+    EXPECT_FLOAT_EQ(obj->width, 50);
+    EXPECT_FLOAT_EQ(obj->ascent, 40);
+    EXPECT_TRUE(obj->break_after);
+    // Every visible letter has a glyph other than the missing one, through fallback.
+    for (const auto& c : l.clusters) {
+        if (c.kind != ClusterKind::Text) continue;
+        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g)
+            EXPECT_NE(l.glyphs[g].id, 0u) << "cluster at " << c.start;
+    }
+    const Cluster* tab = cluster_at(l, text.find('\t'));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->kind, ClusterKind::Tab);
+    EXPECT_EQ(tab->width, 0);
+    // Words break at spaces, not inside.
+    const Cluster* z = cluster_at(l, text.find("žluť"));
+    ASSERT_NE(z, nullptr);
+    EXPECT_FALSE(z->break_after);
+    EXPECT_TRUE(cluster_at(l, text.find(" žluť"))->break_after);
+}
+
+TEST(LayoutPara, LigatureWidthIsShared) {
+    Env e;
+    Paragraph p = styled_para({{"office", font("DejaVu Sans", 12)}});
+    auto l = layout_para(p, e.in);
+    ASSERT_EQ(l.clusters.size(), 6u);
+    // "ffi" or "fi": the ligature's glyph in the first cluster, the others
+    // empty, all of one width so that a caret can stand inside.
+    const Cluster& f = l.clusters[1];
+    EXPECT_GT(f.glyph_end, f.first_glyph);
+    const Cluster& i = l.clusters[3];
+    EXPECT_EQ(i.first_glyph, i.glyph_end);
+    EXPECT_FLOAT_EQ(f.width, i.width);
+}
+
+TEST(LayoutPara, CapitalsSmallCapitalsAndScripts) {
+    Env e;
+    CharProps caps = font("Liberation Sans", 10);
+    caps.caps = true;
+    auto l = layout_para(styled_para({{"stra\u00DFe", caps}}), e.in);
+    ASSERT_EQ(l.clusters.size(), 6u);
+    EXPECT_EQ(l.clusters[4].end - l.clusters[4].start, 2u); // the sharp s, two bytes
+    EXPECT_EQ(l.clusters[4].glyph_end - l.clusters[4].first_glyph, 2u); // drawn as S S
+    EXPECT_EQ(l.glyphs[l.clusters[4].first_glyph].id, l.glyphs[l.clusters[0].first_glyph].id);
+
+    CharProps sc = font("Liberation Sans", 10);
+    sc.small_caps = true;
+    l = layout_para(styled_para({{"Word", sc}}), e.in);
+    ASSERT_EQ(l.clusters.size(), 4u);
+    EXPECT_FLOAT_EQ(l.style_runs[l.clusters[0].style_run].size, 10);
+    EXPECT_FLOAT_EQ(l.style_runs[l.clusters[1].style_run].size, 8);
+    EXPECT_EQ(l.clusters[1].style_run, l.clusters[3].style_run);
+
+    CharProps sup = font("Liberation Sans", 10);
+    sup.vert_align = scribola_doc::props::VertAlign::Superscript;
+    l = layout_para(styled_para({{"x", sup}}), e.in);
+    const StyleRun& r = l.style_runs[l.clusters[0].style_run];
+    EXPECT_FLOAT_EQ(r.size, 6.5f);
+    EXPECT_FLOAT_EQ(r.shift, 3.3f);
+}
+
+TEST(LayoutPara, ContextualDigits) {
+    Env e;
+    e.in.numerals = scribola_layout::NumeralMode::Context;
+    std::string text = "\u0645\u0631 12 abc 34";
+    auto l = layout_para(styled_para({{text, font("Liberation Sans", 10)}}), e.in);
+    auto face_glyph = [&](uint64_t at, char32_t c) {
+        const Cluster* cl = cluster_at(l, at);
+        const auto* face = l.style_runs[cl->style_run].face;
+        return std::make_pair(l.glyphs[cl->first_glyph].id, face->glyph_for(c));
+    };
+    auto [g1, arabic1] = face_glyph(text.find("12"), 0x661);
+    EXPECT_EQ(g1, arabic1); // after Arabic letters: Arabic-Indic shapes
+    auto [g3, latin3] = face_glyph(text.find("34"), U'3');
+    EXPECT_EQ(g3, latin3); // after Latin letters: European shapes
+}
+
+TEST(LayoutPara, DropCap) {
+    Env e;
+    Paragraph p = styled_para({{"Once upon", font("Liberation Sans", 12)}});
+    p.props.drop_cap = 3;
+    p.props.drop_cap_distance = 4;
+    auto l = layout_para(p, e.in);
+    ASSERT_TRUE(l.drop_cap);
+    EXPECT_EQ(l.drop_cap->clusters, 1u);
+    EXPECT_EQ(l.drop_cap->lines, 3);
+    EXPECT_NEAR(l.style_runs[l.clusters[0].style_run].size, (2 * 14.4 + 8.4) / 0.7, 1e-3);
+    EXPECT_EQ(l.clusters[0].width, 0);
+    EXPECT_GT(l.drop_cap_width, 0);
+    EXPECT_FLOAT_EQ(l.drop_cap->indent, 4 + l.drop_cap_width);
+    // No drop cap for a leading tab, or a letter alone.
+    for (const char* t : {"\tOnce", "O"}) {
+        Paragraph q = styled_para({{t, font("Liberation Sans", 12)}});
+        q.props.drop_cap = 3;
+        EXPECT_FALSE(layout_para(q, e.in).drop_cap) << t;
+    }
+}
+
+TEST(LayoutPara, BreakCharactersLabelsAndHiddenParagraphs) {
+    Env e;
+    LabelSpec label;
+    label.text = "1.";
+    label.indent_left = 36;
+    label.hanging = 18;
+    e.in.label = label;
+    // Only a page break: no label; inside a table cell, an ignorable cluster and a label.
+    Paragraph pb = styled_para({{"\x0C", font("Liberation Sans", 12)}});
+    auto l = layout_para(pb, e.in);
+    ASSERT_EQ(l.clusters.size(), 1u);
+    EXPECT_EQ(l.clusters[0].kind, ClusterKind::PageBreak);
+    EXPECT_FALSE(l.label);
+    TableFormatting cell;
+    e.in.table = &cell;
+    l = layout_para(pb, e.in);
+    EXPECT_EQ(l.clusters[0].kind, ClusterKind::Ignorable);
+    ASSERT_TRUE(l.label);
+    EXPECT_EQ(l.label->text, "1.");
+    EXPECT_GT(l.label->width, 0);
+    e.in.table = nullptr;
+    // A list item that sets no indents takes the level's; one that sets its left indent keeps it.
+    Paragraph li = styled_para({{"item", font("Liberation Sans", 12)}});
+    l = layout_para(li, e.in);
+    EXPECT_FLOAT_EQ(l.props.indent_left, 36);
+    EXPECT_FLOAT_EQ(l.props.indent_first, -18);
+    li.props.indent_left = 10;
+    EXPECT_FLOAT_EQ(layout_para(li, e.in).props.indent_left, 10);
+    // An empty paragraph still gets its label.
+    EXPECT_TRUE(layout_para(styled_para({}), e.in).label);
+
+    // A wholly hidden paragraph takes no room and has no label.
+    CharProps hidden = font("Liberation Sans", 12);
+    hidden.hidden = true;
+    Paragraph hp = styled_para({{"gone", hidden}});
+    hp.props.space_before = 12;
+    l = layout_para(hp, e.in);
+    EXPECT_EQ(l.height, 0);
+    EXPECT_FALSE(l.label);
+    EXPECT_EQ(l.props.space_before, 0);
+    for (const auto& line : l.lines) EXPECT_EQ(line.height, 0);
+    ASSERT_EQ(l.hidden.size(), 1u);
+    for (const auto& c : l.clusters) EXPECT_EQ(c.kind, ClusterKind::Ignorable);
+    e.in.show_hidden = 1;
+    EXPECT_GT(layout_para(hp, e.in).height, 0);
+}
+
+TEST(LayoutPara, PrivateUseBulletsFallBackByLevel) {
+    Env e;
+    const char* want[] = {"\u2022", "\u25CB", "\u25AA", "\u2022"};
+    for (uint8_t level = 0; level < 4; ++level) {
+        LabelSpec label;
+        label.text = "\uF0B7";
+        label.format = 9;
+        label.props.font = "Liberation Sans";
+        e.in.label = label;
+        Paragraph p = styled_para({{"item", font("Liberation Sans", 12)}});
+        p.props.numbering = scribola_doc::props::NumRef{1, level};
+        auto l = layout_para(p, e.in);
+        ASSERT_TRUE(l.label);
+        EXPECT_EQ(l.label->text, want[level]);
+    }
+}
+
+TEST(LayoutPara, IndentsInCharactersAndLineSpacing) {
+    Env e;
+    Paragraph p = styled_para({{"text", font("Liberation Sans", 10.5f)}});
+    p.props.indent_left_chars = 2;
+    EXPECT_FLOAT_EQ(layout_para(p, e.in).props.indent_left, 21);
+    p.mark = font("Liberation Sans", 12);
+    p.props.indent_left_chars = 200;
+    EXPECT_FLOAT_EQ(layout_para(p, e.in).props.indent_left, 1584);
+
+    Paragraph q = styled_para({{"text", font("Liberation Sans", 10)}});
+    q.props.line_spacing = scribola_doc::props::LineSpacing::exactly(20);
+    e.in.line_spacing = 1.5f;
+    auto l = layout_para(q, e.in);
+    EXPECT_EQ(l.props.line_spacing, scribola_doc::props::LineSpacing::multiple(1.5f));
+    e.in.line_spacing = 2.5f;
+    EXPECT_EQ(layout_para(q, e.in).props.line_spacing, scribola_doc::props::LineSpacing::exactly(20));
+}
+
+TEST(LayoutPara, SoftHyphensAndHiddenTextInWords) {
+    Env e;
+    std::string text = "hyphen\u00ADation";
+    auto l = layout_para(styled_para({{text, font("Liberation Sans", 10)}}), e.in);
+    const Cluster* shy = cluster_at(l, 6);
+    ASSERT_NE(shy, nullptr);
+    EXPECT_EQ(shy->kind, ClusterKind::Ignorable);
+    EXPECT_EQ(shy->width, 0);
+    EXPECT_TRUE(shy->break_after);
+    size_t index = size_t(shy - l.clusters.data());
+    EXPECT_EQ(l.hyphen_points, (std::vector<uint32_t>{uint32_t(index)}));
+
+    // "ab[cd]ef" with cd hidden: still one word, no break around the hidden part.
+    CharProps hidden = font("Liberation Sans", 10);
+    hidden.hidden = true;
+    l = layout_para(styled_para({{"word ab", font("Liberation Sans", 10)}, {" cd ", hidden},
+                             {"ef", font("Liberation Sans", 10)}}),
+                    e.in);
+    for (const auto& c : l.clusters)
+        if (c.start >= 5 && c.end < 13) EXPECT_FALSE(c.break_after) << c.start;
+}
+
+TEST(LayoutPara, GridAndAutoSpacing) {
+    Env e;
+    Paragraph p = styled_para({{"中a", font("Liberation Sans", 21)}});
+    p.props.snap_to_grid = true;
+    e.in.grid = Grid{1, 18, 1, 10.5f, 10.5f, 0};
+    auto l = layout_para(p, e.in);
+    EXPECT_FLOAT_EQ(l.clusters[0].width, 21);
+    EXPECT_TRUE(l.auto_spaces.empty());
+
+    e.in.grid = Grid{};
+    Paragraph q = styled_para({{"中a", font("Liberation Sans", 10)}});
+    auto plain = layout_para(q, e.in);
+    ASSERT_EQ(plain.auto_spaces.size(), 1u);
+    EXPECT_EQ(plain.auto_spaces[0].first, 0u);
+    EXPECT_FLOAT_EQ(plain.auto_spaces[0].second, 2.5f);
+    q.props.auto_space_de = false;
+    q.props.auto_space_dn = false;
+    auto none = layout_para(q, e.in);
+    EXPECT_TRUE(none.auto_spaces.empty());
+    EXPECT_FLOAT_EQ(plain.clusters[0].width, none.clusters[0].width + 2.5f);
+}
+
+TEST(LayoutPara, InlineBoxes) {
+    Env e;
+    InlineObject::Image big;
+    big.w = 5000;
+    big.h = 100;
+    InlineObject::Image floating;
+    floating.w = 50;
+    floating.h = 50;
+    floating.float_.wrap = "square";
+    InlineObject::BookmarkStart mark;
+    Paragraph p = styled_para({{"\uFFFC\uFFFC\uFFFC\uFFFC", font("Liberation Sans", 10)}});
+    p.objects = {big, floating, mark}; // the fourth has no object
+    e.in.fit_objects = 1;
+    auto l = layout_para(p, e.in);
+    ASSERT_EQ(l.clusters.size(), 4u);
+    EXPECT_FLOAT_EQ(l.clusters[0].width, 400); // 4000 fitted to the column
+    EXPECT_FLOAT_EQ(l.clusters[0].ascent, 10);
+    EXPECT_EQ(l.clusters[1].kind, ClusterKind::Object);
+    EXPECT_EQ(l.clusters[1].width, 0);
+    EXPECT_EQ(l.clusters[2].kind, ClusterKind::Ignorable);
+    EXPECT_EQ(l.clusters[3].kind, ClusterKind::Ignorable);
+}
+
+TEST(LayoutPara, TypingWordKeepsItsSpellingMark) {
+    Env e;
+    e.in.proofing = 0;
+    Paragraph p = styled_para({{"The qwzrtx here", font("Liberation Sans", 10)}});
+    auto l = layout_para(p, e.in);
+    ASSERT_EQ(l.marks.size(), 1u);
+    EXPECT_EQ(l.marks[0], (ProofMark{4, 10, 0}));
+    e.in.typing_word = std::make_pair(uint64_t(4), uint64_t(10));
+    EXPECT_TRUE(layout_para(p, e.in).marks.empty());
+}
+
+TEST(LayoutPara, HostileValuesAreClamped) {
+    Env e;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    CharProps bad = font("", nan);
+    bad.spacing = inf;
+    bad.scale = nan;
+    bad.position = -inf;
+    InlineObject::Shape shape;
+    shape.w = nan;
+    shape.h = inf;
+    shape.float_.rot = nan;
+    Paragraph p = styled_para({{std::string(1000000, '\t') + "x\uFFFC", bad}});
+    p.objects.push_back(shape);
+    p.props.indent_left_chars = nan;
+    e.in.width = nan;
+    e.in.line_spacing = nan;
+    auto l = layout_para(p, e.in);
+    expect_well_formed(l, p.text);
+    for (const auto& c : l.clusters) ASSERT_TRUE(std::isfinite(c.width) && std::isfinite(c.ascent));
+    for (const auto& r : l.style_runs) {
+        EXPECT_TRUE(std::isfinite(r.size) && std::isfinite(r.ascent) && std::isfinite(r.shift));
+    }
+    // Runs that do not cover the text, or overrun it, are clamped to it.
+    Paragraph short_runs;
+    short_runs.text = "abc def";
+    short_runs.runs.push_back({3, font("Liberation Sans", 10)});
+    expect_well_formed(layout_para(short_runs, e.in), short_runs.text);
+    short_runs.runs.push_back({100, font("Liberation Sans", 10)});
+    expect_well_formed(layout_para(short_runs, e.in), short_runs.text);
+    // No document at all.
+    ParaInput bare;
+    expect_well_formed(layout_para(short_runs, bare), short_runs.text);
+}

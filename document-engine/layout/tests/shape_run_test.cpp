@@ -1,0 +1,127 @@
+// Shaping one run, compared with HarfBuzz's own command-line shaper as an
+// outside peer, and the characters of symbol fonts.
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "layout_fonts.hpp"
+#include "scribola_doc/symbol_fonts.hpp"
+#include "scribola_layout/shape.hpp"
+
+using namespace scribola_layout::para;
+namespace lf = layout_fonts;
+
+namespace {
+
+// hb-shape's glyphs for the same font, text, direction and features, with
+// the same neutral language.
+std::vector<ShapedGlyph> peer_shape(const std::string& font, const std::string& text, bool rtl,
+                                    const std::string& features) {
+    std::string cmd = "hb-shape --no-glyph-names --utf8-clusters --language=und --direction=" +
+                      std::string(rtl ? "rtl" : "ltr") +
+                      (features.empty() ? "" : " --features=" + features) + " '" + font + "' '" +
+                      text + "'";
+    std::vector<ShapedGlyph> out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::string s;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) s.append(buf, n);
+    ::pclose(p);
+    // [gid=cluster@dx,dy+adv|...]
+    std::stringstream ss(s.substr(s.find('[') + 1, s.rfind(']') - s.find('[') - 1));
+    std::string item;
+    while (std::getline(ss, item, '|')) {
+        ShapedGlyph g;
+        std::sscanf(item.c_str(), "%u=%lu", &g.id, &g.cluster);
+        if (auto at = item.find('@'); at != std::string::npos)
+            std::sscanf(item.c_str() + at + 1, "%d,%d", &g.x_offset, &g.y_offset);
+        std::sscanf(item.c_str() + item.find('+') + 1, "%d", &g.x_advance);
+        out.push_back(g);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ShapeRun, AgreesWithHbShape) {
+    struct Case {
+        std::string font;
+        std::string text;
+        bool rtl;
+        std::vector<Feature> features;
+        std::string peer_features;
+    } cases[] = {
+        {lf::dejavu / "DejaVuSans.ttf", "Vafi office AV", false, {}, ""},
+        {lf::dejavu / "DejaVuSans.ttf", "Vafi office AV", false,
+         {{feature_tag("kern"), 0, 0, 0xFFFFFFFFu}, {feature_tag("liga"), 0, 0, 0xFFFFFFFFu}},
+         "kern=0,liga=0"},
+        {lf::noto / "NotoSansArabic-Regular.ttf", "مرحبا بالعالم", true, {}, ""},
+        {lf::noto / "NotoSansHebrew-Regular.ttf", "שָׁלוֹם עולם", true, {}, ""},
+        {lf::noto / "NotoSansDevanagari-Regular.ttf", "नमस्ते दुनिया", false, {}, ""},
+        {lf::noto / "NotoSansThai-Regular.ttf", "สวัสดีชาวโลก", false, {}, ""},
+        {lf::noto / "NotoSansMyanmar-Regular.ttf", "မင်္ဂလာပါ", false, {}, ""},
+    };
+    for (const auto& c : cases) {
+        auto face = lf::face_of(c.font);
+        ASSERT_TRUE(face) << c.font;
+        auto got = shape_run(*face, c.text, c.features, nullptr, 0, c.rtl);
+        auto want = peer_shape(c.font, c.text, c.rtl, c.peer_features);
+        ASSERT_FALSE(want.empty()) << c.text;
+        EXPECT_EQ(got, want) << c.text;
+    }
+}
+
+TEST(ShapeRun, CapitalsSpacesAndEmptyText) {
+    auto face = lf::face_of(lf::dejavu / "DejaVuSans.ttf");
+    ASSERT_TRUE(face);
+    // The sharp s becomes one S: one glyph per character, clusters unchanged.
+    auto caps = shape_run(*face, "stra\u00DFe \u00B5", {}, nullptr, 1, false);
+    auto plain = shape_run(*face, "STRASE \u039C", {}, nullptr, 0, false);
+    ASSERT_EQ(caps.size(), plain.size());
+    std::vector<uint64_t> clusters;
+    for (size_t i = 0; i < caps.size(); ++i) {
+        EXPECT_EQ(caps[i].id, plain[i].id);
+        clusters.push_back(caps[i].cluster);
+    }
+    EXPECT_EQ(clusters, (std::vector<uint64_t>{0, 1, 2, 3, 4, 6, 7, 8}));
+    // A no-break space is drawn as a space; its glyph still points at it.
+    auto nbsp = shape_run(*face, "a\u00A0b", {}, nullptr, 0, false);
+    auto space = shape_run(*face, "a b", {}, nullptr, 0, false);
+    ASSERT_EQ(nbsp.size(), 3u);
+    EXPECT_EQ(nbsp[1].id, space[1].id);
+    EXPECT_EQ(nbsp[1].cluster, 1u);
+    EXPECT_EQ(nbsp[2].cluster, 3u);
+    EXPECT_TRUE(shape_run(*face, "", {}, nullptr, 0, false).empty());
+    // Latin then Greek: two script runs, the Latin glyphs first.
+    auto mixed = shape_run(*face, "ab\u03B1\u03B2", {}, nullptr, 0, false);
+    ASSERT_EQ(mixed.size(), 4u);
+    EXPECT_EQ(mixed[0].cluster, 0u);
+    EXPECT_EQ(mixed[2].cluster, 2u);
+}
+
+TEST(ShapeRun, SymbolFontCharacters) {
+    auto face = lf::face_of(lf::dejavu / "DejaVuSans.ttf");
+    ASSERT_TRUE(face);
+    const auto* table = scribola_doc::symbol_fonts::font_table("Symbol");
+    ASSERT_NE(table, nullptr);
+    char32_t want = (*table)[0x61 - 0x20];
+    SymbolMap map{"Symbol", face.get(), false};
+    EXPECT_EQ(map_symbol_char(&map, 0xF061), want);
+    EXPECT_EQ(map_symbol_char(&map, 0x61), want);
+    EXPECT_EQ(map_symbol_char(&map, 0xAD), char32_t(0xAD));
+    EXPECT_EQ(map_symbol_char(&map, 0x416), char32_t(0x416));
+    EXPECT_EQ(map_symbol_char(nullptr, 0xF061), char32_t(0xF061));
+    SymbolMap other{"Arial", face.get(), false};
+    EXPECT_EQ(map_symbol_char(&other, 0x61), char32_t(0x61));
+    // The face's own glyph for a private code wins when it is the symbol font.
+    SymbolMap own{"Symbol", face.get(), true};
+    EXPECT_EQ(map_symbol_char(&own, U'a'), char32_t(U'a')); // DejaVu has "a" itself
+    // Capitals leave a mapped character alone.
+    auto g = shape_run(*face, "\xEF\x81\xA1", {}, &map, 1, false);
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].id, face->glyph_for(want));
+}
