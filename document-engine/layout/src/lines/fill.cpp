@@ -413,6 +413,7 @@ struct Filler {
                     s.pos = x;
                 }
                 met_tab = true;
+                only_ignorable = false;
                 pos.push_back(x);
                 if (s.align == TabKind::Left) {
                     cl[j].width = std::max(s.pos - x, 0.0f);
