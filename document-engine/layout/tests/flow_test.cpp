@@ -1,0 +1,208 @@
+#include "layout_fonts.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_layout/cache.hpp"
+#include "scribola_layout/fields.hpp"
+#include "scribola_layout/flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace scribola_layout;
+using scribola_doc::Block;
+using scribola_doc::BlockRef;
+using scribola_doc::Blocks;
+using scribola_doc::CharProps;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::StoryRef;
+
+namespace {
+
+struct FlowEnv {
+    std::shared_ptr<scribola_doc::Document> doc;
+    LayoutCache cache;
+    fields::FieldCtx ctx;
+    FlowEnv() {
+        layout_fonts::use_test_fonts();
+        doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
+        ctx.document = doc;
+        ctx.cache = &cache;
+    }
+    BlockFlow flow(const std::vector<Paragraph> &paras, float width = 300) {
+        Blocks b;
+        for (const auto &p : paras) b.push_back(BlockRef(Block(p)));
+        return flow_blocks(ctx, StoryRef::body(), b, {}, false, width, nullptr, 0, {});
+    }
+};
+
+Paragraph flow_para(const std::string &text, float before = 0, float after = 0, bool contextual = false) {
+    CharProps c;
+    c.font = "Liberation Sans";
+    c.size = 12;
+    Paragraph p = Paragraph::with_text(text, c);
+    p.mark = c;
+    p.props.space_before = before, p.props.space_after = after;
+    p.props.contextual_spacing = contextual;
+    return p;
+}
+
+std::vector<const Placed::Lines *> lines_of(const BlockFlow &f) {
+    std::vector<const Placed::Lines *> v;
+    for (const auto &it : f.placed)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) v.push_back(l);
+    return v;
+}
+
+float gap(const BlockFlow &f) {
+    auto ls = lines_of(f);
+    return ls[1]->y - (ls[0]->y + ls[0]->layout->height);
+}
+
+} // namespace
+
+TEST(BlockFlow, SpacingBetweenParagraphs) {
+    FlowEnv e;
+    EXPECT_EQ(e.flow({}).height, 0);
+    struct Case {
+        const char *name;
+        Paragraph a, b;
+        float gap;
+    };
+    const std::vector<Case> cases = {
+        {"the larger of after and before", flow_para("a", 0, 12), flow_para("b", 6, 0), 12},
+        {"before larger", flow_para("a", 0, 6), flow_para("b", 20, 0), 20},
+        {"both contextual, same style", flow_para("a", 0, 12, true), flow_para("b", 6, 0, true), 0},
+        {"only the first contextual", flow_para("a", 0, 4, true), flow_para("b", 10, 0, false), 6},
+    };
+    for (const auto &c : cases) {
+        auto f = e.flow({c.a, c.b});
+        ASSERT_EQ(lines_of(f).size(), 2u) << c.name;
+        EXPECT_NEAR(gap(f), c.gap, 0.001) << c.name;
+        // The last block starts where the first one's space after ends.
+        EXPECT_FLOAT_EQ(f.last_top, lines_of(f)[0]->y + lines_of(f)[0]->layout->height + *c.a.props.space_after);
+    }
+    // Laid out once through the cache: a second flow hits.
+    const auto misses = e.cache.misses;
+    e.flow({cases[0].a, cases[0].b});
+    EXPECT_EQ(e.cache.misses, misses);
+}
+
+TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
+    FlowEnv e;
+    Paragraph p = flow_para(std::string(400, 'x').replace(0, 400, [] {
+        std::string s;
+        for (int i = 0; i < 60; ++i) s += "slovo ";
+        return s;
+    }()));
+    InlineObject::Image img;
+    img.w = 100, img.h = 60;
+    img.float_.wrap = "square";
+    img.float_.h_align = "left";
+    img.float_.v_rel = "paragraph";
+    p.text += "\xEF\xBF\xBC";
+    p.runs.back().len += 3;
+    p.objects.push_back(InlineObject(img));
+    auto f = e.flow({p});
+    auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 1u);
+    const auto &L = *ls[0]->layout;
+    ASSERT_GT(L.lines.size(), 4u);
+    EXPECT_GE(L.lines[0].x_start, 100);           // beside the picture
+    EXPECT_EQ(L.lines.back().x_start, 0);          // below it
+    EXPECT_FLOAT_EQ(f.floats_bottom, 60);
+    // Obstacles wholly above the origin are left out.
+    std::vector<FlowObstacle> obs = {{0, 0, 10, 10}, {0, 5, 10, 10}};
+    EXPECT_EQ(local_obstacles(obs, 0, 10).size(), 1u);
+    EXPECT_EQ(local_obstacles(obs, 0, 10)[0].top, -5);
+}
+
+TEST(BlockFlow, ObstaclesOfFloatingObjects) {
+    scribola_doc::para::Float f;
+    struct Case {
+        const char *wrap;
+        float rot;
+        std::uint8_t no_beside;
+        float x, y, w, h;
+    };
+    const std::vector<Case> cases = {
+        {"inline", 0, 2, 0, 0, 0, 0},
+        {"behind", 0, 2, 0, 0, 0, 0},
+        {"square", 0, 0, 10 - 5, 20 - 2, 100 + 10, 50 + 2 + 3},
+        {"square", 90, 0, 35 - 5, -5 - 2, 50 + 10, 100 + 5},
+        {"topAndBottom", 0, 1, 5, 18, 110, 55},
+        {"tight", NAN, 0, 5, 18, 110, 55}, // no polygon: the box
+    };
+    for (const auto &c : cases) {
+        f.wrap = c.wrap, f.rot = c.rot, f.dist = 5, f.dist_top = 2, f.dist_bottom = 3;
+        auto o = contour_for(10, 20, 100, 50, f, {});
+        SCOPED_TRACE(std::string(c.wrap) + " " + std::to_string(c.rot));
+        EXPECT_EQ(o.no_beside, c.no_beside);
+        if (c.no_beside == 2) continue;
+        EXPECT_NEAR(o.x, c.x, 1e-3);
+        EXPECT_NEAR(o.y, c.y, 1e-3);
+        EXPECT_NEAR(o.w, c.w, 1e-3);
+        EXPECT_NEAR(o.h, c.h, 1e-3);
+        EXPECT_FALSE(o.contour);
+    }
+    // A tight wrap with a polygon: scaled, flipped into the box, distances clamped.
+    f.wrap = "tight", f.rot = 0, f.flip_h = true, f.dist = 2000, f.dist_top = -1, f.dist_bottom = NAN;
+    const std::vector<std::pair<float, float>> tri = {{0, 0}, {0.5f, 1}, {0, 1}};
+    auto o = contour_for(10, 20, 100, 50, f, tri);
+    ASSERT_TRUE(o.contour);
+    EXPECT_EQ(o.contour->dist, 1584);
+    EXPECT_FLOAT_EQ(o.x, 60 - 1584);
+    EXPECT_FLOAT_EQ(o.y, 20);
+    EXPECT_FLOAT_EQ(o.w, 50 + 2 * 1584);
+}
+
+TEST(BlockFlow, BordersShadingAndGroups) {
+    FlowEnv e;
+    scribola_doc::props::Border line{scribola_doc::props::BorderStyle::Single, 1, std::nullopt, 2};
+    scribola_doc::props::Borders box{line, line, line, line, std::nullopt, std::nullopt};
+    Paragraph a = flow_para("a"), b = flow_para("b");
+    a.props.borders = box, b.props.borders = box;
+    a.props.shading = scribola_doc::props::Rgb{200, 200, 200};
+    auto count = [](const BlockFlow &f) {
+        int rules = 0, fills = 0;
+        for (const auto &it : f.placed) {
+            rules += std::holds_alternative<Placed::Rule>(it.v);
+            fills += std::holds_alternative<Placed::Fill>(it.v);
+        }
+        return std::pair{rules, fills};
+    };
+    // One box around both: a top rule on the first, a bottom rule on the second, sides on each.
+    EXPECT_EQ(count(e.flow({a, b})), (std::pair{6, 1}));
+    b.props.indent_right = 10; // different indents: two boxes
+    b.rev = scribola_doc::para::next_rev();
+    EXPECT_EQ(count(e.flow({a, b})), (std::pair{8, 1}));
+    // Items move as a whole.
+    Placed r{Placed::Rule{std::nullopt, 1, 0, 0, {0, 0}, {5, 5}}};
+    r.offset(1, 2);
+    EXPECT_EQ(std::get<Placed::Rule>(r.v).to, (std::pair<float, float>{6, 7}));
+}
+
+TEST(ParagraphCache, SharesALayoutUntilAnInputChanges) {
+    FlowEnv e;
+    Paragraph p = flow_para("Jedna věta, která se zalomí do několika řádků, když je sloupec úzký.");
+    Paragraph other = flow_para("Soused");
+    auto a = e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120);
+    auto b = e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(e.cache.hits, 1u);
+    EXPECT_EQ(e.cache.misses, 1u);
+    EXPECT_GT(a->lines.size(), 1u);
+    // Typing in the paragraph lays it out again; its neighbour still hits.
+    auto n1 = e.cache.para(e.ctx, other, nullptr, {}, std::nullopt, 120);
+    e.ctx.view.typing_word = {{p.rev, {0, 5}}};
+    EXPECT_NE(e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120).get(), a.get());
+    EXPECT_EQ(e.cache.para(e.ctx, other, nullptr, {}, std::nullopt, 120).get(), n1.get());
+    // Another width misses; clearing empties the map but keeps the counts.
+    EXPECT_NE(e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 200)->lines.size(), 0u);
+    const auto misses = e.cache.misses;
+    e.cache.clear();
+    EXPECT_TRUE(e.cache.paras.empty());
+    EXPECT_EQ(e.cache.misses, misses);
+    EXPECT_FALSE(e.cache.used.empty());
+}
