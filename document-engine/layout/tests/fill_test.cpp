@@ -246,3 +246,58 @@ TEST(FillLines, StopsAfterTwoHundredThousandLines) {
     EXPECT_EQ(p.lines.size(), 200001u);
     EXPECT_EQ(p.lines.back().end, 200001u);
 }
+
+TEST(FillLines, HyphenPointsAndTheHyphenationZone) {
+    struct Case {
+        const char *name;
+        float width;
+        std::uint32_t point;
+        std::uint64_t first_end;
+        bool hyphenated;
+    };
+    // "aaaa bbbbbbbb": the space breaks at x 30; hyphen points inside the long word.
+    const std::vector<Case> cases = {
+        {"plain break within the zone wins", 45, 6, 5, false},
+        {"hyphen point beyond the zone", 60, 8, 9, true},
+    };
+    for (const auto &c : cases) {
+        auto p = make("aaaa bbbbbbbb");
+        p.clusters[c.point].break_after = 1;
+        p.hyphen_points = {c.point};
+        p = fill(std::move(p), c.width);
+        SCOPED_TRACE(c.name);
+        expect_sound(p);
+        EXPECT_EQ(p.lines[0].end, c.first_end);
+        EXPECT_EQ(p.lines[0].hyphenated, c.hyphenated ? 1u : 0u);
+    }
+}
+
+TEST(FillLines, ListLabelsTakeTheirPlaceBeforeTheText) {
+    struct Case {
+        std::uint8_t suffix, align;
+        float tab_pos;
+        float label_x, text_x;
+    };
+    // The label is 10 wide; the line starts at 36 (left indent 36, hanging 36 → first line at 0).
+    const std::vector<Case> cases = {
+        {0, 0, 0, 0, 36},   // tab to the hanging indent
+        {0, 0, 20, 0, 20},  // the label's own tab position comes first
+        {1, 0, 0, 0, 12.5f}, // a space of a quarter of the size
+        {2, 0, 0, 0, 10},   // nothing
+        {2, 2, 0, -10, 0},  // right-aligned label ends at the line start
+    };
+    for (const auto &c : cases) {
+        auto p = make("ab");
+        p.props.indent_left = 36, p.props.indent_first = -36;
+        p.label = ListLabel{"1.", {}, {}, 8, 0, 0, 10};
+        LabelSpec spec;
+        spec.suffix = c.suffix, spec.align = c.align;
+        spec.tab_set = c.tab_pos > 0, spec.tab_pos = c.tab_pos;
+        ParaInput in;
+        in.width = 200;
+        fill_lines(p, in, 0, spec);
+        SCOPED_TRACE(int(c.suffix) * 10 + c.align);
+        EXPECT_FLOAT_EQ(p.label->x, c.label_x);
+        EXPECT_FLOAT_EQ(p.lines[0].positions[0], c.text_x);
+    }
+}
