@@ -3,7 +3,6 @@
 // asks every line's queries. Nothing may crash, hang or leave a cluster out.
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/para.hpp"
-#include "scribola_layout/query.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -99,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         next = line.end;
         for (const float x : line.positions)
             if (!std::isfinite(x)) std::abort();
-        for (const auto o : line_offsets(p, l)) (void)x_of(p, l, o);
-        (void)x_spans(p, l, line.start_offset, line.end_offset);
-        (void)off_at_x(p, l, 10);
+        for (const auto o : p.line_offsets(l)) (void)p.x_of(l, o);
+        (void)p.x_spans(l, line.start_offset, line.end_offset);
+        (void)p.off_at_x(l, 10);
     }
     if (next != p.clusters.size()) std::abort();
     return 0;

@@ -10,7 +10,6 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/para.hpp"
-#include "scribola_layout/query.hpp"
 
 using namespace scribola_layout;
 using namespace scribola_layout::para;
@@ -68,7 +67,7 @@ void expect_lines_sound(const ParaLayout &l, const std::string &what) {
     EXPECT_EQ(next, l.clusters.size());
     // Every caret stop of a line maps to an x.
     for (std::size_t i = 0; i < l.lines.size(); ++i)
-        for (auto off : line_offsets(l, i)) EXPECT_TRUE(x_of(l, i, off)) << "line " << i << " offset " << off;
+        for (auto off : l.line_offsets(i)) EXPECT_TRUE(l.x_of(i, off)) << "line " << i << " offset " << off;
 }
 
 struct MixedEnv {

@@ -1,4 +1,4 @@
-#include "scribola_layout/query.hpp"
+#include "scribola_layout/para.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,10 @@ std::uint64_t adjust(const ParaLayout &p, std::uint64_t off) {
 
 } // namespace
 
-std::vector<Span> line_spans(const Line &line, std::uint64_t first, std::uint64_t end) {
+using Span = std::pair<float, float>;
+
+std::vector<Span> Line::spans(std::uint64_t first, std::uint64_t end) const {
+    const Line &line = *this;
     std::vector<Span> out;
     if (line.pieces.empty()) return out;
     const std::uint64_t lo = std::max(first, line.first);
@@ -57,7 +60,8 @@ std::vector<Span> line_spans(const Line &line, std::uint64_t first, std::uint64_
     return merged;
 }
 
-std::vector<std::uint64_t> line_offsets(const ParaLayout &p, std::size_t line) {
+std::vector<std::uint64_t> ParaLayout::line_offsets(std::size_t line) const {
+    const ParaLayout &p = *this;
     std::vector<std::uint64_t> out;
     if (line >= p.lines.size()) return out;
     const Line &l = p.lines[line];
@@ -69,7 +73,8 @@ std::vector<std::uint64_t> line_offsets(const ParaLayout &p, std::size_t line) {
     return out;
 }
 
-std::optional<float> x_of(const ParaLayout &p, std::size_t line, std::uint64_t offset) {
+std::optional<float> ParaLayout::x_of(std::size_t line, std::uint64_t offset) const {
+    const ParaLayout &p = *this;
     if (line >= p.lines.size()) return std::nullopt;
     const Line &l = p.lines[line];
     offset = adjust(p, offset);
@@ -105,7 +110,8 @@ std::optional<float> x_of(const ParaLayout &p, std::size_t line, std::uint64_t o
     return l.positions.back();
 }
 
-std::vector<Span> x_spans(const ParaLayout &p, std::size_t line, std::uint64_t start, std::uint64_t end) {
+std::vector<Span> ParaLayout::x_spans(std::size_t line, std::uint64_t start, std::uint64_t end) const {
+    const ParaLayout &p = *this;
     if (line >= p.lines.size()) return {};
     const Line &l = p.lines[line];
     if (!l.pieces.empty()) {
@@ -116,22 +122,23 @@ std::vector<Span> x_spans(const ParaLayout &p, std::size_t line, std::uint64_t s
             if (c.start < end && c.end > start) lo = std::min(lo, k), hi = std::max(hi, k + 1);
         }
         if (lo >= hi) return {};
-        return line_spans(l, lo, hi);
+        return l.spans(lo, hi);
     }
-    const auto a = x_of(p, line, start), b = x_of(p, line, end);
+    const auto a = x_of(line, start), b = x_of(line, end);
     if (!a || !b) return {};
     return {{*a, *b}};
 }
 
-std::uint64_t off_at_x(const ParaLayout &p, std::size_t line, float x) {
+std::uint64_t ParaLayout::off_at_x(std::size_t line, float x) const {
+    const ParaLayout &p = *this;
     if (line >= p.lines.size()) return p.text_len;
     const Line &l = p.lines[line];
     std::uint64_t best = l.start_offset;
     float dist = std::numeric_limits<float>::max();
     if (!l.pieces.empty()) {
         float bd = std::numeric_limits<float>::infinity();
-        for (const auto stop : line_offsets(p, line)) {
-            const auto sx = x_of(p, line, stop);
+        for (const auto stop : line_offsets(line)) {
+            const auto sx = x_of(line, stop);
             const float d = sx ? std::fabs(*sx - x) : std::numeric_limits<float>::infinity();
             if (d < bd) bd = d, best = stop;
         }
