@@ -152,23 +152,24 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
     return k;
 }
 
+bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p) {
+    std::optional<scribola_doc::props::NumRef> num = p.props.numbering;
+    if (!num) num = doc.styles.resolve_para_in(p.props).numbering;
+    if (!num || num->num == 0) return false;
+    const auto &nb = doc.numbering;
+    auto it = std::find_if(nb.nums.begin(), nb.nums.end(), [&](const auto &n) { return n.id == num->num; });
+    if (it == nb.nums.end()) return false;
+    auto ab = std::find_if(nb.abstracts.begin(), nb.abstracts.end(),
+                           [&](const auto &a) { return a.id == it->abstract_id; });
+    if (ab == nb.abstracts.end()) return false;
+    const std::size_t level = std::min<std::size_t>(num->level, 8);
+    if (level >= ab->levels.size()) return false;
+    return ab->levels[level].format != scribola_doc::NumFormat::None;
+}
+
 void LayoutCache::clear() {
     paras.clear();
     outlines.clear();
-}
-
-std::vector<std::pair<std::uint64_t, float>> inline_box_heights(fields::FieldCtx &ctx,
-                                                                 const scribola_doc::para::Paragraph &p) {
-    // Measuring a text box lays out its story, which block flow of text boxes
-    // does; until then only heights measured earlier in the pass are used.
-    std::vector<std::pair<std::uint64_t, float>> out;
-    for (std::size_t i = 0; i < p.objects.size(); ++i) {
-        const auto *s = p.objects[i].as<scribola_doc::para::InlineObject::Shape>();
-        if (!s || !s->story || s->h != 0 || s->float_.wrap != "inline") continue;
-        auto it = ctx.box_heights.find({*s->story, bits(s->w)});
-        if (it != ctx.box_heights.end() && it->second.first) out.emplace_back(i, it->second.second);
-    }
-    return out;
 }
 
 namespace fields {

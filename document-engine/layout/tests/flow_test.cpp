@@ -206,3 +206,61 @@ TEST(ParagraphCache, SharesALayoutUntilAnInputChanges) {
     EXPECT_EQ(e.cache.misses, misses);
     EXPECT_FALSE(e.cache.used.empty());
 }
+
+TEST(ParagraphCache, TextBoxesThatSizeToTheirTextAreMeasured) {
+    FlowEnv e;
+    auto &doc = *e.doc;
+    scribola_doc::Blocks story;
+    story.push_back(BlockRef(Block(flow_para("Text v rámečku, který roste s textem a zalomí se."))));
+    auto add_box = [&](std::string vert, bool auto_fit) {
+        scribola_doc::Part part;
+        part.kind = scribola_doc::PartKind::TextBox;
+        part.blocks = story;
+        part.vert = std::move(vert);
+        part.auto_fit = auto_fit;
+        const auto id = doc.add_part(scribola_doc::PartKind::TextBox, story);
+        doc.parts[id] = part;
+        return id;
+    };
+    const auto fits = add_box("horz", true), vertical = add_box("vert", true), fixed = add_box("horz", false);
+    const auto chained = add_box("horz", true), chain_head = add_box("horz", true);
+    doc.parts[chain_head].next = chained;
+    Paragraph p = flow_para("");
+    for (auto id : {fits, vertical, fixed, chained}) {
+        InlineObject::Shape s;
+        s.w = 80, s.h = 0, s.story = id;
+        p.objects.push_back(InlineObject(s));
+        p.text += "\xEF\xBF\xBC";
+    }
+    p.runs = {{p.text.size(), p.mark}};
+    auto heights = inline_box_heights(e.ctx, p);
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_EQ(heights[0].first, 0u);
+    // Insets of 3.6 above and below around several lines of text.
+    EXPECT_GT(heights[0].second, 7.2f + 2 * 12);
+    EXPECT_TRUE(e.ctx.boxes.stack.empty());
+    // The answers are remembered for the pass, measured or not.
+    EXPECT_EQ(e.ctx.box_heights.size(), 4u);
+    EXPECT_EQ(inline_box_heights(e.ctx, p), heights);
+    // A box inside itself is not measured again within its own layout.
+    e.ctx.box_heights.clear();
+    e.ctx.boxes.enter(fits);
+    EXPECT_TRUE(inline_box_heights(e.ctx, p).empty());
+}
+
+TEST(ParagraphCache, ListLevelsWithoutNumberShowNoLabel) {
+    scribola_doc::Document doc = scribola_doc::Document::new_();
+    doc.numbering.abstracts.push_back({7, {{1, scribola_doc::NumFormat::Decimal, "%1."},
+                                           {1, scribola_doc::NumFormat::None, ""}}});
+    doc.numbering.nums.push_back({3, 7});
+    Paragraph p;
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{3, 0};
+    EXPECT_TRUE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{3, 1};
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{0, 0};
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{9, 0};
+    EXPECT_FALSE(has_list_label(doc, p));
+}

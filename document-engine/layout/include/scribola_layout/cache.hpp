@@ -91,7 +91,11 @@ public:
     void clear();
 };
 
-// Heights of the paragraph's inline text boxes that size to their text.
+// Whether the paragraph's list level shows a label.
+bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
+
+// Heights of the paragraph's inline text boxes that size to their text,
+// measured by laying their stories out.
 std::vector<std::pair<std::uint64_t, float>> inline_box_heights(fields::FieldCtx &ctx,
                                                                  const scribola_doc::para::Paragraph &p);
 
