@@ -15,12 +15,12 @@ namespace {
 using scribola_doc::para::Float;
 using scribola_doc::para::InlineObject;
 
-float finite_or(float v, float d = 0) { return std::isfinite(v) ? v : d; }
-float dist_of(float d) { return std::isfinite(d) && d > 0 ? std::min(d, 1584.0f) : 0.0f; }
+float flow_finite(float v, float d = 0) { return std::isfinite(v) ? v : d; }
+float wrap_distance(float d) { return std::isfinite(d) && d > 0 ? std::min(d, 1584.0f) : 0.0f; }
 
 enum class Wrap { None, Square, Tight, Through, TopAndBottom };
 
-Wrap wrap_of(const Float &f) {
+Wrap wrap_kind(const Float &f) {
     if (f.wrap == "square") return Wrap::Square;
     if (f.wrap == "tight") return Wrap::Tight;
     if (f.wrap == "through") return Wrap::Through;
@@ -28,7 +28,7 @@ Wrap wrap_of(const Float &f) {
     return Wrap::None; // inline, behind and in front of the text
 }
 
-const Float *float_of(const InlineObject &o, float &w, float &h) {
+const Float *placement_of(const InlineObject &o, float &w, float &h) {
     if (const auto *i = o.as<InlineObject::Image>()) return w = i->w, h = i->h, &i->float_;
     if (const auto *g = o.as<InlineObject::Graphic>()) return w = g->w, h = g->h, &g->float_;
     if (const auto *s = o.as<InlineObject::Shape>()) return w = s->w, h = s->h, &s->float_;
@@ -54,17 +54,17 @@ void Placed::offset(float dx, float dy) {
 FlowObstacle contour_for(float x, float y, float w, float h, const Float &f,
                          std::span<const std::pair<float, float>> polygon) {
     FlowObstacle o;
-    const Wrap wrap = wrap_of(f);
+    const Wrap wrap = wrap_kind(f);
     if (wrap == Wrap::None) {
         o.no_beside = 2;
         return o;
     }
-    x = finite_or(x), y = finite_or(y), w = std::max(finite_or(w), 0.0f), h = std::max(finite_or(h), 0.0f);
+    x = flow_finite(x), y = flow_finite(y), w = std::max(flow_finite(w), 0.0f), h = std::max(flow_finite(h), 0.0f);
     o.side = std::uint8_t(f.wrap_text);
     float rot = std::isfinite(f.rot) ? std::fmod(f.rot, 360.0f) : 0.0f;
     const float rad = rot * 0.017453292f;
     const float cx = x + w / 2, cy = y + h / 2;
-    const float dist = dist_of(f.dist), top = dist_of(f.dist_top), bottom = dist_of(f.dist_bottom);
+    const float dist = wrap_distance(f.dist), top = wrap_distance(f.dist_top), bottom = wrap_distance(f.dist_bottom);
     if ((wrap == Wrap::Tight || wrap == Wrap::Through) && !polygon.empty()) {
         std::vector<contour::Point> pts;
         const float c = std::cos(rad), s = std::sin(rad);
@@ -142,12 +142,24 @@ float place_lines(std::vector<Placed> &out, scribola_doc::StoryRef story, const 
     return lines_bottom;
 }
 
+bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Blocks &blocks, std::size_t count,
+                       std::size_t a, std::uint8_t compare, std::size_t b, const para::TableFormatting *cell) {
+    if (compare != 1 || a >= count || b >= count || a >= blocks.size() || b >= blocks.size()) return false;
+    const auto *pa = std::get_if<scribola_doc::para::Paragraph>(&blocks[a]->v);
+    const auto *pb = std::get_if<scribola_doc::para::Paragraph>(&blocks[b]->v);
+    if (!pa || !pb) return false;
+    const auto ra = doc.styles.resolve_para_in(pa->props, cell ? &cell->para : nullptr);
+    const auto rb = doc.styles.resolve_para_in(pb->props, cell ? &cell->para : nullptr);
+    return ra.borders && rb.borders && *ra.borders == *rb.borders && ra.indent_left == rb.indent_left &&
+           ra.indent_right == rb.indent_right;
+}
+
 BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const scribola_doc::Blocks &blocks,
                       const Path &path_prefix, bool in_cell, float width, const para::TableFormatting *cell_text,
                       std::uint32_t depth, const AnchorArea &area) {
     (void)in_cell, (void)area;
     BlockFlow out;
-    width = std::clamp(finite_or(width, 1.0f), 1.0f, 1000000.0f);
+    width = std::clamp(flow_finite(width, 1.0f), 1.0f, 1000000.0f);
     LayoutCache own_cache;
     LayoutCache &cache = ctx.cache ? *ctx.cache : own_cache;
     const std::uint8_t saved_del = ctx.hide_deletions, saved_moves = ctx.hide_moves;
@@ -171,10 +183,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         return layouts[k];
     };
     auto same_group = [&](std::size_t a, std::size_t b) {
-        if (!para_of(a) || !para_of(b)) return false;
-        const auto &pa = layout_of(a)->props, &pb = layout_of(b)->props;
-        return pa.borders && pb.borders && *pa.borders == *pb.borders && pa.indent_left == pb.indent_left &&
-               pa.indent_right == pb.indent_right;
+        return ctx.document && same_border_group(*ctx.document, blocks, blocks.size(), a, 1, b, cell_text);
     };
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         Path path = path_prefix;
@@ -204,14 +213,14 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         // Floating objects anchored here, placed against the box.
         for (const auto &obj : para->objects) {
             float w = 0, h = 0;
-            const Float *f = float_of(obj, w, h);
+            const Float *f = placement_of(obj, w, h);
             if (!f || f->wrap == "inline" || f->hidden) continue;
-            w = std::clamp(finite_or(w, 1.0f), 1.0f, 4000.0f), h = std::clamp(finite_or(h, 1.0f), 1.0f, 4000.0f);
-            float ox = std::clamp(finite_or(f->x), -31680.0f, 31680.0f);
+            w = std::clamp(flow_finite(w, 1.0f), 1.0f, 4000.0f), h = std::clamp(flow_finite(h, 1.0f), 1.0f, 4000.0f);
+            float ox = std::clamp(flow_finite(f->x), -31680.0f, 31680.0f);
             if (f->h_align == "center") ox = (width - w) / 2;
             else if (f->h_align == "right") ox = width - w;
             else if (f->h_align == "left") ox = 0;
-            const float oy = (f->v_rel == "paragraph" ? top : 0.0f) + std::clamp(finite_or(f->y), -31680.0f, 31680.0f);
+            const float oy = (f->v_rel == "paragraph" ? top : 0.0f) + std::clamp(flow_finite(f->y), -31680.0f, 31680.0f);
             std::vector<std::pair<float, float>> poly;
             if (ctx.document) {
                 if (auto outline = picture_wrap_outline(ctx.document->media, cache, obj); outline && *outline)
@@ -223,7 +232,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
                 floats_bottom = std::max(floats_bottom, o.y + o.h);
             }
             out.placed.push_back({Placed::Object{path, story, false, 0, f->rot, f->flip_h, f->flip_v, ox, oy, w, h,
-                                                 0, 0, top, std::uint8_t(wrap_of(*f))}});
+                                                 0, 0, top, std::uint8_t(wrap_kind(*f))}});
         }
         float top_band = 0, bottom_band = 0;
         if (props.borders) {
@@ -245,7 +254,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
                                          top_band, bottom_band, join);
         const bool last = k + 1 == blocks.size();
         const float after = props.space_after_auto && last ? 0.0f : props.space_after;
-        y = top + top_band + finite_or(laid->height) + bottom_band + after;
+        y = top + top_band + flow_finite(laid->height) + bottom_band + after;
         prev = Prev{props.style, after, props.contextual_spacing, bottom};
     }
     for (const auto &r : float_rects) floats_bottom = std::max(floats_bottom, r[1] + r[3]);

@@ -17,6 +17,7 @@
 
 namespace scribola_doc {
 class Blocks;
+class Document;
 namespace para {
 struct Float;
 }
@@ -97,6 +98,12 @@ std::vector<contour::WrapObstacle> local_obstacles(std::span<const FlowObstacle>
 float place_lines(std::vector<Placed> &out, scribola_doc::StoryRef story, const Path &path,
                   const std::shared_ptr<const para::ParaLayout> &layout, std::uint64_t first, std::uint64_t end,
                   float x, float y, float width, float band_top, float band_bottom, float join);
+
+// Whether blocks a and b are paragraphs whose resolved borders are present and
+// equal and whose left and right indents are equal (so they share one box);
+// false unless `compare` is 1.
+bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Blocks &blocks, std::size_t count,
+                       std::size_t a, std::uint8_t compare, std::size_t b, const para::TableFormatting *cell);
 
 // Where a flow's box sits on its page.
 struct AnchorArea {
