@@ -185,6 +185,48 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
     auto same_group = [&](std::size_t a, std::size_t b) {
         return ctx.document && same_border_group(*ctx.document, blocks, blocks.size(), a, 1, b, cell_text);
     };
+    // Frames float (except inside text boxes): placed against the box, they
+    // leave y and the previous paragraph as they were.
+    bool frames = true;
+    if (!story.is_body && ctx.document) {
+        auto it = ctx.document->parts.find(story.id);
+        frames = it == ctx.document->parts.end() || it->second.kind != scribola_doc::PartKind::TextBox;
+    }
+    auto place_frame = [&](std::size_t k, const Path &path, std::shared_ptr<const para::ParaLayout> laid, float at_y) {
+        const auto &fr = *laid->props.frame;
+        float fw = 0;
+        if (fr.w) {
+            fw = *fr.w;
+        } else {
+            for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+                const auto a = laid->x_of(i, laid->lines[i].start_offset), b = laid->x_of(i, laid->lines[i].end_offset);
+                if (a && b) fw = std::max(fw, std::fabs(*b - *a));
+            }
+            fw += std::max(laid->props.indent_left, 0.0f) + std::max(laid->props.indent_right, 0.0f);
+        }
+        fw = std::clamp(flow_finite(fw, 1.0f), 1.0f, 1584.0f);
+        if (std::fabs(fw - width) > 0.01f) laid = cache.para(ctx, *para_of(k), cell_text, {}, std::nullopt, fw);
+        float fh = flow_finite(laid->height);
+        if (fr.h && std::isfinite(*fr.h)) fh = fr.h_exact ? *fr.h : std::max(*fr.h, fh);
+        Float fl;
+        fl.wrap = fr.wrap == "notBeside" ? "topAndBottom"
+                  : fr.wrap == "through" ? "through"
+                  : fr.wrap == "none"    ? "inFront"
+                  : fr.wrap == "tight"   ? "tight"
+                                         : "square";
+        fl.dist = fr.h_space, fl.dist_top = fl.dist_bottom = fr.v_space;
+        // Placed against the box until anchoring against the page is at hand.
+        float fx = std::clamp(flow_finite(fr.x), -31680.0f, 31680.0f);
+        if (fr.x_align == "left") fx = 0;
+        else if (fr.x_align == "center") fx = (width - fw) / 2;
+        else if (fr.x_align == "right") fx = width - fw;
+        float fy = at_y + std::clamp(flow_finite(fr.y), -31680.0f, 31680.0f);
+        if (fr.y_align == "top") fy = at_y;
+        place_lines(out.placed, story, path, laid, 0, laid->lines.size(), fx, fy, fw, 0, 0, 0);
+        FlowObstacle o = contour_for(fx, fy, fw, fh, fl, {});
+        if (o.no_beside != 2) obstacles.push_back(o);
+        float_rects.push_back({fx, fy, fw, fh});
+    };
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         Path path = path_prefix;
         path.push_back(std::uint32_t(k));
@@ -200,6 +242,10 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         }
         auto laid = layout_of(k);
         const auto &props = laid->props;
+        if (props.frame && frames) {
+            place_frame(k, path, laid, y);
+            continue;
+        }
         float before = props.space_before;
         float prev_after = prev ? prev->after : 0.0f;
         if (prev && prev->style == props.style) {

@@ -264,3 +264,31 @@ TEST(ParagraphCache, ListLevelsWithoutNumberShowNoLabel) {
     p.props.numbering = scribola_doc::props::NumRef{9, 0};
     EXPECT_FALSE(has_list_label(doc, p));
 }
+
+TEST(BlockFlow, FramedParagraphsFloatBesideTheText) {
+    FlowEnv e;
+    Paragraph framed = flow_para("Rámeček");
+    scribola_doc::props::TextFrame fr;
+    fr.wrap = "around";
+    framed.props.frame = fr;
+    framed.props.indent_left = 10, framed.props.indent_right = -5;
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "slovo ";
+    auto f = e.flow({framed, flow_para(words)});
+    auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 2u);
+    // The frame is as wide as its widest line plus the positive indents.
+    const auto &fl = *ls[0]->layout;
+    const float line = *fl.x_of(0, fl.lines[0].end_offset) - *fl.x_of(0, 0);
+    EXPECT_NEAR(ls[0]->y, 0, 1e-3);
+    // The text after it starts at the top, beside the frame.
+    EXPECT_NEAR(ls[1]->y, 0, 1e-3);
+    EXPECT_NEAR(ls[1]->layout->lines[0].x_start, line + 10, 0.05);
+    EXPECT_GT(f.floats_bottom, 0);
+    // Too wide a frame is 1584 wide.
+    fr.w = 5000;
+    framed.props.frame = fr;
+    framed.rev = scribola_doc::para::next_rev();
+    auto wide = e.flow({framed}, 2000);
+    EXPECT_EQ(lines_of(wide)[0]->layout->lines[0].x_end, 1584 + 5); // the right indent is -5
+}
