@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 namespace scribola_doc::cluster {
@@ -57,29 +58,78 @@ bool is_syllable_initial(char32_t c) {
            in(c, 0x106E, 0x1070) || in(c, 0x1075, 0x1081) || c == 0x108E;
 }
 
+// A character break iterator over the text. The iterator is opened once per
+// thread and pointed at each new text: opening one builds its rule tables.
 struct Breaker {
-    UText* text = nullptr;
     UBreakIterator* it = nullptr;
+    UText* text = nullptr;
     explicit Breaker(std::string_view s) {
+        struct Cached {
+            UBreakIterator* it = nullptr;
+            bool busy = false;
+            ~Cached() {
+                if (it) ubrk_close(it);
+            }
+        };
+        thread_local Cached cached;
         UErrorCode err = U_ZERO_ERROR;
         text = utext_openUTF8(nullptr, s.data(), int64_t(s.size()), &err);
-        if (U_FAILURE(err)) return;
-        it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
         if (U_FAILURE(err)) {
-            it = nullptr;
+            text = nullptr;
             return;
         }
-        ubrk_setUText(it, text, &err);
-        if (U_FAILURE(err)) {
-            ubrk_close(it);
-            it = nullptr;
+        if (!cached.it) {
+            cached.it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
+            if (U_FAILURE(err)) cached.it = nullptr;
         }
+        UBreakIterator* use = cached.it;
+        if (!use || cached.busy) {
+            err = U_ZERO_ERROR;
+            owned_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
+            if (U_FAILURE(err)) owned_ = nullptr;
+            use = owned_;
+        } else {
+            busy_ = &cached.busy;
+            *busy_ = true;
+        }
+        if (!use) return;
+        err = U_ZERO_ERROR;
+        ubrk_setUText(use, text, &err);
+        if (U_SUCCESS(err)) it = use;
     }
     ~Breaker() {
-        if (it) ubrk_close(it);
+        if (busy_) *busy_ = false;
+        if (owned_) ubrk_close(owned_);
         if (text) utext_close(text);
     }
+    Breaker(const Breaker&) = delete;
+    Breaker& operator=(const Breaker&) = delete;
+
+private:
+    bool* busy_ = nullptr;
+    UBreakIterator* owned_ = nullptr;
 };
+
+// Text in which every character is its own cluster: no character that joins
+// its neighbours (marks, joiners, Hangul jamo, regional indicators, line
+// ends). Fills `starts` with the character starts when so.
+bool simple_text(std::string_view s, std::vector<std::size_t>& starts) {
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        std::size_t len = 1;
+        if (b == '\r' || b == '\n') return false;
+        if (b >= 0x80) {
+            char32_t c = decode_at(s, i, len);
+            if (is_joining_mark(c) || is_stacking(c) ||
+                u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER ||
+                u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC))
+                return false;
+        }
+        if (i > 0) starts.push_back(i);
+        i += len;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -87,6 +137,8 @@ std::vector<std::size_t> cluster_starts(std::string_view text) {
     std::vector<std::size_t> out;
     if (text.empty()) return out;
     out.push_back(0);
+    if (simple_text(text, out)) return out;
+    out.resize(1);
     Breaker b(text);
     if (!b.it) {
         // No segmenter: every character starts a cluster.

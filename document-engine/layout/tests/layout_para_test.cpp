@@ -8,6 +8,7 @@
 #include "layout_fonts.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_layout/builder.hpp"
 #include "scribola_layout/para.hpp"
 
 using namespace scribola_layout::para;
@@ -380,4 +381,72 @@ TEST(LayoutPara, HostileValuesAreClamped) {
     // No document at all.
     ParaInput bare;
     expect_well_formed(layout_para(short_runs, bare), short_runs.text);
+}
+
+TEST(LayoutPara, UnitsOverlaysAndHyphens) {
+    Env e;
+    Builder b(e.in);
+    auto props = std::make_shared<const ResolvedChar>([] {
+        ResolvedChar r;
+        r.font = "Liberation Sans";
+        r.size = 10;
+        return r;
+    }());
+    b.shape_unit("", 5, 8, props);
+    ASSERT_EQ(b.clusters.size(), 1u);
+    EXPECT_EQ(b.clusters[0].kind, ClusterKind::Ignorable);
+    EXPECT_EQ(b.clusters[0].width, 0);
+    // A unit is one cluster as wide as its parts, glyphs side by side.
+    b.shape_unit("12", 8, 11, props);
+    ASSERT_EQ(b.clusters.size(), 2u);
+    const Cluster& u = b.clusters[1];
+    EXPECT_EQ(u.kind, ClusterKind::Text);
+    EXPECT_EQ(u.glyph_end - u.first_glyph, 2u);
+    EXPECT_GT(u.width, 0);
+    EXPECT_FLOAT_EQ(b.glyphs[u.first_glyph + 1].x, u.width / 2); // digits share one advance
+    ASSERT_EQ(b.inline_texts.size(), 1u);
+    EXPECT_EQ(b.inline_texts[0].cluster, 1u);
+    EXPECT_EQ(b.inline_texts[0].ranges,
+              (std::vector<std::pair<uint64_t, uint64_t>>{{0, 1}, {1, 2}}));
+    // Overlaid pieces: centred in the widest, one cluster, one inline text.
+    uint64_t k = b.overlay_units({"W", "i"}, 11, 14, props, 1, 0, 2);
+    EXPECT_EQ(k, 2u);
+    ASSERT_EQ(b.clusters.size(), 3u);
+    const Cluster& o = b.clusters[2];
+    EXPECT_EQ(o.glyph_end - o.first_glyph, 2u);
+    EXPECT_GT(b.glyphs[o.first_glyph + 1].x, 0); // the narrow "i" moved to the middle
+    EXPECT_EQ(b.glyphs[o.first_glyph].y, 2);
+    EXPECT_EQ(b.inline_texts.back().text, "Wi");
+
+    HyphenCache cache;
+    auto [run, glyph, width] = hyphen_glyph(b.style_runs, u.style_run, cache);
+    EXPECT_EQ(run, u.style_run);
+    EXPECT_NE(glyph, 0u);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(cache.size(), 1u);
+    hyphen_glyph(b.style_runs, u.style_run, cache);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(hyphen_glyph(b.style_runs, 99, cache), std::make_tuple(99u, 0u, 0.0f));
+}
+
+TEST(LayoutPara, GridOfSectionAndNumeralModes) {
+    scribola_doc::Document doc = scribola_doc::Document::new_();
+    scribola_doc::section::SectionProps s;
+    EXPECT_EQ(Grid::of(doc, s), Grid{});
+    s.doc_grid = scribola_doc::section::DocGrid{scribola_doc::section::DocGridType::Lines, 5000, 0};
+    Grid g = Grid::of(doc, s);
+    EXPECT_EQ(g.present, 1u);
+    EXPECT_EQ(g.line_pitch, 1584);
+    EXPECT_EQ(g.char_grid, 0u);
+    s.doc_grid = scribola_doc::section::DocGrid{scribola_doc::section::DocGridType::SnapToChars, 18, 4096};
+    g = Grid::of(doc, s);
+    EXPECT_EQ(g.char_grid, 1u);
+    EXPECT_EQ(g.snap_all, 1);
+    EXPECT_FLOAT_EQ(g.char_pitch, g.base_size + 1);
+
+    using scribola_layout::NumeralMode;
+    EXPECT_EQ(scribola_layout::numeral_mode_from_name("HINDI"), NumeralMode::Hindi);
+    EXPECT_EQ(scribola_layout::numeral_mode_from_name("Context"), NumeralMode::Context);
+    EXPECT_EQ(scribola_layout::numeral_mode_from_name("system"), NumeralMode::System);
+    EXPECT_EQ(scribola_layout::numeral_mode_from_name("roman"), NumeralMode::Arabic);
 }

@@ -125,3 +125,14 @@ TEST(ShapeRun, SymbolFontCharacters) {
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].id, face->glyph_for(want));
 }
+
+TEST(ShapeRun, MissingEastAsianCharacters) {
+    auto latin = lf::face_of(lf::dejavu / "DejaVuSans.ttf");
+    auto cjk = lf::face_of("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    ASSERT_TRUE(latin && cjk);
+    std::string text = "ab中文かな\u3000\uAC00x";
+    EXPECT_EQ(missing_east_asian_chars(text, *latin),
+              (std::vector<char32_t>{U'中', U'文', U'か', U'な'}));
+    EXPECT_TRUE(missing_east_asian_chars(text, *cjk).empty());
+    EXPECT_TRUE(missing_east_asian_chars("", *latin).empty());
+}

@@ -3,6 +3,7 @@
 // glyphs, clusters and interned style runs.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -47,8 +48,22 @@ public:
                                 std::uint64_t end, const std::shared_ptr<const ResolvedChar>& props,
                                 std::uint8_t align, float min_width, float shift);
 
+    // A font name resolved to a face (through `substitute_family` unless
+    // `plain`), remembered for the paragraph.
+    struct Resolution {
+        const Face* face = nullptr;
+        bool synthetic_bold = false, synthetic_italic = false, substituted = false;
+    };
+    Resolution resolve(std::string_view name, bool bold, bool italic, bool plain = false);
+
 private:
     std::unordered_map<std::uint64_t, std::vector<std::pair<std::uint32_t, std::uint8_t>>> index_;
+    struct Resolved {
+        std::string name;
+        bool bold, italic, plain;
+        Resolution r;
+    };
+    std::vector<Resolved> resolved_;
 };
 
 } // namespace scribola_layout::para

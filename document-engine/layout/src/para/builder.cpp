@@ -91,15 +91,24 @@ std::string substitute_family(const std::vector<std::string>& names, std::string
     return "Cambria";
 }
 
+Builder::Resolution Builder::resolve(std::string_view name, bool bold, bool italic, bool plain) {
+    for (const auto& e : resolved_)
+        if (e.bold == bold && e.italic == italic && e.plain == plain && e.name == name) return e.r;
+    static const std::vector<std::string> no_names;
+    auto w = word::resolve(plain ? std::string(name) : substitute_family(no_names, name), bold, italic);
+    Resolution r{w.face.get(), w.synthetic_bold, w.synthetic_italic, w.substituted};
+    resolved_.push_back({std::string(name), bold, italic, plain, r});
+    return r;
+}
+
 std::uint32_t Builder::style_run(const std::shared_ptr<const ResolvedChar>& props, const Face* face,
                                  bool small_caps) {
     const ResolvedChar& p = *props;
     bool fake_bold = false, fake_italic = false, substituted = false;
     const Face* used = face;
-    std::vector<std::string> none;
     if (!used) {
-        auto r = word::resolve(substitute_family(none, p.font), p.bold, p.italic);
-        used = r.face.get();
+        auto r = resolve(p.font, p.bold, p.italic);
+        used = r.face;
         fake_bold = r.synthetic_bold;
         fake_italic = r.synthetic_italic;
         substituted = r.substituted;
@@ -150,7 +159,6 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
                          const std::vector<uint8_t>* own_levels) {
     if (text.empty()) return;
     const ResolvedChar& p = *props;
-    std::vector<std::string> names;
 
     // Characters of the piece.
     struct Ch {
@@ -171,20 +179,19 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     std::shared_ptr<const ResolvedChar> cprops;
     if (p.rtl || p.cs || any_complex) cprops = std::make_shared<const ResolvedChar>(p.complex());
 
-    auto main = word::resolve(substitute_family(names, p.font), p.bold, p.italic);
-    const Face* main_face = main.face.get();
+    auto main = resolve(p.font, p.bold, p.italic);
+    const Face* main_face = main.face;
     std::optional<SymbolMap> symbol;
     if (scribola_doc::symbol_fonts::font_table(p.font))
         symbol = SymbolMap{p.font, main_face, !main.substituted};
     const Face* complex_face = nullptr;
     if (cprops) {
-        auto r = word::resolve(substitute_family(names, cprops->font), cprops->bold, cprops->italic);
-        complex_face = r.face.get();
+        complex_face = resolve(cprops->font, cprops->bold, cprops->italic).face;
     }
     const Face* ea_face = nullptr;
     if (p.font_ea && !fontdb::name_match(*p.font_ea, p.font) && any_ea) {
-        auto r = word::resolve(*p.font_ea, p.bold, p.italic);
-        if (!r.substituted) ea_face = r.face.get();
+        auto r = resolve(*p.font_ea, p.bold, p.italic, true);
+        if (!r.substituted) ea_face = r.face;
     }
 
     auto level_at = [&](size_t local) -> int {

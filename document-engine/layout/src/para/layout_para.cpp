@@ -218,15 +218,30 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     uint64_t covered = 0;
     for (const auto& r : runs) covered += r.len;
     if (covered < text.size()) runs.push_back({text.size() - covered, p.mark});
+    // Runs often repeat a few formattings: each is resolved once.
+    struct Format {
+        const CharProps* props;
+        std::shared_ptr<const ResolvedChar> rc;
+        uint8_t lang;
+    };
+    std::vector<Format> formats;
+    auto resolved = [&](const CharProps& c) -> const Format& {
+        for (const auto& f : formats)
+            if (*f.props == c) return f;
+        auto rc = std::make_shared<const ResolvedChar>(doc.styles.resolve_char_in(p.props.style, table_chr, c));
+        auto lang = uint8_t(scribola_proof::lang::from_tag(
+            rc->lang ? std::optional<std::string_view>(*rc->lang) : std::nullopt));
+        if (formats.size() == 16) formats.pop_back();
+        formats.push_back({&c, rc, lang});
+        return formats.back();
+    };
     for (const auto& run : runs) {
         const uint64_t start = at, end = std::min<uint64_t>(at + run.len, text.size());
         at = end;
         if (start >= end) continue;
-        auto rc = std::make_shared<const ResolvedChar>(doc.styles.resolve_char_in(p.props.style, table_chr, run.props));
-        proof.push_back({start, end,
-                         uint8_t(scribola_proof::lang::from_tag(rc->lang ? std::optional<std::string_view>(*rc->lang)
-                                                                         : std::nullopt)),
-                         uint8_t(rc->no_proof || rc->hidden || rc->link.has_value())});
+        const Format& format = resolved(run.props);
+        auto rc = format.rc;
+        proof.push_back({start, end, format.lang, uint8_t(rc->no_proof || rc->hidden || rc->link.has_value())});
         const uint32_t plain_run = b.style_run(rc, nullptr, false);
         if (!utf8::is_boundary(text, start) || !utf8::is_boundary(text, end)) continue;
         if (is_hidden_run(*rc, in, doc)) {

@@ -64,9 +64,23 @@ BreakText break_text(std::string_view text, Ranges cut) {
 std::vector<uint64_t> break_positions(std::string_view text) {
     std::vector<uint64_t> out;
     if (text.empty()) return out;
+    // One line iterator per thread, pointed at each text: opening one builds
+    // its rule tables.
+    struct Cached {
+        UBreakIterator* it = nullptr;
+        ~Cached() {
+            if (it) ubrk_close(it);
+        }
+    };
+    thread_local Cached cached;
     UErrorCode err = U_ZERO_ERROR;
+    if (!cached.it) {
+        cached.it = ubrk_open(UBRK_LINE, "", nullptr, 0, &err);
+        if (U_FAILURE(err)) cached.it = nullptr;
+        err = U_ZERO_ERROR;
+    }
+    UBreakIterator* it = cached.it;
     UText* ut = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &err);
-    UBreakIterator* it = U_SUCCESS(err) ? ubrk_open(UBRK_LINE, "", nullptr, 0, &err) : nullptr;
     if (it && U_SUCCESS(err)) ubrk_setUText(it, ut, &err);
     if (it && U_SUCCESS(err)) {
         for (int32_t p = ubrk_following(it, 0); p != UBRK_DONE; p = ubrk_next(it)) {
@@ -75,7 +89,6 @@ std::vector<uint64_t> break_positions(std::string_view text) {
             out.push_back(uint64_t(p));
         }
     }
-    if (it) ubrk_close(it);
     if (ut) utext_close(ut);
     // A slash keeps to the word after it.
     std::erase_if(out, [&](uint64_t p) {

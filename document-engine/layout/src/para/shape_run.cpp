@@ -32,10 +32,16 @@ char32_t char_for(const SymbolMap* map, uint8_t caps, char32_t c) {
     return c;
 }
 
+// One shaping buffer per thread, emptied for each script run.
 struct Buffer {
     hb_buffer_t* b = hb_buffer_create();
     ~Buffer() { hb_buffer_destroy(b); }
 };
+hb_buffer_t* thread_buffer() {
+    thread_local Buffer buffer;
+    hb_buffer_clear_contents(buffer.b);
+    return buffer.b;
+}
 
 } // namespace
 
@@ -82,7 +88,9 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
         for (auto [a, b] : scribola_fonts::script::script_runs(text)) {
             if (b < a || b > text.size() || !utf8::is_boundary(text, a) || !utf8::is_boundary(text, b))
                 continue;
-            Buffer buf;
+            struct {
+                hb_buffer_t* b;
+            } buf{thread_buffer()};
             for (size_t i = a; i < b;) {
                 size_t len;
                 char32_t c = utf8::decode(text, i, len);
