@@ -102,7 +102,8 @@ TEST(LayoutPara, MixedScriptsTileTheText) {
     const Cluster* tab = cluster_at(l, text.find('\t'));
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->kind, ClusterKind::Tab);
-    EXPECT_EQ(tab->width, 0);
+    // Shaping leaves a tab without width; line filling takes it to its stop.
+    EXPECT_GT(tab->width, 0);
     // Words break at spaces, not inside.
     const Cluster* z = cluster_at(l, text.find("žluť"));
     ASSERT_NE(z, nullptr);

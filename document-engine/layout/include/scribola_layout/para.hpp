@@ -240,6 +240,11 @@ struct Line {
     std::uint8_t band_continued = 0;
     std::uint8_t rtl = 0;
     std::uint8_t ending = 0; // 0 wrapped, 1 line break, 2 page break, 3 column break, 4 end
+
+    // The (x0, x1) extents of the visual pieces of clusters [first, end)
+    // (clipped to the line) with a positive width, sorted, neighbours closer
+    // than 0.01 joined; empty for a line without pieces.
+    std::vector<std::pair<float, float>> spans(std::uint64_t first, std::uint64_t end) const;
 };
 
 // The laid-out paragraph, shared read-only once made.
@@ -268,6 +273,17 @@ struct ParaLayout {
     float height = 0;
     float drop_cap_width = 0;
     std::uint8_t page_fields = 0;
+
+    // Queries on one line (an index past the last line gives nothing, or the
+    // text length for off_at_x).
+    // The caret stops of the line in logical order.
+    std::vector<std::uint64_t> line_offsets(std::size_t line) const;
+    // The caret x of an offset on the line.
+    std::optional<float> x_of(std::size_t line, std::uint64_t offset) const;
+    // The horizontal extents the byte range covers on the line.
+    std::vector<std::pair<float, float>> x_spans(std::size_t line, std::uint64_t start, std::uint64_t end) const;
+    // The caret stop of the line nearest to x.
+    std::uint64_t off_at_x(std::size_t line, float x) const;
 };
 
 // ---- proofing runs ------------------------------------------------------

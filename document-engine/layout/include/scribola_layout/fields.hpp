@@ -1,0 +1,78 @@
+#pragma once
+// The layout context page layout owns for one pass: the values paragraph and
+// block layout read (view options, grid, page and note state, running equation
+// number, text-box budget and measured heights, the cell-formatting memo), and
+// the two field names layout keys depend on.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scribola_doc/box_budget.hpp"
+#include "scribola_layout/para.hpp"
+
+namespace scribola_layout {
+class LayoutCache;
+}
+
+namespace scribola_layout::fields {
+
+struct ViewOptions {
+    // The word being typed: the paragraph stamp it belongs to and its byte range.
+    std::optional<std::pair<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>>> typing_word;
+    std::optional<float> line_spacing; // used when the mode is 3
+    std::uint8_t line_spacing_mode = 0;
+    bool proofing = false; // draw proofing marks
+    std::uint8_t proofing_mode = 0;
+    std::array<std::uint8_t, 3> proofing_options{};
+    bool show_hidden = false;
+    bool field_codes = false;
+    NumeralMode numerals = NumeralMode::Arabic;
+    std::optional<std::uint32_t> read_param; // the read view's parameter
+};
+
+// The page a page-dependent field shows.
+struct PageContext {
+    std::uint32_t page = 0, pages = 0, section_pages = 0, section = 0;
+    std::uint64_t marks = 0;  // bookmark-marks fingerprint
+    std::uint8_t format = 0;  // page number format
+    bool operator==(const PageContext &) const = default;
+};
+
+struct FieldCtx {
+    std::shared_ptr<const scribola_doc::Document> document;
+    LayoutCache *cache = nullptr;
+    ViewOptions view;
+    std::uint8_t hide_deletions = 0, hide_moves = 0;
+    para::Grid grid;
+    PageContext page;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages; // (text offset, page)
+    std::uint32_t equation_number = 0;
+    std::uint8_t uses_page_count = 0;   // a paragraph of this pass uses NUMPAGES or SECTIONPAGES
+    std::uint8_t record_page_count = 0; // this pass records that at all
+    std::uint64_t notes = 0;            // note numbering state
+    scribola_doc::BoxBudget boxes;
+    // (text-box id, width bits) to (measured, height).
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, float>> box_heights;
+    // Recent table-cell formattings with their hashes, at most 64.
+    std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
+    bool has_style_index = false;
+
+    // A hash of what the paragraph's STYLEREF fields show here; 0 without a style index.
+    std::uint64_t styleref_key(const scribola_doc::para::Paragraph &p) const;
+};
+
+// A field's name: the first word of its instruction, ASCII upper-cased.
+std::string field_name(std::string_view instruction);
+
+} // namespace scribola_layout::fields
+
+namespace scribola_layout::styleref {
+// Whether one of the paragraph's field objects is named "STYLEREF".
+bool has_styleref(const scribola_doc::para::Paragraph &p);
+} // namespace scribola_layout::styleref

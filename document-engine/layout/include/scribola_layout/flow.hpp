@@ -1,0 +1,130 @@
+#pragma once
+// Placed items and the flow of a story's blocks in a box: paragraphs with
+// their spacing, borders and floating objects they wrap around, tables.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "scribola_doc/pos.hpp"
+#include "scribola_doc/props.hpp"
+#include "scribola_layout/contour.hpp"
+#include "scribola_layout/para.hpp"
+
+namespace scribola_doc {
+class Blocks;
+class Document;
+namespace para {
+struct Float;
+}
+namespace section {
+struct SectionProps;
+}
+} // namespace scribola_doc
+
+namespace scribola_layout {
+
+namespace fields {
+struct FieldCtx;
+}
+
+using Path = std::vector<std::uint32_t>;
+
+// One placed record of a page or flow.
+struct Placed {
+    // Lines first..end of a laid-out paragraph, top left at (x, y).
+    struct Lines {
+        Path path;
+        scribola_doc::StoryRef story;
+        std::shared_ptr<const para::ParaLayout> layout;
+        std::uint64_t first = 0, end = 0;
+        float x = 0, y = 0;
+        std::uint8_t direction = 0; // 0 horizontal, 1 and 2 vertical
+    };
+    struct Object {
+        Path path;
+        scribola_doc::StoryRef story;
+        bool text_box = false;
+        std::uint32_t story_id = 0;
+        float rot = 0;
+        bool flip_h = false, flip_v = false;
+        float x = 0, y = 0, w = 0, h = 0;
+        std::uint64_t offset = 0; // the object's text offset
+        float anchor_x = 0, anchor_y = 0;
+        std::uint8_t wrap_text = 0;
+    };
+    // A rule: a border or a separator line.
+    struct Rule {
+        std::optional<scribola_doc::props::Rgb> color;
+        float width = 0;
+        std::uint8_t dash = 0;
+        std::uint8_t flag = 0;
+        std::pair<float, float> from, to;
+    };
+    // A shading box.
+    struct Fill {
+        scribola_doc::props::Rgb color;
+        float x = 0, y = 0, w = 0, h = 0;
+    };
+    std::variant<Lines, Object, Rule, Fill> v;
+
+    // Moves the item by (dx, dy).
+    void offset(float dx, float dy);
+};
+
+// An area following text wraps around, in flow coordinates.
+struct FlowObstacle {
+    float x = 0, y = 0, w = 0, h = 0;
+    contour::ContourRef contour;
+    std::uint8_t no_beside = 0; // 1 no text beside it; 2 no obstacle at all
+    std::uint8_t side = 0;      // 0 both sides, 1 left, 2 right, 3 largest
+    std::uint8_t exact_probe = 0;
+};
+
+// The obstacle a floating object's box and placement make; the polygon is in
+// unit coordinates of the box.
+FlowObstacle contour_for(float x, float y, float w, float h, const scribola_doc::para::Float &placement,
+                         std::span<const std::pair<float, float>> polygon);
+
+// The obstacles seen from (ox, oy); those wholly above it are left out.
+std::vector<contour::WrapObstacle> local_obstacles(std::span<const FlowObstacle> obstacles, float ox, float oy);
+
+// Appends the paragraph's shading, lines and border rules for lines
+// [first, end) with line first's top at y; returns the bottom of line end - 1.
+float place_lines(std::vector<Placed> &out, scribola_doc::StoryRef story, const Path &path,
+                  const std::shared_ptr<const para::ParaLayout> &layout, std::uint64_t first, std::uint64_t end,
+                  float x, float y, float width, float band_top, float band_bottom, float join);
+
+// Whether blocks a and b are paragraphs whose resolved borders are present and
+// equal and whose left and right indents are equal (so they share one box);
+// false unless `compare` is 1.
+bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Blocks &blocks, std::size_t count,
+                       std::size_t a, std::uint8_t compare, std::size_t b, const para::TableFormatting *cell);
+
+// Where a flow's box sits on its page.
+struct AnchorArea {
+    const scribola_doc::section::SectionProps *page = nullptr;
+    float x = 0, y = 0;
+    std::uint32_t page_flags = 0; // bit 0: odd page
+    std::uint8_t kind = 0;        // 0 plain page, 1 mirrored margins, 2 no page
+};
+
+struct BlockFlow {
+    std::vector<Placed> placed;
+    std::vector<std::array<float, 4>> float_tables;
+    std::vector<FlowObstacle> page_obstacles;
+    float height = 0;
+    float floats_bottom = 0;
+    float last_top = 0;
+};
+
+// Lays the blocks out top to bottom in a box of the given width.
+BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const scribola_doc::Blocks &blocks,
+                      const Path &path_prefix, bool in_cell, float width, const para::TableFormatting *cell_text,
+                      std::uint32_t depth, const AnchorArea &area);
+
+} // namespace scribola_layout

@@ -1,0 +1,211 @@
+#include "scribola_layout/cache.hpp"
+#include "scribola_layout/contour.hpp"
+#include "scribola_layout/fields.hpp"
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+
+#include <atomic>
+#include <cstring>
+
+namespace scribola_layout {
+namespace {
+
+std::uint32_t bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+struct Hasher {
+    std::vector<std::uint8_t> bytes;
+    void u64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+    }
+    void f32(float f) { u64(bits(f)); }
+    void text(std::string_view s) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0xff);
+    }
+    std::uint64_t done() const { return contour::siphash13(bytes.data(), bytes.size()); }
+};
+
+std::uint64_t wrap_hash(std::span<const contour::WrapObstacle> wrap) {
+    if (wrap.empty()) return 0;
+    Hasher h;
+    for (const auto &o : wrap) {
+        h.f32(o.top), h.f32(o.bottom), h.f32(o.left), h.f32(o.right);
+        h.u64(o.side), h.u64(o.no_beside), h.u64(o.exact_probe);
+        h.u64(o.contour ? o.contour->key : 0);
+        h.u64(o.contour ? 1 : 0);
+    }
+    return h.done();
+}
+
+bool is_page_field(const std::string &name) {
+    return name == "PAGE" || name == "SECTION" || name == "PAGEREF" || name == "NUMPAGES" ||
+           name == "SECTIONPAGES";
+}
+
+// Cell formattings have no text form: each distinct one gets a fresh number,
+// so a formatting that left the memo misses rather than matching another.
+std::atomic<std::uint64_t> next_cell_id{1};
+
+} // namespace
+
+std::size_t KeyHash::operator()(const Key &k) const {
+    Hasher h;
+    h.u64(k.rev), h.u64(k.width), h.text(k.label.value_or("")), h.u64(k.label ? 1 : 0);
+    if (k.page)
+        for (auto v : *k.page) h.u64(v);
+    h.u64(k.page_marks), h.u64(k.page_format), h.u64(k.page_fields), h.u64(k.cell_text), h.u64(k.notes);
+    h.u64(k.wrap), h.u64(k.equation_base), h.u64(k.read_param.value_or(0)), h.u64(k.read_param ? 1 : 0);
+    h.u64(k.line_spacing.value_or(0)), h.u64(k.line_spacing ? 1 : 0);
+    h.u64(k.line_pitch), h.u64(k.char_pitch), h.u64(k.grid_font_size), h.u64(k.grid_snap);
+    h.u64(k.in_text_box), h.u64(k.boxes), h.u64(k.hide_deletions), h.u64(k.hide_moves), h.u64(k.styleref);
+    if (k.typing) h.u64(k.typing->first), h.u64(k.typing->second);
+    h.u64(k.show_hidden), h.u64(k.field_codes), h.u64(k.numerals), h.u64(k.proofing);
+    for (auto b : k.proofing_options) h.u64(b);
+    return std::size_t(h.done());
+}
+
+std::size_t OutlineKeyHash::operator()(const OutlineKey &k) const {
+    Hasher h;
+    h.text(k.media), h.u64(k.data), h.u64(k.len);
+    for (auto c : k.crop) h.u64(c);
+    return std::size_t(h.done());
+}
+
+Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
+                 const para::TableFormatting *cell, std::span<const contour::WrapObstacle> wrap,
+                 const std::optional<para::LabelSpec> &label,
+                 const std::vector<std::pair<std::uint64_t, float>> &heights, float width) {
+    using scribola_doc::para::InlineObject;
+    Key k;
+    k.rev = p.rev;
+    k.width = bits(width);
+    bool page_dep = false, cites_note = false;
+    for (const auto &o : p.objects) {
+        if (const auto *f = o.as<InlineObject::Field>()) {
+            const auto name = fields::field_name(f->instr);
+            page_dep = page_dep || is_page_field(name);
+            if ((name == "NUMPAGES" || name == "SECTIONPAGES") && ctx.record_page_count) ctx.uses_page_count = 1;
+        }
+        cites_note = cites_note || o.is<InlineObject::NoteRef>();
+    }
+    if (label) {
+        std::string t = label->text;
+        for (float v : {label->indent_left, label->hanging}) t += "|" + std::to_string(bits(v));
+        t += "|" + std::to_string(label->suffix) + "|" + std::to_string(label->align) + "|" +
+             (label->tab_set ? std::to_string(bits(label->tab_pos)) : std::string("-"));
+        k.label = std::move(t);
+        k.label_props = label->props;
+    }
+    if (page_dep) {
+        k.page = std::array<std::uint32_t, 4>{ctx.page.page, ctx.page.pages, ctx.page.section_pages,
+                                              ctx.page.section};
+        k.page_marks = ctx.page.marks, k.page_format = ctx.page.format;
+        if (!ctx.line_pages.empty()) {
+            Hasher h;
+            h.u64(ctx.line_pages.size());
+            for (auto [off, pg] : ctx.line_pages) h.u64(off), h.u64(pg);
+            k.page_fields = h.done();
+        }
+    }
+    if (cell) {
+        auto it = std::find_if(ctx.cell_contexts.begin(), ctx.cell_contexts.end(), [&](const auto &c) {
+            return c.first.para == cell->para && c.first.chr == cell->chr;
+        });
+        if (it != ctx.cell_contexts.end()) {
+            k.cell_text = it->second;
+        } else {
+            if (ctx.cell_contexts.size() >= 64) ctx.cell_contexts.clear();
+            k.cell_text = next_cell_id.fetch_add(1);
+            ctx.cell_contexts.emplace_back(*cell, k.cell_text);
+        }
+    }
+    k.notes = cites_note ? ctx.notes : 0;
+    k.wrap = wrap_hash(wrap);
+    if (!heights.empty()) {
+        Hasher h;
+        for (auto [i, v] : heights) h.u64(i), h.f32(v);
+        k.boxes = h.done();
+    }
+    // Equations take their numbers here once equation layout counts them.
+    k.equation_base = 0;
+    k.read_param = ctx.view.read_param;
+    if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) k.line_spacing = bits(*ctx.view.line_spacing);
+    if (ctx.grid.present) {
+        k.line_pitch = bits(ctx.grid.line_pitch);
+        k.char_pitch = ctx.grid.char_grid ? bits(ctx.grid.char_pitch) : 0;
+        k.grid_font_size = bits(ctx.grid.base_size);
+        k.grid_snap = ctx.grid.snap_all;
+    }
+    k.in_text_box = ctx.boxes.stack.empty() ? 0 : 1;
+    k.hide_deletions = ctx.hide_deletions, k.hide_moves = ctx.hide_moves;
+    if (ctx.has_style_index && styleref::has_styleref(p)) k.styleref = ctx.styleref_key(p);
+    if (ctx.view.typing_word && ctx.view.typing_word->first == p.rev) k.typing = ctx.view.typing_word->second;
+    k.show_hidden = ctx.view.show_hidden, k.field_codes = ctx.view.field_codes;
+    k.numerals = std::uint8_t(ctx.view.numerals);
+    k.proofing = ctx.view.proofing ? ctx.view.proofing_mode : 2;
+    if (ctx.view.proofing) k.proofing_options = ctx.view.proofing_options;
+    return k;
+}
+
+bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p) {
+    std::optional<scribola_doc::props::NumRef> num = p.props.numbering;
+    if (!num) num = doc.styles.resolve_para_in(p.props).numbering;
+    if (!num || num->num == 0) return false;
+    const auto &nb = doc.numbering;
+    auto it = std::find_if(nb.nums.begin(), nb.nums.end(), [&](const auto &n) { return n.id == num->num; });
+    if (it == nb.nums.end()) return false;
+    auto ab = std::find_if(nb.abstracts.begin(), nb.abstracts.end(),
+                           [&](const auto &a) { return a.id == it->abstract_id; });
+    if (ab == nb.abstracts.end()) return false;
+    const std::size_t level = std::min<std::size_t>(num->level, 8);
+    if (level >= ab->levels.size()) return false;
+    return ab->levels[level].format != scribola_doc::NumFormat::None;
+}
+
+void LayoutCache::clear() {
+    paras.clear();
+    outlines.clear();
+}
+
+namespace fields {
+
+std::string field_name(std::string_view instr) {
+    std::size_t a = 0;
+    while (a < instr.size() && (instr[a] == ' ' || instr[a] == '\t' || instr[a] == '\n' || instr[a] == '\r')) ++a;
+    std::size_t b = a;
+    while (b < instr.size() && !(instr[b] == ' ' || instr[b] == '\t' || instr[b] == '\n' || instr[b] == '\r')) ++b;
+    std::string out(instr.substr(a, b - a));
+    for (auto &c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return out;
+}
+
+std::uint64_t FieldCtx::styleref_key(const scribola_doc::para::Paragraph &p) const {
+    if (!has_style_index) return 0;
+    // What STYLEREF shows comes from the style index of the pass; the
+    // instructions stand for it here, and the key is never 0.
+    Hasher h;
+    for (const auto &o : p.objects)
+        if (const auto *f = o.as<scribola_doc::para::InlineObject::Field>())
+            if (field_name(f->instr) == "STYLEREF") h.text(f->instr);
+    const auto v = h.done();
+    return v ? v : 1;
+}
+
+} // namespace fields
+
+namespace styleref {
+bool has_styleref(const scribola_doc::para::Paragraph &p) {
+    for (const auto &o : p.objects)
+        if (const auto *f = o.as<scribola_doc::para::InlineObject::Field>())
+            if (fields::field_name(f->instr) == "STYLEREF") return true;
+    return false;
+}
+} // namespace styleref
+
+} // namespace scribola_layout

@@ -1,0 +1,793 @@
+// The line filler: greedy first-fit lines beside obstacles, with tabs, list
+// labels, alignment, justification, line heights and visual order.
+#include "scribola_layout/contour.hpp"
+#include "scribola_layout/para.hpp"
+
+#include "scribola_doc/document.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace scribola_layout::para {
+namespace {
+
+using scribola_doc::props::Align;
+using scribola_doc::props::LineSpacing;
+using scribola_doc::props::TabAlign;
+using scribola_doc::props::VertAlign;
+
+constexpr float eps = 0.01f;
+constexpr std::size_t max_lines = 200000;
+
+float fin(float v, float fallback = 0) { return std::isfinite(v) ? v : fallback; }
+float doc_len(float v) { return std::clamp(fin(v), -1584.0f, 1584.0f); }
+
+enum class TabKind : std::uint8_t { Left, Center, Right, Decimal };
+
+struct Stop {
+    float pos = 0;
+    TabKind align = TabKind::Left;
+    std::uint8_t leader = 0;
+};
+
+struct Pending {
+    bool active = false;
+    float stop = 0, tab_x = 0;
+    TabKind align = TabKind::Right;
+    std::uint64_t cluster = 0;
+};
+
+struct Candidate {
+    bool has = false;
+    std::uint64_t j = 0;      // the line may end after this cluster
+    float x_after = 0;        // x after it
+    float x_before = 0;       // x before the break (spaces do not count)
+    bool hyphen = false;
+    bool tab = false;
+};
+
+struct Filler {
+    ParaLayout &L;
+    const ParaInput &in;
+    const std::optional<LabelSpec> &spec;
+    std::uint32_t mark_run;
+    std::vector<Cluster> &cl;
+    std::size_t n;
+
+    float W = 1, left = 0, right = 0, first = 0;
+    float default_tab = 36, zone = 18;
+    std::uint32_t hyphen_limit = 0;
+    bool expand_shift_return = true;
+    float h0 = 14, h_exact = 14;
+    bool shrink_ok = false;
+    bool snap = false;
+    float pitch = 0;
+    bool rtl = false;
+    LineSpacing ls;
+    std::vector<float> chunk;
+    std::vector<contour::WrapObstacle> wrap;
+    std::vector<Stop> stops;
+    HyphenCache hyph_cache;
+
+    float y = 0;
+    std::vector<Line> lines;
+    std::size_t band_first = 0;
+    std::int64_t overflow_tab = -1;
+    float label_x = 0;
+    bool label_x_set = false;
+
+    Filler(ParaLayout &l, const ParaInput &i, std::uint32_t mark, const std::optional<LabelSpec> &s)
+        : L(l), in(i), spec(s), mark_run(mark), cl(l.clusters), n(l.clusters.size()) {}
+
+    float width(std::size_t j) const { return fin(cl[j].width); }
+    bool is_split(std::uint64_t off) const {
+        return std::binary_search(L.split_offsets.begin(), L.split_offsets.end(), off);
+    }
+    bool is_hyphen_point(std::size_t j) const {
+        return std::binary_search(L.hyphen_points.begin(), L.hyphen_points.end(), std::uint32_t(j));
+    }
+    float auto_space(std::size_t j) const {
+        auto it = std::lower_bound(L.auto_spaces.begin(), L.auto_spaces.end(), std::uint64_t(j),
+                                   [](const auto &p, std::uint64_t v) { return p.first < v; });
+        return it != L.auto_spaces.end() && it->first == j ? fin(it->second) : 0.0f;
+    }
+    const PositionalTab *ptab(std::size_t j) const {
+        for (const auto &p : L.positional_tabs)
+            if (p.cluster == j) return &p;
+        return nullptr;
+    }
+    std::optional<std::uint8_t> display_jc(std::size_t j) const {
+        for (const auto &[c, jc] : L.display_equations)
+            if (c == j) return jc;
+        return std::nullopt;
+    }
+    const StyleRun *run(std::uint32_t r) const {
+        return r < L.style_runs.size() ? &L.style_runs[r] : nullptr;
+    }
+    float snapv(float v) const {
+        if (!std::isfinite(v)) return v;
+        const float k = std::clamp(std::ceil(v / pitch - 0.001f), 1.0f, 10000.0f);
+        return std::min(pitch * k, 1000000.0f);
+    }
+
+    void setup() {
+        W = std::clamp(fin(in.width), 1.0f, 1000000.0f);
+        const auto &p = L.props;
+        left = doc_len(p.indent_left), right = doc_len(p.indent_right), first = doc_len(p.indent_first);
+        if (in.document) {
+            const float d = in.document->settings.default_tab;
+            default_tab = std::isfinite(d) && d > 1 ? std::min(d, 1584.0f) : 36.0f;
+        }
+        ls = p.line_spacing;
+        ls.value = fin(ls.value, ls.rule == LineSpacing::Rule::Multiple ? 1.0f : 0.0f);
+        if (ls.rule == LineSpacing::Rule::Multiple) ls.value = std::clamp(ls.value, 0.0f, 100.0f);
+        else ls.value = std::clamp(ls.value, 0.0f, 1584.0f);
+        if (const auto *r = run(mark_run)) {
+            const float k = ls.rule == LineSpacing::Rule::Multiple ? ls.value : 1.0f;
+            h0 = std::max(fin(k * (r->ascent + r->descent)), 1.0f);
+        }
+        h_exact = ls.rule == LineSpacing::Rule::Exactly ? std::max(ls.value, 0.0f) : h0;
+        shrink_ok = p.align == Align::Justify; // current compatibility mode
+        const auto present = in.grid.present;
+        pitch = fin(in.grid.line_pitch);
+        snap = present != 0 && present != 0xffffffffu && p.snap_to_grid && pitch >= 1;
+        rtl = p.bidi;
+        wrap.assign(in.wrap.begin(), in.wrap.end());
+        if (rtl)
+            for (auto &o : wrap) o = contour::mirrored(o, W);
+        for (const auto &t : p.tabs) {
+            if (!std::isfinite(t.pos)) continue;
+            Stop s;
+            s.pos = std::clamp(t.pos, -1584.0f, 1584.0f);
+            s.align = t.align == TabAlign::Center    ? TabKind::Center
+                      : t.align == TabAlign::Right   ? TabKind::Right
+                      : t.align == TabAlign::Decimal ? TabKind::Decimal
+                                                     : TabKind::Left;
+            s.leader = std::uint8_t(t.leader);
+            stops.push_back(s);
+        }
+        std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.pos < b.pos; });
+        chunk.assign(n + 1, 0.0f);
+        for (std::size_t i = n; i-- > 0;) {
+            const float w = cl[i].kind == ClusterKind::Space ? 0.0f : width(i);
+            chunk[i] = cl[i].break_after && !is_hyphen_point(i) ? width(i) : w + chunk[i + 1];
+        }
+    }
+
+    // The next stop after x, with the hanging-indent rule and default stops.
+    Stop next_stop(float x) const {
+        const Stop *found = nullptr;
+        for (const auto &s : stops)
+            if (s.pos > x + eps) {
+                found = &s;
+                break;
+            }
+        if (first < 0 && x + eps < left && (!found || found->pos > left)) return {left, TabKind::Left, 0};
+        if (found) return *found;
+        const float d = default_tab;
+        float pos = x < -eps ? d * std::ceil((x - eps) / d) : d * (std::floor((x + eps) / d) + 1);
+        return {std::min(pos, 1000000.0f), TabKind::Left, 0};
+    }
+
+    float line_start(std::size_t index) const {
+        const float base = index == 0 ? left + first : left;
+        if (L.drop_cap && L.drop_cap->indent > 0 && index < L.drop_cap->lines)
+            return fin(L.drop_cap->indent) + std::max(left + first, left);
+        return base;
+    }
+    float right_edge() const { return std::max(W - right, 1.0f); }
+
+    void close_band() {
+        if (band_first >= lines.size()) return;
+        float m = 0;
+        for (std::size_t k = band_first; k < lines.size(); ++k) m = std::max(m, lines[k].height);
+        for (std::size_t k = band_first; k < lines.size(); ++k) {
+            lines[k].baseline += m - lines[k].height;
+            lines[k].height = m;
+        }
+        y += m;
+        band_first = lines.size();
+    }
+
+    // The smallest bottom below y of the obstacles that block a default band.
+    float next_band_y(float xs) const {
+        float best = std::numeric_limits<float>::infinity();
+        for (const auto &o : wrap) {
+            const bool band = o.exact_probe ? y + h_exact >= o.top : y + h0 > o.top;
+            if (band && y < o.bottom && xs < o.right && right_edge() > o.left) best = std::min(best, o.bottom);
+        }
+        return std::isfinite(best) && best > y ? best : y + h0;
+    }
+
+    struct Height {
+        float h, b, asc, desc;
+    };
+
+    Height line_height(std::size_t f, std::size_t e, bool first_line) const {
+        float asc = 0, desc = 0, obj = 0;
+        bool any = false;
+        const bool exactly = ls.rule == LineSpacing::Rule::Exactly;
+        const std::uint64_t drop = L.drop_cap ? L.drop_cap->clusters : 0;
+        auto text = [&](std::uint32_t r) {
+            const StyleRun *sr = run(r);
+            if (!sr) return;
+            float pos = 0, s = 1;
+            if (sr->props) {
+                pos = fin(sr->props->position);
+                const float size = fin(sr->props->size, 12);
+                const bool script = sr->props->vert_align != VertAlign::Baseline;
+                const float eff = script ? 0.65f * size : size;
+                s = eff > 0 ? size / eff : 1;
+            }
+            asc = std::max(asc, fin(s * sr->ascent + std::max(pos, 0.0f)));
+            desc = std::max(desc, fin(s * sr->descent + std::max(-pos, 0.0f)));
+            any = true;
+        };
+        for (std::size_t j = f; j < e; ++j) {
+            const auto &c = cl[j];
+            if (c.kind == ClusterKind::Space || c.kind == ClusterKind::Tab || c.kind == ClusterKind::Ignorable)
+                continue;
+            if (j < drop || !run(c.style_run)) continue;
+            if (c.kind == ClusterKind::Object) {
+                const float a = fin(c.ascent);
+                if (width(j) == 0 && a == 0) continue;
+                if (a <= 0) {
+                    text(c.style_run);
+                    continue;
+                }
+                bool eq = false;
+                for (const auto &[idx, m] : L.equations) eq = eq || idx == c.object;
+                if (eq && !exactly) {
+                    asc = std::max(asc, std::min(a, 1e6f));
+                    desc = std::max(desc, std::clamp(fin(c.descent), 0.0f, 1e6f));
+                    any = true;
+                } else {
+                    if (!eq) obj = std::max(obj, std::min(a, 1e6f));
+                    text(c.style_run);
+                }
+                continue;
+            }
+            text(c.style_run);
+        }
+        if (!any || (asc == 0 && desc == 0)) {
+            asc = desc = 0;
+            if (const auto *r = run(mark_run)) asc = fin(r->ascent), desc = fin(r->descent);
+        }
+        float a2 = asc, extra = 0;
+        if (first_line && L.label) {
+            const float la = fin(L.label->ascent);
+            if (exactly) {
+                for (const auto &r : L.label->runs)
+                    if (const auto *sr = run(r.style_run))
+                        a2 = std::max(a2, fin(sr->ascent)), desc = std::max(desc, fin(sr->descent));
+            } else {
+                a2 = std::max(asc, la);
+                extra = std::max(la - asc, 0.0f);
+            }
+        }
+        const float nat = a2 + desc;
+        const float f1 = obj > asc ? desc + obj : 0;
+        const float f2 = obj > a2 ? desc + obj : 0;
+        float h = 0, b = 0;
+        switch (ls.rule) {
+        case LineSpacing::Rule::Multiple:
+            if (!snap) {
+                h = std::max(ls.value * (asc + desc) + extra, f1);
+                b = std::max(std::min(ls.value, 1.0f) * a2, std::min(obj, h - desc));
+            } else {
+                h = std::max(ls.value * snapv(nat), snapv(f2));
+                const float a = std::max(a2, obj);
+                b = a + std::max((h - a - desc) / 2, 0.0f);
+            }
+            break;
+        case LineSpacing::Rule::AtLeast:
+            if (!snap) {
+                h = std::max({nat, f1, ls.value});
+                b = h - desc;
+            } else {
+                h = std::max(snapv(std::max(nat, f2)), ls.value);
+                const float a = std::max(a2, obj);
+                b = a + std::max((h - a - desc) / 2, 0.0f);
+            }
+            break;
+        case LineSpacing::Rule::Exactly:
+            h = ls.value;
+            b = h - desc;
+            break;
+        }
+        return {fin(h), fin(b), std::max(asc, obj), desc};
+    }
+
+    enum class Outcome { Stored, Abandoned };
+
+    // Fills one line from cluster i into the span [sl, sr].
+    Outcome fill_one(std::size_t &i, float sl, float sr, bool narrowed, int abandoned, bool band_cont) {
+        const std::size_t i0 = i;
+        const bool first_line = lines.empty();
+        std::vector<float> pos;
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> leaders;
+        float x = sl;
+        float lab_x = 0;
+        if (first_line && L.label) {
+            const float lw = fin(L.label->width);
+            const std::uint8_t align = spec ? spec->align : 0;
+            lab_x = align == 1 ? sl - lw / 2 : align == 2 ? sl - lw : sl;
+            x = lab_x + lw;
+            const std::uint8_t suffix = spec ? spec->suffix : 0;
+            if (suffix == 1) {
+                const StyleRun *r = run(L.label->style_run);
+                x += r ? 0.25f * fin(r->size) : 3.0f;
+            } else if (suffix == 0) {
+                float stop = next_stop(x).pos;
+                if (spec && spec->tab_set && std::isfinite(spec->tab_pos) && spec->tab_pos > x + eps &&
+                    spec->tab_pos < stop)
+                    stop = spec->tab_pos;
+                x = std::max(x, stop);
+            }
+        }
+        float space_total = 0;
+        bool met_tab = false;
+        Pending pend;
+        Candidate cand, plain;
+        std::uint8_t ending = 0;
+        bool only_ignorable = true; // nothing but ignorable and empty objects so far
+        std::size_t j = i0;
+        std::size_t end = i0;
+        bool hyphen_end = false;
+
+        const bool hyph_allowed = [&] {
+            if (hyphen_limit == 0) return true;
+            std::uint32_t run_len = 0;
+            for (std::size_t k = lines.size(); k-- > 0 && lines[k].hyphenated;) ++run_len;
+            return run_len < hyphen_limit;
+        }();
+
+        auto resolve = [&]() {
+            if (!pend.active) return;
+            const std::size_t t = pend.cluster;
+            const float cur = width(t);
+            float text_w = x - pend.tab_x - cur;
+            bool aligned_at_sep = false;
+            if (pend.align == TabKind::Decimal) {
+                float sum = 0;
+                for (std::size_t k = t + 1; k < i0 + pos.size() && k < n; ++k) {
+                    if (cl[k].comma_or_period) {
+                        aligned_at_sep = true;
+                        break;
+                    }
+                    sum += width(k);
+                }
+                if (aligned_at_sep) text_w = sum;
+            }
+            const float nw = pend.align == TabKind::Center ? std::max(pend.stop - pend.tab_x - text_w / 2, 0.0f)
+                                                           : std::max(pend.stop - pend.tab_x - text_w, 0.0f);
+            if (std::fabs(nw - cur) > 0.001f) {
+                const float d = nw - cur;
+                cl[t].width = nw;
+                for (std::size_t k = t + 1 - i0; k < pos.size(); ++k) pos[k] += d;
+                x += d;
+            }
+        };
+        auto ends_line_before = [&](std::size_t k) {
+            end = k;
+            ending = 0;
+        };
+
+        while (j < n) {
+            const auto &c = cl[j];
+            if (c.kind == ClusterKind::LineBreak || c.kind == ClusterKind::PageBreak ||
+                c.kind == ClusterKind::ColumnBreak) {
+                resolve();
+                pend.active = false;
+                pos.push_back(x);
+                ++j;
+                end = j;
+                ending = c.kind == ClusterKind::LineBreak ? 1 : c.kind == ClusterKind::PageBreak ? 2 : 3;
+                break;
+            }
+            if (c.kind == ClusterKind::Tab) {
+                resolve();
+                pend.active = false;
+                Stop s;
+                const PositionalTab *pt = ptab(j);
+                if (pt) {
+                    const float o0 = pt->base == 0 ? 0 : left, o1 = pt->base == 0 ? W : W - right;
+                    s.pos = pt->align == 0 ? o0 : pt->align == 1 ? (o0 + o1) / 2 : o1;
+                    s.align = pt->align == 0 ? TabKind::Left : pt->align == 1 ? TabKind::Center : TabKind::Right;
+                    s.leader = pt->leader;
+                    if (s.pos < x - eps && !only_ignorable_before(i0, j)) {
+                        ends_line_before(j);
+                        break;
+                    }
+                } else {
+                    s = next_stop(x);
+                }
+                if (s.align == TabKind::Left && s.pos > sr + eps) {
+                    if (overflow_tab != std::int64_t(j) && !only_ignorable_before(i0, j)) {
+                        overflow_tab = std::int64_t(j);
+                        ends_line_before(j);
+                        break;
+                    }
+                    // It wrapped once already, or it starts the line: it takes no room.
+                    s.pos = x;
+                }
+                met_tab = true;
+                only_ignorable = false;
+                pos.push_back(x);
+                if (s.align == TabKind::Left) {
+                    cl[j].width = std::max(s.pos - x, 0.0f);
+                    x = std::max(x, s.pos);
+                } else {
+                    cl[j].width = 0;
+                    pend = {true, s.pos, x, s.align, j};
+                }
+                if (s.leader != 0) leaders.emplace_back(j, s.leader);
+                ++j;
+                cand = {true, j - 1, x, x, false, pend.active};
+                plain = cand;
+                if (j == n) {
+                    resolve();
+                    end = j, ending = 4;
+                    break;
+                }
+                continue;
+            }
+            const auto jc = display_jc(j);
+            if (jc && !only_ignorable_before(i0, j)) {
+                ends_line_before(j);
+                break;
+            }
+            float dv = width(j);
+            for (std::size_t k = j + 1; k < n && is_split(cl[k].start); ++k) dv += width(k);
+            const float as = auto_space(j);
+            float shrink = 0;
+            if (shrink_ok && !met_tab)
+                shrink = std::min(0.25f * space_total,
+                                  0.355f * std::max(x + dv - as - (cand.has ? cand.x_before : sl), 0.0f));
+            bool fits = c.kind == ClusterKind::Space || c.kind == ClusterKind::Ignorable || j == i0 ||
+                        is_split(c.start) || only_ignorable;
+            if (!fits) {
+                if (pend.active && (pend.align == TabKind::Right || pend.align == TabKind::Decimal))
+                    fits = dv <= width(pend.cluster) || x + dv - as <= sr + eps;
+                else if (pend.active && pend.align == TabKind::Center)
+                    fits = (dv / 2 <= width(pend.cluster) && x + dv / 2 <= sr + eps) || x + dv - as <= sr + eps;
+                else
+                    fits = x + dv - as <= sr + shrink + eps;
+            }
+            if (!fits) {
+                if (cand.has) {
+                    if (cand.hyphen && plain.has && sr - plain.x_after <= zone) cand = plain;
+                    if (cand.tab && pend.active && pend.cluster == cand.j && !only_ignorable_before(i0, cand.j)) {
+                        // The pending tab goes to the next line with its text.
+                        std::erase_if(leaders, [&](const auto &l) { return l.first >= cand.j; });
+                        pend.active = false;
+                        end = cand.j;
+                    } else {
+                        resolve();
+                        end = cand.j + 1;
+                        hyphen_end = cand.hyphen;
+                    }
+                    ending = 0;
+                    break;
+                }
+                if (abandoned < 50 && narrowed && chunk[i0] <= right_edge() - line_start(lines.size()) + eps) {
+                    for (std::size_t k = i0; k < j && k < n; ++k)
+                        if (cl[k].kind == ClusterKind::Tab) cl[k].width = 0;
+                    return Outcome::Abandoned;
+                }
+                std::size_t cut = j;
+                while (cut > i0 + 1 && is_split(cl[cut].start)) --cut;
+                resolve();
+                end = std::max(cut, i0 + 1);
+                ending = 0;
+                break;
+            }
+            pos.push_back(x);
+            x += width(j);
+            if (c.kind == ClusterKind::Space) space_total += width(j);
+            if (!(c.kind == ClusterKind::Ignorable || (c.kind == ClusterKind::Object && width(j) == 0 && c.ascent == 0)))
+                only_ignorable = false;
+            resolve();
+            ++j;
+            if (jc) {
+                while (j < n && cl[j].kind == ClusterKind::Ignorable) pos.push_back(x), ++j;
+                end = j;
+                ending = j == n ? 4 : 0;
+                break;
+            }
+            if (c.break_after) {
+                const bool hp = is_hyphen_point(j - 1);
+                if (hp) {
+                    const float hw = hyphen_width(c.style_run);
+                    const bool next_empty = j < n && cl[j].kind == ClusterKind::Text && cl[j].start == cl[j].end;
+                    if (hyph_allowed && !next_empty && x + hw <= sr + shrink + eps)
+                        cand = {true, j - 1, x, x, true, false};
+                } else {
+                    cand = {true, j - 1, x, c.kind == ClusterKind::Space ? x - width(j - 1) : x, false, false};
+                    plain = cand;
+                }
+            }
+            if (j == n) {
+                end = j;
+                ending = 4;
+                break;
+            }
+        }
+        if (end == i0 && i0 < n) end = i0 + 1;
+        if (pos.size() < end - i0) pos.resize(end - i0, x);
+        // x at the line end: where the first cluster left off the line stood.
+        const float xe = end - i0 < pos.size() ? pos[end - i0] : x;
+        pos.resize(end - i0);
+        i = end;
+        if (ending == 0 && i >= n) ending = 4;
+
+        Line ln;
+        ln.first = i0, ln.end = end;
+        ln.leaders = std::move(leaders);
+        if (hyphen_end && ending == 0) {
+            auto [r, g, w] = hyphen_glyph(L.style_runs, cl[end - 1].style_run, hyph_cache);
+            ln.hyphenated = 1, ln.hyphen_run = r, ln.hyphen_id = g, ln.hyphen_width = fin(w);
+        }
+        pos.push_back(xe);
+        align_line(ln, pos, i0, end, sr, ending, met_tab, first_line, lab_x);
+        const Height ht = line_height(i0, end, first_line);
+        ln.top = y, ln.height = ht.h, ln.baseline = y + ht.b, ln.ascent = ht.asc, ln.descent = ht.desc;
+        ln.x_start = sl, ln.x_end = sr;
+        ln.band_continued = band_cont ? 1 : 0;
+        ln.rtl = rtl ? 1 : 0;
+        ln.ending = ending;
+        ln.start_offset = end > i0 ? cl[i0].start : L.text_len;
+        ln.end_offset = end > i0 ? cl[end - 1].end : L.text_len;
+        ln.positions = std::move(pos);
+        if (ln.hyphenated) ln.positions.back() += ln.hyphen_width;
+        order(ln);
+        lines.push_back(std::move(ln));
+        return Outcome::Stored;
+    }
+
+    bool only_ignorable_before(std::size_t i0, std::size_t j) const {
+        for (std::size_t k = i0; k < j; ++k)
+            if (cl[k].kind != ClusterKind::Ignorable) return false;
+        return true;
+    }
+
+    float hyphen_width(std::uint32_t r) {
+        auto [rr, g, w] = hyphen_glyph(L.style_runs, r, hyph_cache);
+        return fin(w);
+    }
+
+    void align_line(Line &ln, std::vector<float> &pos, std::size_t i0, std::size_t end, float sr,
+                    std::uint8_t ending, bool met_tab, bool first_line, float lab_x) {
+        const std::size_t cnt = end - i0;
+        std::size_t trail = cnt;
+        while (trail > 0) {
+            const auto k = cl[i0 + trail - 1].kind;
+            if (k == ClusterKind::Space || k == ClusterKind::LineBreak || k == ClusterKind::PageBreak ||
+                k == ClusterKind::ColumnBreak || k == ClusterKind::Ignorable)
+                --trail;
+            else
+                break;
+        }
+        float content_end = pos[trail];
+        if (trail > 0) content_end -= auto_space(i0 + trail - 1);
+        if (ln.hyphenated) content_end += ln.hyphen_width;
+        const float free = sr - content_end;
+        std::size_t after_tab = 0; // first line index after the last tab
+        for (std::size_t k = 0; k < cnt; ++k)
+            if (cl[i0 + k].kind == ClusterKind::Tab) after_tab = k + 1;
+        std::optional<std::uint8_t> jc;
+        for (std::size_t k = 0; k < cnt && !jc; ++k) jc = display_jc(i0 + k);
+        float shift = 0;
+        auto shift_from = [&](std::size_t from, float d) {
+            for (std::size_t k = from; k < pos.size(); ++k) pos[k] += d;
+        };
+        const Align al = L.props.align;
+        if (jc) {
+            if (free > 0) shift = *jc == 3 ? free : *jc == 2 ? 0 : free / 2;
+            shift_from(0, shift);
+        } else {
+            if (free > 0 && (al == Align::Center || al == Align::Right)) {
+                const float d = al == Align::Center ? free / 2 : free;
+                shift_from(after_tab, d);
+                if (after_tab == 0) shift = d;
+            }
+            const bool justify = free > 0 && (al == Align::Distribute ||
+                                              (al == Align::Justify && (ending == 0 || (ending == 1 && expand_shift_return))));
+            if (justify && al == Align::Justify) {
+                std::vector<std::size_t> spaces;
+                for (std::size_t k = after_tab; k < cnt; ++k)
+                    if (cl[i0 + k].kind == ClusterKind::Space && pos[k] < content_end - eps) spaces.push_back(k);
+                if (!spaces.empty()) {
+                    const float share = free / float(spaces.size());
+                    for (std::size_t s = 0; s < spaces.size(); ++s) {
+                        const std::size_t stop = s + 1 < spaces.size() ? spaces[s + 1] + 1 : pos.size();
+                        for (std::size_t k = spaces[s] + 1; k < stop; ++k) pos[k] += share * float(s + 1);
+                    }
+                }
+            } else if (justify) {
+                const std::size_t m = trail > after_tab ? trail - after_tab : 0;
+                const float div = float(std::max<std::size_t>(m > 0 ? m - 1 : 0, 1));
+                for (std::size_t k = 0; k < m; ++k)
+                    pos[after_tab + k] += float(std::min<std::size_t>(k, std::size_t(div))) * free / div;
+                for (std::size_t k = after_tab + m; k < pos.size(); ++k) pos[k] += m > 1 ? free : 0;
+            }
+            if (shrink_ok && !met_tab && free < 0) {
+                float total = 0;
+                for (std::size_t k = 0; k < trail; ++k)
+                    if (cl[i0 + k].kind == ClusterKind::Space) total += width(i0 + k);
+                if (total > 0) {
+                    const float ratio = std::min(-free / total, 0.25f);
+                    float d = 0;
+                    for (std::size_t k = 0; k < pos.size(); ++k) {
+                        pos[k] -= d;
+                        if (k < trail && cl[i0 + k].kind == ClusterKind::Space) d += ratio * width(i0 + k);
+                    }
+                }
+            }
+        }
+        // The label moves with the first line (the second when the first holds a lone page break).
+        if (L.label) {
+            bool lone_break = first_line && ending == 2;
+            for (std::size_t k = 0; k < cnt && lone_break; ++k)
+                lone_break = cl[i0 + k].kind == ClusterKind::PageBreak || cl[i0 + k].kind == ClusterKind::Ignorable;
+            if (first_line) {
+                label_x = lab_x + (lone_break ? 0 : shift);
+                label_x_set = !lone_break;
+            } else if (lines.size() == 1 && !label_x_set) {
+                label_x += shift;
+                label_x_set = true;
+            }
+        }
+    }
+
+    // Visual order of a line that holds right-to-left text, and mirroring.
+    void order(Line &ln) const {
+        const std::size_t cnt = ln.end - ln.first;
+        if (rtl) {
+            const float a = W - ln.x_end, b = W - ln.x_start;
+            ln.x_start = a, ln.x_end = b;
+        }
+        std::vector<std::uint8_t> lv;
+        if (cnt > 0) lv = line_levels(cl, ln.first, ln.end, L.levels, rtl);
+        const bool any = std::any_of(lv.begin(), lv.end(), [](std::uint8_t v) { return v != 0; });
+        if (!rtl && !any) return;
+        if (cnt == 0) {
+            for (auto &p : ln.positions) p = W - p;
+            return;
+        }
+        std::vector<float> adv(cnt);
+        float total = 0;
+        for (std::size_t k = 0; k < cnt; ++k) {
+            adv[k] = std::max(ln.positions[k + 1] - ln.positions[k], 0.0f);
+            if (k + 1 == cnt) adv[k] = std::max(ln.positions[cnt] - ln.positions[k] - (ln.hyphenated ? ln.hyphen_width : 0), 0.0f);
+            total += adv[k];
+        }
+        float x = rtl ? W - ln.positions[0] - total : ln.positions[0];
+        const auto vis = visual_order(lv);
+        ln.pieces.assign(cnt, Piece{});
+        for (const auto k : vis) {
+            ln.pieces[k] = Piece{x, adv[k], lv[k]};
+            x += adv[k];
+        }
+        for (std::size_t k = 0; k < cnt; ++k) ln.positions[k] = ln.pieces[k].x;
+        const Piece &last = ln.pieces[cnt - 1];
+        ln.positions[cnt] = (last.level & 1) ? last.x - ln.hyphen_width * float(ln.hyphenated != 0)
+                                             : last.x + last.width + ln.hyphen_width * float(ln.hyphenated != 0);
+    }
+
+    void empty_line(float xs) {
+        Line ln;
+        ln.first = ln.end = n;
+        ln.start_offset = ln.end_offset = L.text_len;
+        float a = 10, d = 3;
+        if (const auto *r = run(mark_run)) a = fin(r->ascent), d = fin(r->descent);
+        const float nat = a + d;
+        float h = nat;
+        switch (ls.rule) {
+        case LineSpacing::Rule::Multiple: h = ls.value * (snap ? snapv(nat) : nat); break;
+        case LineSpacing::Rule::AtLeast: h = std::max(snap ? snapv(nat) : nat, ls.value); break;
+        case LineSpacing::Rule::Exactly: h = ls.value; break;
+        }
+        ln.top = y, ln.height = fin(h), ln.baseline = y + fin(h) - d, ln.ascent = a, ln.descent = d;
+        ln.positions = {rtl ? W - xs : xs};
+        ln.x_start = rtl ? W - right_edge() : xs, ln.x_end = rtl ? W - xs : right_edge();
+        ln.rtl = rtl ? 1 : 0;
+        ln.ending = 4;
+        if (L.label && lines.empty()) label_x = xs, label_x_set = true;
+        lines.push_back(std::move(ln));
+        band_first = lines.size() - 1;
+        close_band();
+    }
+
+    void run_all() {
+        setup();
+        std::size_t i = 0;
+        std::vector<contour::Interval> spans;
+        std::size_t next_span = 0;
+        bool narrowed = false;
+        int abandoned = 0;
+        bool band_cont = false;
+        while (i < n) {
+            const float xs = line_start(lines.size()), xr = right_edge();
+            if (next_span >= spans.size()) {
+                spans.clear(), next_span = 0, narrowed = false, band_cont = false;
+                band_first = lines.size();
+                for (int tries = 0; tries < 50 && !wrap.empty(); ++tries) {
+                    auto r = contour::free_spans(wrap, y, h0, h_exact, xs, xr);
+                    if (!r.blocked) {
+                        spans = std::move(r.spans);
+                        narrowed = spans.size() > 1 || spans[0].first != xs || spans[0].second != xr;
+                        break;
+                    }
+                    if (!(r.next_y > y) || !std::isfinite(r.next_y)) break;
+                    y = r.next_y;
+                }
+                if (spans.empty()) spans = {{xs, std::max(xr, xs + 1)}}, narrowed = false;
+            }
+            auto [sl, sr] = spans[next_span++];
+            sr = std::max(sr, sl + 1);
+            const std::size_t before = lines.size();
+            const Outcome o = fill_one(i, sl, sr, narrowed, abandoned, band_cont);
+            if (o == Outcome::Abandoned) {
+                ++abandoned;
+                if (next_span >= spans.size()) {
+                    if (lines.size() > band_first) close_band();
+                    else y = next_band_y(xs);
+                }
+                continue;
+            }
+            abandoned = 0;
+            band_cont = true;
+            const auto ending = lines[before].ending;
+            if (ending != 0 || i >= n || next_span >= spans.size()) {
+                close_band();
+                next_span = spans.size();
+            }
+            if (lines.size() > max_lines && i < n) {
+                close_band();
+                return;
+            }
+        }
+        close_band();
+        if (n == 0 || (cl[n - 1].kind == ClusterKind::LineBreak || cl[n - 1].kind == ClusterKind::PageBreak ||
+                       cl[n - 1].kind == ClusterKind::ColumnBreak))
+            empty_line(line_start(lines.size()));
+    }
+
+    void finish() {
+        if (L.drop_cap && L.drop_cap->lines > 0 && !lines.empty()) {
+            const std::size_t N = L.drop_cap->lines;
+            const Line &l1 = lines[0];
+            if (lines.size() < N) y = std::max(y, l1.top + float(N) * l1.height);
+            const float d = lines.size() >= N ? lines[N - 1].baseline - l1.baseline : float(N - 1) * l1.height;
+            const float p = (l1.positions.empty() ? 0 : l1.positions[0]) - std::max(left + first, left);
+            const float dw = fin(L.drop_cap_width);
+            float c = L.props.drop_cap_margin ? dw + std::max(p, 0.0f) + doc_len(L.props.drop_cap_distance)
+                                              : std::min(fin(L.drop_cap->indent), p);
+            if (rtl) c = dw - c;
+            const std::size_t k_end = std::min<std::size_t>(L.drop_cap->clusters, n);
+            for (std::size_t k = 0; k < k_end; ++k)
+                for (std::uint32_t g = cl[k].first_glyph; g < cl[k].glyph_end && g < L.glyphs.size(); ++g)
+                    L.glyphs[g].x -= c, L.glyphs[g].y -= d;
+        }
+        if (L.label) {
+            float lx = label_x;
+            if (rtl) lx = W - lx - fin(L.label->width);
+            L.label->x = fin(lx);
+        }
+        L.lines = std::move(lines);
+        L.height = fin(y);
+    }
+};
+
+} // namespace
+
+void fill_lines(ParaLayout &layout, const ParaInput &in, std::uint32_t mark_run,
+                const std::optional<LabelSpec> &label) {
+    Filler f(layout, in, mark_run, label);
+    f.run_all();
+    f.finish();
+}
+
+} // namespace scribola_layout::para

@@ -1,0 +1,294 @@
+#include "layout_fonts.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_layout/cache.hpp"
+#include "scribola_layout/fields.hpp"
+#include "scribola_layout/flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace scribola_layout;
+using scribola_doc::Block;
+using scribola_doc::BlockRef;
+using scribola_doc::Blocks;
+using scribola_doc::CharProps;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::StoryRef;
+
+namespace {
+
+struct FlowEnv {
+    std::shared_ptr<scribola_doc::Document> doc;
+    LayoutCache cache;
+    fields::FieldCtx ctx;
+    FlowEnv() {
+        layout_fonts::use_test_fonts();
+        doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
+        ctx.document = doc;
+        ctx.cache = &cache;
+    }
+    BlockFlow flow(const std::vector<Paragraph> &paras, float width = 300) {
+        Blocks b;
+        for (const auto &p : paras) b.push_back(BlockRef(Block(p)));
+        return flow_blocks(ctx, StoryRef::body(), b, {}, false, width, nullptr, 0, {});
+    }
+};
+
+Paragraph flow_para(const std::string &text, float before = 0, float after = 0, bool contextual = false) {
+    CharProps c;
+    c.font = "Liberation Sans";
+    c.size = 12;
+    Paragraph p = Paragraph::with_text(text, c);
+    p.mark = c;
+    p.props.space_before = before, p.props.space_after = after;
+    p.props.contextual_spacing = contextual;
+    return p;
+}
+
+std::vector<const Placed::Lines *> lines_of(const BlockFlow &f) {
+    std::vector<const Placed::Lines *> v;
+    for (const auto &it : f.placed)
+        if (const auto *l = std::get_if<Placed::Lines>(&it.v)) v.push_back(l);
+    return v;
+}
+
+float gap(const BlockFlow &f) {
+    auto ls = lines_of(f);
+    return ls[1]->y - (ls[0]->y + ls[0]->layout->height);
+}
+
+} // namespace
+
+TEST(BlockFlow, SpacingBetweenParagraphs) {
+    FlowEnv e;
+    EXPECT_EQ(e.flow({}).height, 0);
+    struct Case {
+        const char *name;
+        Paragraph a, b;
+        float gap;
+    };
+    const std::vector<Case> cases = {
+        {"the larger of after and before", flow_para("a", 0, 12), flow_para("b", 6, 0), 12},
+        {"before larger", flow_para("a", 0, 6), flow_para("b", 20, 0), 20},
+        {"both contextual, same style", flow_para("a", 0, 12, true), flow_para("b", 6, 0, true), 0},
+        {"only the first contextual", flow_para("a", 0, 4, true), flow_para("b", 10, 0, false), 6},
+    };
+    for (const auto &c : cases) {
+        auto f = e.flow({c.a, c.b});
+        ASSERT_EQ(lines_of(f).size(), 2u) << c.name;
+        EXPECT_NEAR(gap(f), c.gap, 0.001) << c.name;
+        // The last block starts where the first one's space after ends.
+        EXPECT_FLOAT_EQ(f.last_top, lines_of(f)[0]->y + lines_of(f)[0]->layout->height + *c.a.props.space_after);
+    }
+    // Laid out once through the cache: a second flow hits.
+    const auto misses = e.cache.misses;
+    e.flow({cases[0].a, cases[0].b});
+    EXPECT_EQ(e.cache.misses, misses);
+}
+
+TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
+    FlowEnv e;
+    Paragraph p = flow_para(std::string(400, 'x').replace(0, 400, [] {
+        std::string s;
+        for (int i = 0; i < 60; ++i) s += "slovo ";
+        return s;
+    }()));
+    InlineObject::Image img;
+    img.w = 100, img.h = 60;
+    img.float_.wrap = "square";
+    img.float_.h_align = "left";
+    img.float_.v_rel = "paragraph";
+    p.text += "\xEF\xBF\xBC";
+    p.runs.back().len += 3;
+    p.objects.push_back(InlineObject(img));
+    auto f = e.flow({p});
+    auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 1u);
+    const auto &L = *ls[0]->layout;
+    ASSERT_GT(L.lines.size(), 4u);
+    EXPECT_GE(L.lines[0].x_start, 100);           // beside the picture
+    EXPECT_EQ(L.lines.back().x_start, 0);          // below it
+    EXPECT_FLOAT_EQ(f.floats_bottom, 60);
+    // Obstacles wholly above the origin are left out.
+    std::vector<FlowObstacle> obs = {{0, 0, 10, 10}, {0, 5, 10, 10}};
+    EXPECT_EQ(local_obstacles(obs, 0, 10).size(), 1u);
+    EXPECT_EQ(local_obstacles(obs, 0, 10)[0].top, -5);
+}
+
+TEST(BlockFlow, ObstaclesOfFloatingObjects) {
+    scribola_doc::para::Float f;
+    struct Case {
+        const char *wrap;
+        float rot;
+        std::uint8_t no_beside;
+        float x, y, w, h;
+    };
+    const std::vector<Case> cases = {
+        {"inline", 0, 2, 0, 0, 0, 0},
+        {"behind", 0, 2, 0, 0, 0, 0},
+        {"square", 0, 0, 10 - 5, 20 - 2, 100 + 10, 50 + 2 + 3},
+        {"square", 90, 0, 35 - 5, -5 - 2, 50 + 10, 100 + 5},
+        {"topAndBottom", 0, 1, 5, 18, 110, 55},
+        {"tight", NAN, 0, 5, 18, 110, 55}, // no polygon: the box
+    };
+    for (const auto &c : cases) {
+        f.wrap = c.wrap, f.rot = c.rot, f.dist = 5, f.dist_top = 2, f.dist_bottom = 3;
+        auto o = contour_for(10, 20, 100, 50, f, {});
+        SCOPED_TRACE(std::string(c.wrap) + " " + std::to_string(c.rot));
+        EXPECT_EQ(o.no_beside, c.no_beside);
+        if (c.no_beside == 2) continue;
+        EXPECT_NEAR(o.x, c.x, 1e-3);
+        EXPECT_NEAR(o.y, c.y, 1e-3);
+        EXPECT_NEAR(o.w, c.w, 1e-3);
+        EXPECT_NEAR(o.h, c.h, 1e-3);
+        EXPECT_FALSE(o.contour);
+    }
+    // A tight wrap with a polygon: scaled, flipped into the box, distances clamped.
+    f.wrap = "tight", f.rot = 0, f.flip_h = true, f.dist = 2000, f.dist_top = -1, f.dist_bottom = NAN;
+    const std::vector<std::pair<float, float>> tri = {{0, 0}, {0.5f, 1}, {0, 1}};
+    auto o = contour_for(10, 20, 100, 50, f, tri);
+    ASSERT_TRUE(o.contour);
+    EXPECT_EQ(o.contour->dist, 1584);
+    EXPECT_FLOAT_EQ(o.x, 60 - 1584);
+    EXPECT_FLOAT_EQ(o.y, 20);
+    EXPECT_FLOAT_EQ(o.w, 50 + 2 * 1584);
+}
+
+TEST(BlockFlow, BordersShadingAndGroups) {
+    FlowEnv e;
+    scribola_doc::props::Border line{scribola_doc::props::BorderStyle::Single, 1, std::nullopt, 2};
+    scribola_doc::props::Borders box{line, line, line, line, std::nullopt, std::nullopt};
+    Paragraph a = flow_para("a"), b = flow_para("b");
+    a.props.borders = box, b.props.borders = box;
+    a.props.shading = scribola_doc::props::Rgb{200, 200, 200};
+    auto count = [](const BlockFlow &f) {
+        int rules = 0, fills = 0;
+        for (const auto &it : f.placed) {
+            rules += std::holds_alternative<Placed::Rule>(it.v);
+            fills += std::holds_alternative<Placed::Fill>(it.v);
+        }
+        return std::pair{rules, fills};
+    };
+    // One box around both: a top rule on the first, a bottom rule on the second, sides on each.
+    EXPECT_EQ(count(e.flow({a, b})), (std::pair{6, 1}));
+    b.props.indent_right = 10; // different indents: two boxes
+    b.rev = scribola_doc::para::next_rev();
+    EXPECT_EQ(count(e.flow({a, b})), (std::pair{8, 1}));
+    // Items move as a whole.
+    Placed r{Placed::Rule{std::nullopt, 1, 0, 0, {0, 0}, {5, 5}}};
+    r.offset(1, 2);
+    EXPECT_EQ(std::get<Placed::Rule>(r.v).to, (std::pair<float, float>{6, 7}));
+}
+
+TEST(ParagraphCache, SharesALayoutUntilAnInputChanges) {
+    FlowEnv e;
+    Paragraph p = flow_para("Jedna věta, která se zalomí do několika řádků, když je sloupec úzký.");
+    Paragraph other = flow_para("Soused");
+    auto a = e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120);
+    auto b = e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(e.cache.hits, 1u);
+    EXPECT_EQ(e.cache.misses, 1u);
+    EXPECT_GT(a->lines.size(), 1u);
+    // Typing in the paragraph lays it out again; its neighbour still hits.
+    auto n1 = e.cache.para(e.ctx, other, nullptr, {}, std::nullopt, 120);
+    e.ctx.view.typing_word = {{p.rev, {0, 5}}};
+    EXPECT_NE(e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 120).get(), a.get());
+    EXPECT_EQ(e.cache.para(e.ctx, other, nullptr, {}, std::nullopt, 120).get(), n1.get());
+    // Another width misses; clearing empties the map but keeps the counts.
+    EXPECT_NE(e.cache.para(e.ctx, p, nullptr, {}, std::nullopt, 200)->lines.size(), 0u);
+    const auto misses = e.cache.misses;
+    e.cache.clear();
+    EXPECT_TRUE(e.cache.paras.empty());
+    EXPECT_EQ(e.cache.misses, misses);
+    EXPECT_FALSE(e.cache.used.empty());
+}
+
+TEST(ParagraphCache, TextBoxesThatSizeToTheirTextAreMeasured) {
+    FlowEnv e;
+    auto &doc = *e.doc;
+    scribola_doc::Blocks story;
+    story.push_back(BlockRef(Block(flow_para("Text v rámečku, který roste s textem a zalomí se."))));
+    auto add_box = [&](std::string vert, bool auto_fit) {
+        scribola_doc::Part part;
+        part.kind = scribola_doc::PartKind::TextBox;
+        part.blocks = story;
+        part.vert = std::move(vert);
+        part.auto_fit = auto_fit;
+        const auto id = doc.add_part(scribola_doc::PartKind::TextBox, story);
+        doc.parts[id] = part;
+        return id;
+    };
+    const auto fits = add_box("horz", true), vertical = add_box("vert", true), fixed = add_box("horz", false);
+    const auto chained = add_box("horz", true), chain_head = add_box("horz", true);
+    doc.parts[chain_head].next = chained;
+    Paragraph p = flow_para("");
+    for (auto id : {fits, vertical, fixed, chained}) {
+        InlineObject::Shape s;
+        s.w = 80, s.h = 0, s.story = id;
+        p.objects.push_back(InlineObject(s));
+        p.text += "\xEF\xBF\xBC";
+    }
+    p.runs = {{p.text.size(), p.mark}};
+    auto heights = inline_box_heights(e.ctx, p);
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_EQ(heights[0].first, 0u);
+    // Insets of 3.6 above and below around several lines of text.
+    EXPECT_GT(heights[0].second, 7.2f + 2 * 12);
+    EXPECT_TRUE(e.ctx.boxes.stack.empty());
+    // The answers are remembered for the pass, measured or not.
+    EXPECT_EQ(e.ctx.box_heights.size(), 4u);
+    EXPECT_EQ(inline_box_heights(e.ctx, p), heights);
+    // A box inside itself is not measured again within its own layout.
+    e.ctx.box_heights.clear();
+    e.ctx.boxes.enter(fits);
+    EXPECT_TRUE(inline_box_heights(e.ctx, p).empty());
+}
+
+TEST(ParagraphCache, ListLevelsWithoutNumberShowNoLabel) {
+    scribola_doc::Document doc = scribola_doc::Document::new_();
+    doc.numbering.abstracts.push_back({7, {{1, scribola_doc::NumFormat::Decimal, "%1."},
+                                           {1, scribola_doc::NumFormat::None, ""}}});
+    doc.numbering.nums.push_back({3, 7});
+    Paragraph p;
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{3, 0};
+    EXPECT_TRUE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{3, 1};
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{0, 0};
+    EXPECT_FALSE(has_list_label(doc, p));
+    p.props.numbering = scribola_doc::props::NumRef{9, 0};
+    EXPECT_FALSE(has_list_label(doc, p));
+}
+
+TEST(BlockFlow, FramedParagraphsFloatBesideTheText) {
+    FlowEnv e;
+    Paragraph framed = flow_para("Rámeček");
+    scribola_doc::props::TextFrame fr;
+    fr.wrap = "around";
+    framed.props.frame = fr;
+    framed.props.indent_left = 10, framed.props.indent_right = -5;
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "slovo ";
+    auto f = e.flow({framed, flow_para(words)});
+    auto ls = lines_of(f);
+    ASSERT_EQ(ls.size(), 2u);
+    // The frame is as wide as its widest line plus the positive indents.
+    const auto &fl = *ls[0]->layout;
+    const float line = *fl.x_of(0, fl.lines[0].end_offset) - *fl.x_of(0, 0);
+    EXPECT_NEAR(ls[0]->y, 0, 1e-3);
+    // The text after it starts at the top, beside the frame.
+    EXPECT_NEAR(ls[1]->y, 0, 1e-3);
+    EXPECT_NEAR(ls[1]->layout->lines[0].x_start, line + 10, 0.05);
+    EXPECT_GT(f.floats_bottom, 0);
+    // Too wide a frame is 1584 wide.
+    fr.w = 5000;
+    framed.props.frame = fr;
+    framed.rev = scribola_doc::para::next_rev();
+    auto wide = e.flow({framed}, 2000);
+    EXPECT_EQ(lines_of(wide)[0]->layout->lines[0].x_end, 1584 + 5); // the right indent is -5
+}
