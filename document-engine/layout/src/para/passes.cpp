@@ -125,7 +125,9 @@ bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::
 void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
                 std::vector<std::pair<uint64_t, float>>& spaces) {
     if (!props.auto_space_de && !props.auto_space_dn) return;
-    std::optional<char32_t> prev;
+    // The last character of the previous text cluster, when there is one.
+    char32_t prev = 0;
+    bool has_prev = false;
     size_t prev_index = 0;
     auto ends_of = [&](size_t index, const Cluster& c) -> std::pair<char32_t, char32_t> {
         std::string_view s;
@@ -139,16 +141,16 @@ void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
     for (size_t i = 0; i < b.clusters.size(); ++i) {
         Cluster& c = b.clusters[i];
         if (c.kind != ClusterKind::Text) {
-            if (c.kind != ClusterKind::Ignorable || c.width != 0) prev.reset();
+            if (c.kind != ClusterKind::Ignorable || c.width != 0) has_prev = false;
             continue;
         }
         auto [first, last] = ends_of(i, c);
-        if (prev) {
-            bool prev_ea = is_cjk_letter(*prev), this_ea = is_cjk_letter(first);
+        if (has_prev) {
+            bool prev_ea = is_cjk_letter(prev), this_ea = is_cjk_letter(first);
             bool due = (prev_ea && ((props.auto_space_de && is_latin_letter(first)) ||
                                     (props.auto_space_dn && first >= '0' && first <= '9'))) ||
-                       (this_ea && ((props.auto_space_de && is_latin_letter(*prev)) ||
-                                    (props.auto_space_dn && *prev >= '0' && *prev <= '9')));
+                       (this_ea && ((props.auto_space_de && is_latin_letter(prev)) ||
+                                    (props.auto_space_dn && prev >= '0' && prev <= '9')));
             if (due) {
                 const Cluster& ea = prev_ea ? b.clusters[prev_index] : c;
                 float size = ea.style_run < b.style_runs.size() ? b.style_runs[ea.style_run].size : 0;
@@ -158,6 +160,7 @@ void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
             }
         }
         prev = last;
+        has_prev = true;
         prev_index = i;
     }
 }
