@@ -1,13 +1,20 @@
 # sevo_library(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
-#              [TEST_WRAPPER cmd ...] [TEST_LABELS ...])
+#              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n])
 #
 # One static library per component: include/ is public, src/**/*.cpp is the
 # library, tests/*.cpp become one GoogleTest binary registered with CTest.
+# UNITY_BYTES groups the library's sources in smaller units than
+# SEVO_UNITY_BYTES, for a component whose sources cost more per byte than most.
 function(sevo_library name)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "UNITY_BYTES" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
+    set(bytes ${SEVO_UNITY_BYTES})
+    if(A_UNITY_BYTES AND SEVO_UNITY_BYTES GREATER A_UNITY_BYTES)
+      set(SEVO_UNITY_BYTES ${A_UNITY_BYTES})
+    endif()
     sevo_unity_units(${name} SEVO_UNITY srcs ${srcs})
+    set(SEVO_UNITY_BYTES ${bytes})
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)

@@ -4,9 +4,26 @@
 
 namespace sevo_app::net {
 
+// Every kind has its arm: the list names as many kinds as Request holds, a
+// kind it names twice is a duplicate case below, and one that is not a
+// request kind fails here.
+#define SEVO_COUNT_KIND(K) +1
+static_assert(0 SEVO_REQUEST_KINDS(SEVO_COUNT_KIND) == Request::Kinds::size);
+#undef SEVO_COUNT_KIND
+#define SEVO_KNOWN_KIND(K) static_assert(Request::index_of<Request::K> >= 0);
+SEVO_REQUEST_KINDS(SEVO_KNOWN_KIND)
+#undef SEVO_KNOWN_KIND
+
 Outcome run_request(Api& api, const std::string& server, const std::string& who, Request request) {
     const Exchange call{api, server, who};
-    return std::visit([&](auto& r) { return run(call, r); }, request.kind);
+    switch (request.index()) {
+#define SEVO_RUN_ARM(K)                                                                            \
+    case Request::index_of<Request::K>:                                                            \
+        return run(call, *request.as<Request::K>());
+        SEVO_REQUEST_KINDS(SEVO_RUN_ARM)
+#undef SEVO_RUN_ARM
+    }
+    return Outcome::failed("request kind not known");
 }
 
 Outcome act_quietly(const Exchange& call, const std::string& path, const ::json::Value& body) {

@@ -10,24 +10,17 @@
 #include <string_view>
 #include <utility>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "core_base/channel.hpp"
 #include "sevo_app/net/box.hpp"
+#include "sevo_app/net/held.hpp"
 #include "sevo_app/net/lists.hpp"
 #include "sevo_app/net/live.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "json/value.hpp"
 
 namespace sevo_app::net {
-
-namespace detail {
-// Whether T is one of the alternatives of the variant V.
-template <class T, class V> struct is_kind_of : std::false_type {};
-template <class T, class... Ks>
-struct is_kind_of<T, std::variant<Ks...>> : std::bool_constant<(std::is_same_v<T, Ks> || ...)> {};
-} // namespace detail
 
 struct Request {
     // The period of an out-of-office note.
@@ -640,7 +633,7 @@ struct Request {
     };
 
     // In the declaration order of the request kinds.
-    using Kind = std::variant<
+    using Kinds = detail::KindList<
         LoadMe,
         LoadBranding,
         LoadUpdateRing,
@@ -796,22 +789,33 @@ struct Request {
         JoinMeeting,
         CallPerson,
         SearchTab>;
-    Kind kind;
 
-    // Built from one of its kinds exactly: choosing among the alternatives by
+    // The position of K in Kinds, or -1 when K is not a request kind.
+    template <class K> static constexpr int index_of = detail::kind_index<K>(Kinds{});
+
+    // Built from one of its kinds exactly: choosing among the kinds by
     // conversion would cost every file that makes a request a large overload
     // resolution for each kind it makes.
-    template <class T, class D = std::decay_t<T>,
-              class = std::enable_if_t<detail::is_kind_of<D, Kind>::value>>
-    Request(T&& k) : kind(std::in_place_type<D>, std::forward<T>(k)) {}
+    template <class T, class D = std::decay_t<T>, class = std::enable_if_t<(index_of<D> >= 0)>>
+    Request(T&& k) : held_(index_of<D>, &detail::held_ops<D>, new D(std::forward<T>(k))) {}
 
-    // Copied, moved and destroyed out of line: inline, each would expand a
-    // visit over every kind wherever a request goes out of scope.
-    Request(const Request&);
-    Request(Request&&) noexcept;
+    Request(const Request&) = default;
+    Request(Request&&) noexcept = default;
     Request& operator=(const Request&) = delete;
-    Request& operator=(Request&&) noexcept;
-    ~Request();
+    Request& operator=(Request&&) noexcept = default;
+    ~Request() = default;
+
+    // The position of the kind held in Kinds (-1 once moved from).
+    int index() const { return held_.index(); }
+    template <class T> T* as() {
+        return index() == index_of<T> ? static_cast<T*>(held_.get()) : nullptr;
+    }
+    template <class T> const T* as() const {
+        return index() == index_of<T> ? static_cast<const T*>(held_.get()) : nullptr;
+    }
+
+private:
+    detail::Held held_;
 };
 
 struct Reply {
@@ -1071,7 +1075,7 @@ struct Reply {
     struct SignedOut {};
 
     // In the declaration order of the reply kinds.
-    using Kind = std::variant<
+    using Kinds = detail::KindList<
         Branding,
         GameKinds,
         Game,
@@ -1144,20 +1148,20 @@ struct Reply {
         Connection,
         Failed,
         SignedOut>;
-    Kind kind;
+
+    template <class K> static constexpr int index_of = detail::kind_index<K>(Kinds{});
 
     // Built from one of its kinds exactly, as a request is.
-    template <class T, class D = std::decay_t<T>,
-              class = std::enable_if_t<detail::is_kind_of<D, Kind>::value>>
-    Reply(T&& k) : kind(std::in_place_type<D>, std::forward<T>(k)) {}
+    template <class T, class D = std::decay_t<T>, class = std::enable_if_t<(index_of<D> >= 0)>>
+    Reply(T&& k) : held_(index_of<D>, &detail::held_ops<D>, new D(std::forward<T>(k))) {}
 
-    Reply(const Reply&);
-    Reply(Reply&&) noexcept;
-    Reply& operator=(const Reply&);
-    Reply& operator=(Reply&&) noexcept;
-    ~Reply();
+    int index() const { return held_.index(); }
+    template <class T> const T* as() const {
+        return index() == index_of<T> ? static_cast<const T*>(held_.get()) : nullptr;
+    }
 
-    template <class T> const T* as() const { return std::get_if<T>(&kind); }
+private:
+    detail::Held held_;
 };
 
 // A call answer read from a JSON object whose "url" the caller found to be a
