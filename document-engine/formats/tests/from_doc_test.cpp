@@ -55,8 +55,8 @@ TEST(FromDoc, PageBreaksHiddenDeletedAndBookmarks) {
     sd::props::CharProps deleted;
     deleted.del = 0;
     sd::Paragraph p = para_with("one\x0Ctwo");
-    p.insert_text(p.text.size(), "gone", hidden);
-    p.insert_text(p.text.size(), "del", deleted);
+    ASSERT_TRUE(p.insert_text(p.text.size(), "gone", hidden));
+    ASSERT_TRUE(p.insert_text(p.text.size(), "del", deleted));
     auto d = doc_of({sd::Block(std::move(p))});
     d.revisions.push_back(sd::Revision{sd::Revision::Kind::Delete, "Ann", "2024", std::nullopt});
     FDoc f = from_doc(d, false);
@@ -72,8 +72,8 @@ TEST(FromDoc, PageBreaksHiddenDeletedAndBookmarks) {
     EXPECT_EQ(del->author, "Ann");
 
     sd::Paragraph b = para_with("x");
-    b.insert_object(0, sd::InlineObject(sd::InlineObject::BookmarkStart{"_GoBack"}), {});
-    b.insert_object(0, sd::InlineObject(sd::InlineObject::BookmarkStart{"keep"}), {});
+    ASSERT_TRUE(b.insert_object(0, sd::InlineObject(sd::InlineObject::BookmarkStart{"_GoBack"}), {}));
+    ASSERT_TRUE(b.insert_object(0, sd::InlineObject(sd::InlineObject::BookmarkStart{"keep"}), {}));
     auto bd = doc_of({sd::Block(std::move(b))});
     FDoc bf = from_doc(bd, false);
     auto &inl = bf.blocks[0].para()->inlines;
@@ -166,7 +166,7 @@ TEST(FromDoc, RevisionsSurviveTheRoundTrip) {
     sd::props::CharProps inserted;
     inserted.ins = 0;
     sd::Paragraph p = para_with("new", inserted);
-    p.insert_text(p.text.size(), "bold", changed);
+    ASSERT_TRUE(p.insert_text(p.text.size(), "bold", changed));
     p.props.fmt_change = sd::props::PropChange<sd::props::ParaProps>{1, {}};
     auto d = doc_of({sd::Block(std::move(p))});
     d.revisions.push_back(sd::Revision{sd::Revision::Kind::Insert, "Ann", "d1", std::nullopt});

@@ -124,8 +124,9 @@ TEST(HtmlReader, CssLengths) {
     for (const auto &c : cases) {
         auto got = html::css_len_pt(c.in);
         ASSERT_EQ(got.has_value(), c.pt.has_value()) << c.in;
-        if (got)
+        if (got) {
             EXPECT_NEAR(*got, *c.pt, 1e-3) << c.in;
+        }
     }
 }
 

@@ -289,7 +289,9 @@ TEST(LayoutPara, SoftHyphensAndHiddenTextInWords) {
                              {"ef", font("Liberation Sans", 10)}}),
                     e.in);
     for (const auto& c : l.clusters)
-        if (c.start >= 5 && c.end < 13) EXPECT_FALSE(c.break_after) << c.start;
+        if (c.start >= 5 && c.end < 13) {
+            EXPECT_FALSE(c.break_after) << c.start;
+        }
 }
 
 TEST(LayoutPara, GridAndAutoSpacing) {

@@ -115,7 +115,9 @@ TEST(MixedParagraphs, EveryCharacterOnOneLineWithinItsWidth) {
                     auto l = layout_para(p, e.in);
                     expect_lines_sound(l, t.substr(0, 12) + " at " + std::to_string(width) +
                                               (wrap ? " wrapped" : "") + (rtl ? " rtl" : ""));
-                    if (width < 100) EXPECT_GT(l.lines.size(), 2u);
+                    if (width < 100) {
+                        EXPECT_GT(l.lines.size(), 2u);
+                    }
                 }
             }
         }
