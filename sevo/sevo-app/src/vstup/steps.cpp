@@ -34,7 +34,7 @@ void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Ap
         .background<R>(std::function<R()>(std::move(work)),
                        [view, attempt, apply](R result, ::ui::App& app) mutable {
                            (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
-                               if (v.attempt != attempt || v.finished)
+                               if (v.attempt != attempt || v.claim->taken())
                                    return;
                                apply(v, std::move(result), vcx);
                                vcx.notify();
@@ -226,9 +226,8 @@ void Vstup::code_done(const std::string& address, Offer offer, std::string pendi
 
 void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
                    ::ui::Context<Vstup>& cx) {
-    if (finished)
+    if (!claim->take())
         return;
-    finished = true;
     si::save("sevo", address, ticket);
     si::remember_server(address);
     std::optional<std::string> taken = std::move(join);

@@ -5,6 +5,7 @@
 // runs its blocking routine on a thread of its own and hands the one result
 // back to the UI thread.
 #include "sevo_app/input/field.hpp"
+#include "sevo_app/ui/main_window.hpp"
 #include "soubory/sign_in.hpp"
 
 #include <ui/app.hpp>
@@ -70,8 +71,9 @@ public:
     // Which attempt the view waits for: a result of any other (cancelled or
     // superseded) is dropped.
     std::uint64_t attempt = 0;
-    // A sign-in has finished: a second ticket opens no second main window.
-    bool finished = false;
+    // Taken once a sign-in has finished, here or by a stored ticket the start
+    // found: a second ticket opens no second main window.
+    std::shared_ptr<ui::MainWindowClaim> claim = std::make_shared<ui::MainWindowClaim>();
     std::vector<::ui::Subscription> subscriptions;
 
     ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Vstup>& cx);
@@ -112,8 +114,11 @@ public:
 ::ui::AnyElement logo_square(std::uint32_t colour);
 
 // Opens the sign-in window. With a known server its options load at once;
-// without one (or with an empty one) the window asks for the address.
+// without one (or with an empty one) the window asks for the address. A
+// `claim` shared with whatever else may open the main window keeps it to one;
+// without one the window has a claim of its own.
 core_base::Result<::ui::WindowId, ::ui::Error>
-open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join);
+open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join,
+            std::shared_ptr<ui::MainWindowClaim> claim = {});
 
 } // namespace sevo_app::vstup
