@@ -233,10 +233,14 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
     std::optional<std::string> taken = std::move(join);
     join.reset();
     const ::ui::WindowId own = window;
-    cx.app.defer([address, ticket, taken = std::move(taken), own](::ui::App& app) {
-        ui::open_main_window(app, address, ticket, taken);
-        app.close_window(own);
-    });
+    cx.app.defer(
+        [address, ticket, taken = std::move(taken), own, then = signed_in](::ui::App& app) mutable {
+            if (then)
+                then(app, address, ticket, std::move(taken));
+            else
+                ui::open_main_window(app, address, ticket, std::move(taken));
+            app.close_window(own);
+        });
 }
 
 void Vstup::focus_first(::ui::Window& window, ::ui::Context<Vstup>&) {

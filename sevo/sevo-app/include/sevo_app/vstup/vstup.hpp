@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,12 @@ struct Step {
     using Value = std::variant<Server, Loading, Failed, Choose, Browser, Code>;
 };
 
+// What a sign-in does once its ticket is kept: open the main window, unless
+// the opener of the sign-in window asks for something else.
+using SignedIn = std::function<void(::ui::App&, const std::string& server,
+                                    const soubory::sign_in::DeviceTicket& ticket,
+                                    std::optional<std::string> join)>;
+
 class Vstup {
 public:
     using Field = ::ui::Entity<input::Field>;
@@ -74,6 +81,7 @@ public:
     // Taken once a sign-in has finished, here or by a stored ticket the start
     // found: a second ticket opens no second main window.
     std::shared_ptr<ui::MainWindowClaim> claim = std::make_shared<ui::MainWindowClaim>();
+    SignedIn signed_in;
     std::vector<::ui::Subscription> subscriptions;
 
     ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Vstup>& cx);
@@ -116,9 +124,10 @@ public:
 // Opens the sign-in window. With a known server its options load at once;
 // without one (or with an empty one) the window asks for the address. A
 // `claim` shared with whatever else may open the main window keeps it to one;
-// without one the window has a claim of its own.
+// without one the window has a claim of its own. `signed_in` replaces opening
+// the main window.
 core_base::Result<::ui::WindowId, ::ui::Error>
 open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join,
-            std::shared_ptr<ui::MainWindowClaim> claim = {});
+            std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
 
 } // namespace sevo_app::vstup
