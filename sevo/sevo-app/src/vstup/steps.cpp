@@ -1,5 +1,5 @@
 // The sign-in view's operations: each one that talks to the server runs its
-// blocking routine on a thread of its own and applies the one result back on
+// blocking routine on a background worker and applies the one result back on
 // the UI thread, to the attempt the view still waits for.
 #include "sevo_app/ui/main_window.hpp"
 #include "sevo_app/vstup/vstup.hpp"
@@ -25,7 +25,7 @@ void clear_field(const Vstup::Field& field, ::ui::App& app) {
     });
 }
 
-// Runs `work` on a thread of its own and hands its result to `apply` on the
+// Runs `work` on a background worker and hands its result to `apply` on the
 // UI thread, while the view lives and still waits for this attempt.
 template <class R, class Work, class Apply>
 void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Apply apply) {

@@ -2,7 +2,7 @@
 // The sign-in window: the server address, the ways of signing in the server
 // offers, a password or browser sign-in and the second-factor code. The view
 // `Vstup` is the window's whole content; each step that talks to the server
-// runs its blocking routine on a thread of its own and hands the one result
+// runs its blocking routine on a background worker and hands the one result
 // back to the UI thread.
 #include "sevo_app/input/field.hpp"
 #include "sevo_app/ui/main_window.hpp"
