@@ -1,13 +1,15 @@
 // The sign-in window: from a fresh headless application (view kit, actions,
 // key map, icons and an embedded font) to its first frame; and a whole
 // sign-in through the window (options, password, code) against the loopback
-// team server, beside the same requests made by a plain libcurl loop, and
-// keeping the ticket in the keychain.
+// team server, whole and up to the ticket in hand, beside the same requests
+// made by the sign-in routines and by a plain libcurl loop, and keeping the
+// ticket in the keychain.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -110,12 +112,43 @@ void set(ui::TestApp& t, const vs::Vstup::Field& field, const std::string& text)
 }
 
 // Through the window: options on opening, then the password and the code
-// entered and sent as Enter would; done when the window has closed.
-void BM_SignInThroughTheWindow(benchmark::State& state) {
+// entered and sent as Enter would. Returns the sign-in window, closed by then
+// unless something failed.
+std::optional<ui::WindowId>
+sign_in_through_the_window(benchmark::State& state, ui::TestApp& t, Loop& loop,
+                           vs::SignedIn signed_in, const std::function<bool(ui::WindowId)>& done) {
     const auto& account = team().options().account;
-    // The server is remembered in a folder of the run's own, and with no
-    // session bus the keychain refuses at once: the requests are what is
-    // compared here (the keychain's own cost is measured above).
+    auto id = vs::open_window(t.app(), team().base_url(), std::nullopt, {}, std::move(signed_in));
+    auto view =
+        *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(*id)->root_holder());
+    if (!wait_for<vs::Step::Choose>(t, loop, view)) {
+        state.SkipWithError("no options");
+        return std::nullopt;
+    }
+    set(t, view.read(t.app()).user_field, account.login);
+    set(t, view.read(t.app()).password_field, account.password);
+    (void)view.update(t.app(),
+                      [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.sign_in_password(cx); });
+    if (!wait_for<vs::Step::Code>(t, loop, view)) {
+        state.SkipWithError("no second factor");
+        return std::nullopt;
+    }
+    set(t, view.read(t.app()).code_field, account.code);
+    (void)view.update(t.app(), [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.send_code(cx); });
+    if (!spin_until(t, loop, [&] { return done(*id); })) {
+        state.SkipWithError("no sign-in");
+        return std::nullopt;
+    }
+    return *id;
+}
+
+// The whole sign-in through the window, until the main window stands and the
+// sign-in window has closed. Beside the three requests it holds what the
+// speed goal does not name: the window's frames at each step, keeping the
+// ticket (with no session bus the keychain refuses at once; its own cost is
+// measured below), remembering the server, and opening the main window.
+void BM_SignInThroughTheWindow(benchmark::State& state) {
+    // The server is remembered in a folder of the run's own.
     test_peer::TempDir home("sevo-bench");
     test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()},
                             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
@@ -123,28 +156,41 @@ void BM_SignInThroughTheWindow(benchmark::State& state) {
     prepare(t.app(), {});
     Loop loop(t);
     for (auto _ : state) {
-        auto id = vs::open_window(t.app(), team().base_url(), std::nullopt);
-        auto view =
-            *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(*id)->root_holder());
-        if (!wait_for<vs::Step::Choose>(t, loop, view))
-            state.SkipWithError("no options");
-        set(t, view.read(t.app()).user_field, account.login);
-        set(t, view.read(t.app()).password_field, account.password);
-        (void)view.update(t.app(),
-                          [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.sign_in_password(cx); });
-        if (!wait_for<vs::Step::Code>(t, loop, view))
-            state.SkipWithError("no second factor");
-        set(t, view.read(t.app()).code_field, account.code);
-        (void)view.update(t.app(),
-                          [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.send_code(cx); });
-        if (!spin_until(t, loop, [&] { return !t.app().window(*id); }))
-            state.SkipWithError("no sign-in");
+        auto id = sign_in_through_the_window(
+            state, t, loop, {}, [&](ui::WindowId signing) { return !t.app().window(signing); });
+        if (!id)
+            break;
         for (auto other : t.app().windows())
             t.app().close_window(other);
         t.run_until_parked();
     }
 }
 BENCHMARK(BM_SignInThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window's own road from the first request (the options, sent as the
+// window opens) to the ticket handed over on the UI thread: the main window
+// is left out. The ticket is kept just before it is handed over; with no
+// session bus the keychain refuses at once, and the remembered server is
+// already the same.
+void BM_SignInThroughTheWindowToTicket(benchmark::State& state) {
+    test_peer::TempDir home("sevo-bench");
+    test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()},
+                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    ui::TestApp t;
+    prepare(t.app(), {});
+    Loop loop(t);
+    for (auto _ : state) {
+        bool in_hand = false;
+        auto id = sign_in_through_the_window(
+            state, t, loop,
+            [&](ui::App&, const std::string&, const soubory::sign_in::DeviceTicket& ticket,
+                std::optional<std::string>) { in_hand = !ticket.token.empty(); },
+            [&](ui::WindowId) { return in_hand; });
+        if (!id)
+            break;
+    }
+}
+BENCHMARK(BM_SignInThroughTheWindowToTicket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The three sign-in routines the window's workers run, called in a row.
 void BM_SignInRoutines(benchmark::State& state) {

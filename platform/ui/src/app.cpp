@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <deque>
+#include <mutex>
 
 namespace ui {
 
@@ -41,8 +45,62 @@ std::string type_name(const std::type_info &t) {
     return out;
 }
 
+namespace {
+
+// Background jobs run on workers that outlive them: a worker done with its
+// job waits a while for the next one, so a run of short jobs (the steps of a
+// sign-in, one request after another) does not start a thread for each. A
+// job that blocks for long keeps its worker; the next job finds another idle
+// one or starts a new one, so jobs never wait for each other.
+struct Workers {
+    std::mutex mu;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    std::size_t idle = 0;
+};
+
+// Long enough to span the pause between two steps a person takes.
+constexpr auto kWorkerIdle = std::chrono::seconds(60);
+
+// Never destroyed: idle workers may still be waiting on it as the process ends.
+Workers &workers() {
+    static Workers *w = new Workers;
+    return *w;
+}
+
+void serve(std::function<void()> job) {
+    Workers &w = workers();
+    for (;;) {
+        job();
+        // What the job holds goes now, not when the next one comes.
+        job = nullptr;
+        std::unique_lock lock(w.mu);
+        ++w.idle;
+        const bool more = w.wake.wait_for(lock, kWorkerIdle, [&] { return !w.jobs.empty(); });
+        --w.idle;
+        if (!more)
+            return;
+        job = std::move(w.jobs.front());
+        w.jobs.pop_front();
+    }
+}
+
+} // namespace
+
 void spawn_worker(std::function<void()> body) {
-    core_base::thread::spawn("ui-worker", std::move(body)).detach();
+    Workers &w = workers();
+    {
+        std::lock_guard lock(w.mu);
+        // An idle worker not yet promised a queued job takes this one.
+        if (w.idle > w.jobs.size()) {
+            w.jobs.push_back(std::move(body));
+            w.wake.notify_one();
+            return;
+        }
+    }
+    core_base::thread::spawn("ui-worker", [body = std::move(body)]() mutable {
+        serve(std::move(body));
+    }).detach();
 }
 
 } // namespace detail

@@ -70,11 +70,17 @@ void TestApp::run_until_parked() {
     for (int round = 0; round < 100; ++round) {
         bool ran = app_->run_pending();
         bool drew = false;
-        for (WindowId id : app_->windows())
-            if (Window *w = app_->window(id); w && w->dirty()) {
-                w->draw();
-                drew = true;
-            }
+        for (WindowId id : app_->windows()) {
+            Window *w = app_->window(id);
+            if (!w || !w->dirty())
+                continue;
+            // An animation's next frame waits for the clock to move, as a
+            // display's waits for its next refresh.
+            if (w->awaits_animation_frame() && w->drawn_at() == platform_->now())
+                continue;
+            w->draw();
+            drew = true;
+        }
         // Animation frames stay pending until the clock moves.
         if (!ran && !app_->dispatcher()->pending())
             break;

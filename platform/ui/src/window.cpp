@@ -85,6 +85,7 @@ void Window::refresh() {
     if (!dirty_ && platform_window_)
         platform_window_->request_frame();
     dirty_ = true;
+    animation_only_ = false;
 }
 
 void Window::mark_dirty_if_accessed(EntityId id) {

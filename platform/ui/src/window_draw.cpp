@@ -21,6 +21,7 @@ void Window::draw() {
     ++frames_;
     dirty_ = false;
     animation_frame_ = false;
+    drawn_at_ = app_.now();
     Window *previous = app_.rendering_window();
     app_.set_rendering_window(this);
     accessed_.clear();
@@ -136,8 +137,11 @@ void Window::draw() {
     next_frame_jobs_.clear();
     for (auto &job : jobs)
         job(*this, app_);
-    if (animation_frame_)
+    if (animation_frame_) {
+        const bool changed = dirty_;
         refresh();
+        animation_only_ = !changed;
+    }
 }
 
 // ---- element support ----

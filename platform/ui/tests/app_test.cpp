@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <future>
+#include <set>
+
 using namespace ui;
 using namespace std::chrono_literals;
 
@@ -193,6 +199,44 @@ TEST(Tasks, BackgroundJobAndDeferAndCancelledJob) {
     EXPECT_EQ(order, (std::vector<std::string>{"update", "deferred"}));
     t.run_until([] { return false; }, 30ms);
     EXPECT_FALSE(cancelled_ran);
+}
+
+TEST(Tasks, BackgroundJobsShareWorkersYetNeverWaitForEachOther) {
+    TestApp t;
+    App &app = t.app();
+    // One after another, each once the one before has let go of what it held:
+    // the jobs run on fewer threads than there are jobs.
+    std::set<pid_t> threads; // kernel ids, which are not handed out again soon
+    for (int i = 0; i < 10; ++i) {
+        auto held = std::make_shared<int>(i);
+        std::weak_ptr<int> watch = held;
+        bool done = false;
+        auto job = app.background<pid_t>(
+            [held = std::move(held)] { return pid_t(::syscall(SYS_gettid)); },
+            [&](pid_t id, App &) {
+                threads.insert(id);
+                done = true;
+            });
+        ASSERT_TRUE(t.run_until([&] { return done; }));
+        // What a job holds goes when it ends, not when the next job comes.
+        ASSERT_TRUE(t.run_until([&] { return watch.expired(); })) << "job " << i;
+    }
+    EXPECT_LT(threads.size(), 10u);
+
+    // A job that blocks until a later one has run does not hold it up.
+    auto later_ran = std::make_shared<std::promise<void>>();
+    auto waited = later_ran->get_future().share();
+    bool first = false, second = false;
+    auto a = app.background<bool>(
+        [waited] { return waited.wait_for(2s) == std::future_status::ready; },
+        [&](bool ok, App &) { first = ok; });
+    auto b = app.background<int>(
+        [later_ran] {
+            later_ran->set_value();
+            return 0;
+        },
+        [&](int, App &) { second = true; });
+    EXPECT_TRUE(t.run_until([&] { return first && second; }, 3s));
 }
 
 TEST(Windows, UpdatesFailForClosedWindowsAndWhileQuitting) {

@@ -212,6 +212,27 @@ TEST(Elements, AnimationsFollowTheClock) {
     EXPECT_EQ(w.window().frame_count(), frames); // finished: no more frames asked for
 }
 
+TEST(Elements, AnAnimationsNextFrameWaitsForTheClock) {
+    TestApp t;
+    auto w = open(t, {200, 50}, [](Window &, App &) {
+        return AnyElement(with_animation("pulse", Animation{1s, true, {}}, [](float p) {
+            return AnyElement(div().id("bar").h(10).w(100 * p));
+        }));
+    });
+    const uint64_t frames = w.window().frame_count();
+    // Work that comes and goes while the clock stands still draws nothing.
+    t.app().defer([](App &) {});
+    t.run_until_parked();
+    t.run_until_parked();
+    EXPECT_EQ(w.window().frame_count(), frames);
+    t.advance_clock(16ms);
+    EXPECT_EQ(w.window().frame_count(), frames + 1);
+    // A change is drawn at once, animation or not.
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.window().frame_count(), frames + 2);
+}
+
 TEST(Elements, TooltipAppearsAfterHoveringAWhile) {
     TestApp t;
     auto w = open(t, {300, 200}, [](Window &, App &) {

@@ -25,6 +25,9 @@ constexpr const char* kInitTarget = "sevo_app";
 struct Race {
     std::atomic<bool> done{false};
     std::optional<::ui::WindowId> signin; // touched on the UI thread only
+    // Shared with the sign-in window: a stored ticket that turns up after the
+    // user has signed in there opens no second main window.
+    std::shared_ptr<ui::MainWindowClaim> main = std::make_shared<ui::MainWindowClaim>();
 };
 
 void stored_session_road(::ui::App& app, const main::Start& start, const Roads& roads) {
@@ -37,7 +40,7 @@ void stored_session_road(::ui::App& app, const main::Start& start, const Roads& 
               [race, server, join, open = roads.open_sign_in](::ui::App& a) {
                   if (race->done.load() || a.quitting())
                       return;
-                  race->signin = open(a, server, join);
+                  race->signin = open(a, server, join, race->main);
               })
         .detach();
 
@@ -51,9 +54,13 @@ void stored_session_road(::ui::App& app, const main::Start& start, const Roads& 
                auto shown = std::exchange(race->signin, std::nullopt);
                if (!ticket) {
                    if (!shown)
-                       roads.open_sign_in(a, server, join);
+                       roads.open_sign_in(a, server, join, race->main);
                    return;
                }
+               // The sign-in window got there first: its main window stands,
+               // and it has closed or is closing itself.
+               if (!race->main->take())
+                   return;
                roads.open_main(a, server, *ticket, join);
                // A sign-in window the user already closed is simply gone.
                if (shown)
@@ -78,9 +85,10 @@ Roads app_roads() {
                          std::optional<std::string> join) {
         ui::open_main_window(app, server, session, std::move(join));
     };
-    roads.open_sign_in = [](::ui::App& app, const std::string& server,
-                            std::optional<std::string> join) -> std::optional<::ui::WindowId> {
-        auto window = vstup::open_window(app, server, std::move(join));
+    roads.open_sign_in =
+        [](::ui::App& app, const std::string& server, std::optional<std::string> join,
+           std::shared_ptr<ui::MainWindowClaim> claim) -> std::optional<::ui::WindowId> {
+        auto window = vstup::open_window(app, server, std::move(join), std::move(claim));
         if (!window) {
             SEVO_WARN(kInitTarget, "the sign-in window did not open",
                       {{"error", window.error().text()}});

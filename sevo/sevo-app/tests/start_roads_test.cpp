@@ -3,12 +3,14 @@
 #include "sevo_app/start.hpp"
 
 #include "sevo_app/actions.hpp"
+#include "sevo_app/ui/main_window.hpp"
 
 #include <ui/div.hpp>
 #include <ui/headless.hpp>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -29,6 +31,7 @@ struct Gate {
     std::condition_variable cv;
     std::optional<std::optional<Session>> answer;
     int asked = 0;
+    std::atomic<bool> answered{false};
     void open(std::optional<Session> a) {
         std::lock_guard lock(mu);
         answer = std::move(a);
@@ -38,6 +41,7 @@ struct Gate {
         std::unique_lock lock(mu);
         ++asked;
         cv.wait(lock, [&] { return answer.has_value(); });
+        answered = true;
         return *answer;
     }
 };
@@ -46,6 +50,7 @@ struct RoadFixture {
     ::ui::TestApp t;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::vector<::ui::WindowId> sign_ins;
+    std::vector<std::shared_ptr<sevo_app::ui::MainWindowClaim>> claims; // one per sign-in window
     int sign_in_calls = 0;
     std::vector<std::string> mains; // token of each main window opened
 
@@ -58,8 +63,12 @@ struct RoadFixture {
             mains.push_back(s.token);
         };
         r.open_sign_in = [this](::ui::App& app, const std::string& server,
-                                std::optional<std::string> join) -> std::optional<::ui::WindowId> {
+                                std::optional<std::string> join,
+                                std::shared_ptr<sevo_app::ui::MainWindowClaim> claim)
+            -> std::optional<::ui::WindowId> {
             EXPECT_EQ(server, "https://team.example");
+            EXPECT_TRUE(claim);
+            claims.push_back(claim);
             EXPECT_EQ(join, std::optional<std::string>("j1"));
             ++sign_in_calls;
             auto id = app.open_window<Blank>(
@@ -129,6 +138,32 @@ TEST(StartRoads, ASignInWindowClosedByTheUserDoesNotStopALateTicket) {
     EXPECT_EQ(f.mains.size(), 1u);
 }
 
+TEST(StartRoads, OneMainWindowWhicheverSignsInFirst) {
+    // The user signs in through the shown window, then the lookup answers.
+    {
+        RoadFixture f;
+        f.start();
+        f.t.advance_clock(400ms);
+        ASSERT_EQ(f.claims.size(), 1u);
+        ASSERT_TRUE(f.claims[0]->take()) << "the window signs in";
+        f.gate->open(Session{"kept", "Jana"});
+        ASSERT_TRUE(f.t.run_until([&] { return f.gate->answered.load(); }));
+        // Nothing to wait for but the answer's arrival on the UI thread.
+        EXPECT_FALSE(f.t.run_until([&] { return !f.mains.empty(); }, 300ms));
+        EXPECT_TRUE(f.open(f.sign_ins[0])) << "the window closes itself";
+    }
+    // The lookup answers first: a sign-in finishing later in the window has
+    // nothing left to take.
+    {
+        RoadFixture f;
+        f.start();
+        f.t.advance_clock(400ms);
+        ASSERT_EQ(f.claims.size(), 1u);
+        f.answer(Session{"kept", "Jana"}, [&] { return !f.mains.empty(); });
+        EXPECT_FALSE(f.claims[0]->take());
+    }
+}
+
 TEST(StartRoads, WithoutATicketTheSignInWindowShowsOnce) {
     for (bool slow : {false, true}) {
         RoadFixture f;
@@ -162,6 +197,7 @@ TEST(StartRoads, AQuitWhileTheyWaitEndsThemWithoutAWindow) {
 
 #include "core_base/credentials.hpp"
 #include "core_clients/native.hpp"
+#include "kit/kit.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 
@@ -218,6 +254,40 @@ TEST(AppInit, SetsUpTheAppAndTakesTheRoadOfTheStart) {
         s.init(Session{"env-token", "Petr"});
         EXPECT_EQ(s.titles(), std::vector<std::string>{"Petr | sevo"});
     }
+}
+
+TEST(AppInit, ASignInThroughTheWindowIsNotFollowedByASecondMainWindow) {
+    AppStart s;
+    auto gate = std::make_shared<Gate>();
+    auto roads = sevo_app::app_roads();
+    roads.take_ticket = [gate](const std::string&) { return gate->wait(); };
+    kit::init(s.t.app());
+    sevo_app::register_actions(s.t.app());
+    sevo_app::take_road(s.t.app(), {s.server.base_url(), std::nullopt, std::nullopt}, roads);
+    s.t.advance_clock(400ms);
+    ASSERT_EQ(s.titles(), std::vector<std::string>{"sevo"});
+    const auto signin = s.t.app().windows().front();
+    auto view = *std::static_pointer_cast<::ui::Entity<sevo_app::vstup::Vstup>>(
+        s.t.app().window(signin)->root_holder());
+    ASSERT_TRUE(s.t.run_until(
+        [&] {
+            return std::holds_alternative<sevo_app::vstup::Step::Choose>(view.read(s.t.app()).step);
+        },
+        5s));
+
+    const soubory::sign_in::DeviceTicket ticket{s.server.issue_ticket(), "Jana Nováková"};
+    (void)view.update(s.t.app(),
+                      [&](sevo_app::vstup::Vstup& v, ::ui::Context<sevo_app::vstup::Vstup>& cx) {
+                          v.finish(s.server.base_url(), ticket, cx);
+                      });
+    s.t.run_until_parked();
+    ASSERT_EQ(s.titles(), std::vector<std::string>{"Jana Nováková | sevo"});
+
+    // The stored ticket of an earlier start turns up now.
+    gate->open(Session{"kept", "Petr"});
+    ASSERT_TRUE(s.t.run_until([&] { return gate->answered.load(); }));
+    EXPECT_FALSE(s.t.run_until([&] { return s.titles().size() > 1; }, 300ms));
+    EXPECT_EQ(s.titles(), std::vector<std::string>{"Jana Nováková | sevo"});
 }
 
 } // namespace

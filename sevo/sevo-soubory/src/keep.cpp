@@ -23,8 +23,19 @@ std::filesystem::path server_file() {
 } // namespace
 
 void remember_server(const std::string& server) {
-    std::ofstream out(server_file(), std::ios::binary | std::ios::trunc);
-    out << server << '\n';
+    const auto file = server_file();
+    const std::string content = server + '\n';
+    // Usually the same server as last time: the file stays as it is, since
+    // truncating and rewriting it makes the file system flush it on close.
+    if (std::ifstream in{file, std::ios::binary}) {
+        std::string kept(content.size() + 1, '\0');
+        in.read(kept.data(), std::streamsize(kept.size()));
+        kept.resize(std::size_t(in.gcount()));
+        if (kept == content)
+            return;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
 }
 
 std::optional<std::string> remembered_server() {

@@ -1,7 +1,9 @@
 // The sign-in protocol against a loopback server that plays the team server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -231,6 +233,18 @@ TEST_F(SignIn, RememberedServerFile) {
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "https://x.example\n");
     EXPECT_EQ(si::remembered_server(), "https://x.example");
+
+    // The same server again leaves the file alone; another one, or one the
+    // kept text only begins with, replaces it.
+    const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(file, old_time);
+    si::remember_server("https://x.example");
+    EXPECT_EQ(std::filesystem::last_write_time(file), old_time);
+    for (const std::string next : {"https://x.exampl", "https://x.example.cz", "https://y"}) {
+        si::remember_server(next);
+        std::ifstream again(file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), next + "\n");
+    }
 }
 
 TEST_F(SignIn, KeptTicketAndSignOut) {

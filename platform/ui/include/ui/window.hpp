@@ -68,6 +68,10 @@ public:
         next_frame_jobs_.push_back(std::move(job));
     }
     bool dirty() const { return dirty_; }
+    // Dirty only because the last frame asked for an animation's next frame.
+    bool awaits_animation_frame() const { return dirty_ && animation_only_; }
+    // The clock's reading when the last frame was drawn.
+    Instant drawn_at() const { return drawn_at_; }
     void mark_dirty_if_accessed(EntityId id);
     void note_access(EntityId id) { accessed_.insert(id); }
     // Renders, lays out and paints a new frame.
@@ -242,6 +246,8 @@ private:
     std::unordered_set<EntityId> accessed_;
     bool dirty_ = true;
     bool animation_frame_ = false;
+    bool animation_only_ = false;
+    Instant drawn_at_{};
     bool active_ = false;
     bool drawing_ = false;
     uint64_t frames_ = 0;

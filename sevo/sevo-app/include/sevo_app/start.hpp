@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ class App;
 } // namespace ui
 
 namespace sevo_app {
+
+namespace ui {
+class MainWindowClaim;
+} // namespace ui
 
 // The app's own data folder (the journal, diagnostics): "sevo" beside the
 // updater's working folder. Creates nothing.
@@ -28,9 +33,12 @@ struct Roads {
     std::function<void(::ui::App&, const std::string& server, const main::Session&,
                        std::optional<std::string> join)>
         open_main;
-    // The sign-in window's handle, or nothing when it could not open.
+    // The sign-in window's handle, or nothing when it could not open. The
+    // window signs in only if it can take `claim`, which the stored-session
+    // road holds too.
     std::function<std::optional<::ui::WindowId>(::ui::App&, const std::string& server,
-                                                std::optional<std::string> join)>
+                                                std::optional<std::string> join,
+                                                std::shared_ptr<ui::MainWindowClaim> claim)>
         open_sign_in;
     // Runs on a background worker.
     std::function<std::optional<main::Session>(const std::string& server)> take_ticket;

@@ -1,5 +1,5 @@
 // The sign-in view's operations: each one that talks to the server runs its
-// blocking routine on a thread of its own and applies the one result back on
+// blocking routine on a background worker and applies the one result back on
 // the UI thread, to the attempt the view still waits for.
 #include "sevo_app/ui/main_window.hpp"
 #include "sevo_app/vstup/vstup.hpp"
@@ -25,7 +25,7 @@ void clear_field(const Vstup::Field& field, ::ui::App& app) {
     });
 }
 
-// Runs `work` on a thread of its own and hands its result to `apply` on the
+// Runs `work` on a background worker and hands its result to `apply` on the
 // UI thread, while the view lives and still waits for this attempt.
 template <class R, class Work, class Apply>
 void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Apply apply) {
@@ -34,7 +34,7 @@ void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Ap
         .background<R>(std::function<R()>(std::move(work)),
                        [view, attempt, apply](R result, ::ui::App& app) mutable {
                            (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
-                               if (v.attempt != attempt || v.finished)
+                               if (v.attempt != attempt || v.claim->taken())
                                    return;
                                apply(v, std::move(result), vcx);
                                vcx.notify();
@@ -226,18 +226,21 @@ void Vstup::code_done(const std::string& address, Offer offer, std::string pendi
 
 void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
                    ::ui::Context<Vstup>& cx) {
-    if (finished)
+    if (!claim->take())
         return;
-    finished = true;
     si::save("sevo", address, ticket);
     si::remember_server(address);
     std::optional<std::string> taken = std::move(join);
     join.reset();
     const ::ui::WindowId own = window;
-    cx.app.defer([address, ticket, taken = std::move(taken), own](::ui::App& app) {
-        ui::open_main_window(app, address, ticket, taken);
-        app.close_window(own);
-    });
+    cx.app.defer(
+        [address, ticket, taken = std::move(taken), own, then = signed_in](::ui::App& app) mutable {
+            if (then)
+                then(app, address, ticket, std::move(taken));
+            else
+                ui::open_main_window(app, address, ticket, std::move(taken));
+            app.close_window(own);
+        });
 }
 
 void Vstup::focus_first(::ui::Window& window, ::ui::Context<Vstup>&) {

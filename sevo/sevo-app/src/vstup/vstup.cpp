@@ -315,7 +315,8 @@ Vstup::~Vstup() {
 }
 
 core_base::Result<::ui::WindowId, ::ui::Error>
-open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join) {
+open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join,
+            std::shared_ptr<ui::MainWindowClaim> claim, SignedIn signed_in) {
     if (server && core_clients::trim_space(*server).empty())
         server.reset();
     const float k = float(core_kit::SCALE) / 100.0f;
@@ -347,6 +348,9 @@ open_window(::ui::App& app, std::optional<std::string> server, std::optional<std
             v.server = server;
             v.join = std::move(join);
             v.window = window.id();
+            if (claim)
+                v.claim = std::move(claim);
+            v.signed_in = std::move(signed_in);
             for (const auto* f : {&v.server_field, &v.user_field, &v.password_field, &v.code_field})
                 v.subscriptions.push_back(cx.template subscribe<input::Changed>(
                     *f, [](Vstup&, const input::Changed&, ::ui::Context<Vstup>& vcx) {

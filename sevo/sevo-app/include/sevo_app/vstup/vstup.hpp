@@ -2,9 +2,10 @@
 // The sign-in window: the server address, the ways of signing in the server
 // offers, a password or browser sign-in and the second-factor code. The view
 // `Vstup` is the window's whole content; each step that talks to the server
-// runs its blocking routine on a thread of its own and hands the one result
+// runs its blocking routine on a background worker and hands the one result
 // back to the UI thread.
 #include "sevo_app/input/field.hpp"
+#include "sevo_app/ui/main_window.hpp"
 #include "soubory/sign_in.hpp"
 
 #include <ui/app.hpp>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +48,12 @@ struct Step {
     using Value = std::variant<Server, Loading, Failed, Choose, Browser, Code>;
 };
 
+// What a sign-in does once its ticket is kept: open the main window, unless
+// the opener of the sign-in window asks for something else.
+using SignedIn = std::function<void(::ui::App&, const std::string& server,
+                                    const soubory::sign_in::DeviceTicket& ticket,
+                                    std::optional<std::string> join)>;
+
 class Vstup {
 public:
     using Field = ::ui::Entity<input::Field>;
@@ -70,8 +78,10 @@ public:
     // Which attempt the view waits for: a result of any other (cancelled or
     // superseded) is dropped.
     std::uint64_t attempt = 0;
-    // A sign-in has finished: a second ticket opens no second main window.
-    bool finished = false;
+    // Taken once a sign-in has finished, here or by a stored ticket the start
+    // found: a second ticket opens no second main window.
+    std::shared_ptr<ui::MainWindowClaim> claim = std::make_shared<ui::MainWindowClaim>();
+    SignedIn signed_in;
     std::vector<::ui::Subscription> subscriptions;
 
     ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Vstup>& cx);
@@ -112,8 +122,12 @@ public:
 ::ui::AnyElement logo_square(std::uint32_t colour);
 
 // Opens the sign-in window. With a known server its options load at once;
-// without one (or with an empty one) the window asks for the address.
+// without one (or with an empty one) the window asks for the address. A
+// `claim` shared with whatever else may open the main window keeps it to one;
+// without one the window has a claim of its own. `signed_in` replaces opening
+// the main window.
 core_base::Result<::ui::WindowId, ::ui::Error>
-open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join);
+open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join,
+            std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
 
 } // namespace sevo_app::vstup
