@@ -76,6 +76,17 @@ enum class Presence : std::uint8_t {
     Optional, // std::optional: an absent key is none; the array form needs the element
 };
 
+// When a writer puts a member out. Auto: always, except an optional member
+// without a value, which is left out.
+enum class Written : std::uint8_t {
+    Auto,
+    Always,
+    NullWhenAbsent,   // an optional member without a value is written as null
+    OmitWhenFalse,    // a boolean member that is false is left out
+    OmitWhenEmpty,    // a list without elements (or a record its type calls empty)
+    OmitWhenDefault,  // a member equal to its declared default is left out
+};
+
 template <class T, class F, class C> struct Field {
     using record_type = T;
     using member_type = F;
@@ -84,6 +95,14 @@ template <class T, class F, class C> struct Field {
     F T::*member;
     Presence presence;
     F (*fallback)() = nullptr; // the declared default, when not the empty value
+    Written written = Written::Auto;
+
+    // The same field with another writing rule.
+    constexpr Field write(Written rule) const {
+        Field f = *this;
+        f.written = rule;
+        return f;
+    }
 };
 
 namespace detail {
