@@ -34,7 +34,7 @@ bool text_color_tagged(json::Tree& t, const json::Value& v, TextColor& out) {
         const json::Object* empty = payload.as_object();
         const bool unit = payload.is_null() || (t.content() && empty && empty->empty());
         if (!unit)
-            return t.fail(json::invalid_type(json::describe(payload), "unit variant"));
+            return t.fail(json::invalid_type(json::describe(payload), "unit"));
         out = TextColor::automatic();
         return true;
     }
