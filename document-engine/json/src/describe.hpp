@@ -17,6 +17,7 @@
 // Out<T> of their own.
 //
 // Include this only in the units that describe types.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -130,6 +131,27 @@ template <class X> struct Out<std::vector<X>> {
     static ::json::Value value(const std::vector<X>& v) {
         ::json::Array a;
         a.reserve(v.size());
+        for (const X& e : v)
+            a.push_back(Out<X>::value(e));
+        return a;
+    }
+};
+
+// A fixed count of elements, as an array.
+template <class X, std::size_t N> struct Out<std::array<X, N>> {
+    static bool text(PrettyWriter& w, const std::array<X, N>& v, bool) {
+        if (!w.begin_array())
+            return false;
+        for (const X& e : v) {
+            w.begin_array_element();
+            if (!Out<X>::text(w, e, false))
+                return false;
+        }
+        return w.end_array();
+    }
+    static ::json::Value value(const std::array<X, N>& v) {
+        ::json::Array a;
+        a.reserve(N);
         for (const X& e : v)
             a.push_back(Out<X>::value(e));
         return a;

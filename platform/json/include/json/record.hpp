@@ -431,6 +431,47 @@ template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct Pai
 };
 template <class A, class B> struct Codec<std::pair<A, B>> : PairCodec<A, B> {};
 
+// A JSON array of exactly N elements ("an array of length N").
+template <class X, std::size_t N, class C = Codec<X>> struct FixedArrayCodec {
+    static std::string expected() { return "an array of length " + std::to_string(N); }
+    static bool read(Reader& r, std::array<X, N>& out) {
+        if (!begin_seq(r, expected()))
+            return false;
+        bool first = true;
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < N; ++i) {
+            Next n = seq_has_next(r, first);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                ok = r.fail_unplaced(invalid_length(i, expected()));
+            else if (!C::read(r, out[i]))
+                return false;
+        }
+        r.leave();
+        if (ok)
+            return end_seq(r);
+        detail::settle_seq(r);
+        return r.place_error();
+    }
+    static bool read(Tree& t, const Value& v, std::array<X, N>& out) {
+        const Array* a = v.as_array();
+        if (!a)
+            return t.fail(invalid_type(describe(v), expected()));
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i >= a->size())
+                return t.fail(invalid_length(a->size(), expected()));
+            if (!C::read(t, (*a)[i], out[i]))
+                return false;
+        }
+        if (a->size() > N)
+            return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(N)
+                                                                : "fewer elements in array"));
+        return true;
+    }
+};
+template <class X, std::size_t N> struct Codec<std::array<X, N>> : FixedArrayCodec<X, N> {};
+
 // A choice without a tag: the value is buffered and each alternative of the
 // std::variant V is tried on it in declared order; the first that reads
 // wins. When none does: "data did not match any variant of untagged enum
