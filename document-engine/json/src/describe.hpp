@@ -19,6 +19,7 @@
 // Include this only in the units that describe types.
 #include <array>
 #include <cmath>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -158,6 +159,20 @@ template <class X, std::size_t N> struct Out<std::array<X, N>> {
     }
 };
 
+// A shared record is written as the record.
+template <class X> struct Out<std::shared_ptr<const X>> {
+    static bool text(PrettyWriter& w, const std::shared_ptr<const X>& v, bool nullable) {
+        if (!v) {
+            w.null();
+            return true;
+        }
+        return Out<X>::text(w, *v, nullable);
+    }
+    static ::json::Value value(const std::shared_ptr<const X>& v) {
+        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    }
+};
+
 namespace detail {
 
 // The name an enumerator is written as: the first name that stands for it.
@@ -222,11 +237,10 @@ template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
 
 } // namespace detail
 
-// A record as an object with its members in declared order.
-template <class T> bool write_record_text(PrettyWriter& w, const T& rec) {
-    if (!w.begin_object())
-        return false;
-    bool ok = std::apply(
+// The members of a record in declared order, into the object the caller
+// has open.
+template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
+    return std::apply(
         [&](const auto&... f) {
             return ([&] {
                 using F = typename std::decay_t<decltype(f)>::member_type;
@@ -239,11 +253,9 @@ template <class T> bool write_record_text(PrettyWriter& w, const T& rec) {
             }() && ...);
         },
         ::json::Record<T>::fields);
-    return ok && w.end_object();
 }
 
-template <class T> ::json::Value record_to_value(const T& rec) {
-    ::json::Object o;
+template <class T> void members_to_value(::json::Object& o, const T& rec) {
     std::apply(
         [&](const auto&... f) {
             (
@@ -256,6 +268,50 @@ template <class T> ::json::Value record_to_value(const T& rec) {
                 ...);
         },
         ::json::Record<T>::fields);
+}
+
+// A record as an object with its members in declared order.
+template <class T> bool write_record_text(PrettyWriter& w, const T& rec) {
+    return w.begin_object() && write_members_text(w, rec) && w.end_object();
+}
+
+template <class T> ::json::Value record_to_value(const T& rec) {
+    ::json::Object o;
+    members_to_value(o, rec);
+    return o;
+}
+
+namespace detail {
+template <class X> const X& deref(const X& x) {
+    return x;
+}
+template <class X> const X& deref(const std::shared_ptr<const X>& x) {
+    return *x;
+}
+template <class U> const auto& cases_of(const U& u) {
+    return ::json::detail::cases_of(const_cast<U&>(u));
+}
+} // namespace detail
+
+// A tagged choice as one object: the tag with the case's name first, then
+// the case's own members.
+template <class U> bool write_union_text(PrettyWriter& w, const U& u) {
+    const auto& cases = detail::cases_of(u);
+    if (!w.begin_object())
+        return false;
+    w.write_key(::json::Union<U>::tag);
+    w.string(::json::Union<U>::names[cases.index()]);
+    const bool ok =
+        std::visit([&](const auto& c) { return write_members_text(w, detail::deref(c)); }, cases);
+    return ok && w.end_object();
+}
+
+template <class U> ::json::Value union_to_value(const U& u) {
+    const auto& cases = detail::cases_of(u);
+    ::json::Object o;
+    o.push(std::string(::json::Union<U>::tag),
+           ::json::Value(::json::Union<U>::names[cases.index()]));
+    std::visit([&](const auto& c) { members_to_value(o, detail::deref(c)); }, cases);
     return o;
 }
 
@@ -274,6 +330,11 @@ template <class T> constexpr TypeWriter make_writers() {
                     return write_record_text(w, *static_cast<const T*>(v));
                 },
                 [](const void* v) { return record_to_value(*static_cast<const T*>(v)); }};
+    } else if constexpr (::json::is_union<T>::value) {
+        return {[](PrettyWriter& w, const void* v) {
+                    return write_union_text(w, *static_cast<const T*>(v));
+                },
+                [](const void* v) { return union_to_value(*static_cast<const T*>(v)); }};
     } else if constexpr (::json::is_enum<T>::value) {
         return {[](PrettyWriter& w, const void* v) {
                     return write_enum_text(w, *static_cast<const T*>(v));

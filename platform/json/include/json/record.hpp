@@ -31,6 +31,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -430,6 +431,25 @@ template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct Pai
     }
 };
 template <class A, class B> struct Codec<std::pair<A, B>> : PairCodec<A, B> {};
+
+// A record held by shared reference: read as X into a newly made object.
+template <class X, class C = Codec<X>> struct SharedCodec {
+    static bool read(Reader& r, std::shared_ptr<const X>& out) {
+        auto x = std::make_shared<X>();
+        if (!C::read(r, *x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, std::shared_ptr<const X>& out) {
+        auto x = std::make_shared<X>();
+        if (!C::read(t, v, *x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+};
+template <class X> struct Codec<std::shared_ptr<const X>> : SharedCodec<X> {};
 
 // A JSON array of exactly N elements ("an array of length N").
 template <class X, std::size_t N, class C = Codec<X>> struct FixedArrayCodec {
