@@ -36,6 +36,21 @@
 
 namespace scribola_engine::json {
 
+// A defaulted field whose default is the model's own: the member of a
+// default-made record. The model keeps its defaults in one place, and an
+// absent key reads as that.
+template <class> struct member_traits;
+template <class T, class F> struct member_traits<F T::*> {
+    using record = T;
+    using type = F;
+};
+template <auto M> typename member_traits<decltype(M)>::type model_default() {
+    return typename member_traits<decltype(M)>::record{}.*M;
+}
+template <auto M> constexpr auto with_model_default(std::string_view key) {
+    return ::json::defaulted(key, M, &model_default<M>);
+}
+
 // How a member type is written. `text` writes the value where it goes (after
 // the key or the element start); `nullable` says whether the member reads
 // null back as "no value", so a number that is not finite may become null.

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "scribola_doc/props.hpp"
+#include "scribola_doc/rgb.hpp"
 
 namespace scribola_doc::wordart {
 
