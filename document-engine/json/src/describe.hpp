@@ -34,6 +34,35 @@
 #include "scribola_engine/json/form.hpp"
 #include "scribola_engine/json/pretty.hpp"
 
+// A boxed record reads as an optional one: null is none.
+template <class X> struct json::Codec<scribola_doc::Boxed<X>> {
+    static bool read(Reader& r, scribola_doc::Boxed<X>& out) {
+        bool is_null = false;
+        if (!read_null_if_present(r, is_null))
+            return false;
+        if (is_null) {
+            out.reset();
+            return true;
+        }
+        X x{};
+        if (!Codec<X>::read(r, x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, scribola_doc::Boxed<X>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        X x{};
+        if (!Codec<X>::read(t, v, x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+};
+
 namespace scribola_engine::json {
 
 // A defaulted field whose default is the model's own: the member of a
