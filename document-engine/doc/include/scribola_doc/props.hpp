@@ -172,6 +172,8 @@ struct Ligatures {
 
 struct LineSpacing {
     enum class Rule : std::uint8_t { Multiple, AtLeast, Exactly };
+    static constexpr std::array<std::string_view, 3> rule_names = {"multiple", "atLeast",
+                                                                   "exactly"};
     Rule rule = Rule::Multiple;
     float value = 1;
     static LineSpacing multiple(float v) { return {Rule::Multiple, v}; }
