@@ -26,7 +26,7 @@ CharProps only(void (*set)(CharProps&)) {
 }
 
 // Every field set, a nested change two deep.
-CharProps every_field() {
+CharProps every_char_field() {
     CharProps c;
     c.style = "Emphasis";
     c.font = "Aptos";
@@ -151,7 +151,7 @@ TEST(CharProps, WrittenOnlyWhereSet) {
 }
 
 TEST(CharProps, EveryFieldRoundTrips) {
-    const CharProps c = every_field();
+    const CharProps c = every_char_field();
     auto text = sj::to_pretty_text(c);
     ASSERT_TRUE(text);
     auto back = sj::from_text<CharProps>(*text);
@@ -194,7 +194,7 @@ TEST(CharProps, DeepChangesStopAtTheNestingLimit) {
 
 // A peer parses the written text to the tree the value form builds.
 TEST(CharProps, PythonReadsTheTextAsTheValueForm) {
-    const CharProps c = every_field();
+    const CharProps c = every_char_field();
     const std::string path = ::testing::TempDir() + "/char_props.json";
     std::ofstream(path) << *sj::to_pretty_text(c);
     const std::string command =
