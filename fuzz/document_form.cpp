@@ -10,6 +10,7 @@
 #include "json/read.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/fills.hpp"
+#include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/primitives.hpp"
 
 namespace sj = scribola_engine::json;
@@ -54,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     every_reader<sj::CharProps>(bytes, t, n);
     every_reader<sj::Fill>(bytes, t, n);
     every_reader<sj::Borders>(bytes, t, n);
+    every_reader<sj::ParaProps>(bytes, t, n);
+    every_reader<sj::TextEffects>(bytes, t, n);
     if (t) {
         (void)sj::index_pairs_from_value(*t);
         (void)sj::indices_from_value(*t);
