@@ -115,6 +115,8 @@ std::string chicago_symbols(std::uint32_t n);
 enum class SectionStart : std::uint8_t { NextPage, Continuous, EvenPage, OddPage, NextColumn };
 enum class PageVAlign : std::uint8_t { Top, Center, Justify, Bottom };
 enum class LineNumberRestart : std::uint8_t { Page, Section, Continuous };
+inline constexpr std::array<std::string_view, 3> line_number_restart_names = {"page", "section",
+                                                                              "continuous"};
 enum class NotePos : std::uint8_t { PageBottom, BeneathText, SectEnd, DocEnd };
 enum class NoteRestart : std::uint8_t { Continuous, EachSect, EachPage };
 inline constexpr std::array<std::string_view, 4> note_pos_names = {"pageBottom", "beneathText",
@@ -122,6 +124,9 @@ inline constexpr std::array<std::string_view, 4> note_pos_names = {"pageBottom",
 inline constexpr std::array<std::string_view, 3> note_restart_names = {"continuous", "eachSect",
                                                                        "eachPage"};
 enum class DocGridType : std::uint8_t { Default, Lines, LinesAndChars, SnapToChars };
+inline constexpr std::array<std::string_view, 4> doc_grid_type_names = {"default", "lines",
+                                                                        "linesAndChars",
+                                                                        "snapToChars"};
 
 std::optional<DocGridType> doc_grid_type_from_ooxml(std::string_view name);
 
