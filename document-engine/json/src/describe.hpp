@@ -9,12 +9,19 @@
 // (PrettyWriter) and the value tree. Enumerations are written by their first
 // name for the value (json::Enum<E>), so one name table serves both ways.
 //
-// Every type that is written has one table of writers, Writers<T>::table,
-// built in the .cpp file that describes the type (ENGINE_JSON_WRITERS) and
-// declared in the light header that lists the family
-// (ENGINE_JSON_EXTERN_WRITERS); other units write it through that table.
-// Types whose form is not a plain record (colours, tagged choices) give
-// Out<T> of their own.
+// Tagged choices are json::Union<U> (tag key, case names, a std::variant of
+// case records): written as one object, the tag first, then the case's
+// members. Members that are not plain records or lists (colours, a fill read
+// from a bare colour first) have a json::Codec and an Out<T> of their own,
+// declared in a private header of their family (colour_codecs.hpp,
+// fill_codecs.hpp) and defined in its .cpp file.
+//
+// Every described type has one table of readers and one of writers, built in
+// the .cpp file that describes it (ENGINE_JSON_DESCRIBED) and declared in the
+// light public header of its family (ENGINE_JSON_EXTERN); every other unit
+// reads and writes it through those tables (form.hpp). To add a record:
+// describe it in its family's .cpp, name its tables in the family header,
+// and give the functions the callers name as thin wrappers.
 //
 // Include this only in the units that describe types.
 #include <array>
