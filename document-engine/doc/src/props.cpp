@@ -1,3 +1,4 @@
+#include <array>
 #include "scribola_doc/props.hpp"
 
 #include <algorithm>
@@ -72,6 +73,26 @@ std::optional<Rgb> Rgb::parse(std::string_view text) {
     return Rgb{static_cast<std::uint8_t>(v[0] * 16 + v[1]),
                static_cast<std::uint8_t>(v[2] * 16 + v[3]),
                static_cast<std::uint8_t>(v[4] * 16 + v[5])};
+}
+
+std::optional<TextColor> TextColor::parse(std::string_view text) {
+    auto lower_equals = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char c = a[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != b[i])
+                return false;
+        }
+        return true;
+    };
+    if (lower_equals(text, "auto") || lower_equals(text, "automatic"))
+        return automatic();
+    if (auto rgb = Rgb::parse(text))
+        return of(*rgb);
+    return std::nullopt;
 }
 
 std::string Rgb::hex() const {
@@ -237,60 +258,43 @@ std::optional<Rgb> highlight_rgb(Highlight h) {
 }
 
 namespace {
-template <std::size_t N> std::string_view pick(const std::string_view (&names)[N], int i) {
+template <std::size_t N> std::string_view pick(const std::array<std::string_view, N>& names, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < N ? names[i] : std::string_view{};
 }
 } // namespace
 
 std::string_view name(Underline v) {
-    static const std::string_view n[] = {"none",       "single", "words",     "double",
-                                         "thick",      "dotted", "dash",      "dotDash",
-                                         "dotDotDash", "wave",   "doubleWave"};
-    return pick(n, int(v));
+    return pick(underline_names, int(v));
 }
 std::string_view name(VertAlign v) {
-    static const std::string_view n[] = {"baseline", "superscript", "subscript"};
-    return pick(n, int(v));
+    return pick(vert_align_names, int(v));
 }
 std::string_view name(Highlight v) {
-    static const std::string_view n[] = {"none",   "yellow",  "brightGreen", "turquoise", "pink",
-                                         "blue",   "red",     "darkBlue",    "teal",      "green",
-                                         "violet", "darkRed", "darkYellow",  "gray50",    "gray25",
-                                         "black",  "white"};
-    return pick(n, int(v));
+    return pick(highlight_names, int(v));
 }
 std::string_view name(Align v) {
-    static const std::string_view n[] = {"left", "center", "right", "justify", "distribute"};
-    return pick(n, int(v));
+    return pick(align_names, int(v));
 }
 std::string_view name(TabAlign v) {
-    static const std::string_view n[] = {"left", "center", "right", "decimal", "bar", "clear"};
-    return pick(n, int(v));
+    return pick(tab_align_names, int(v));
 }
 std::string_view name(TabLeader v) {
-    static const std::string_view n[] = {"none", "dot", "hyphen", "underscore", "middleDot"};
-    return pick(n, int(v));
+    return pick(tab_leader_names, int(v));
 }
 std::string_view name(BorderStyle v) {
-    static const std::string_view n[] = {"none",  "single", "double",  "dotted", "dashed",
-                                         "thick", "triple", "dotDash", "wave"};
-    return pick(n, int(v));
+    return pick(border_style_names, int(v));
 }
 std::string_view name(CombineBrackets v) {
-    static const std::string_view n[] = {"none", "round", "square", "angle", "curly"};
-    return pick(n, int(v));
+    return pick(combine_brackets_names, int(v));
 }
 std::string_view name(TextDirection v) {
-    static const std::string_view n[] = {"horizontal", "down", "up"};
-    return pick(n, int(v));
+    return pick(text_direction_names, int(v));
 }
 std::string_view name(VAlign v) {
-    static const std::string_view n[] = {"top", "center", "bottom"};
-    return pick(n, int(v));
+    return pick(v_align_names, int(v));
 }
 std::string_view name(VMerge v) {
-    static const std::string_view n[] = {"none", "restart", "continue"};
-    return pick(n, int(v));
+    return pick(v_merge_names, int(v));
 }
 
 // ---- CharProps ----

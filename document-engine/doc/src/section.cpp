@@ -43,9 +43,8 @@ void SectionProps::absorb(const SectionProps& o) {
 }
 
 std::optional<DocGridType> doc_grid_type_from_ooxml(std::string_view n) {
-    static const std::string_view names[] = {"default", "lines", "linesAndChars", "snapToChars"};
-    for (int i = 0; i < 4; ++i)
-        if (names[i] == n)
+    for (std::size_t i = 0; i < doc_grid_type_names.size(); ++i)
+        if (doc_grid_type_names[i] == n)
             return static_cast<DocGridType>(i);
     return std::nullopt;
 }

@@ -6,18 +6,60 @@
 namespace scribola_doc::wordart {
 
 namespace {
-void take(std::optional<EffectComponent> &a, const std::optional<EffectComponent> &b) {
+
+template <class C> void take(std::optional<C> &a, const std::optional<C> &b) {
     if (b)
         a = b;
 }
-std::optional<EffectComponent> clean(const std::optional<EffectComponent> &c) {
-    if (!c)
-        return std::nullopt;
-    EffectComponent out = *c;
-    out.size = std::isfinite(out.size) ? std::clamp(out.size, 0.0f, 1584.0f) : 0.0f;
-    out.alpha = std::isfinite(out.alpha) ? std::clamp(out.alpha, 0.0f, 100.0f) : 0.0f;
-    return out;
+// The largest length a drawing takes, in points.
+constexpr float kMaxLength = 1584;
+float length(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, kMaxLength) : 0.0f;
 }
+float percent(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 100.0f) : 0.0f;
+}
+float angle(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+void clean(GradStop &s) {
+    s.pos = percent(s.pos);
+    s.transparency = percent(s.transparency);
+}
+void clean(TextFill &f) {
+    if (auto *s = std::get_if<SolidTextFill>(&f.kind)) {
+        s->transparency = percent(s->transparency);
+    } else if (auto *g = std::get_if<GradientTextFill>(&f.kind)) {
+        for (auto &s : g->stops)
+            clean(s);
+        g->angle = angle(g->angle);
+    }
+}
+void clean(TextOutline &o) {
+    o.width = length(o.width);
+    o.transparency = percent(o.transparency);
+}
+void clean(Shadow &s) {
+    s.transparency = percent(s.transparency);
+    s.blur = length(s.blur);
+    s.distance = length(s.distance);
+    s.angle = angle(s.angle);
+}
+void clean(Glow &g) {
+    g.size = length(g.size);
+    g.transparency = percent(g.transparency);
+}
+void clean(Reflection &r) {
+    r.transparency = percent(r.transparency);
+    r.size = percent(r.size);
+    r.distance = length(r.distance);
+    r.blur = length(r.blur);
+}
+template <class C> void clean(std::optional<C> &c) {
+    if (c)
+        clean(*c);
+}
+
 } // namespace
 
 void TextEffects::overlay(const TextEffects &o) {
@@ -29,7 +71,12 @@ void TextEffects::overlay(const TextEffects &o) {
 }
 
 std::optional<TextEffects> TextEffects::sanitized() const {
-    TextEffects t{clean(fill), clean(outline), clean(shadow), clean(glow), clean(reflection)};
+    TextEffects t = *this;
+    clean(t.fill);
+    clean(t.outline);
+    clean(t.shadow);
+    clean(t.glow);
+    clean(t.reflection);
     return t;
 }
 

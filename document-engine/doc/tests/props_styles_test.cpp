@@ -21,9 +21,9 @@ TEST(Props, OverlayTakesSetFieldsOnly) {
 
     CharProps fx1, fx2;
     fx1.text_effects = wordart::TextEffects{};
-    fx1.text_effects->glow = wordart::EffectComponent{1, 2, 3, 4, 0};
+    fx1.text_effects->glow = wordart::Glow{{1, 2, 3}, 4, 0};
     fx2.text_effects = wordart::TextEffects{};
-    fx2.text_effects->fill = wordart::EffectComponent{9, 9, 9, 0, 0};
+    fx2.text_effects->fill = wordart::TextFill{wordart::SolidTextFill{{9, 9, 9}, 0}};
     fx1.overlay(fx2);
     EXPECT_TRUE(fx1.text_effects->glow && fx1.text_effects->fill);
 

@@ -1,7 +1,9 @@
 // The pull reader's numbers: the full reader behind the inline fast path,
 // skipped numbers, and the typed integer and float steps.
 #include <charconv>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "pull_internal.hpp"
@@ -213,6 +215,50 @@ bool read_u64(Reader& r, std::uint64_t& out) {
 }
 bool read_usize(Reader& r, std::uint64_t& out) {
     return read_unsigned(r, UINT64_MAX, "usize", out);
+}
+
+bool read_f32(Reader& r, float& out) {
+    if (r.failed())
+        return false;
+    r.skip_ws();
+    const std::size_t start = r.offset();
+    Number n;
+    if (!read_number(r, n, "f32"))
+        return false;
+    switch (n.kind()) {
+    case Number::Kind::PosInt:
+        out = static_cast<float>(n.u64());
+        return true;
+    case Number::Kind::NegInt:
+        out = static_cast<float>(n.i64());
+        return true;
+    case Number::Kind::Float:
+        break;
+    }
+    // The literal again, straight to float: through the double first would
+    // round twice and miss the nearest float on halfway cases.
+    const char* text = r.text().data();
+    float value = 0;
+    auto res = std::from_chars(text + start, text + r.offset(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (std::fabs(n.f64()) > 1.0)
+            return r.fail(msg::number_out_of_range);
+        value = std::signbit(n.f64()) ? -0.0f : 0.0f;
+    }
+    out = value;
+    return true;
+}
+
+bool read_i32(Reader& r, std::int32_t& out) {
+    Number n;
+    if (!read_number(r, n, "i32"))
+        return false;
+    if (n.is_f64())
+        return integer_error(r, n, "i32", false);
+    if (!n.is_i64() || n.i64() < INT32_MIN || n.i64() > INT32_MAX)
+        return integer_error(r, n, "i32", true);
+    out = static_cast<std::int32_t>(n.i64());
+    return true;
 }
 
 bool read_f64(Reader& r, double& out) {

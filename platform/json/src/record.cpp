@@ -1,3 +1,5 @@
+#include <cfloat>
+#include <cmath>
 #include "json/record.hpp"
 
 namespace json {
@@ -44,6 +46,10 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
     return "invalid length " + std::to_string(length) + ", expected " + std::string(expected);
 }
 
+std::string no_untagged_match(std::string_view name) {
+    return "data did not match any variant of untagged enum " + std::string(name);
+}
+
 std::string elements_in_sequence(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " element in sequence" : " elements in sequence");
 }
@@ -81,6 +87,34 @@ bool Codec<double>::read(Tree& t, const Value& v, double& out) {
     if (!n)
         return t.fail(invalid_type(describe(v), "f64"));
     out = n->f64();
+    return true;
+}
+
+bool Codec<float>::read(Tree& t, const Value& v, float& out) {
+    const Number* n = v.as_number();
+    if (!n)
+        return t.fail(invalid_type(describe(v), "f32"));
+    const double d = n->f64();
+    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX)) {
+        // Past the largest float, yet nearer to it than to the next power
+        // of two, still rounds to it.
+        const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+        if (std::fabs(d) >= limit)
+            return t.fail(invalid_value(describe(v), "f32"));
+        out = std::signbit(d) ? -FLT_MAX : FLT_MAX;
+        return true;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool Codec<std::int32_t>::read(Tree& t, const Value& v, std::int32_t& out) {
+    const Number* n = v.as_number();
+    if (!n || n->is_f64())
+        return t.fail(invalid_type(describe(v), "i32"));
+    if (!n->is_i64() || n->i64() < INT32_MIN || n->i64() > INT32_MAX)
+        return t.fail(invalid_value(describe(v), "i32"));
+    out = static_cast<std::int32_t>(n->i64());
     return true;
 }
 
@@ -649,6 +683,12 @@ JSON_READERS(std::string);
 JSON_READERS(bool);
 JSON_READERS(std::int64_t);
 JSON_READERS(double);
+JSON_READERS(float);
+JSON_READERS(std::int32_t);
+JSON_READERS(std::optional<float>);
+JSON_READERS(std::optional<bool>);
+JSON_READERS(std::optional<std::int32_t>);
+JSON_READERS(std::optional<std::uint32_t>);
 JSON_READERS(json::Value);
 JSON_READERS(std::optional<std::string>);
 JSON_READERS(std::optional<std::int64_t>);

@@ -1,6 +1,7 @@
 #pragma once
 // Layered character and paragraph properties: every field optional, a set field
 // decides the value at this layer, an unset one inherits from the layer below.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,30 +9,19 @@
 #include <vector>
 
 #include "scribola_doc/boxed.hpp"
+#include "scribola_doc/rgb.hpp"
 #include "scribola_doc/wordart.hpp"
 
 namespace scribola_doc::props {
 
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-
-    // Six hex digits, optionally after "#", surrounding white space ignored.
-    static std::optional<Rgb> parse(std::string_view text);
-    // Six upper-case hex digits, no "#".
-    std::string hex() const;
-    // One theme-colour transformation: "tint", "shade", "lumMod", "lumOff", "satMod".
-    Rgb modified(std::string_view op, double value) const;
-    bool operator==(const Rgb&) const = default;
-};
-
-// Hue, saturation and lightness in 0..1 to a colour.
-Rgb from_hsl(double h, double s, double l);
 
 struct TextColor {
     bool is_auto = true;
     Rgb rgb{};
     static TextColor automatic() { return {}; }
     static TextColor of(Rgb c) { return {false, c}; }
+    // "auto" or "automatic" in any letter case, else a colour text (Rgb::parse).
+    static std::optional<TextColor> parse(std::string_view text);
     bool operator==(const TextColor& o) const {
         return is_auto == o.is_auto && (is_auto || rgb == o.rgb);
     }
@@ -96,7 +86,19 @@ TextDirection text_direction_from_ooxml(std::string_view text);
 // The palette colour a highlight paints; nothing for `None`.
 std::optional<Rgb> highlight_rgb(Highlight h);
 
-// The names of the enumerations in the document's JSON form.
+// The names of the enumerations in the document's JSON form, in declared
+// order (index = enumerator); the form's readers and writers use the same tables.
+inline constexpr std::array<std::string_view, 11> underline_names = {"none", "single", "words", "double", "thick", "dotted", "dash", "dotDash", "dotDotDash", "wave", "doubleWave"};
+inline constexpr std::array<std::string_view, 3> vert_align_names = {"baseline", "superscript", "subscript"};
+inline constexpr std::array<std::string_view, 17> highlight_names = {"none", "yellow", "brightGreen", "turquoise", "pink", "blue", "red", "darkBlue", "teal", "green", "violet", "darkRed", "darkYellow", "gray50", "gray25", "black", "white"};
+inline constexpr std::array<std::string_view, 5> align_names = {"left", "center", "right", "justify", "distribute"};
+inline constexpr std::array<std::string_view, 6> tab_align_names = {"left", "center", "right", "decimal", "bar", "clear"};
+inline constexpr std::array<std::string_view, 5> tab_leader_names = {"none", "dot", "hyphen", "underscore", "middleDot"};
+inline constexpr std::array<std::string_view, 9> border_style_names = {"none", "single", "double", "dotted", "dashed", "thick", "triple", "dotDash", "wave"};
+inline constexpr std::array<std::string_view, 5> combine_brackets_names = {"none", "round", "square", "angle", "curly"};
+inline constexpr std::array<std::string_view, 3> text_direction_names = {"horizontal", "down", "up"};
+inline constexpr std::array<std::string_view, 3> v_align_names = {"top", "center", "bottom"};
+inline constexpr std::array<std::string_view, 3> v_merge_names = {"none", "restart", "continue"};
 std::string_view name(Underline v);
 std::string_view name(VertAlign v);
 std::string_view name(Highlight v);
@@ -153,7 +155,7 @@ struct NumChange {
 };
 
 struct EastAsianLayout {
-    std::optional<std::uint32_t> id;
+    std::optional<std::int32_t> id;
     std::optional<bool> combine;
     std::optional<CombineBrackets> combine_brackets;
     std::optional<bool> vert;
@@ -170,6 +172,8 @@ struct Ligatures {
 
 struct LineSpacing {
     enum class Rule : std::uint8_t { Multiple, AtLeast, Exactly };
+    static constexpr std::array<std::string_view, 3> rule_names = {"multiple", "atLeast",
+                                                                   "exactly"};
     Rule rule = Rule::Multiple;
     float value = 1;
     static LineSpacing multiple(float v) { return {Rule::Multiple, v}; }

@@ -1,6 +1,7 @@
 #pragma once
 // Sections: the page setup shared by a run of body paragraphs, and the number
 // formats of page, note and list numbers.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,6 +80,23 @@ enum class NumFormat : std::uint8_t {
     DollarText
 };
 inline constexpr int NUM_FORMAT_COUNT = 62;
+// The names of the formats in declared order (index = enumerator), as the
+// document form and the word-processing markup spell them.
+inline constexpr std::array<std::string_view, NUM_FORMAT_COUNT> num_format_names = {
+    "decimal", "upperRoman", "lowerRoman", "upperLetter", "lowerLetter", "ordinal",
+    "cardinalText", "ordinalText", "decimalZero", "bullet", "none", "hex", "chicago",
+    "ideographDigital", "japaneseCounting", "aiueo", "iroha", "decimalFullWidth",
+    "decimalHalfWidth", "japaneseLegal", "japaneseDigitalTenThousand", "decimalEnclosedCircle",
+    "decimalFullWidth2", "aiueoFullWidth", "irohaFullWidth", "ganada", "chosung",
+    "decimalEnclosedFullstop", "decimalEnclosedParen", "decimalEnclosedCircleChinese",
+    "ideographEnclosedCircle", "ideographTraditional", "ideographZodiac",
+    "ideographZodiacTraditional", "taiwaneseCounting", "ideographLegalTraditional",
+    "taiwaneseCountingThousand", "taiwaneseDigital", "chineseCounting",
+    "chineseLegalSimplified", "chineseCountingThousand", "koreanDigital", "koreanCounting",
+    "koreanLegal", "koreanDigital2", "vietnameseCounting", "russianLower", "russianUpper",
+    "numberInDash", "hebrew1", "hebrew2", "arabicAlpha", "arabicAbjad", "hindiVowels",
+    "hindiConsonants", "hindiNumbers", "hindiCounting", "thaiLetters", "thaiNumbers",
+    "thaiCounting", "bahtText", "dollarText"};
 
 // The format whose name equals `name` exactly, else decimal.
 NumFormat num_format_from_ooxml(std::string_view name);
@@ -97,9 +115,18 @@ std::string chicago_symbols(std::uint32_t n);
 enum class SectionStart : std::uint8_t { NextPage, Continuous, EvenPage, OddPage, NextColumn };
 enum class PageVAlign : std::uint8_t { Top, Center, Justify, Bottom };
 enum class LineNumberRestart : std::uint8_t { Page, Section, Continuous };
+inline constexpr std::array<std::string_view, 3> line_number_restart_names = {"page", "section",
+                                                                              "continuous"};
 enum class NotePos : std::uint8_t { PageBottom, BeneathText, SectEnd, DocEnd };
 enum class NoteRestart : std::uint8_t { Continuous, EachSect, EachPage };
+inline constexpr std::array<std::string_view, 4> note_pos_names = {"pageBottom", "beneathText",
+                                                                   "sectEnd", "docEnd"};
+inline constexpr std::array<std::string_view, 3> note_restart_names = {"continuous", "eachSect",
+                                                                       "eachPage"};
 enum class DocGridType : std::uint8_t { Default, Lines, LinesAndChars, SnapToChars };
+inline constexpr std::array<std::string_view, 4> doc_grid_type_names = {"default", "lines",
+                                                                        "linesAndChars",
+                                                                        "snapToChars"};
 
 std::optional<DocGridType> doc_grid_type_from_ooxml(std::string_view name);
 

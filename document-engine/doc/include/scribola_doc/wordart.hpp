@@ -1,33 +1,65 @@
 #pragma once
-// Text effects of a run: each component optional, layered component by component.
+// Text effects of a run (WordArt): a fill of the letters, an outline, a
+// shadow, a glow and a reflection, each optional and layered one by one.
+// Lengths are points, transparencies and reflection sizes percent (0 is
+// opaque), angles degrees.
 #include <cstdint>
 #include <optional>
 
-namespace scribola_doc::props {
-struct Rgb;
-}
+#include "scribola_doc/fill.hpp"
+#include "scribola_doc/rgb.hpp"
+
+namespace scribola_doc::effects {
+
+// The shadow of letters or of a drawn shape.
+struct Shadow {
+    props::Rgb color{0, 0, 0};
+    float transparency = 60;
+    float blur = 4;
+    float distance = 3;
+    float angle = 45; // the direction of the offset
+    bool rot_with_shape = false;
+    bool operator==(const Shadow &) const = default;
+};
+
+struct Glow {
+    props::Rgb color{21, 96, 130};
+    float size = 5; // radius
+    float transparency = 60;
+    bool operator==(const Glow &) const = default;
+};
+
+} // namespace scribola_doc::effects
 
 namespace scribola_doc::wordart {
 
-// One coloured effect component (a fill, an outline, a glow ...) with its size in points
-// and its transparency in percent.
-struct EffectComponent {
-    std::uint8_t r = 0, g = 0, b = 0;
-    float size = 0;
-    float alpha = 0;
-    bool operator==(const EffectComponent &) const = default;
+using effects::Glow;
+using effects::Shadow;
+
+struct TextOutline {
+    std::optional<props::Rgb> color = props::Rgb{0, 0, 0};
+    float width = 0.75f;
+    float transparency = 0;
+    bool operator==(const TextOutline &) const = default;
+};
+
+struct Reflection {
+    float transparency = 50; // where the reflection starts
+    float size = 50;         // how far it reaches
+    float distance = 0;
+    float blur = 0.5f;
+    bool operator==(const Reflection &) const = default;
 };
 
 struct TextEffects {
-    std::optional<EffectComponent> fill;
-    std::optional<EffectComponent> outline;
-    std::optional<EffectComponent> shadow;
-    std::optional<EffectComponent> glow;
-    std::optional<EffectComponent> reflection;
-
+    std::optional<TextFill> fill;
+    std::optional<TextOutline> outline;
+    std::optional<Shadow> shadow;
+    std::optional<Glow> glow;
+    std::optional<Reflection> reflection;
     // Every component that `other` sets replaces this record's.
     void overlay(const TextEffects &other);
-    // A copy with every number brought into range; nothing when no component survives.
+    // A copy with every number brought into range.
     std::optional<TextEffects> sanitized() const;
     bool is_empty() const { return *this == TextEffects{}; }
     bool operator==(const TextEffects &) const = default;

@@ -149,6 +149,13 @@ bool read_usize(Reader& r, std::uint64_t& out);
 // An unsigned integer of at most `max`, named `type` in errors ("u8", "u32").
 inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
 bool read_f64(Reader& r, double& out);
+// A number as a 32-bit float. A fraction or exponent is parsed straight to
+// the nearest float (one rounding, never through a double); an integer is
+// converted to the nearest float. A magnitude beyond the largest finite float
+// is "number out of range"; one too small for the type reads as zero.
+bool read_f32(Reader& r, float& out);
+// A whole number from -2147483648 to 2147483647, named "i32" in errors.
+bool read_i32(Reader& r, std::int32_t& out);
 bool read_bool(Reader& r, bool& out);
 // Any number, kept as the kind it was written as.
 bool read_number(Reader& r, Number& out, std::string_view expected);

@@ -21,6 +21,9 @@
 // a record besides `name` and `fields`: `kind` (the word before the name in
 // errors, "struct" unless given), `deny_unknown` (unknown keys fail), and
 // `whole_array` (the array form needs every element, defaulted ones too).
+// Options of an enumeration besides `names`: `values` (parallel to names,
+// the enumerator each stands for, so that aliases name one value twice) and
+// `by_index`. Untagged choices are read by UntaggedCodec.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +77,17 @@ enum class Presence : std::uint8_t {
     Optional, // std::optional: an absent key is none; the array form needs the element
 };
 
+// When a writer puts a member out. Auto: always, except an optional member
+// without a value, which is left out.
+enum class Written : std::uint8_t {
+    Auto,
+    Always,
+    NullWhenAbsent,   // an optional member without a value is written as null
+    OmitWhenFalse,    // a boolean member that is false is left out
+    OmitWhenEmpty,    // a list without elements (or a record its type calls empty)
+    OmitWhenDefault,  // a member equal to its declared default is left out
+};
+
 template <class T, class F, class C> struct Field {
     using record_type = T;
     using member_type = F;
@@ -81,6 +96,14 @@ template <class T, class F, class C> struct Field {
     F T::*member;
     Presence presence;
     F (*fallback)() = nullptr; // the declared default, when not the empty value
+    Written written = Written::Auto;
+
+    // The same field with another writing rule.
+    constexpr Field write(Written rule) const {
+        Field f = *this;
+        f.written = rule;
+        return f;
+    }
 };
 
 namespace detail {
@@ -163,6 +186,18 @@ template <> struct Codec<std::int64_t> {
 template <> struct Codec<double> {
     static bool read(Reader& r, double& out) { return read_f64(r, out); }
     static bool read(Tree& t, const Value& v, double& out);
+};
+// From a tree the number's double is rounded to the nearest float; a double
+// beyond the float range is refused ("invalid value: floating point `{}`,
+// expected f32") rather than made infinite, so that whatever one reader takes
+// the text reader takes too.
+template <> struct Codec<float> {
+    static bool read(Reader& r, float& out) { return read_f32(r, out); }
+    static bool read(Tree& t, const Value& v, float& out);
+};
+template <> struct Codec<std::int32_t> {
+    static bool read(Reader& r, std::int32_t& out) { return read_i32(r, out); }
+    static bool read(Tree& t, const Value& v, std::int32_t& out);
 };
 
 // Unsigned integers up to a width, named in errors as the width's type.
@@ -397,6 +432,101 @@ template <class A, class B, class CA = Codec<A>, class CB = Codec<B>> struct Pai
 };
 template <class A, class B> struct Codec<std::pair<A, B>> : PairCodec<A, B> {};
 
+// A record held by shared reference: read as X into a newly made object.
+template <class X, class C = Codec<X>> struct SharedCodec {
+    static bool read(Reader& r, std::shared_ptr<const X>& out) {
+        auto x = std::make_shared<X>();
+        if (!C::read(r, *x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, std::shared_ptr<const X>& out) {
+        auto x = std::make_shared<X>();
+        if (!C::read(t, v, *x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+};
+template <class X> struct Codec<std::shared_ptr<const X>> : SharedCodec<X> {};
+
+// A JSON array of exactly N elements ("an array of length N").
+template <class X, std::size_t N, class C = Codec<X>> struct FixedArrayCodec {
+    static std::string expected() { return "an array of length " + std::to_string(N); }
+    static bool read(Reader& r, std::array<X, N>& out) {
+        if (!begin_seq(r, expected()))
+            return false;
+        bool first = true;
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < N; ++i) {
+            Next n = seq_has_next(r, first);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                ok = r.fail_unplaced(invalid_length(i, expected()));
+            else if (!C::read(r, out[i]))
+                return false;
+        }
+        r.leave();
+        if (ok)
+            return end_seq(r);
+        detail::settle_seq(r);
+        return r.place_error();
+    }
+    static bool read(Tree& t, const Value& v, std::array<X, N>& out) {
+        const Array* a = v.as_array();
+        if (!a)
+            return t.fail(invalid_type(describe(v), expected()));
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i >= a->size())
+                return t.fail(invalid_length(a->size(), expected()));
+            if (!C::read(t, (*a)[i], out[i]))
+                return false;
+        }
+        if (a->size() > N)
+            return t.fail(invalid_length(a->size(), t.content() ? elements_in_sequence(N)
+                                                                : "fewer elements in array"));
+        return true;
+    }
+};
+template <class X, std::size_t N> struct Codec<std::array<X, N>> : FixedArrayCodec<X, N> {};
+
+// A choice without a tag: the value is buffered and each alternative of the
+// std::variant V is tried on it in declared order; the first that reads
+// wins. When none does: "data did not match any variant of untagged enum
+// {Name}".
+std::string no_untagged_match(std::string_view name);
+template <class V, const char* Name> struct UntaggedCodec {
+    template <std::size_t I = 0> static bool attempt(const Value& v, Tree::Mode mode, V& out) {
+        if constexpr (I == std::variant_size_v<V>) {
+            return false;
+        } else {
+            Tree t{mode, {}};
+            std::variant_alternative_t<I, V> alt{};
+            if (Codec<decltype(alt)>::read(t, v, alt)) {
+                out.template emplace<I>(std::move(alt));
+                return true;
+            }
+            return attempt<I + 1>(v, mode, out);
+        }
+    }
+    static bool read(Reader& r, V& out) {
+        Value v;
+        if (!read_value(r, v, true))
+            return false;
+        if (attempt(v, Tree::Mode::Content, out))
+            return true;
+        r.fail_unplaced(no_untagged_match(Name));
+        return r.place_error();
+    }
+    static bool read(Tree& t, const Value& v, V& out) {
+        if (attempt(v, t.mode, out))
+            return true;
+        return t.fail(no_untagged_match(Name));
+    }
+};
+
 // --- the tables ------------------------------------------------------------------------
 //
 // A record's table lists its keys and, per field, its presence rule and three
@@ -424,11 +554,15 @@ struct RecordTable {
 };
 
 struct EnumTable {
+    // Every accepted name in declared order, aliases included.
     const std::string_view* names;
     std::size_t count;
     // Inside buffered content the zero-based index of a name also names it.
     // Declared by `by_index = true`.
     bool by_index = false;
+    // With aliases, the enumerator each name stands for (declared by
+    // `values`, parallel to `names`); otherwise name i is enumerator i.
+    const std::uint8_t* values = nullptr;
 };
 
 struct UnionTable {
@@ -518,15 +652,26 @@ template <class E> constexpr bool enum_by_index() {
     else
         return false;
 }
+template <class E> constexpr const std::uint8_t* enum_values() {
+    if constexpr (requires { Enum<E>::values; }) {
+        static_assert(Enum<E>::values.size() == Enum<E>::names.size());
+        return Enum<E>::values.data();
+    } else {
+        return nullptr;
+    }
+}
 template <class E>
 inline constexpr EnumTable enum_table{Enum<E>::names.data(), Enum<E>::names.size(),
-                                      enum_by_index<E>()};
+                                      enum_by_index<E>(), enum_values<E>()};
+inline std::size_t enum_value(const EnumTable& e, std::size_t index) {
+    return e.values ? e.values[index] : index;
+}
 template <class E> bool read_enum_text(const TypeReader& self, Reader& r, void* out) {
     const auto& e = *static_cast<const EnumTable*>(self.table);
     std::size_t index = 0;
     if (!read_enum_index(r, e.names, e.count, index))
         return false;
-    *static_cast<E*>(out) = static_cast<E>(index);
+    *static_cast<E*>(out) = static_cast<E>(enum_value(e, index));
     return true;
 }
 template <class E> bool read_enum_tree(const TypeReader& self, Tree& t, const Value& v, void* out) {
@@ -534,7 +679,7 @@ template <class E> bool read_enum_tree(const TypeReader& self, Tree& t, const Va
     std::size_t index = 0;
     if (!read_enum_index(t, v, e.names, e.count, index, e.by_index))
         return false;
-    *static_cast<E*>(out) = static_cast<E>(index);
+    *static_cast<E*>(out) = static_cast<E>(enum_value(e, index));
     return true;
 }
 

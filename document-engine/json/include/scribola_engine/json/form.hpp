@@ -1,0 +1,70 @@
+#pragma once
+// Reading and writing any described type of the document form.
+//
+// Every record, enumeration and choice of the form is described once in the
+// .cpp file of its family (see src/describe.hpp); that unit builds its
+// readers (json::Readers<T>) and writers (Writers<T>). The family headers
+// declare those tables, and these templates reach them with one indirect
+// call, instantiating nothing of the machinery (call them qualified: the
+// platform reader has functions of the same names):
+//
+//   read<T>(reader)     JSON text, from where the reader stands
+//   from_text<T>(text)  a whole JSON text
+//   from_buffer<T>(n)   a buffered node (repeated keys kept, tag indices allowed)
+//   from_value<T>(v)    a parsed value tree (command arguments)
+//   write_text(w, v)    pretty text, at the place the value goes
+//   to_value(v)         the value tree
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core_base/result.hpp"
+#include "json/readers.hpp"
+#include "json/value.hpp"
+
+namespace scribola_engine::json {
+
+class PrettyWriter;
+
+using Error = ::json::Error;
+template <class T> using Read = core_base::Result<T, Error>;
+
+struct TypeWriter {
+    bool (*text)(PrettyWriter& w, const void* v);
+    ::json::Value (*value)(const void* v);
+};
+// Defined in src/describe.hpp; instantiated once per type.
+template <class T> struct Writers { static const TypeWriter table; };
+
+template <class T> Read<T> read(::json::Reader& r) {
+    return ::json::read<T>(r);
+}
+template <class T> Read<T> from_text(std::string_view text) {
+    return ::json::from_text<T>(text);
+}
+template <class T> Read<T> from_buffer(const ::json::Value& node) {
+    return ::json::from_content<T>(node);
+}
+template <class T> Read<T> from_value(const ::json::Value& v) {
+    return ::json::from_value<T>(v);
+}
+
+template <class T> bool write_text(PrettyWriter& w, const T& v) {
+    return Writers<T>::table.text(w, &v);
+}
+template <class T> ::json::Value to_value(const T& v) {
+    return Writers<T>::table.value(&v);
+}
+
+// A whole value as pretty text, or the writer's error.
+core_base::Result<std::string, std::string> pretty_text(const TypeWriter& writer, const void* v);
+template <class T> core_base::Result<std::string, std::string> to_pretty_text(const T& v) {
+    return pretty_text(Writers<T>::table, &v);
+}
+
+} // namespace scribola_engine::json
+
+// The readers and writers of T are built in another unit.
+#define ENGINE_JSON_EXTERN(...)                                                                    \
+    JSON_EXTERN_READERS(__VA_ARGS__);                                                              \
+    extern template struct ::scribola_engine::json::Writers<__VA_ARGS__>

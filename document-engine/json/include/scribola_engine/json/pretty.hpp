@@ -1,0 +1,94 @@
+#pragma once
+// The pretty text writer of the document form and the number texts it uses.
+//
+// Layout: two spaces per level, ": " after a key, each member and element on
+// a line of its own, "{}" and "[]" for empty containers, nothing after the
+// outermost closing bracket. Numbers: a 32-bit float is written by its
+// shortest digits in fixed notation for decimal exponents -6 to 12 and in
+// exponent notation ("1e+13", "9.9e-7") beyond; a 64-bit float the same way
+// for exponents -5 to 15; every number that is not finite is null.
+//
+// Writing fails, and the writer keeps the first error, where the text would
+// not read back: an array or object at the 128th level, or a number that is
+// not finite in a member that takes no null. The error names the member.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace json {
+class Value;
+}
+
+namespace scribola_engine::json {
+
+// Levels that a reader accepts: an array or object at level 128 is refused.
+inline constexpr std::size_t kMaxDepth = 127;
+
+class PrettyWriter {
+public:
+    PrettyWriter() { out_.reserve(128); }
+
+    // --- containers ----------------------------------------------------------
+    // The bracket, at the place the value goes. False (and the error kept)
+    // when the container would stand at the 128th level.
+    bool begin_object();
+    bool end_object();
+    bool begin_array();
+    bool end_array();
+
+    // --- entries ---------------------------------------------------------------
+    // A member's start: separator, newline, indentation, the quoted key and
+    // ": ". Not inside an object it is a broken invariant.
+    void write_key(std::string_view key);
+    // A member of a map keyed by a 32-bit number: the digits as the key.
+    void write_u32(std::uint32_t key);
+    // An element's start: separator, newline, indentation.
+    void begin_array_element();
+
+    // --- values ------------------------------------------------------------------
+    void null();
+    void boolean(bool b);
+    void u64(std::uint64_t n);
+    void i64(std::int64_t n);
+    void string(std::string_view s);
+    // Null when not finite.
+    void f32(float f);
+    void f64(double d);
+    // A value tree, its numbers by the 64-bit rule.
+    bool value(const ::json::Value& v);
+
+    // --- failing -----------------------------------------------------------------
+    // Keeps the first error ("cannot write `{member}`: {why}"); returns false.
+    bool fail(std::string_view member, std::string_view why);
+    bool failed() const { return error_.has_value(); }
+    const std::optional<std::string>& error() const { return error_; }
+    // The member being written, for errors: the last key started.
+    std::string_view current_key() const { return key_; }
+
+    std::size_t depth() const { return depth_; }
+    const std::string& output() const { return out_; }
+    std::string take() { return std::move(out_); }
+
+private:
+    void entry_start();
+    bool open(char bracket);
+    void close(char bracket);
+
+    std::string out_;
+    std::size_t depth_ = 0;
+    // Per open level: whether it is an object, and whether it has an entry.
+    bool is_object_[kMaxDepth + 1] = {};
+    bool has_entries_[kMaxDepth + 1] = {};
+    std::string key_;
+    std::optional<std::string> error_;
+};
+
+// The number texts of the form, appended to `out`.
+void append_f32(std::string& out, float f);
+void append_f64(std::string& out, double d);
+// A string between double quotes, escaped as the form escapes.
+void append_string(std::string& out, std::string_view s);
+
+} // namespace scribola_engine::json

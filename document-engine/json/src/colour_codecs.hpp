@@ -1,0 +1,25 @@
+#pragma once
+// How colours are read and written, for the units that describe records
+// holding them. Defined in colours.cpp.
+#include "describe.hpp"
+#include "scribola_doc/props.hpp"
+
+template <> struct json::Codec<scribola_doc::props::Rgb> {
+    static bool read(Reader& r, scribola_doc::props::Rgb& out);
+    static bool read(Tree& t, const Value& v, scribola_doc::props::Rgb& out);
+};
+template <> struct json::Codec<scribola_doc::props::TextColor> {
+    static bool read(Reader& r, scribola_doc::props::TextColor& out);
+    static bool read(Tree& t, const Value& v, scribola_doc::props::TextColor& out);
+};
+
+namespace scribola_engine::json {
+template <> struct Out<scribola_doc::props::Rgb> {
+    static bool text(PrettyWriter& w, const scribola_doc::props::Rgb& c, bool);
+    static ::json::Value value(const scribola_doc::props::Rgb& c);
+};
+template <> struct Out<scribola_doc::props::TextColor> {
+    static bool text(PrettyWriter& w, const scribola_doc::props::TextColor& c, bool);
+    static ::json::Value value(const scribola_doc::props::TextColor& c);
+};
+} // namespace scribola_engine::json

@@ -1,0 +1,410 @@
+#pragma once
+// The writers that follow from a record's one description.
+//
+// A record of the form is described once, as json::Record<T> (platform
+// json): its name, its fields in declared order with key, presence, declared
+// default and writing rule (json::Written). The three readers come from that
+// description in platform json (text, buffered node, value tree); this
+// header derives the two writers from the same fields: pretty text
+// (PrettyWriter) and the value tree. Enumerations are written by their first
+// name for the value (json::Enum<E>), so one name table serves both ways.
+//
+// Tagged choices are json::Union<U> (tag key, case names, a std::variant of
+// case records): written as one object, the tag first, then the case's
+// members. Members that are not plain records or lists (colours, a fill read
+// from a bare colour first) have a json::Codec and an Out<T> of their own,
+// declared in a private header of their family (colour_codecs.hpp,
+// fill_codecs.hpp) and defined in its .cpp file.
+//
+// Every described type has one table of readers and one of writers, built in
+// the .cpp file that describes it (ENGINE_JSON_DESCRIBED) and declared in the
+// light public header of its family (ENGINE_JSON_EXTERN); every other unit
+// reads and writes it through those tables (form.hpp). To add a record:
+// describe it in its family's .cpp, name its tables in the family header,
+// and give the functions the callers name as thin wrappers.
+//
+// Include this only in the units that describe types.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "json/record.hpp"
+#include "scribola_doc/boxed.hpp"
+#include "scribola_engine/json/form.hpp"
+#include "scribola_engine/json/pretty.hpp"
+
+// A boxed record reads as an optional one: null is none.
+template <class X> struct json::Codec<scribola_doc::Boxed<X>> {
+    static bool read(Reader& r, scribola_doc::Boxed<X>& out) {
+        bool is_null = false;
+        if (!read_null_if_present(r, is_null))
+            return false;
+        if (is_null) {
+            out.reset();
+            return true;
+        }
+        X x{};
+        if (!Codec<X>::read(r, x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, scribola_doc::Boxed<X>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        X x{};
+        if (!Codec<X>::read(t, v, x))
+            return false;
+        out = std::move(x);
+        return true;
+    }
+};
+
+namespace scribola_engine::json {
+
+// A defaulted field whose default is the model's own: the member of a
+// default-made record. The model keeps its defaults in one place, and an
+// absent key reads as that.
+template <class> struct member_traits;
+template <class T, class F> struct member_traits<F T::*> {
+    using record = T;
+    using type = F;
+};
+template <auto M> typename member_traits<decltype(M)>::type model_default() {
+    return typename member_traits<decltype(M)>::record{}.*M;
+}
+template <auto M> constexpr auto with_model_default(std::string_view key) {
+    return ::json::defaulted(key, M, &model_default<M>);
+}
+
+// How a member type is written. `text` writes the value where it goes (after
+// the key or the element start); `nullable` says whether the member reads
+// null back as "no value", so a number that is not finite may become null.
+template <class F, class = void> struct Out {
+    static bool text(PrettyWriter& w, const F& v, bool) { return write_text(w, v); }
+    static ::json::Value value(const F& v) { return to_value(v); }
+};
+
+template <> struct Out<bool> {
+    static bool text(PrettyWriter& w, bool v, bool) {
+        w.boolean(v);
+        return true;
+    }
+    static ::json::Value value(bool v) { return v; }
+};
+template <class U>
+struct Out<U, std::enable_if_t<std::is_integral_v<U> && std::is_unsigned_v<U> &&
+                               !std::is_same_v<U, bool>>> {
+    static bool text(PrettyWriter& w, U v, bool) {
+        w.u64(v);
+        return true;
+    }
+    static ::json::Value value(U v) { return ::json::Number::from_u64(v); }
+};
+template <class I>
+struct Out<I, std::enable_if_t<std::is_integral_v<I> && std::is_signed_v<I>>> {
+    static bool text(PrettyWriter& w, I v, bool) {
+        w.i64(v);
+        return true;
+    }
+    static ::json::Value value(I v) { return ::json::Number::from_i64(v); }
+};
+template <> struct Out<float> {
+    static bool text(PrettyWriter& w, float v, bool nullable) {
+        if (!std::isfinite(v) && !nullable)
+            return w.fail(w.current_key(), "the number is not finite");
+        w.f32(v);
+        return true;
+    }
+    // The exact widening of the float, or null.
+    static ::json::Value value(float v) {
+        if (!std::isfinite(v))
+            return nullptr;
+        return static_cast<double>(v);
+    }
+};
+template <> struct Out<std::string> {
+    static bool text(PrettyWriter& w, const std::string& v, bool) {
+        w.string(v);
+        return true;
+    }
+    static ::json::Value value(const std::string& v) { return v; }
+};
+template <> struct Out<::json::Value> {
+    static bool text(PrettyWriter& w, const ::json::Value& v, bool) { return w.value(v); }
+    static ::json::Value value(const ::json::Value& v) { return v; }
+};
+template <class X> struct Out<std::optional<X>> {
+    static bool text(PrettyWriter& w, const std::optional<X>& v, bool) {
+        if (!v) {
+            w.null();
+            return true;
+        }
+        return Out<X>::text(w, *v, true);
+    }
+    static ::json::Value value(const std::optional<X>& v) {
+        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    }
+};
+// A shared or boxed record: absent is null.
+template <class X> struct Out<scribola_doc::Boxed<X>> {
+    static bool text(PrettyWriter& w, const scribola_doc::Boxed<X>& v, bool) {
+        if (!v) {
+            w.null();
+            return true;
+        }
+        return Out<X>::text(w, *v, true);
+    }
+    static ::json::Value value(const scribola_doc::Boxed<X>& v) {
+        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    }
+};
+template <class X> struct Out<std::vector<X>> {
+    static bool text(PrettyWriter& w, const std::vector<X>& v, bool) {
+        if (!w.begin_array())
+            return false;
+        for (const X& e : v) {
+            w.begin_array_element();
+            if (!Out<X>::text(w, e, false))
+                return false;
+        }
+        return w.end_array();
+    }
+    static ::json::Value value(const std::vector<X>& v) {
+        ::json::Array a;
+        a.reserve(v.size());
+        for (const X& e : v)
+            a.push_back(Out<X>::value(e));
+        return a;
+    }
+};
+
+// A fixed count of elements, as an array.
+template <class X, std::size_t N> struct Out<std::array<X, N>> {
+    static bool text(PrettyWriter& w, const std::array<X, N>& v, bool) {
+        if (!w.begin_array())
+            return false;
+        for (const X& e : v) {
+            w.begin_array_element();
+            if (!Out<X>::text(w, e, false))
+                return false;
+        }
+        return w.end_array();
+    }
+    static ::json::Value value(const std::array<X, N>& v) {
+        ::json::Array a;
+        a.reserve(N);
+        for (const X& e : v)
+            a.push_back(Out<X>::value(e));
+        return a;
+    }
+};
+
+// A shared record is written as the record.
+template <class X> struct Out<std::shared_ptr<const X>> {
+    static bool text(PrettyWriter& w, const std::shared_ptr<const X>& v, bool nullable) {
+        if (!v) {
+            w.null();
+            return true;
+        }
+        return Out<X>::text(w, *v, nullable);
+    }
+    static ::json::Value value(const std::shared_ptr<const X>& v) {
+        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    }
+};
+
+namespace detail {
+
+// The name an enumerator is written as: the first name that stands for it.
+template <class E> std::string_view enum_name(E e) {
+    const auto index = static_cast<std::size_t>(e);
+    if constexpr (requires { ::json::Enum<E>::values; }) {
+        const auto& values = ::json::Enum<E>::values;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i] == index)
+                return ::json::Enum<E>::names[i];
+        return {};
+    } else {
+        return index < ::json::Enum<E>::names.size() ? ::json::Enum<E>::names[index]
+                                                     : std::string_view{};
+    }
+}
+
+template <class F> bool is_empty(const F& v) {
+    if constexpr (requires { v.empty(); })
+        return v.empty();
+    else if constexpr (requires { v.is_empty(); })
+        return v.is_empty();
+    else if constexpr (requires { v.has_value(); })
+        return !v.has_value() || is_empty(*v);
+    else
+        return false;
+}
+
+template <class F> constexpr bool is_optional_v = false;
+template <class X> constexpr bool is_optional_v<std::optional<X>> = true;
+template <class X> constexpr bool is_optional_v<scribola_doc::Boxed<X>> = true;
+
+// Whether a member is left out by its writing rule.
+template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
+    using ::json::Written;
+    switch (f.written) {
+    case Written::Auto:
+        if constexpr (is_optional_v<F>)
+            return !v.has_value();
+        else
+            return false;
+    case Written::Always:
+    case Written::NullWhenAbsent:
+        return false;
+    case Written::OmitWhenFalse:
+        if constexpr (std::is_same_v<F, bool>)
+            return !v;
+        else if constexpr (std::is_same_v<F, std::optional<bool>>)
+            return !v.value_or(false);
+        else
+            return false;
+    case Written::OmitWhenEmpty:
+        return is_empty(v);
+    case Written::OmitWhenDefault:
+        if constexpr (requires { v == v; })
+            return v == ::json::detail::default_or_empty(f.fallback);
+        else
+            return false;
+    }
+    return false;
+}
+
+} // namespace detail
+
+// The members of a record in declared order, into the object the caller
+// has open.
+template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
+    return std::apply(
+        [&](const auto&... f) {
+            return ([&] {
+                using F = typename std::decay_t<decltype(f)>::member_type;
+                const F& v = rec.*(f.member);
+                if (detail::left_out(f, v))
+                    return true;
+                w.write_key(f.key);
+                // A member read as optional (null is "no value") may be null.
+                return Out<F>::text(w, v, f.presence == ::json::Presence::Optional);
+            }() && ...);
+        },
+        ::json::Record<T>::fields);
+}
+
+template <class T> void members_to_value(::json::Object& o, const T& rec) {
+    std::apply(
+        [&](const auto&... f) {
+            (
+                [&] {
+                    using F = typename std::decay_t<decltype(f)>::member_type;
+                    const F& v = rec.*(f.member);
+                    if (!detail::left_out(f, v))
+                        o.push(std::string(f.key), Out<F>::value(v));
+                }(),
+                ...);
+        },
+        ::json::Record<T>::fields);
+}
+
+// A record as an object with its members in declared order.
+template <class T> bool write_record_text(PrettyWriter& w, const T& rec) {
+    return w.begin_object() && write_members_text(w, rec) && w.end_object();
+}
+
+template <class T> ::json::Value record_to_value(const T& rec) {
+    ::json::Object o;
+    members_to_value(o, rec);
+    return o;
+}
+
+namespace detail {
+template <class X> const X& deref(const X& x) {
+    return x;
+}
+template <class X> const X& deref(const std::shared_ptr<const X>& x) {
+    return *x;
+}
+template <class U> const auto& cases_of(const U& u) {
+    return ::json::detail::cases_of(const_cast<U&>(u));
+}
+} // namespace detail
+
+// A tagged choice as one object: the tag with the case's name first, then
+// the case's own members.
+template <class U> bool write_union_text(PrettyWriter& w, const U& u) {
+    const auto& cases = detail::cases_of(u);
+    if (!w.begin_object())
+        return false;
+    w.write_key(::json::Union<U>::tag);
+    w.string(::json::Union<U>::names[cases.index()]);
+    const bool ok =
+        std::visit([&](const auto& c) { return write_members_text(w, detail::deref(c)); }, cases);
+    return ok && w.end_object();
+}
+
+template <class U> ::json::Value union_to_value(const U& u) {
+    const auto& cases = detail::cases_of(u);
+    ::json::Object o;
+    o.push(std::string(::json::Union<U>::tag),
+           ::json::Value(::json::Union<U>::names[cases.index()]));
+    std::visit([&](const auto& c) { members_to_value(o, detail::deref(c)); }, cases);
+    return o;
+}
+
+template <class E> bool write_enum_text(PrettyWriter& w, const E& e) {
+    w.string(detail::enum_name(e));
+    return true;
+}
+template <class E> ::json::Value enum_to_value(const E& e) {
+    return ::json::Value(detail::enum_name(e));
+}
+
+namespace detail {
+template <class T> constexpr TypeWriter make_writers() {
+    if constexpr (::json::is_record<T>::value) {
+        return {[](PrettyWriter& w, const void* v) {
+                    return write_record_text(w, *static_cast<const T*>(v));
+                },
+                [](const void* v) { return record_to_value(*static_cast<const T*>(v)); }};
+    } else if constexpr (::json::is_union<T>::value) {
+        return {[](PrettyWriter& w, const void* v) {
+                    return write_union_text(w, *static_cast<const T*>(v));
+                },
+                [](const void* v) { return union_to_value(*static_cast<const T*>(v)); }};
+    } else if constexpr (::json::is_enum<T>::value) {
+        return {[](PrettyWriter& w, const void* v) {
+                    return write_enum_text(w, *static_cast<const T*>(v));
+                },
+                [](const void* v) { return enum_to_value(*static_cast<const T*>(v)); }};
+    } else {
+        return {[](PrettyWriter& w, const void* v) {
+                    return Out<T>::text(w, *static_cast<const T*>(v), false);
+                },
+                [](const void* v) { return Out<T>::value(*static_cast<const T*>(v)); }};
+    }
+}
+} // namespace detail
+
+template <class T> constinit const TypeWriter Writers<T>::table = detail::make_writers<T>();
+
+} // namespace scribola_engine::json
+
+// Builds the readers and writers of T in this unit, the one that describes it.
+#define ENGINE_JSON_DESCRIBED(...)                                                                 \
+    JSON_READERS(__VA_ARGS__);                                                                     \
+    template struct ::scribola_engine::json::Writers<__VA_ARGS__>

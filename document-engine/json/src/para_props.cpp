@@ -1,0 +1,105 @@
+// Paragraph properties, numbering references and changes, text frames.
+#include "scribola_engine/json/para_props.hpp"
+
+#include "colour_codecs.hpp"
+#include "describe.hpp"
+
+namespace props = scribola_doc::props;
+using props::ParaProps;
+
+template <> struct json::Record<props::NumRef> {
+    static constexpr std::string_view name = "NumRef";
+    static constexpr auto fields = std::make_tuple(required("num", &props::NumRef::num),
+                                                   required("level", &props::NumRef::level));
+};
+
+template <> struct json::Record<props::NumChange> {
+    static constexpr std::string_view name = "NumChange";
+    static constexpr auto fields =
+        std::make_tuple(defaulted("rev", &props::NumChange::rev),
+                        defaulted("original", &props::NumChange::original));
+};
+
+template <> struct json::Record<props::TextFrame> {
+    using F = props::TextFrame;
+    static constexpr std::string_view name = "TextFrame";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("w", &F::w).write(Written::NullWhenAbsent),
+        defaulted("h", &F::h).write(Written::NullWhenAbsent), defaulted("hExact", &F::h_exact),
+        defaulted("x", &F::x), defaulted("y", &F::y),
+        defaulted("xAlign", &F::x_align).write(Written::NullWhenAbsent),
+        defaulted("yAlign", &F::y_align).write(Written::NullWhenAbsent),
+        defaulted("hAnchor", &F::h_anchor), defaulted("vAnchor", &F::v_anchor),
+        defaulted("wrap", &F::wrap), defaulted("hSpace", &F::h_space),
+        defaulted("vSpace", &F::v_space));
+};
+
+template <> struct json::Record<ParaProps> {
+    using P = ParaProps;
+    static constexpr std::string_view name = "ParaProps";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("style", &P::style), defaulted("align", &P::align),
+        defaulted("indentLeft", &P::indent_left), defaulted("indentRight", &P::indent_right),
+        defaulted("indentFirst", &P::indent_first),
+        defaulted("indentLeftChars", &P::indent_left_chars),
+        defaulted("indentRightChars", &P::indent_right_chars),
+        defaulted("indentFirstChars", &P::indent_first_chars),
+        defaulted("spaceBefore", &P::space_before), defaulted("spaceAfter", &P::space_after),
+        defaulted("spaceBeforeAuto", &P::space_before_auto),
+        defaulted("spaceAfterAuto", &P::space_after_auto),
+        defaulted("lineSpacing", &P::line_spacing),
+        defaulted("contextualSpacing", &P::contextual_spacing),
+        defaulted("mirrorIndents", &P::mirror_indents), defaulted("keepNext", &P::keep_next),
+        defaulted("keepLines", &P::keep_lines),
+        defaulted("pageBreakBefore", &P::page_break_before),
+        defaulted("widowControl", &P::widow_control),
+        defaulted("outlineLevel", &P::outline_level), defaulted("numbering", &P::numbering),
+        defaulted("tabs", &P::tabs), defaulted("shading", &P::shading),
+        defaulted("borders", &P::borders), defaulted("suppressHyphens", &P::suppress_hyphens),
+        defaulted("suppressLineNumbers", &P::suppress_line_numbers),
+        defaulted("bidi", &P::bidi), defaulted("dropCap", &P::drop_cap),
+        defaulted("dropCapMargin", &P::drop_cap_margin),
+        defaulted("dropCapDistance", &P::drop_cap_distance),
+        defaulted("dropCapFont", &P::drop_cap_font), defaulted("frame", &P::frame),
+        defaulted("kinsoku", &P::kinsoku), defaulted("wordWrap", &P::word_wrap),
+        defaulted("overflowPunct", &P::overflow_punct),
+        defaulted("topLinePunct", &P::top_line_punct),
+        defaulted("autoSpaceDE", &P::auto_space_de), defaulted("autoSpaceDN", &P::auto_space_dn),
+        defaulted("numChange", &P::num_change), defaulted("fmtChange", &P::fmt_change),
+        defaulted("snapToGrid", &P::snap_to_grid));
+};
+
+template <> struct json::Record<props::PropChange<ParaProps>> {
+    static constexpr std::string_view name = "PropChange";
+    static constexpr auto fields =
+        std::make_tuple(required("rev", &props::PropChange<ParaProps>::rev),
+                        required("old", &props::PropChange<ParaProps>::old));
+};
+
+ENGINE_JSON_DESCRIBED(props::NumRef);
+ENGINE_JSON_DESCRIBED(props::NumChange);
+ENGINE_JSON_DESCRIBED(props::TextFrame);
+ENGINE_JSON_DESCRIBED(ParaProps);
+ENGINE_JSON_DESCRIBED(props::PropChange<ParaProps>);
+ENGINE_JSON_DESCRIBED(std::optional<props::NumRef>);
+ENGINE_JSON_DESCRIBED(std::optional<props::TextFrame>);
+
+namespace scribola_engine::json {
+
+Read<ParaProps> read_para_props(::json::Reader& r) {
+    return scribola_engine::json::read<ParaProps>(r);
+}
+Read<ParaProps> para_props_from_value(const ::json::Value& v) {
+    return scribola_engine::json::from_value<ParaProps>(v);
+}
+Read<ParaProps> para_props_from_buffer(const ::json::Value& node) {
+    return from_buffer<ParaProps>(node);
+}
+bool write_para_props(PrettyWriter& w, const ParaProps& props) {
+    return write_text(w, props);
+}
+::json::Value para_props_to_value(const ParaProps& props) {
+    return to_value(props);
+}
+
+} // namespace scribola_engine::json

@@ -1,0 +1,212 @@
+// Character properties: the three readers agree on every edge of the form;
+// the writers leave out what is unset and read back whole.
+#include "scribola_engine/json/char_props.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "json/write.hpp"
+#include "three_readers.hpp"
+
+namespace sj = scribola_engine::json;
+namespace props = scribola_doc::props;
+namespace wordart = scribola_doc::wordart;
+using props::CharProps;
+using props::Rgb;
+
+namespace {
+
+CharProps only(void (*set)(CharProps&)) {
+    CharProps c;
+    set(c);
+    return c;
+}
+
+// Every field set, a nested change two deep.
+CharProps every_char_field() {
+    CharProps c;
+    c.style = "Emphasis";
+    c.font = "Aptos";
+    c.sym_font = "Symbol";
+    c.size = 10.5f;
+    c.bold = true;
+    c.italic = false;
+    c.underline = props::Underline::DotDash;
+    c.underline_color = Rgb{1, 2, 3};
+    c.strike = false;
+    c.double_strike = true;
+    c.color = props::TextColor::of(Rgb{0x1F, 0x4E, 0x79});
+    c.highlight = props::Highlight::None;
+    c.shading = Rgb{250, 250, 0};
+    c.border = props::Border{props::BorderStyle::Single, 0.5f, std::nullopt, 1};
+    c.vert_align = props::VertAlign::Superscript;
+    c.caps = true;
+    c.small_caps = false;
+    c.hidden = false;
+    c.spacing = -0.25f;
+    c.scale = 90;
+    c.position = 3;
+    c.kern = 14;
+    c.ligatures = props::Ligatures{true, false, false, true};
+    c.outline = c.shadow = c.emboss = c.engrave = false;
+    wordart::TextEffects fx;
+    fx.glow = wordart::Glow{};
+    fx.fill = wordart::TextFill{wordart::SolidTextFill{Rgb{9, 9, 9}, 20}};
+    c.text_effects = fx;
+    c.lang = "cs-CZ";
+    c.no_proof = true;
+    c.rtl = false;
+    c.cs = true;
+    c.font_cs = "Arial";
+    c.font_ea = "MS Mincho";
+    c.size_cs = 11;
+    c.bold_cs = c.italic_cs = true;
+    c.lang_bidi = "ar-SA";
+    c.lang_ea = "ja-JP";
+    props::EastAsianLayout eal;
+    eal.id = -3;
+    eal.combine = true;
+    c.east_asian_layout = eal;
+    c.link = "https://example.org/a\"b";
+    c.ins = 4294967295u;
+    c.del = 0;
+    CharProps older;
+    older.bold = false;
+    older.fmt_change = props::PropChange<CharProps>{1, only([](CharProps& o) { o.size = 9; })};
+    c.fmt_change = props::PropChange<CharProps>{2, older};
+    return c;
+}
+
+} // namespace
+
+TEST(CharProps, InEveryReader) {
+    const three::Case<CharProps> cases[] = {
+        {"{}", CharProps{}},
+        {"[]", CharProps{}},
+        {"{\"bold\": null}", CharProps{}},
+        {"{\"bold\": false}", only([](CharProps& c) { c.bold = false; })},
+        {"{\"highlight\": \"none\"}", only([](CharProps& c) { c.highlight = props::Highlight::None; })},
+        {"{\"size\": 12}", only([](CharProps& c) { c.size = 12; })},
+        {"{\"size\": 12.0}", only([](CharProps& c) { c.size = 12; })},
+        {"{\"ins\": 4294967295}", only([](CharProps& c) { c.ins = 4294967295u; })},
+        {"{\"Bold\": true, \"font_cs\": \"x\"}", CharProps{}},
+        {"[\"S\", \"F\", \"Sym\"]", only([](CharProps& c) {
+             c.style = "S";
+             c.font = "F";
+             c.sym_font = "Sym";
+         })},
+        {"{\"color\": \"automatic\"}", only([](CharProps& c) { c.color = props::TextColor{}; })},
+        {"{\"fmtChange\": {\"rev\": 3, \"old\": {\"italic\": true}}}", only([](CharProps& c) {
+             c.fmt_change = props::PropChange<CharProps>{3, only([](CharProps& o) { o.italic = true; })};
+         })},
+        {"{\"size\": \"12\"}", {}, "invalid type: string \"12\", expected f32"},
+        {"{\"font\": 3}", {}, "invalid type: integer `3`, expected a string"},
+        {"{\"ins\": 4294967296}", {}, "invalid value: integer `4294967296`, expected u32"},
+        {"{\"ins\": -1}", {}, "invalid value: integer `-1`, expected u32"},
+        {"{\"ins\": 1.5}", {}, "invalid type: floating point `1.5`, expected u32"},
+        {"{\"ins\": [1]}", {}, "invalid type: sequence, expected u32"},
+        {"{\"underline\": \"wavyDouble\"}", {},
+         "unknown variant `wavyDouble`, expected one of `none`, `single`, `words`, `double`, "
+         "`thick`, `dotted`, `dash`, `dotDash`, `dotDotDash`, `wave`, `doubleWave`"},
+        {"{\"italic\": null, \"italic\": true}", {}, "duplicate field `italic`", nullptr,
+         three::TextAndBuffer},
+        {"{\"fmtChange\": {\"old\": {}}}", {}, "missing field `rev`"},
+        {"{\"fmtChange\": {\"rev\": 1}}", {}, "missing field `old`"},
+        {"{\"fmtChange\": [1]}", {}, "invalid length 1, expected struct PropChange with 2 elements"},
+        {"\"bold\"", {}, "invalid type: string \"bold\", expected struct CharProps"},
+        {"null", {}, "invalid type: null, expected struct CharProps"},
+    };
+    three::check_all(cases);
+    // 45 values are one too many.
+    std::string long_array = "[";
+    for (int i = 0; i < 45; ++i)
+        long_array += i ? ", null" : "null";
+    long_array += "]";
+    EXPECT_EQ(sj::from_text<CharProps>(long_array).error().message, "trailing characters");
+    EXPECT_EQ(sj::char_props_from_value(*json::parse(long_array)).error().message,
+              "invalid length 45, expected fewer elements in array");
+    EXPECT_EQ(sj::char_props_from_buffer(*json::parse(long_array)).error().message,
+              "invalid length 45, expected 44 elements in sequence");
+}
+
+TEST(CharProps, WrittenOnlyWhereSet) {
+    EXPECT_EQ(*sj::to_pretty_text(CharProps{}), "{}");
+    EXPECT_EQ(json::to_string(sj::char_props_to_value(CharProps{})), "{}");
+    EXPECT_EQ(*sj::to_pretty_text(only([](CharProps& c) { c.bold = false; })),
+              "{\n  \"bold\": false\n}");
+    EXPECT_EQ(json::to_string(sj::char_props_to_value(only([](CharProps& c) {
+                  c.color = props::TextColor{};
+                  c.underline = props::Underline::None;
+                  c.fmt_change = props::PropChange<CharProps>{7, {}};
+              }))),
+              R"({"underline":"none","color":"Auto","fmtChange":{"rev":7,"old":{}}})");
+    // An optional number that is not finite is written as null, which reads
+    // back as unset; the member is not left out.
+    auto nan = sj::to_pretty_text(only([](CharProps& c) { c.size = NAN; }));
+    EXPECT_TRUE(nan);
+    EXPECT_EQ(*nan, "{\n  \"size\": null\n}");
+}
+
+TEST(CharProps, EveryFieldRoundTrips) {
+    const CharProps c = every_char_field();
+    auto text = sj::to_pretty_text(c);
+    ASSERT_TRUE(text);
+    auto back = sj::from_text<CharProps>(*text);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(*back, c);
+    EXPECT_EQ(*sj::to_pretty_text(*back), *text);
+    auto via_value = sj::char_props_from_value(sj::char_props_to_value(c));
+    ASSERT_TRUE(via_value) << via_value.error().text();
+    EXPECT_EQ(*via_value, c);
+    auto via_buffer = sj::char_props_from_buffer(sj::char_props_to_value(c));
+    ASSERT_TRUE(via_buffer);
+    EXPECT_EQ(*via_buffer, c);
+    // Text and value list the same members in the same order.
+    const json::Value v = sj::char_props_to_value(c);
+    const json::Value t = *json::parse(*text);
+    ASSERT_EQ(v.get_object().size(), 44u);
+    for (std::size_t i = 0; i < 44; ++i)
+        EXPECT_EQ(v.get_object().at(i).first, t.get_object().at(i).first);
+}
+
+TEST(CharProps, DeepChangesStopAtTheNestingLimit) {
+    // Each change adds two levels: fmtChange's object and old's object.
+    auto nested = [](int n) {
+        CharProps c;
+        c.bold = true;
+        for (int i = 0; i < n; ++i) {
+            CharProps outer;
+            outer.fmt_change = props::PropChange<CharProps>{static_cast<std::uint32_t>(i), c};
+            c = outer;
+        }
+        return c;
+    };
+    auto fits = sj::to_pretty_text(nested(63));
+    ASSERT_TRUE(fits);
+    EXPECT_TRUE(sj::from_text<CharProps>(*fits));
+    auto too_deep = sj::to_pretty_text(nested(64));
+    ASSERT_FALSE(too_deep);
+    EXPECT_EQ(too_deep.error(), "cannot write `fmtChange`: recursion limit exceeded");
+}
+
+// A peer parses the written text to the tree the value form builds.
+TEST(CharProps, PythonReadsTheTextAsTheValueForm) {
+    const CharProps c = every_char_field();
+    const std::string path = ::testing::TempDir() + "/char_props.json";
+    std::ofstream(path) << *sj::to_pretty_text(c);
+    const std::string command =
+        "/usr/bin/python3 -c \"import json,sys; print(json.dumps(json.load(open(sys.argv[1])), "
+        "separators=(',', ':'), ensure_ascii=False), end='')\" " + path;
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    ASSERT_EQ(::pclose(p), 0);
+    // Every float of the sample is exact in decimal, so both sides print alike.
+    EXPECT_EQ(out, json::to_string(sj::char_props_to_value(c)));
+}

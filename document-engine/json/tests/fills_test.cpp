@@ -1,0 +1,157 @@
+// Fills and the fill of letters: the three readers agree; written text is
+// canonical and reads back.
+#include "scribola_engine/json/fills.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "json/write.hpp"
+#include "scribola_engine/json/pretty.hpp"
+#include "three_readers.hpp"
+
+namespace sj = scribola_engine::json;
+namespace fill = scribola_doc::fill;
+namespace wordart = scribola_doc::wordart;
+using scribola_doc::props::Rgb;
+
+namespace {
+
+fill::Fill solid(Rgb c, float t = 0) {
+    fill::Fill f;
+    f.kind = fill::SolidFill{c, t};
+    return f;
+}
+
+fill::Fill gradient(fill::Gradient g) {
+    fill::Fill f;
+    f.kind = std::make_shared<const fill::Gradient>(std::move(g));
+    return f;
+}
+
+fill::Gradient two_stop_path() {
+    fill::Gradient g;
+    g.stops = {{0, Rgb{255, 0, 0}, 0}, {100, Rgb{0, 0, 255}, 50}};
+    g.kind.kind = fill::PathGradient{fill::PathShape::Rect, {50, 50, 50, 50}};
+    return g;
+}
+
+constexpr const char* kNoMatch = "data did not match any variant of untagged enum Fill";
+
+} // namespace
+
+TEST(Fills, ReadersTryAColourFirstThenTheTaggedForms) {
+    fill::Gradient linear;
+    linear.stops = {{0, Rgb{1, 2, 3}, 0}};
+    linear.kind.kind = fill::LinearGradient{90, true};
+    linear.tile = fill::Insets{0, 0, 10, 10};
+    linear.flip = fill::TileFlip::Xy;
+    const three::Case<fill::Fill> cases[] = {
+        {"\"#FF0000\"", solid(Rgb{255, 0, 0})},
+        {"[1, 2, 3]", solid(Rgb{1, 2, 3})},
+        {"{\"transparency\": 25, \"color\": \"0000FF\", \"type\": \"solid\"}",
+         solid(Rgb{0, 0, 255}, 25)},
+        {"[\"solid\", [9, 9, 9]]", solid(Rgb{9, 9, 9})},
+        {R"({"type": "gradient", "stops": [{"pos": 0, "color": [255, 0, 0]},
+              {"pos": 100, "color": [0, 0, 255], "transparency": 50}],
+             "kind": {"type": "path", "shape": "rect", "focus": [50, 50, 50, 50]}})",
+         gradient(two_stop_path())},
+        {R"({"type": "gradient", "stops": [{"pos": 0, "color": "010203"}],
+             "kind": {"angle": 90, "scaled": true, "type": "linear"},
+             "tile": [0, 0, 10, 10], "flip": "xy", "rotWithShape": false})",
+         gradient(linear)},
+        // The errors of the single attempts are not reported.
+        {"{\"type\": \"solid\"}", {}, kNoMatch},
+        {"{\"type\": \"pattern\"}", {}, kNoMatch},
+        {"{\"type\": \"gradient\", \"stops\": []}", {}, kNoMatch},
+        {"[1, 2]", {}, kNoMatch},
+        {"null", {}, kNoMatch},
+    };
+    three::check_all(cases);
+}
+
+TEST(Fills, TextFillInEveryReader) {
+    using Opt = std::optional<wordart::TextFill>;
+    auto of = [](auto v) {
+        wordart::TextFill f;
+        f.kind = v;
+        return Opt{f};
+    };
+    const three::Case<Opt> cases[] = {
+        {"null", Opt{}},
+        {"{\"type\": \"none\"}", of(wordart::NoTextFill{})},
+        {"{\"type\": \"none\", \"color\": 5}", of(wordart::NoTextFill{})},
+        {"{\"color\": [1, 2, 3], \"type\": \"solid\"}", of(wordart::SolidTextFill{Rgb{1, 2, 3}, 0})},
+        {"{\"type\": \"gradient\", \"stops\": []}", of(wordart::GradientTextFill{{}, 0})},
+        {"{}", {}, "missing field `type`"},
+        {"{\"type\": \"solid\"}", {}, "missing field `color`"},
+        {"{\"type\": \"gradient\"}", {}, "missing field `stops`"},
+        {"{\"type\": \"pattern\"}", {},
+         "unknown variant `pattern`, expected one of `none`, `solid`, `gradient`"},
+        {"{\"type\": \"none\", \"type\": \"solid\"}", {}, "duplicate field `type`", nullptr,
+         three::TextAndBuffer},
+    };
+    three::check_all(cases);
+}
+
+TEST(Fills, WrittenTextIsCanonicalAndReadsBack) {
+    fill::Gradient g = two_stop_path();
+    g.rot_with_shape = true;
+    const fill::Fill f = gradient(g);
+    sj::PrettyWriter w;
+    ASSERT_TRUE(sj::write_fill(w, f));
+    const char* canonical = R"({
+  "type": "gradient",
+  "stops": [
+    {
+      "pos": 0.0,
+      "color": [
+        255,
+        0,
+        0
+      ],
+      "transparency": 0.0
+    },
+    {
+      "pos": 100.0,
+      "color": [
+        0,
+        0,
+        255
+      ],
+      "transparency": 50.0
+    }
+  ],
+  "kind": {
+    "type": "path",
+    "shape": "rect",
+    "focus": [
+      50.0,
+      50.0,
+      50.0,
+      50.0
+    ]
+  },
+  "rotWithShape": true
+})";
+    EXPECT_EQ(w.output(), canonical);
+    auto back = sj::from_text<fill::Fill>(w.output());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, f);
+    auto via_value = sj::fill_from_buffer(sj::fill_to_value(f));
+    ASSERT_TRUE(via_value);
+    EXPECT_EQ(*via_value, f);
+    EXPECT_EQ(*sj::to_pretty_text(*back), canonical);
+    EXPECT_EQ(json::to_string(sj::fill_to_value(solid(Rgb{1, 2, 3}, 10))),
+              R"({"type":"solid","color":[1,2,3],"transparency":10.0})");
+    wordart::TextFill hollow;
+    EXPECT_EQ(*sj::to_pretty_text(hollow), "{\n  \"type\": \"none\"\n}");
+}
+
+TEST(Fills, AFillThatCannotReadBackIsNotWritten) {
+    fill::Gradient g = two_stop_path();
+    g.stops[1].pos = NAN;
+    auto text = sj::to_pretty_text(gradient(g));
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), "cannot write `pos`: the number is not finite");
+}

@@ -1,0 +1,228 @@
+// The pretty text writer: layout, escaping, number texts, and refusing what
+// a reader would refuse.
+#include "scribola_engine/json/pretty.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json/read.hpp"
+#include "json/value.hpp"
+
+namespace sj = scribola_engine::json;
+
+namespace {
+
+std::string f32_text(float f) {
+    std::string s;
+    sj::append_f32(s, f);
+    return s;
+}
+std::string f64_text(double d) {
+    std::string s;
+    sj::append_f64(s, d);
+    return s;
+}
+
+} // namespace
+
+TEST(PrettyWriter, FloatTexts) {
+    const struct {
+        float f;
+        const char* text;
+    } f32_cases[] = {
+        {1, "1.0"},
+        {612, "612.0"},
+        {100, "100.0"},
+        {0.5f, "0.5"},
+        {1.25f, "1.25"},
+        {0.1f, "0.1"},
+        {123456.79f, "123456.79"},
+        {1e12f, "1000000000000.0"},
+        {1e13f, "1e+13"},
+        {1.2e13f, "1.2e+13"},
+        {2.5e-5f, "0.000025"},
+        {1.5e-6f, "0.0000015"},
+        {1e-6f, "0.000001"},
+        {9.9e-7f, "9.9e-7"},
+        {1e-7f, "1e-7"},
+        {1.5e-7f, "1.5e-7"},
+        {FLT_MAX, "3.4028235e+38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {-1.5f, "-1.5"},
+        {-0.0f, "-0.0"},
+        {0.0f, "0.0"},
+        {NAN, "null"},
+        {INFINITY, "null"},
+        {-INFINITY, "null"},
+    };
+    for (const auto& c : f32_cases)
+        EXPECT_EQ(f32_text(c.f), c.text) << c.text;
+    const struct {
+        double d;
+        const char* text;
+    } f64_cases[] = {
+        {1e-5, "0.00001"},
+        {1e-6, "1e-6"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {static_cast<double>(0.1f), "0.10000000149011612"},
+    };
+    for (const auto& c : f64_cases)
+        EXPECT_EQ(f64_text(c.d), c.text) << c.text;
+}
+
+// numpy's float32 digits (shortest, nearest) laid out by the form's rule in
+// Python, against ours, over random floats of every magnitude.
+TEST(PrettyWriter, Float32DigitsAgreeWithNumpy) {
+    std::mt19937 gen(11);
+    std::vector<float> floats = {1e-45f, 3e-45f, 1.17549435e-38f, 16777216.0f, 0.3f, 2.0f / 3};
+    while (floats.size() < 3000) {
+        std::uint32_t bits = gen();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        if (std::isfinite(f))
+            floats.push_back(f);
+    }
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "/f32_bits.txt";
+    const std::string script = dir + "/f32_oracle.py";
+    {
+        std::ofstream out(in);
+        for (float f : floats) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            out << bits << "\n";
+        }
+        std::ofstream(script) << R"(import sys, numpy as np
+def lay(f):
+    if f == 0:
+        return ("-" if np.signbit(f) else "") + "0.0"
+    s = np.format_float_scientific(f, unique=True, trim="-")
+    sign = ""
+    if s[0] == "-":
+        sign, s = "-", s[1:]
+    mant, exp = s.split("e")
+    e = int(exp)
+    d = mant.replace(".", "").rstrip("0") or "0"
+    n = len(d)
+    if e < -6 or e > 12:
+        t = d[0] + ("." + d[1:] if n > 1 else "") + "e" + ("+" if e > 0 else "-") + str(abs(e))
+    elif e >= n - 1:
+        t = d + "0" * (e - n + 1) + ".0"
+    elif e >= 0:
+        t = d[:e + 1] + "." + d[e + 1:]
+    else:
+        t = "0." + "0" * (-e - 1) + d
+    return sign + t
+for line in open(sys.argv[1]):
+    print(lay(np.array([int(line)], dtype=np.uint32).view(np.float32)[0]))
+)";
+    }
+    FILE* p = ::popen(("/usr/bin/python3 " + script + " " + in).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string all;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        all.append(buf, n);
+    ASSERT_EQ(::pclose(p), 0) << "python3 with numpy is needed (scripts/setup installs it)";
+    std::istringstream lines(all);
+    std::string want;
+    std::size_t i = 0;
+    for (; i < floats.size() && std::getline(lines, want); ++i)
+        ASSERT_EQ(f32_text(floats[i]), want) << "float bits #" << i;
+    EXPECT_EQ(i, floats.size());
+}
+
+TEST(PrettyWriter, LayoutOfNestedContainers) {
+    sj::PrettyWriter w;
+    ASSERT_TRUE(w.begin_object());
+    w.write_key("body");
+    ASSERT_TRUE(w.begin_array());
+    w.begin_array_element();
+    ASSERT_TRUE(w.begin_object());
+    w.write_key("kind");
+    w.string("para");
+    w.write_key("runs");
+    ASSERT_TRUE(w.begin_array());
+    ASSERT_TRUE(w.end_array());
+    w.write_key("shading");
+    ASSERT_TRUE(w.begin_array());
+    for (int c : {255, 0, 0}) {
+        w.begin_array_element();
+        w.u64(static_cast<unsigned>(c));
+    }
+    ASSERT_TRUE(w.end_array());
+    w.write_key("empty");
+    ASSERT_TRUE(w.begin_object());
+    ASSERT_TRUE(w.end_object());
+    ASSERT_TRUE(w.end_object());
+    ASSERT_TRUE(w.end_array());
+    w.write_u32(7);
+    w.i64(-2147483648LL);
+    ASSERT_TRUE(w.end_object());
+    EXPECT_EQ(w.output(), "{\n"
+                          "  \"body\": [\n"
+                          "    {\n"
+                          "      \"kind\": \"para\",\n"
+                          "      \"runs\": [],\n"
+                          "      \"shading\": [\n"
+                          "        255,\n"
+                          "        0,\n"
+                          "        0\n"
+                          "      ],\n"
+                          "      \"empty\": {}\n"
+                          "    }\n"
+                          "  ],\n"
+                          "  \"7\": -2147483648\n"
+                          "}");
+    EXPECT_EQ(w.depth(), 0u);
+}
+
+TEST(PrettyWriter, StringEscapes) {
+    std::string s;
+    sj::append_string(s, "a\"b\\c\td\x01/\xC3\xA9\xF0\x9F\x98\x80\x1b\x7f\b\f\r\n");
+    EXPECT_EQ(s, "\"a\\\"b\\\\c\\td\\u0001/\xC3\xA9\xF0\x9F\x98\x80\\u001b\x7f\\b\\f\\r\\n\"");
+}
+
+// Whatever the writer writes, the reader takes: the 128th level is refused
+// while writing, naming the member where it happened.
+TEST(PrettyWriter, RefusesTheLevelAReaderRefuses) {
+    sj::PrettyWriter w;
+    ASSERT_TRUE(w.begin_object());
+    w.write_key("deep");
+    std::size_t opened = 1;
+    while (w.begin_array()) {
+        ++opened;
+        w.begin_array_element();
+    }
+    EXPECT_EQ(opened, sj::kMaxDepth);
+    ASSERT_TRUE(w.error());
+    EXPECT_EQ(*w.error(), "cannot write `deep`: recursion limit exceeded");
+    // One level fewer reads back.
+    std::string text = w.output();
+    text.pop_back(); // the element start of the refused level stays out
+    text.resize(text.size() - 2 * (sj::kMaxDepth - 1) - 1);
+    for (std::size_t i = 1; i < sj::kMaxDepth; ++i)
+        text += ']';
+    text += '}';
+    EXPECT_TRUE(json::parse(text)) << json::parse(text).error().text();
+}
+
+TEST(PrettyWriter, ValueTreeNumbersUseThe64BitRule) {
+    auto v = json::parse(R"({"a": [1, -2, 0.1, 1e16, true, null, "x"]})");
+    ASSERT_TRUE(v);
+    sj::PrettyWriter w;
+    ASSERT_TRUE(w.value(*v));
+    EXPECT_EQ(w.output(), "{\n  \"a\": [\n    1,\n    -2,\n    0.1,\n    1e+16,\n    true,\n"
+                          "    null,\n    \"x\"\n  ]\n}");
+}

@@ -1,0 +1,65 @@
+// Reads arbitrary bytes as records of the document form, from text, from a
+// buffered node and from a value tree; whatever reads must write and read
+// back unchanged, in text and as a value.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "json/pull.hpp"
+#include "json/read.hpp"
+#include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/fills.hpp"
+#include "scribola_engine/json/para_props.hpp"
+#include "scribola_engine/json/primitives.hpp"
+
+namespace sj = scribola_engine::json;
+
+namespace {
+
+template <class T> void round_trip(const T& v) {
+    auto text = sj::to_pretty_text(v);
+    // The writer refuses what would not read back (too deep a nesting).
+    if (!text)
+        return;
+    auto back = sj::from_text<T>(*text);
+    if (!back || !(*back == v))
+        std::abort();
+    auto from_value = sj::from_value<T>(sj::to_value(v));
+    if (!from_value || !(*from_value == v))
+        std::abort();
+}
+
+template <class T> void every_reader(std::string_view bytes, const json::Value* tree,
+                                     const json::Value* node) {
+    if (auto v = sj::from_text<T>(bytes))
+        round_trip(*v);
+    if (tree)
+        if (auto v = sj::from_value<T>(*tree))
+            round_trip(*v);
+    if (node)
+        if (auto v = sj::from_buffer<T>(*node))
+            round_trip(*v);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto tree = json::parse_bytes(bytes);
+    json::Reader r(bytes);
+    json::Value node;
+    const bool buffered = json::read_value(r, node, true) && json::end_of_text(r);
+    const json::Value* t = tree ? &*tree : nullptr;
+    const json::Value* n = buffered ? &node : nullptr;
+    every_reader<sj::CharProps>(bytes, t, n);
+    every_reader<sj::Fill>(bytes, t, n);
+    every_reader<sj::Borders>(bytes, t, n);
+    every_reader<sj::ParaProps>(bytes, t, n);
+    every_reader<sj::TextEffects>(bytes, t, n);
+    if (t) {
+        (void)sj::index_pairs_from_value(*t);
+        (void)sj::indices_from_value(*t);
+    }
+    return 0;
+}
