@@ -74,7 +74,10 @@ void place_plain_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::pa
         const auto &line = laid->lines[i];
         const float h = std::max(finite_or(line.height), 0.0f);
         const float top = piece_y + (line.top - laid->lines[first].top);
-        const bool at_top = top <= flow.column_top + 0.01f;
+        // A line that does not fit is still taken at the top of a column,
+        // unless the column starts below the body top (a continuous section
+        // under earlier text), where the next column or page has more room.
+        const bool at_top = top <= flow.column_top + 0.01f && flow.column_top <= flow.pages.back().body.y + 0.01f;
         if (i > first && top + h > flow.bottom + 0.01f) {
             emit(i, false);
             flow.y = top;
@@ -87,6 +90,20 @@ void place_plain_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::pa
         }
         const float line_bottom = piece_y + (line.top - laid->lines[first].top) + h;
         flow.y = line_bottom;
+        if (line.ending == 2 && i + 2 == n && !flow.continuous &&
+            laid->lines[n - 1].start_offset >= laid->lines[n - 1].end_offset) {
+            // The empty line after a page break that ends the paragraph goes
+            // with the break: the next page starts with the next block.
+            emit(n, true);
+            new_page(flow, block, body_top);
+            flow.prev_style = props.style;
+            flow.prev_space_after = 0;
+            flow.prev_contextual = props.contextual_spacing;
+            flow.prev_after_auto = props.space_after_auto;
+            flow.prev_is_list = pass.doc && para::is_list_item(*pass.doc, p);
+            flow.last_para_end = std::tuple(flow.pages.size(), flow.column, flow.y);
+            return;
+        }
         if ((line.ending == 2 || line.ending == 3) && i + 1 <= n) {
             emit(i + 1, i + 1 == n);
             first = i + 1;
