@@ -167,11 +167,6 @@ bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para:
     return ab->levels[level].format != scribola_doc::NumFormat::None;
 }
 
-void LayoutCache::clear() {
-    paras.clear();
-    outlines.clear();
-}
-
 namespace fields {
 
 std::string field_name(std::string_view instr) {
