@@ -277,17 +277,6 @@ void mirror_pages(const PassCtx &pass, std::vector<Page> &pages) {
     }
 }
 
-// Keeps the cache near the working set: once it holds more than four times
-// the keys of this pass (and at least 4096), only those keys stay.
-void trim_cache(LayoutCache &cache) {
-    const std::size_t u = std::max<std::size_t>(cache.used.size(), 1024);
-    if (cache.paras.size() <= 4 * u) return;
-    auto used = std::move(cache.used);
-    cache.used = {};
-    for (auto it = cache.paras.begin(); it != cache.paras.end();)
-        it = used.count(it->first) ? std::next(it) : cache.paras.erase(it);
-}
-
 } // namespace
 
 PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
@@ -298,7 +287,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     pass.doc = &doc;
     pass.options = &o;
     pass.counts = page_counts;
-    cache.used.clear();
+    cache.pass_start(doc, o);
 
     pass.hide_deleted = o.no_markup || o.hide_deleted || o.revision_balloons;
     pass.hide_moved = o.no_markup || o.revision_balloons || o.hide_moved_from;
@@ -328,6 +317,10 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     f.view.field_codes = o.field_codes;
     f.view.numerals = o.numeral_mode == NumeralMode::System ? NumeralMode::Arabic : o.numeral_mode;
     f.hide_deletions = pass.hide_deleted, f.hide_moves = pass.hide_moved;
+    f.title = std::make_shared<const std::string>(doc.core.title);
+    f.author = std::make_shared<const std::string>(doc.core.creator);
+    if (o.file_name) f.file_name = o.file_name;
+    if (o.file_path) f.file_path = o.file_path;
     f.page = {1, page_counts.total, page_counts.sections.empty() ? 1 : page_counts.sections.front(), 1, 0, 0};
 
     const auto secs = doc.sections();
@@ -375,7 +368,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         if (may_restart_counts && f.uses_page_count && counts != page_counts) return PassRecount{std::move(counts)};
         if (pass.mirror) mirror_pages(pass, out.pages);
     }
-    trim_cache(cache);
+    cache.pass_end();
     for (std::size_t pi = 0; pi < out.pages.size(); ++pi)
         for (std::size_t ii = 0; ii < out.pages[pi].items.size(); ++ii)
             if (const auto *l = std::get_if<Placed::Lines>(&out.pages[pi].items[ii].v))

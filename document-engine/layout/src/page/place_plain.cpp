@@ -30,7 +30,8 @@ void place_plain_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::pa
     };
     set_page();
     ctx.record_page_count = pass.watch_page_count ? 1 : 0;
-    auto laid = pass.fields.cache->para(ctx, p, nullptr, {}, std::nullopt, column_width());
+    const auto label = para_label(ctx, p);
+    auto laid = pass.fields.cache->para(ctx, p, nullptr, {}, label, column_width());
     const auto &props = laid->props;
 
     if (props.page_break_before && !flow.at_page_top) {
@@ -100,7 +101,7 @@ void place_plain_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::pa
             flow.prev_space_after = 0;
             flow.prev_contextual = props.contextual_spacing;
             flow.prev_after_auto = props.space_after_auto;
-            flow.prev_is_list = pass.doc && para::is_list_item(*pass.doc, p);
+            flow.prev_is_list = label.has_value();
             flow.last_para_end = std::tuple(flow.pages.size(), flow.column, flow.y);
             return;
         }
@@ -125,7 +126,7 @@ void place_plain_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::pa
     flow.prev_space_after = after;
     flow.prev_contextual = props.contextual_spacing;
     flow.prev_after_auto = props.space_after_auto;
-    flow.prev_is_list = pass.doc && para::is_list_item(*pass.doc, p);
+    flow.prev_is_list = label.has_value();
     flow.last_para_end = std::tuple(flow.pages.size(), flow.column, flow.y);
 }
 
