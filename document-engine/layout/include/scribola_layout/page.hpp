@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -208,6 +209,18 @@ DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const La
 PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options,
                         const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
                         const FloatMap &floats, bool may_move_floats);
+
+// The driver behind `layout`: runs the pass until page counts, float places
+// and (when `multi`, footnotes numbered per page) note pages settle or their
+// retries are used up, and returns the last result.
+using PassFn = std::function<PassOutcome(const NotePages &note_pages, const PageCounts &page_counts,
+                                         bool may_restart_counts, const FloatMap &floats, bool may_move_floats)>;
+DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn &pass);
+
+// Merges the float places a pass found into the remembered ones: an entry
+// covered by the remembered one leaves it; else the remembered box grows to
+// the union of both and loses its contour.
+void merge_float_map(FloatMap &into, const FloatMap &found);
 
 // Finishes the current page (alignment, note area) and opens the next one for
 // the block with the body top at `top`.
