@@ -52,6 +52,14 @@ std::pair<float, float> column_of(const PageFlow &flow) {
     return {left, std::clamp(fin(w, 18.0f), 18.0f, 1.0e6f)};
 }
 
+// A line is forced into a column only when the column is empty: at its top,
+// and that top is the page's body top (a continuous section's columns start
+// lower, below text that may fill the page).
+bool in_empty_column(const PageFlow &flow) {
+    return flow.y <= flow.column_top + eps && !flow.pages.empty() &&
+           flow.column_top <= flow.pages.back().body.y + eps;
+}
+
 // Opens a page; the page itself is no reason to drop the next paragraph's
 // space before (only a trailing page break is).
 void open_page(PageFlow &flow, std::size_t block, float body_top) {
@@ -337,7 +345,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             const float Lim = flow.bottom;
             if (R > Lim + eps) {
                 if (i > f) break;
-                const bool at_top = flow.y <= flow.column_top + eps;
+                const bool at_top = in_empty_column(flow);
                 const bool breaks_only = li.ending >= 2 && li.ending <= 3 && only_breaks(line_text(p, li), false);
                 const bool section_mark = p.text.empty() && p.section && flow.next_breaks;
                 if (!(at_top || breaks_only || section_mark)) break;
@@ -345,7 +353,10 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             end = i + 1;
             if ((li.ending == 2 || li.ending == 3) && !continuous) {
                 break_kind = li.ending;
-                if (li.ending == 2 && i + 2 == n && only_markers(p, lines[i + 1])) end = n, take_rest = true;
+                // A page break with nothing or only markers after it takes the
+                // rest along, so the next page starts with no empty line.
+                if (li.ending == 2 && (i + 1 == n || (i + 2 == n && only_markers(p, lines[i + 1]))))
+                    end = n, take_rest = true;
                 break;
             }
         }
@@ -365,7 +376,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
 
         // Nothing fits.
         if (end <= f) {
-            if (flow.y <= flow.column_top + eps) {
+            if (in_empty_column(flow)) {
                 end = f + 1;
             } else {
                 move_on(flow, block, body_top);
@@ -390,7 +401,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             if (pg == flow.pages.size() && column == flow.column) join = std::max(y0 - T - bottom, 0.0f);
         }
         auto &items = flow.pages.back().items;
-        flow.para_starts.push_back(items.size());
         std::vector<Placed> part;
         const float last_bottom = place_lines(part, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, L, f,
                                               end, x0, y0, W, f == 0 ? T : 0.0f, end == n ? U : 0.0f, join);
