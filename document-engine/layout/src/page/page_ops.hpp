@@ -32,11 +32,6 @@ float notes_height(const PageFlow &flow);
 // further column.
 void next_column(PageFlow &flow, std::size_t block, float body_top);
 
-// Places a paragraph line by line, moving to the next column or page when a
-// line no longer fits, with its spacing against the previous paragraph.
-void place_plain_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p,
-                           std::size_t block, float body_top);
-
 // Moves every item from `first` on by (dx, dy).
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);
 

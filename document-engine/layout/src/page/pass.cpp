@@ -1,6 +1,7 @@
 // The layout driver and one layout pass: set-up, the section loop, the end of
 // the flow and the post-passes.
 #include "page_ops.hpp"
+#include "scribola_layout/place.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -137,30 +138,6 @@ void merge_float_map(FloatMap &into, const FloatMap &found) {
 
 namespace {
 
-// A paragraph the pass hides is placed with no bottom and, when that opened
-// no page and no column, takes no room.
-void flow_para(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t b, float top) {
-    if (!std::binary_search(pass.skip.begin(), pass.skip.end(), b)) {
-        place_plain_paragraph(pass, flow, p, b, top);
-        return;
-    }
-    const std::size_t pages = flow.pages.size(), column = flow.column;
-    const float y = flow.y, max_bottom = flow.max_bottom, bottom = flow.bottom;
-    const auto prev_style = flow.prev_style;
-    const float prev_after = flow.prev_space_after;
-    const bool prev_ctx = flow.prev_contextual, prev_auto = flow.prev_after_auto, prev_list = flow.prev_is_list;
-    const bool at_top = flow.at_page_top;
-    if (!flow.pages.empty()) flow.bottom = 8.507059e37f; // 2^126
-    place_plain_paragraph(pass, flow, p, b, top);
-    if (pages != 0 && flow.pages.size() == pages && flow.column == column) {
-        flow.bottom = bottom;
-        flow.y = y, flow.max_bottom = max_bottom;
-        flow.prev_style = prev_style, flow.prev_space_after = prev_after;
-        flow.prev_contextual = prev_ctx, flow.prev_after_auto = prev_auto, flow.prev_is_list = prev_list;
-        flow.at_page_top = at_top;
-    }
-}
-
 // The blocks that take no room: the empty paragraph ending the section before
 // a continuous one, and empty paragraphs with a hidden mark.
 std::vector<std::size_t> skip_list(const scribola_doc::Document &doc,
@@ -261,7 +238,7 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
             flow.para_starts.push_back(count > base ? count - base : 0);
             if (const auto *p = body_para(doc, b)) {
-                flow_para(pass, flow, *p, b, top_other);
+                flow_paragraph(pass, flow, *p, b, top_other);
             } else {
                 // Tables take no room until table flow places them; spacing is
                 // not compared across one.
