@@ -162,7 +162,9 @@ TEST(PageLayout, SectionStartsBlankPagesAndNumberRestarts) {
         EXPECT_EQ(page_numbers(d), c.numbers);
         ASSERT_EQ(page_pieces(d, 1).size(), 1u);
         EXPECT_EQ(std::get<0>(page_pieces(d, 1)[0]), c.second_page);
-        if (c.start == SectionStart::Continuous) EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).y, 50 + 36);
+        if (c.start == SectionStart::Continuous) {
+            EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).y, 50 + 36);
+        }
     }
 }
 
@@ -240,9 +242,10 @@ TEST(PageLayout, DecorationsAndTheEmptyDocument) {
     const auto &items = d.pages[0].items;
     ASSERT_EQ(items.size(), 3u); // two border lines and one column separator
     const auto &top = std::get<Placed::Rule>(items[0].v);
-    EXPECT_FLOAT_EQ(top.from.second, 50 - 4);
-    EXPECT_FLOAT_EQ(top.from.first, 50);
-    EXPECT_FLOAT_EQ(top.to.first, 250);
+    // Page borders lie their space from the page edge; an absent side border
+    // stands 24 pt in.
+    EXPECT_EQ(top.from, (std::pair<float, float>{24, 4}));
+    EXPECT_FLOAT_EQ(top.to.first, 300 - 24);
     const auto &sep = std::get<Placed::Rule>(items[2].v);
     EXPECT_FLOAT_EQ(sep.width, 0.5f);
     EXPECT_FLOAT_EQ(sep.from.first, 50 + 100);
