@@ -184,7 +184,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
 
     auto [col_x, W] = column_of(flow);
     const auto label = para_label(ctx, p);
-    const float predicted_before = fin(doc.styles.resolve_para_in(p.props).space_before);
     const std::uint32_t eq_entry = ctx.equation_number;
     const std::size_t entry_pages = flow.pages.size(), entry_column = flow.column;
     const float entry_y = flow.y;
@@ -280,7 +279,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         L = relayout();
         laid_page = ctx.page.page;
     }
-    (void)entry_y, (void)predicted_before;
+    (void)entry_y;
 
     const auto &pr = L->props;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
