@@ -336,6 +336,13 @@ TEST(PageLayout, HostileValuesStillGivePages) {
         {"infinite page", [](SectionProps &s, Paragraph &) { s.page_h = std::numeric_limits<float>::infinity(); }},
         {"64 columns", [](SectionProps &s, Paragraph &) { s.columns.count = 64; }},
         {"negative margins", [](SectionProps &s, Paragraph &) { s.margin_top = -1e9f, s.margin_bottom = -5; }},
+        {"30,000-pt picture", [](SectionProps &, Paragraph &p) {
+             scribola_doc::InlineObject::Image img;
+             img.w = img.h = 30000;
+             p.text += "\xEF\xBF\xBC";
+             p.runs.back().len += 3;
+             p.objects.push_back(scribola_doc::InlineObject(img));
+         }},
     };
     (void)nan, (void)inf;
     for (const auto &c : cases) {
