@@ -575,3 +575,30 @@ TEST(PageLayout, AGeneratedDocumentLandsWhereCountedByHand) {
     EXPECT_FLOAT_EQ(page_piece_at(d, 11, 0).x, 50);
     EXPECT_FLOAT_EQ(d.pages[3].width, 300);
 }
+
+TEST(PageLayout, PageCountFieldsInTheBodyRunThePassAgain) {
+    // Twenty paragraphs of three lines fill eight pages; a NUMPAGES field
+    // first laid out for one page is laid out again for eight.
+    struct Case {
+        int paragraphs;
+        bool field;
+        std::uint64_t misses;
+    };
+    const Case cases[] = {{20, true, 21}, {20, false, 20}, {2, true, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.paragraphs) + (c.field ? " with" : " without"));
+        PageEnv e;
+        for (int i = 0; i < c.paragraphs; ++i) e.add(page_para(3));
+        if (c.field) {
+            Paragraph p = page_para(1);
+            scribola_doc::InlineObject::Field f;
+            f.instr = "NUMPAGES", f.result = "1";
+            p.text += "\xEF\xBF\xBC";
+            p.runs.back().len += 3;
+            p.objects.push_back(scribola_doc::InlineObject(f));
+            e.doc.body[0] = BlockRef(Block(std::move(p)));
+        }
+        auto d = e.run();
+        EXPECT_EQ(e.cache.misses, c.misses);
+    }
+}

@@ -336,6 +336,9 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     f.view.field_codes = o.field_codes;
     f.view.numerals = o.numeral_mode == NumeralMode::System ? NumeralMode::Arabic : o.numeral_mode;
     f.hide_deletions = pass.hide_deleted, f.hide_moves = pass.hide_moved;
+    // Body paragraphs note page-count fields; headers and footers, measured
+    // later, do not.
+    f.record_page_count = 1;
     f.title = std::make_shared<const std::string>(doc.core.title);
     f.author = std::make_shared<const std::string>(doc.core.creator);
     if (o.file_name) f.file_name = o.file_name;
@@ -394,6 +397,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     if (pass.view == ViewPrint) {
         auto counts = count_pages(pass, out.pages);
         if (may_restart_counts && f.uses_page_count && counts != page_counts) return PassRecount{std::move(counts)};
+        f.record_page_count = 0;
         if (pass.mirror) mirror_pages(pass, out.pages);
     }
     cache.pass_end();
