@@ -32,6 +32,19 @@ float notes_height(const PageFlow &flow);
 // further column.
 void next_column(PageFlow &flow, std::size_t block, float body_top);
 
+// The body tops of a section's first and other pages and the footer values
+// handed to their opening. Until headers and footers are measured, the body
+// starts at the top margin and no footer limits it.
+struct SectionExtents {
+    float top_first = 0, top_other = 0;
+    float foot_first = largest, foot_other = largest;
+};
+SectionExtents section_extents(const PassCtx &pass, std::size_t section);
+
+// Puts a body table into the flow. Until table flow exists a table takes no
+// room, and spacing is not compared across it.
+void place_table_block(PassCtx &pass, PageFlow &flow, std::size_t block, float body_top);
+
 // Moves every item from `first` on by (dx, dy).
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);
 

@@ -181,10 +181,9 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         flow.valign = std::uint8_t(E.valign);
         pass.fields.page.section = std::uint32_t(std::min<std::size_t>(s + 1, UINT32_MAX));
         pass.fields.page.section_pages = s < pass.counts.sections.size() ? pass.counts.sections[s] : 1;
-        // Without header and footer extents the body starts at the top margin
-        // and no footer limits it.
-        const float top_first = finite_or(E.margin_top), top_other = top_first;
-        const float foot_first = largest, foot_other = largest;
+        const auto extents = section_extents(pass, s);
+        const float top_first = extents.top_first, top_other = extents.top_other;
+        const float foot_first = extents.foot_first, foot_other = extents.foot_other;
         if (pass.continuous) {
             flow.footer_height = foot_other;
             flow.next_breaks = false;
@@ -223,8 +222,9 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
                 if (blank) {
                     const auto &P = pass.sections[s - 1].second;
                     flow.section_props = &P, flow.section_index = s - 1;
-                    flow.footer_height = largest;
-                    new_page(flow, first_block, finite_or(P.margin_top));
+                    const auto before = section_extents(pass, s - 1);
+                    flow.footer_height = before.foot_other;
+                    new_page(flow, first_block, before.top_other);
                     flow.section_props = &E, flow.section_index = s;
                 }
                 if (R) flow.restart_number = R;
@@ -242,10 +242,7 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             if (const auto *p = body_para(doc, b)) {
                 flow_paragraph(pass, flow, *p, b, top_other);
             } else {
-                // Tables take no room until table flow places them; spacing is
-                // not compared across one.
-                flow.prev_style.reset();
-                flow.prev_space_after = 0;
+                place_table_block(pass, flow, b, top_other);
             }
         }
         first_block = last + 1;
@@ -262,6 +259,25 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
     }
     flow.carried_notes.clear();
 }
+
+} // namespace
+
+namespace pageflow {
+
+SectionExtents section_extents(const PassCtx &pass, std::size_t section) {
+    SectionExtents x;
+    if (section < pass.sections.size()) x.top_first = x.top_other = finite_or(pass.sections[section].second.margin_top);
+    return x;
+}
+
+void place_table_block(PassCtx &, PageFlow &flow, std::size_t, float) {
+    flow.prev_style.reset();
+    flow.prev_space_after = 0;
+}
+
+} // namespace pageflow
+
+namespace {
 
 // Pages per section: every section with body content on a page counts it once.
 PageCounts count_pages(const PassCtx &pass, const std::vector<Page> &pages) {
