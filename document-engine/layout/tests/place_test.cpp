@@ -373,3 +373,99 @@ TEST(ParagraphBoxes, LineNumbersAndPageBorders) {
     EXPECT_EQ(right.from, (std::pair<float, float>{190, 10}));
     EXPECT_EQ(right.to, (std::pair<float, float>{190, 190}));
 }
+
+TEST(ParagraphPlacement, HiddenEmptyParagraphAtTheFootStaysInItsColumn) {
+    Env e;
+    e.add(lines_para(8));
+    Paragraph hidden = lines_para(0);
+    hidden.mark.hidden = true;
+    e.add(hidden).add(lines_para(1));
+    auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(pieces(d, 1), (std::vector<Piece>{{0, 0, 1}}));
+    EXPECT_EQ(pieces(d, 2), (std::vector<Piece>{{1, 0, 1}}));
+    EXPECT_FLOAT_EQ(piece(d, 2).y, 50);
+}
+
+namespace {
+
+// A paragraph of n words of four letters, then `tail`.
+Paragraph words_para(int n, const std::string &tail = "") {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? " " : "") + std::string("abcd");
+    Paragraph p = lines_para(0, text + tail);
+    return p;
+}
+
+} // namespace
+
+TEST(ParagraphPlacement, GeneratedDocumentOfSectionsColumnsBreaksKeepsAndLists) {
+    Env e;
+    const auto list = *e.doc.numbering.try_add_list(scribola_doc::numbering::ListKind::Numbered);
+    auto item = [&](std::uint8_t level) {
+        Paragraph p = words_para(1);
+        p.props.numbering = scribola_doc::props::NumRef{list, level};
+        return p;
+    };
+    auto end_section = [&](SectionProps s) {
+        auto &b = e.doc.body[e.doc.body.size() - 1];
+        Paragraph p = *b->para();
+        p.section = s;
+        b = BlockRef(Block(std::move(p)));
+    };
+    Paragraph heading = words_para(1);
+    heading.props.keep_next = true;
+    Paragraph whole = lines_para(4);
+    whole.props.keep_lines = true;
+    // Section 1: portrait, one column, eight lines a page.
+    e.add(item(0)).add(item(0)).add(item(1)); //  0-2: lines 1-3 of page 0
+    e.add(lines_para(3));                     //  3: lines 4-6
+    e.add(heading);                           //  4: would fit line 7, but keeps with 5's first two lines
+    e.add(lines_para(3));                     //  5: page 1 after the heading
+    e.add(item(0));                           //  6: page 1, line 5
+    e.add(lines_para(5));                     //  7: three lines on page 1, two on page 2
+    e.add(lines_para(1, " abcd\fabcd"));      //  8: a page break inside: page 2, then page 3
+    end_section(small_page());
+    // Section 2: landscape, two columns of 90 pt (three words a line).
+    SectionProps wide = small_page();
+    wide.page_w = 300;
+    wide.columns.count = 2, wide.columns.space = 20;
+    e.add(words_para(30));                                        //  9: ten lines, eight and two
+    e.add(words_para(3, "\x0E" "abcd abcd abcd")); // 10: a column break inside
+    end_section(wide);
+    // Section 3: portrait again.
+    e.add(item(0));                //  11: the list runs on
+    e.add(lines_para(7));          //  12
+    e.add(whole);                  //  13: kept together onto the next page
+    e.doc.last_section = small_page();
+    auto d = e.run();
+
+    const std::vector<std::vector<Piece>> want = {
+        {{0, 0, 1}},
+        {{0, 0, 1}},
+        {{0, 0, 1}},
+        {{0, 0, 3}},
+        {{1, 0, 1}},
+        {{1, 0, 3}},
+        {{1, 0, 1}},
+        {{1, 0, 3}, {2, 3, 5}},
+        {{2, 0, 2}, {3, 2, 3}},
+        {{4, 0, 8}, {4, 8, 10}},
+        {{4, 0, 1}, {5, 1, 2}},
+        {{6, 0, 1}},
+        {{6, 0, 7}},
+        {{7, 0, 4}},
+    };
+    const std::vector<std::string> labels = {"1.", "2.", "a.", "-", "-", "-", "3.", "-", "-", "-", "-", "4.", "-", "-"};
+    EXPECT_EQ(d.pages.size(), 8u);
+    for (std::uint32_t b = 0; b < want.size(); ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(pieces(d, b), want[b]);
+        const auto &L = *piece(d, b).layout;
+        EXPECT_EQ(L.label ? L.label->text : "-", labels[b]);
+    }
+    EXPECT_FLOAT_EQ(d.pages[4].width, 300);
+    EXPECT_FLOAT_EQ(piece(d, 9, 1).x, 50 + 110);
+    EXPECT_FLOAT_EQ(piece(d, 10, 0).x, 50 + 110);
+    EXPECT_FLOAT_EQ(piece(d, 4).y, 50);
+}
