@@ -6,6 +6,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,22 +17,37 @@ namespace {
 float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 Placed rule(const scribola_doc::props::Border &b, std::pair<float, float> from, std::pair<float, float> to) {
-    return {Placed::Rule{b.color, b.width, std::uint8_t(b.style), 0, from, to}};
+    return {Placed::Rule{b.color, finite(b.width), std::uint8_t(b.style), 0, from, to}};
 }
 
 } // namespace
 
-std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s) {
+std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s, float body_top,
+                                      float body_bottom) {
     std::vector<Placed> out;
     if (!s.page_borders) return out;
     const auto &b = s.page_borders->borders;
-    auto offset = [](const std::optional<scribola_doc::props::Border> &x) { return x ? finite(x->space) : 24.0f; };
-    const float top = offset(b.top), left = offset(b.left), bottom = offset(b.bottom), right = offset(b.right);
     const float w = finite(s.page_w), h = finite(s.page_h);
-    if (b.top && b.top->visible()) out.push_back(rule(*b.top, {left, top}, {w - right, top}));
-    if (b.bottom && b.bottom->visible()) out.push_back(rule(*b.bottom, {left, h - bottom}, {w - right, h - bottom}));
-    if (b.left && b.left->visible()) out.push_back(rule(*b.left, {left, top}, {left, h - bottom}));
-    if (b.right && b.right->visible()) out.push_back(rule(*b.right, {w - right, top}, {w - right, h - bottom}));
+    auto space = [](const std::optional<scribola_doc::props::Border> &x) {
+        return std::clamp(finite(x->space), 0.0f, 1584.0f);
+    };
+    float top, left, bottom, right; // the rules' lines in page coordinates
+    if (s.page_borders->offset_from == "page") {
+        // From the page edges; an absent border's side sits 24 pt in.
+        auto in = [&](const std::optional<scribola_doc::props::Border> &x) { return x ? space(x) : 24.0f; };
+        top = in(b.top), left = in(b.left), bottom = h - in(b.bottom), right = w - in(b.right);
+    } else {
+        // Around the text area, each side `space` outside it.
+        auto out_by = [&](const std::optional<scribola_doc::props::Border> &x) { return x ? space(x) : 0.0f; };
+        const float text_left = finite(s.margin_left) + finite(s.gutter);
+        const float text_w = std::max(w - finite(s.margin_left) - finite(s.margin_right) - finite(s.gutter), 18.0f);
+        top = finite(body_top) - out_by(b.top), bottom = finite(body_bottom) + out_by(b.bottom);
+        left = text_left - out_by(b.left), right = text_left + text_w + out_by(b.right);
+    }
+    if (b.top && b.top->visible()) out.push_back(rule(*b.top, {left, top}, {right, top}));
+    if (b.bottom && b.bottom->visible()) out.push_back(rule(*b.bottom, {left, bottom}, {right, bottom}));
+    if (b.left && b.left->visible()) out.push_back(rule(*b.left, {left, top}, {left, bottom}));
+    if (b.right && b.right->visible()) out.push_back(rule(*b.right, {right, top}, {right, bottom}));
     return out;
 }
 

@@ -154,7 +154,9 @@ TEST(ParagraphPlacement, WidowsOrphansAndKeeps) {
         e.add(lines_para(c.filler)).add(c.p);
         auto d = e.run();
         EXPECT_EQ(pieces(d, 1), c.want);
-        if (std::get<0>(c.want[0]) == 1 && std::get<1>(c.want[0]) == 0) EXPECT_FLOAT_EQ(piece(d, 1).y, 50);
+        if (std::get<0>(c.want[0]) == 1 && std::get<1>(c.want[0]) == 0) {
+            EXPECT_FLOAT_EQ(piece(d, 1).y, 50);
+        }
     }
 }
 
@@ -363,8 +365,9 @@ TEST(ParagraphBoxes, LineNumbersAndPageBorders) {
     scribola_doc::props::Border b;
     b.style = scribola_doc::props::BorderStyle::Single, b.width = 1, b.space = 10;
     s.page_borders = scribola_doc::section::PageBorders{};
+    s.page_borders->offset_from = "page";
     s.page_borders->borders.top = s.page_borders->borders.bottom = s.page_borders->borders.right = b;
-    const auto rs = page_border_lines(s);
+    const auto rs = page_border_lines(s, 50, 150);
     ASSERT_EQ(rs.size(), 3u);
     const auto &top = std::get<Placed::Rule>(rs[0].v);
     EXPECT_EQ(top.from, (std::pair<float, float>{24, 10}));

@@ -1,6 +1,7 @@
 // Opening pages, the note area at the foot of a page and the vertical
 // alignment of a finished page.
 #include "page_ops.hpp"
+#include "scribola_layout/place.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,31 +27,8 @@ std::pair<float, float> extent(const Placed &item) {
 }
 
 std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s, float top, float bottom) {
-    std::vector<Placed> out;
+    std::vector<Placed> out = page_border_lines(s, top, bottom);
     const float left = finite_or(s.margin_left) + finite_or(s.gutter);
-    const float width = std::max(finite_or(s.page_w) - finite_or(s.margin_left) - finite_or(s.margin_right) -
-                                     finite_or(s.gutter),
-                                 18.0f);
-    if (s.page_borders) {
-        const auto &b = s.page_borders->borders;
-        const bool page = s.page_borders->offset_from == "page";
-        const float W = finite_or(s.page_w), H = finite_or(s.page_h);
-        auto space = [](const std::optional<scribola_doc::props::Border> &br) {
-            return br ? std::clamp(finite_or(br->space), 0.0f, 1584.0f) : 0.0f;
-        };
-        const float x0 = page ? space(b.left) : left - space(b.left);
-        const float x1 = page ? W - space(b.right) : left + width + space(b.right);
-        const float y0 = page ? space(b.top) : top - space(b.top);
-        const float y1 = page ? H - space(b.bottom) : bottom + space(b.bottom);
-        auto rule = [&](const std::optional<scribola_doc::props::Border> &br, float ax, float ay, float bx, float by) {
-            if (!br || !br->visible()) return;
-            out.push_back({Placed::Rule{br->color, finite_or(br->width), std::uint8_t(br->style), 0, {ax, ay}, {bx, by}}});
-        };
-        rule(b.top, x0, y0, x1, y0);
-        rule(b.left, x0, y0, x0, y1);
-        rule(b.bottom, x0, y1, x1, y1);
-        rule(b.right, x1, y0, x1, y1);
-    }
     if (s.columns.separator) {
         const auto boxes = s.column_boxes();
         for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
