@@ -22,28 +22,17 @@ Placed rule(const scribola_doc::props::Border &b, std::pair<float, float> from, 
 
 } // namespace
 
-std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s, float body_top,
-                                      float body_bottom) {
+std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s) {
     std::vector<Placed> out;
     if (!s.page_borders) return out;
     const auto &b = s.page_borders->borders;
-    const float w = finite(s.page_w), h = finite(s.page_h);
-    auto space = [](const std::optional<scribola_doc::props::Border> &x) {
-        return std::clamp(finite(x->space), 0.0f, 1584.0f);
+    // Each side lies its border's space in from the page edge, 24 pt for an
+    // absent border.
+    auto in = [](const std::optional<scribola_doc::props::Border> &x) {
+        return x ? std::clamp(finite(x->space), 0.0f, 1584.0f) : 24.0f;
     };
-    float top, left, bottom, right; // the rules' lines in page coordinates
-    if (s.page_borders->offset_from == "page") {
-        // From the page edges; an absent border's side sits 24 pt in.
-        auto in = [&](const std::optional<scribola_doc::props::Border> &x) { return x ? space(x) : 24.0f; };
-        top = in(b.top), left = in(b.left), bottom = h - in(b.bottom), right = w - in(b.right);
-    } else {
-        // Around the text area, each side `space` outside it.
-        auto out_by = [&](const std::optional<scribola_doc::props::Border> &x) { return x ? space(x) : 0.0f; };
-        const float text_left = finite(s.margin_left) + finite(s.gutter);
-        const float text_w = std::max(w - finite(s.margin_left) - finite(s.margin_right) - finite(s.gutter), 18.0f);
-        top = finite(body_top) - out_by(b.top), bottom = finite(body_bottom) + out_by(b.bottom);
-        left = text_left - out_by(b.left), right = text_left + text_w + out_by(b.right);
-    }
+    const float w = finite(s.page_w), h = finite(s.page_h);
+    const float top = in(b.top), left = in(b.left), bottom = h - in(b.bottom), right = w - in(b.right);
     if (b.top && b.top->visible()) out.push_back(rule(*b.top, {left, top}, {right, top}));
     if (b.bottom && b.bottom->visible()) out.push_back(rule(*b.bottom, {left, bottom}, {right, bottom}));
     if (b.left && b.left->visible()) out.push_back(rule(*b.left, {left, top}, {left, bottom}));

@@ -162,7 +162,9 @@ TEST(PageLayout, SectionStartsBlankPagesAndNumberRestarts) {
         EXPECT_EQ(page_numbers(d), c.numbers);
         ASSERT_EQ(page_pieces(d, 1).size(), 1u);
         EXPECT_EQ(std::get<0>(page_pieces(d, 1)[0]), c.second_page);
-        if (c.start == SectionStart::Continuous) EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).y, 50 + 36);
+        if (c.start == SectionStart::Continuous) {
+            EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).y, 50 + 36);
+        }
     }
 }
 
@@ -240,9 +242,10 @@ TEST(PageLayout, DecorationsAndTheEmptyDocument) {
     const auto &items = d.pages[0].items;
     ASSERT_EQ(items.size(), 3u); // two border lines and one column separator
     const auto &top = std::get<Placed::Rule>(items[0].v);
-    EXPECT_FLOAT_EQ(top.from.second, 50 - 4);
-    EXPECT_FLOAT_EQ(top.from.first, 50);
-    EXPECT_FLOAT_EQ(top.to.first, 250);
+    // Page borders lie their space from the page edge; an absent side border
+    // stands 24 pt in.
+    EXPECT_EQ(top.from, (std::pair<float, float>{24, 4}));
+    EXPECT_FLOAT_EQ(top.to.first, 300 - 24);
     const auto &sep = std::get<Placed::Rule>(items[2].v);
     EXPECT_FLOAT_EQ(sep.width, 0.5f);
     EXPECT_FLOAT_EQ(sep.from.first, 50 + 100);
@@ -449,4 +452,43 @@ TEST(PageLayout, OpeningPages) {
     const auto &rule = std::get<Placed::Rule>(flow.pages.back().items.back().v);
     EXPECT_EQ(rule.from, (std::pair<float, float>{50, 150 - 32 + 6}));
     EXPECT_FLOAT_EQ(rule.to.first - rule.from.first, 144);
+}
+
+TEST(PageLayout, TurningPlacedItems) {
+    auto rect_of = [](const Placed &p) {
+        const auto &f = std::get<Placed::Fill>(p.v);
+        return std::array<float, 4>{f.x, f.y, f.w, f.h};
+    };
+    Placed a{Placed::Fill{{}, 10, 20, 30, 40}}, b = a;
+    a.turn(1, 100, 0);
+    b.turn(2, 0, 100);
+    EXPECT_EQ(rect_of(a), (std::array<float, 4>{40, 10, 40, 30}));
+    EXPECT_EQ(rect_of(b), (std::array<float, 4>{20, 60, 40, 30}));
+    EXPECT_FALSE(a.turned_bounds());
+
+    Placed lines{Placed::Lines{{0}, StoryRef::body(), nullptr, 0, 0, 5, 7}};
+    EXPECT_FALSE(lines.turned_bounds());
+    lines.turn(2, 0, 0);
+    lines.turn(1, 0, 0);
+    EXPECT_EQ(std::get<Placed::Lines>(lines.v).direction, 2); // the first turn stays
+}
+
+TEST(PageLayout, TurnedSectionsComeBackUpright) {
+    PageEnv e;
+    e.doc.last_section.page_h = 300;
+    e.doc.last_section.text_direction = scribola_doc::props::TextDirection::Down;
+    e.add(page_para(1));
+    auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_FLOAT_EQ(d.pages[0].width, 200);
+    EXPECT_FLOAT_EQ(d.pages[0].height, 300);
+    EXPECT_EQ(d.pages[0].body, (Rect{50, 50, 100, 200}));
+    const auto &l = page_piece_at(d, 0, 0);
+    EXPECT_EQ(l.direction, 1);
+    EXPECT_FLOAT_EQ(l.x, 150);
+    EXPECT_FLOAT_EQ(l.y, 50);
+    // The line runs down the page: 20 characters of 5 pt over the 200 pt body.
+    auto box = d.pages[0].items[0].turned_bounds();
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ((*box)[0], 150 - 12);
 }

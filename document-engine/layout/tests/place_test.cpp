@@ -365,9 +365,8 @@ TEST(ParagraphBoxes, LineNumbersAndPageBorders) {
     scribola_doc::props::Border b;
     b.style = scribola_doc::props::BorderStyle::Single, b.width = 1, b.space = 10;
     s.page_borders = scribola_doc::section::PageBorders{};
-    s.page_borders->offset_from = "page";
     s.page_borders->borders.top = s.page_borders->borders.bottom = s.page_borders->borders.right = b;
-    const auto rs = page_border_lines(s, 50, 150);
+    const auto rs = page_border_lines(s);
     ASSERT_EQ(rs.size(), 3u);
     const auto &top = std::get<Placed::Rule>(rs[0].v);
     EXPECT_EQ(top.from, (std::pair<float, float>{24, 10}));

@@ -19,12 +19,9 @@ struct Paragraph;
 
 namespace scribola_layout {
 
-// The rules of the section's page borders (top, bottom, left, right).
-// Measured from the page, each lies `space` in from its edge (24 pt for an
-// absent border); measured from the text, `space` outside the text area
-// (whose top and bottom are the body's).
-std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s, float body_top,
-                                      float body_bottom);
+// The rules of the section's page borders (top, bottom, left, right), each
+// its border's space in from its page edge, 24 pt for an absent border.
+std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s);
 
 // Appends the margin numbers of lines [first, end) of a part whose line
 // `first` has its top at y0, advancing the flow's line counter.

@@ -27,7 +27,7 @@ std::pair<float, float> extent(const Placed &item) {
 }
 
 std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s, float top, float bottom) {
-    std::vector<Placed> out = page_border_lines(s, top, bottom);
+    std::vector<Placed> out = page_border_lines(s);
     const float left = finite_or(s.margin_left) + finite_or(s.gutter);
     if (s.columns.separator) {
         const auto boxes = s.column_boxes();

@@ -59,6 +59,48 @@ SectionProps view_section(const SectionProps &first, const LayoutOptions &o) {
     return s;
 }
 
+// A section with turned text is laid out in a frame turned a quarter turn:
+// page sizes swapped, margins and page borders moved round. `top` is the body
+// top its default header leaves.
+SectionProps turned_section(const SectionProps &in, float top) {
+    SectionProps s = in;
+    std::swap(s.page_w, s.page_h);
+    s.gutter = 0;
+    const bool up = in.text_direction == scribola_doc::props::TextDirection::Up;
+    if (up) {
+        s.margin_top = in.margin_left + in.gutter, s.margin_left = in.margin_bottom;
+        s.margin_bottom = in.margin_right, s.margin_right = top;
+    } else {
+        s.margin_top = in.margin_right, s.margin_left = top;
+        s.margin_bottom = in.margin_left + in.gutter, s.margin_right = in.margin_bottom;
+    }
+    if (s.page_borders) {
+        const auto &b = in.page_borders->borders;
+        auto &n = s.page_borders->borders;
+        if (up) n.top = b.left, n.left = b.bottom, n.bottom = b.right, n.right = b.top;
+        else n.top = b.right, n.left = b.top, n.bottom = b.left, n.right = b.bottom;
+    }
+    return s;
+}
+
+// Brings the pages of turned sections back into page coordinates.
+void turn_pages_back(std::vector<Page> &pages, const std::vector<SectionProps> &own) {
+    for (auto &page : pages) {
+        if (page.section >= own.size()) continue;
+        const auto &s = own[page.section];
+        if (s.text_direction == scribola_doc::props::TextDirection::Horizontal) continue;
+        const float W = s.page_w, H = s.page_h;
+        const bool up = s.text_direction == scribola_doc::props::TextDirection::Up;
+        page.width = W, page.height = H;
+        const Rect b = page.body;
+        page.body = up ? Rect{b.y, H - b.x - b.width, b.height, b.width} : Rect{W - b.y - b.height, b.x, b.height, b.width};
+        for (auto &item : page.items) {
+            if (up) item.turn(2, 0, H);
+            else item.turn(1, W, 0);
+        }
+    }
+}
+
 // Whether a wrap covers another within half a point, with the same side and kind.
 bool covers(const FloatInfo &a, const FloatInfo &b) {
     return a.side == b.side && a.exact_probe == b.exact_probe && b.x >= a.x - 0.5f && b.y >= a.y - 0.5f &&
@@ -302,11 +344,19 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
 
     const auto secs = doc.sections();
     pass.skip = skip_list(doc, secs, o.show_hidden);
+    std::vector<SectionProps> own; // the print view's sections as the document has them
     if (pass.non_print) {
         const auto view = view_section(sane_section(*secs.front().second), o);
         for (const auto &[last, props] : secs) pass.sections.emplace_back(last, view);
     } else {
-        for (const auto &[last, props] : secs) pass.sections.emplace_back(last, sane_section(*props));
+        for (const auto &[last, props] : secs) {
+            own.push_back(sane_section(*props));
+            const auto &E = own.back();
+            // Without header extents the default header leaves the top margin.
+            pass.sections.emplace_back(last, E.text_direction == scribola_doc::props::TextDirection::Horizontal
+                                                 ? E
+                                                 : turned_section(E, E.margin_top));
+        }
     }
 
     PageFlow flow;
@@ -318,6 +368,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
 
     DocLayout out;
     out.pages = std::move(flow.pages);
+    turn_pages_back(out.pages, own);
     if (pass.continuous && !out.pages.empty()) {
         float bottom = 0;
         for (const auto &item : out.pages.front().items)
