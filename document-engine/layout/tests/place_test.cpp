@@ -123,6 +123,32 @@ TEST(ParagraphPlacement, SpaceBetweenParagraphs) {
     }
 }
 
+TEST(ParagraphPlacement, SpaceBeforeAtTheTopOfAPage) {
+    struct Case {
+        const char *name;
+        Paragraph first, second;
+        float y; // of the second paragraph's first piece
+    };
+    Paragraph broke = lines_para(1, "", 10, 0);
+    broke.props.page_break_before = true;
+    const Case cases[] = {
+        {"the first paragraph keeps it", lines_para(0, "abcd", 0, 0), lines_para(1, "", 10, 0), 50 + 10 + 12},
+        {"moved on whole: not repeated", lines_para(7, "", 0, 4), lines_para(2, "", 10, 0), 50},
+        {"opened the page itself", lines_para(1), broke, 50},
+        {"after a trailing page break", lines_para(1, " abcd\f"), lines_para(1, "", 10, 0), 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env e;
+        e.add(c.first).add(c.second);
+        auto d = e.run();
+        EXPECT_FLOAT_EQ(piece(d, 1).y, c.y);
+    }
+    Env e;
+    e.add(lines_para(1, "", 10, 0));
+    EXPECT_FLOAT_EQ(piece(e.run(), 0).y, 60);
+}
+
 TEST(ParagraphPlacement, WidowsOrphansAndKeeps) {
     struct Case {
         const char *name;

@@ -60,13 +60,6 @@ bool in_empty_column(const PageFlow &flow) {
            flow.column_top <= flow.pages.back().body.y + eps;
 }
 
-// Opens a page; the page itself is no reason to drop the next paragraph's
-// space before (only a trailing page break is).
-void open_page(PageFlow &flow, std::size_t block, float body_top) {
-    new_page(flow, block, body_top);
-    flow.at_page_top = false;
-}
-
 // To the next column, or a new page after the last one.
 void move_on(PageFlow &flow, std::size_t block, float body_top) {
     flow.max_y = std::max(flow.max_y, flow.y);
@@ -74,7 +67,7 @@ void move_on(PageFlow &flow, std::size_t block, float body_top) {
         ++flow.column;
         flow.y = flow.column_top;
     } else {
-        open_page(flow, block, body_top);
+        new_page(flow, block, body_top);
     }
 }
 
@@ -179,7 +172,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
     auto &ctx = pass.fields;
     LayoutCache own;
     LayoutCache &cache = ctx.cache ? *ctx.cache : own;
-    if (flow.pages.empty()) open_page(flow, block, body_top);
+    if (flow.pages.empty()) new_page(flow, block, body_top);
     const bool continuous = flow.continuous;
 
     auto [col_x, W] = column_of(flow);
@@ -204,7 +197,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
     // Page break before.
     bool broke = false;
     if (L->props.page_break_before && flow.y > flow.column_top + eps && !continuous) {
-        open_page(flow, block, body_top);
+        new_page(flow, block, body_top);
         broke = true;
     }
 
@@ -414,12 +407,12 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         // After the part.
         if (break_kind == 2) {
             if (take_rest) {
-                open_page(flow, block, body_top);
+                new_page(flow, block, body_top);
                 flow.at_page_top = true;
                 trailing_break_done = true;
                 break;
             }
-            open_page(flow, block, body_top);
+            new_page(flow, block, body_top);
             if (end == 1 && f == 0 && only_breaks(line_text(p, lines[0]), true)) flow.y += std::max(B, 0.0f);
             f = end;
             continue;
