@@ -177,10 +177,8 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
 
     auto [col_x, W] = column_of(flow);
     const auto label = para_label(ctx, p);
-    const float predicted_before = fin(doc.styles.resolve_para_in(p.props).space_before);
     const std::uint32_t eq_entry = ctx.equation_number;
     const std::size_t entry_pages = flow.pages.size(), entry_column = flow.column;
-    const float entry_y = flow.y;
 
     set_page_fields(pass, flow);
     LayoutRef L = cache.para(ctx, p, nullptr, {}, label, W);
@@ -259,9 +257,9 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
                 for (const auto &nb : flow.notes) notes += nb.height;
             }
             if (need + chain <= flow.body_bottom - notes - flow.column_top + eps) {
+                // Only a negative space before survives the move.
                 move_on(flow, block, body_top);
                 flow.y += std::min(B, 0.0f);
-                S = std::min(B, 0.0f);
             }
         }
     }
@@ -273,15 +271,12 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         L = relayout();
         laid_page = ctx.page.page;
     }
-    (void)entry_y, (void)predicted_before;
 
     const auto &pr = L->props;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
     int page_relayouts = 0;
     std::size_t f = 0;
-    bool trailing_break_done = false;
     while (f < L->lines.size()) {
-        const std::size_t count = L->lines.size();
         // Page fields of a continued part show the part's page.
         if (f > 0 && !continuous && (L->page_fields || has_page_field(p)) && page_relayouts < relayout_bound) {
             const std::uint32_t P = line_pages.empty() ? laid_page : line_pages.back().second;
@@ -305,7 +300,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         }
         const auto &lines = L->lines;
         const std::size_t n = lines.size();
-        (void)count;
         set_page_fields(pass, flow);
         const float F0 = f == 0 ? std::max(fin(lines[0].top), 0.0f) + T : 0.0f;
         const float y0 = flow.y + F0;
@@ -409,7 +403,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             if (take_rest) {
                 new_page(flow, block, body_top);
                 flow.at_page_top = true;
-                trailing_break_done = true;
                 break;
             }
             new_page(flow, block, body_top);
@@ -444,7 +437,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         }
         f = end;
     }
-    (void)trailing_break_done;
 
     // Space after and what the next paragraph's spacing reads.
     if (!flow.at_page_top) flow.y += fin(pr.space_after) + U;
