@@ -192,6 +192,11 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         return fresh;
     };
 
+    // Every layout of the paragraph resolves the same formatting: the first
+    // one's is read throughout and kept alive while later ones replace it.
+    const LayoutRef first_layout = L;
+    const auto &pr0 = first_layout->props;
+
     // Page break before.
     bool broke = false;
     if (L->props.page_break_before && flow.y > flow.column_top + eps && !continuous) {
@@ -200,7 +205,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
     }
 
     // Space before.
-    const auto &pr0 = L->props;
     const float B = fin(pr0.space_before);
     const bool top_entry = flow.at_page_top;
     flow.at_page_top = false;
@@ -272,7 +276,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         laid_page = ctx.page.page;
     }
 
-    const auto &pr = L->props;
+    const auto &pr = pr0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
     int page_relayouts = 0;
     std::size_t f = 0;
