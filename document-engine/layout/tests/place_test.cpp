@@ -1,7 +1,8 @@
 // Paragraph placement with the font of round metrics: at 10 pt every
 // character is 5 pt wide and, at an exact spacing of 12 pt, every line 12 pt
 // tall. Pages are 200 x 200 pt with 50 pt margins: a body of 100 x 100 pt
-// that holds eight lines of 20 characters (four words of four letters).
+// that holds eight lines of 20 characters (four words of four letters). The
+// test driver names the font's script in ROUND_FONT_SCRIPT.
 #include "layout_fonts.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/numbering.hpp"
@@ -492,6 +493,8 @@ TEST(ParagraphPlacement, GeneratedDocumentOfSectionsColumnsBreaksKeepsAndLists) 
         const auto &L = *piece(d, b).layout;
         EXPECT_EQ(L.label ? L.label->text : "-", labels[b]);
     }
+    // The round font is in use: 19 characters and the space after them, 5 pt each.
+    EXPECT_FLOAT_EQ(piece(d, 3).layout->lines.at(0).positions.back(), 100);
     EXPECT_FLOAT_EQ(d.pages[4].width, 300);
     EXPECT_FLOAT_EQ(piece(d, 9, 1).x, 50 + 110);
     EXPECT_FLOAT_EQ(piece(d, 10, 0).x, 50 + 110);
