@@ -325,12 +325,10 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             float G = 0;
             if (i + 1 == n) {
                 G = std::max(fin(pr.space_after), 0.0f);
-                if (const Paragraph *next = body_para(doc, block + 1)) {
-                    const auto next_style = doc.styles.resolve_para_in(next->props).style;
-                    if ((next_style == pr.style && pr.contextual_spacing) ||
-                        (label && pr.space_after_auto && is_numbered(doc, *next)))
-                        G = 0;
-                }
+                const Paragraph *next = body_para(doc, block + 1);
+                if (next && ((pr.contextual_spacing && doc.styles.resolve_para_in(next->props).style == pr.style) ||
+                             (label && pr.space_after_auto && is_numbered(doc, *next))))
+                    G = 0;
             }
             const float R = bottom_i + G;
             const float Lim = flow.bottom;
