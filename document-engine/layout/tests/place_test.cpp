@@ -187,6 +187,20 @@ TEST(ParagraphPlacement, WidowsOrphansAndKeeps) {
     }
 }
 
+TEST(ParagraphPlacement, TheLastLineNeedsRoomForTheSpaceAfter) {
+    // The eighth line fits, but not with 6 pt after it, unless the next
+    // paragraph of the same style takes the space back.
+    for (bool contextual : {false, true}) {
+        SCOPED_TRACE(contextual);
+        Env e;
+        Paragraph last = lines_para(1, "", 0, 6);
+        last.props.contextual_spacing = contextual;
+        e.add(lines_para(7)).add(last).add(lines_para(1));
+        auto d = e.run();
+        EXPECT_EQ(std::get<0>(pieces(d, 1).at(0)), contextual ? 0u : 1u);
+    }
+}
+
 TEST(ParagraphPlacement, KeepWithNextChains) {
     // A heading after six lines fits (line 7) but the two lines the next
     // paragraph's widow control needs do not: both go to the next page.
