@@ -152,8 +152,8 @@ TEST(Numbering, KindsParseAndMatch) {
     auto levels = numbering::levels_for(ListKind::Bullet);
     levels[0].chr.font = "Other";
     levels[0].indent = 99;
-    n.try_add_list(ListKind::Numbered);
-    n.try_add_levels("mine", levels);
+    ASSERT_TRUE(n.try_add_list(ListKind::Numbered).ok());
+    ASSERT_TRUE(n.try_add_levels("mine", levels).ok());
     EXPECT_EQ(n.find_kind(ListKind::Bullet), 2u);
     EXPECT_EQ(n.find_kind(ListKind::Numbered), 1u);
     EXPECT_FALSE(n.find_kind(ListKind::Outline));

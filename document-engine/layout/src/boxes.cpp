@@ -6,6 +6,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,7 +17,7 @@ namespace {
 float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 Placed rule(const scribola_doc::props::Border &b, std::pair<float, float> from, std::pair<float, float> to) {
-    return {Placed::Rule{b.color, b.width, std::uint8_t(b.style), 0, from, to}};
+    return {Placed::Rule{b.color, finite(b.width), std::uint8_t(b.style), 0, from, to}};
 }
 
 } // namespace
@@ -25,13 +26,17 @@ std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps 
     std::vector<Placed> out;
     if (!s.page_borders) return out;
     const auto &b = s.page_borders->borders;
-    auto offset = [](const std::optional<scribola_doc::props::Border> &x) { return x ? finite(x->space) : 24.0f; };
-    const float top = offset(b.top), left = offset(b.left), bottom = offset(b.bottom), right = offset(b.right);
+    // Each side lies its border's space in from the page edge, 24 pt for an
+    // absent border.
+    auto in = [](const std::optional<scribola_doc::props::Border> &x) {
+        return x ? std::clamp(finite(x->space), 0.0f, 1584.0f) : 24.0f;
+    };
     const float w = finite(s.page_w), h = finite(s.page_h);
-    if (b.top && b.top->visible()) out.push_back(rule(*b.top, {left, top}, {w - right, top}));
-    if (b.bottom && b.bottom->visible()) out.push_back(rule(*b.bottom, {left, h - bottom}, {w - right, h - bottom}));
-    if (b.left && b.left->visible()) out.push_back(rule(*b.left, {left, top}, {left, h - bottom}));
-    if (b.right && b.right->visible()) out.push_back(rule(*b.right, {w - right, top}, {w - right, h - bottom}));
+    const float top = in(b.top), left = in(b.left), bottom = h - in(b.bottom), right = w - in(b.right);
+    if (b.top && b.top->visible()) out.push_back(rule(*b.top, {left, top}, {right, top}));
+    if (b.bottom && b.bottom->visible()) out.push_back(rule(*b.bottom, {left, bottom}, {right, bottom}));
+    if (b.left && b.left->visible()) out.push_back(rule(*b.left, {left, top}, {left, bottom}));
+    if (b.right && b.right->visible()) out.push_back(rule(*b.right, {right, top}, {right, bottom}));
     return out;
 }
 

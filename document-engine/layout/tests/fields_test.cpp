@@ -90,7 +90,7 @@ TEST(ListLabels, ComeFromTheCountersOncePerCall) {
 
 TEST(LayoutCache, FingerprintEmptiesTheMapsWhenWhatNoKeyCoversChanges) {
     scribola_doc::Document base = scribola_doc::Document::new_();
-    base.numbering.try_add_list(scribola_doc::numbering::ListKind::Numbered);
+    ASSERT_TRUE(base.numbering.try_add_list(scribola_doc::numbering::ListKind::Numbered).ok());
     const LayoutOptions plain;
     using Change = std::function<void(scribola_doc::Document &, LayoutOptions &)>;
     const std::vector<std::tuple<const char *, Change, bool>> cases = {

@@ -20,7 +20,7 @@ struct Paragraph;
 namespace scribola_layout {
 
 // The rules of the section's page borders (top, bottom, left, right), each
-// `space` from its page edge, 24 pt for an absent border.
+// its border's space in from its page edge, 24 pt for an absent border.
 std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s);
 
 // Appends the margin numbers of lines [first, end) of a part whose line

@@ -119,7 +119,6 @@ void new_page(PageFlow &flow, std::size_t block, float t) {
     flow.column = 0;
     flow.column_top = flow.y = flow.max_y = flow.max_bottom = t;
     flow.body_bottom = flow.bottom = flow.continuous ? unbounded_limit : b;
-    flow.at_page_top = true;
     flow.column_break_page.reset();
     flow.page_notes_beneath = flow.notes_beneath;
 

@@ -60,13 +60,6 @@ bool in_empty_column(const PageFlow &flow) {
            flow.column_top <= flow.pages.back().body.y + eps;
 }
 
-// Opens a page; the page itself is no reason to drop the next paragraph's
-// space before (only a trailing page break is).
-void open_page(PageFlow &flow, std::size_t block, float body_top) {
-    new_page(flow, block, body_top);
-    flow.at_page_top = false;
-}
-
 // To the next column, or a new page after the last one.
 void move_on(PageFlow &flow, std::size_t block, float body_top) {
     flow.max_y = std::max(flow.max_y, flow.y);
@@ -74,7 +67,7 @@ void move_on(PageFlow &flow, std::size_t block, float body_top) {
         ++flow.column;
         flow.y = flow.column_top;
     } else {
-        open_page(flow, block, body_top);
+        new_page(flow, block, body_top);
     }
 }
 
@@ -179,14 +172,13 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
     auto &ctx = pass.fields;
     LayoutCache own;
     LayoutCache &cache = ctx.cache ? *ctx.cache : own;
-    if (flow.pages.empty()) open_page(flow, block, body_top);
+    if (flow.pages.empty()) new_page(flow, block, body_top);
     const bool continuous = flow.continuous;
 
     auto [col_x, W] = column_of(flow);
     const auto label = para_label(ctx, p);
     const std::uint32_t eq_entry = ctx.equation_number;
     const std::size_t entry_pages = flow.pages.size(), entry_column = flow.column;
-    const float entry_y = flow.y;
 
     set_page_fields(pass, flow);
     LayoutRef L = cache.para(ctx, p, nullptr, {}, label, W);
@@ -200,15 +192,19 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         return fresh;
     };
 
+    // Every layout of the paragraph resolves the same formatting: the first
+    // one's is read throughout and kept alive while later ones replace it.
+    const LayoutRef first_layout = L;
+    const auto &pr0 = first_layout->props;
+
     // Page break before.
     bool broke = false;
     if (L->props.page_break_before && flow.y > flow.column_top + eps && !continuous) {
-        open_page(flow, block, body_top);
+        new_page(flow, block, body_top);
         broke = true;
     }
 
     // Space before.
-    const auto &pr0 = L->props;
     const float B = fin(pr0.space_before);
     const bool top_entry = flow.at_page_top;
     flow.at_page_top = false;
@@ -265,9 +261,9 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
                 for (const auto &nb : flow.notes) notes += nb.height;
             }
             if (need + chain <= flow.body_bottom - notes - flow.column_top + eps) {
+                // Only a negative space before survives the move.
                 move_on(flow, block, body_top);
                 flow.y += std::min(B, 0.0f);
-                S = std::min(B, 0.0f);
             }
         }
     }
@@ -279,15 +275,12 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         L = relayout();
         laid_page = ctx.page.page;
     }
-    (void)entry_y;
 
-    const auto &pr = L->props;
+    const auto &pr = pr0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
     int page_relayouts = 0;
     std::size_t f = 0;
-    bool trailing_break_done = false;
     while (f < L->lines.size()) {
-        const std::size_t count = L->lines.size();
         // Page fields of a continued part show the part's page.
         if (f > 0 && !continuous && (L->page_fields || has_page_field(p)) && page_relayouts < relayout_bound) {
             const std::uint32_t P = line_pages.empty() ? laid_page : line_pages.back().second;
@@ -311,7 +304,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         }
         const auto &lines = L->lines;
         const std::size_t n = lines.size();
-        (void)count;
         set_page_fields(pass, flow);
         const float F0 = f == 0 ? std::max(fin(lines[0].top), 0.0f) + T : 0.0f;
         const float y0 = flow.y + F0;
@@ -333,12 +325,10 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             float G = 0;
             if (i + 1 == n) {
                 G = std::max(fin(pr.space_after), 0.0f);
-                if (const Paragraph *next = body_para(doc, block + 1)) {
-                    const auto next_style = doc.styles.resolve_para_in(next->props).style;
-                    if ((next_style == pr.style && pr.contextual_spacing) ||
-                        (label && pr.space_after_auto && is_numbered(doc, *next)))
-                        G = 0;
-                }
+                const Paragraph *next = body_para(doc, block + 1);
+                if (next && ((pr.contextual_spacing && doc.styles.resolve_para_in(next->props).style == pr.style) ||
+                             (label && pr.space_after_auto && is_numbered(doc, *next))))
+                    G = 0;
             }
             const float R = bottom_i + G;
             const float Lim = flow.bottom;
@@ -413,12 +403,11 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         // After the part.
         if (break_kind == 2) {
             if (take_rest) {
-                open_page(flow, block, body_top);
+                new_page(flow, block, body_top);
                 flow.at_page_top = true;
-                trailing_break_done = true;
                 break;
             }
-            open_page(flow, block, body_top);
+            new_page(flow, block, body_top);
             if (end == 1 && f == 0 && only_breaks(line_text(p, lines[0]), true)) flow.y += std::max(B, 0.0f);
             f = end;
             continue;
@@ -450,7 +439,6 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         }
         f = end;
     }
-    (void)trailing_break_done;
 
     // Space after and what the next paragraph's spacing reads.
     if (!flow.at_page_top) flow.y += fin(pr.space_after) + U;
