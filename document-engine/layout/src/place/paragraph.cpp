@@ -175,7 +175,8 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
     if (flow.pages.empty()) new_page(flow, block, body_top);
     const bool continuous = flow.continuous;
 
-    auto [col_x, W] = column_of(flow);
+    float col_x = 0, W = 0; // plain variables: lambdas below capture them
+    std::tie(col_x, W) = column_of(flow);
     const auto label = para_label(ctx, p);
     const std::uint32_t eq_entry = ctx.equation_number;
     const std::size_t entry_pages = flow.pages.size(), entry_column = flow.column;
