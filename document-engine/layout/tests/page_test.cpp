@@ -602,3 +602,73 @@ TEST(PageLayout, PageCountFieldsInTheBodyRunThePassAgain) {
         EXPECT_EQ(e.cache.misses, c.misses);
     }
 }
+
+namespace {
+
+// A note chunk of one paragraph of `n` lines 12 pt tall.
+NoteBox page_note(std::uint32_t id, int n) {
+    auto L = std::make_shared<para::ParaLayout>();
+    for (int i = 0; i < n; ++i) {
+        para::Line line;
+        line.top = 12.0f * float(i), line.height = 12;
+        L->lines.push_back(line);
+    }
+    NoteBox box;
+    box.note = id;
+    box.height = 12.0f * float(n);
+    box.placed.push_back({Placed::Lines{{0}, StoryRef::part(id), L, 0, std::uint64_t(n), 0, 0}});
+    return box;
+}
+
+} // namespace
+
+TEST(PageLayout, NotesAreCutBetweenLines) {
+    NoteBox note = page_note(7, 5);
+    EXPECT_EQ(chunk_breaks(note), (std::vector<float>{12, 24, 36, 48}));
+    // A picture from 20 to 30 pt cannot be cut through.
+    note.placed.push_back({Placed::Object{{0}, StoryRef::part(7), false, 0, 0, false, false, 0, 20, 10, 10}});
+    EXPECT_EQ(chunk_breaks(note), (std::vector<float>{12, 36, 48}));
+    // Lines of another story are not this note's to cut.
+    NoteBox other = page_note(7, 3);
+    std::get<Placed::Lines>(other.placed[0].v).story = StoryRef::part(8);
+    EXPECT_TRUE(chunk_breaks(other).empty());
+
+    auto [upper, lower] = split_chunk(page_note(7, 5), 24);
+    EXPECT_FLOAT_EQ(upper.height, 24);
+    EXPECT_FLOAT_EQ(lower.height, 36);
+    EXPECT_FALSE(upper.continued);
+    EXPECT_TRUE(lower.continued);
+    const auto &up = std::get<Placed::Lines>(upper.placed.at(0).v);
+    const auto &down = std::get<Placed::Lines>(lower.placed.at(0).v);
+    EXPECT_EQ(std::pair(up.first, up.end), (std::pair<std::uint64_t, std::uint64_t>{0, 2}));
+    EXPECT_EQ(std::pair(down.first, down.end), (std::pair<std::uint64_t, std::uint64_t>{2, 5}));
+    EXPECT_FLOAT_EQ(down.y, 0);
+}
+
+TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
+    SectionProps s = page_small();
+    PageFlow flow;
+    flow.section_props = &s;
+    new_page(flow, 0, 50);
+    // The text reached 110: 40 pt were kept for notes, which need 12 + 60 + 10.
+    flow.bottom = 110;
+    flow.notes = {page_note(7, 5), page_note(9, 1)};
+    place_notes(flow);
+    // The separator at 110, then the first two lines of note 7 (up to 146);
+    // the rest of note 7 and note 9 wait.
+    const auto &items = flow.pages[0].items;
+    ASSERT_EQ(items.size(), 2u);
+    const auto &lines = std::get<Placed::Lines>(items[1].v);
+    EXPECT_EQ(std::pair(lines.first, lines.end), (std::pair<std::uint64_t, std::uint64_t>{0, 2}));
+    EXPECT_FLOAT_EQ(lines.y, 122);
+    ASSERT_EQ(flow.carried_notes.size(), 2u);
+    EXPECT_TRUE(flow.carried_notes[0].continued);
+    EXPECT_EQ(flow.carried_notes[1].note, 9u);
+    // The next page takes them with the full-width continuation separator.
+    new_page(flow, 0, 50);
+    EXPECT_FLOAT_EQ(flow.bottom, 150 - (12 + 36 + 12));
+    place_notes(flow);
+    const auto &sep = std::get<Placed::Rule>(flow.pages[1].items[0].v);
+    EXPECT_FLOAT_EQ(sep.to.first - sep.from.first, 100);
+    EXPECT_TRUE(flow.carried_notes.empty());
+}

@@ -227,6 +227,12 @@ void merge_float_map(FloatMap &into, const FloatMap &found);
 void new_page(PageFlow &flow, std::size_t block, float top);
 // Places the waiting notes at the foot of the current page.
 void place_notes(PageFlow &flow);
+// The heights at which a chunk of notes may be cut: the bottoms of the lines
+// of its story's own paragraphs that no unbreakable item spans, ascending.
+std::vector<float> chunk_breaks(const NoteBox &chunk);
+// The part of a chunk above a cut and the part below it (continued, moved up
+// to start at 0).
+std::pair<NoteBox, NoteBox> split_chunk(const NoteBox &chunk, float cut);
 // The current section's vertical alignment of the current page.
 void align_page(PageFlow &flow);
 

@@ -164,26 +164,56 @@ void place_notes(PageFlow &flow) {
         const float len = cont ? page.body.width : 144.0f;
         page.items.push_back({Placed::Rule{std::nullopt, 0.5f, 1, 0, {left, n + 6}, {left + len, n + 6}}});
     }
-    // Notes that do not fit whole wait for the next page; the first is placed
-    // whole when nothing else is, so that a note too tall for any page still
-    // lands somewhere.
+    // All notes fit: each goes under the one before. Else the first that
+    // runs past the limit is cut at a line boundary (its remainder, and every
+    // note after it, waits for the next page), or waits whole; a first note
+    // that cannot be cut is placed whole so that it lands somewhere.
     float y = n + s;
     std::vector<NoteBox> waiting = std::move(flow.notes);
     flow.notes.clear();
-    bool placed_any = false;
-    for (auto &box : waiting) {
-        const bool fits = box.height <= limit - y + 0.01f;
-        if (total > avail && !fits && placed_any) {
-            flow.carried_notes.push_back(std::move(box));
-            continue;
-        }
+    auto put = [&](const NoteBox &box) {
         for (auto item : box.placed) {
             item.offset(left, y);
             page.items.push_back(std::move(item));
         }
         y += box.height;
+    };
+    bool placed_any = false, moved_on = false, cut = false;
+    for (auto &box : waiting) {
+        if (moved_on) {
+            flow.carried_notes.push_back(std::move(box));
+            continue;
+        }
+        if (total <= avail || box.height <= limit - y + 0.01f) {
+            put(box);
+            placed_any = true;
+            continue;
+        }
+        const auto &notice = flow.separators[2];
+        const float q = notice ? notice->second : 0.0f;
+        const auto breaks = chunk_breaks(box);
+        std::optional<float> at;
+        for (float b : breaks)
+            if (b <= (limit - y - q) + 0.01f) at = b;
+        if (!at && !placed_any && !breaks.empty()) at = breaks.front();
+        if (at) {
+            auto [upper, lower] = split_chunk(box, *at);
+            put(upper);
+            flow.carried_notes.push_back(std::move(lower));
+            moved_on = cut = true;
+        } else if (!placed_any) {
+            put(box);
+        } else {
+            flow.carried_notes.push_back(std::move(box));
+            moved_on = true;
+        }
         placed_any = true;
     }
+    if (cut && flow.separators[2])
+        for (auto item : flow.separators[2]->first) {
+            item.offset(left, y);
+            page.items.push_back(std::move(item));
+        }
 }
 
 void align_page(PageFlow &flow) {
