@@ -19,8 +19,11 @@ std::uint32_t bits(float f) {
 
 struct Hasher {
     std::vector<std::uint8_t> bytes;
+    Hasher() { bytes.reserve(256); }
     void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+        std::uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = std::uint8_t(v >> (8 * i));
+        bytes.insert(bytes.end(), b, b + 8);
     }
     void f32(float f) { u64(bits(f)); }
     void text(std::string_view s) {

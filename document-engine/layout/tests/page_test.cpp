@@ -336,6 +336,13 @@ TEST(PageLayout, HostileValuesStillGivePages) {
         {"infinite page", [](SectionProps &s, Paragraph &) { s.page_h = std::numeric_limits<float>::infinity(); }},
         {"64 columns", [](SectionProps &s, Paragraph &) { s.columns.count = 64; }},
         {"negative margins", [](SectionProps &s, Paragraph &) { s.margin_top = -1e9f, s.margin_bottom = -5; }},
+        {"30,000-pt picture", [](SectionProps &, Paragraph &p) {
+             scribola_doc::InlineObject::Image img;
+             img.w = img.h = 30000;
+             p.text += "\xEF\xBF\xBC";
+             p.runs.back().len += 3;
+             p.objects.push_back(scribola_doc::InlineObject(img));
+         }},
     };
     (void)nan, (void)inf;
     for (const auto &c : cases) {
@@ -491,4 +498,107 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
     auto box = d.pages[0].items[0].turned_bounds();
     ASSERT_TRUE(box);
     EXPECT_FLOAT_EQ((*box)[0], 150 - 12);
+}
+
+TEST(PageLayout, AGeneratedDocumentLandsWhereCountedByHand) {
+    using scribola_doc::numbering::ListKind;
+    PageEnv e;
+    const auto numbered = *e.doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+    auto item = [&](std::uint8_t level) {
+        Paragraph p = page_words(1);
+        p.props.numbering = scribola_doc::props::NumRef{numbered, level};
+        return p;
+    };
+    SectionProps portrait = page_small();
+    SectionProps landscape = page_small();
+    landscape.page_w = 300, landscape.landscape = true;
+    landscape.columns.count = 2, landscape.columns.space = 20; // 90 pt columns: three words a line
+    SectionProps wide = landscape;
+    wide.columns = {};
+    wide.start = SectionStart::Continuous; // 200 pt: eight words a line
+
+    // Portrait, 8 lines a page, four words a line.
+    e.add(page_para(6));                 // 0
+    e.add(page_para(3));                 // 1: two lines would fit; the widow's line and the orphan go along
+    Paragraph keeper = page_para(1);     // 2: keeps with the next, which starts on its page
+    keeper.props.keep_next = true;
+    e.add(keeper);
+    e.add(page_para(5));                 // 3: four lines fit; one goes back for the widow
+    e.add(page_words(1, "\x0C"));        // 4: the page it leaves empty is dropped by the next section
+    e.end_section(portrait);
+    // Landscape in two columns.
+    e.add(item(0));                      // 5: 1.
+    e.add(item(0));                      // 6: 2.
+    e.add(item(1));                      // 7: a. (72 pt in: its word needs a second line)
+    e.add(item(0));                      // 8: 3.
+    e.add(page_words(2, "\x0E"));        // 9: a column break
+    e.add(page_words(9));                // 10: three lines in the second column
+    e.end_section(landscape);
+    // One wide column, continuing on the same page under both columns.
+    e.add(page_words(16));               // 11
+    Paragraph together = page_words(24); // 12: three lines kept together go to a new page
+    together.props.keep_lines = true;
+    e.add(together);
+    e.doc.last_section = wide;
+
+    auto d = e.run();
+    const std::vector<std::vector<PagePiece>> expected = {
+        {{0, 0, 6}},
+        {{1, 0, 3}},
+        {{1, 0, 1}},
+        {{1, 0, 3}, {2, 3, 5}},
+        {{2, 0, 2}},
+        {{3, 0, 1}},
+        {{3, 0, 1}},
+        {{3, 0, 2}},
+        {{3, 0, 1}},
+        {{3, 0, 1}, {3, 1, 2}},
+        {{3, 0, 3}},
+        {{3, 0, 2}},
+        {{4, 0, 3}},
+    };
+    ASSERT_EQ(page_numbers(d), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    for (std::uint32_t b = 0; b < expected.size(); ++b) EXPECT_EQ(page_pieces(d, b), expected[b]) << "block " << b;
+    const char *labels[] = {"1.", "2.", "a.", "3."};
+    for (std::uint32_t b = 5; b < 9; ++b) {
+        const auto &layout = page_piece_at(d, b, 0).layout;
+        ASSERT_TRUE(layout->label) << b;
+        EXPECT_EQ(layout->label->text.substr(0, layout->label->text.find('\t')), labels[b - 5]) << b;
+    }
+    // Where the pieces stand: the keeper under the moved paragraph, the
+    // column break's empty line at the top of the second column, the wide
+    // section under the lowest column.
+    EXPECT_FLOAT_EQ(page_piece_at(d, 2, 0).y, 50 + 36);
+    EXPECT_FLOAT_EQ(page_piece_at(d, 10, 0).x, 50 + 110);
+    EXPECT_FLOAT_EQ(page_piece_at(d, 10, 0).y, 50 + 12);
+    EXPECT_FLOAT_EQ(page_piece_at(d, 11, 0).y, 50 + 72);
+    EXPECT_FLOAT_EQ(page_piece_at(d, 11, 0).x, 50);
+    EXPECT_FLOAT_EQ(d.pages[3].width, 300);
+}
+
+TEST(PageLayout, PageCountFieldsInTheBodyRunThePassAgain) {
+    // Twenty paragraphs of three lines fill eight pages; a NUMPAGES field
+    // first laid out for one page is laid out again for eight.
+    struct Case {
+        int paragraphs;
+        bool field;
+        std::uint64_t misses;
+    };
+    const Case cases[] = {{20, true, 21}, {20, false, 20}, {2, true, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.paragraphs) + (c.field ? " with" : " without"));
+        PageEnv e;
+        for (int i = 0; i < c.paragraphs; ++i) e.add(page_para(3));
+        if (c.field) {
+            Paragraph p = page_para(1);
+            scribola_doc::InlineObject::Field f;
+            f.instr = "NUMPAGES", f.result = "1";
+            p.text += "\xEF\xBF\xBC";
+            p.runs.back().len += 3;
+            p.objects.push_back(scribola_doc::InlineObject(f));
+            e.doc.body[0] = BlockRef(Block(std::move(p)));
+        }
+        auto d = e.run();
+        EXPECT_EQ(e.cache.misses, c.misses);
+    }
 }

@@ -112,7 +112,9 @@ bool covers(const FloatInfo &a, const FloatInfo &b) {
 void merge_float_map(FloatMap &into, const FloatMap &found) {
     for (const auto &[page, list] : found) {
         auto &mine = into[page];
-        for (const auto &[k1, k2, nw] : list) {
+        for (const auto &entry : list) {
+            const std::size_t k1 = std::get<0>(entry), k2 = std::get<1>(entry);
+            const FloatInfo &nw = std::get<2>(entry);
             auto it = std::find_if(mine.begin(), mine.end(),
                                    [&](const auto &e) { return std::get<0>(e) == k1 && std::get<1>(e) == k2; });
             if (it == mine.end()) {
@@ -336,6 +338,9 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     f.view.field_codes = o.field_codes;
     f.view.numerals = o.numeral_mode == NumeralMode::System ? NumeralMode::Arabic : o.numeral_mode;
     f.hide_deletions = pass.hide_deleted, f.hide_moves = pass.hide_moved;
+    // Body paragraphs note page-count fields; headers and footers, measured
+    // later, do not.
+    f.record_page_count = 1;
     f.title = std::make_shared<const std::string>(doc.core.title);
     f.author = std::make_shared<const std::string>(doc.core.creator);
     if (o.file_name) f.file_name = o.file_name;
@@ -383,7 +388,9 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
                 return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
             });
             const auto old = floats.find(page);
-            for (const auto &[k1, k2, info] : list) {
+            for (const auto &entry : list) {
+                const std::size_t k1 = std::get<0>(entry), k2 = std::get<1>(entry);
+                const FloatInfo &info = std::get<2>(entry);
                 const bool known = old != floats.end() && std::any_of(old->second.begin(), old->second.end(), [&](const auto &e) {
                                        return std::get<0>(e) == k1 && std::get<1>(e) == k2 && covers(std::get<2>(e), info);
                                    });
@@ -394,6 +401,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     if (pass.view == ViewPrint) {
         auto counts = count_pages(pass, out.pages);
         if (may_restart_counts && f.uses_page_count && counts != page_counts) return PassRecount{std::move(counts)};
+        f.record_page_count = 0;
         if (pass.mirror) mirror_pages(pass, out.pages);
     }
     cache.pass_end();
