@@ -430,6 +430,25 @@ TEST(ParagraphPlacement, HiddenEmptyParagraphAtTheFootStaysInItsColumn) {
     EXPECT_FLOAT_EQ(piece(d, 2).y, 50);
 }
 
+TEST(ParagraphPlacement, EmptySectionEndBeforeAContinuousSection) {
+    // Placed as any other when it is the first block at the top of an empty
+    // column; after other text it takes no room.
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        Env e;
+        if (!first) e.add(lines_para(1));
+        Paragraph end = lines_para(0);
+        end.section = small_page();
+        e.add(end).add(lines_para(1));
+        e.doc.last_section.start = scribola_doc::section::SectionStart::Continuous;
+        auto d = e.run();
+        // First: its own line comes before the next section's. After text:
+        // it stands below that text and the next section's line takes its place.
+        EXPECT_FLOAT_EQ(piece(d, first ? 1 : 2).y, 50 + 12);
+        EXPECT_EQ(d.pages.size(), 1u);
+    }
+}
+
 namespace {
 
 // A paragraph of n words of four letters, then `tail`.
