@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace scribola_layout {
 
@@ -144,8 +145,8 @@ float keep_chain_height(PassCtx &pass, std::size_t k, std::uint32_t depth,
     // Through the cache: the paragraph is laid out at this width with this
     // label when it is placed, so the look-ahead costs nothing then.
     auto &ctx = pass.fields;
-    LayoutCache own;
-    LayoutCache &cache = ctx.cache ? *ctx.cache : own;
+    std::optional<LayoutCache> own;
+    LayoutCache &cache = ctx.cache ? *ctx.cache : own.emplace();
     const auto label = next_list_label(doc, counters, *p);
     const auto eq = ctx.equation_number;
     const LayoutRef L = cache.para(ctx, *p, nullptr, {}, label, width);
@@ -170,8 +171,8 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
     static const scribola_doc::Document empty_doc;
     const auto &doc = pass.doc ? *pass.doc : empty_doc;
     auto &ctx = pass.fields;
-    LayoutCache own;
-    LayoutCache &cache = ctx.cache ? *ctx.cache : own;
+    std::optional<LayoutCache> own;
+    LayoutCache &cache = ctx.cache ? *ctx.cache : own.emplace();
     if (flow.pages.empty()) new_page(flow, block, body_top);
     const bool continuous = flow.continuous;
 
@@ -391,12 +392,10 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             if (pg == flow.pages.size() && column == flow.column) join = std::max(y0 - T - bottom, 0.0f);
         }
         auto &items = flow.pages.back().items;
-        std::vector<Placed> part;
-        const float last_bottom = place_lines(part, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, L, f,
+        const float last_bottom = place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, L, f,
                                               end, x0, y0, W, f == 0 ? T : 0.0f, end == n ? U : 0.0f, join);
         flow.last_para_end = std::tuple{flow.pages.size(), flow.column, last_bottom};
-        place_line_numbers(ctx, flow, *L, f, end, y0, part);
-        for (auto &it : part) items.push_back(std::move(it));
+        place_line_numbers(ctx, flow, *L, f, end, y0, items);
         ++pass.placements;
         flow.y = y0 + (lines[end - 1].top + lines[end - 1].height - top_f);
         flow.max_bottom = std::max(flow.max_bottom, flow.y);
