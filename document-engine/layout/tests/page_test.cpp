@@ -672,3 +672,23 @@ TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
     EXPECT_FLOAT_EQ(sep.to.first - sep.from.first, 100);
     EXPECT_TRUE(flow.carried_notes.empty());
 }
+
+TEST(PageLayout, MirrorMarginsMoveEvenPages) {
+    PageEnv e;
+    e.doc.settings.mirror_margins = true;
+    SectionProps s = page_small();
+    s.margin_left = 72, s.margin_right = 36; // even pages move 36 pt to the left
+    scribola_doc::props::Border b;
+    b.style = scribola_doc::props::BorderStyle::Single, b.width = 1, b.space = 4;
+    s.page_borders = scribola_doc::section::PageBorders{};
+    s.page_borders->borders.top = b;
+    e.doc.last_section = s;
+    e.add(page_para(16)); // 92 pt wide text: 18 characters, three words a line; 22 lines over 3 pages
+    auto d = e.run();
+    ASSERT_GE(d.pages.size(), 2u);
+    EXPECT_FLOAT_EQ(page_piece_at(d, 0, 0).x, 72);
+    EXPECT_FLOAT_EQ(page_piece_at(d, 0, 1).x, 36);
+    EXPECT_FLOAT_EQ(d.pages[1].body.x, 36);
+    // The page border stays where it was.
+    EXPECT_EQ(std::get<Placed::Rule>(d.pages[1].items[0].v).from, std::get<Placed::Rule>(d.pages[0].items[0].v).from);
+}

@@ -102,6 +102,7 @@ struct Settings {
     std::optional<std::uint32_t> zoom;
     std::optional<std::string> zoom_kind;
     bool even_odd_headers = false;
+    bool mirror_margins = false; // margins mirrored on facing pages
     bool track_revisions = false;
     float default_tab = 36;
     std::optional<std::string> protection_kind;

@@ -331,8 +331,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     pass.view = o.view_mode <= ViewOutline ? o.view_mode : std::uint8_t(ViewPrint);
     pass.continuous = pass.view == ViewWeb || pass.view == ViewDraft || pass.view == ViewOutline;
     pass.non_print = pass.view != ViewPrint;
-    // The document model keeps no mirror-margins setting yet.
-    pass.mirror = false;
+    pass.mirror = doc.settings.mirror_margins && pass.view == ViewPrint;
 
     auto &f = pass.fields;
     // The document outlives the pass; the context only borrows it.
