@@ -70,10 +70,10 @@ struct PageEnv {
     DocLayout run() { return layout(doc, cache, options); }
 };
 
-// (page, first line, end line) of every piece of block b.
-using PagePiece = std::tuple<std::size_t, std::uint64_t, std::uint64_t>;
-std::vector<PagePiece> page_pieces(const DocLayout &d, std::uint32_t b) {
-    std::vector<PagePiece> out;
+// (page, first line, end line) of every stretch of lines of block b.
+using PageStretch = std::tuple<std::size_t, std::uint64_t, std::uint64_t>;
+std::vector<PageStretch> page_stretches(const DocLayout &d, std::uint32_t b) {
+    std::vector<PageStretch> out;
     auto it = d.lines.find(LineKey{StoryRef::body(), {b}});
     if (it == d.lines.end()) return out;
     for (auto [pi, ii] : it->second) {
@@ -83,7 +83,7 @@ std::vector<PagePiece> page_pieces(const DocLayout &d, std::uint32_t b) {
     return out;
 }
 
-const Placed::Lines &page_piece_at(const DocLayout &d, std::uint32_t b, std::size_t k) {
+const Placed::Lines &page_stretch_at(const DocLayout &d, std::uint32_t b, std::size_t k) {
     auto [pi, ii] = d.lines.at(LineKey{StoryRef::body(), {b}}).at(k);
     return std::get<Placed::Lines>(d.pages[pi].items[ii].v);
 }
@@ -96,12 +96,12 @@ TEST(PageLayout, LinesFillPagesAndContinueOnTheNext) {
     e.add(page_para(20));
     auto d = e.run();
     ASSERT_EQ(d.pages.size(), 3u);
-    EXPECT_EQ(page_pieces(d, 0), (std::vector<PagePiece>{{0, 0, 3}}));
-    EXPECT_EQ(page_pieces(d, 1), (std::vector<PagePiece>{{0, 0, 5}, {1, 5, 13}, {2, 13, 20}}));
-    // A piece's y is the page y of the top of its first shown line.
-    EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).y, 50 + 36);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 1, 1).y, 50);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 1, 1).x, 50);
+    EXPECT_EQ(page_stretches(d, 0), (std::vector<PageStretch>{{0, 0, 3}}));
+    EXPECT_EQ(page_stretches(d, 1), (std::vector<PageStretch>{{0, 0, 5}, {1, 5, 13}, {2, 13, 20}}));
+    // A stretch's y is the page y of the top of its first shown line.
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 1, 0).y, 50 + 36);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 1, 1).y, 50);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 1, 1).x, 50);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(d.pages[i].number, i + 1);
         EXPECT_EQ(d.pages[i].body, (Rect{50, 50, 100, 100}));
@@ -160,10 +160,10 @@ TEST(PageLayout, SectionStartsBlankPagesAndNumberRestarts) {
         e.doc.last_section.page_num_start = c.restart;
         auto d = e.run();
         EXPECT_EQ(page_numbers(d), c.numbers);
-        ASSERT_EQ(page_pieces(d, 1).size(), 1u);
-        EXPECT_EQ(std::get<0>(page_pieces(d, 1)[0]), c.second_page);
+        ASSERT_EQ(page_stretches(d, 1).size(), 1u);
+        EXPECT_EQ(std::get<0>(page_stretches(d, 1)[0]), c.second_page);
         if (c.start == SectionStart::Continuous) {
-            EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).y, 50 + 36);
+            EXPECT_FLOAT_EQ(page_stretch_at(d, 1, 0).y, 50 + 36);
         }
     }
 }
@@ -181,9 +181,9 @@ TEST(PageLayout, BreaksAndColumns) {
         e.add(page_words(30)); // 10 lines
         auto d = e.run();
         ASSERT_EQ(d.pages.size(), 1u);
-        EXPECT_EQ(page_pieces(d, 0), (std::vector<PagePiece>{{0, 0, 8}, {0, 8, 10}}));
-        EXPECT_FLOAT_EQ(page_piece_at(d, 0, 1).x, 50 + 110);
-        EXPECT_FLOAT_EQ(page_piece_at(d, 0, 1).y, 50);
+        EXPECT_EQ(page_stretches(d, 0), (std::vector<PageStretch>{{0, 0, 8}, {0, 8, 10}}));
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 0, 1).x, 50 + 110);
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 0, 1).y, 50);
     }
     {
         SCOPED_TRACE("a column break, then a page break");
@@ -194,10 +194,10 @@ TEST(PageLayout, BreaksAndColumns) {
         e.add(page_words(3));
         auto d = e.run();
         ASSERT_EQ(d.pages.size(), 2u);
-        EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).x, 50 + 110);
-        EXPECT_EQ(std::get<0>(page_pieces(d, 1)[0]), 0u);
-        EXPECT_EQ(std::get<0>(page_pieces(d, 2)[0]), 1u);
-        EXPECT_FLOAT_EQ(page_piece_at(d, 2, 0).y, 50);
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 1, 0).x, 50 + 110);
+        EXPECT_EQ(std::get<0>(page_stretches(d, 1)[0]), 0u);
+        EXPECT_EQ(std::get<0>(page_stretches(d, 2)[0]), 1u);
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, 50);
     }
     {
         SCOPED_TRACE("the empty page a page break leaves before a new-page section is dropped");
@@ -208,7 +208,7 @@ TEST(PageLayout, BreaksAndColumns) {
         e.add(page_para(1));
         auto d = e.run();
         EXPECT_EQ(page_numbers(d), (std::vector<std::uint32_t>{1, 2}));
-        EXPECT_EQ(std::get<0>(page_pieces(d, 2)[0]), 1u);
+        EXPECT_EQ(std::get<0>(page_stretches(d, 2)[0]), 1u);
     }
     {
         SCOPED_TRACE("a continuous section starts below the lowest column");
@@ -220,9 +220,9 @@ TEST(PageLayout, BreaksAndColumns) {
         e.doc.last_section = page_small();
         e.doc.last_section.start = SectionStart::Continuous;
         auto d = e.run();
-        ASSERT_EQ(page_pieces(d, 1).size(), 1u);
+        ASSERT_EQ(page_stretches(d, 1).size(), 1u);
         // The page is full below the first column: the paragraph goes on.
-        EXPECT_EQ(std::get<0>(page_pieces(d, 1)[0]), 1u);
+        EXPECT_EQ(std::get<0>(page_stretches(d, 1)[0]), 1u);
     }
 }
 
@@ -290,7 +290,7 @@ TEST(PageLayout, HiddenEmptyParagraphsTakeNoRoom) {
         e.add(page_para(1));
         e.options.show_hidden = show;
         auto d = e.run();
-        EXPECT_FLOAT_EQ(page_piece_at(d, 2, 0).y, show ? 50 + 24 : 50 + 12) << show;
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, show ? 50 + 24 : 50 + 12) << show;
     }
 }
 
@@ -313,9 +313,9 @@ TEST(PageLayout, VerticalAlignmentOfAPage) {
         e.doc.last_section.valign = c.align;
         for (int i = 0; i < 3; ++i) e.add(page_para(1));
         auto d = e.run();
-        EXPECT_FLOAT_EQ(page_piece_at(d, 0, 0).y, c.y0);
-        EXPECT_FLOAT_EQ(page_piece_at(d, 1, 0).y, c.y1);
-        EXPECT_FLOAT_EQ(page_piece_at(d, 2, 0).y, c.y2);
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 0, 0).y, c.y0);
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 1, 0).y, c.y1);
+        EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, c.y2);
     }
 }
 
@@ -362,11 +362,11 @@ TEST(PageLayout, HostileValuesStillGivePages) {
         // Every line of both paragraphs is placed once.
         for (std::uint32_t b : {0u, 1u}) {
             std::uint64_t next = 0;
-            for (const auto &[page, first, end] : page_pieces(d, b)) {
+            for (const auto &[page, first, end] : page_stretches(d, b)) {
                 EXPECT_EQ(first, next);
                 next = end;
             }
-            EXPECT_EQ(next, page_piece_at(d, b, 0).layout->lines.size());
+            EXPECT_EQ(next, page_stretch_at(d, b, 0).layout->lines.size());
         }
     }
 }
@@ -490,7 +490,7 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
     EXPECT_FLOAT_EQ(d.pages[0].width, 200);
     EXPECT_FLOAT_EQ(d.pages[0].height, 300);
     EXPECT_EQ(d.pages[0].body, (Rect{50, 50, 100, 200}));
-    const auto &l = page_piece_at(d, 0, 0);
+    const auto &l = page_stretch_at(d, 0, 0);
     EXPECT_EQ(l.direction, 1);
     EXPECT_FLOAT_EQ(l.x, 150);
     EXPECT_FLOAT_EQ(l.y, 50);
@@ -542,7 +542,7 @@ TEST(PageLayout, AGeneratedDocumentLandsWhereCountedByHand) {
     e.doc.last_section = wide;
 
     auto d = e.run();
-    const std::vector<std::vector<PagePiece>> expected = {
+    const std::vector<std::vector<PageStretch>> expected = {
         {{0, 0, 6}},
         {{1, 0, 3}},
         {{1, 0, 1}},
@@ -558,21 +558,21 @@ TEST(PageLayout, AGeneratedDocumentLandsWhereCountedByHand) {
         {{4, 0, 3}},
     };
     ASSERT_EQ(page_numbers(d), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
-    for (std::uint32_t b = 0; b < expected.size(); ++b) EXPECT_EQ(page_pieces(d, b), expected[b]) << "block " << b;
+    for (std::uint32_t b = 0; b < expected.size(); ++b) EXPECT_EQ(page_stretches(d, b), expected[b]) << "block " << b;
     const char *labels[] = {"1.", "2.", "a.", "3."};
     for (std::uint32_t b = 5; b < 9; ++b) {
-        const auto &layout = page_piece_at(d, b, 0).layout;
+        const auto &layout = page_stretch_at(d, b, 0).layout;
         ASSERT_TRUE(layout->label) << b;
         EXPECT_EQ(layout->label->text.substr(0, layout->label->text.find('\t')), labels[b - 5]) << b;
     }
-    // Where the pieces stand: the keeper under the moved paragraph, the
+    // Where the stretches stand: the keeper under the moved paragraph, the
     // column break's empty line at the top of the second column, the wide
     // section under the lowest column.
-    EXPECT_FLOAT_EQ(page_piece_at(d, 2, 0).y, 50 + 36);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 10, 0).x, 50 + 110);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 10, 0).y, 50 + 12);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 11, 0).y, 50 + 72);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 11, 0).x, 50);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 2, 0).y, 50 + 36);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 10, 0).x, 50 + 110);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 10, 0).y, 50 + 12);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 11, 0).y, 50 + 72);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 11, 0).x, 50);
     EXPECT_FLOAT_EQ(d.pages[3].width, 300);
 }
 
@@ -686,8 +686,8 @@ TEST(PageLayout, MirrorMarginsMoveEvenPages) {
     e.add(page_para(16)); // 92 pt wide text: 18 characters, three words a line; 22 lines over 3 pages
     auto d = e.run();
     ASSERT_GE(d.pages.size(), 2u);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 0, 0).x, 72);
-    EXPECT_FLOAT_EQ(page_piece_at(d, 0, 1).x, 36);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 0, 0).x, 72);
+    EXPECT_FLOAT_EQ(page_stretch_at(d, 0, 1).x, 36);
     EXPECT_FLOAT_EQ(d.pages[1].body.x, 36);
     // The page border stays where it was.
     EXPECT_EQ(std::get<Placed::Rule>(d.pages[1].items[0].v).from, std::get<Placed::Rule>(d.pages[0].items[0].v).from);
