@@ -1,5 +1,6 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -18,6 +19,15 @@ bool key_equal(const LayoutKey& a, const LayoutKey& b) {
            a.hide_insertions == b.hide_insertions && a.hide_deletions == b.hide_deletions &&
            a.balloons == b.balloons && a.outline_view == b.outline_view &&
            a.typing_word == b.typing_word;
+}
+
+// The options outside the key that layout reads.
+bool options_equal(const LayoutOptions& a, const LayoutOptions& b) {
+    return a.file_name == b.file_name && a.file_path == b.file_path &&
+           a.field_codes == b.field_codes && a.show_hidden == b.show_hidden &&
+           a.mark_grammar == b.mark_grammar && a.ignore_uppercase == b.ignore_uppercase &&
+           a.ignore_numbers == b.ignore_numbers && a.ignore_internet == b.ignore_internet &&
+           a.show_comments == b.show_comments && a.for_export == b.for_export;
 }
 
 std::string outline_view_text(const OutlineState& o) {
@@ -86,13 +96,14 @@ std::shared_ptr<const DocLayout>
 Session::fresh_layout(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word) {
     LayoutOptions opts;
     LayoutKey key = layout_key(word, opts);
-    if (cached_layout && key_equal(cached_layout->key, key))
+    if (cached_layout && key_equal(cached_layout->key, key) &&
+        options_equal(cached_layout->options, opts))
         return cached_layout->layout;
     opts.key = key;
     if (!layout_cache)
         layout_cache = services.new_layout_cache();
     auto made = services.layout(document, *layout_cache, opts);
-    cached_layout = CachedLayout{made, std::move(key)};
+    cached_layout = CachedLayout{made, std::move(key), std::move(opts)};
     return made;
 }
 
@@ -112,6 +123,7 @@ std::shared_ptr<const DocLayout> Session::export_layout_with(bool with_markup) c
     opts.key.mode = static_cast<std::uint8_t>(ViewMode::Print);
     opts.key.typing_word.reset();
     opts.show_comments = with_markup && track_options.comments;
+    opts.for_export = true;
     auto cache = services.new_layout_cache();
     return services.layout(document, *cache, opts);
 }
@@ -142,9 +154,7 @@ Services::~Services() = default;
 
 Services Services::defaults() {
     Services s;
-    s.layout = [](const scribola_doc::Document&, LayoutCache&, const LayoutOptions&) {
-        return std::make_shared<const DocLayout>();
-    };
+    s.layout = lay_out_pages;
     s.protect_check = [](Session&, std::string_view,
                          const json::Value&) -> core_base::Result<ProtectVerdict, cmd::CmdError> {
         return ProtectVerdict{};
@@ -168,7 +178,9 @@ Services Services::defaults() {
     s.reroutes_after = [](std::string_view) { return false; };
     s.reroute = [](Session&) { return false; };
     s.find_citation_style = [](std::string_view) { return std::optional<std::string>{}; };
-    s.new_layout_cache = [] { return std::make_unique<LayoutCache>(); };
+    s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
+        return std::make_unique<PageLayoutCache>();
+    };
     return s;
 }
 

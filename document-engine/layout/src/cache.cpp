@@ -19,8 +19,11 @@ std::uint32_t bits(float f) {
 
 struct Hasher {
     std::vector<std::uint8_t> bytes;
+    Hasher() { bytes.reserve(256); }
     void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+        std::uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = std::uint8_t(v >> (8 * i));
+        bytes.insert(bytes.end(), b, b + 8);
     }
     void f32(float f) { u64(bits(f)); }
     void text(std::string_view s) {
@@ -165,11 +168,6 @@ bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para:
     const std::size_t level = std::min<std::size_t>(num->level, 8);
     if (level >= ab->levels.size()) return false;
     return ab->levels[level].format != scribola_doc::NumFormat::None;
-}
-
-void LayoutCache::clear() {
-    paras.clear();
-    outlines.clear();
 }
 
 namespace fields {

@@ -149,6 +149,7 @@ bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Bl
     const auto *pb = std::get_if<scribola_doc::para::Paragraph>(&blocks[b]->v);
     if (!pa || !pb) return false;
     const auto ra = doc.styles.resolve_para_in(pa->props, cell ? &cell->para : nullptr);
+    if (!ra.borders) return false;
     const auto rb = doc.styles.resolve_para_in(pb->props, cell ? &cell->para : nullptr);
     return ra.borders && rb.borders && *ra.borders == *rb.borders && ra.indent_left == rb.indent_left &&
            ra.indent_right == rb.indent_right;
@@ -178,8 +179,16 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         if (k >= blocks.size()) return nullptr;
         return std::get_if<scribola_doc::para::Paragraph>(&blocks[k]->v);
     };
+    // List labels count over the walk of one story: the body's counters for
+    // the cells of body tables, a walk of its own for any other story.
+    scribola_doc::numbering::Counters own_counters;
+    auto &counters = story.is_body ? ctx.counters : own_counters;
+    std::vector<std::optional<para::LabelSpec>> labels(blocks.size());
     auto layout_of = [&](std::size_t k) {
-        if (!layouts[k]) layouts[k] = cache.para(ctx, *para_of(k), cell_text, {}, std::nullopt, width);
+        if (!layouts[k]) {
+            if (ctx.document) labels[k] = next_list_label(*ctx.document, counters, *para_of(k));
+            layouts[k] = cache.para(ctx, *para_of(k), cell_text, {}, labels[k], width);
+        }
         return layouts[k];
     };
     auto same_group = [&](std::size_t a, std::size_t b) {
@@ -205,7 +214,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
             fw += std::max(laid->props.indent_left, 0.0f) + std::max(laid->props.indent_right, 0.0f);
         }
         fw = std::clamp(flow_finite(fw, 1.0f), 1.0f, 1584.0f);
-        if (std::fabs(fw - width) > 0.01f) laid = cache.para(ctx, *para_of(k), cell_text, {}, std::nullopt, fw);
+        if (std::fabs(fw - width) > 0.01f) laid = cache.para(ctx, *para_of(k), cell_text, {}, labels[k], fw);
         float fh = flow_finite(laid->height);
         if (fr.h && std::isfinite(*fr.h)) fh = fr.h_exact ? *fr.h : std::max(*fr.h, fh);
         Float fl;
@@ -291,7 +300,7 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         }
         const float text_top0 = top + top_band;
         auto local = local_obstacles(obstacles, 0, text_top0);
-        if (!local.empty()) laid = cache.para(ctx, *para, cell_text, local, std::nullopt, width);
+        if (!local.empty()) laid = cache.para(ctx, *para, cell_text, local, labels[k], width);
         const float first_top = laid->lines.empty() ? 0.0f : std::max(laid->lines.front().top, 0.0f);
         const float text_top = text_top0 + first_top;
         const bool joined = k > 0 && same_group(k - 1, k) && prev;

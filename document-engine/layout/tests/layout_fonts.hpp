@@ -58,6 +58,11 @@ inline void use_test_fonts() {
             std::error_code ec;
             fs::create_symlink(p, f.dir / p.filename(), ec);
         }
+        // The font with round metrics, when the test run names its script.
+        if (const char* script = std::getenv("ROUND_FONT_SCRIPT")) {
+            const std::string cmd = "/usr/bin/python3 " + std::string(script) + " " + f.dir.string();
+            if (std::system(cmd.c_str()) != 0) std::abort();
+        }
         ::setenv("SCRIBOLA_FONT_DIRS", f.dir.c_str(), 1);
         return f;
     }();

@@ -102,6 +102,7 @@ struct Settings {
     std::optional<std::uint32_t> zoom;
     std::optional<std::string> zoom_kind;
     bool even_odd_headers = false;
+    bool mirror_margins = false; // margins mirrored on facing pages
     bool track_revisions = false;
     float default_tab = 36;
     std::optional<std::string> protection_kind;
@@ -122,27 +123,56 @@ struct BuildingBlock {
     bool operator==(const BuildingBlock&) const = default;
 };
 
-// List definitions; a level gives the start and the number format.
+namespace numbering {
+struct ListKind;
+}
+
+// List definitions: abstract definitions of nine levels and the instances
+// paragraphs refer to, with per-instance restarts and level replacements.
 struct Numbering {
+    enum class Suffix : std::uint8_t { Tab, Space, Nothing };
     struct Level {
         std::uint32_t start = 1;
         NumFormat format = NumFormat::Decimal;
-        std::string text;
+        std::string text = "%1.";
+        props::Align align = props::Align::Left;
+        float indent = 36;
+        float hanging = 18; // negative: a first-line indent
+        Suffix suffix = Suffix::Tab;
+        props::CharProps chr;
+        bool restart = true;
+        std::optional<std::uint8_t> restart_after;
+        std::optional<float> tab;
+        bool legal = false;
+        std::optional<std::string> style;
         bool operator==(const Level&) const = default;
     };
     struct AbstractNum {
         std::uint32_t id = 0;
         std::vector<Level> levels;
+        std::optional<std::string> name, nsid, tmpl, multi_level_type;
         bool operator==(const AbstractNum&) const = default;
     };
     struct Num {
         std::uint32_t id = 0;
         std::uint32_t abstract_id = 0;
+        std::vector<std::pair<std::uint8_t, std::uint32_t>> start_overrides;
+        std::vector<std::pair<std::uint8_t, Level>> level_overrides;
         bool operator==(const Num&) const = default;
     };
     std::vector<AbstractNum> abstracts;
     std::vector<Num> nums;
     bool operator==(const Numbering&) const = default;
+
+    // Appends a definition and an instance of it; fails with "no free list id".
+    DocResult<std::uint32_t> try_add_levels(std::optional<std::string> name, std::vector<Level> levels);
+    DocResult<std::uint32_t> try_add_list(const numbering::ListKind& kind);
+    // The effective level of an instance: its override, else its definition's.
+    std::optional<Level> level(std::uint32_t num, std::uint8_t level) const;
+    // A new instance of the same definition that numbers from the start.
+    std::optional<std::uint32_t> restart(std::uint32_t num);
+    // An instance whose first level shows like the kind's first level.
+    std::optional<std::uint32_t> find_kind(const numbering::ListKind& kind) const;
 };
 
 using Bytes = Shared<std::vector<std::uint8_t>>;

@@ -51,6 +51,8 @@ struct LayoutOptions {
     bool mark_grammar = true, ignore_uppercase = true, ignore_numbers = true,
          ignore_internet = true;
     bool show_comments = true;
+    // Made for export (PDF, printing) rather than the screen.
+    bool for_export = false;
 };
 
 using LayoutFn = std::function<std::shared_ptr<const DocLayout>(

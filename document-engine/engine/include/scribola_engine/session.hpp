@@ -294,6 +294,7 @@ public:
     struct CachedLayout {
         std::shared_ptr<const DocLayout> layout;
         LayoutKey key;
+        LayoutOptions options; // the rest of what it was made with
     };
     std::optional<CachedLayout> cached_layout;
     std::unique_ptr<LayoutCache> layout_cache;

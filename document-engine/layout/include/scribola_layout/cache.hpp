@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/numbering.hpp"
 #include "scribola_layout/para.hpp"
 
 namespace scribola_layout {
@@ -21,6 +22,7 @@ namespace scribola_layout {
 namespace fields {
 struct FieldCtx;
 }
+struct LayoutOptions;
 
 struct Key {
     std::uint64_t rev = 0;
@@ -87,9 +89,44 @@ public:
                                                  const para::TableFormatting *cell,
                                                  std::span<const contour::WrapObstacle> wrap,
                                                  const std::optional<para::LabelSpec> &label, float width);
-    // Empties the paragraph and outline maps; counters and used keys stay.
+    // Narrowest and widest content widths of measured paragraphs.
+    std::unordered_map<Key, std::pair<float, float>, KeyHash> widths;
+    // Stands for every document-wide input no key covers; see `layout_fingerprint`.
+    std::uint64_t fingerprint = 0;
+
+    // Empties the paragraph, width and outline maps; the counters, the used
+    // keys and the fingerprint stay.
     void clear();
+    // Start of a pass: a changed fingerprint empties the paragraph and width
+    // maps; the used keys are forgotten. Returns whether the maps were emptied.
+    bool pass_start(const scribola_doc::Document &doc, const LayoutOptions &options);
+    // End of a finished pass: once the maps hold more than four times the
+    // working set (at least 1024), only the keys this pass used survive.
+    void pass_end();
+
+    // The style sheet and numbering the last fingerprint saw, with the number
+    // that stands for them in it: equal values keep the number, any change
+    // draws a new one.
+    struct StyleMemo;
+    std::shared_ptr<const StyleMemo> style_memo;
 };
+
+// The layout fingerprint: style sheet and numbering, default tab stop and
+// footnote number format, the view and proofing options, the user-dictionary
+// generation and the file names fields show. Updates the cache's style memo.
+std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Document &doc, const LayoutOptions &options);
+
+// The label of a list level showing `text`.
+para::LabelSpec label_spec(std::string text, const scribola_doc::Numbering::Level &level);
+// The paragraph's list label (direct numbering, else its style's), advancing
+// the counters; nothing outside lists and for levels that show no label.
+std::optional<para::LabelSpec> next_list_label(const scribola_doc::Document &doc,
+                                               scribola_doc::numbering::Counters &counters,
+                                               const scribola_doc::para::Paragraph &p);
+// The same with the pass's counters; call once per placement of the paragraph.
+std::optional<para::LabelSpec> para_label(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p);
+// Whether the paragraph's numbering names an existing list instance.
+bool is_numbered(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
 
 // Whether the paragraph's list level shows a label.
 bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);

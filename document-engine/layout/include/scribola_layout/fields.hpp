@@ -14,13 +14,33 @@
 #include <vector>
 
 #include "scribola_doc/box_budget.hpp"
+#include "scribola_doc/numbering.hpp"
 #include "scribola_layout/para.hpp"
 
 namespace scribola_layout {
 class LayoutCache;
 }
 
+namespace scribola_layout {
+
+// The mode of a name lower-cased: "arabic", "hindi", "context", "system";
+// nothing for any other name.
+std::optional<NumeralMode> parse_numeral_mode(std::string_view text);
+// System becomes Hindi for the languages written with Arabic-Indic digits
+// (by the tag's primary part) and Arabic otherwise; other modes stay.
+NumeralMode resolve_numeral_mode(NumeralMode mode, std::optional<std::string_view> language);
+
+} // namespace scribola_layout
+
 namespace scribola_layout::fields {
+
+// The number of one note reference.
+struct NoteNum {
+    std::size_t section = 0;
+    std::uint32_t number = 0;
+    std::uint32_t ordinal = 0; // among references of the same kind, from 1
+    scribola_doc::NumFormat format = scribola_doc::NumFormat::Decimal;
+};
 
 struct ViewOptions {
     // The word being typed: the paragraph stamp it belongs to and its byte range.
@@ -62,6 +82,26 @@ struct FieldCtx {
     // Recent table-cell formattings with their hashes, at most 64.
     std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
     bool has_style_index = false;
+
+    // Values fields show that only the pass knows.
+    std::shared_ptr<std::map<std::uint32_t, NoteNum>> note_numbers = std::make_shared<std::map<std::uint32_t, NoteNum>>();
+    std::shared_ptr<const std::string> title = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> author = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> file_name = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> file_path = std::make_shared<const std::string>();
+    // Bookmark name to (page number, page number format), for PAGEREF.
+    std::shared_ptr<std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>>> marks =
+        std::make_shared<std::map<std::string, std::pair<std::uint32_t, scribola_doc::NumFormat>>>();
+
+    // List counters of the body walk, advanced once per placed list paragraph.
+    scribola_doc::numbering::Counters counters;
+    // Laid-out line-number texts by number.
+    std::map<std::uint32_t, std::shared_ptr<const para::ParaLayout>> line_number_texts;
+
+    // A note's mark: its number in its format, else 1 in the fallback format.
+    std::string note_mark(std::uint32_t note, scribola_doc::NumFormat fallback) const;
+    // Fingerprint of `marks` (sorted by name); set into `page.marks` when they change.
+    std::uint64_t marks_fingerprint() const;
 
     // A hash of what the paragraph's STYLEREF fields show here; 0 without a style index.
     std::uint64_t styleref_key(const scribola_doc::para::Paragraph &p) const;

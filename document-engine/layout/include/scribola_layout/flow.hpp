@@ -74,6 +74,12 @@ struct Placed {
 
     // Moves the item by (dx, dy).
     void offset(float dx, float dy);
+    // Turns the item a quarter turn (direction 1 or 2) and moves it by
+    // (ox, oy); direction 0 only moves it.
+    void turn(std::uint8_t direction, float ox, float oy);
+    // The box (x, y, w, h) of turned lines; none for upright lines and for
+    // every other kind.
+    std::optional<std::array<float, 4>> turned_bounds() const;
 };
 
 // An area following text wraps around, in flow coordinates.

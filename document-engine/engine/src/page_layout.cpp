@@ -1,0 +1,102 @@
+// The session's layout hook filled with page layout.
+#include "scribola_engine/page_layout.hpp"
+
+#include <charconv>
+#include <string_view>
+
+namespace scribola_engine::session {
+
+namespace {
+
+// The outline state the session keys its outline view by: "level|first or
+// full|plain or formatted|collapsed block|...".
+void read_outline(std::string_view text, scribola_layout::LayoutOptions& o) {
+    std::size_t field = 0;
+    while (true) {
+        const auto bar = text.find('|');
+        const auto part = text.substr(0, bar);
+        std::uint64_t v = 0;
+        const bool number =
+            std::from_chars(part.data(), part.data() + part.size(), v).ec == std::errc{};
+        if (field == 0 && number)
+            o.outline_level = static_cast<std::uint8_t>(v > 255 ? 0 : v);
+        else if (field == 1)
+            o.outline_first_line = part == "first";
+        else if (field == 2)
+            o.outline_state = part == "plain" ? 1 : 0;
+        else if (field > 2 && number)
+            o.collapsed.push_back(v);
+        if (bar == std::string_view::npos)
+            break;
+        text.remove_prefix(bar + 1);
+        ++field;
+    }
+}
+
+} // namespace
+
+void PageLayoutCache::clear() {
+    cache.clear();
+}
+
+const scribola_layout::DocLayout* pages_of(const DocLayout& layout) {
+    const auto* p = dynamic_cast<const PageLayout*>(&layout);
+    return p ? &p->doc : nullptr;
+}
+
+scribola_layout::LayoutOptions page_layout_options(const LayoutOptions& in) {
+    scribola_layout::LayoutOptions o;
+    const auto& k = in.key;
+    o.view_mode = k.mode <= 4 ? k.mode : 0;
+    if (in.for_export) {
+        // Export lays out printed pages: proofing switches on, no marks of
+        // the screen, comment balloons when the export shows comments.
+        o.view_mode = 0;
+        o.mark_grammar = o.ignore_uppercase = o.ignore_numbers = o.ignore_internet = true;
+        o.balloons = in.show_comments;
+        o.numeral_mode = static_cast<scribola_layout::NumeralMode>(k.numeral <= 3 ? k.numeral : 0);
+        o.file_name = std::make_shared<const std::string>(in.file_name);
+        o.file_path = std::make_shared<const std::string>(in.file_path);
+        return o;
+    }
+    o.typing_word = k.typing_word;
+    if (k.outline_view) {
+        o.outline_state = 0;
+        read_outline(*k.outline_view, o);
+    }
+    o.file_name = std::make_shared<const std::string>(in.file_name);
+    o.file_path = std::make_shared<const std::string>(in.file_path);
+    o.mark_grammar = in.mark_grammar;
+    o.ignore_uppercase = in.ignore_uppercase;
+    o.ignore_numbers = in.ignore_numbers;
+    o.ignore_internet = in.ignore_internet;
+    o.view_width = k.page_width;
+    o.view_height = k.read_height;
+    o.read_line_spacing = k.line_spacing;
+    o.hide_deleted = k.hide_deletions;
+    // Moved-from text is deleted text at its old place: it hides with deletions.
+    o.hide_moved_from = k.hide_deletions;
+    o.show_hidden = in.show_hidden;
+    o.no_markup = k.hide_markup;
+    o.revision_balloons = k.balloons;
+    o.check_spelling = k.proofing;
+    o.balloons = false;
+    o.field_codes = in.field_codes;
+    o.numeral_mode = static_cast<scribola_layout::NumeralMode>(k.numeral <= 3 ? k.numeral : 0);
+    return o;
+}
+
+std::shared_ptr<const DocLayout> lay_out_pages(const scribola_doc::Document& doc,
+                                               LayoutCache& cache, const LayoutOptions& options) {
+    auto made = std::make_shared<PageLayout>();
+    const auto o = page_layout_options(options);
+    if (auto* own = dynamic_cast<PageLayoutCache*>(&cache)) {
+        made->doc = scribola_layout::layout(doc, own->cache, o);
+    } else {
+        scribola_layout::LayoutCache fresh;
+        made->doc = scribola_layout::layout(doc, fresh, o);
+    }
+    return made;
+}
+
+} // namespace scribola_engine::session

@@ -1,0 +1,239 @@
+#pragma once
+// Laid-out pages: the result of laying a document out, the options it is laid
+// out with, the records a layout pass exchanges with the driver, and the state
+// one pass threads through every placement routine (the page flow).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "scribola_layout/fields.hpp"
+#include "scribola_layout/flow.hpp"
+
+namespace scribola_doc {
+class Document;
+namespace section {
+struct SectionProps;
+}
+} // namespace scribola_doc
+
+namespace scribola_layout {
+
+class LayoutCache;
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect &) const = default;
+};
+
+struct Page {
+    // Decorations first (page borders, column separators), then the body
+    // content, note areas and floating objects in placement order.
+    std::vector<Placed> items;
+    std::vector<Placed> header, footer; // in page coordinates
+    std::vector<Path> floating_tables;
+    std::optional<std::uint32_t> header_story, footer_story;
+    std::size_t section = 0; // the section that opened the page
+    Rect body;               // the text area
+    std::size_t first_block = 0;
+    float width = 0, height = 0;
+    std::uint32_t number = 0; // what a PAGE field shows here
+    float balloon_width = 0;
+    std::uint8_t header_kind = 0; // 0 default, 1 first page, 2 even page
+};
+
+// A paragraph's identity in the line index.
+struct LineKey {
+    scribola_doc::StoryRef story;
+    Path path;
+    bool operator==(const LineKey &o) const { return story == o.story && path == o.path; }
+};
+struct LineKeyHash {
+    std::size_t operator()(const LineKey &k) const;
+};
+
+struct DocLayout {
+    std::vector<Page> pages; // never empty
+    // For every paragraph with lines on some page: (page index, item index) of
+    // each `Lines` item showing its lines, in page order then item order.
+    std::unordered_map<LineKey, std::vector<std::pair<std::size_t, std::size_t>>, LineKeyHash> lines;
+    double elapsed_ms = 0; // the whole call, all passes
+    std::size_t placements = 0;
+};
+
+// View modes.
+enum : std::uint8_t { ViewPrint = 0, ViewWeb = 1, ViewDraft = 2, ViewRead = 3, ViewOutline = 4 };
+
+struct LayoutOptions {
+    // The word being typed: its paragraph's stamp and byte range.
+    std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> typing_word;
+    std::optional<std::uint32_t> read_param; // read view only
+    std::vector<std::uint64_t> collapsed;    // the outline view's collapsed headings
+    std::uint8_t outline_level = 0;          // 1 to 9; anything else shows all
+    bool outline_first_line = false;
+    std::uint8_t outline_state = 2; // 2: no outline state
+    std::shared_ptr<const std::string> file_name, file_path;
+    bool mark_grammar = false, ignore_uppercase = false, ignore_numbers = false, ignore_internet = false;
+    float view_width = 800;
+    float view_height = 0;
+    // The read view's line spacing override.
+    std::optional<float> read_line_spacing;
+    bool hide_deleted = false;
+    bool hide_moved_from = false;
+    bool show_hidden = false;
+    bool no_markup = false;
+    bool revision_balloons = false;
+    bool check_spelling = false;
+    bool balloons = false;
+    bool field_codes = false;
+    NumeralMode numeral_mode = NumeralMode::Arabic;
+    std::uint8_t view_mode = ViewPrint;
+
+    bool operator==(const LayoutOptions &) const = default;
+};
+
+// A footnote's laid-out content waiting for a page's note area.
+struct NoteBox {
+    std::vector<Placed> placed; // in note-area coordinates
+    std::uint32_t note = 0;     // the note's part id
+    float height = 0;
+    bool continued = false; // the remainder of a note split on an earlier page
+};
+
+// The wrap record of a floating object in page coordinates.
+using FloatInfo = FlowObstacle;
+
+struct PageCounts {
+    std::vector<std::uint32_t> sections; // pages per section
+    std::uint32_t total = 1;
+    bool operator==(const PageCounts &) const = default;
+};
+// A footnote's part id to the first page its content landed on.
+using NotePages = std::unordered_map<std::uint32_t, std::size_t>;
+// Page index to (anchoring block, object, wrap), sorted by the pair.
+using FloatMap = std::unordered_map<std::size_t, std::vector<std::tuple<std::size_t, std::size_t, FloatInfo>>>;
+
+struct PassDone {
+    DocLayout layout;
+};
+struct PassRecount {
+    PageCounts counts;
+};
+struct PassFloatsMoved {
+    FloatMap floats;
+};
+using PassOutcome = std::variant<PassDone, PassRecount, PassFloatsMoved>;
+
+// The state one pass threads through the placement routines. A copy made
+// without `pages` and `page_item_base` is a column-balancing checkpoint.
+struct PageFlow {
+    std::optional<std::tuple<std::size_t, std::size_t, float>> last_para_end; // pages, column, bottom
+    std::optional<std::pair<std::size_t, float>> balance_limit; // page index, column height
+    std::optional<std::size_t> column_break_page;
+    std::vector<Page> pages;
+    std::vector<std::pair<float, float>> columns; // (x, width) of the current page
+    std::vector<NoteBox> notes;
+    std::vector<NoteBox> carried_notes;
+    std::vector<FloatInfo> floats;
+    std::vector<Rect> obstacles;
+    std::vector<std::size_t> para_starts;
+    std::vector<std::size_t> page_item_base;
+    std::optional<std::string> prev_style;
+    float prev_space_after = 0;
+    bool prev_contextual = false;
+    bool prev_after_auto = false;
+    bool prev_is_list = false;
+    // Footnote separator, continuation separator, continuation notice.
+    std::array<std::optional<std::pair<std::vector<Placed>, float>>, 3> separators;
+    std::optional<std::uint32_t> restart_number;
+    const scribola_doc::section::SectionProps *section_props = nullptr;
+    const FloatMap *prev_floats = nullptr;
+    std::size_t section_index = 0;
+    std::size_t column = 0;
+    std::size_t first_item = 0; // first content item of the current page
+    std::size_t prev_float_count = 0;
+    float y = 0;
+    float column_top = 0;
+    float bottom = 0; // body bottom less the note area
+    std::uint32_t page_number = 0;
+    float body_bottom = 0;
+    std::uint32_t line_number = 0;
+    float max_y = 0;
+    float max_bottom = 0;
+    float footer_height = 3.4028235e38f;
+    bool continuous = false;
+    bool at_page_top = false;
+    bool next_breaks = false;
+    bool notes_beneath = false;
+    bool page_notes_beneath = false;
+    bool floats_final = false;
+    std::uint8_t valign = 0; // 0 top, 1 centre, 2 justify, 3 bottom
+};
+
+// What one pass knows beyond the page flow: the field context, the options,
+// the effective sections and the pass's own records.
+struct PassCtx {
+    fields::FieldCtx fields;
+    const scribola_doc::Document *doc = nullptr;
+    const LayoutOptions *options = nullptr;
+    std::uint8_t view = ViewPrint;
+    bool continuous = false, non_print = false, mirror = false;
+    std::uint8_t hide_deleted = 0, hide_moved = 0; // the two revision flags
+    PageCounts counts;                             // of the previous pass
+    // (last block, effective properties) per section.
+    std::vector<std::pair<std::size_t, scribola_doc::section::SectionProps>> sections;
+    std::vector<std::size_t> skip; // sorted blocks that take no room
+    std::size_t placements = 0;
+    // Floats placed in this pass: identity to (page index, wrap).
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t, FloatInfo>> placed_floats;
+    bool watch_page_count = true;
+
+    PassCtx();
+    ~PassCtx();
+    PassCtx(const PassCtx &) = delete;
+    PassCtx &operator=(const PassCtx &) = delete;
+};
+
+// Lays the document out. Never fails: every document yields a page.
+DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options);
+
+// One pass with what the previous passes found.
+PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &options,
+                        const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
+                        const FloatMap &floats, bool may_move_floats);
+
+// The driver behind `layout`: runs the pass until page counts, float places
+// and (when `multi`, footnotes numbered per page) note pages settle or their
+// retries are used up, and returns the last result.
+using PassFn = std::function<PassOutcome(const NotePages &note_pages, const PageCounts &page_counts,
+                                         bool may_restart_counts, const FloatMap &floats, bool may_move_floats)>;
+DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn &pass);
+
+// Merges the float places a pass found into the remembered ones: an entry
+// covered by the remembered one leaves it; else the remembered box grows to
+// the union of both and loses its contour.
+void merge_float_map(FloatMap &into, const FloatMap &found);
+
+// Finishes the current page (alignment, note area) and opens the next one for
+// the block with the body top at `top`.
+void new_page(PageFlow &flow, std::size_t block, float top);
+// Places the waiting notes at the foot of the current page.
+void place_notes(PageFlow &flow);
+// The heights at which a chunk of notes may be cut: the bottoms of the lines
+// of its story's own paragraphs that no unbreakable item spans, ascending.
+std::vector<float> chunk_breaks(const NoteBox &chunk);
+// The part of a chunk above a cut and the part below it (continued, moved up
+// to start at 0).
+std::pair<NoteBox, NoteBox> split_chunk(const NoteBox &chunk, float cut);
+// The current section's vertical alignment of the current page.
+void align_page(PageFlow &flow);
+
+} // namespace scribola_layout

@@ -1,0 +1,48 @@
+#pragma once
+// Body paragraphs placed into the page flow: spacing, keep rules, widow and
+// orphan control, breaks, parts over columns and pages; the records around
+// their text (line numbers) and the page border rules of a section.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "scribola_layout/page.hpp"
+
+namespace scribola_doc {
+namespace numbering {
+struct Counters;
+}
+namespace para {
+struct Paragraph;
+}
+} // namespace scribola_doc
+
+namespace scribola_layout {
+
+// The rules of the section's page borders (top, bottom, left, right), each
+// its border's space in from its page edge, 24 pt for an absent border.
+std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps &s);
+
+// Appends the margin numbers of lines [first, end) of a part whose line
+// `first` has its top at y0, advancing the flow's line counter.
+void place_line_numbers(fields::FieldCtx &ctx, PageFlow &flow, const para::ParaLayout &layout, std::size_t first,
+                        std::size_t end, float y0, std::vector<Placed> &out);
+
+// The height the keep-with-next chain after body block `block` needs at the
+// top of a column: 0 without a next block, 24 before a table, else the next
+// paragraph's top band, space before and first line(s), whole paragraphs and
+// their chain while they keep with the next (at most eight deep).
+float keep_chain_height(PassCtx &pass, std::size_t block, std::uint32_t depth,
+                        scribola_doc::numbering::Counters counters, float width);
+
+// Puts body paragraph `block` into the flow.
+void place_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
+                     float body_top);
+
+// The section loop's way in: a paragraph on the pass's list of those that
+// take no room is placed without a bottom and, when it stayed in its column,
+// leaves the cursor where it was; any other goes to `place_paragraph`.
+void flow_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,
+                    float body_top);
+
+} // namespace scribola_layout

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers the page flow, the section loop and the post-passes share.
+#include <cstddef>
+#include <vector>
+
+#include "scribola_layout/page.hpp"
+
+namespace scribola_doc::para {
+struct Paragraph;
+}
+
+namespace scribola_layout::pageflow {
+
+// The page height and body limit of the continuous views.
+inline constexpr float unbounded_height = 8.5070587e37f;
+inline constexpr float unbounded_limit = 4.2535293e37f;
+inline constexpr float largest = 3.4028235e38f;
+
+inline float finite_or(float v, float d = 0) { return v == v && v - v == 0 ? v : d; }
+
+// The top and bottom of an item as the note area and the continuous page
+// height read them.
+std::pair<float, float> extent(const Placed &item);
+
+// The items of the page's border and of the separators between its columns.
+std::vector<Placed> decorations(const scribola_doc::section::SectionProps &s, float body_top, float body_bottom);
+
+// Height of the waiting notes with the separator they start with; 0 without notes.
+float notes_height(const PageFlow &flow);
+
+// Moves to the next column, or opens a page for the block when the page has no
+// further column.
+void next_column(PageFlow &flow, std::size_t block, float body_top);
+
+// The body tops of a section's first and other pages and the footer values
+// handed to their opening. Until headers and footers are measured, the body
+// starts at the top margin and no footer limits it.
+struct SectionExtents {
+    float top_first = 0, top_other = 0;
+    float foot_first = largest, foot_other = largest;
+};
+SectionExtents section_extents(const PassCtx &pass, std::size_t section);
+
+// Puts a body table into the flow. Until table flow exists a table takes no
+// room, and spacing is not compared across it.
+void place_table_block(PassCtx &pass, PageFlow &flow, std::size_t block, float body_top);
+
+// Moves every item from `first` on by (dx, dy).
+void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy);
+
+} // namespace scribola_layout::pageflow

@@ -1,0 +1,485 @@
+// The layout driver and one layout pass: set-up, the section loop, the end of
+// the flow and the post-passes.
+#include "page_ops.hpp"
+#include "scribola_layout/place.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_doc/section.hpp"
+#include "scribola_layout/cache.hpp"
+
+namespace scribola_layout {
+
+namespace {
+
+using namespace pageflow;
+using scribola_doc::section::SectionProps;
+using scribola_doc::section::SectionStart;
+
+const scribola_doc::para::Paragraph *body_para(const scribola_doc::Document &doc, std::size_t b) {
+    if (b >= doc.body.size()) return nullptr;
+    return doc.body[b]->para();
+}
+
+float clamp_len(float v, float lo, float hi) { return std::clamp(finite_or(v), lo, hi); }
+
+// Page lengths made usable: non-finite values become 0 and sizes stay within
+// what a page can be.
+SectionProps sane_section(const SectionProps &in) {
+    SectionProps s = in;
+    s.page_w = clamp_len(s.page_w, 0, 1e6f), s.page_h = clamp_len(s.page_h, 0, 1e6f);
+    for (float *m : {&s.margin_top, &s.margin_bottom, &s.margin_left, &s.margin_right, &s.header, &s.footer})
+        *m = clamp_len(*m, -1e6f, 1e6f);
+    s.gutter = clamp_len(s.gutter, 0, 1e6f);
+    s.columns.space = clamp_len(s.columns.space, 0, 1e6f);
+    for (auto &[w, after] : s.columns.widths) w = clamp_len(w, 0, 1e6f), after = clamp_len(after, 0, 1e6f);
+    return s;
+}
+
+// The single page geometry of the views other than print.
+SectionProps view_section(const SectionProps &first, const LayoutOptions &o) {
+    SectionProps s = first;
+    s.page_w = std::isfinite(o.view_width) ? std::clamp(o.view_width, 144.0f, 20000.0f) : 300.0f;
+    s.margin_top = s.margin_left = s.margin_right = 18;
+    s.gutter = 0;
+    s.columns = {};
+    s.columns.count = 1, s.columns.space = 36, s.columns.separator = false;
+    s.valign = scribola_doc::section::PageVAlign::Top;
+    if (o.view_mode == ViewRead) {
+        s.page_h = std::isfinite(o.view_height) ? std::clamp(o.view_height, 144.0f, 20000.0f) : 500.0f;
+        s.margin_bottom = 18;
+        s.page_borders.reset();
+        s.line_numbers.reset();
+    }
+    return s;
+}
+
+// A section with turned text is laid out in a frame turned a quarter turn:
+// page sizes swapped, margins and page borders moved round. `top` is the body
+// top its default header leaves.
+SectionProps turned_section(const SectionProps &in, float top) {
+    SectionProps s = in;
+    std::swap(s.page_w, s.page_h);
+    s.gutter = 0;
+    const bool up = in.text_direction == scribola_doc::props::TextDirection::Up;
+    if (up) {
+        s.margin_top = in.margin_left + in.gutter, s.margin_left = in.margin_bottom;
+        s.margin_bottom = in.margin_right, s.margin_right = top;
+    } else {
+        s.margin_top = in.margin_right, s.margin_left = top;
+        s.margin_bottom = in.margin_left + in.gutter, s.margin_right = in.margin_bottom;
+    }
+    if (s.page_borders) {
+        const auto &b = in.page_borders->borders;
+        auto &n = s.page_borders->borders;
+        if (up) n.top = b.left, n.left = b.bottom, n.bottom = b.right, n.right = b.top;
+        else n.top = b.right, n.left = b.top, n.bottom = b.left, n.right = b.bottom;
+    }
+    return s;
+}
+
+// Brings the pages of turned sections back into page coordinates.
+void turn_pages_back(std::vector<Page> &pages, const std::vector<SectionProps> &own) {
+    for (auto &page : pages) {
+        if (page.section >= own.size()) continue;
+        const auto &s = own[page.section];
+        if (s.text_direction == scribola_doc::props::TextDirection::Horizontal) continue;
+        const float W = s.page_w, H = s.page_h;
+        const bool up = s.text_direction == scribola_doc::props::TextDirection::Up;
+        page.width = W, page.height = H;
+        const Rect b = page.body;
+        page.body = up ? Rect{b.y, H - b.x - b.width, b.height, b.width} : Rect{W - b.y - b.height, b.x, b.height, b.width};
+        for (auto &item : page.items) {
+            if (up) item.turn(2, 0, H);
+            else item.turn(1, W, 0);
+        }
+    }
+}
+
+// Whether a wrap covers another within half a point, with the same side and kind.
+bool covers(const FloatInfo &a, const FloatInfo &b) {
+    return a.side == b.side && a.exact_probe == b.exact_probe && b.x >= a.x - 0.5f && b.y >= a.y - 0.5f &&
+           b.x + b.w <= a.x + a.w + 0.5f && b.y + b.h <= a.y + a.h + 0.5f;
+}
+
+} // namespace
+
+void merge_float_map(FloatMap &into, const FloatMap &found) {
+    for (const auto &[page, list] : found) {
+        auto &mine = into[page];
+        for (const auto &entry : list) {
+            const std::size_t k1 = std::get<0>(entry), k2 = std::get<1>(entry);
+            const FloatInfo &nw = std::get<2>(entry);
+            auto it = std::find_if(mine.begin(), mine.end(),
+                                   [&](const auto &e) { return std::get<0>(e) == k1 && std::get<1>(e) == k2; });
+            if (it == mine.end()) {
+                mine.emplace_back(k1, k2, nw);
+                continue;
+            }
+            auto &old = std::get<2>(*it);
+            if (covers(old, nw)) continue;
+            const float x = std::min(old.x, nw.x), y = std::min(old.y, nw.y);
+            const float r = std::max(old.x + old.w, nw.x + nw.w), b = std::max(old.y + old.h, nw.y + nw.h);
+            FloatInfo u = nw;
+            u.x = finite_or(x), u.y = finite_or(y);
+            u.w = std::max(finite_or(r - x), 0.0f), u.h = std::max(finite_or(b - y), 0.0f);
+            u.contour.reset();
+            u.no_beside = old.side != nw.side ? 1 : std::max(old.no_beside, nw.no_beside);
+            old = u;
+        }
+        std::sort(mine.begin(), mine.end(), [](const auto &a, const auto &b) {
+            return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
+        });
+    }
+}
+
+namespace {
+
+// The blocks that take no room: the empty paragraph ending the section before
+// a continuous one, and empty paragraphs with a hidden mark.
+std::vector<std::size_t> skip_list(const scribola_doc::Document &doc,
+                                   const std::vector<std::pair<std::size_t, const SectionProps *>> &secs,
+                                   bool show_hidden) {
+    std::vector<std::size_t> out;
+    for (std::size_t s = 1; s < secs.size(); ++s)
+        if (secs[s].second->start == SectionStart::Continuous)
+            if (const auto *p = body_para(doc, secs[s - 1].first); p && p->text.empty()) out.push_back(secs[s - 1].first);
+    if (!show_hidden)
+        for (std::size_t b = 0; b < doc.body.size(); ++b)
+            if (const auto *p = body_para(doc, b); p && p->text.empty() && p->objects.empty()) {
+                const auto mark = doc.styles.resolve_char_in(p->props.style, nullptr, p->mark);
+                if (mark.hidden) out.push_back(b);
+            }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// The section holding a top-level block.
+std::size_t section_of(const PassCtx &pass, std::size_t block) {
+    for (std::size_t s = 0; s < pass.sections.size(); ++s)
+        if (pass.sections[s].first >= block) return s;
+    return pass.sections.empty() ? 0 : pass.sections.size() - 1;
+}
+
+void run_sections(PassCtx &pass, PageFlow &flow) {
+    const auto &doc = *pass.doc;
+    const std::size_t nblocks = doc.body.size();
+    std::size_t first_block = 0;
+    for (std::size_t s = 0; s < pass.sections.size(); ++s) {
+        const auto &E = pass.sections[s].second;
+        const std::size_t last = std::min(pass.sections[s].first, nblocks ? nblocks - 1 : 0);
+        flow.section_props = &E;
+        flow.section_index = s;
+        pass.fields.grid = para::Grid::of(doc, E);
+        flow.notes_beneath = E.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
+        flow.valign = std::uint8_t(E.valign);
+        pass.fields.page.section = std::uint32_t(std::min<std::size_t>(s + 1, UINT32_MAX));
+        pass.fields.page.section_pages = s < pass.counts.sections.size() ? pass.counts.sections[s] : 1;
+        const auto extents = section_extents(pass, s);
+        const float top_first = extents.top_first, top_other = extents.top_other;
+        const float foot_first = extents.foot_first, foot_other = extents.foot_other;
+        if (pass.continuous) {
+            flow.footer_height = foot_other;
+            flow.next_breaks = false;
+            flow.column_break_page.reset();
+        } else {
+            const auto S = E.start;
+            const std::size_t N = flow.pages.size();
+            if (S == SectionStart::Continuous && N > 0) {
+                flow.columns = E.column_boxes();
+                flow.column = 0;
+                const float y = std::max(flow.y, flow.max_y);
+                flow.y = flow.column_top = flow.max_y = y;
+            } else {
+                if (flow.at_page_top && flow.y <= flow.column_top + 0.01f && flow.notes.empty() && N >= 2 &&
+                    flow.pages.back().items.size() <= flow.first_item) {
+                    flow.pages.pop_back();
+                    flow.page_item_base.pop_back();
+                    if (flow.page_number > 0) --flow.page_number;
+                    flow.at_page_top = false;
+                    flow.first_item = flow.pages.back().items.size();
+                }
+                const std::size_t n = flow.pages.size();
+                const bool even = S == SectionStart::EvenPage, odd = S == SectionStart::OddPage;
+                std::optional<std::uint32_t> R = E.page_num_start;
+                if ((even || odd) && R && (*R % 2 == 1) != odd && *R < UINT32_MAX) ++*R;
+                bool blank = false;
+                if (s > 0 && n > 0) {
+                    if (S == SectionStart::NextPage) {
+                        blank = doc.settings.even_odd_headers && R && (*R % 2) == (n % 2);
+                    } else if (even || odd) {
+                        const std::uint64_t next = std::uint64_t(flow.page_number) + 1;
+                        const bool wrong = odd ? next % 2 == 0 : next % 2 == 1;
+                        blank = wrong && (!R || doc.settings.even_odd_headers || pass.mirror);
+                    }
+                }
+                if (blank) {
+                    const auto &P = pass.sections[s - 1].second;
+                    flow.section_props = &P, flow.section_index = s - 1;
+                    const auto before = section_extents(pass, s - 1);
+                    flow.footer_height = before.foot_other;
+                    new_page(flow, first_block, before.top_other);
+                    flow.section_props = &E, flow.section_index = s;
+                }
+                if (R) flow.restart_number = R;
+                flow.footer_height = foot_first;
+                new_page(flow, first_block, top_first);
+                flow.footer_height = foot_other;
+            }
+            flow.next_breaks =
+                s + 1 < pass.sections.size() && pass.sections[s + 1].second.start != SectionStart::Continuous;
+        }
+        for (std::size_t b = first_block; b <= last && b < nblocks; ++b) {
+            const std::size_t count = flow.pages.empty() ? 0 : flow.pages.back().items.size();
+            const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
+            flow.para_starts.push_back(count > base ? count - base : 0);
+            if (const auto *p = body_para(doc, b)) {
+                flow_paragraph(pass, flow, *p, b, top_other);
+            } else {
+                place_table_block(pass, flow, b, top_other);
+            }
+        }
+        first_block = last + 1;
+    }
+    if (flow.pages.empty()) {
+        const auto *E = flow.section_props;
+        new_page(flow, 0, E ? finite_or(E->margin_top) : 72.0f);
+    }
+    align_page(flow);
+    place_notes(flow);
+    for (int k = 0; k < 10000 && !flow.carried_notes.empty(); ++k) {
+        new_page(flow, nblocks ? nblocks - 1 : 0, flow.column_top);
+        place_notes(flow);
+    }
+    flow.carried_notes.clear();
+}
+
+} // namespace
+
+namespace pageflow {
+
+SectionExtents section_extents(const PassCtx &pass, std::size_t section) {
+    SectionExtents x;
+    if (section < pass.sections.size()) x.top_first = x.top_other = finite_or(pass.sections[section].second.margin_top);
+    return x;
+}
+
+void place_table_block(PassCtx &, PageFlow &flow, std::size_t, float) {
+    flow.prev_style.reset();
+    flow.prev_space_after = 0;
+}
+
+} // namespace pageflow
+
+namespace {
+
+// Pages per section: every section with body content on a page counts it once.
+PageCounts count_pages(const PassCtx &pass, const std::vector<Page> &pages) {
+    PageCounts c;
+    c.sections.assign(pass.sections.size(), 0);
+    for (const auto &page : pages) {
+        std::set<std::size_t> seen;
+        for (const auto &item : page.items) {
+            const auto *l = std::get_if<Placed::Lines>(&item.v);
+            if (!l || !l->story.is_body || l->path.empty()) continue;
+            seen.insert(section_of(pass, l->path.front()));
+        }
+        for (auto s : seen)
+            if (s < c.sections.size() && c.sections[s] < UINT32_MAX) ++c.sections[s];
+    }
+    for (auto &v : c.sections) v = std::max<std::uint32_t>(v, 1);
+    c.total = std::uint32_t(std::clamp<std::size_t>(pages.size(), 1, UINT32_MAX));
+    return c;
+}
+
+// Even pages of mirrored margins: the body and its items move by the
+// difference of the side margins.
+void mirror_pages(const PassCtx &pass, std::vector<Page> &pages) {
+    for (auto &page : pages) {
+        if (page.number % 2 != 0 || page.section >= pass.sections.size()) continue;
+        const auto &s = pass.sections[page.section].second;
+        const float d = s.margin_right - s.margin_left - s.gutter;
+        if (!std::isfinite(d) || std::fabs(d) < 0.001f) continue;
+        const std::size_t deco = decorations(s, page.body.y, page.body.y + page.body.height).size();
+        move_items(page.items, std::min(deco, page.items.size()), d, 0);
+        move_items(page.header, 0, d, 0);
+        move_items(page.footer, 0, d, 0);
+        page.body.x += d;
+    }
+}
+
+} // namespace
+
+PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
+                        const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
+                        const FloatMap &floats, bool may_move_floats) {
+    (void)note_pages;
+    PassCtx pass;
+    pass.doc = &doc;
+    pass.options = &o;
+    pass.counts = page_counts;
+    cache.pass_start(doc, o);
+
+    pass.hide_deleted = o.no_markup || o.hide_deleted || o.revision_balloons;
+    pass.hide_moved = o.no_markup || o.revision_balloons || o.hide_moved_from;
+    pass.view = o.view_mode <= ViewOutline ? o.view_mode : std::uint8_t(ViewPrint);
+    pass.continuous = pass.view == ViewWeb || pass.view == ViewDraft || pass.view == ViewOutline;
+    pass.non_print = pass.view != ViewPrint;
+    pass.mirror = doc.settings.mirror_margins && pass.view == ViewPrint;
+
+    auto &f = pass.fields;
+    // The document outlives the pass; the context only borrows it.
+    f.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &doc);
+    f.cache = &cache;
+    if (o.typing_word)
+        f.view.typing_word = std::pair(std::get<0>(*o.typing_word),
+                                       std::pair<std::uint64_t, std::uint64_t>(std::get<1>(*o.typing_word),
+                                                                               std::get<2>(*o.typing_word)));
+    if (pass.view == ViewRead) {
+        f.view.read_param = o.read_param;
+        if (o.read_line_spacing) f.view.line_spacing = o.read_line_spacing, f.view.line_spacing_mode = 3;
+    }
+    f.view.proofing = o.check_spelling;
+    f.view.proofing_mode = o.mark_grammar ? 1 : 0;
+    f.view.proofing_options = {std::uint8_t(o.ignore_uppercase), std::uint8_t(o.ignore_numbers),
+                               std::uint8_t(o.ignore_internet)};
+    f.view.show_hidden = o.show_hidden;
+    f.view.field_codes = o.field_codes;
+    f.view.numerals = o.numeral_mode == NumeralMode::System ? NumeralMode::Arabic : o.numeral_mode;
+    f.hide_deletions = pass.hide_deleted, f.hide_moves = pass.hide_moved;
+    // Body paragraphs note page-count fields; headers and footers, measured
+    // later, do not.
+    f.record_page_count = 1;
+    f.title = std::make_shared<const std::string>(doc.core.title);
+    f.author = std::make_shared<const std::string>(doc.core.creator);
+    if (o.file_name) f.file_name = o.file_name;
+    if (o.file_path) f.file_path = o.file_path;
+    f.page = {1, page_counts.total, page_counts.sections.empty() ? 1 : page_counts.sections.front(), 1, 0, 0};
+
+    const auto secs = doc.sections();
+    pass.skip = skip_list(doc, secs, o.show_hidden);
+    std::vector<SectionProps> own; // the print view's sections as the document has them
+    if (pass.non_print) {
+        const auto view = view_section(sane_section(*secs.front().second), o);
+        for (const auto &[last, props] : secs) pass.sections.emplace_back(last, view);
+    } else {
+        for (const auto &[last, props] : secs) {
+            own.push_back(sane_section(*props));
+            const auto &E = own.back();
+            // Without header extents the default header leaves the top margin.
+            pass.sections.emplace_back(last, E.text_direction == scribola_doc::props::TextDirection::Horizontal
+                                                 ? E
+                                                 : turned_section(E, E.margin_top));
+        }
+    }
+
+    PageFlow flow;
+    flow.continuous = pass.continuous;
+    flow.floats_final = pass.view == ViewPrint && !may_move_floats;
+    flow.prev_floats = &floats;
+    flow.section_props = &pass.sections.front().second;
+    run_sections(pass, flow);
+
+    DocLayout out;
+    out.pages = std::move(flow.pages);
+    turn_pages_back(out.pages, own);
+    if (pass.continuous && !out.pages.empty()) {
+        float bottom = 0;
+        for (const auto &item : out.pages.front().items)
+            if (std::holds_alternative<Placed::Lines>(item.v)) bottom = std::max(bottom, extent(item).second);
+        out.pages.front().height = 36 + bottom;
+    }
+    if (pass.view == ViewPrint && may_move_floats && !pass.placed_floats.empty()) {
+        FloatMap found;
+        for (const auto &[k1, k2, page, info] : pass.placed_floats) found[page].emplace_back(k1, k2, info);
+        for (auto &[page, list] : found) {
+            std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+                return std::pair(std::get<0>(a), std::get<1>(a)) < std::pair(std::get<0>(b), std::get<1>(b));
+            });
+            const auto old = floats.find(page);
+            for (const auto &entry : list) {
+                const std::size_t k1 = std::get<0>(entry), k2 = std::get<1>(entry);
+                const FloatInfo &info = std::get<2>(entry);
+                const bool known = old != floats.end() && std::any_of(old->second.begin(), old->second.end(), [&](const auto &e) {
+                                       return std::get<0>(e) == k1 && std::get<1>(e) == k2 && covers(std::get<2>(e), info);
+                                   });
+                if (!known) return PassFloatsMoved{std::move(found)};
+            }
+        }
+    }
+    if (pass.view == ViewPrint) {
+        auto counts = count_pages(pass, out.pages);
+        if (may_restart_counts && f.uses_page_count && counts != page_counts) return PassRecount{std::move(counts)};
+        f.record_page_count = 0;
+        if (pass.mirror) mirror_pages(pass, out.pages);
+    }
+    cache.pass_end();
+    for (std::size_t pi = 0; pi < out.pages.size(); ++pi)
+        for (std::size_t ii = 0; ii < out.pages[pi].items.size(); ++ii)
+            if (const auto *l = std::get_if<Placed::Lines>(&out.pages[pi].items[ii].v))
+                out.lines[LineKey{l->story, l->path}].emplace_back(pi, ii);
+    out.placements = pass.placements;
+    return PassDone{std::move(out)};
+}
+
+DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn &run) {
+    const auto secs = doc.sections();
+    PageCounts counts;
+    counts.sections.assign(secs.size(), 1);
+    counts.total = 1;
+    NotePages notes;
+    FloatMap floats;
+    int p = 1, r = 0, fl = 0;
+    const int limit = multi ? 3 : 1;
+    for (;;) {
+        auto outcome = run(notes, counts, r < 3, floats, fl < 3);
+        if (auto *c = std::get_if<PassRecount>(&outcome)) {
+            counts = std::move(c->counts);
+            if (r < 3) ++r;
+            continue;
+        }
+        if (auto *m = std::get_if<PassFloatsMoved>(&outcome)) {
+            merge_float_map(floats, m->floats);
+            if (fl < 3) ++fl;
+            continue;
+        }
+        auto &done = std::get<PassDone>(outcome).layout;
+        if (!multi || p >= limit) return std::move(done);
+        NotePages found;
+        for (std::size_t pi = 0; pi < done.pages.size(); ++pi)
+            for (const auto &item : done.pages[pi].items)
+                if (const auto *l = std::get_if<Placed::Lines>(&item.v); l && !l->story.is_body) {
+                    auto part = doc.parts.find(l->story.id);
+                    if (part != doc.parts.end() && part->second.kind == scribola_doc::PartKind::Footnote)
+                        found.emplace(l->story.id, pi);
+                }
+        if (found == notes) return std::move(done);
+        notes = std::move(found);
+        ++p;
+    }
+}
+
+DocLayout layout(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o) {
+    const auto start = std::chrono::steady_clock::now();
+    bool multi = false;
+    if (o.view_mode == ViewPrint)
+        for (const auto &[last, props] : doc.sections())
+            multi = multi || props->footnote_pr.num_restart == scribola_doc::section::NoteRestart::EachPage;
+    auto result = run_passes(doc, multi, [&](const NotePages &notes, const PageCounts &counts, bool may_count,
+                                             const FloatMap &floats, bool may_move) {
+        return layout_pass(doc, cache, o, notes, counts, may_count, floats, may_move);
+    });
+    // The pass must not have left an empty result behind.
+    if (result.pages.empty()) result.pages.emplace_back();
+    const auto end = std::chrono::steady_clock::now();
+    result.elapsed_ms = std::chrono::duration<double, std::milli>(end - start).count();
+    return result;
+}
+
+} // namespace scribola_layout
