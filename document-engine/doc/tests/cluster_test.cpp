@@ -7,33 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core_base/text.hpp"
 #include "scribola_doc/cluster.hpp"
 
 using namespace scribola_doc::cluster;
 
 namespace {
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::string u8(std::initializer_list<char32_t> cs) {
     std::string s;
-    for (char32_t c : cs) append_utf8(s, c);
+    for (char32_t c : cs) core_base::text::utf8_append(s, c);
     return s;
 }
 
@@ -65,7 +48,7 @@ TEST(Cluster, StartsAgreeWithUnicodeBreakTests) {
             } else if (tok != "\xC3\x97") { // ×
                 char32_t c = char32_t(std::stoul(tok, nullptr, 16));
                 skip = skip || joins(c);
-                append_utf8(text, c);
+                core_base::text::utf8_append(text, c);
             }
         }
         if (skip) continue; // the joined scripts follow their own rule
