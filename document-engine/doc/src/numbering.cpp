@@ -1,4 +1,5 @@
 #include "scribola_doc/numbering.hpp"
+#include "core_base/text.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -46,32 +47,12 @@ const Numbering::Level* effective(const Numbering::Num& num, const Numbering::Ab
     return nullptr;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// The one scalar value of a text of exactly one character.
+// The one scalar value of a text of exactly one well-formed character.
 std::optional<char32_t> single_char(std::string_view s) {
     if (s.empty()) return std::nullopt;
-    const auto b = static_cast<unsigned char>(s[0]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || s.size() != n) return std::nullopt;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t i = 1; i < n; ++i) {
-        const auto cb = static_cast<unsigned char>(s[i]);
-        if ((cb & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (cb & 0x3F);
-    }
-    return c;
+    const core_base::text::Decoded d = core_base::text::utf8_decode(s, 0);
+    if (!d.valid || d.length != s.size()) return std::nullopt;
+    return d.c;
 }
 
 } // namespace
@@ -167,7 +148,7 @@ std::vector<Numbering::Level> levels_for(const ListKind& kind) {
             const char32_t c = kind.tag == ListKind::BulletChar && i == 0 ? kind.chr : bullets[i % 3];
             l.format = F::Bullet;
             l.text.clear();
-            append_utf8(l.text, c);
+            core_base::text::utf8_append(l.text, c);
             if (c == 0x2022 || c == 0x25AA || c == 0x25CB) l.chr.font = "Arial";
             else if (c >= 0x80 && c != 0x2013) l.chr.font = "Segoe UI Symbol";
             break;
