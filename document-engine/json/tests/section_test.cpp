@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
-#include "three_readers.hpp"
 #include "json/write.hpp"
+#include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
 namespace section = scribola_doc::section;

@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "three_readers.hpp"
 #include "json/write.hpp"
+#include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
 namespace table = scribola_doc::table;
