@@ -12,6 +12,8 @@
 #include "scribola_engine/json/fills.hpp"
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/primitives.hpp"
+#include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/table_props.hpp"
 
 namespace sj = scribola_engine::json;
 
@@ -57,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     every_reader<sj::Borders>(bytes, t, n);
     every_reader<sj::ParaProps>(bytes, t, n);
     every_reader<sj::TextEffects>(bytes, t, n);
+    every_reader<sj::SectionProps>(bytes, t, n);
+    every_reader<sj::TableProps>(bytes, t, n);
+    every_reader<sj::RowProps>(bytes, t, n);
+    every_reader<sj::CellProps>(bytes, t, n);
     if (t) {
         (void)sj::index_pairs_from_value(*t);
         (void)sj::indices_from_value(*t);

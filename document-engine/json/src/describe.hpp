@@ -210,6 +210,26 @@ template <class X, std::size_t N> struct Out<std::array<X, N>> {
     }
 };
 
+// A pair as an array of its two values.
+template <class A, class B> struct Out<std::pair<A, B>> {
+    static bool text(PrettyWriter& w, const std::pair<A, B>& v, bool) {
+        if (!w.begin_array())
+            return false;
+        w.begin_array_element();
+        if (!Out<A>::text(w, v.first, false))
+            return false;
+        w.begin_array_element();
+        return Out<B>::text(w, v.second, false) && w.end_array();
+    }
+    static ::json::Value value(const std::pair<A, B>& v) {
+        ::json::Array a;
+        a.reserve(2);
+        a.push_back(Out<A>::value(v.first));
+        a.push_back(Out<B>::value(v.second));
+        return a;
+    }
+};
+
 // A shared record is written as the record.
 template <class X> struct Out<std::shared_ptr<const X>> {
     static bool text(PrettyWriter& w, const std::shared_ptr<const X>& v, bool nullable) {
@@ -226,10 +246,16 @@ template <class X> struct Out<std::shared_ptr<const X>> {
 
 namespace detail {
 
-// The name an enumerator is written as: the first name that stands for it.
+// The name an enumerator is written as: its entry in `written` when the
+// enumeration has such a table (one name per enumerator, for enumerations
+// whose readers list other spellings first), else the first name that
+// stands for it.
 template <class E> std::string_view enum_name(E e) {
     const auto index = static_cast<std::size_t>(e);
-    if constexpr (requires { ::json::Enum<E>::values; }) {
+    if constexpr (requires { ::json::Enum<E>::written; }) {
+        return index < ::json::Enum<E>::written.size() ? ::json::Enum<E>::written[index]
+                                                       : std::string_view{};
+    } else if constexpr (requires { ::json::Enum<E>::values; }) {
         const auto& values = ::json::Enum<E>::values;
         for (std::size_t i = 0; i < values.size(); ++i)
             if (values[i] == index)

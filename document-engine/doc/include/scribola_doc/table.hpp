@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,13 +42,18 @@ enum class AnchorKind : std::uint8_t {
     Character,
     Line
 };
+inline constexpr std::array<std::string_view, 12> anchor_kind_names = {
+    "column",    "margin",       "page",         "paragraph",     "leftMargin", "rightMargin",
+    "topMargin", "bottomMargin", "insideMargin", "outsideMargin", "character",  "line"};
 enum class PosAlign : std::uint8_t { Start, Center, End, Inside, Outside };
+inline constexpr std::array<std::string_view, 5> pos_align_names = {"start", "center", "end",
+                                                                    "inside", "outside"};
 
 struct TableFloat {
     AnchorKind h_rel = AnchorKind::Column, v_rel = AnchorKind::Paragraph;
     float x = 0, y = 0;
     std::optional<PosAlign> h_align, v_align;
-    float dist[4] = {0, 0, 0, 0};
+    std::array<float, 4> dist{}; // left, top, right, bottom
     bool overlap = true;
     bool operator==(const TableFloat&) const = default;
 };
@@ -72,6 +78,7 @@ struct TableProps {
 };
 
 enum class HeightRule : std::uint8_t { Auto, AtLeast, Exact };
+inline constexpr std::array<std::string_view, 3> height_rule_names = {"auto", "atLeast", "exact"};
 
 struct RowProps {
     std::optional<float> height;
