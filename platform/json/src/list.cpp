@@ -22,7 +22,8 @@ public:
     ~Chunks() {
         for (std::size_t i = 0; i < used_; ++i) {
             l_.destroy(chunks_[i].data, chunks_[i].count);
-            ::operator delete(chunks_[i].data);
+            if (chunks_[i].data != local_)
+                ::operator delete(chunks_[i].data);
         }
     }
 
@@ -44,16 +45,27 @@ public:
     void adopt(void* list) { l_.adopt(list, chunks_, used_); }
 
 private:
-    static constexpr std::size_t kFirst = 8;
-    static constexpr std::size_t kInline = 24;
+    // Most lists are short: their elements are read into this buffer on the
+    // stack and allocated only once, at their exact size, in the list.
+    static constexpr std::size_t kLocal = 512;
+    static constexpr std::size_t kInline = 16;
 
     void open() {
-        if (used_ > 0) {
+        void* data = nullptr;
+        if (used_ == 0) {
+            if (capacity_ == 0 || capacity_ * l_.size <= kLocal) {
+                std::size_t fits = kLocal / l_.size;
+                if (fits > 0) {
+                    capacity_ = std::max(capacity_, fits);
+                    data = local_;
+                } else if (capacity_ == 0) {
+                    capacity_ = 4;
+                }
+            }
+        } else {
             // Chunks stay small enough to be still in cache when they are moved.
             std::size_t most = std::max<std::size_t>(16, 65536 / l_.size);
-            capacity_ = std::max(capacity_, std::min(capacity_ * 2, most));
-        } else if (capacity_ == 0) {
-            capacity_ = kFirst;
+            capacity_ = std::max(capacity_, std::min(std::max<std::size_t>(capacity_ * 2, 8), most));
         }
         if (used_ >= kInline) {
             if (more_.empty())
@@ -61,11 +73,14 @@ private:
             more_.push_back({nullptr, 0});
             chunks_ = more_.data();
         }
-        chunks_[used_] = {::operator new(capacity_ * l_.size), 0};
+        if (!data)
+            data = ::operator new(capacity_ * l_.size);
+        chunks_[used_] = {data, 0};
         ++used_;
     }
 
     const ListTable& l_;
+    alignas(std::max_align_t) unsigned char local_[kLocal];
     ListChunk inline_[kInline];
     std::vector<ListChunk> more_;
     ListChunk* chunks_ = inline_;
