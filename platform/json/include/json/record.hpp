@@ -242,15 +242,15 @@ template <class X> inline constexpr bool erased_v = requires {
 template <class X>
 struct Codec<std::optional<X>, std::enable_if_t<!detail::erased_v<X>>> : OptionalCodec<X> {};
 
-// How a list of one element type is read: the element's size and the few
-// operations the walker of the list (record.cpp) needs. Only these small
-// functions are instantiated per element type; the walker, with its chunks
-// and growth, is compiled once.
 // Elements of a list being read, constructed in place.
 struct ListChunk {
     void* data;
     std::size_t count;
 };
+// How a list of one element type is read: the element's size and the few
+// operations the walker of the list (list.cpp) needs. Only these small
+// functions are instantiated per element type; the walker, with its chunks
+// and growth, is compiled once.
 struct ListTable {
     std::size_t size;
     void (*construct)(void* at); // the empty value, in place
