@@ -429,7 +429,7 @@ int fill_absent(const RecordTable& t, void* out, std::uint64_t seen, bool array_
                 return static_cast<int>(i);
             break;
         }
-        f.absent(f.at(out));
+        f.absent(out);
     }
     return -1;
 }
@@ -474,7 +474,7 @@ bool read_map_form(const RecordTable& t, Reader& r, void* out) {
         seen |= bit;
         if (!parse_colon(r))
             return false;
-        if (!t.fields[index].text(r, t.fields[index].at(out)))
+        if (!t.fields[index].text(r, out))
             return false;
     }
     const int missing = fill_absent(t, out, seen, false);
@@ -493,7 +493,7 @@ bool read_seq_form(const RecordTable& t, Reader& r, void* out) {
             return false;
         if (next == Next::End)
             break;
-        if (!t.fields[present].text(r, t.fields[present].at(out)))
+        if (!t.fields[present].text(r, out))
             return false;
     }
     // The elements present count as seen; the rest take their defaults.
@@ -555,7 +555,7 @@ bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* ou
             if (seen & bit)
                 return tr.fail(duplicate_field(key));
             seen |= bit;
-            if (!t.fields[index].tree(tr, value, t.fields[index].at(out)))
+            if (!t.fields[index].tree(tr, value, out))
                 return false;
         }
         const int missing = fill_absent(t, out, seen, false);
@@ -566,7 +566,7 @@ bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* ou
     if (const Array* a = v.as_array()) {
         const std::size_t present = std::min(a->size(), n);
         for (std::size_t i = 0; i < present; ++i)
-            if (!t.fields[i].tree(tr, (*a)[i], t.fields[i].at(out)))
+            if (!t.fields[i].tree(tr, (*a)[i], out))
                 return false;
         const int missing = fill_absent(t, out, first_bits(present), true);
         if (missing >= 0)

@@ -413,19 +413,18 @@ template <class A, class B> struct Codec<std::pair<A, B>> : PairCodec<A, B> {};
 
 // --- the tables ------------------------------------------------------------------------
 //
-// A record's table lists its keys and, per field, its presence rule, where
-// the member lies and three readers of it (from text, from a tree, and its
-// value for absence). The walkers of the table (record.cpp) are ordinary
-// functions. Per record only the small function that finds a member is
-// instantiated for each field; the readers are shared by all members of the
-// same type and codec.
+// A record's table lists its keys and, per field, its presence rule and three
+// readers of the member (from text, from a tree, and its value for absence).
+// The walkers of the table (record.cpp) are ordinary functions: only these
+// small per-field functions are instantiated per record, once, in the unit
+// that describes it. Each finds its member and hands it to code shared by
+// all members of the same type.
 
 struct FieldReader {
     Presence presence;
-    void* (*at)(void* record); // the member
-    bool (*text)(Reader& r, void* member);
-    bool (*tree)(Tree& t, const Value& v, void* member);
-    void (*absent)(void* member); // the declared default, or the empty value
+    bool (*text)(Reader& r, void* record);
+    bool (*tree)(Tree& t, const Value& v, void* record);
+    void (*absent)(void* record); // the declared default, or the empty value
 };
 
 struct RecordTable {
@@ -477,31 +476,31 @@ template <class T> constexpr std::array<std::string_view, field_count<T>()> fiel
         Record<T>::fields);
 }
 
-template <class T, std::size_t I> void* field_at(void* o) {
-    return &(static_cast<T*>(o)->*std::get<I>(Record<T>::fields).member);
-}
-template <class F, class C> bool member_text(Reader& r, void* m) {
-    return C::read(r, *static_cast<F*>(m));
-}
-template <class F, class C> bool member_tree(Tree& t, const Value& v, void* m) {
-    return C::read(t, v, *static_cast<F*>(m));
-}
-template <class F> void member_empty(void* m) {
-    *static_cast<F*>(m) = F{};
-}
-template <class T, std::size_t I> void field_default(void* m) {
+template <class T, std::size_t I> bool field_text(Reader& r, void* o) {
     const auto& f = std::get<I>(Record<T>::fields);
-    *static_cast<typename std::decay_t<decltype(f)>::member_type*>(m) = f.fallback();
+    return std::decay_t<decltype(f)>::codec::read(r, static_cast<T*>(o)->*f.member);
+}
+template <class T, std::size_t I> bool field_tree(Tree& t, const Value& v, void* o) {
+    const auto& f = std::get<I>(Record<T>::fields);
+    return std::decay_t<decltype(f)>::codec::read(t, v, static_cast<T*>(o)->*f.member);
+}
+// Out of line, so that the fields of one type share it.
+template <class F> [[gnu::noinline]] void reset_member(F& m) {
+    m = F{};
+}
+template <class T, std::size_t I> void field_empty(void* o) {
+    reset_member(static_cast<T*>(o)->*std::get<I>(Record<T>::fields).member);
+}
+template <class T, std::size_t I> void field_default(void* o) {
+    const auto& f = std::get<I>(Record<T>::fields);
+    static_cast<T*>(o)->*f.member = f.fallback();
 }
 template <class T, std::size_t I> constexpr FieldReader field_reader() {
     constexpr const auto& f = std::get<I>(Record<T>::fields);
-    using Decl = std::decay_t<decltype(f)>;
-    using F = typename Decl::member_type;
-    using C = typename Decl::codec;
-    void (*absent)(void*) = &member_empty<F>;
+    void (*absent)(void*) = &field_empty<T, I>;
     if constexpr (f.fallback != nullptr)
         absent = &field_default<T, I>;
-    return {f.presence, &field_at<T, I>, &member_text<F, C>, &member_tree<F, C>, absent};
+    return {f.presence, &field_text<T, I>, &field_tree<T, I>, absent};
 }
 template <class T, std::size_t... I>
 constexpr std::array<FieldReader, sizeof...(I)> field_readers(std::index_sequence<I...>) {
