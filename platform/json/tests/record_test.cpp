@@ -488,3 +488,47 @@ TEST(JsonRecord, EnumNamedByIndexInBufferedContent) {
     EXPECT_FALSE(json::from_text<Loud>("1"));
     EXPECT_FALSE(json::from_value<Loud>(content("1")));
 }
+
+namespace {
+
+// Lists long enough to be read in many pieces of storage keep every element,
+// in order, from text and from trees; a bad last element still fails with
+// its position.
+TEST(JsonRecord, LongListsKeepEveryElementInOrder) {
+    for (std::size_t n : {0, 1, 8, 9, 40000}) {
+        std::string text = "[";
+        std::string ids = "[";
+        std::vector<Who> want;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string name = "n" + std::to_string(i) + std::string(i % 40, 'x');
+            text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + ",\"name\":\"" +
+                    name + "\"}";
+            ids += (i ? "," : "") + std::to_string(i * 3);
+            want.push_back({static_cast<std::int64_t>(i), name});
+        }
+        text += "]";
+        ids += "]";
+        auto from_text = json::from_text<std::vector<Who>>(text);
+        ASSERT_TRUE(from_text) << n;
+        EXPECT_TRUE(*from_text == want) << n;
+        auto from_value = json::from_value<std::vector<Who>>(*json::parse(text));
+        ASSERT_TRUE(from_value) << n;
+        EXPECT_TRUE(*from_value == want) << n;
+        auto numbers = json::from_text<std::vector<std::int64_t>>(ids);
+        ASSERT_TRUE(numbers) << n;
+        ASSERT_EQ(numbers->size(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ((*numbers)[i], static_cast<std::int64_t>(i * 3)) << i;
+        if (n == 0)
+            continue;
+        std::string bad = text.substr(0, text.size() - 1) + ",{\"id\":\"x\",\"name\":\"\"}]";
+        EXPECT_EQ(text_error<std::vector<Who>>(bad),
+                  "invalid type: string \"x\", expected i64 at line 1 column " +
+                      std::to_string(bad.size() - 12))
+            << n;
+        EXPECT_EQ(value_error<std::vector<Who>>(bad), "invalid type: string \"x\", expected i64")
+            << n;
+    }
+}
+
+} // namespace

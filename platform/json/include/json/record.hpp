@@ -276,73 +276,86 @@ template <class X> inline constexpr bool erased_v = requires {
 template <class X>
 struct Codec<std::optional<X>, std::enable_if_t<!detail::erased_v<X>>> : OptionalCodec<X> {};
 
+// Elements of a list being read, constructed in place.
+struct ListChunk {
+    void* data;
+    std::size_t count;
+};
+// How a list of one element type is read: the element's size and the few
+// operations the walker of the list (list.cpp) needs. Only these small
+// functions are instantiated per element type; the walker, with its chunks
+// and growth, is compiled once.
+struct ListTable {
+    std::size_t size;
+    void (*construct)(void* at); // the empty value, in place
+    void (*destroy)(void* first, std::size_t count);
+    // Replaces the list's contents by the elements of `n` chunks (none
+    // empty), moved out in order; the chunks keep their moved-from elements.
+    void (*adopt)(void* list, const ListChunk* chunks, std::size_t n);
+    bool (*text)(Reader& r, void* element);
+    bool (*tree)(Tree& t, const Value& v, void* element);
+};
+
+namespace detail {
+bool read_list(const ListTable& l, Reader& r, void* out);
+bool read_list(const ListTable& l, Tree& t, const Value& v, void* out);
+
+template <class X> void list_construct(void* at) {
+    ::new (at) X{};
+}
+template <class X> void list_destroy(void* first, std::size_t count) {
+    std::destroy_n(static_cast<X*>(first), count);
+}
+// Walks the chunks as one sequence, handing out each element to be moved.
+template <class X> struct ChunkCursor {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = X;
+    using difference_type = std::ptrdiff_t;
+    using pointer = X*;
+    using reference = X&&;
+    const ListChunk* chunk;
+    std::size_t at;
+    X&& operator*() const { return std::move(static_cast<X*>(chunk->data)[at]); }
+    ChunkCursor& operator++() {
+        if (++at == chunk->count) {
+            ++chunk;
+            at = 0;
+        }
+        return *this;
+    }
+    ChunkCursor operator++(int) {
+        ChunkCursor was = *this;
+        ++*this;
+        return was;
+    }
+    bool operator==(const ChunkCursor& o) const { return chunk == o.chunk && at == o.at; }
+};
+// The list is built at its exact size in one go: no growth path is
+// instantiated for X.
+template <class X> void list_adopt(void* list, const ListChunk* chunks, std::size_t n) {
+    *static_cast<std::vector<X>*>(list) =
+        std::vector<X>(ChunkCursor<X>{chunks, 0}, ChunkCursor<X>{chunks + n, 0});
+}
+template <class X, class C> bool list_text(Reader& r, void* at) {
+    return C::read(r, *static_cast<X*>(at));
+}
+template <class X, class C> bool list_tree(Tree& t, const Value& v, void* at) {
+    return C::read(t, v, *static_cast<X*>(at));
+}
+template <class X, class C>
+inline constexpr ListTable list_table{sizeof(X),           &list_construct<X>,
+                                      &list_destroy<X>,    &list_adopt<X>,
+                                      &list_text<X, C>,    &list_tree<X, C>};
+} // namespace detail
+
 // A JSON array of X ("a sequence").
 template <class X, class C = Codec<X>> struct ListCodec {
+    static_assert(alignof(X) <= alignof(std::max_align_t));
     static bool read(Reader& r, std::vector<X>& out) {
-        if (!begin_seq(r, "a sequence"))
-            return false;
-        out.clear();
-        // Long lists are read into chunks and moved once into a vector of
-        // the exact size: growing one vector by doubling would move large
-        // records repeatedly and touch about twice the memory.
-        std::vector<std::vector<X>> chunks;
-        bool first = true;
-        bool ok = false;
-        for (;;) {
-            Next n = seq_has_next(r, first);
-            if (n == Next::Failed)
-                break;
-            if (n == Next::End) {
-                ok = true;
-                break;
-            }
-            std::vector<X>* into = chunks.empty() ? &out : &chunks.back();
-            if (into->size() == into->capacity() && into->size() >= kChunk) {
-                chunks.emplace_back();
-                chunks.back().reserve(std::min<std::size_t>(into->size() * 2, kMaxChunk));
-                into = &chunks.back();
-            }
-            into->emplace_back();
-            if (!C::read(r, into->back()))
-                break;
-        }
-        if (!chunks.empty())
-            gather(out, chunks);
-        if (ok) {
-            r.leave();
-            return end_seq(r);
-        }
-        detail::settle_seq(r);
-        return r.place_error();
-    }
-    static constexpr std::size_t kChunk = 16;
-    // Chunks stay small enough to be still in cache when they are moved.
-    static constexpr std::size_t kMaxChunk = std::max<std::size_t>(kChunk, 65536 / sizeof(X));
-    static void gather(std::vector<X>& out, std::vector<std::vector<X>>& chunks) {
-        std::size_t total = out.size();
-        for (const auto& c : chunks)
-            total += c.size();
-        std::vector<X> all;
-        all.reserve(total);
-        std::move(out.begin(), out.end(), std::back_inserter(all));
-        for (auto& c : chunks) {
-            std::move(c.begin(), c.end(), std::back_inserter(all));
-            std::vector<X>().swap(c);
-        }
-        out = std::move(all);
+        return detail::read_list(detail::list_table<X, C>, r, &out);
     }
     static bool read(Tree& t, const Value& v, std::vector<X>& out) {
-        const Array* a = v.as_array();
-        if (!a)
-            return t.fail(invalid_type(describe(v), "a sequence"));
-        out.clear();
-        out.reserve(a->size());
-        for (const Value& e : *a) {
-            out.emplace_back();
-            if (!C::read(t, e, out.back()))
-                return false;
-        }
-        return true;
+        return detail::read_list(detail::list_table<X, C>, t, v, &out);
     }
 };
 template <class X>
@@ -533,7 +546,8 @@ template <class V, const char* Name> struct UntaggedCodec {
 // readers of the member (from text, from a tree, and its value for absence).
 // The walkers of the table (record.cpp) are ordinary functions: only these
 // small per-field functions are instantiated per record, once, in the unit
-// that describes it.
+// that describes it. Each finds its member and hands it to code shared by
+// all members of the same type.
 
 struct FieldReader {
     Presence presence;
@@ -603,19 +617,27 @@ template <class T, std::size_t I> bool field_tree(Tree& t, const Value& v, void*
     const auto& f = std::get<I>(Record<T>::fields);
     return std::decay_t<decltype(f)>::codec::read(t, v, static_cast<T*>(o)->*f.member);
 }
-// Through a parameter, so that a declared default known at compile time
-// does not draw a warning about its address never being null.
-template <class F> F default_or_empty(F (*fallback)()) {
-    return fallback ? fallback() : F{};
+// Out of line, so that the fields of one type share it.
+template <class F> [[gnu::noinline]] void reset_member(F& m) {
+    m = F{};
 }
-template <class T, std::size_t I> void field_absent(void* o) {
+template <class T, std::size_t I> void field_empty(void* o) {
+    reset_member(static_cast<T*>(o)->*std::get<I>(Record<T>::fields).member);
+}
+template <class T, std::size_t I> void field_default(void* o) {
     const auto& f = std::get<I>(Record<T>::fields);
-    static_cast<T*>(o)->*f.member = default_or_empty(f.fallback);
+    static_cast<T*>(o)->*f.member = f.fallback();
+}
+template <class T, std::size_t I> constexpr FieldReader field_reader() {
+    constexpr const auto& f = std::get<I>(Record<T>::fields);
+    void (*absent)(void*) = &field_empty<T, I>;
+    if constexpr (f.fallback != nullptr)
+        absent = &field_default<T, I>;
+    return {f.presence, &field_text<T, I>, &field_tree<T, I>, absent};
 }
 template <class T, std::size_t... I>
 constexpr std::array<FieldReader, sizeof...(I)> field_readers(std::index_sequence<I...>) {
-    return {FieldReader{std::get<I>(Record<T>::fields).presence, &field_text<T, I>,
-                        &field_tree<T, I>, &field_absent<T, I>}...};
+    return {field_reader<T, I>()...};
 }
 
 template <class T> constexpr RecordTable make_record_table();
