@@ -305,7 +305,7 @@ template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
         return is_empty(v);
     case Written::OmitWhenDefault:
         if constexpr (requires { v == v; })
-            return v == ::json::detail::default_or_empty(f.fallback);
+            return v == (f.fallback ? f.fallback() : std::decay_t<decltype(v)>{});
         else
             return false;
     }
