@@ -60,7 +60,7 @@ struct Env {
     LayoutCache cache;
     LayoutOptions options;
     Env() {
-        layout_fonts::use_test_fonts();
+        layout_fonts::use_round_font();
         doc.body = {};
         doc.last_section = small_page();
     }
