@@ -87,7 +87,7 @@ std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Documen
 void LayoutCache::clear() {
     paras.clear();
     widths.clear();
-    bordered.clear();
+    para_traits.clear();
     outlines.clear();
 }
 
@@ -97,7 +97,7 @@ bool LayoutCache::pass_start(const scribola_doc::Document &doc, const LayoutOpti
     if (changed) {
         paras.clear();
         widths.clear();
-        bordered.clear();
+        para_traits.clear();
         fingerprint = fp;
     }
     used.clear();
@@ -111,6 +111,18 @@ void LayoutCache::pass_end() {
     used = UsedKeys{};
     std::erase_if(paras, [&](const auto &e) { return !keep.contains(e.first); });
     std::erase_if(widths, [&](const auto &e) { return !keep.contains(e.first); });
+}
+
+const LayoutCache::ParaTraits &LayoutCache::traits(const scribola_doc::Document &doc,
+                                                   const scribola_doc::para::Paragraph &p) {
+    auto [it, fresh] = para_traits.try_emplace(p.rev);
+    if (fresh) {
+        const auto r = doc.styles.resolve_para_in(p.props);
+        it->second.borders = r.borders.has_value();
+        const auto num = p.props.numbering ? p.props.numbering : r.numbering;
+        it->second.numbered = num && num->num != 0;
+    }
+    return it->second;
 }
 
 void UsedKeys::settle() {

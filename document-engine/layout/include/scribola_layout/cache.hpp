@@ -130,8 +130,15 @@ public:
                                                  const std::optional<para::LabelSpec> &label, float width);
     // Narrowest and widest content widths of measured paragraphs.
     std::unordered_map<Key, std::pair<float, float>, KeyHash> widths;
-    // Whether a body paragraph's formatting has borders, by its revision.
-    std::unordered_map<std::uint64_t, bool> bordered;
+    // What every pass asks of a paragraph's resolved formatting, by its
+    // revision (which stands for its text and formatting; a style change
+    // empties the cache, as for its layouts).
+    struct ParaTraits {
+        bool borders = false;
+        bool numbered = false; // names a list (a number other than 0)
+    };
+    std::unordered_map<std::uint64_t, ParaTraits> para_traits;
+    const ParaTraits &traits(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
     // Stands for every document-wide input no key covers; see `layout_fingerprint`.
     std::uint64_t fingerprint = 0;
 

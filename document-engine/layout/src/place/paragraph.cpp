@@ -45,11 +45,7 @@ bool bordered(PassCtx &pass, const scribola_doc::Document &doc, std::size_t k) {
         if (!p) {
             known = 0;
         } else if (auto *cache = pass.fields.cache) {
-            // A revision stands for the paragraph's text and formatting, and a
-            // style change empties the cache, as for its layouts.
-            auto [it, fresh] = cache->bordered.try_emplace(p->rev, false);
-            if (fresh) it->second = doc.styles.resolve_para_in(p->props).borders.has_value();
-            known = it->second ? 1 : 0;
+            known = cache->traits(doc, *p).borders ? 1 : 0;
         } else {
             known = doc.styles.resolve_para_in(p->props).borders ? 1 : 0;
         }
