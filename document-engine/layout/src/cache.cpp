@@ -5,7 +5,9 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 
+#include <array>
 #include <atomic>
+#include <mutex>
 #include <cstring>
 
 namespace scribola_layout {
@@ -17,20 +19,35 @@ std::uint32_t bits(float f) {
     return b;
 }
 
+// Gathers the bytes to hash on the stack; only long texts spill to the heap.
 struct Hasher {
-    std::vector<std::uint8_t> bytes;
-    Hasher() { bytes.reserve(256); }
+    std::array<std::uint8_t, 384> inline_bytes;
+    std::size_t n = 0;
+    std::vector<std::uint8_t> spilled;
+    void put(const std::uint8_t *d, std::size_t len) {
+        if (spilled.empty() && n + len <= inline_bytes.size()) {
+            if (len) std::memcpy(inline_bytes.data() + n, d, len);
+            n += len;
+            return;
+        }
+        if (spilled.empty()) spilled.assign(inline_bytes.data(), inline_bytes.data() + n);
+        spilled.insert(spilled.end(), d, d + len);
+    }
     void u64(std::uint64_t v) {
         std::uint8_t b[8];
         for (int i = 0; i < 8; ++i) b[i] = std::uint8_t(v >> (8 * i));
-        bytes.insert(bytes.end(), b, b + 8);
+        put(b, 8);
     }
     void f32(float f) { u64(bits(f)); }
     void text(std::string_view s) {
-        bytes.insert(bytes.end(), s.begin(), s.end());
-        bytes.push_back(0xff);
+        put(reinterpret_cast<const std::uint8_t *>(s.data()), s.size());
+        const std::uint8_t end = 0xff;
+        put(&end, 1);
     }
-    std::uint64_t done() const { return contour::siphash13(bytes.data(), bytes.size()); }
+    std::uint64_t done() const {
+        return spilled.empty() ? contour::siphash13(inline_bytes.data(), n)
+                               : contour::siphash13(spilled.data(), spilled.size());
+    }
 };
 
 std::uint64_t wrap_hash(std::span<const contour::WrapObstacle> wrap) {
@@ -54,22 +71,52 @@ bool is_page_field(const std::string &name) {
 // so a formatting that left the memo misses rather than matching another.
 std::atomic<std::uint64_t> next_cell_id{1};
 
+// Label formattings likewise: the few distinct ones a document's lists use,
+// each with its number, shared by every pass and cache of the process so that
+// a number, once drawn, stands for one formatting only.
+struct LabelPropsMemo {
+    std::mutex lock;
+    std::vector<std::pair<scribola_doc::props::CharProps, std::uint64_t>> known;
+};
+
+std::uint64_t label_props_id(const scribola_doc::props::CharProps &props) {
+    static LabelPropsMemo memo;
+    std::lock_guard guard(memo.lock);
+    for (auto it = memo.known.rbegin(); it != memo.known.rend(); ++it)
+        if (it->first == props) return it->second;
+    if (memo.known.size() >= 64) memo.known.clear();
+    const auto id = next_cell_id.fetch_add(1);
+    memo.known.emplace_back(props, id);
+    return id;
+}
+
 } // namespace
 
 std::size_t KeyHash::operator()(const Key &k) const {
-    Hasher h;
-    h.u64(k.rev), h.u64(k.width), h.text(k.label.value_or("")), h.u64(k.label ? 1 : 0);
+    // Looked up for every paragraph of every pass: the fields are mixed
+    // straight in, and the options that hold for a whole pass are left out
+    // (equality still compares them).
+    struct Mix {
+        std::uint64_t h = 0x9e3779b97f4a7c15ull;
+        void operator()(std::uint64_t v) {
+            h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            h *= 0xff51afd7ed558ccdull;
+            h ^= h >> 33;
+        }
+    } mix;
+    mix(k.rev), mix(k.width), mix(k.label ? 1 : 0);
+    if (k.label) {
+        mix(std::hash<std::string_view>{}(*k.label));
+        mix(k.label_indent), mix(k.label_hanging), mix(k.label_tab);
+        mix(k.label_tab_set | std::uint64_t(k.label_suffix) << 8 | std::uint64_t(k.label_align) << 16);
+        mix(k.label_props);
+    }
     if (k.page)
-        for (auto v : *k.page) h.u64(v);
-    h.u64(k.page_marks), h.u64(k.page_format), h.u64(k.page_fields), h.u64(k.cell_text), h.u64(k.notes);
-    h.u64(k.wrap), h.u64(k.equation_base), h.u64(k.read_param.value_or(0)), h.u64(k.read_param ? 1 : 0);
-    h.u64(k.line_spacing.value_or(0)), h.u64(k.line_spacing ? 1 : 0);
-    h.u64(k.line_pitch), h.u64(k.char_pitch), h.u64(k.grid_font_size), h.u64(k.grid_snap);
-    h.u64(k.in_text_box), h.u64(k.boxes), h.u64(k.hide_deletions), h.u64(k.hide_moves), h.u64(k.styleref);
-    if (k.typing) h.u64(k.typing->first), h.u64(k.typing->second);
-    h.u64(k.show_hidden), h.u64(k.field_codes), h.u64(k.numerals), h.u64(k.proofing);
-    for (auto b : k.proofing_options) h.u64(b);
-    return std::size_t(h.done());
+        for (auto v : *k.page) mix(v);
+    mix(k.page_marks), mix(k.page_fields), mix(k.cell_text), mix(k.notes), mix(k.wrap), mix(k.boxes);
+    mix(k.styleref), mix(k.line_pitch), mix(k.char_pitch), mix(k.in_text_box);
+    if (k.typing) mix(k.typing->first), mix(k.typing->second);
+    return std::size_t(mix.h);
 }
 
 std::size_t OutlineKeyHash::operator()(const OutlineKey &k) const {
@@ -97,12 +144,12 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
         cites_note = cites_note || o.is<InlineObject::NoteRef>();
     }
     if (label) {
-        std::string t = label->text;
-        for (float v : {label->indent_left, label->hanging}) t += "|" + std::to_string(bits(v));
-        t += "|" + std::to_string(label->suffix) + "|" + std::to_string(label->align) + "|" +
-             (label->tab_set ? std::to_string(bits(label->tab_pos)) : std::string("-"));
-        k.label = std::move(t);
-        k.label_props = label->props;
+        k.label = label->text;
+        k.label_indent = bits(label->indent_left), k.label_hanging = bits(label->hanging);
+        k.label_tab_set = label->tab_set ? 1 : 0;
+        k.label_tab = label->tab_set ? bits(label->tab_pos) : 0;
+        k.label_suffix = label->suffix, k.label_align = label->align;
+        k.label_props = label_props_id(label->props);
     }
     if (page_dep) {
         k.page = std::array<std::uint32_t, 4>{ctx.page.page, ctx.page.pages, ctx.page.section_pages,

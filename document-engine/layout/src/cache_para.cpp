@@ -95,8 +95,9 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
     const auto heights = inline_box_heights(ctx, p);
     const std::uint32_t eq_before = ctx.equation_number;
     Key key = Key::of_para(ctx, p, cell, wrap, label, heights, width);
-    used.insert(key);
-    if (auto it = paras.find(key); it != paras.end()) {
+    const std::size_t hash = KeyHash{}(key);
+    used.insert_hash(hash);
+    if (auto it = paras.find(HashedKey{&key, hash}); it != paras.end()) {
         ++hits;
         return it->second;
     }

@@ -105,6 +105,8 @@ std::optional<para::LabelSpec> next_list_label(const scribola_doc::Document &doc
 
 std::optional<para::LabelSpec> para_label(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p) {
     if (!ctx.document) return std::nullopt;
+    // Most paragraphs are in no list: the cache knows without resolving.
+    if (ctx.cache && !ctx.cache->traits(*ctx.document, p).numbered) return std::nullopt;
     return next_list_label(*ctx.document, ctx.counters, p);
 }
 

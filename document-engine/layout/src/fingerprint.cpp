@@ -8,6 +8,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_proof/proof.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -86,6 +87,7 @@ std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Documen
 void LayoutCache::clear() {
     paras.clear();
     widths.clear();
+    para_traits.clear();
     outlines.clear();
 }
 
@@ -95,6 +97,7 @@ bool LayoutCache::pass_start(const scribola_doc::Document &doc, const LayoutOpti
     if (changed) {
         paras.clear();
         widths.clear();
+        para_traits.clear();
         fingerprint = fp;
     }
     used.clear();
@@ -105,9 +108,38 @@ void LayoutCache::pass_end() {
     const std::size_t bound = 4 * std::max<std::size_t>(used.size(), 1024);
     if (paras.size() + widths.size() <= bound) return;
     auto keep = std::move(used);
-    used = {};
+    used = UsedKeys{};
     std::erase_if(paras, [&](const auto &e) { return !keep.contains(e.first); });
     std::erase_if(widths, [&](const auto &e) { return !keep.contains(e.first); });
+}
+
+const LayoutCache::ParaTraits &LayoutCache::traits(const scribola_doc::Document &doc,
+                                                   const scribola_doc::para::Paragraph &p) {
+    auto [it, fresh] = para_traits.try_emplace(p.rev);
+    if (fresh) {
+        const auto r = doc.styles.resolve_para_in(p.props);
+        it->second.borders = r.borders.has_value();
+        const auto num = p.props.numbering ? p.props.numbering : r.numbering;
+        it->second.numbered = num && num->num != 0;
+    }
+    return it->second;
+}
+
+void UsedKeys::settle() {
+    if (settled_) return;
+    std::sort(hashes_.begin(), hashes_.end());
+    hashes_.erase(std::unique(hashes_.begin(), hashes_.end()), hashes_.end());
+    settled_ = true;
+}
+
+bool UsedKeys::contains_hash(std::size_t h) {
+    settle();
+    return std::binary_search(hashes_.begin(), hashes_.end(), h);
+}
+
+std::size_t UsedKeys::size() {
+    settle();
+    return hashes_.size();
 }
 
 } // namespace scribola_layout

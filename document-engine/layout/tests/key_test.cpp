@@ -142,3 +142,41 @@ TEST(FieldNames, PageCountFieldsAreRecordedWhenThePassAsks) {
     in.key();
     EXPECT_EQ(in.ctx.uses_page_count, 1);
 }
+
+TEST(LayoutKey, LabelFormattingsAreRememberedByValue) {
+    Inputs in;
+    in.label = para::LabelSpec{"1."};
+    const Key a = in.key();
+    EXPECT_EQ(in.key(), a);
+    in.label->props.bold = true;
+    const Key b = in.key();
+    EXPECT_NE(b, a);
+    EXPECT_EQ(in.key(), b);
+    in.label->props.bold = std::nullopt;
+    EXPECT_EQ(in.key(), a);
+    // Every part of the label reaches the key.
+    const std::vector<std::pair<const char *, std::function<void(para::LabelSpec &)>>> changes = {
+        {"text", [](auto &l) { l.text = "2."; }},
+        {"empty text", [](auto &l) { l.text.clear(); }},
+        {"font", [](auto &l) { l.props.font = "Fixture"; }},
+        {"indent", [](auto &l) { l.indent_left = 18; }},
+        {"hanging", [](auto &l) { l.hanging = 18; }},
+        {"suffix", [](auto &l) { l.suffix = 1; }},
+        {"alignment", [](auto &l) { l.align = 2; }},
+        {"tab", [](auto &l) { l.tab_set = 1; }},
+        {"tab position", [](auto &l) { l.tab_set = 1, l.tab_pos = 36; }},
+    };
+    for (const auto &[name, change] : changes) {
+        Inputs other;
+        other.label = para::LabelSpec{"1."};
+        change(*other.label);
+        EXPECT_NE(other.key(), a) << name;
+    }
+    // Many formattings in turn never share a number.
+    std::vector<Key> seen;
+    for (int k = 0; k < 70; ++k) {
+        in.label->props.size = float(k + 1);
+        seen.push_back(in.key());
+        for (int j = 0; j < k; ++j) ASSERT_NE(seen[std::size_t(j)], seen.back()) << k;
+    }
+}

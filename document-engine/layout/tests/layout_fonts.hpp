@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ inline void use_test_fonts() {
             fs::create_symlink(p, f.dir / p.filename(), ec);
         }
         // The font with round metrics, when the test run names its script.
-        if (const char* script = std::getenv("ROUND_FONT_SCRIPT")) {
+        if (const char* script = std::getenv("ROUND_FONT_SCRIPT"); script && *script) {
             const std::string cmd = "/usr/bin/python3 " + std::string(script) + " " + f.dir.string();
             if (std::system(cmd.c_str()) != 0) std::abort();
         }
@@ -67,6 +68,18 @@ inline void use_test_fonts() {
         return f;
     }();
     (void)folder;
+}
+
+// The test fonts with the font of round metrics among them. Tests that count
+// breaks by hand call this: without the font the database would fall back to
+// another face and the counts would hold or fail by chance, so a missing font
+// stops the test with the reason instead.
+inline void use_round_font() {
+    use_test_fonts();
+    const char* script = std::getenv("ROUND_FONT_SCRIPT");
+    if (!script || !*script)
+        throw std::runtime_error("the round-metrics fixture font is missing: set ROUND_FONT_SCRIPT to "
+                                 "document-engine/layout/tests/data/make_round_font.py (ctest sets it)");
 }
 
 } // namespace layout_fonts

@@ -55,7 +55,7 @@ struct PageEnv {
     LayoutCache cache;
     LayoutOptions options;
     PageEnv() {
-        layout_fonts::use_test_fonts();
+        layout_fonts::use_round_font();
         doc.body = {};
         doc.last_section = page_small();
     }

@@ -60,7 +60,7 @@ struct Env {
     LayoutCache cache;
     LayoutOptions options;
     Env() {
-        layout_fonts::use_test_fonts();
+        layout_fonts::use_round_font();
         doc.body = {};
         doc.last_section = small_page();
     }
@@ -415,6 +415,39 @@ TEST(ParagraphBoxes, LineNumbersAndPageBorders) {
     const auto &right = std::get<Placed::Rule>(rs[2].v);
     EXPECT_EQ(right.from, (std::pair<float, float>{190, 10}));
     EXPECT_EQ(right.to, (std::pair<float, float>{190, 190}));
+}
+
+TEST(ParagraphBoxes, LineNumbersRestartWithEachSectionWhenAsked) {
+    // Two sections of three lines on one page, every second line numbered:
+    // restarting per section shows 2 and 2 (lines 2 and 5 of the page);
+    // counting on shows 2, 4 and 6 (lines 2, 4 and 6). Offsets from the first
+    // shown number, 12 pt a line.
+    using scribola_doc::section::LineNumberRestart;
+    const std::vector<std::pair<LineNumberRestart, std::vector<float>>> cases = {
+        {LineNumberRestart::Section, {0, 36}},
+        {LineNumberRestart::Continuous, {0, 24, 48}},
+        {LineNumberRestart::Page, {0, 24, 48}},
+    };
+    for (const auto &[restart, tops] : cases) {
+        SCOPED_TRACE(int(restart));
+        Env e;
+        scribola_doc::section::LineNumbering ln;
+        ln.count_by = 2;
+        ln.restart = restart;
+        Paragraph first = lines_para(3);
+        first.section = small_page();
+        first.section->line_numbers = ln;
+        e.add(first).add(lines_para(3));
+        e.doc.last_section.line_numbers = ln;
+        e.doc.last_section.start = scribola_doc::section::SectionStart::Continuous;
+        auto d = e.run();
+        ASSERT_EQ(d.pages.size(), 1u);
+        std::vector<float> shown; // y of each number
+        for (const auto &it : d.pages[0].items)
+            if (const auto *l = std::get_if<Placed::Lines>(&it.v); l && !l->story.is_body) shown.push_back(l->y);
+        ASSERT_EQ(shown.size(), tops.size());
+        for (std::size_t k = 0; k < tops.size(); ++k) EXPECT_NEAR(shown[k] - shown[0], tops[k], 0.01) << k;
+    }
 }
 
 TEST(ParagraphPlacement, HiddenEmptyParagraphAtTheFootStaysInItsColumn) {

@@ -27,8 +27,13 @@ struct LayoutOptions;
 struct Key {
     std::uint64_t rev = 0;
     std::uint32_t width = 0; // f32 bits
-    std::optional<std::string> label;       // text, indents, suffix, alignment, tab joined by "|"
-    std::optional<scribola_doc::props::CharProps> label_props; // the label's character formatting
+    // The list label: its text (short, so held inline), indents, tab (f32
+    // bits, the tab 0 when none is set), suffix and alignment, and its
+    // character formatting as a number drawn once per distinct formatting.
+    std::optional<std::string> label;
+    std::uint32_t label_indent = 0, label_hanging = 0, label_tab = 0;
+    std::uint8_t label_tab_set = 0, label_suffix = 0, label_align = 0;
+    std::uint64_t label_props = 0;
     std::optional<std::array<std::uint32_t, 4>> page; // page, pages, section pages, section
     std::uint64_t page_marks = 0;
     std::uint8_t page_format = 0;
@@ -60,8 +65,42 @@ struct Key {
                        const std::vector<std::pair<std::uint64_t, float>> &heights, float width);
 };
 
+// A key with its hash worked out once, for looking it up without hashing again.
+struct HashedKey {
+    const Key *key = nullptr;
+    std::size_t hash = 0;
+};
+
 struct KeyHash {
+    using is_transparent = void;
     std::size_t operator()(const Key &k) const;
+    std::size_t operator()(const HashedKey &k) const { return k.hash; }
+};
+struct KeyEq {
+    using is_transparent = void;
+    bool operator()(const Key &a, const Key &b) const { return a == b; }
+    bool operator()(const HashedKey &a, const Key &b) const { return *a.key == b; }
+    bool operator()(const Key &a, const HashedKey &b) const { return a == *b.key; }
+};
+
+// The keys a pass used, held as their hashes in a list that keeps its room
+// between passes: eviction keeps what a pass used, and a rare collision only
+// keeps one entry more.
+class UsedKeys {
+public:
+    void insert(const Key &k) { insert_hash(KeyHash{}(k)); }
+    void insert_hash(std::size_t h) { hashes_.push_back(h), settled_ = false; }
+    bool contains(const Key &k) { return contains_hash(KeyHash{}(k)); }
+    bool contains_hash(std::size_t h);
+    bool empty() const { return hashes_.empty(); }
+    // The number of distinct keys.
+    std::size_t size();
+    void clear() { hashes_.clear(), settled_ = true; }
+
+private:
+    void settle();
+    std::vector<std::size_t> hashes_;
+    bool settled_ = true;
 };
 
 using Outline = std::shared_ptr<const std::vector<std::pair<float, float>>>;
@@ -79,8 +118,8 @@ struct OutlineKeyHash {
 
 class LayoutCache {
 public:
-    std::unordered_map<Key, std::shared_ptr<const para::ParaLayout>, KeyHash> paras;
-    std::unordered_set<Key, KeyHash> used;
+    std::unordered_map<Key, std::shared_ptr<const para::ParaLayout>, KeyHash, KeyEq> paras;
+    UsedKeys used;
     std::uint64_t hits = 0, misses = 0;
     std::unordered_map<OutlineKey, std::optional<Outline>, OutlineKeyHash> outlines;
 
@@ -91,6 +130,15 @@ public:
                                                  const std::optional<para::LabelSpec> &label, float width);
     // Narrowest and widest content widths of measured paragraphs.
     std::unordered_map<Key, std::pair<float, float>, KeyHash> widths;
+    // What every pass asks of a paragraph's resolved formatting, by its
+    // revision (which stands for its text and formatting; a style change
+    // empties the cache, as for its layouts).
+    struct ParaTraits {
+        bool borders = false;
+        bool numbered = false; // names a list (a number other than 0)
+    };
+    std::unordered_map<std::uint64_t, ParaTraits> para_traits;
+    const ParaTraits &traits(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p);
     // Stands for every document-wide input no key covers; see `layout_fingerprint`.
     std::uint64_t fingerprint = 0;
 

@@ -195,6 +195,8 @@ struct PassCtx {
     // Floats placed in this pass: identity to (page index, wrap).
     std::vector<std::tuple<std::size_t, std::size_t, std::size_t, FloatInfo>> placed_floats;
     bool watch_page_count = true;
+    // Per body block: whether it is a paragraph with borders (-1 not yet known).
+    std::vector<std::int8_t> bordered;
 
     PassCtx();
     ~PassCtx();

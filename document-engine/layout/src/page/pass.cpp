@@ -179,6 +179,10 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
         pass.fields.grid = para::Grid::of(doc, E);
         flow.notes_beneath = E.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
         flow.valign = std::uint8_t(E.valign);
+        // Numbering that restarts with each section counts from its first line,
+        // whether the section opens a page or continues on the current one.
+        if (E.line_numbers && E.line_numbers->restart == scribola_doc::section::LineNumberRestart::Section)
+            flow.line_number = 0;
         pass.fields.page.section = std::uint32_t(std::min<std::size_t>(s + 1, UINT32_MAX));
         pass.fields.page.section_pages = s < pass.counts.sections.size() ? pass.counts.sections[s] : 1;
         const auto extents = section_extents(pass, s);

@@ -34,8 +34,28 @@ bool body_table(const scribola_doc::Document &doc, std::size_t k) {
     return k < doc.body.size() && std::holds_alternative<scribola_doc::Table>(doc.body[k]->v);
 }
 
-bool same_group(const scribola_doc::Document &doc, std::size_t a, std::size_t b) {
-    return same_border_group(doc, doc.body, doc.body.size(), a, 1, b, nullptr);
+// Whether a body block is a paragraph whose formatting has borders, resolved
+// once per block and pass: most paragraphs have none, and then no group.
+bool bordered(PassCtx &pass, const scribola_doc::Document &doc, std::size_t k) {
+    if (k >= doc.body.size()) return false;
+    if (pass.bordered.size() != doc.body.size()) pass.bordered.assign(doc.body.size(), -1);
+    auto &known = pass.bordered[k];
+    if (known < 0) {
+        const Paragraph *p = body_para(doc, k);
+        if (!p) {
+            known = 0;
+        } else if (auto *cache = pass.fields.cache) {
+            known = cache->traits(doc, *p).borders ? 1 : 0;
+        } else {
+            known = doc.styles.resolve_para_in(p->props).borders ? 1 : 0;
+        }
+    }
+    return known == 1;
+}
+
+bool same_group(PassCtx &pass, const scribola_doc::Document &doc, std::size_t a, std::size_t b) {
+    return bordered(pass, doc, a) && bordered(pass, doc, b) &&
+           same_border_group(doc, doc.body, doc.body.size(), a, 1, b, nullptr);
 }
 
 float band(const std::optional<scribola_doc::props::Border> &b) {
@@ -152,10 +172,10 @@ float keep_chain_height(PassCtx &pass, std::size_t k, std::uint32_t depth,
     const LayoutRef L = cache.para(ctx, *p, nullptr, {}, label, width);
     ctx.equation_number = eq;
     const auto &pr = L->props;
-    const float top = pr.borders && !same_group(doc, k, n) ? band(pr.borders->top) : 0.0f;
+    const float top = pr.borders && !same_group(pass, doc, k, n) ? band(pr.borders->top) : 0.0f;
     const float before = fin(pr.space_before);
     if (depth <= 7 && pr.keep_next) {
-        const float bottom = pr.borders && !same_group(doc, n, n + 1) ? band(pr.borders->bottom) : 0.0f;
+        const float bottom = pr.borders && !same_group(pass, doc, n, n + 1) ? band(pr.borders->bottom) : 0.0f;
         return top + before + fin(L->height) + bottom + fin(pr.space_after) +
                keep_chain_height(pass, n, depth + 1, std::move(counters), width);
     }
@@ -243,8 +263,8 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
     // bottom rule below the last.
     float T = 0, U = 0;
     if (pr0.borders) {
-        T = block > 0 && same_group(doc, block - 1, block) ? 0.0f : band(pr0.borders->top);
-        const bool next_joins = block + 1 < doc.body.size() && same_group(doc, block, block + 1);
+        T = block > 0 && same_group(pass, doc, block - 1, block) ? 0.0f : band(pr0.borders->top);
+        const bool next_joins = block + 1 < doc.body.size() && same_group(pass, doc, block, block + 1);
         U = next_joins ? 0.0f : band(pr0.borders->bottom);
     }
 
@@ -387,7 +407,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             shift = pr.bidi ? pr.indent_left - pr.indent_right : pr.indent_right - pr.indent_left;
         const float x0 = col_x + fin(shift);
         float join = 0;
-        if (f == 0 && block > 0 && same_group(doc, block - 1, block) && flow.last_para_end) {
+        if (f == 0 && block > 0 && same_group(pass, doc, block - 1, block) && flow.last_para_end) {
             const auto &[pg, column, bottom] = *flow.last_para_end;
             if (pg == flow.pages.size() && column == flow.column) join = std::max(y0 - T - bottom, 0.0f);
         }
