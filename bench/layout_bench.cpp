@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "layout_document.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,46 +19,23 @@
 #include <vector>
 
 using namespace scribola_layout;
-using scribola_doc::CharProps;
 using scribola_doc::Paragraph;
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench_layout::char_props;
+using bench_layout::czech;
+using bench_layout::english;
 
-// The engine's fonts from a folder of links to the Debian faces used here.
 void use_fonts() {
-    static const bool done = [] {
-        const fs::path dir = fs::temp_directory_path() / ("scribola-layout-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        for (const char *f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                              "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-                              "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}) {
-            std::error_code ec;
-            fs::create_symlink(f, dir / fs::path(f).filename(), ec);
-        }
-        ::setenv("SCRIBOLA_FONT_DIRS", dir.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
-
-const char *czech[] = {"Příliš", "žluťoučký", "kůň", "úpěl", "ďábelské", "ódy", "a", "přitom", "četl",
-                       "noviny", "o", "výstavbě", "nové", "čtvrti", "u", "řeky"};
-const char *english[] = {"The", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog", "while",
-                         "reading", "about", "a", "new", "district", "by", "the", "river"};
-
-CharProps props(bool bold, bool italic) {
-    CharProps c;
-    c.font = "Liberation Sans";
-    c.size = 11;
-    if (bold) c.bold = true;
-    if (italic) c.italic = true;
-    return c;
+    bench_layout::use_fonts("scribola-layout-bench",
+                            {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"});
 }
 
 // A paragraph of about 60 words with a bold and an italic stretch.
@@ -65,41 +44,52 @@ Paragraph prose(unsigned seed, int words = 60) {
     const bool cz = seed % 2 == 0;
     std::string plain, bold, italic;
     for (int i = 0; i < words; ++i) {
-        const char *w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
+        const char* w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
         std::string word = std::string(w) + (i + 1 < words ? " " : ".");
-        if (i < 10) plain += word;
-        else if (i < 13) bold += word;
-        else if (i < 30) plain += word;
-        else if (i < 33) italic += word;
-        else plain += word;
+        if (i < 10)
+            plain += word;
+        else if (i < 13)
+            bold += word;
+        else if (i < 30)
+            plain += word;
+        else if (i < 33)
+            italic += word;
+        else
+            plain += word;
     }
     // Runs: plain, bold, plain, italic, plain (the plain text is cut in three).
     const std::size_t a = plain.size() / 3, b = 2 * plain.size() / 3;
-    const std::string parts[] = {plain.substr(0, a), bold, plain.substr(a, b - a), italic, plain.substr(b)};
-    const bool flags[][2] = {{false, false}, {true, false}, {false, false}, {false, true}, {false, false}};
+    const std::string parts[] = {plain.substr(0, a), bold, plain.substr(a, b - a), italic,
+                                 plain.substr(b)};
+    const bool flags[][2] = {
+        {false, false}, {true, false}, {false, false}, {false, true}, {false, false}};
     for (int k = 0; k < 5; ++k) {
-        if (parts[k].empty()) continue;
+        if (parts[k].empty())
+            continue;
         p.text += parts[k];
-        p.runs.push_back({parts[k].size(), props(flags[k][0], flags[k][1])});
+        p.runs.push_back({parts[k].size(), char_props(flags[k][0], flags[k][1])});
     }
-    p.mark = props(false, false);
+    p.mark = char_props(false, false);
     return p;
 }
 
-Paragraph single(const std::string &text) {
+Paragraph single(const std::string& text) {
     Paragraph p;
     p.text = text;
-    p.runs.push_back({text.size(), props(false, false)});
-    p.mark = props(false, false);
+    p.runs.push_back({text.size(), char_props(false, false)});
+    p.mark = char_props(false, false);
     return p;
 }
 
 std::vector<Paragraph> document_paragraphs() {
     std::vector<Paragraph> out;
     for (unsigned page = 0; page < 300; ++page) {
-        for (unsigned k = 0; k < 8; ++k) out.push_back(prose(page * 10 + k));
-        out.push_back(single("مرحبا بكم في هذه الوثيقة التي تحتوي على فقرة عربية واحدة في كل صفحة 2024"));
-        out.push_back(single("这是一个中文段落，每一页都有一个，用于测试东亚文字的换行和字体回退。"));
+        for (unsigned k = 0; k < 8; ++k)
+            out.push_back(prose(page * 10 + k));
+        out.push_back(
+            single("مرحبا بكم في هذه الوثيقة التي تحتوي على فقرة عربية واحدة في كل صفحة 2024"));
+        out.push_back(
+            single("这是一个中文段落，每一页都有一个，用于测试东亚文字的换行和字体回退。"));
     }
     return out;
 }
@@ -116,13 +106,15 @@ struct Setup {
     }
 };
 
-void BM_LayoutDocument(benchmark::State &state) {
+void BM_LayoutDocument(benchmark::State& state) {
     Setup s;
     const auto paras = document_paragraphs();
-    for (const auto &p : paras) benchmark::DoNotOptimize(para::layout_para(p, s.in)); // fonts loaded
+    for (const auto& p : paras)
+        benchmark::DoNotOptimize(para::layout_para(p, s.in)); // fonts loaded
     for (auto _ : state) {
         std::size_t lines = 0;
-        for (const auto &p : paras) lines += para::layout_para(p, s.in).lines.size();
+        for (const auto& p : paras)
+            lines += para::layout_para(p, s.in).lines.size();
         benchmark::DoNotOptimize(lines);
     }
     state.counters["paragraphs/s"] =
@@ -131,23 +123,28 @@ void BM_LayoutDocument(benchmark::State &state) {
 BENCHMARK(BM_LayoutDocument)->Unit(benchmark::kMillisecond);
 
 // One character typed into a 12-line paragraph: it misses, its neighbours hit.
-void BM_RelayoutAfterKeystroke(benchmark::State &state) {
+void BM_RelayoutAfterKeystroke(benchmark::State& state) {
     Setup s;
     LayoutCache cache;
     fields::FieldCtx ctx;
     ctx.document = s.doc;
     ctx.cache = &cache;
     std::vector<Paragraph> around = {prose(1), prose(2, 185), prose(3)};
-    for (const auto &p : around) cache.para(ctx, p, nullptr, {}, std::nullopt, s.in.width);
-    const auto lines = cache.para(ctx, around[1], nullptr, {}, std::nullopt, s.in.width)->lines.size();
+    for (const auto& p : around)
+        cache.para(ctx, p, nullptr, {}, std::nullopt, s.in.width);
+    const auto lines =
+        cache.para(ctx, around[1], nullptr, {}, std::nullopt, s.in.width)->lines.size();
     bool typed = false;
     for (auto _ : state) {
         // Type a letter, then take it back: the paragraph keeps its length.
-        if (!typed) around[1].text.insert(40, "x"), around[1].runs[0].len += 1;
-        else around[1].text.erase(40, 1), around[1].runs[0].len -= 1;
+        if (!typed)
+            around[1].text.insert(40, "x"), around[1].runs[0].len += 1;
+        else
+            around[1].text.erase(40, 1), around[1].runs[0].len -= 1;
         typed = !typed;
         around[1].rev = scribola_doc::para::next_rev();
-        for (const auto &p : around) benchmark::DoNotOptimize(cache.para(ctx, p, nullptr, {}, std::nullopt, s.in.width));
+        for (const auto& p : around)
+            benchmark::DoNotOptimize(cache.para(ctx, p, nullptr, {}, std::nullopt, s.in.width));
     }
     state.counters["lines"] = double(lines);
 }

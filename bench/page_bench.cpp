@@ -13,54 +13,34 @@
 
 #include <benchmark/benchmark.h>
 
+#include "layout_document.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
-using scribola_doc::CharProps;
 using scribola_doc::Paragraph;
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench_layout::char_props;
+using bench_layout::czech;
+using bench_layout::english;
 
 void use_fonts() {
-    static const bool done = [] {
-        const fs::path dir = fs::temp_directory_path() / ("scribola-page-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        for (const char *f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
-            std::error_code ec;
-            fs::create_symlink(f, dir / fs::path(f).filename(), ec);
-        }
-        ::setenv("SCRIBOLA_FONT_DIRS", dir.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
-
-const char *czech[] = {"Příliš", "žluťoučký", "kůň", "úpěl", "ďábelské", "ódy", "a", "přitom", "četl",
-                       "noviny", "o", "výstavbě", "nové", "čtvrti", "u", "řeky"};
-const char *english[] = {"The", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog", "while",
-                         "reading", "about", "a", "new", "district", "by", "the", "river"};
-
-CharProps char_props(bool bold, bool italic) {
-    CharProps c;
-    c.font = "Liberation Sans";
-    c.size = 11;
-    if (bold) c.bold = true;
-    if (italic) c.italic = true;
-    return c;
+    bench_layout::use_fonts("scribola-page-bench",
+                            {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
 }
 
 Paragraph prose(unsigned seed, int words) {
     Paragraph p;
     const bool cz = seed % 2 == 0;
     for (int i = 0; i < words; ++i) {
-        const char *w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
+        const char* w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
         const std::string word = std::string(w) + (i + 1 < words ? " " : ".");
         p.text += word;
         const bool bold = i >= 10 && i < 13, italic = i >= 30 && i < 33;
@@ -77,27 +57,34 @@ scribola_doc::Document make_document() {
     auto doc = scribola_doc::Document::new_();
     doc.body = {};
     using scribola_doc::numbering::ListKind;
-    const auto numbered = doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
-    const auto bullets = doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Bullet)));
+    const auto numbered =
+        doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+    const auto bullets =
+        doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Bullet)));
     for (unsigned page = 0; page < 300; ++page) {
-        for (unsigned k = 0; k < 8; ++k) doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(prose(page * 10 + k, 60))));
+        for (unsigned k = 0; k < 8; ++k)
+            doc.body.push_back(
+                scribola_doc::BlockRef(scribola_doc::Block(prose(page * 10 + k, 60))));
         for (unsigned k = 0; k < 3; ++k) {
             Paragraph item = prose(page * 10 + 6 + k, 8);
-            item.props.numbering = scribola_doc::props::NumRef{page % 2 ? *bullets : *numbered, std::uint8_t(k % 2)};
+            item.props.numbering =
+                scribola_doc::props::NumRef{page % 2 ? *bullets : *numbered, std::uint8_t(k % 2)};
             doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(item))));
         }
         if (page % 10 == 9) {
             Paragraph last = *doc.body[doc.body.size() - 1]->para();
             scribola_doc::SectionProps s;
-            if (page % 20 == 9) s.columns.count = 2;
+            if (page % 20 == 9)
+                s.columns.count = 2;
             last.section = s;
-            doc.body[doc.body.size() - 1] = scribola_doc::BlockRef(scribola_doc::Block(std::move(last)));
+            doc.body[doc.body.size() - 1] =
+                scribola_doc::BlockRef(scribola_doc::Block(std::move(last)));
         }
     }
     return doc;
 }
 
-void BM_PageLayoutCold(benchmark::State &state) {
+void BM_PageLayoutCold(benchmark::State& state) {
     use_fonts();
     const auto doc = make_document();
     scribola_layout::LayoutOptions o;
@@ -114,25 +101,29 @@ void BM_PageLayoutCold(benchmark::State &state) {
 }
 BENCHMARK(BM_PageLayoutCold)->Unit(benchmark::kMillisecond);
 
-void BM_PageLayoutWarm(benchmark::State &state) {
+void BM_PageLayoutWarm(benchmark::State& state) {
     use_fonts();
     const auto doc = make_document();
     scribola_layout::LayoutOptions o;
     scribola_layout::LayoutCache cache;
     benchmark::DoNotOptimize(scribola_layout::layout(doc, cache, o));
     const auto misses = cache.misses, hits = cache.hits;
-    for (auto _ : state) benchmark::DoNotOptimize(scribola_layout::layout(doc, cache, o));
-    state.counters["misses"] = benchmark::Counter(double(cache.misses - misses), benchmark::Counter::kAvgIterations);
-    state.counters["hits"] = benchmark::Counter(double(cache.hits - hits), benchmark::Counter::kAvgIterations);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scribola_layout::layout(doc, cache, o));
+    state.counters["misses"] =
+        benchmark::Counter(double(cache.misses - misses), benchmark::Counter::kAvgIterations);
+    state.counters["hits"] =
+        benchmark::Counter(double(cache.hits - hits), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PageLayoutWarm)->Unit(benchmark::kMillisecond);
 
 // One letter typed into a paragraph on page 150, then the session's layout.
-void BM_KeystrokeOnPage150(benchmark::State &state) {
+void BM_KeystrokeOnPage150(benchmark::State& state) {
     use_fonts();
     scribola_engine::session::Session s(make_document());
     s.layout();
-    s.selection = scribola_engine::session::Selection::caret(scribola_doc::Pos::body(150 * 9 + 2, 20));
+    s.selection =
+        scribola_engine::session::Selection::caret(scribola_doc::Pos::body(150 * 9 + 2, 20));
     for (auto _ : state) {
         auto r = s.run("text.insert", json::Value(json::Object{{"text", "x"}}));
         benchmark::DoNotOptimize(r);

@@ -1,0 +1,50 @@
+#pragma once
+// What the layout benchmarks share: the Debian faces they lay out in, the
+// words their generated prose is made of, and its character formatting.
+#include "scribola_doc/para.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+
+namespace bench_layout {
+
+// Points the engine's font folders at a private folder of links to the given
+// Debian faces (once per process).
+inline void use_fonts(const char* name, std::initializer_list<const char*> faces) {
+    static const bool done = [&] {
+        namespace fs = std::filesystem;
+        const fs::path dir =
+            fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        for (const char* f : faces) {
+            std::error_code ec;
+            fs::create_symlink(f, dir / fs::path(f).filename(), ec);
+        }
+        ::setenv("SCRIBOLA_FONT_DIRS", dir.c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+inline const char* const czech[] = {"Příliš", "žluťoučký", "kůň",  "úpěl",   "ďábelské", "ódy",
+                                    "a",      "přitom",    "četl", "noviny", "o",        "výstavbě",
+                                    "nové",   "čtvrti",    "u",    "řeky"};
+inline const char* const english[] = {"The", "quick", "brown",    "fox",   "jumps",   "over",
+                                      "the", "lazy",  "dog",      "while", "reading", "about",
+                                      "a",   "new",   "district", "by",    "the",     "river"};
+
+inline scribola_doc::CharProps char_props(bool bold, bool italic) {
+    scribola_doc::CharProps c;
+    c.font = "Liberation Sans";
+    c.size = 11;
+    if (bold)
+        c.bold = true;
+    if (italic)
+        c.italic = true;
+    return c;
+}
+
+} // namespace bench_layout
