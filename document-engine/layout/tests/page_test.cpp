@@ -1,6 +1,6 @@
 // Page layout with a font of round metrics: every character is 5 pt wide at
 // 10 pt and every line exactly 12 pt tall, so breaks are counted by hand.
-#include "layout_fonts.hpp"
+#include "round_page.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
@@ -28,64 +28,15 @@ namespace {
 // A paragraph of `lines` lines at a text width of 100 pt (20 characters):
 // four words of four letters fill one line.
 Paragraph page_para(int lines, const std::string &word = "abcd") {
-    CharProps c;
-    c.font = "Fixture Round";
-    c.size = 10;
-    std::string text;
-    for (int i = 0; i < 4 * lines; ++i) text += (i ? " " : "") + word;
-    Paragraph p = Paragraph::with_text(text, c);
-    p.mark = c;
-    p.props.style = "Normal";
-    p.props.space_before = 0, p.props.space_after = 0;
-    p.props.line_spacing = scribola_doc::props::LineSpacing::exactly(12);
-    return p;
+    return round_page::para(lines, "", 0, 0, word);
 }
 
-// A page of 200 x 200 pt with 50 pt margins: a body 100 pt wide and tall,
-// which holds eight lines.
-SectionProps page_small() {
-    SectionProps s;
-    s.page_w = 200, s.page_h = 200;
-    s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 50;
-    return s;
-}
-
-struct PageEnv {
-    scribola_doc::Document doc = scribola_doc::Document::new_();
-    LayoutCache cache;
-    LayoutOptions options;
-    PageEnv() {
-        layout_fonts::use_round_font();
-        doc.body = {};
-        doc.last_section = page_small();
-    }
-    void add(Paragraph p) { doc.body.push_back(BlockRef(Block(std::move(p)))); }
-    // Ends the section at the last paragraph with these properties.
-    void end_section(SectionProps s) {
-        auto &b = doc.body[doc.body.size() - 1];
-        Paragraph p = *b->para();
-        p.section = s;
-        b = BlockRef(Block(std::move(p)));
-    }
-    DocLayout run() { return layout(doc, cache, options); }
-};
-
-// (page, first line, end line) of every stretch of lines of block b.
-using PageStretch = std::tuple<std::size_t, std::uint64_t, std::uint64_t>;
-std::vector<PageStretch> page_stretches(const DocLayout &d, std::uint32_t b) {
-    std::vector<PageStretch> out;
-    auto it = d.lines.find(LineKey{StoryRef::body(), {b}});
-    if (it == d.lines.end()) return out;
-    for (auto [pi, ii] : it->second) {
-        const auto &l = std::get<Placed::Lines>(d.pages[pi].items[ii].v);
-        out.emplace_back(pi, l.first, l.end);
-    }
-    return out;
-}
-
+using PageEnv = round_page::Env;
+using PageStretch = round_page::Stretch;
+SectionProps page_small() { return round_page::small_page(); }
+std::vector<PageStretch> page_stretches(const DocLayout &d, std::uint32_t b) { return round_page::stretches(d, b); }
 const Placed::Lines &page_stretch_at(const DocLayout &d, std::uint32_t b, std::size_t k) {
-    auto [pi, ii] = d.lines.at(LineKey{StoryRef::body(), {b}}).at(k);
-    return std::get<Placed::Lines>(d.pages[pi].items[ii].v);
+    return round_page::stretch(d, b, k);
 }
 
 } // namespace

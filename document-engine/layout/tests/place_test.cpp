@@ -3,7 +3,7 @@
 // tall. Pages are 200 x 200 pt with 50 pt margins: a body of 100 x 100 pt
 // that holds eight lines of 20 characters (four words of four letters). The
 // test driver names the font's script in ROUND_FONT_SCRIPT.
-#include "layout_fonts.hpp"
+#include "round_page.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
@@ -28,64 +28,18 @@ using scribola_doc::StoryRef;
 
 namespace {
 
-CharProps round_chars() {
-    CharProps c;
-    c.font = "Fixture Round";
-    c.size = 10;
-    return c;
-}
-
 // A paragraph of `lines` full lines (four words each) plus `tail`.
 Paragraph lines_para(int lines, const std::string &tail = "", float before = 0, float after = 0) {
-    std::string text;
-    for (int i = 0; i < 4 * lines; ++i) text += (i ? " " : "") + std::string("abcd");
-    text += tail;
-    Paragraph p = Paragraph::with_text(text, round_chars());
-    p.mark = round_chars();
-    p.props.style = "Normal";
-    p.props.space_before = before, p.props.space_after = after;
-    p.props.line_spacing = scribola_doc::props::LineSpacing::exactly(12);
-    return p;
+    return round_page::para(lines, tail, before, after);
 }
 
-SectionProps small_page() {
-    SectionProps s;
-    s.page_w = 200, s.page_h = 200;
-    s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 50;
-    return s;
-}
+SectionProps small_page() { return round_page::small_page(); }
 
-struct Env {
-    scribola_doc::Document doc = scribola_doc::Document::new_();
-    LayoutCache cache;
-    LayoutOptions options;
-    Env() {
-        layout_fonts::use_round_font();
-        doc.body = {};
-        doc.last_section = small_page();
-    }
-    Env &add(Paragraph p) {
-        doc.body.push_back(BlockRef(Block(std::move(p))));
-        return *this;
-    }
-    DocLayout run() { return layout(doc, cache, options); }
-};
-
-using Piece = std::tuple<std::size_t, std::uint64_t, std::uint64_t>; // page, first line, end line
-std::vector<Piece> pieces(const DocLayout &d, std::uint32_t b) {
-    std::vector<Piece> out;
-    auto it = d.lines.find(LineKey{StoryRef::body(), {b}});
-    if (it == d.lines.end()) return out;
-    for (auto [pi, ii] : it->second) {
-        const auto &l = std::get<Placed::Lines>(d.pages[pi].items[ii].v);
-        out.emplace_back(pi, l.first, l.end);
-    }
-    return out;
-}
-
+using Env = round_page::Env;
+using Piece = round_page::Stretch;
+std::vector<Piece> pieces(const DocLayout &d, std::uint32_t b) { return round_page::stretches(d, b); }
 const Placed::Lines &piece(const DocLayout &d, std::uint32_t b, std::size_t k = 0) {
-    auto [pi, ii] = d.lines.at(LineKey{StoryRef::body(), {b}}).at(k);
-    return std::get<Placed::Lines>(d.pages[pi].items[ii].v);
+    return round_page::stretch(d, b, k);
 }
 
 std::vector<const Placed::Rule *> rules(const Page &p) {
