@@ -9,6 +9,8 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
 
+#include "byte_reader.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,22 +18,7 @@
 
 namespace {
 
-struct Reader {
-    const std::uint8_t *p;
-    std::size_t n;
-    std::uint8_t byte() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    float num() {
-        const std::uint8_t k = byte();
-        if (k == 0xff) return NAN;
-        if (k == 0xfe) return INFINITY;
-        if (k == 0xfd) return 1e30f;
-        return float(std::int16_t(byte() | byte() << 8)) / 4.0f;
-    }
-};
+using Reader = ByteReader;
 
 scribola_doc::SectionProps section(Reader &r) {
     scribola_doc::SectionProps s;
@@ -51,7 +38,7 @@ scribola_doc::SectionProps section(Reader &r) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    Reader r{data, size};
+    Reader r{data, size, 1e30f, 4.0f};
     auto doc = scribola_doc::Document::new_();
     doc.body = {};
     doc.last_section = section(r);

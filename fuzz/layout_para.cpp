@@ -4,6 +4,8 @@
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/para.hpp"
 
+#include "byte_reader.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,27 +16,12 @@ using namespace scribola_layout::para;
 
 namespace {
 
-struct Reader {
-    const std::uint8_t *p;
-    std::size_t n;
-    std::uint8_t byte() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    float num() {
-        const std::uint8_t k = byte();
-        if (k == 0xff) return NAN;
-        if (k == 0xfe) return INFINITY;
-        if (k == 0xfd) return -1e30f;
-        return float(std::int16_t(byte() | byte() << 8)) / 8.0f;
-    }
-};
+using Reader = ByteReader;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    Reader r{data, size};
+    Reader r{data, size, -1e30f, 8.0f};
     ParaLayout p;
     StyleRun run;
     auto props = std::make_shared<ResolvedChar>();
