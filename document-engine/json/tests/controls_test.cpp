@@ -95,6 +95,13 @@ TEST(Controls, ReadersAgree) {
          "`comboBox`, `dropDown`, `date`, `picture`, `gallery`, `repeatingSection`, "
          "`repeatingSectionItem`"},
         {"{\"kind\": {}}", {}, "missing field `type`"},
+        {"{\"kind\": [\"checkBox\", true]}",
+         {},
+         "invalid length 1, expected struct variant ControlKind::CheckBox with 5 elements"},
+        {"{\"kind\": [\"dropDown\"]}",
+         {},
+         "invalid length 0, expected struct variant ControlKind::DropDown with 2 elements"},
+        {"{\"kind\": [\"richText\", 1]}", {}, "invalid length 1, expected 0 elements in sequence"},
         {"{\"lock\": \"locked\"}",
          {},
          "unknown variant `locked`, expected one of `unlocked`, `sdtLocked`, `contentLocked`, "
@@ -113,6 +120,13 @@ TEST(Controls, ReadersAgree) {
         {"7", {}, "invalid type: integer `7`, expected struct ContentControl"},
     };
     three::check_all(cases);
+    // Every value by position; one more is refused.
+    const std::string all = R"([null, "", "", "unlocked", "", false, false, {"type": "richText"}, )"
+                            R"("", false, "", null, [], "")";
+    EXPECT_EQ(*sj::from_text<ContentControl>(all + "]"), ContentControl{});
+    const std::string fifteen = all + ", 1]";
+    EXPECT_EQ(sj::content_control_from_buffer(*json::parse(fifteen)).error().message,
+              "invalid length 15, expected 14 elements in sequence");
 }
 
 // Inside buffered content a kind may be named by its position.
