@@ -115,20 +115,15 @@ struct LineGeom {
         const float a = line.positions[i], b = line.positions[i + 1];
         return Span{std::min(a, b), std::max(a, b)};
     }
-    // The extents of clusters [a, b), sorted, touching ones joined.
+    // The extents of clusters [a, b), sorted, touching ones joined. Without
+    // a visual order the clusters stand side by side in text order.
     std::vector<Span> spans(std::uint64_t a, std::uint64_t b) const {
-        std::vector<Span> all;
-        for (std::uint64_t k = std::max(a, first); k < std::min(b, end); ++k)
-            if (auto e = extent(k); e && e->second > e->first) all.push_back(*e);
-        std::sort(all.begin(), all.end());
-        std::vector<Span> merged;
-        for (const auto &s : all) {
-            if (!merged.empty() && s.first <= merged.back().second + 0.01f)
-                merged.back().second = std::max(merged.back().second, s.second);
-            else
-                merged.push_back(s);
-        }
-        return merged;
+        if (!line.pieces.empty()) return line.spans(a, b);
+        a = std::max(a, first), b = std::min(b, end);
+        if (a >= b || a < line.first || b - line.first >= line.positions.size()) return {};
+        const float x0 = line.positions[a - line.first], x1 = line.positions[b - line.first];
+        if (!(std::min(x0, x1) < std::max(x0, x1))) return {};
+        return {{std::min(x0, x1), std::max(x0, x1)}};
     }
 };
 
