@@ -473,6 +473,41 @@ TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
     EXPECT_TRUE(items[0].as<Draw::Turned>());
 }
 
+TEST(DisplayPage, HostileObjectsInARealLayout) {
+    Fixture f;
+    Paragraph p = text_para("ab");
+    InlineObject::Image huge;
+    huge.media = "media/huge.png";
+    huge.w = huge.h = 30000;
+    InlineObject::Image odd = huge;
+    odd.w = std::nanf(""), odd.h = -std::numeric_limits<float>::infinity();
+    odd.float_.rot = std::nanf(""), odd.float_.effect[0] = std::nanf("");
+    InlineObject nested = InlineObject(huge);
+    for (int i = 0; i < 200; ++i) {
+        InlineObject::Group g;
+        g.w = g.h = g.ch_w = g.ch_h = std::nanf("");
+        g.float_.rot = 1e30f;
+        g.children.push_back({std::nanf(""), 1e30f, std::move(nested)});
+        nested = InlineObject(std::move(g));
+    }
+    (void)p.insert_object(1, InlineObject(huge), round_page::chars());
+    (void)p.insert_object(0, InlineObject(odd), round_page::chars());
+    (void)p.insert_object(0, std::move(nested), round_page::chars());
+    f.add(p);
+    f.opt.show_all_marks = true;
+    const auto items = f.page();
+    std::size_t shown = 0;
+    for (const auto *pic : all<Draw::Picture>(items)) {
+        ++shown;
+        EXPECT_TRUE(std::isfinite(pic->rect.x) && std::isfinite(pic->rect.y)) << pic->data;
+        EXPECT_TRUE(pic->rect.width >= 0 && pic->rect.height >= 0) << pic->data;
+    }
+    EXPECT_GE(shown, 1u);
+    const std::string text = shown_text(items);
+    EXPECT_NE(text.find('a'), std::string::npos);
+    EXPECT_NE(text.find('b'), std::string::npos);
+}
+
 // Layouts no paragraph layout makes: not finite, out of range, huge.
 TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     const auto *face = round_face();

@@ -132,18 +132,19 @@ struct LineGeom {
 std::vector<std::pair<std::uint64_t, std::uint64_t>> comment_ranges(const scribola_doc::Paragraph &p) {
     using IO = scribola_doc::InlineObject;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
-    std::optional<std::uint64_t> open;
+    bool open = false;
+    std::uint64_t from = 0;
     for (const auto off : p.object_offsets()) {
         const auto *o = p.object_at(off);
         if (!o) continue;
         if (o->is<IO::CommentStart>()) {
-            if (!open) open = off;
+            if (!open) open = true, from = off;
         } else if (o->is<IO::CommentEnd>()) {
-            out.emplace_back(open ? *open : 0, off);
-            open.reset();
+            out.emplace_back(open ? from : 0, off);
+            open = false;
         }
     }
-    if (open) out.emplace_back(*open, p.text.size());
+    if (open) out.emplace_back(from, p.text.size());
     return out;
 }
 
@@ -231,7 +232,7 @@ void draw_hyphen(PieceCtx &c, const LineGeom &g) {
     }
     Draw::Glyphs run;
     run.glyphs.push_back({l.hyphen_id, c.px + h, g.baseline - r->shift});
-    run.text = "-";
+    run.text.push_back('-');
     run.glyph_text = {{0, 1}};
     run.face = r->face, run.size = r->size, run.alpha = c.alpha;
     run.fake_bold = r->fake_bold != 0, run.fake_italic = r->fake_italic != 0;
@@ -319,8 +320,11 @@ const para::InlineText *override_of(const para::ParaLayout &lay, std::uint64_t c
 void override_ranges(std::vector<Draw::Range> &ranges, const para::InlineText &ov, std::size_t n, std::size_t cs,
                      std::size_t ce, std::string_view text) {
     if (ov.ranges.size() == n) {
-        for (const auto &[a, b] : ov.ranges)
-            ranges.emplace_back(std::min<std::size_t>(cs + a, text.size()), std::min<std::size_t>(cs + b, text.size()));
+        for (const auto &[a, b] : ov.ranges) {
+            const std::size_t lo = std::min<std::size_t>(cs + std::min<std::size_t>(a, text.size()), text.size());
+            const std::size_t hi = std::min<std::size_t>(cs + std::min<std::size_t>(b, text.size()), text.size());
+            ranges.emplace_back(lo, std::max(lo, hi));
+        }
         return;
     }
     std::vector<std::size_t> starts;
