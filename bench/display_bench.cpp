@@ -2,8 +2,8 @@
 // and English, every tenth word underlined, highlighted or struck through,
 // tracked insertions and deletions by three authors with marks shown, a
 // comment range, and an inline picture in every third paragraph) turned into
-// its display list by `page_display`, formatting marks shown. Goal: under
-// 1 ms per page.
+// its display list by `page_display`, without and with formatting marks.
+// Goal: under 1 ms per page.
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_layout/cache.hpp"
@@ -83,11 +83,12 @@ struct DensePage {
     }
 };
 
+// `marks`: formatting marks shown, as on screen; PDF export shows none.
 void BM_PageDisplayDense(benchmark::State& state) {
     static DensePage page;
     scribola_layout::display::DisplayOptions options;
     options.show_comments = true;
-    options.show_all_marks = true;
+    options.show_all_marks = state.range(0) != 0;
     std::size_t items = 0;
     for (auto _ : state) {
         auto list = scribola_layout::display::page_display(page.doc, page.layout.pages[0], options);
@@ -97,6 +98,6 @@ void BM_PageDisplayDense(benchmark::State& state) {
     state.counters["items"] = double(items);
     state.counters["pages"] = double(page.layout.pages.size());
 }
-BENCHMARK(BM_PageDisplayDense)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDisplayDense)->ArgName("marks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -433,6 +433,12 @@ void text_run(PieceCtx &c, const LineGeom &g, std::uint64_t g0, std::uint64_t g1
     }
 
     Draw::Glyphs run;
+    const auto &head = c.lay.clusters[g0], &tail = c.lay.clusters[g1 - 1];
+    if (tail.glyph_end > head.first_glyph && tail.glyph_end <= c.lay.glyphs.size()) {
+        run.glyphs.reserve(tail.glyph_end - head.first_glyph);
+        run.glyph_text.reserve(tail.glyph_end - head.first_glyph);
+    }
+    if (c.para && tail.end > head.start && tail.end <= c.para->text.size()) run.text.reserve(tail.end - head.start);
     const bool symbol = scribola_doc::symbol_fonts::font_table(rc.font) != nullptr;
     for (std::uint64_t k = g0; k < g1; ++k) {
         const auto &cl = c.lay.clusters[k];

@@ -36,6 +36,18 @@ bool is_hidden(const Placed &pl, const DisplayOptions &opt, const std::vector<st
     return false;
 }
 
+// About how many items the page makes: a few per line shown, one per other
+// record; enough to spare the list most of its growing.
+std::size_t expected_items(const Page &page) {
+    std::size_t n = 0;
+    for (const auto *list : {&page.header, &page.footer, &page.items})
+        for (const auto &pl : *list) {
+            const auto *l = std::get_if<Placed::Lines>(&pl.v);
+            n += l && l->end > l->first ? std::min<std::uint64_t>(l->end - l->first, 10000) * 8 : 1;
+        }
+    return n;
+}
+
 void drop_links(std::vector<Draw> &items) {
     for (auto &d : items)
         if (auto *g = d.as<Draw::Glyphs>()) g->link.reset();
@@ -142,6 +154,7 @@ void change_bars(const scribola_doc::Document &doc, const Page &page, const Disp
 std::vector<Draw> page_display(const scribola_doc::Document &doc, const Page &page, const DisplayOptions &options) {
     const float a = options.fade_margin_items ? kFade : 1.0f, b = options.fade_main ? kFade : 1.0f;
     std::vector<Draw> out;
+    out.reserve(expected_items(page));
     draw_placed_list(doc, {&page.header, &page.footer}, options, out, a);
     draw_placed_list(doc, {&page.items}, options, out, b);
     change_bars(doc, page, options, out, b);
@@ -151,6 +164,7 @@ std::vector<Draw> page_display(const scribola_doc::Document &doc, const Page &pa
 std::vector<PageLayer> page_layers(const scribola_doc::Document &doc, const Page &page,
                                    const DisplayOptions &options) {
     std::vector<PageLayer> layers(2);
+    layers[1].items.reserve(expected_items(page));
     layers[0].alpha = options.fade_margin_items ? kFade : 1.0f;
     layers[1].alpha = options.fade_main ? kFade : 1.0f;
     draw_placed_list(doc, {&page.header, &page.footer}, options, layers[0].items, 1);
