@@ -1,8 +1,9 @@
-// Display lists: one dense Letter page (about 25 paragraphs of prose in Czech
-// and English, every tenth word underlined, highlighted or struck through,
-// tracked insertions and deletions by three authors with marks shown, a
-// comment range, and an inline picture in every third paragraph) turned into
-// its display list by `page_display`, without and with formatting marks.
+// Display lists: one dense Letter page (a dozen paragraphs, some 50 lines,
+// of prose in Czech and English; about half the words underlined,
+// highlighted, struck through, or inserted or deleted by one of three
+// authors with the marks shown; comment ranges; an inline picture in every
+// third paragraph) turned into its display list by `page_display`, without
+// and with formatting marks.
 // Goal: under 1 ms per page.
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -21,15 +22,11 @@ using scribola_doc::Paragraph;
 namespace {
 
 using bench_layout::char_props;
-using bench_layout::czech;
-using bench_layout::english;
 
 Paragraph dense_prose(unsigned seed, int words) {
     Paragraph p;
-    const bool cz = seed % 2 == 0;
     for (int i = 0; i < words; ++i) {
-        const char* w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
-        const std::string word = std::string(w) + (i + 1 < words ? " " : ".");
+        const std::string word = bench_layout::prose_word(seed, i, words);
         p.text += word;
         auto props = char_props(i % 13 == 3, i % 17 == 5);
         switch ((seed + unsigned(i)) % 10) {

@@ -36,14 +36,15 @@ bool is_hidden(const Placed &pl, const DisplayOptions &opt, const std::vector<st
     return false;
 }
 
-// About how many items the page makes: a few per line shown, one per other
-// record; enough to spare the list most of its growing.
+// About how many items the page makes: a line of busy text makes a couple of
+// dozen (runs, rectangles, rules, marks), any other record one. Sizing the
+// list once spares it growing and moving its items several times.
 std::size_t expected_items(const Page &page) {
     std::size_t n = 0;
     for (const auto *list : {&page.header, &page.footer, &page.items})
         for (const auto &pl : *list) {
             const auto *l = std::get_if<Placed::Lines>(&pl.v);
-            n += l && l->end > l->first ? std::min<std::uint64_t>(l->end - l->first, 10000) * 8 : 1;
+            n += l && l->end > l->first ? std::min<std::uint64_t>(l->end - l->first, 10000) * 24 : 1;
         }
     return n;
 }
