@@ -4,7 +4,9 @@
 // at (50, 50) on 200 x 200 pt pages).
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/display.hpp"
 #include "scribola_layout/page.hpp"
@@ -506,6 +508,81 @@ TEST(DisplayPage, HostileObjectsInARealLayout) {
     const std::string text = shown_text(items);
     EXPECT_NE(text.find('a'), std::string::npos);
     EXPECT_NE(text.find('b'), std::string::npos);
+}
+
+TEST(DisplayPage, ItemsOfALineComeInDrawingOrder) {
+    Fixture f;
+    Paragraph p = text_para("ab cd");
+    (void)p.format(0, 2, [](CharProps &c) { c.highlight = scribola_doc::props::Highlight::Yellow; });
+    (void)p.format(3, 5, [](CharProps &c) { c.underline = scribola_doc::props::Underline::Single; });
+    InlineObject::Image im;
+    im.media = "m";
+    im.w = im.h = 5;
+    (void)p.insert_object(2, InlineObject(im), round_page::chars());
+    (void)p.insert_object(0, InlineObject(InlineObject::CommentStart{1}), round_page::chars());
+    f.add(p);
+    f.opt.show_comments = true;
+    f.opt.show_all_marks = true;
+    const auto items = f.page();
+    std::vector<std::size_t> kinds;
+    for (const auto &d : items)
+        if (kinds.empty() || kinds.back() != d.v.index()) kinds.push_back(d.v.index());
+    // Comment shading and highlights (rectangles), runs each followed by its
+    // underline, the picture, then the marks.
+    const std::vector<std::size_t> expect = {1, 0, 2, 3, 8};
+    EXPECT_EQ(kinds, expect);
+}
+
+TEST(DisplayPage, ListLabelsCapitalsAndSymbolFonts) {
+    Fixture f;
+    using scribola_doc::numbering::ListKind;
+    const auto numbered =
+        f.env.doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+    ASSERT_TRUE(numbered);
+    Paragraph item = text_para("ab");
+    item.props.numbering = scribola_doc::props::NumRef{*numbered, 0};
+    f.add(item);
+    f.add(formatted(text_para("ab"), 0, 2, [](CharProps &c) { c.caps = true; }));
+    f.add(formatted(text_para("J"), 0, 1, [](CharProps &c) { c.font = "Wingdings"; }));
+    const auto items = f.page();
+    const auto runs = all<Draw::Glyphs>(items);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0]->text, "1.") << "the label first, with its own text";
+    EXPECT_TRUE(runs[0]->glyph_text.empty());
+    const auto &label = *f.lines(0).layout->label;
+    EXPECT_NEAR(runs[0]->glyphs[0].x, 50 + label.x + label.glyphs[0].x, 0.01);
+    EXPECT_EQ(runs[1]->text, "ab");
+    EXPECT_EQ(runs[2]->text, "AB") << "capitals show in the searchable text";
+    EXPECT_EQ(runs[3]->text, scribola_doc::symbol_fonts::map_text("Wingdings", "J"));
+    EXPECT_NE(runs[3]->text, "J");
+}
+
+TEST(DisplayPage, HyphensAndSquigglesFromTheLayout) {
+    Fixture f;
+    f.add(text_para("abcd efgh"));
+    f.page();
+    // The laid-out paragraph, given a line-end hyphen and two proofing marks.
+    auto lay = *f.lines(0).layout;
+    auto &line = lay.lines[0];
+    line.hyphenated = 1, line.hyphen_run = 0, line.hyphen_id = 7, line.hyphen_width = 3;
+    lay.marks = {{0, 4, 0}, {5, 9, 1}};
+    std::vector<Draw> out;
+    para_lines(f.env.doc, StoryRef::body(), {0}, lay, 0, 1, f.opt, 50, 50, 1, false, out);
+    const auto runs = all<Draw::Glyphs>(out);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0]->text, "-");
+    EXPECT_EQ(runs[0]->glyphs.at(0).id, 7u);
+    EXPECT_NEAR(runs[0]->glyphs[0].x, 50 + line.positions.back() - 3, 0.01);
+    const auto segs = all<Draw::LineSeg>(out);
+    ASSERT_EQ(segs.size(), 2u);
+    const float b = 50 + line.baseline - line.top;
+    EXPECT_EQ(segs[0]->style, LineStyle::Wave);
+    EXPECT_EQ(segs[0]->color, (Rgb{0xE0, 0x24, 0x24}));
+    EXPECT_NEAR(segs[0]->from.y, b + 2.5f, 0.01);
+    EXPECT_NEAR(segs[0]->to.x, 70, 0.01);
+    EXPECT_EQ(segs[1]->style, LineStyle::Double);
+    EXPECT_EQ(segs[1]->color, (Rgb{0x2B, 0x57, 0xC0}));
+    EXPECT_NEAR(segs[1]->from.x, 75, 0.01);
 }
 
 // Layouts no paragraph layout makes: not finite, out of range, huge.
