@@ -585,6 +585,46 @@ TEST(DisplayPage, HyphensAndSquigglesFromTheLayout) {
     EXPECT_NEAR(segs[1]->from.x, 75, 0.01);
 }
 
+// Text shown in place of the paragraph's own (field results and the like).
+TEST(DisplayPage, OverrideTextAndItsGlyphRanges) {
+    Fixture f;
+    f.add(text_para("ab"));
+    f.page();
+    auto lay = *f.lines(0).layout;
+    ASSERT_GE(lay.clusters.size(), 2u);
+    // Cluster 0 draws two glyphs, cluster 1 none.
+    lay.clusters[0].first_glyph = 0, lay.clusters[0].glyph_end = 2;
+    lay.clusters[1].first_glyph = lay.clusters[1].glyph_end = 2;
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        bool caps;
+        std::string shown;
+        std::vector<Draw::Range> glyph_text;
+    };
+    const std::vector<Case> cases = {
+        {"one character each", "XYZ", {}, false, "XYZb", {{0, 1}, {1, 4}}},
+        {"the entry's own ranges", "XYZ", {{0, 2}, {2, 3}}, false, "XYZb", {{0, 2}, {2, 4}}},
+        // Both glyphs start at the one character; the glyphless "b" after
+        // them joins every glyph of that start.
+        {"capitals keep one character", "\xC3\x9F", {}, true, "SB", {{0, 2}, {0, 2}}},
+    };
+    for (const auto &c : cases) {
+        auto l = lay;
+        l.inline_texts = {{c.text, 0, c.ranges}};
+        auto props = std::make_shared<scribola_doc::resolve::ResolvedChar>(*l.style_runs[0].props);
+        props->caps = c.caps;
+        l.style_runs[0].props = props;
+        std::vector<Draw> out;
+        para_lines(f.env.doc, StoryRef::body(), {0}, l, 0, 1, f.opt, 50, 50, 1, false, out);
+        const auto runs = all<Draw::Glyphs>(out);
+        ASSERT_EQ(runs.size(), 1u) << c.name;
+        EXPECT_EQ(runs[0]->text, c.shown) << c.name;
+        EXPECT_EQ(runs[0]->glyph_text, c.glyph_text) << c.name;
+    }
+}
+
 // Layouts no paragraph layout makes: not finite, out of range, huge.
 TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     const auto *face = round_face();
