@@ -405,6 +405,39 @@ TEST(DisplayPage, InlinePicturesAndTheHiddenOne) {
     EXPECT_NEAR(pics[0]->rect.x, 75, 0.01) << "the same picture elsewhere stays";
 }
 
+TEST(DisplayPage, FloatingPicturesDrawWhereThePageHasThem) {
+    Fixture f;
+    Paragraph p = text_para("ab");
+    InlineObject::Image im;
+    im.media = "media/float.png";
+    im.w = 30, im.h = 20;
+    im.float_.wrap = "square";
+    im.float_.rot = 90;
+    (void)p.insert_object(0, InlineObject(im), round_page::chars());
+    f.add(p);
+    f.d = f.env.run();
+    // The page keeps where the object stands; the document what it is.
+    auto page = f.d.pages[0];
+    Placed::Object rec;
+    rec.path = {0}, rec.offset = 0;
+    rec.x = 70, rec.y = 100, rec.w = 30, rec.h = 20;
+    page.items.push_back(Placed{rec});
+    auto items = page_display(f.env.doc, page, f.opt);
+    auto pics = all<Draw::Picture>(items);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(pics[0]->data, "media/float.png");
+    EXPECT_EQ(pics[0]->rect, (Box{70, 100, 30, 20}));
+    const auto *spun = items.back().as<Draw::Spun>();
+    ASSERT_TRUE(spun) << "turned about its centre, over the text";
+    EXPECT_FLOAT_EQ(spun->spin.angle, 90);
+    EXPECT_EQ(spun->centre, (scribola_layout::display::Point{85, 110}));
+
+    f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
+    items = page_display(f.env.doc, page, f.opt);
+    EXPECT_TRUE(all<Draw::Picture>(items).empty());
+    EXPECT_NE(shown_text(items).find('a'), std::string::npos);
+}
+
 TEST(DisplayPage, ChangeBars) {
     Fixture f;
     f.env.doc.revisions.resize(1);
