@@ -30,12 +30,23 @@ Paragraph dense_prose(unsigned seed, int words) {
         p.text += word;
         auto props = char_props(i % 13 == 3, i % 17 == 5);
         switch ((seed + unsigned(i)) % 10) {
-        case 1: props.underline = scribola_doc::props::Underline::Single; break;
-        case 3: props.highlight = scribola_doc::props::Highlight::Yellow; break;
-        case 5: props.ins = std::uint32_t((seed + unsigned(i)) % 3); break;
-        case 7: props.del = std::uint32_t(3 + (seed + unsigned(i)) % 3); break;
-        case 8: props.strike = true; break;
-        default: break;
+        case 1:
+            props.underline = scribola_doc::props::Underline::Single;
+            break;
+        case 3:
+            props.highlight = scribola_doc::props::Highlight::Yellow;
+            break;
+        case 5:
+            props.ins = std::uint32_t((seed + unsigned(i)) % 3);
+            break;
+        case 7:
+            props.del = std::uint32_t(3 + (seed + unsigned(i)) % 3);
+            break;
+        case 8:
+            props.strike = true;
+            break;
+        default:
+            break;
         }
         p.runs.push_back({word.size(), props});
     }
@@ -45,13 +56,16 @@ Paragraph dense_prose(unsigned seed, int words) {
         scribola_doc::InlineObject::Image im;
         im.media = "media/image" + std::to_string(seed) + ".png";
         im.w = 40, im.h = 30;
-        (void)p.insert_object(p.text.size() / 2, scribola_doc::InlineObject(im), char_props(false, false));
+        (void)p.insert_object(p.text.size() / 2, scribola_doc::InlineObject(im),
+                              char_props(false, false));
     }
     if (seed % 4 == 1) {
-        (void)p.insert_object(10, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentStart{seed}),
-                              char_props(false, false));
-        (void)p.insert_object(40, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentEnd{seed}),
-                              char_props(false, false));
+        (void)p.insert_object(
+            10, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentStart{seed}),
+            char_props(false, false));
+        (void)p.insert_object(
+            40, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentEnd{seed}),
+            char_props(false, false));
     }
     return p;
 }
