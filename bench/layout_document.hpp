@@ -36,13 +36,6 @@ inline const char* const english[] = {"The", "quick", "brown",    "fox",   "jump
                                       "the", "lazy",  "dog",      "while", "reading", "about",
                                       "a",   "new",   "district", "by",    "the",     "river"};
 
-// Word i of a generated paragraph of `words` words (Czech for even seeds),
-// with the space after it or, for the last one, the full stop.
-inline std::string prose_word(unsigned seed, int i, int words) {
-    const char* w = seed % 2 == 0 ? czech[(seed * 7 + unsigned(i) * 3) % 16] : english[(seed * 5 + unsigned(i) * 7) % 18];
-    return std::string(w) + (i + 1 < words ? " " : ".");
-}
-
 inline scribola_doc::CharProps char_props(bool bold, bool italic) {
     scribola_doc::CharProps c;
     c.font = "Liberation Sans";

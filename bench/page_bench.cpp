@@ -25,6 +25,8 @@ using scribola_doc::Paragraph;
 namespace {
 
 using bench_layout::char_props;
+using bench_layout::czech;
+using bench_layout::english;
 
 void use_fonts() {
     bench_layout::use_fonts("scribola-page-bench",
@@ -36,8 +38,10 @@ void use_fonts() {
 
 Paragraph prose(unsigned seed, int words) {
     Paragraph p;
+    const bool cz = seed % 2 == 0;
     for (int i = 0; i < words; ++i) {
-        const std::string word = bench_layout::prose_word(seed, i, words);
+        const char* w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
+        const std::string word = std::string(w) + (i + 1 < words ? " " : ".");
         p.text += word;
         const bool bold = i >= 10 && i < 13, italic = i >= 30 && i < 33;
         p.runs.push_back({word.size(), char_props(bold, italic)});
