@@ -354,11 +354,17 @@ public:
     std::shared_ptr<const DocLayout> export_layout_with(bool with_markup) const;
     void reset_generation(std::uint64_t g);
     void push_ui_request(UiRequest request);
+    // The index of the page the user looks at. The layout queries start there,
+    // so a caret in a header or footer lands in the copy on that page.
+    std::size_t page_hint() const { return page_hint_; }
+    void set_page_hint(std::size_t page) { page_hint_ = page; }
 
     static constexpr std::size_t UNDO_LIMIT = 500;
     static constexpr std::size_t UI_QUEUE_LIMIT = 64;
 
 private:
+    std::size_t page_hint_ = 0;
+
     // ---- the steps of `run`, in order ----
     struct Run;
     void reset_run_flags(Run& r);
