@@ -46,6 +46,22 @@ VisualStep DocLayout::visual_step(const Pos &pos, bool left, std::size_t hint) c
 
 namespace {
 
+// Lines of the caret's own paragraph, or of the target's, that lie between
+// the caret and the target in the same column. A short line there (the
+// last line of a paragraph, a line ended by a break) reaches no further
+// than the goal x, but a move must not jump over it.
+std::vector<hit::LineHit> own_lines_between(const std::vector<hit::LineHit> &cands, bool up,
+                                            const hit::LineHit &target, const Path &caret) {
+    std::vector<hit::LineHit> out;
+    for (const auto &c : cands) {
+        if (*c.path != caret && *c.path != *target.path) continue;
+        if (*c.path == *target.path && c.line == target.line) continue;
+        const bool between = up ? c.top > target.top : c.top < target.top;
+        if (between && c.left <= target.right && c.right >= target.left) out.push_back(c);
+    }
+    return out;
+}
+
 VerticalMove vertical_to(const hit::LineHit &l, float x) {
     return {hit::detail::pos_in(l.story, *l.path, l.layout->off_at_x(l.line, x - l.x)), x};
 }
@@ -79,7 +95,9 @@ std::optional<VerticalMove> DocLayout::vertical(const Pos &pos, bool keep_goal, 
             if (!(l.left - 2 <= x && x <= l.right + 2)) continue;
             if (!near || (up ? l.top >= near->top : l.top < near->top)) near = &l;
         }
-        const auto between = hit::lines_between(cands, direction, *near, pos);
+        auto between = hit::lines_between(cands, direction, *near, pos);
+        const auto own = own_lines_between(cands, up, *near, pos.path.ix);
+        between.insert(between.end(), own.begin(), own.end());
         target = between.empty() ? *near : hit::nearest_line_in_row(between, direction, x);
     } else {
         target = hit::nearest_line_in_row(cands, direction, x);
