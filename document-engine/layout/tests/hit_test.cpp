@@ -338,3 +338,101 @@ TEST(HitTest, HostileValuesAnswerWithoutFailing) {
     EXPECT_FALSE(d.caret_on(at({2}, 0), 0)) << "a paragraph without lines";
     EXPECT_FALSE(d.caret_on(at({4}, 0), 0)) << "index pairs out of range";
 }
+
+namespace {
+
+scribola_doc::Paragraph mixed_para(const std::string &text, bool rtl) {
+    scribola_doc::CharProps c;
+    c.font = "Liberation Sans";
+    c.size = 10;
+    auto p = scribola_doc::Paragraph::with_text(text, c);
+    p.mark = c;
+    p.props.bidi = rtl;
+    return p;
+}
+
+// A real layout of several small pages of left-to-right, right-to-left and
+// mixed paragraphs, with a two-line header on every page, a table of two
+// cells in a floating table on a page of its own, and a turned piece in the
+// right margin of page 0.
+struct MixedPages {
+    round_page::Env env;
+    DocLayout d;
+    std::uint32_t table_block = 0, turned_block = 0;
+    MixedPages() {
+        const std::string he = "שלום עולם ספר", ar = "مرحبا بالعالم كتاب", en = "The quick brown fox";
+        for (int i = 0; i < 12; ++i) {
+            switch (i % 4) {
+            case 0: env.add(mixed_para(en + " " + en + " 2024 " + en, false)); break;
+            case 1: env.add(mixed_para(he + " " + he + " 123 " + he, true)); break;
+            case 2: env.add(mixed_para(en + " " + he + " " + en + " " + ar + " end", false)); break;
+            default: env.add(mixed_para(ar + " 45 " + en + " " + ar, true)); break;
+            }
+        }
+        d = env.run();
+        // Borrowed real paragraph layouts for the hand-placed pieces.
+        const auto mixed = round_page::stretch(d, 2).layout, header = round_page::stretch(d, 1).layout;
+        const std::size_t text_pages = d.pages.size();
+        table_block = 12, turned_block = 13;
+        place(d, text_pages, StoryRef::body(), {table_block, 0, 0, 0}, mixed, 10, 60);
+        place(d, text_pages, StoryRef::body(), {table_block, 0, 1, 0}, header, 130, 60);
+        place(d, text_pages, StoryRef::body(), {14}, mixed, 10, 300);
+        auto &tp = d.pages[text_pages];
+        tp.floating_tables.push_back({table_block});
+        tp.items.push_back({Placed::TableBox{{table_block}, StoryRef::body(), 5, 55, 110, 200, 0, 0, false, false}});
+        tp.items.push_back({Placed::TableBox{{table_block}, StoryRef::body(), 125, 55, 110, 200, 0, 1, false, false}});
+        place(d, 0, StoryRef::body(), {turned_block}, mixed, 198, 50, 0, 1, 1);
+        for (std::size_t p = 0; p < d.pages.size(); ++p)
+            place(d, p, StoryRef::part(9), {0}, header, 50, 10, 0, 2, 0, hit_pages::List::Header);
+    }
+};
+
+} // namespace
+
+TEST(HitTest, EveryCaretStopIsHitAtItsCaret) {
+    MixedPages m;
+    const DocLayout &d = m.d;
+    ASSERT_GE(d.pages.size(), 3u);
+    std::size_t checked = 0, rtl_lines = 0;
+    for (std::size_t pi = 0; pi < d.pages.size(); ++pi) {
+        for (const auto *list : {&d.pages[pi].items, &d.pages[pi].header}) {
+            for (const auto &item : *list) {
+                const auto *l = std::get_if<Placed::Lines>(&item.v);
+                if (!l) continue;
+                const auto &L = *l->layout;
+                for (std::uint64_t i = l->first; i < l->end; ++i) {
+                    rtl_lines += !L.lines[i].pieces.empty();
+                    const auto stops = L.line_offsets(i);
+                    for (const auto o : stops) {
+                        const Pos pos{l->story, scribola_doc::Path(l->path), o};
+                        const std::string what = pos.path.text() + " line " + std::to_string(i) + " @" +
+                                                 std::to_string(o) + " page " + std::to_string(pi);
+                        const auto c = d.caret_on(pos, pi);
+                        ASSERT_TRUE(c) << what;
+                        ASSERT_EQ(c->page, pi) << what;
+                        // A caret held back at the line box's end (trailing
+                        // spaces) stands where no stop is measured.
+                        const float along = l->direction == 0 ? c->x - l->x : l->direction == 1 ? c->y - l->y : l->y - c->y;
+                        if (std::fabs(along - *L.x_of(i, o)) > 0.01f) continue;
+                        const float x = l->direction == 0 ? c->x : c->x + c->width / 2;
+                        const float y = l->direction == 0 ? c->y + c->height / 2 : c->y;
+                        const auto h = d.hit(pi, l->story, x, y);
+                        ASSERT_TRUE(h) << what;
+                        ++checked;
+                        if (*h == pos) continue;
+                        // Another stop at the same place of the same line is
+                        // the same answer on the screen.
+                        EXPECT_EQ(h->path, pos.path) << what;
+                        EXPECT_EQ(d.caret_on(*h, pi), c) << what << " hit " << h->off;
+                        const auto same = std::count_if(stops.begin(), stops.end(), [&](std::uint64_t s) {
+                            return std::fabs(*L.x_of(i, s) - *L.x_of(i, o)) <= 0.01f;
+                        });
+                        EXPECT_GT(same, 1) << what << " hit " << h->off;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 300u);
+    EXPECT_GT(rtl_lines, 5u) << "reordered lines were among them";
+}
