@@ -22,9 +22,8 @@ using scribola_doc::StoryRef;
 
 namespace {
 
-// A right-to-left paragraph of hand-made clusters; `rtl_bytes` marks the
-// bytes of right-to-left letters (level 1), the rest stay at level 2 in a
-// right-to-left paragraph... kept simple: every byte gets the given level.
+// A paragraph of hand-made clusters with an embedding level per byte (odd:
+// right to left), in a right-to-left paragraph when `rtl` is set.
 hit_pages::LayoutPtr made_levels(std::string_view text, float width, std::vector<std::uint8_t> levels, bool rtl) {
     auto p = synthetic::make(text, std::move(levels));
     p.props.bidi = rtl;
