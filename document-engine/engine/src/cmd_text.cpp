@@ -304,6 +304,9 @@ core_base::Result<bool, CmdError> autoformat(Session& s, char32_t typed, bool wa
                 pm.value()->touch();
             }
             s.push_undo("AutoFormat", std::move(before), snap->selection);
+            // Typing on after the automatic change starts a step of its own, so
+            // that Undo never takes back later typing together with the change.
+            s.step_open = false;
             if (s.autocorrect_undo && !s.autocorrect_undo->undo_position)
                 s.autocorrect_undo->undo_position = s.undo_mark();
         }

@@ -239,6 +239,15 @@ TEST(TypeText, DashesAndTheDoubleSpacePeriod) {
     EXPECT_EQ(undo.selection, Selection::caret(Pos::body(0, 7)));
     ASSERT_TRUE(undo.run("edit.undo", support::NONE).ok());
     EXPECT_EQ(text_of(undo), "a -- b");
+
+    // Typing on after the automatic change is undone on its own first.
+    Session more(Document::from_text(""));
+    type_keys(more, "a -- b c");
+    EXPECT_EQ(text_of(more), "a \u2013 b c");
+    ASSERT_TRUE(more.run("edit.undo", support::NONE).ok());
+    EXPECT_EQ(text_of(more), "a \u2013 b ");
+    ASSERT_TRUE(more.run("edit.undo", support::NONE).ok());
+    EXPECT_EQ(text_of(more), "a -- b ");
 }
 
 TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
