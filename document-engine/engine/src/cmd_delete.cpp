@@ -183,22 +183,32 @@ void note_erased_correction(Session& s, const Pos& caret, std::size_t from) {
         rec->erased = true;
 }
 
+// What Backspace and Delete share before they look at the caret: a selection
+// is removed, and a caret outside a paragraph changes nothing. Gives the
+// command's result in those cases.
+std::optional<CmdResult> delete_key_start(Session& s) {
+    s.goal_x.reset();
+    s.pending_typing_props.reset();
+    if (!s.selection.collapsed()) {
+        auto [a, b] = s.selection.ordered();
+        if (auto removed = remove_range(s, a, b); !removed)
+            return CmdResult(core_base::err(std::move(removed.error())));
+        return finish(s);
+    }
+    if (!s.document.para_at(s.selection.focus))
+        return finish(s);
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace handlers {
 
 CmdResult text_backspace(Session& s, const json::Value&) {
-    s.goal_x.reset();
-    s.pending_typing_props.reset();
-    if (!s.selection.collapsed()) {
-        auto [a, b] = s.selection.ordered();
-        SEVO_CHECK(remove_range(s, a, b));
-        return finish(s);
-    }
+    if (auto done = delete_key_start(s))
+        return std::move(*done);
     const Pos caret = s.selection.focus;
     const Paragraph* p = s.document.para_at(caret);
-    if (!p)
-        return finish(s);
     if (caret.off > 0) {
         const std::size_t from = p->backspace_from(caret.off);
         note_erased_correction(s, caret, from);
@@ -210,17 +220,10 @@ CmdResult text_backspace(Session& s, const json::Value&) {
 }
 
 CmdResult text_delete(Session& s, const json::Value&) {
-    s.goal_x.reset();
-    s.pending_typing_props.reset();
-    if (!s.selection.collapsed()) {
-        auto [a, b] = s.selection.ordered();
-        SEVO_CHECK(remove_range(s, a, b));
-        return finish(s);
-    }
+    if (auto done = delete_key_start(s))
+        return std::move(*done);
     const Pos caret = s.selection.focus;
     const Paragraph* p = s.document.para_at(caret);
-    if (!p)
-        return finish(s);
     if (caret.off < p->text.size()) {
         const Pos to{caret.story, caret.path, p->next_boundary(caret.off)};
         SEVO_CHECK(remove_range(s, caret, to));

@@ -76,6 +76,20 @@ std::string upper(char32_t c) {
     return out;
 }
 
+// The modifiers of a chord in their fixed order, each followed by "+".
+std::string modifiers(bool mod, bool ctrl, bool alt, bool shift) {
+    std::string out;
+    if (mod)
+        out += "Mod+";
+    if (ctrl)
+        out += "Ctrl+";
+    if (alt)
+        out += "Alt+";
+    if (shift)
+        out += "Shift+";
+    return out;
+}
+
 std::optional<std::string> read_key(std::string_view key) {
     if (key.empty())
         return std::nullopt;
@@ -140,16 +154,7 @@ std::optional<std::string> normalize(std::string_view text) {
     auto k = read_key(key);
     if (!k)
         return std::nullopt;
-    std::string out;
-    if (mod)
-        out += "Mod+";
-    if (ctrl)
-        out += "Ctrl+";
-    if (alt)
-        out += "Alt+";
-    if (shift)
-        out += "Shift+";
-    return out + *k;
+    return modifiers(mod, ctrl, alt, shift) + *k;
 }
 
 const CommandSpec* spec_for_key(std::span<const CommandSpec> specs, std::string_view chord) {
@@ -195,17 +200,7 @@ std::string_view chord_key(std::string_view name) {
 
 const CommandSpec* look_up(std::span<const CommandSpec> specs, std::string_view key, bool mod,
                            bool ctrl, bool alt, bool shift) {
-    std::string text;
-    if (mod)
-        text += "Mod+";
-    if (ctrl)
-        text += "Ctrl+";
-    if (alt)
-        text += "Alt+";
-    if (shift)
-        text += "Shift+";
-    text += key;
-    const auto chord = normalize(text);
+    const auto chord = normalize(modifiers(mod, ctrl, alt, shift) + std::string(key));
     return chord ? spec_for_key(specs, *chord) : nullptr;
 }
 

@@ -190,21 +190,20 @@ TEST(Delete, ParagraphEndsTablesAndSectionBreaks) {
 }
 
 TEST(Delete, TrackedChangesKeepBothParagraphs) {
-    Session back(Document::from_text("ab\ncd"));
-    back.document.settings.track_revisions = true;
-    back.selection = Selection::caret(Pos::body(1, 0));
-    run_ok(back, "text.backspace");
-    ASSERT_EQ(back.document.body.size(), 2u);
-    EXPECT_TRUE(body(back, 0).mark.del);
-    EXPECT_EQ(back.selection, Selection::caret(Pos::body(0, 2)));
-
-    Session fwd(Document::from_text("ab\ncd"));
-    fwd.document.settings.track_revisions = true;
-    fwd.selection = Selection::caret(Pos::body(0, 2));
-    run_ok(fwd, "text.delete");
-    ASSERT_EQ(fwd.document.body.size(), 2u);
-    EXPECT_TRUE(body(fwd, 0).mark.del);
-    EXPECT_EQ(fwd.selection, Selection::caret(Pos::body(1, 0)));
+    struct Case {
+        const char* id;
+        Pos caret, after;
+    };
+    for (const Case& c : {Case{"text.backspace", Pos::body(1, 0), Pos::body(0, 2)},
+                          Case{"text.delete", Pos::body(0, 2), Pos::body(1, 0)}}) {
+        Session s(Document::from_text("ab\ncd"));
+        s.document.settings.track_revisions = true;
+        s.selection = Selection::caret(c.caret);
+        run_ok(s, c.id);
+        ASSERT_EQ(s.document.body.size(), 2u) << c.id;
+        EXPECT_TRUE(body(s, 0).mark.del) << c.id;
+        EXPECT_EQ(s.selection, Selection::caret(c.after)) << c.id;
+    }
 
     // Tracked text deletions mark the characters deleted and keep them.
     Session chars_del(Document::from_text("abc"));

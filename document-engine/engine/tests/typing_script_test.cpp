@@ -6,6 +6,7 @@
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 #include "json/read.hpp"
+#include "support.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -44,15 +45,6 @@ Document three_pages() {
             text += filler[i % 3];
     }
     return Document::from_text(text);
-}
-
-std::string where(const Session& s) {
-    auto one = [](const Pos& p) {
-        return std::to_string(p.path.last()) + ":" + std::to_string(p.off);
-    };
-    if (s.selection.collapsed())
-        return one(s.selection.focus);
-    return one(s.selection.anchor) + "-" + one(s.selection.focus);
 }
 
 std::size_t pages(Session& s) {
@@ -121,9 +113,10 @@ TEST(TypingScript, MixedDirectionsAcrossThreePages) {
         const auto* p = s.document.para_at(Pos::body(st.block, 0));
         ASSERT_NE(p, nullptr) << "step " << n;
         EXPECT_EQ(p->text, st.text) << "step " << n << " " << st.id;
-        EXPECT_EQ(where(s), st.sel) << "step " << n << " " << st.id;
-        if (n == 24)
+        EXPECT_EQ(support::sel_text(s), st.sel) << "step " << n << " " << st.id;
+        if (n == 24) {
             EXPECT_EQ(p->props.bidi, std::optional<bool>(true)) << "step " << n;
+        }
     }
     EXPECT_EQ(s.document.body.size(), 90u);
     EXPECT_GE(pages(s), 3u);

@@ -105,8 +105,9 @@ TEST(TypeText, OvertypeAndKeepingTheSelection) {
         s.selection = Selection::caret(Pos::body(0, c.caret));
         ASSERT_TRUE(s.run("text.insert", type_args(c.typed)).ok()) << c.name;
         EXPECT_EQ(text_of(s), c.after) << c.name;
-        if (std::string_view(c.typed).find('\r') == std::string_view::npos)
+        if (std::string_view(c.typed).find('\r') == std::string_view::npos) {
             EXPECT_EQ(s.selection, Selection::caret(Pos::body(0, c.caret_after))) << c.name;
+        }
     }
     // Overtype stops before an inline object.
     Document d = Document::from_text("ab");
