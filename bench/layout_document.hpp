@@ -47,4 +47,21 @@ inline scribola_doc::CharProps char_props(bool bold, bool italic) {
     return c;
 }
 
+// A paragraph of generated prose (Czech for even seeds, English for odd) with
+// a bold and an italic stretch.
+inline scribola_doc::Paragraph prose(unsigned seed, int words) {
+    scribola_doc::Paragraph p;
+    const bool cz = seed % 2 == 0;
+    for (int i = 0; i < words; ++i) {
+        const char* w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
+        const std::string word = std::string(w) + (i + 1 < words ? " " : ".");
+        p.text += word;
+        const bool bold = i >= 10 && i < 13, italic = i >= 30 && i < 33;
+        p.runs.push_back({word.size(), char_props(bold, italic)});
+    }
+    p.normalize();
+    p.mark = char_props(false, false);
+    return p;
+}
+
 } // namespace bench_layout

@@ -24,9 +24,7 @@ using scribola_doc::Paragraph;
 
 namespace {
 
-using bench_layout::char_props;
-using bench_layout::czech;
-using bench_layout::english;
+using bench_layout::prose;
 
 void use_fonts() {
     bench_layout::use_fonts("scribola-page-bench",
@@ -34,21 +32,6 @@ void use_fonts() {
                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
-}
-
-Paragraph prose(unsigned seed, int words) {
-    Paragraph p;
-    const bool cz = seed % 2 == 0;
-    for (int i = 0; i < words; ++i) {
-        const char* w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
-        const std::string word = std::string(w) + (i + 1 < words ? " " : ".");
-        p.text += word;
-        const bool bold = i >= 10 && i < 13, italic = i >= 30 && i < 33;
-        p.runs.push_back({word.size(), char_props(bold, italic)});
-    }
-    p.normalize();
-    p.mark = char_props(false, false);
-    return p;
 }
 
 // About 300 Letter pages: every tenth page-sized stretch is a two-column

@@ -70,7 +70,16 @@ struct Placed {
         scribola_doc::props::Rgb color;
         float x = 0, y = 0, w = 0, h = 0;
     };
-    std::variant<Lines, Object, Rule, Fill> v;
+    // The box of one cell of a table (every cell carries the table's path).
+    struct TableBox {
+        Path path;
+        scribola_doc::StoryRef story;
+        float x = 0, y = 0, w = 0, h = 0;
+        std::uint64_t row = 0, cell = 0;
+        bool continued = false; // the cell continues a vertical merge
+        bool clipped = false;   // an exact row height cuts the cell's content
+    };
+    std::variant<Lines, Object, Rule, Fill, TableBox> v;
 
     // Moves the item by (dx, dy).
     void offset(float dx, float dy);

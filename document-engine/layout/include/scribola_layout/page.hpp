@@ -60,6 +60,14 @@ struct LineKeyHash {
     std::size_t operator()(const LineKey &k) const;
 };
 
+// Results of the position and caret queries (hit.hpp).
+struct Caret;
+struct LineSpan;
+struct ObjectPlace;
+struct VisualStep;
+struct VerticalMove;
+struct ColumnSegment;
+
 struct DocLayout {
     std::vector<Page> pages; // never empty
     // For every paragraph with lines on some page: (page index, item index) of
@@ -67,6 +75,25 @@ struct DocLayout {
     std::unordered_map<LineKey, std::vector<std::pair<std::size_t, std::size_t>>, LineKeyHash> lines;
     double elapsed_ms = 0; // the whole call, all passes
     std::size_t placements = 0;
+
+    // Read-only queries between positions and page geometry (hit.hpp). They
+    // never fail: anything that is not laid out answers nothing. The hint is
+    // the page the user looks at; it picks the copy of a repeated header or
+    // footer paragraph.
+    std::optional<scribola_doc::Pos> hit(std::size_t page, scribola_doc::StoryRef story, float x, float y) const;
+    std::optional<Caret> caret_on(const scribola_doc::Pos &pos, std::size_t hint) const;
+    std::optional<std::pair<scribola_doc::Pos, scribola_doc::Pos>> line_bounds(const scribola_doc::Pos &pos,
+                                                                               std::size_t hint) const;
+    std::optional<LineSpan> line_span(const scribola_doc::Pos &pos, std::size_t hint) const;
+    // The object is named by its anchor: story, paragraph path, text offset.
+    std::optional<ObjectPlace> object(const scribola_doc::Pos &key, std::size_t hint) const;
+    std::optional<ObjectPlace> object_on_page(const scribola_doc::Pos &key, std::size_t page) const;
+    VisualStep visual_step(const scribola_doc::Pos &pos, bool left, std::size_t hint) const;
+    std::optional<VerticalMove> vertical(const scribola_doc::Pos &pos, bool keep_goal, std::int32_t direction,
+                                         std::size_t hint, float goal_x) const;
+    std::vector<ColumnSegment> column_segments(const scribola_doc::Document &doc, const scribola_doc::Pos &anchor,
+                                               const scribola_doc::Pos &focus, std::size_t hint, std::size_t limit,
+                                               float x1, float x2) const;
 };
 
 // View modes.

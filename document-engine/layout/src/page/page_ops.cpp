@@ -22,6 +22,7 @@ std::pair<float, float> extent(const Placed &item) {
     }
     if (const auto *o = std::get_if<Placed::Object>(&item.v)) return {o->y, o->y + o->h};
     if (const auto *f = std::get_if<Placed::Fill>(&item.v)) return {f->y, f->y + f->h};
+    if (const auto *t = std::get_if<Placed::TableBox>(&item.v)) return {t->y, t->y + t->h};
     const auto &r = std::get<Placed::Rule>(item.v);
     return {std::min(r.from.second, r.to.second), std::max(r.from.second, r.to.second)};
 }

@@ -39,6 +39,8 @@ void Placed::turn(std::uint8_t d, float ox, float oy) {
         r->to = turn_point(d, ox, oy, r->to);
     } else if (auto *f = std::get_if<Fill>(&v)) {
         turn_rect(d, ox, oy, f->x, f->y, f->w, f->h);
+    } else if (auto *t = std::get_if<TableBox>(&v)) {
+        turn_rect(d, ox, oy, t->x, t->y, t->w, t->h);
     } else if (auto *o = std::get_if<Object>(&v)) {
         turn_rect(d, ox, oy, o->x, o->y, o->w, o->h);
         const auto [ax, ay] = turn_point(d, ox, oy, {o->anchor_x, o->anchor_y});
