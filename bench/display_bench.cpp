@@ -23,35 +23,39 @@ namespace {
 
 using bench_layout::char_props;
 
+// The shared prose with about half its words formatted or tracked.
 Paragraph dense_prose(unsigned seed, int words) {
-    Paragraph p;
-    for (int i = 0; i < words; ++i) {
-        const std::string word = bench_layout::prose_word(seed, i, words);
-        p.text += word;
-        auto props = char_props(i % 13 == 3, i % 17 == 5);
-        switch ((seed + unsigned(i)) % 10) {
-        case 1:
-            props.underline = scribola_doc::props::Underline::Single;
-            break;
-        case 3:
-            props.highlight = scribola_doc::props::Highlight::Yellow;
-            break;
-        case 5:
-            props.ins = std::uint32_t((seed + unsigned(i)) % 3);
-            break;
-        case 7:
-            props.del = std::uint32_t(3 + (seed + unsigned(i)) % 3);
-            break;
-        case 8:
-            props.strike = true;
-            break;
-        default:
-            break;
-        }
-        p.runs.push_back({word.size(), props});
+    Paragraph p = bench_layout::prose(seed, words);
+    std::size_t at = 0;
+    for (unsigned i = 0; at < p.text.size(); ++i) {
+        const std::size_t space = p.text.find(' ', at);
+        const std::size_t end = space == std::string::npos ? p.text.size() : space;
+        const unsigned kind = (seed + i) % 10;
+        const auto mark = [&](scribola_doc::CharProps& c) {
+            switch (kind) {
+            case 1:
+                c.underline = scribola_doc::props::Underline::Single;
+                break;
+            case 3:
+                c.highlight = scribola_doc::props::Highlight::Yellow;
+                break;
+            case 5:
+                c.ins = std::uint32_t((seed + i) % 3);
+                break;
+            case 7:
+                c.del = std::uint32_t(3 + (seed + i) % 3);
+                break;
+            case 8:
+                c.strike = true;
+                break;
+            default:
+                break;
+            }
+        };
+        if (kind == 1 || kind == 3 || kind == 5 || kind == 7 || kind == 8)
+            (void)p.format(at, end, mark);
+        at = end + 1;
     }
-    p.normalize();
-    p.mark = char_props(false, false);
     if (seed % 3 == 0) {
         scribola_doc::InlineObject::Image im;
         im.media = "media/image" + std::to_string(seed) + ".png";
