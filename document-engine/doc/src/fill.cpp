@@ -35,8 +35,8 @@ std::optional<Fill> Fill::sanitized() const {
         return std::nullopt;
     const Gradient& g = *shared;
     constexpr std::size_t kMaxStops = 10;
-    std::vector<GradStop> stops(g.stops.begin(),
-                                g.stops.begin() + std::ptrdiff_t(std::min(g.stops.size(), kMaxStops)));
+    std::vector<GradStop> stops(
+        g.stops.begin(), g.stops.begin() + std::ptrdiff_t(std::min(g.stops.size(), kMaxStops)));
     for (auto& s : stops) {
         s.pos = fill_clamp(s.pos, 0, 100);
         s.transparency = fill_clamp(s.transparency, 0, 100);

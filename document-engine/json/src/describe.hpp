@@ -41,64 +41,44 @@
 #include "scribola_engine/json/form.hpp"
 #include "scribola_engine/json/pretty.hpp"
 
-// A boxed record reads as an optional one: null is none.
-template <class X> struct json::Codec<scribola_doc::Boxed<X>> {
-    static bool read(Reader& r, scribola_doc::Boxed<X>& out) {
+// A boxed or shared record reads as an optional one: null is none, anything
+// else a newly made record.
+namespace scribola_engine::json {
+template <class H, class X> struct HeldCodec {
+    static bool read(::json::Reader& r, H& out) {
         bool is_null = false;
-        if (!read_null_if_present(r, is_null))
+        if (!::json::read_null_if_present(r, is_null))
             return false;
         if (is_null) {
             out.reset();
             return true;
         }
         X x{};
-        if (!Codec<X>::read(r, x))
+        if (!::json::Codec<X>::read(r, x))
             return false;
-        out = std::move(x);
+        out = H(std::move(x));
         return true;
     }
-    static bool read(Tree& t, const Value& v, scribola_doc::Boxed<X>& out) {
+    static bool read(::json::Tree& t, const ::json::Value& v, H& out) {
         if (v.is_null()) {
             out.reset();
             return true;
         }
         X x{};
-        if (!Codec<X>::read(t, v, x))
+        if (!::json::Codec<X>::read(t, v, x))
             return false;
-        out = std::move(x);
+        out = H(std::move(x));
         return true;
     }
 };
+} // namespace scribola_engine::json
 
-// A shared record reads as an optional one: null is none, anything else a
-// newly made record.
-template <class X> struct json::Codec<scribola_doc::Shared<X>> {
-    static bool read(Reader& r, scribola_doc::Shared<X>& out) {
-        bool is_null = false;
-        if (!read_null_if_present(r, is_null))
-            return false;
-        if (is_null) {
-            out.reset();
-            return true;
-        }
-        X x{};
-        if (!Codec<X>::read(r, x))
-            return false;
-        out = scribola_doc::Shared<X>(std::move(x));
-        return true;
-    }
-    static bool read(Tree& t, const Value& v, scribola_doc::Shared<X>& out) {
-        if (v.is_null()) {
-            out.reset();
-            return true;
-        }
-        X x{};
-        if (!Codec<X>::read(t, v, x))
-            return false;
-        out = scribola_doc::Shared<X>(std::move(x));
-        return true;
-    }
-};
+template <class X>
+struct json::Codec<scribola_doc::Boxed<X>>
+    : scribola_engine::json::HeldCodec<scribola_doc::Boxed<X>, X> {};
+template <class X>
+struct json::Codec<scribola_doc::Shared<X>>
+    : scribola_engine::json::HeldCodec<scribola_doc::Shared<X>, X> {};
 
 namespace scribola_engine::json {
 
@@ -186,19 +166,22 @@ template <class X> struct Out<std::optional<X>> {
         return v ? Out<X>::value(*v) : ::json::Value(nullptr);
     }
 };
-// A shared or boxed record: absent is null.
-template <class X> struct Out<scribola_doc::Boxed<X>> {
-    static bool text(PrettyWriter& w, const scribola_doc::Boxed<X>& v, bool) {
+// A boxed or shared record: absent is null.
+template <class H> struct HeldOut {
+    static bool text(PrettyWriter& w, const H& v, bool) {
         if (!v) {
             w.null();
             return true;
         }
-        return Out<X>::text(w, *v, true);
+        return Out<std::decay_t<decltype(*v)>>::text(w, *v, true);
     }
-    static ::json::Value value(const scribola_doc::Boxed<X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    static ::json::Value value(const H& v) {
+        return v ? Out<std::decay_t<decltype(*v)>>::value(*v) : ::json::Value(nullptr);
     }
 };
+template <class X> struct Out<scribola_doc::Boxed<X>> : HeldOut<scribola_doc::Boxed<X>> {};
+template <class X> struct Out<scribola_doc::Shared<X>> : HeldOut<scribola_doc::Shared<X>> {};
+
 template <class X> struct Out<std::vector<X>> {
     static bool text(PrettyWriter& w, const std::vector<X>& v, bool) {
         if (!w.begin_array())
@@ -257,19 +240,6 @@ template <class A, class B> struct Out<std::pair<A, B>> {
         a.push_back(Out<A>::value(v.first));
         a.push_back(Out<B>::value(v.second));
         return a;
-    }
-};
-
-template <class X> struct Out<scribola_doc::Shared<X>> {
-    static bool text(PrettyWriter& w, const scribola_doc::Shared<X>& v, bool) {
-        if (!v) {
-            w.null();
-            return true;
-        }
-        return Out<X>::text(w, *v, true);
-    }
-    static ::json::Value value(const scribola_doc::Shared<X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
     }
 };
 

@@ -1,6 +1,8 @@
 // Freeforms and ink: the paths of a hand-drawn shape or of ink strokes.
-#include "describe.hpp"
 #include "scribola_engine/json/graphics.hpp"
+
+#include "describe.hpp"
+#include "shape_codecs.hpp"
 
 namespace freeform = scribola_doc::freeform;
 using scribola_engine::json::with_model_default;
@@ -11,18 +13,19 @@ template <> struct json::Enum<freeform::InkTool> {
 
 template <> struct json::Record<freeform::FreePath> {
     static constexpr std::string_view name = "FreePath";
-    static constexpr auto fields = std::make_tuple(defaulted("pts", &freeform::FreePath::pts),
-                                                   defaulted("closed", &freeform::FreePath::closed));
+    static constexpr auto fields =
+        std::make_tuple(defaulted("pts", &freeform::FreePath::pts),
+                        defaulted("closed", &freeform::FreePath::closed));
 };
 
 // "ink" and "order" are left out when absent.
 template <> struct json::Record<freeform::Freeform> {
     using X = freeform::Freeform;
     static constexpr std::string_view name = "Freeform";
-    static constexpr auto fields = std::make_tuple(
-        defaulted("w", &X::w), defaulted("h", &X::h), defaulted("paths", &X::paths),
-        with_model_default<&X::alpha>("alpha"), defaulted("ink", &X::ink),
-        defaulted("order", &X::order));
+    static constexpr auto fields =
+        std::make_tuple(defaulted("w", &X::w), defaulted("h", &X::h), defaulted("paths", &X::paths),
+                        with_model_default<&X::alpha>("alpha"), defaulted("ink", &X::ink),
+                        defaulted("order", &X::order));
 };
 
 JSON_READERS(std::vector<freeform::FreePoint>);
@@ -35,10 +38,7 @@ ENGINE_JSON_DESCRIBED(freeform::Freeform);
 namespace scribola_engine::json {
 
 Read<Shared<Freeform>> freeform_from_buffer(const ::json::Value& node) {
-    auto r = from_buffer<Freeform>(node);
-    if (!r)
-        return core_base::err(std::move(r.error()));
-    return Shared<Freeform>(std::move(*r));
+    return shared_from_buffer<Freeform>(node);
 }
 Read<std::vector<FreePath>> free_paths_from_buffer(const ::json::Value& node) {
     return from_buffer<std::vector<FreePath>>(node);

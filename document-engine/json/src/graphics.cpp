@@ -57,31 +57,30 @@ template <> struct json::Record<graphic::ShapeItem> {
     using X = graphic::ShapeItem;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GraphicItem::Shape";
-    static constexpr auto fields = std::make_tuple(
-        required("rect", &X::rect), required("kind", &X::kind),
-        optional("fill", &X::fill).write(Written::NullWhenAbsent),
-        optional("stroke", &X::stroke).write(Written::NullWhenAbsent),
-        defaulted("stroke_width", &X::stroke_width));
+    static constexpr auto fields =
+        std::make_tuple(required("rect", &X::rect), required("kind", &X::kind),
+                        optional("fill", &X::fill).write(Written::NullWhenAbsent),
+                        optional("stroke", &X::stroke).write(Written::NullWhenAbsent),
+                        defaulted("stroke_width", &X::stroke_width));
 };
 template <> struct json::Record<graphic::PathItem> {
     using X = graphic::PathItem;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GraphicItem::Path";
-    static constexpr auto fields =
-        std::make_tuple(required("segs", &X::segs),
-                        optional("fill", &X::fill).write(Written::NullWhenAbsent),
-                        optional("stroke", &X::stroke).write(Written::NullWhenAbsent),
-                        defaulted("stroke_width", &X::stroke_width));
+    static constexpr auto fields = std::make_tuple(
+        required("segs", &X::segs), optional("fill", &X::fill).write(Written::NullWhenAbsent),
+        optional("stroke", &X::stroke).write(Written::NullWhenAbsent),
+        defaulted("stroke_width", &X::stroke_width));
 };
 template <> struct json::Record<graphic::TextItem> {
     using X = graphic::TextItem;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GraphicItem::Text";
-    static constexpr auto fields = std::make_tuple(
-        required("rect", &X::rect), required("text", &X::text), required("size", &X::size),
-        required("color", &X::color), defaulted("bold", &X::bold),
-        with_model_default<&X::align>("align"),
-        defaulted("font", &X::font).write(Written::NullWhenAbsent));
+    static constexpr auto fields =
+        std::make_tuple(required("rect", &X::rect), required("text", &X::text),
+                        required("size", &X::size), required("color", &X::color),
+                        defaulted("bold", &X::bold), with_model_default<&X::align>("align"),
+                        defaulted("font", &X::font).write(Written::NullWhenAbsent));
 };
 template <> struct json::Record<graphic::ImageItem> {
     using X = graphic::ImageItem;
@@ -112,17 +111,19 @@ template <> struct json::Record<graphic::Embedded> {
 
 template <> struct json::Record<chart::ChartSeries> {
     static constexpr std::string_view name = "ChartSeries";
-    static constexpr auto fields = std::make_tuple(required("name", &chart::ChartSeries::name),
-                                                   defaulted("values", &chart::ChartSeries::values));
+    static constexpr auto fields =
+        std::make_tuple(required("name", &chart::ChartSeries::name),
+                        defaulted("values", &chart::ChartSeries::values));
 };
 template <> struct json::Record<chart::ChartSpec> {
     using X = chart::ChartSpec;
     static constexpr std::string_view name = "ChartSpec";
-    static constexpr auto fields = std::make_tuple(
-        required("type", &X::kind), defaulted("categories", &X::categories),
-        defaulted("series", &X::series), defaulted("title", &X::title).write(Written::NullWhenAbsent),
-        defaulted("legend", &X::legend).write(Written::NullWhenAbsent),
-        defaulted("dataLabels", &X::data_labels));
+    static constexpr auto fields =
+        std::make_tuple(required("type", &X::kind), defaulted("categories", &X::categories),
+                        defaulted("series", &X::series),
+                        defaulted("title", &X::title).write(Written::NullWhenAbsent),
+                        defaulted("legend", &X::legend).write(Written::NullWhenAbsent),
+                        defaulted("dataLabels", &X::data_labels));
 };
 
 template <> struct json::Record<smart_art::SmartArtItem> {
@@ -179,19 +180,6 @@ constexpr std::string_view kSegLength[] = {"tuple variant PathSeg::Move with 2 e
                                            "tuple variant PathSeg::Line with 2 elements",
                                            "tuple variant PathSeg::Cubic with 6 elements"};
 
-std::optional<std::size_t> seg_index(std::string_view name) {
-    const auto& names = graphic::path_seg_names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return i;
-    return std::nullopt;
-}
-
-bool unknown_seg(json::Tree& t, std::string_view name) {
-    const auto& names = graphic::path_seg_names;
-    return t.fail(json::unknown_variant(name, names.data(), names.size()));
-}
-
 // The numbers of a move, line or cubic step: an array of exactly n.
 bool seg_numbers(json::Tree& t, const json::Value& v, std::size_t index, float* out,
                  std::size_t n) {
@@ -204,57 +192,37 @@ bool seg_numbers(json::Tree& t, const json::Value& v, std::size_t index, float* 
         if (!json::Codec<float>::read(t, (*a)[i], out[i]))
             return false;
     if (a->size() > n)
-        return t.fail(json::invalid_length(
-            a->size(), t.content() ? json::elements_in_sequence(n) : "fewer elements in array"));
+        return t.fail(json::invalid_length(a->size(), t.content() ? json::elements_in_sequence(n)
+                                                                  : "fewer elements in array"));
     return true;
 }
 
 // "close" alone, or a single key naming the step with its numbers (nothing
-// for "close": null, or {} inside buffered content).
+// for "close").
 bool path_seg_tree(json::Tree& t, const json::Value& v, PathSeg& out) {
-    if (const std::string* s = v.as_string()) {
-        const auto i = seg_index(*s);
-        if (!i)
-            return unknown_seg(t, *s);
-        if (*i != 3)
-            return t.fail(json::invalid_type("unit variant", "tuple variant"));
+    const auto& names = graphic::path_seg_names;
+    std::size_t i = 0;
+    const json::Value* data = nullptr;
+    if (!scribola_engine::json::named_case(t, v, names.data(), names.size(), i, data))
+        return false;
+    if (i == 3) {
+        if (data && !scribola_engine::json::unit_case(t, *data))
+            return false;
         out.seg = PathSeg::Close{};
         return true;
     }
-    const json::Object* o = v.as_object();
-    if (!o)
-        return t.fail(json::invalid_type(json::describe(v), "string or map"));
-    if (o->size() != 1)
-        return t.fail(json::invalid_value("map", "map with a single key"));
-    const auto& [name, payload] = o->at(0);
-    const auto i = seg_index(name);
-    if (!i)
-        return unknown_seg(t, name);
+    if (!data)
+        return t.fail(json::invalid_type("unit variant", "tuple variant"));
     float n[6] = {};
-    switch (*i) {
-    case 0:
-        if (!seg_numbers(t, payload, 0, n, 2))
-            return false;
+    if (!seg_numbers(t, *data, i, n, i == 2 ? 6 : 2))
+        return false;
+    if (i == 0)
         out.seg = PathSeg::Move{n[0], n[1]};
-        return true;
-    case 1:
-        if (!seg_numbers(t, payload, 1, n, 2))
-            return false;
+    else if (i == 1)
         out.seg = PathSeg::Line{n[0], n[1]};
-        return true;
-    case 2:
-        if (!seg_numbers(t, payload, 2, n, 6))
-            return false;
+    else
         out.seg = PathSeg::Cubic{n[0], n[1], n[2], n[3], n[4], n[5]};
-        return true;
-    default: {
-        const json::Object* empty = payload.as_object();
-        if (!payload.is_null() && !(t.content() && empty && empty->empty()))
-            return t.fail(json::invalid_type(json::describe(payload), "unit"));
-        out.seg = PathSeg::Close{};
-        return true;
-    }
-    }
+    return true;
 }
 
 } // namespace
@@ -262,14 +230,7 @@ bool path_seg_tree(json::Tree& t, const json::Value& v, PathSeg& out) {
 namespace json {
 
 bool Codec<PathSeg>::read(Reader& r, PathSeg& out) {
-    Value v;
-    if (!read_value(r, v, true))
-        return false;
-    Tree t{Tree::Mode::Content, {}};
-    if (path_seg_tree(t, v, out))
-        return true;
-    r.fail_unplaced(std::move(t.error.message));
-    return r.place_error();
+    return scribola_engine::json::read_buffered(r, out, &path_seg_tree);
 }
 
 bool Codec<PathSeg>::read(Tree& t, const Value& v, PathSeg& out) {
@@ -295,13 +256,6 @@ std::vector<float> seg_values(const PathSeg& s) {
 
 std::string_view seg_name(const PathSeg& s) {
     return graphic::path_seg_names[s.seg.index()];
-}
-
-template <class T> Read<Shared<T>> shared_from_buffer(const ::json::Value& node) {
-    auto r = from_buffer<T>(node);
-    if (!r)
-        return core_base::err(std::move(r.error()));
-    return Shared<T>(std::move(*r));
 }
 
 } // namespace

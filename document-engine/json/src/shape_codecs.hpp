@@ -17,6 +17,36 @@
 
 namespace scribola_engine::json {
 
+// Reads text through the reader of buffered nodes: the value is buffered
+// first, and an error takes the place where the text reader stands.
+template <class T>
+bool read_buffered(::json::Reader& r, T& out,
+                   bool (*tree)(::json::Tree&, const ::json::Value&, T&)) {
+    ::json::Value v;
+    if (!::json::read_value(r, v, true))
+        return false;
+    ::json::Tree t{::json::Tree::Mode::Content, {}};
+    if (tree(t, v, out))
+        return true;
+    r.fail_unplaced(std::move(t.error.message));
+    return r.place_error();
+}
+
+// A case of a choice named by a bare string or by the one key of an
+// object: its index among `names`, and its data (none for a bare name).
+bool named_case(::json::Tree& t, const ::json::Value& v, const std::string_view* names,
+                std::size_t count, std::size_t& index, const ::json::Value*& data);
+// The data of a case that carries none: null, or {} inside buffered content.
+bool unit_case(::json::Tree& t, const ::json::Value& data);
+
+// A record read from a buffered node into a newly made shared block.
+template <class T> Read<scribola_doc::Shared<T>> shared_from_buffer(const ::json::Value& node) {
+    auto r = from_buffer<T>(node);
+    if (!r)
+        return core_base::err(std::move(r.error()));
+    return scribola_doc::Shared<T>(std::move(*r));
+}
+
 struct FillMember {
     using Fill = scribola_doc::fill::Fill;
     static bool read(::json::Reader& r, std::optional<Fill>& out);

@@ -84,52 +84,26 @@ namespace {
 using line_dash::DashStyle;
 using line_dash::LineDash;
 
-std::optional<std::size_t> dash_index(std::string_view name) {
-    const auto& names = line_dash::dash_style_names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return i;
-    return std::nullopt;
-}
-
-bool unknown_dash(json::Tree& t, std::string_view name) {
-    const auto& names = line_dash::dash_style_names;
-    return t.fail(json::unknown_variant(name, names.data(), names.size()));
-}
-
 // A name alone, or a single key naming the style with its data: the
-// pattern for "custom", nothing (null, or {} inside buffered content) for
-// the others.
+// pattern for "custom", nothing for the others.
 bool line_dash_tree(json::Tree& t, const json::Value& v, LineDash& out) {
-    if (const std::string* s = v.as_string()) {
-        const auto i = dash_index(*s);
-        if (!i)
-            return unknown_dash(t, *s);
-        if (DashStyle(*i) == DashStyle::Custom)
-            return t.fail(json::invalid_type("unit variant", "newtype variant"));
-        out = LineDash::of(DashStyle(*i));
-        return true;
-    }
-    const json::Object* o = v.as_object();
-    if (!o)
-        return t.fail(json::invalid_type(json::describe(v), "string or map"));
-    if (o->size() != 1)
-        return t.fail(json::invalid_value("map", "map with a single key"));
-    const auto& [name, payload] = o->at(0);
-    const auto i = dash_index(name);
-    if (!i)
-        return unknown_dash(t, name);
-    if (DashStyle(*i) == DashStyle::Custom) {
-        std::vector<line_dash::DashPair> pairs;
-        if (!json::Codec<std::vector<line_dash::DashPair>>::read(t, payload, pairs))
+    const auto& names = line_dash::dash_style_names;
+    std::size_t i = 0;
+    const json::Value* data = nullptr;
+    if (!scribola_engine::json::named_case(t, v, names.data(), names.size(), i, data))
+        return false;
+    if (DashStyle(i) != DashStyle::Custom) {
+        if (data && !scribola_engine::json::unit_case(t, *data))
             return false;
-        out = LineDash::custom_of(std::move(pairs));
+        out = LineDash::of(DashStyle(i));
         return true;
     }
-    const json::Object* empty = payload.as_object();
-    if (!payload.is_null() && !(t.content() && empty && empty->empty()))
-        return t.fail(json::invalid_type(json::describe(payload), "unit"));
-    out = LineDash::of(DashStyle(*i));
+    if (!data)
+        return t.fail(json::invalid_type("unit variant", "newtype variant"));
+    std::vector<line_dash::DashPair> pairs;
+    if (!json::Codec<std::vector<line_dash::DashPair>>::read(t, *data, pairs))
+        return false;
+    out = LineDash::custom_of(std::move(pairs));
     return true;
 }
 
@@ -138,14 +112,7 @@ bool line_dash_tree(json::Tree& t, const json::Value& v, LineDash& out) {
 namespace json {
 
 bool Codec<LineDash>::read(Reader& r, LineDash& out) {
-    Value v;
-    if (!read_value(r, v, true))
-        return false;
-    Tree t{Tree::Mode::Content, {}};
-    if (line_dash_tree(t, v, out))
-        return true;
-    r.fail_unplaced(std::move(t.error.message));
-    return r.place_error();
+    return scribola_engine::json::read_buffered(r, out, &line_dash_tree);
 }
 
 bool Codec<LineDash>::read(Tree& t, const Value& v, LineDash& out) {
@@ -155,6 +122,33 @@ bool Codec<LineDash>::read(Tree& t, const Value& v, LineDash& out) {
 } // namespace json
 
 namespace scribola_engine::json {
+
+bool named_case(::json::Tree& t, const ::json::Value& v, const std::string_view* names,
+                std::size_t count, std::size_t& index, const ::json::Value*& data) {
+    std::string_view name;
+    data = nullptr;
+    if (const std::string* s = v.as_string()) {
+        name = *s;
+    } else if (const ::json::Object* o = v.as_object()) {
+        if (o->size() != 1)
+            return t.fail(::json::invalid_value("map", "map with a single key"));
+        name = o->at(0).first;
+        data = &o->at(0).second;
+    } else {
+        return t.fail(::json::invalid_type(::json::describe(v), "string or map"));
+    }
+    for (index = 0; index < count; ++index)
+        if (names[index] == name)
+            return true;
+    return t.fail(::json::unknown_variant(name, names, count));
+}
+
+bool unit_case(::json::Tree& t, const ::json::Value& data) {
+    const ::json::Object* empty = data.as_object();
+    if (data.is_null() || (t.content() && empty && empty->empty()))
+        return true;
+    return t.fail(::json::invalid_type(::json::describe(data), "unit"));
+}
 
 namespace {
 bool is_bare_colour(const Fill& f) {
@@ -204,23 +198,24 @@ bool Out<LineDash>::text(PrettyWriter& w, const LineDash& d, bool) {
     return o;
 }
 
-Read<ShapeKind> shape_kind_variant(std::string_view name) {
-    const auto& names = graphic::shape_kind_names;
-    for (std::size_t i = 0; i < names.size(); ++i)
+namespace {
+// The value a name stands for, matched exactly.
+template <class E, std::size_t N>
+Read<E> name_variant(const std::array<std::string_view, N>& names, std::string_view name) {
+    for (std::size_t i = 0; i < N; ++i)
         if (names[i] == name)
-            return ShapeKind(i);
+            return E(i);
     ::json::Error e;
-    e.message = ::json::unknown_variant(name, names.data(), names.size());
+    e.message = ::json::unknown_variant(name, names.data(), N);
     return core_base::err(std::move(e));
 }
+} // namespace
+
+Read<ShapeKind> shape_kind_variant(std::string_view name) {
+    return name_variant<ShapeKind>(graphic::shape_kind_names, name);
+}
 Read<LineCap> line_cap_variant(std::string_view name) {
-    const auto& names = line_dash::line_cap_names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return LineCap(i);
-    ::json::Error e;
-    e.message = ::json::unknown_variant(name, names.data(), names.size());
-    return core_base::err(std::move(e));
+    return name_variant<LineCap>(line_dash::line_cap_names, name);
 }
 Read<ShapeKind> shape_kind_from_value(const ::json::Value& v) {
     return scribola_engine::json::from_value<ShapeKind>(v);

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
-#include "json/write.hpp"
 #include "three_readers.hpp"
+#include "written_forms.hpp"
+#include "json/write.hpp"
 
 namespace sj = scribola_engine::json;
 namespace connector = scribola_doc::connector;
@@ -38,41 +37,24 @@ fill::Fill solid(Rgb c, float transparency = 0) {
     return f;
 }
 
-// A value printed compactly, whole floats without their ".0": as the text
-// form writes them.
-std::string compact(const json::Value& v) {
-    static const std::regex whole(R"((\d)\.0([,\]}]))");
-    return std::regex_replace(json::to_string(v), whole, "$1$2");
-}
-
-// The pretty text and the value of a record have the same members in the
-// same order: the text, parsed, prints as the value does.
-template <class T> std::string both_forms(const T& v) {
-    auto text = sj::to_pretty_text(v);
-    EXPECT_TRUE(text) << text.error();
-    if (!text)
-        return {};
-    const std::string value = compact(sj::to_value(v));
-    EXPECT_EQ(compact(*json::parse(*text)), value) << *text;
-    return value;
-}
-
 constexpr char kCaps[] = "unknown variant `Round`, expected one of `flat`, `square`, `round`";
 
 TEST(ShapeExtra, InEveryReader) {
     const three::Case<ShapeExtra> cases[] = {
         {"{}", ShapeExtra{}},
         {"[]", ShapeExtra{}},
-        {R"({"dash": {"custom": []}})",
-         extra([](auto& e) { e.dash = LineDash::custom_of({}); })},
-        {R"({"dash": {"custom": [[100000, 50000]]}})",
-         extra([](auto& e) { e.dash = LineDash::custom_of({{100000, 50000}}); })},
+        {R"({"dash": {"custom": []}})", extra([](auto& e) { e.dash = LineDash::custom_of({}); })},
+        {R"({"dash": {"custom": [[100000, 50000]]}})", extra([](auto& e) {
+             e.dash = LineDash::custom_of({{100000, 50000}});
+         })},
         {R"({"dash": {"solid": null}, "cap": "square"})",
          extra([](auto& e) { e.cap = line_dash::LineCap::Square; })},
         {R"({"dash": "longDashDot"})",
          extra([](auto& e) { e.dash = LineDash::of(DashStyle::LongDashDot); })},
         {R"({"warp": {"preset": "textArchUp", "adj": [["adj", 10800000]]}, "corner": null})",
-         extra([](auto& e) { e.warp = scribola_doc::wordart::TextWarp{"textArchUp", {{"adj", 10800000}}}; })},
+         extra([](auto& e) {
+             e.warp = scribola_doc::wordart::TextWarp{"textArchUp", {{"adj", 10800000}}};
+         })},
         {R"({"id": 4, "end": {"site": 2, "id": 9}, "arrowEnd": true, "outlineFill": "FF0000"})",
          extra([](auto& e) {
              e.id = 4;
@@ -89,19 +71,20 @@ TEST(ShapeExtra, InEveryReader) {
         {R"({"dash": "custom"})", {}, "invalid type: unit variant, expected newtype variant"},
         {R"({"dash": null})", {}, "invalid type: null, expected string or map"},
         {R"({"dash": {"solid": 1}})", {}, "invalid type: integer `1`, expected unit"},
-        {R"({"dash": {"dot": null, "dash": null}})", {},
+        {R"({"dash": {"dot": null, "dash": null}})",
+         {},
          "invalid value: map, expected map with a single key"},
-        {R"({"dash": "dotted"})", {},
+        {R"({"dash": "dotted"})",
+         {},
          "unknown variant `dotted`, expected one of `solid`, `dot`, `dash`, `longDash`, "
          "`dashDot`, `longDashDot`, `longDashDotDot`, `systemDash`, `systemDot`, "
          "`systemDashDot`, `systemDashDotDot`, `custom`"},
-        {R"({"dash": {"custom": [[3]]}})", {},
-         "invalid length 1, expected a tuple of size 2"},
-        {R"({"dash": {"custom": [[1, -2]]}})", {},
-         "invalid value: integer `-2`, expected u32"},
+        {R"({"dash": {"custom": [[3]]}})", {}, "invalid length 1, expected a tuple of size 2"},
+        {R"({"dash": {"custom": [[1, -2]]}})", {}, "invalid value: integer `-2`, expected u32"},
         {R"({"start": {"id": 3}})", {}, "missing field `site`"},
         {R"({"warp": {"adj": []}})", {}, "missing field `preset`"},
-        {R"({"warp": {"preset": "textWave1", "adj": [["adj", 1.5]]}})", {},
+        {R"({"warp": {"preset": "textWave1", "adj": [["adj", 1.5]]}})",
+         {},
          "invalid type: floating point `1.5`, expected i64"},
         {R"({"cap": "Round"})", {}, kCaps},
         {R"({"arrowStart": null})", {}, "invalid type: null, expected a boolean"},
@@ -148,7 +131,8 @@ TEST(ShapeKind, NamesAndTheCommandArgument) {
     const three::Case<ShapeKind> cases[] = {
         {R"("curvedConnector")", ShapeKind::CurvedConnector},
         {R"({"ellipse": null})", ShapeKind::Ellipse},
-        {R"("Rectangle")", {},
+        {R"("Rectangle")",
+         {},
          "unknown variant `Rectangle`, expected one of `rectangle`, `roundedRectangle`, "
          "`ellipse`, `flowchartOr`, `triangle`, `rightTriangle`, `diamond`, `line`, `arrow`, "
          "`arrowLeft`, `arrowUp`, `arrowDown`, `star`, `heart`, `textBox`, `freeform`, "
@@ -174,20 +158,31 @@ TEST(ShapeWriters, MembersLeftOutAtTheirDefaults) {
     const Case cases[] = {
         {"default", ShapeExtra{}, "{}"},
         {"cap", extra([](auto& e) { e.cap = line_dash::LineCap::Round; }), R"({"cap":"round"})"},
-        {"custom dash", extra([](auto& e) { e.dash = LineDash::custom_of({{3, 1}, {1, 1}}); }),
+        {"custom dash", extra([](auto& e) {
+             e.dash = LineDash::custom_of({{3, 1}, {1, 1}});
+         }),
          R"({"dash":{"custom":[[3,1],[1,1]]}})"},
         {"named dash", extra([](auto& e) { e.dash = LineDash::of(DashStyle::DashDot); }),
          R"({"dash":"dashDot"})"},
-        {"warp", extra([](auto& e) { e.warp = scribola_doc::wordart::TextWarp{"textArchUp", {}}; }),
+        {"warp", extra([](auto& e) {
+             e.warp = scribola_doc::wordart::TextWarp{"textArchUp", {}};
+         }),
          R"({"warp":{"preset":"textArchUp"}})"},
-        {"warp adj",
-         extra([](auto& e) { e.warp = scribola_doc::wordart::TextWarp{"textArchUp", {{"adj1", -5000}}}; }),
+        {"warp adj", extra([](auto& e) {
+             e.warp = scribola_doc::wordart::TextWarp{"textArchUp", {{"adj1", -5000}}};
+         }),
          R"({"warp":{"preset":"textArchUp","adj":[["adj1",-5000]]}})"},
-        {"end only", extra([](auto& e) { e.end = ConnEnd{2, 3}; }), R"({"end":{"id":2,"site":3}})"},
-        {"solid outline fill", extra([](auto& e) { e.outline_fill = solid(Rgb{1, 2, 3}); }),
+        {"end only", extra([](auto& e) {
+             e.end = ConnEnd{2, 3};
+         }),
+         R"({"end":{"id":2,"site":3}})"},
+        {"solid outline fill", extra([](auto& e) {
+             e.outline_fill = solid(Rgb{1, 2, 3});
+         }),
          R"({"outlineFill":[1,2,3]})"},
-        {"translucent outline fill",
-         extra([](auto& e) { e.outline_fill = solid(Rgb{1, 2, 3}, 0.25f); }),
+        {"translucent outline fill", extra([](auto& e) {
+             e.outline_fill = solid(Rgb{1, 2, 3}, 0.25f);
+         }),
          R"({"outlineFill":{"type":"solid","color":[1,2,3],"transparency":0.25}})"},
         {"all in order", extra([](auto& e) {
              e.outline_fill = solid(Rgb{0, 0, 0});
@@ -202,7 +197,7 @@ TEST(ShapeWriters, MembersLeftOutAtTheirDefaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(both_forms(c.extra), c.value);
+        EXPECT_EQ(written::both_forms(c.extra), c.value);
         auto back = sj::from_text<ShapeExtra>(*sj::to_pretty_text(c.extra));
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, c.extra);
@@ -211,13 +206,13 @@ TEST(ShapeWriters, MembersLeftOutAtTheirDefaults) {
         EXPECT_EQ(*via_value, c.extra);
     }
 
-    EXPECT_EQ(compact(sj::shape_effects_to_value(ShapeEffects{{}, {}, 2.5f})),
+    EXPECT_EQ(written::compact(sj::shape_effects_to_value(ShapeEffects{{}, {}, 2.5f})),
               R"({"softEdge":2.5})");
-    EXPECT_EQ(both_forms(ShapeEffects{Shadow{}, Glow{}, {}}),
+    EXPECT_EQ(written::both_forms(ShapeEffects{Shadow{}, Glow{}, {}}),
               R"({"shadow":{"color":[0,0,0],"transparency":60,"blur":4,"distance":3,"angle":45,)"
               R"("rotWithShape":false},"glow":{"color":[21,96,130],"size":5,"transparency":60}})");
-    EXPECT_EQ(both_forms(CanvasStyle{}), R"({"fill":null,"stroke":null,"strokeWidth":0})");
-    EXPECT_EQ(both_forms(CanvasStyle{solid(Rgb{9, 9, 9}, 50), Rgb{1, 1, 1}, 0.5f}),
+    EXPECT_EQ(written::both_forms(CanvasStyle{}), R"({"fill":null,"stroke":null,"strokeWidth":0})");
+    EXPECT_EQ(written::both_forms(CanvasStyle{solid(Rgb{9, 9, 9}, 50), Rgb{1, 1, 1}, 0.5f}),
               R"({"fill":{"type":"solid","color":[9,9,9],"transparency":50},"stroke":[1,1,1],)"
               R"("strokeWidth":0.5})");
 }
@@ -241,10 +236,10 @@ TEST(ShapeWriters, MemberWritersOfTheShapeObject) {
     sj::value_field_shape_effects(o, ShapeEffects{{}, {}, 1});
     sj::shape_extra_to_value(o, extra([](auto& e) { e.id = 5; }));
     sj::canvas_style_to_value(o, std::nullopt);
-    const std::string value = compact(json::Value(std::move(o)));
+    const std::string value = written::compact(json::Value(std::move(o)));
     EXPECT_EQ(value, R"({"kind":"flowchartOr","fill":[1,2,3],"outlineFill":null,"start":null,)"
                      R"("effects":{"softEdge":1},"extra":{"id":5},"canvas":null})");
-    EXPECT_EQ(compact(*json::parse(w.output())), value);
+    EXPECT_EQ(written::compact(*json::parse(w.output())), value);
 }
 
 TEST(CanvasStyle, InEveryReader) {

@@ -32,7 +32,7 @@ struct ChartSeries {
     std::string name;
     // One value per category; none is a gap.
     std::vector<std::optional<double>> values;
-    bool operator==(const ChartSeries &) const = default;
+    bool operator==(const ChartSeries&) const = default;
 };
 
 struct ChartSpec {
@@ -42,7 +42,7 @@ struct ChartSpec {
     std::optional<std::string> title;
     std::optional<LegendPos> legend; // none: no legend
     bool data_labels = false;
-    bool operator==(const ChartSpec &) const = default;
+    bool operator==(const ChartSpec&) const = default;
 };
 
 } // namespace scribola_doc::chart

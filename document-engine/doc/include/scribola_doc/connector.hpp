@@ -18,7 +18,7 @@ namespace scribola_doc::connector {
 struct ConnEnd {
     std::uint32_t id = 0;
     std::uint32_t site = 0;
-    bool operator==(const ConnEnd &) const = default;
+    bool operator==(const ConnEnd&) const = default;
 };
 
 struct ShapeExtra {
@@ -35,7 +35,7 @@ struct ShapeExtra {
 
     // Every field at its default.
     bool is_empty() const { return *this == ShapeExtra{}; }
-    bool operator==(const ShapeExtra &) const = default;
+    bool operator==(const ShapeExtra&) const = default;
 };
 
 // The path of a connector of the given kind in its box, relative to the

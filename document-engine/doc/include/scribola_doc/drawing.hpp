@@ -30,7 +30,7 @@ enum class WrapText : std::uint8_t { BothSides, Left, Right, Largest };
 
 struct WrapPolygon {
     std::vector<std::pair<float, float>> points;
-    bool operator==(const WrapPolygon &) const = default;
+    bool operator==(const WrapPolygon&) const = default;
 };
 
 } // namespace scribola_doc::drawing

@@ -40,28 +40,28 @@ enum class ShapeKind : std::uint8_t {
     CurvedConnector,
 };
 inline constexpr std::array<std::string_view, 19> shape_kind_names = {
-    "rectangle", "roundedRectangle", "ellipse",   "flowchartOr",       "triangle",
-    "rightTriangle", "diamond",      "line",      "arrow",             "arrowLeft",
-    "arrowUp",   "arrowDown",        "star",      "heart",             "textBox",
-    "freeform",  "straightConnector", "elbowConnector", "curvedConnector"};
+    "rectangle",     "roundedRectangle",  "ellipse",        "flowchartOr",    "triangle",
+    "rightTriangle", "diamond",           "line",           "arrow",          "arrowLeft",
+    "arrowUp",       "arrowDown",         "star",           "heart",          "textBox",
+    "freeform",      "straightConnector", "elbowConnector", "curvedConnector"};
 
 // The steps of a path. (Declared outside their choice so that they are
 // complete, defaults included, where the choice is made.)
 struct MoveSeg {
     float x = 0, y = 0;
-    bool operator==(const MoveSeg &) const = default;
+    bool operator==(const MoveSeg&) const = default;
 };
 struct LineSeg {
     float x = 0, y = 0;
-    bool operator==(const LineSeg &) const = default;
+    bool operator==(const LineSeg&) const = default;
 };
 // A Bézier curve through two control points to (x, y).
 struct CubicSeg {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x = 0, y = 0;
-    bool operator==(const CubicSeg &) const = default;
+    bool operator==(const CubicSeg&) const = default;
 };
 struct CloseSeg {
-    bool operator==(const CloseSeg &) const = default;
+    bool operator==(const CloseSeg&) const = default;
 };
 // One step of a path.
 struct PathSeg {
@@ -70,7 +70,7 @@ struct PathSeg {
     using Cubic = CubicSeg;
     using Close = CloseSeg;
     std::variant<Move, Line, Cubic, Close> seg;
-    bool operator==(const PathSeg &) const = default;
+    bool operator==(const PathSeg&) const = default;
 };
 inline constexpr std::array<std::string_view, 4> path_seg_names = {"move", "line", "cubic",
                                                                    "close"};
@@ -90,14 +90,14 @@ struct ShapeItem {
     std::optional<props::Rgb> fill;
     std::optional<props::Rgb> stroke;
     float stroke_width = 0;
-    bool operator==(const ShapeItem &) const = default;
+    bool operator==(const ShapeItem&) const = default;
 };
 struct PathItem {
     std::vector<PathSeg> segs;
     std::optional<props::Rgb> fill;
     std::optional<props::Rgb> stroke;
     float stroke_width = 0;
-    bool operator==(const PathItem &) const = default;
+    bool operator==(const PathItem&) const = default;
 };
 struct TextItem {
     ItemRect rect{};
@@ -107,12 +107,12 @@ struct TextItem {
     bool bold = false;
     TextAlign align = TextAlign::Center;
     std::optional<std::string> font; // none: the default font
-    bool operator==(const TextItem &) const = default;
+    bool operator==(const TextItem&) const = default;
 };
 struct ImageItem {
     ItemRect rect{};
     std::string media; // the picture's key in the document's media
-    bool operator==(const ImageItem &) const = default;
+    bool operator==(const ImageItem&) const = default;
 };
 
 // One item of a drawing.
@@ -122,7 +122,7 @@ struct GraphicItem {
     using Text = TextItem;
     using Image = ImageItem;
     std::variant<Shape, Path, Text, Image> item;
-    bool operator==(const GraphicItem &) const = default;
+    bool operator==(const GraphicItem&) const = default;
 };
 inline constexpr std::array<std::string_view, 4> graphic_item_names = {"shape", "path", "text",
                                                                        "image"};
@@ -133,7 +133,7 @@ struct EmbeddedRef {
     std::string kind;
     std::string target;
     bool external = false;
-    bool operator==(const EmbeddedRef &) const = default;
+    bool operator==(const EmbeddedRef&) const = default;
 };
 
 // Markup kept as read, with the relationships it uses: carried as text and
@@ -141,7 +141,7 @@ struct EmbeddedRef {
 struct Embedded {
     std::string xml;
     std::vector<EmbeddedRef> refs;
-    bool operator==(const Embedded &) const = default;
+    bool operator==(const Embedded&) const = default;
 };
 
 struct Graphic {
@@ -151,7 +151,7 @@ struct Graphic {
     Shared<Embedded> source;
     Shared<smart_art::SmartArtSpec> smart_art;
     Shared<chart::ChartSpec> chart;
-    bool operator==(const Graphic &) const = default;
+    bool operator==(const Graphic&) const = default;
 };
 
 } // namespace scribola_doc::graphic

@@ -24,9 +24,8 @@ enum class DashStyle : std::uint8_t {
     Custom,
 };
 inline constexpr std::array<std::string_view, 12> dash_style_names = {
-    "solid",       "dot",        "dash",          "longDash",
-    "dashDot",     "longDashDot", "longDashDotDot", "systemDash",
-    "systemDot",   "systemDashDot", "systemDashDotDot", "custom"};
+    "solid",          "dot",        "dash",      "longDash",      "dashDot",          "longDashDot",
+    "longDashDotDot", "systemDash", "systemDot", "systemDashDot", "systemDashDotDot", "custom"};
 
 // One dash and the gap after it, in thousandths of a percent of the line
 // width (100000 is one width).
@@ -47,7 +46,7 @@ struct LineDash {
     // The alternating on and off lengths in points for a line of the given
     // width; empty for a solid line.
     std::vector<float> pattern(float width) const;
-    bool operator==(const LineDash &) const = default;
+    bool operator==(const LineDash&) const = default;
 };
 
 enum class LineCap : std::uint8_t { Flat, Square, Round };

@@ -37,14 +37,14 @@ inline constexpr std::array<std::string_view, 7> colors_names = {
 struct SmartArtItem {
     std::string text;
     std::uint8_t level = 0; // 0 at the top of the outline
-    bool operator==(const SmartArtItem &) const = default;
+    bool operator==(const SmartArtItem&) const = default;
 };
 
 struct SmartArtSpec {
     SmartArtLayout layout = SmartArtLayout::BasicList;
     std::vector<SmartArtItem> items;
     SmartArtColors colors = SmartArtColors::Accent1;
-    bool operator==(const SmartArtSpec &) const = default;
+    bool operator==(const SmartArtSpec&) const = default;
 };
 
 } // namespace scribola_doc::smart_art
