@@ -57,8 +57,11 @@ InlineObject group_of(std::vector<InlineObject> members, bool canvas) {
     g.w = g.h = g.ch_w = g.ch_h = 100;
     for (auto& m : members)
         g.children.push_back({10, 10, std::move(m)});
-    if (canvas)
-        g.canvas = scribola_doc::para::CanvasStyle{};
+    if (canvas) {
+        scribola_doc::fill::Fill half;
+        half.kind = scribola_doc::fill::SolidFill{Rgb{10, 20, 30}, 50};
+        g.canvas = scribola_doc::para::CanvasStyle{half, std::nullopt, 0};
+    }
     return InlineObject(g);
 }
 
@@ -102,10 +105,14 @@ TEST(DisplayPaint, FillsBecomePaintsOverTheirBox) {
 
     auto radial = std::make_shared<fill::Gradient>();
     radial->kind.kind = fill::PathGradient{};
+    radial->stops = {{0, Rgb{1, 1, 1}, 0}, {100, Rgb{2, 2, 2}, 0}};
     fill::Fill rf;
     rf.kind = std::shared_ptr<const fill::Gradient>(radial);
     EXPECT_FLOAT_EQ(std::get<Paint::Radial>(paint_for(rf, {0, 0, 0, 0})->v).radius, 0.01f);
     const auto wide = std::get<Paint::Radial>(paint_for(rf, {0, 0, 30, 40})->v);
+    // A gradient without stops paints nothing.
+    radial->stops.clear();
+    EXPECT_FALSE(paint_for(rf, {0, 0, 30, 40}));
     EXPECT_FLOAT_EQ(wide.cx, 15);
     EXPECT_FLOAT_EQ(wide.radius, 25);
 
@@ -333,7 +340,9 @@ TEST(DisplayObjects, GroupsDrawMembersUnderTheirCanvas) {
     const auto* canvas = with_canvas[0].as<Draw::Shape>();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->rect, (Box{0, 0, 100, 100}));
-    EXPECT_EQ(canvas->kind.preset, "rect");
+    EXPECT_EQ(canvas->kind, scribola_doc::drawing::ShapeKind::Rectangle);
+    ASSERT_TRUE(canvas->fill);
+    EXPECT_EQ(canvas->fill, (Paint{Paint::Solid{Rgb{10, 20, 30}, 0.5f}}));
     const auto* clip = with_canvas[1].as<Draw::Clipped>();
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->clip, (Box{0, 0, 100, 100}));
@@ -377,6 +386,51 @@ TEST(DisplayObjects, HostileGroupsStayBounded) {
     // they give, the drawing stays far from the nesting of the document.
     EXPECT_GE(depth, 1);
     EXPECT_LE(depth, 65);
+}
+
+TEST(DisplayObjects, InkDrawsItsPicturesScaledIntoTheBox) {
+    namespace gr = scribola_doc::graphic;
+    auto drawing = [](gr::GraphicKind kind, float w, float h) {
+        gr::Graphic g;
+        g.kind = kind, g.w = w, g.h = h;
+        g.items.push_back({gr::ImageItem{{10, 10, 20, 20}, "media/ink.png"}});
+        g.items.push_back({gr::ShapeItem{}});
+        InlineObject::Graphic o;
+        o.graphic = scribola_doc::Shared<gr::Graphic>(g);
+        return InlineObject(o);
+    };
+    struct Case {
+        const char* name;
+        InlineObject obj;
+        std::vector<Box> pictures;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"ink", drawing(gr::GraphicKind::Ink, 100, 50), {{20, 20, 40, 40}}},
+             {"ink without a size", drawing(gr::GraphicKind::Ink, 0, 0), {{10, 10, 20, 20}}},
+             {"chart", drawing(gr::GraphicKind::Chart, 100, 50), {}},
+             {"diagram", drawing(gr::GraphicKind::Diagram, 100, 50), {}}}) {
+        std::vector<Draw> out;
+        draw_object(c.obj, {0, 0, 200, 100}, {}, false, out, 0.5f);
+        std::vector<Box> got;
+        for (const auto& d : out)
+            if (const auto* p = d.as<Draw::Picture>()) {
+                got.push_back(p->rect);
+                EXPECT_EQ(p->data, "media/ink.png");
+            }
+        EXPECT_EQ(got, c.pictures) << c.name;
+    }
+}
+
+TEST(DisplaySpin, ShapeShadowsKeepTheirPageDirection) {
+    scribola_doc::drawing::ShapeEffects fx;
+    fx.shadow = scribola_doc::effects::Shadow{};
+    fx.shadow->angle = 45;
+    EXPECT_FLOAT_EQ(corrected_effects(fx, {}, {90, false, false}).shadow->angle, 315);
+    fx.shadow->rot_with_shape = true;
+    EXPECT_FLOAT_EQ(corrected_effects(fx, {}, {90, false, false}).shadow->angle, 45);
+    fx.shadow.reset();
+    fx.soft_edge = 2;
+    EXPECT_EQ(corrected_effects(fx, {}, {90, false, false}), fx);
 }
 
 TEST(DisplayObjects, CheckBoxes) {

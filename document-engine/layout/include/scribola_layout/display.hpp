@@ -121,13 +121,9 @@ struct Paint {
 // The paint of a document fill over the box of what it fills.
 std::optional<Paint> paint_for(const scribola_doc::fill::Fill& fill, const Box& box);
 
-// One segment of a vector path.
-struct PathSeg {
-    enum Kind : std::uint8_t { Move, Line, Cubic, Close };
-    Kind kind = Move;
-    std::array<float, 6> pts{}; // Move/Line: the point; Cubic: two controls and the point
-    bool operator==(const PathSeg&) const = default;
-};
+using scribola_doc::graphic::PathSeg;
+using scribola_doc::line_dash::LineCap;
+
 // One element of a double-precision outline path (text as outlines).
 struct ArtSeg {
     enum Kind : std::uint8_t { Move, Line, Quad, Cubic, Close };
@@ -184,15 +180,15 @@ struct Draw {
         bool operator==(const Picture&) const = default;
     };
     struct Shape {
-        std::vector<float> dash; // on/off lengths; empty: solid
-        float corner = 0;
+        std::vector<float> dash;             // on/off lengths; empty: solid
+        std::optional<std::uint32_t> corner; // the shape's corner setting, for the preset path
         std::optional<Paint> fill;
         Box rect;
         scribola_doc::drawing::ShapeEffects effects;
         std::optional<Rgb> stroke;
         float stroke_width = 0;
-        std::uint8_t cap = 0;
-        scribola_doc::drawing::ShapeKind kind;
+        LineCap cap = LineCap::Flat;
+        scribola_doc::drawing::ShapeKind kind = scribola_doc::drawing::ShapeKind::Rectangle;
         bool operator==(const Shape&) const = default;
     };
     struct Polyline {
@@ -208,7 +204,7 @@ struct Draw {
         std::optional<Paint> fill;
         std::optional<Rgb> stroke;
         float stroke_width = 0;
-        std::uint8_t cap = 0;
+        LineCap cap = LineCap::Flat;
         bool operator==(const SegPath&) const = default;
     };
     struct Group {
@@ -355,6 +351,10 @@ Spin combine_spin(const Spin& parent, const Spin& child);
 // The shadow angle (degrees) that keeps a shadow's page direction when its
 // shape is turned by the combined spin; unchanged when it turns with the shape.
 float shadow_angle(float angle, bool rot_with_shape, const Spin& parent, const Spin& own);
+// The effects with their shadow's angle corrected so.
+scribola_doc::drawing::ShapeEffects
+corrected_effects(const scribola_doc::drawing::ShapeEffects& effects, const Spin& parent,
+                  const Spin& own);
 // The spin of an object's placement: angle reduced into [0, 360), 0 when not
 // finite; no placement: no spin.
 Spin object_spin(const scribola_doc::para::InlineObject& obj);
@@ -380,10 +380,14 @@ Box object_frame(const scribola_doc::para::InlineObject* obj, float x, float y, 
 void draw_object(const scribola_doc::para::InlineObject& obj, const Box& box, const Spin& parent,
                  bool hide_ink, std::vector<Draw>& out, float alpha);
 
-// Preset shapes and drawings. Their geometry waits for the drawing records
-// being reworked; until then they draw nothing, and every caller goes
-// through these two.
-void draw_shape(const scribola_doc::para::InlineObject& shape, const Box& box, bool hide_ink,
+// Preset shapes, connectors, freeforms and drawings. Their geometry is a
+// later step: until it lands they draw nothing, and every caller goes
+// through these two. `effects` are the shape's with the shadow corrected.
+void draw_shape(scribola_doc::drawing::ShapeKind kind, const Box& box,
+                const std::optional<scribola_doc::drawing::Fill>& fill, std::optional<Rgb> stroke,
+                float stroke_width, const scribola_doc::drawing::ShapeEffects& effects,
+                const scribola_doc::drawing::Freeform* freeform,
+                const scribola_doc::drawing::ShapeExtra& extra, bool hide_ink,
                 std::vector<Draw>& out);
 void draw_graphic(std::string_view default_font, const scribola_doc::drawing::Graphic& graphic,
                   const Box& box, float alpha, std::vector<Draw>& out);

@@ -100,8 +100,12 @@ Paint Paint::faded(float factor) const {
     return p;
 }
 
-std::optional<Paint> paint_for(const scribola_doc::fill::Fill& fill, const Box& box) {
+std::optional<Paint> paint_for(const scribola_doc::fill::Fill& document_fill, const Box& box) {
     using scribola_doc::fill::Gradient;
+    const auto safe = document_fill.sanitized();
+    if (!safe)
+        return std::nullopt;
+    const scribola_doc::fill::Fill& fill = *safe;
     if (const auto* solid = std::get_if<scribola_doc::fill::SolidFill>(&fill.kind))
         return Paint{Paint::Solid{solid->color, percent_alpha(solid->transparency)}};
     const auto* gp = std::get_if<std::shared_ptr<const Gradient>>(&fill.kind);
@@ -199,6 +203,16 @@ float shadow_angle(float angle, bool rot_with_shape, const Spin& parent, const S
     const auto out =
         reduced_angle(float(std::atan2(v * std::sin(a - r), h * std::cos(a - r)) / deg));
     return out ? *out : 0.0f;
+}
+
+scribola_doc::drawing::ShapeEffects
+corrected_effects(const scribola_doc::drawing::ShapeEffects& effects, const Spin& parent,
+                  const Spin& own) {
+    scribola_doc::drawing::ShapeEffects out = effects;
+    if (out.shadow)
+        out.shadow->angle =
+            shadow_angle(out.shadow->angle, out.shadow->rot_with_shape, parent, own);
+    return out;
 }
 
 Spin object_spin(const scribola_doc::para::InlineObject& obj) {

@@ -652,14 +652,6 @@ void leaders(PieceCtx& c, const LineGeom& g) {
 
 // ---- objects, enclosures, ruby ---------------------------------------------------
 
-std::uint8_t graphic_kind_of(std::string_view kind) {
-    if (kind == "diagram")
-        return 1;
-    if (kind == "ink")
-        return 2;
-    return 0;
-}
-
 // The state of a legacy check-box field; the document model reads no legacy
 // form fields yet, so every field shows only its result text.
 std::optional<bool> legacy_check_state(const scribola_doc::InlineObject::Field&) {
@@ -690,9 +682,9 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
             if (gr->graphic)
                 draw_graphic({}, *gr->graphic, box, c.alpha, items);
             spin_wrap(object_spin(obj), box, std::move(items), wrapped);
-            c.out.push_back(Draw{
-                Draw::Group{gr->float_.alt.text, std::move(wrapped),
-                            gr->graphic ? graphic_kind_of(gr->graphic->kind) : std::uint8_t(0)}});
+            c.out.push_back(
+                Draw{Draw::Group{gr->alt, std::move(wrapped),
+                                 gr->graphic ? std::uint8_t(gr->graphic->kind) : std::uint8_t(0)}});
         } else if (const auto* f = obj.as<IO::Field>()) {
             if (const auto checked = legacy_check_state(*f)) {
                 const StyleRun* r = c.run(cl.style_run);
@@ -708,15 +700,16 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
 }
 
 scribola_doc::drawing::ShapeKind enclosure_kind(std::uint8_t shape) {
+    using K = scribola_doc::drawing::ShapeKind;
     switch (shape) {
     case 2:
-        return {"ellipse"};
+        return K::Ellipse;
     case 4:
-        return {"triangle"};
+        return K::Triangle;
     case 6:
-        return {"diamond"};
+        return K::Diamond;
     default:
-        return {"rect"};
+        return K::Rectangle;
     }
 }
 

@@ -53,6 +53,31 @@ bool blank_text(std::string_view s) {
     return true;
 }
 
+// The image items of an ink drawing, scaled from the drawing's own size
+// into the box.
+void ink_pictures(const scribola_doc::graphic::Graphic& g, const Box& box, float alpha,
+                  std::vector<Draw>& out) {
+    const auto scale = [](float box_len, float own) {
+        if (!std::isnormal(own) || !std::isfinite(box_len))
+            return 1.0f;
+        const float q = box_len / own;
+        return q > 0 ? q : 0.0f;
+    };
+    const float sx = scale(box.width, g.w), sy = scale(box.height, g.h);
+    for (const auto& item : g.items) {
+        const auto* im = std::get_if<scribola_doc::graphic::ImageItem>(&item.item);
+        if (!im)
+            continue;
+        Draw::Picture p;
+        p.data = im->media;
+        p.rect = {obj_finite(box.x + sx * im->rect[0]), obj_finite(box.y + sy * im->rect[1]),
+                  obj_finite(std::max(sx * im->rect[2], 0.0f)),
+                  obj_finite(std::max(sy * im->rect[3], 0.0f))};
+        p.alpha = alpha;
+        out.push_back(Draw{std::move(p)});
+    }
+}
+
 void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide_ink,
                     std::vector<Draw>& out, float alpha, int depth) {
     const Spin own = object_spin(obj);
@@ -68,16 +93,20 @@ void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide
         return;
     }
     if (const auto* g = obj.as<IO::Graphic>()) {
-        if (!g->graphic)
+        // Only ink keeps its pictures here; charts and diagrams draw nothing
+        // in a line or group.
+        if (!g->graphic || g->graphic->kind != scribola_doc::graphic::GraphicKind::Ink)
             return;
         std::vector<Draw> items;
-        draw_graphic({}, *g->graphic, box, alpha, items);
+        ink_pictures(*g->graphic, box, alpha, items);
         spin_wrap(own, box, std::move(items), out);
         return;
     }
     if (const auto* s = obj.as<IO::Shape>()) {
         std::vector<Draw> items;
-        draw_shape(obj, box, hide_ink, items);
+        draw_shape(s->kind, box, s->fill, s->stroke, s->stroke_width,
+                   corrected_effects(s->effects, parent, own), s->freeform.get(), s->extra,
+                   hide_ink, items);
         if (!s->story && !s->float_.alt.decorative && !blank_text(s->float_.alt.text)) {
             std::vector<Draw> wrapped;
             spin_wrap(own, box, std::move(items), wrapped);
@@ -108,13 +137,8 @@ void draw_object_at(const IO& obj, const Box& box, const Spin& parent, bool hide
         const auto& c = *group->canvas;
         Draw::Shape canvas;
         canvas.rect = box;
-        if (c.fill) {
-            // The canvas keeps a solid colour with a transparency fraction.
-            scribola_doc::fill::Fill f;
-            f.kind =
-                scribola_doc::fill::SolidFill{c.fill->color, obj_finite(c.fill->alpha) * 100.0f};
-            canvas.fill = paint_for(f, box);
-        }
+        if (c.fill)
+            canvas.fill = paint_for(*c.fill, box);
         canvas.stroke = c.stroke;
         canvas.stroke_width = c.stroke_width;
         items.push_back(Draw{std::move(canvas)});
@@ -164,7 +188,10 @@ void draw_object(const IO& obj, const Box& box, const Spin& parent, bool hide_in
     draw_object_at(obj, box, parent, hide_ink, out, alpha, 0);
 }
 
-void draw_shape(const IO&, const Box&, bool, std::vector<Draw>&) {}
+void draw_shape(scribola_doc::drawing::ShapeKind, const Box&,
+                const std::optional<scribola_doc::drawing::Fill>&, std::optional<Rgb>, float,
+                const scribola_doc::drawing::ShapeEffects&, const scribola_doc::drawing::Freeform*,
+                const scribola_doc::drawing::ShapeExtra&, bool, std::vector<Draw>&) {}
 
 void draw_graphic(std::string_view, const scribola_doc::drawing::Graphic&, const Box&, float,
                   std::vector<Draw>&) {}
