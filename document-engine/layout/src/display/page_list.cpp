@@ -66,7 +66,6 @@ void drop_links(std::vector<Draw>& items) {
 void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
                  const DisplayOptions& options, const Spin& parent, std::vector<Draw>& out,
                  float alpha) {
-    (void)parent; // only shadows of shapes turn with it, and shapes are not drawn yet
     if (const auto* l = std::get_if<Placed::Lines>(&placed.v)) {
         if (!l->layout)
             return;
@@ -113,7 +112,7 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     const auto* obj = p ? p->object_at(o->offset) : nullptr;
     if (!obj)
         return;
-    draw_object(*obj, Box{o->x, o->y, o->w, o->h}, Spin{}, options.hide_ink, out, alpha);
+    draw_object(*obj, Box{o->x, o->y, o->w, o->h}, parent, options.hide_ink, out, alpha);
 }
 
 void draw_placed_list(const scribola_doc::Document& doc,
