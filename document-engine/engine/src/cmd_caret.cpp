@@ -127,8 +127,8 @@ CaretLayout caret_layout(Session& s) {
 
 bool in_rtl_block(char32_t c) {
     const auto in = [c](char32_t a, char32_t b) { return c >= a && c <= b; };
-    return in(0x0590, 0x08FF) || in(0xFB1D, 0xFDFF) || in(0xFE70, 0xFEFF) ||
-           in(0x10800, 0x10FFF) || in(0x1E800, 0x1EFFF);
+    return in(0x0590, 0x08FF) || in(0xFB1D, 0xFDFF) || in(0xFE70, 0xFEFF) || in(0x10800, 0x10FFF) ||
+           in(0x1E800, 0x1EFFF);
 }
 
 // Right-to-left characters anywhere in the text, or a right-to-left paragraph:
@@ -265,47 +265,32 @@ CmdResult word_move(Session& s, const json::Value& args, bool left) {
 
 namespace handlers {
 
-CmdResult caret_left(Session& s, const json::Value& args) {
-    return horizontal(s, args, true);
-}
-CmdResult caret_right(Session& s, const json::Value& args) {
-    return horizontal(s, args, false);
-}
-CmdResult caret_up(Session& s, const json::Value& args) {
-    return vertical(s, args, -1);
-}
-CmdResult caret_down(Session& s, const json::Value& args) {
-    return vertical(s, args, 1);
-}
-CmdResult caret_word_left(Session& s, const json::Value& args) {
-    return word_move(s, args, true);
-}
-CmdResult caret_word_right(Session& s, const json::Value& args) {
-    return word_move(s, args, false);
-}
-CmdResult caret_home(Session& s, const json::Value& args) {
-    return line_edge(s, args, true);
-}
-CmdResult caret_end(Session& s, const json::Value& args) {
-    return line_edge(s, args, false);
-}
-CmdResult caret_para_up(Session& s, const json::Value& args) {
-    return logical_move(s, args, para_up);
-}
-CmdResult caret_para_down(Session& s, const json::Value& args) {
-    return logical_move(s, args, para_down);
-}
-CmdResult caret_doc_start(Session& s, const json::Value& args) {
-    return doc_edge(s, args, false);
-}
-CmdResult caret_doc_end(Session& s, const json::Value& args) {
-    return doc_edge(s, args, true);
-}
-CmdResult caret_page_up(Session& s, const json::Value& args) {
-    return page_move(s, args, -1);
-}
-CmdResult caret_page_down(Session& s, const json::Value& args) {
-    return page_move(s, args, 1);
+CmdResult caret_move(Session& s, const json::Value& args, CaretMove move) {
+    switch (move) {
+    case CaretMove::Left:
+    case CaretMove::Right:
+        return horizontal(s, args, move == CaretMove::Left);
+    case CaretMove::Up:
+    case CaretMove::Down:
+        return vertical(s, args, move == CaretMove::Up ? -1 : 1);
+    case CaretMove::WordLeft:
+    case CaretMove::WordRight:
+        return word_move(s, args, move == CaretMove::WordLeft);
+    case CaretMove::Home:
+    case CaretMove::End:
+        return line_edge(s, args, move == CaretMove::Home);
+    case CaretMove::ParaUp:
+        return logical_move(s, args, para_up);
+    case CaretMove::ParaDown:
+        return logical_move(s, args, para_down);
+    case CaretMove::DocStart:
+    case CaretMove::DocEnd:
+        return doc_edge(s, args, move == CaretMove::DocEnd);
+    case CaretMove::PageUp:
+    case CaretMove::PageDown:
+        break;
+    }
+    return page_move(s, args, move == CaretMove::PageUp ? -1 : 1);
 }
 
 CmdResult caret_set(Session& s, const json::Value& args) {

@@ -59,10 +59,10 @@ keymap::LinuxKey press(std::string_view chord) {
 struct Step {
     const char* what; // a key press, or a command id when `args` is set
     const char* args;
-    const char* sel;  // the selection after the step
-    int page;         // the caret's page after the step
+    const char* sel;         // the selection after the step
+    int page;                // the caret's page after the step
     std::uint32_t block = 0; // with `text`: the paragraph to check
-    std::string text; // empty: not checked
+    std::string text;        // empty: not checked
 };
 
 } // namespace caret_script

@@ -90,8 +90,8 @@ TEST(Caret, LogicalMovesInLeftToRightText) {
     for (const auto& c : cases) {
         Session s(Document::from_text(c.text));
         place(s, c.block, c.off);
-        EXPECT_EQ(go(s, c.id), c.sel) << c.id << " from " << c.block << ":" << c.off << " in "
-                                      << c.text;
+        EXPECT_EQ(go(s, c.id), c.sel)
+            << c.id << " from " << c.block << ":" << c.off << " in " << c.text;
     }
 }
 
@@ -129,9 +129,8 @@ TEST(Caret, ArrowsCollapseASelectionToTheirSide) {
     EXPECT_EQ(go(s, "caret.right", R"({"extend": true})"), "0:8-0:1");
 
     // In a right-to-left paragraph left is the selection's end, right its start.
-    s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1})
-        .value()
-        ->props.bidi = true;
+    s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1}).value()->props.bidi =
+        true;
     const Selection hebrew{Pos::body(1, 0), Pos::body(1, 8)};
     s.selection = hebrew;
     EXPECT_EQ(go(s, "caret.left"), "1:8");
@@ -140,7 +139,8 @@ TEST(Caret, ArrowsCollapseASelectionToTheirSide) {
 }
 
 TEST(Caret, WordMovesSwapInRightToLeftParagraphs) {
-    Document d = Document::from_text("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D");
+    Document d =
+        Document::from_text("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D");
     d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0}).value()->props.bidi = true;
     Session s(std::move(d));
     place(s, 0, 0);
@@ -191,7 +191,8 @@ const std::string HEBREW_LONG =
     "\xD7\x9C\xD7\x9E\xD7\x9C\xD7\x90 \xD7\x90\xD7\xAA \xD7\x94\xD7\xA9\xD7\x95\xD7\xA8\xD7\x94 "
     "\xD7\x95\xD7\x9C\xD7\x92\xD7\xA8\xD7\x95\xD7\x9D \xD7\x9C\xD7\xA4\xD7\xA1\xD7\xA7\xD7\x94 "
     "\xD7\x9C\xD7\x94\xD7\xAA\xD7\xA4\xD7\xA8\xD7\xA1 \xD7\xA2\xD7\x9C \xD7\xA4\xD7\xA0\xD7\x99 "
-    "\xD7\x99\xD7\x95\xD7\xAA\xD7\xA8 \xD7\x9E\xD7\xA9\xD7\x95\xD7\xA8\xD7\x94 \xD7\x90\xD7\x97\xD7\xAA "
+    "\xD7\x99\xD7\x95\xD7\xAA\xD7\xA8 \xD7\x9E\xD7\xA9\xD7\x95\xD7\xA8\xD7\x94 "
+    "\xD7\x90\xD7\x97\xD7\xAA "
     "\xD7\x91\xD7\xA2\xD7\x9E\xD7\x95\xD7\x93 \xD7\x94\xD7\x96\xD7\x94 \xD7\x95\xD7\x92\xD7\x9D "
     "\xD7\x91\xD7\xA2\xD7\x9E\xD7\x95\xD7\x93 \xD7\x94\xD7\x91\xD7\x90.";
 
@@ -199,8 +200,8 @@ const std::string HEBREW_LONG =
 // 4: a single Hebrew letter (left-to-right paragraph); 5: a wrapped
 // right-to-left paragraph.
 Session mixed() {
-    Document d = Document::from_text(LONG + "\nx\n" + LONG +
-                                     "\nabc \xD7\x90\xD7\x91\xD7\x92 def\n\xD7\x90\n" + HEBREW_LONG);
+    Document d = Document::from_text(
+        LONG + "\nx\n" + LONG + "\nabc \xD7\x90\xD7\x91\xD7\x92 def\n\xD7\x90\n" + HEBREW_LONG);
     d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{5}).value()->props.bidi = true;
     return Session(std::move(d));
 }
@@ -356,8 +357,9 @@ TEST(Caret, SetByPositionOrByPagePoint) {
     bold.bold = true;
     s.pending_typing_props = bold;
     // A position wins over a page point, and is clamped.
-    EXPECT_EQ(go(s, "caret.set", R"({"pos": {"block": 2, "off": 999}, "page": 2, "x": 80, "y": 80})"),
-              "2:" + std::to_string(LONG.size()));
+    EXPECT_EQ(
+        go(s, "caret.set", R"({"pos": {"block": 2, "off": 999}, "page": 2, "x": 80, "y": 80})"),
+        "2:" + std::to_string(LONG.size()));
     EXPECT_FALSE(s.goal_x.has_value());
     EXPECT_FALSE(s.pending_typing_props.has_value());
     EXPECT_EQ(s.page_hint(), 0u);
@@ -367,8 +369,8 @@ TEST(Caret, SetByPositionOrByPagePoint) {
     // A page point: the fraction of the page dropped, the hint set to it.
     const auto c = *L.caret_on(Pos::body(40, 10), 2);
     ASSERT_EQ(c.page, 2u);
-    const std::string point = R"({"page": 2.7, "x": )" + std::to_string(c.x) +
-                              R"(, "y": )" + std::to_string(c.y + c.height / 2) + "}";
+    const std::string point = R"({"page": 2.7, "x": )" + std::to_string(c.x) + R"(, "y": )" +
+                              std::to_string(c.y + c.height / 2) + "}";
     s.set_page_hint(0);
     EXPECT_EQ(go(s, "caret.set", point), "40:10");
     EXPECT_EQ(s.page_hint(), 2u);
