@@ -387,6 +387,7 @@ TEST(Caret, SetByPositionOrByPagePoint) {
         {R"({"page": 0, "x": "10", "y": 10})", need},
         {R"({"page": 0, "x": 1e300, "y": 10})", need},
         {"{}", need},
+        {R"({"page": 1e30, "x": 10, "y": 10})", CmdError::failed("no text on that page")},
         {R"({"page": 9, "x": 10, "y": 10})", CmdError::failed("no text on that page")},
     };
     for (const auto& b : bad) {
