@@ -51,10 +51,26 @@ template <> struct json::Record<doc::ControlWrap> {
                                                    defaulted("close", &doc::ControlWrap::close));
 };
 
+namespace {
+// Absent properties of a table, row or cell read as an empty object does:
+// the form's defaults (a table look with header row, banded rows and first
+// column, a cell spanning 0 columns) are not the model's.
+template <class P> P read_from_empty_object() {
+    static const P empty = [] {
+        json::Value none = json::Object{};
+        json::Tree t{json::Tree::Mode::Content, {}};
+        P p{};
+        json::Codec<P>::read(t, none, p);
+        return p;
+    }();
+    return empty;
+}
+} // namespace
+
 template <> struct json::Record<Table> {
     static constexpr std::string_view name = "Table";
     static constexpr auto fields = std::make_tuple(
-        defaulted("props", &Table::props), required("grid", &Table::grid),
+        defaulted("props", &Table::props, &read_from_empty_object<doc::table::TableProps>), required("grid", &Table::grid),
         required("rows", &Table::rows),
         defaulted("controls", &Table::controls).write(Written::OmitWhenDefault));
 };
@@ -62,14 +78,14 @@ template <> struct json::Record<Table> {
 template <> struct json::Record<Row> {
     static constexpr std::string_view name = "Row";
     static constexpr auto fields =
-        std::make_tuple(defaulted("props", &Row::props), required("cells", &Row::cells),
+        std::make_tuple(defaulted("props", &Row::props, &read_from_empty_object<doc::table::RowProps>), required("cells", &Row::cells),
                         defaulted("controls", &Row::controls).write(Written::OmitWhenDefault));
 };
 
 template <> struct json::Record<Cell> {
     static constexpr std::string_view name = "Cell";
     static constexpr auto fields =
-        std::make_tuple(defaulted("props", &Cell::props), required("blocks", &Cell::blocks),
+        std::make_tuple(defaulted("props", &Cell::props, &read_from_empty_object<doc::table::CellProps>), required("blocks", &Cell::blocks),
                         defaulted("controls", &Cell::controls).write(Written::OmitWhenDefault));
 };
 
