@@ -82,6 +82,30 @@ bool read_ole(json::Tree& t, const json::Value& v, OleSlot& out) {
 
 template <> struct json::Codec<OleSlot> : detail::HookedCase<OleSlot, &read_ole> {};
 
+namespace {
+// A ruby's annotation formatting with nothing set is none: it is left out
+// when written, so it reads back as none.
+struct RubyPropsCodec {
+    using Props = scribola_doc::Boxed<scribola_doc::props::CharProps>;
+    static void settle(Props& out) {
+        if (out.has_value() && out->is_empty())
+            out.reset();
+    }
+    static bool read(json::Reader& r, Props& out) {
+        if (!json::Codec<Props>::read(r, out))
+            return false;
+        settle(out);
+        return true;
+    }
+    static bool read(json::Tree& t, const json::Value& v, Props& out) {
+        if (!json::Codec<Props>::read(t, v, out))
+            return false;
+        settle(out);
+        return true;
+    }
+};
+} // namespace
+
 namespace scribola_engine::json {
 template <> struct Out<PlacementSlot> {
     static bool text(PrettyWriter& w, const PlacementSlot& s, bool) {
@@ -211,7 +235,7 @@ template <> struct json::Record<IO::Ruby> {
         defaulted("align", &IO::Ruby::align), required("size", &IO::Ruby::size),
         required("raise", &IO::Ruby::raise), defaulted("base_size", &IO::Ruby::base_size),
         defaulted("lang", &IO::Ruby::lang).write(Written::OmitWhenEmpty),
-        defaulted("props", &IO::Ruby::props).write(Written::OmitWhenEmpty));
+        defaulted<RubyPropsCodec>("props", &IO::Ruby::props).write(Written::OmitWhenEmpty));
 };
 template <> struct json::Record<IO::PositionalTab> {
     OBJECT_CASE(IO::PositionalTab, "PositionalTab");
