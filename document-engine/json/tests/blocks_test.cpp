@@ -344,3 +344,22 @@ TEST(Blocks, PartKindsAndSeparators) {
     };
     three::check_all(separators);
 }
+
+// Objects are kept as read even when the text's U+FFFC characters and the
+// list disagree; looking one up stays within the list.
+TEST(Blocks, ObjectsKeptWhenTextDisagrees) {
+    auto read = sj::from_text<Blocks>(
+        R"([{"kind": "para", "text": "\uFFFC\uFFFC", "runs": [{"len": 6}],
+             "objects": [{"type": "fieldEnd"}]},
+            {"kind": "para", "text": "a", "runs": [{"len": 9}],
+             "objects": [{"type": "fieldEnd"}, {"type": "controlEnd"}]}])");
+    ASSERT_TRUE(read) << read.error().text();
+    const Paragraph& two_marks = *(*read)[0]->para();
+    EXPECT_EQ(two_marks.objects.size(), 1u);
+    EXPECT_NE(two_marks.object_at(0), nullptr);
+    EXPECT_EQ(two_marks.object_at(3), nullptr);
+    const Paragraph& no_marks = *(*read)[1]->para();
+    EXPECT_EQ(no_marks.objects.size(), 2u);
+    EXPECT_EQ(no_marks.runs[0].len, 9u);
+    EXPECT_EQ(no_marks.object_at(0), nullptr);
+}

@@ -1,0 +1,333 @@
+// The top level of the document form: the document, its parts, the core
+// properties.
+#include "scribola_engine/json/document.hpp"
+
+#include <charconv>
+
+#include "block_codecs.hpp"
+#include "colour_codecs.hpp"
+#include "describe.hpp"
+#include "object_hooks.hpp"
+#include "scribola_engine/json/blocks.hpp"
+#include "scribola_engine/json/colours.hpp"
+#include "scribola_engine/json/primitives.hpp"
+#include "scribola_engine/json/section.hpp"
+
+namespace doc = scribola_doc;
+
+namespace {
+
+// A part's text-box settings as the form holds them.
+struct TextBoxBody {
+    std::string vert = "horz";
+    std::string anchor = "top";
+    std::optional<std::uint32_t> next;
+    std::optional<std::array<std::uint32_t, 4>> inset;
+    bool auto_fit = false;
+    std::optional<doc::Rgb> auto_color;
+    bool operator==(const TextBoxBody&) const = default;
+};
+
+struct PartForm {
+    doc::PartKind kind = doc::PartKind::Header;
+    doc::Blocks blocks;
+    std::optional<TextBoxBody> body;
+};
+
+PartForm part_form(const doc::Part& p) {
+    PartForm f;
+    f.kind = p.kind;
+    f.blocks = p.blocks;
+    TextBoxBody b{p.vert, p.anchor, p.next, p.inset, p.auto_fit, p.auto_color};
+    if (!(b == TextBoxBody{}))
+        f.body = std::move(b);
+    return f;
+}
+
+doc::Part adopt_part(PartForm&& f) {
+    doc::Part p;
+    p.kind = f.kind;
+    p.blocks = std::move(f.blocks);
+    TextBoxBody b = f.body ? std::move(*f.body) : TextBoxBody{};
+    p.vert = std::move(b.vert);
+    p.anchor = std::move(b.anchor);
+    p.next = b.next;
+    p.inset = b.inset;
+    p.auto_fit = b.auto_fit;
+    p.auto_color = b.auto_color;
+    return p;
+}
+
+// A name out of a fixed list, kept as the model's text.
+template <const std::string_view* Names, std::size_t N> struct NameCodec {
+    static bool check(const std::string& s, std::string& error) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (Names[i] == s)
+                return true;
+        error = json::unknown_variant(s, Names, N);
+        return false;
+    }
+    static bool read(json::Reader& r, std::string& out) {
+        std::string error;
+        if (!json::read_string(r, out))
+            return false;
+        return check(out, error) || r.fail(error);
+    }
+    static bool read(json::Tree& t, const json::Value& v, std::string& out) {
+        if (!json::Codec<std::string>::read(t, v, out))
+            return false;
+        std::string error;
+        return check(out, error) || t.fail(error);
+    }
+};
+constexpr std::string_view kVerts[] = {"horz", "vert", "vert270", "stacked"};
+constexpr std::string_view kAnchors[] = {"top", "center", "bottom"};
+
+// The members of the document whose records are not read yet: present, they
+// refuse the document.
+struct Pending {};
+template <const char* Name> struct PendingCodec {
+    static std::string message() {
+        return "unsupported document member `" + std::string(Name) + "`";
+    }
+    static bool read(json::Reader& r, Pending&) { return r.fail(message()); }
+    static bool read(json::Tree& t, const json::Value&, Pending&) { return t.fail(message()); }
+};
+constexpr char kStyles[] = "styles";
+constexpr char kNumbering[] = "numbering";
+constexpr char kComments[] = "comments";
+constexpr char kRevisions[] = "revisions";
+constexpr char kSettings[] = "settings";
+constexpr char kSources[] = "sources";
+constexpr char kCustomProps[] = "customProps";
+constexpr char kMedia[] = "media";
+constexpr char kPassthrough[] = "passthrough";
+constexpr char kGlossary[] = "glossary";
+
+using PartMap = std::map<std::uint32_t, doc::Part>;
+
+struct DocumentForm {
+    doc::Blocks body;
+    doc::SectionProps last_section;
+    PartMap parts;
+    Pending styles, numbering, comments, revisions, settings;
+    doc::CoreProps core;
+    Pending sources, custom_props;
+    doc::NoteSeparators footnote_separators, endnote_separators;
+    Pending media, passthrough, glossary;
+};
+
+doc::Blocks new_body() {
+    return doc::Document::new_().body;
+}
+doc::SectionProps new_section() {
+    return doc::Document::new_().last_section;
+}
+
+} // namespace
+
+template <> struct json::Record<TextBoxBody> {
+    using B = TextBoxBody;
+    static constexpr std::string_view name = "TextBoxBody";
+    static constexpr auto fields = std::make_tuple(
+        defaulted<NameCodec<kVerts, 4>>("vert", &B::vert,
+                                        &scribola_engine::json::model_default<&B::vert>),
+        defaulted<NameCodec<kAnchors, 3>>("anchor", &B::anchor,
+                                          &scribola_engine::json::model_default<&B::anchor>),
+        defaulted("next", &B::next).write(Written::NullWhenAbsent),
+        defaulted("inset", &B::inset).write(Written::NullWhenAbsent),
+        defaulted("autoFit", &B::auto_fit), defaulted("autoColor", &B::auto_color));
+};
+
+template <> struct json::Record<PartForm> {
+    static constexpr std::string_view name = "Part";
+    static constexpr auto fields =
+        std::make_tuple(required("kind", &PartForm::kind), required("blocks", &PartForm::blocks),
+                        defaulted("body", &PartForm::body));
+};
+
+template <> struct json::Record<doc::CoreProps> {
+    using C = doc::CoreProps;
+    static constexpr std::string_view name = "CoreProps";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("title", &C::title), defaulted("subject", &C::subject),
+        defaulted("creator", &C::creator), defaulted("keywords", &C::keywords),
+        defaulted("description", &C::description), defaulted("category", &C::category),
+        defaulted("lastModifiedBy", &C::last_modified_by), defaulted("created", &C::created),
+        defaulted("modified", &C::modified), defaulted("revision", &C::revision));
+};
+
+JSON_READERS(TextBoxBody);
+JSON_READERS(std::optional<TextBoxBody>);
+JSON_READERS(PartForm);
+ENGINE_JSON_DESCRIBED(doc::CoreProps);
+
+// --- the parts map: keys are ids in decimal --------------------------------------
+
+namespace {
+
+bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
+    if (key.empty() || !(key[0] == '-' || (key[0] >= '0' && key[0] <= '9'))) {
+        error = "invalid value: expected key to be a number in quotes";
+        return false;
+    }
+    const bool negative = key[0] == '-';
+    std::string_view digits = key.substr(negative ? 1 : 0);
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] >= '0' && digits[1] <= '9') {
+        error = "invalid number";
+        return false;
+    }
+    if (digits.find_first_of(".eE") != std::string_view::npos) {
+        error = json::invalid_type("floating point `" + std::string(key) + "`", "u32");
+        return false;
+    }
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || end != digits.data() + digits.size()) {
+        error = "invalid value: expected key to be a number in quotes";
+        return false;
+    }
+    if (ec != std::errc() || negative || n > 0xFFFFFFFFu) {
+        if (negative && n == 0 && ec == std::errc()) {
+            id = 0;
+            return true;
+        }
+        error = json::invalid_value("integer `" + std::string(key) + "`", "u32");
+        return false;
+    }
+    id = static_cast<std::uint32_t>(n);
+    return true;
+}
+
+struct PartsCodec {
+    static bool read(json::Tree& t, const json::Value& v, PartMap& out) {
+        const json::Object* o = v.as_object();
+        if (!o)
+            return t.fail(json::invalid_type(json::describe(v), "a map"));
+        PartMap parts;
+        for (const auto& [key, value] : *o) {
+            std::uint32_t id = 0;
+            std::string error;
+            if (!part_id(key, id, error))
+                return t.fail(std::move(error));
+            PartForm f;
+            if (!json::Codec<PartForm>::read(t, value, f))
+                return false;
+            // An id given twice keeps the later part.
+            parts.insert_or_assign(id, adopt_part(std::move(f)));
+        }
+        out = std::move(parts);
+        return true;
+    }
+    static bool read(json::Reader& r, PartMap& out) {
+        json::Value v;
+        if (!json::read_value(r, v, true))
+            return false;
+        json::Tree t{json::Tree::Mode::Content, {}};
+        return read(t, v, out) || r.fail(t.error.message);
+    }
+};
+
+} // namespace
+
+template <> struct json::Record<DocumentForm> {
+    using D = DocumentForm;
+    static constexpr std::string_view name = "Document";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("body", &D::body, &new_body),
+        defaulted("lastSection", &D::last_section, &new_section),
+        defaulted<PartsCodec>("parts", &D::parts),
+        defaulted<PendingCodec<kStyles>>("styles", &D::styles),
+        defaulted<PendingCodec<kNumbering>>("numbering", &D::numbering),
+        defaulted<PendingCodec<kComments>>("comments", &D::comments),
+        defaulted<PendingCodec<kRevisions>>("revisions", &D::revisions),
+        defaulted<PendingCodec<kSettings>>("settings", &D::settings),
+        defaulted("core", &D::core),
+        defaulted<PendingCodec<kSources>>("sources", &D::sources),
+        defaulted<PendingCodec<kCustomProps>>("customProps", &D::custom_props),
+        defaulted("footnoteSeparators", &D::footnote_separators),
+        defaulted("endnoteSeparators", &D::endnote_separators),
+        defaulted<PendingCodec<kMedia>>("media", &D::media),
+        defaulted<PendingCodec<kPassthrough>>("passthrough", &D::passthrough),
+        defaulted<PendingCodec<kGlossary>>("glossary", &D::glossary));
+};
+
+JSON_READERS(DocumentForm);
+
+template struct scribola_engine::json::Writers<TextBoxBody>;
+template struct scribola_engine::json::Writers<PartForm>;
+
+namespace scribola_engine::json {
+
+Read<Document> read_document(::json::Reader& r) {
+    auto form = scribola_engine::json::read<DocumentForm>(r);
+    if (!form)
+        return core_base::err(std::move(form.error()));
+    Document d = Document::new_();
+    d.body = std::move(form->body);
+    d.last_section = std::move(form->last_section);
+    d.parts = std::move(form->parts);
+    d.core = std::move(form->core);
+    d.footnote_separators = std::move(form->footnote_separators);
+    d.endnote_separators = std::move(form->endnote_separators);
+    return d;
+}
+
+Read<Part> part_from_value(const ::json::Value& v) {
+    auto f = scribola_engine::json::from_value<PartForm>(v);
+    if (!f)
+        return core_base::err(std::move(f.error()));
+    return adopt_part(std::move(*f));
+}
+
+Read<std::map<std::uint32_t, Part>> read_parts(::json::Reader& r) {
+    PartMap parts;
+    if (!PartsCodec::read(r, parts)) {
+        ::json::Error e = r.error();
+        return core_base::err(std::move(e));
+    }
+    return parts;
+}
+
+Read<CoreProps> read_core_props(::json::Reader& r) {
+    return scribola_engine::json::read<CoreProps>(r);
+}
+
+bool write_part(PrettyWriter& w, const Part& part) {
+    return write_text(w, part_form(part));
+}
+
+bool write_parts(PrettyWriter& w, const std::map<std::uint32_t, Part>& parts) {
+    if (!w.begin_object())
+        return false;
+    for (const auto& [id, part] : parts) {
+        w.write_u32(id);
+        if (!write_part(w, part))
+            return false;
+    }
+    return w.end_object();
+}
+
+bool write_core_props(PrettyWriter& w, const CoreProps& core) {
+    return write_text(w, core);
+}
+
+core_base::Result<::json::Value, std::string> part_to_value(const Part& part) {
+    std::string& pending = hooks::pending_value_error();
+    pending.clear();
+    ::json::Value v = to_value(part_form(part));
+    if (!pending.empty())
+        return core_base::err(std::exchange(pending, {}));
+    return v;
+}
+
+::json::Value core_props_to_value(const CoreProps& core) {
+    return to_value(core);
+}
+
+::json::Value text_box_props_to_value(const Part& part) {
+    return to_value(TextBoxBody{part.vert, part.anchor, part.next, part.inset, part.auto_fit,
+                                part.auto_color});
+}
+
+} // namespace scribola_engine::json
