@@ -203,16 +203,7 @@ ENGINE_JSON_DESCRIBED(doc::NoteSeparators);
 
 namespace scribola_engine::json {
 
-namespace {
-template <class T> core_base::Result<::json::Value, std::string> checked(const T& v) {
-    std::string& pending = hooks::pending_value_error();
-    pending.clear();
-    ::json::Value out = to_value(v);
-    if (!pending.empty())
-        return core_base::err(std::exchange(pending, {}));
-    return out;
-}
-} // namespace
+using hooks::checked_value;
 
 Read<Blocks> read_blocks(::json::Reader& r) {
     return scribola_engine::json::read<Blocks>(r);
@@ -309,13 +300,13 @@ bool write_separators(PrettyWriter& w, const doc::NoteSeparators& separators) {
     return write_text(w, separators);
 }
 core_base::Result<::json::Value, std::string> blocks_to_value(const Blocks& blocks) {
-    return checked(blocks);
+    return checked_value(blocks);
 }
 core_base::Result<::json::Value, std::string> paragraph_to_value(const Paragraph& para) {
-    return checked(para);
+    return checked_value(para);
 }
 core_base::Result<::json::Value, std::string> table_to_value(const Table& table) {
-    return checked(table);
+    return checked_value(table);
 }
 ::json::Value story_ref_to_value(doc::StoryRef story) {
     if (story.is_body)

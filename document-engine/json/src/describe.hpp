@@ -304,9 +304,13 @@ template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
     case Written::OmitWhenEmpty:
         return is_empty(v);
     case Written::OmitWhenDefault:
-        if constexpr (requires { v == v; } && std::is_default_constructible_v<F>)
-            return v == (f.fallback ? f.fallback() : std::decay_t<decltype(v)>{});
-        else
+        if constexpr (requires { v == v; } && std::is_default_constructible_v<F>) {
+            if (f.fallback)
+                return v == f.fallback();
+            // Made once: large records are compared with it for every block.
+            static const F empty{};
+            return v == empty;
+        } else
             return false;
     }
     return false;

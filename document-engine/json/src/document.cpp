@@ -313,12 +313,7 @@ bool write_core_props(PrettyWriter& w, const CoreProps& core) {
 }
 
 core_base::Result<::json::Value, std::string> part_to_value(const Part& part) {
-    std::string& pending = hooks::pending_value_error();
-    pending.clear();
-    ::json::Value v = to_value(part_form(part));
-    if (!pending.empty())
-        return core_base::err(std::exchange(pending, {}));
-    return v;
+    return hooks::checked_value(part_form(part));
 }
 
 ::json::Value core_props_to_value(const CoreProps& core) {

@@ -14,13 +14,17 @@
 // Their definitions live in object_hooks_pending.cpp until the families
 // that own the records provide them.
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core_base/result.hpp"
 
 #include "json/pull.hpp"
 #include "json/readers.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_engine/json/form.hpp"
 
 namespace scribola_engine::json {
 class PrettyWriter;
@@ -110,6 +114,16 @@ namespace scribola_engine::json::hooks {
 // report one (a member of a record converted by its description); the
 // converters that return errors clear it before and take it after.
 std::string& pending_value_error();
+
+// The value of v, or the first error met while converting it.
+template <class T> core_base::Result<::json::Value, std::string> checked_value(const T& v) {
+    std::string& pending = pending_value_error();
+    pending.clear();
+    ::json::Value out = to_value(v);
+    if (!pending.empty())
+        return core_base::err(std::exchange(pending, {}));
+    return out;
+}
 } // namespace scribola_engine::json::hooks
 
 namespace scribola_engine::json {

@@ -461,18 +461,7 @@ bool ObjectListCodec::read(::json::Tree& t, const ::json::Value& v,
 
 namespace scribola_engine::json {
 
-namespace {
-// A value converted with the pending error cleared before and taken after.
-template <class T>
-core_base::Result<::json::Value, std::string> checked_value(const T& v) {
-    std::string& pending = hooks::pending_value_error();
-    pending.clear();
-    ::json::Value out = to_value(v);
-    if (!pending.empty())
-        return core_base::err(std::exchange(pending, {}));
-    return out;
-}
-} // namespace
+using hooks::checked_value;
 
 namespace {
 template <class R> Read<InlineObject> one_object(R read) {
