@@ -32,7 +32,7 @@ template <> struct json::Record<Run> {
     static constexpr std::string_view name = "Run";
     static constexpr auto fields =
         std::make_tuple(required<json::Usize>("len", &Run::len),
-                        defaulted("props", &Run::props).write(Written::OmitWhenEmpty));
+                        defaulted("props", &Run::props).write(Written::OmitWhenDefault));
 };
 
 template <> struct json::Record<Paragraph> {
@@ -40,7 +40,7 @@ template <> struct json::Record<Paragraph> {
     static constexpr auto fields = std::make_tuple(
         required("text", &Paragraph::text), required("runs", &Paragraph::runs),
         defaulted("props", &Paragraph::props).write(Written::OmitWhenDefault),
-        defaulted("mark", &Paragraph::mark).write(Written::OmitWhenEmpty),
+        defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
         defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects).write(Written::OmitWhenEmpty),
         defaulted("section", &Paragraph::section));
 };
