@@ -363,3 +363,13 @@ TEST(Blocks, ObjectsKeptWhenTextDisagrees) {
     EXPECT_EQ(no_marks.runs[0].len, 9u);
     EXPECT_EQ(no_marks.object_at(0), nullptr);
 }
+
+// Every paragraph read takes a stamp of its own, later ones larger.
+TEST(Blocks, ParagraphsReadTakeGrowingStamps) {
+    auto read = sj::from_text<Blocks>(R"([{"kind": "para", "text": "", "runs": []},
+                                          {"kind": "para", "text": "", "runs": []}])");
+    ASSERT_TRUE(read) << read.error().text();
+    const std::uint64_t first = (*read)[0]->para()->rev, second = (*read)[1]->para()->rev;
+    EXPECT_NE(first, 0u);
+    EXPECT_LT(first, second);
+}
