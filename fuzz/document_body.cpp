@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "form_input.hpp"
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/objects.hpp"
 #include "scribola_engine/json/pretty.hpp"
@@ -57,10 +56,8 @@ void round_trip(const std::vector<sj::InlineObject>& objects) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto tree = json::parse_bytes(bytes);
-    json::Reader r(bytes);
-    json::Value node;
-    const bool buffered = json::read_value(r, node, true) && json::end_of_text(r);
+    const FormInput input(bytes);
+    const json::Value* tree = input.tree();
 
     if (auto v = sj::from_text<sj::Blocks>(bytes))
         round_trip(*v);
@@ -71,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             round_trip(*v);
         (void)sj::story_ref_from_value(*tree);
     }
-    if (buffered) {
-        if (auto v = sj::blocks_from_buffer(node))
+    if (const json::Value* node = input.node()) {
+        if (auto v = sj::blocks_from_buffer(*node))
             round_trip(*v);
-        if (auto v = sj::inline_objects_from_buffer(node))
+        if (auto v = sj::inline_objects_from_buffer(*node))
             round_trip(*v);
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "json/pull.hpp"
 #include "json/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
 namespace para = scribola_doc::para;
@@ -25,14 +26,7 @@ struct Case {
 };
 
 template <class R> void expect(const char* path, const Case& c, const R& got) {
-    SCOPED_TRACE(std::string(path) + ": " + c.json);
-    if (c.want) {
-        ASSERT_TRUE(got) << got.error().text();
-        EXPECT_TRUE(*got == *c.want);
-    } else {
-        ASSERT_FALSE(got);
-        EXPECT_EQ(got.error().message, c.error);
-    }
+    three::expect_outcome(path, three::Case<InlineObject>{c.json, c.want, c.error}, got, c.error);
 }
 
 // Objects stand in paragraphs, which are buffered: the text path reads the
