@@ -13,7 +13,9 @@ struct FormInput {
     json::Value node_value;
     bool buffered = false;
 
-    explicit FormInput(std::string_view bytes) : tree_value(json::parse_bytes(bytes)) {
+    explicit FormInput(std::string_view bytes) {
+        if (auto parsed = json::parse_bytes(bytes))
+            tree_value = std::move(*parsed);
         json::Reader r(bytes);
         buffered = json::read_value(r, node_value, true) && json::end_of_text(r);
     }
