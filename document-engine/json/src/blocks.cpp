@@ -105,9 +105,10 @@ template <> struct json::Record<doc::NoteSeparators> {
     using S = doc::NoteSeparators;
     static constexpr std::string_view name = "NoteSeparators";
     static constexpr auto fields = std::make_tuple(
-        defaulted("separator", &S::separator),
-        defaulted("continuationSeparator", &S::continuation_separator),
-        defaulted("continuationNotice", &S::continuation_notice));
+        defaulted("separator", &S::separator).write(Written::NullWhenAbsent),
+        defaulted("continuationSeparator", &S::continuation_separator)
+            .write(Written::NullWhenAbsent),
+        defaulted("continuationNotice", &S::continuation_notice).write(Written::NullWhenAbsent));
 };
 
 JSON_READERS(BlockCases);

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "core_base/text.hpp"
+
 #include "block_codecs.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
@@ -95,14 +97,7 @@ template <const char* Name> struct PendingCodec {
 };
 constexpr char kStyles[] = "styles";
 constexpr char kNumbering[] = "numbering";
-constexpr char kComments[] = "comments";
-constexpr char kRevisions[] = "revisions";
 constexpr char kSettings[] = "settings";
-constexpr char kSources[] = "sources";
-constexpr char kCustomProps[] = "customProps";
-constexpr char kMedia[] = "media";
-constexpr char kPassthrough[] = "passthrough";
-constexpr char kGlossary[] = "glossary";
 
 using PartMap = std::map<std::uint32_t, doc::Part>;
 
@@ -110,11 +105,16 @@ struct DocumentForm {
     doc::Blocks body;
     doc::SectionProps last_section;
     PartMap parts;
-    Pending styles, numbering, comments, revisions, settings;
+    Pending styles, numbering;
+    std::map<std::uint32_t, doc::CommentInfo> comments;
+    std::vector<doc::Revision> revisions;
+    Pending settings;
     doc::CoreProps core;
-    Pending sources, custom_props;
+    std::vector<doc::Source> sources;
+    std::vector<doc::CustomProp> custom_props;
     doc::NoteSeparators footnote_separators, endnote_separators;
-    Pending media, passthrough, glossary;
+    std::map<std::string, doc::Bytes> media, passthrough;
+    std::vector<doc::BuildingBlock> glossary;
 };
 
 doc::Blocks new_body() {
@@ -156,6 +156,74 @@ template <> struct json::Record<doc::CoreProps> {
         defaulted("lastModifiedBy", &C::last_modified_by), defaulted("created", &C::created),
         defaulted("modified", &C::modified), defaulted("revision", &C::revision));
 };
+
+template <> struct json::Record<doc::CommentInfo> {
+    using C = doc::CommentInfo;
+    static constexpr std::string_view name = "CommentInfo";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("author", &C::author), defaulted("initials", &C::initials),
+        defaulted("date", &C::date), defaulted("parent", &C::parent).write(Written::NullWhenAbsent),
+        defaulted("resolved", &C::resolved), defaulted("part", &C::part),
+        defaulted("durableId", &C::durable_id), defaulted("dateUtc", &C::date_utc));
+};
+
+template <> struct json::Enum<doc::Revision::Kind> {
+    static constexpr std::array<std::string_view, 3> names = {"insert", "delete", "format"};
+};
+
+template <> struct json::Record<doc::Revision> {
+    using R = doc::Revision;
+    static constexpr std::string_view name = "Revision";
+    static constexpr auto fields =
+        std::make_tuple(defaulted("kind", &R::kind), defaulted("author", &R::author),
+                        defaulted("date", &R::date), defaulted("move_name", &R::move_name));
+};
+
+template <> struct json::Record<doc::Source> {
+    using S = doc::Source;
+    static constexpr std::string_view name = "Source";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("tag", &S::tag), defaulted("kind", &S::kind), defaulted("author", &S::author),
+        defaulted("title", &S::title), defaulted("year", &S::year),
+        defaulted("publisher", &S::publisher), defaulted("city", &S::city),
+        defaulted("journal", &S::journal), defaulted("volume", &S::volume),
+        defaulted("pages", &S::pages), defaulted("url", &S::url), defaulted("editor", &S::editor),
+        defaulted("edition", &S::edition), defaulted("issue", &S::issue),
+        defaulted("month", &S::month), defaulted("day", &S::day),
+        defaulted("accessed", &S::accessed), defaulted("doi", &S::doi));
+};
+
+template <> struct json::Record<doc::CustomProp> {
+    using P = doc::CustomProp;
+    static constexpr std::string_view name = "CustomProp";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("name", &P::name), defaulted("kind", &P::kind), defaulted("value", &P::value));
+};
+
+template <> struct json::Record<doc::BuildingBlock> {
+    using B = doc::BuildingBlock;
+    static constexpr std::string_view name = "BuildingBlock";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("name", &B::name), defaulted("gallery", &B::gallery),
+        defaulted("category", &B::category),
+        defaulted("description", &B::description).write(Written::OmitWhenEmpty),
+        defaulted("guid", &B::guid).write(Written::OmitWhenEmpty),
+        defaulted("style", &B::style).write(Written::OmitWhenEmpty),
+        defaulted("types", &B::types).write(Written::OmitWhenEmpty),
+        defaulted("behaviors", &B::behaviors).write(Written::OmitWhenEmpty),
+        defaulted("blocks", &B::blocks));
+};
+
+ENGINE_JSON_DESCRIBED(doc::CommentInfo);
+ENGINE_JSON_DESCRIBED(doc::Revision::Kind);
+ENGINE_JSON_DESCRIBED(doc::Revision);
+ENGINE_JSON_DESCRIBED(std::vector<doc::Revision>);
+ENGINE_JSON_DESCRIBED(doc::Source);
+ENGINE_JSON_DESCRIBED(std::vector<doc::Source>);
+ENGINE_JSON_DESCRIBED(doc::CustomProp);
+ENGINE_JSON_DESCRIBED(std::vector<doc::CustomProp>);
+ENGINE_JSON_DESCRIBED(doc::BuildingBlock);
+ENGINE_JSON_DESCRIBED(std::vector<doc::BuildingBlock>);
 
 JSON_READERS(TextBoxBody);
 JSON_READERS(std::optional<TextBoxBody>);
@@ -199,27 +267,75 @@ bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
     return true;
 }
 
-struct PartsCodec {
-    static bool read(json::Tree& t, const json::Value& v, PartMap& out) {
+// A map keyed by ids in decimal; an id given twice keeps the later entry.
+template <class Form, class T, T (*Adopt)(Form&&)> struct IdMapCodec {
+    using Map = std::map<std::uint32_t, T>;
+    static bool read(json::Tree& t, const json::Value& v, Map& out) {
         const json::Object* o = v.as_object();
         if (!o)
             return t.fail(json::invalid_type(json::describe(v), "a map"));
-        PartMap parts;
+        Map entries;
         for (const auto& [key, value] : *o) {
             std::uint32_t id = 0;
             std::string error;
             if (!part_id(key, id, error))
                 return t.fail(std::move(error));
-            PartForm f;
-            if (!json::Codec<PartForm>::read(t, value, f))
+            Form f{};
+            if (!json::Codec<Form>::read(t, value, f))
                 return false;
-            // An id given twice keeps the later part.
-            parts.insert_or_assign(id, adopt_part(std::move(f)));
+            entries.insert_or_assign(id, Adopt(std::move(f)));
         }
-        out = std::move(parts);
+        out = std::move(entries);
         return true;
     }
-    static bool read(json::Reader& r, PartMap& out) {
+    static bool read(json::Reader& r, Map& out) {
+        json::Value v;
+        if (!json::read_value(r, v, true))
+            return false;
+        json::Tree t{json::Tree::Mode::Content, {}};
+        return read(t, v, out) || r.fail(t.error.message);
+    }
+};
+
+doc::CommentInfo same_comment(doc::CommentInfo&& c) {
+    return std::move(c);
+}
+
+using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part>;
+using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment>;
+
+// Named bytes: Base64 text (or, read only, an array of byte values).
+struct ByteMapCodec {
+    using Map = std::map<std::string, doc::Bytes>;
+    static bool bytes(json::Tree& t, const json::Value& v, doc::Bytes& out) {
+        if (const std::string* s = v.as_string()) {
+            auto decoded = core_base::text::base64_decode(*s);
+            if (!decoded)
+                return t.fail(json::invalid_value(json::describe(v), "Base64 bytes"));
+            out = std::vector<std::uint8_t>(decoded->begin(), decoded->end());
+            return true;
+        }
+        std::vector<std::uint8_t> raw;
+        if (!json::Codec<std::vector<std::uint8_t>>::read(t, v, raw))
+            return false;
+        out = std::move(raw);
+        return true;
+    }
+    static bool read(json::Tree& t, const json::Value& v, Map& out) {
+        const json::Object* o = v.as_object();
+        if (!o)
+            return t.fail(json::invalid_type(json::describe(v), "a map"));
+        Map entries;
+        for (const auto& [key, value] : *o) {
+            doc::Bytes b;
+            if (!bytes(t, value, b))
+                return false;
+            entries.insert_or_assign(key, std::move(b));
+        }
+        out = std::move(entries);
+        return true;
+    }
+    static bool read(json::Reader& r, Map& out) {
         json::Value v;
         if (!json::read_value(r, v, true))
             return false;
@@ -239,17 +355,16 @@ template <> struct json::Record<DocumentForm> {
         defaulted<PartsCodec>("parts", &D::parts),
         defaulted<PendingCodec<kStyles>>("styles", &D::styles),
         defaulted<PendingCodec<kNumbering>>("numbering", &D::numbering),
-        defaulted<PendingCodec<kComments>>("comments", &D::comments),
-        defaulted<PendingCodec<kRevisions>>("revisions", &D::revisions),
+        defaulted<CommentsCodec>("comments", &D::comments),
+        defaulted("revisions", &D::revisions),
         defaulted<PendingCodec<kSettings>>("settings", &D::settings),
         defaulted("core", &D::core),
-        defaulted<PendingCodec<kSources>>("sources", &D::sources),
-        defaulted<PendingCodec<kCustomProps>>("customProps", &D::custom_props),
+        defaulted("sources", &D::sources), defaulted("customProps", &D::custom_props),
         defaulted("footnoteSeparators", &D::footnote_separators),
         defaulted("endnoteSeparators", &D::endnote_separators),
-        defaulted<PendingCodec<kMedia>>("media", &D::media),
-        defaulted<PendingCodec<kPassthrough>>("passthrough", &D::passthrough),
-        defaulted<PendingCodec<kGlossary>>("glossary", &D::glossary));
+        defaulted<ByteMapCodec>("media", &D::media),
+        defaulted<ByteMapCodec>("passthrough", &D::passthrough),
+        defaulted("glossary", &D::glossary));
 };
 
 JSON_READERS(DocumentForm);
@@ -267,7 +382,14 @@ Read<Document> read_document(::json::Reader& r) {
     d.body = std::move(form->body);
     d.last_section = std::move(form->last_section);
     d.parts = std::move(form->parts);
+    d.comments = std::move(form->comments);
+    d.revisions = std::move(form->revisions);
     d.core = std::move(form->core);
+    d.sources = std::move(form->sources);
+    d.custom_props = std::move(form->custom_props);
+    d.media = std::move(form->media);
+    d.passthrough = std::move(form->passthrough);
+    d.glossary = std::move(form->glossary);
     d.footnote_separators = std::move(form->footnote_separators);
     d.endnote_separators = std::move(form->endnote_separators);
     return d;

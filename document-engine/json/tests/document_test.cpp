@@ -54,7 +54,11 @@ TEST(Document, Errors) {
         {"[[], {}, {}, {}, {}, {}, [], {}, {}, [], [], {}, {}, {}, {}, [], 1]",
          "unsupported document member `styles`"},
         {R"({"styles": {}})", "unsupported document member `styles`"},
-        {R"({"media": {}})", "unsupported document member `media`"},
+        {R"({"settings": {}})", "unsupported document member `settings`"},
+        {R"({"media": {"a.png": "AQI"}})", "invalid value: string \"AQI\", expected Base64 bytes"},
+        {R"({"comments": {"x": {}}})", "invalid value: expected key to be a number in quotes"},
+        {R"({"revisions": [{"kind": "move"}]})",
+         "unknown variant `move`, expected one of `insert`, `delete`, `format`"},
         {R"({"core": {"title": 1}})", "invalid type: integer `1`, expected a string"},
         {R"({"parts": {"1": {"kind": "textbox", "blocks": []}}})",
          "unknown variant `textbox`, expected one of `header`, `footer`, `footnote`, "
@@ -145,4 +149,45 @@ TEST(Document, CoreProps) {
     auto back = sj::read_core_props(r);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == core);
+}
+
+TEST(Document, DocumentLevelRecords) {
+    auto d = read(R"({
+        "comments": {"4": {"author": "A", "parent": null, "part": 9, "dateUtc": "2026"},
+                     "5": {"author": "B", "parent": 4, "resolved": true}},
+        "revisions": [{"kind": "delete", "author": "A", "date": "d", "move_name": "m"}],
+        "sources": [{"tag": "Kni", "title": "T", "doi": "10.1/x"}],
+        "customProps": [{"name": "n", "kind": "text", "value": "v"}],
+        "media": {"a.png": "AQID", "b.bin": [255, 0]},
+        "passthrough": {"scribola:x": ""},
+        "glossary": [{"name": "Sig", "gallery": "autoText", "category": "General",
+                      "types": ["bbPlcHdr"],
+                      "blocks": [{"kind": "para", "text": "x", "runs": [{"len": 1}]}]}]})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->comments.size(), 2u);
+    EXPECT_EQ(d->comments.at(4).part, 9u);
+    EXPECT_EQ(d->comments.at(4).date_utc, "2026");
+    EXPECT_EQ(d->comments.at(5).parent, 4u);
+    ASSERT_EQ(d->revisions.size(), 1u);
+    EXPECT_EQ(d->revisions[0].kind, doc::Revision::Kind::Delete);
+    EXPECT_EQ(d->revisions[0].move_name, "m");
+    EXPECT_EQ(d->sources.at(0).doi, "10.1/x");
+    EXPECT_EQ(d->custom_props.at(0).value, "v");
+    EXPECT_EQ(*d->media.at("a.png"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(*d->media.at("b.bin"), (std::vector<std::uint8_t>{255, 0}));
+    EXPECT_TRUE(d->passthrough.at("scribola:x")->empty());
+    ASSERT_EQ(d->glossary.size(), 1u);
+    EXPECT_EQ(d->glossary[0].blocks.size(), 1u);
+
+    // The records write back as they read.
+    auto glossary = sj::to_pretty_text(d->glossary);
+    ASSERT_TRUE(glossary);
+    auto back = sj::from_text<std::vector<doc::BuildingBlock>>(*glossary);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_TRUE(*back == d->glossary);
+    EXPECT_EQ(glossary->find("description"), std::string::npos);
+    auto revision = sj::to_pretty_text(d->revisions[0]);
+    ASSERT_TRUE(revision);
+    EXPECT_EQ(*revision, "{\n  \"kind\": \"delete\",\n  \"author\": \"A\",\n  \"date\": \"d\",\n"
+                         "  \"move_name\": \"m\"\n}");
 }

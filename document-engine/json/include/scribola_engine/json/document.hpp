@@ -9,12 +9,11 @@
 // object keyed by the part ids in decimal, in ascending order.
 //
 // read_document reads the object or array form; absent keys take a new
-// document's values. Of the sixteen top-level members it reads "body",
-// "lastSection", "parts", "core", "footnoteSeparators" and
-// "endnoteSeparators"; the others ("styles", "numbering", "comments",
-// "revisions", "settings", "sources", "customProps", "media", "passthrough",
-// "glossary") have no reader yet, and a document that holds one is refused
-// with "unsupported document member `{}`" rather than read without it.
+// document's values. "styles", "numbering" and "settings" have no reader
+// yet: a document that holds one is refused with "unsupported document
+// member `{}`" rather than read without it. Comments are keyed by id like
+// parts; "media" and "passthrough" map names to bytes in Base64 (an array of
+// byte values is read too).
 #include <cstdint>
 #include <map>
 
@@ -48,3 +47,13 @@ core_base::Result<::json::Value, std::string> part_to_value(const Part& part);
 } // namespace scribola_engine::json
 
 ENGINE_JSON_EXTERN(scribola_doc::CoreProps);
+ENGINE_JSON_EXTERN(scribola_doc::CommentInfo);
+ENGINE_JSON_EXTERN(scribola_doc::Revision::Kind);
+ENGINE_JSON_EXTERN(scribola_doc::Revision);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::Revision>);
+ENGINE_JSON_EXTERN(scribola_doc::Source);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::Source>);
+ENGINE_JSON_EXTERN(scribola_doc::CustomProp);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::CustomProp>);
+ENGINE_JSON_EXTERN(scribola_doc::BuildingBlock);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::BuildingBlock>);
