@@ -14,6 +14,7 @@
 #include "scribola_engine/json/colours.hpp"
 #include "scribola_engine/json/primitives.hpp"
 #include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/styles.hpp"
 
 namespace doc = scribola_doc;
 
@@ -95,8 +96,6 @@ template <const char* Name> struct PendingCodec {
     static bool read(json::Reader& r, Pending&) { return r.fail(message()); }
     static bool read(json::Tree& t, const json::Value&, Pending&) { return t.fail(message()); }
 };
-constexpr char kStyles[] = "styles";
-constexpr char kNumbering[] = "numbering";
 constexpr char kSettings[] = "settings";
 
 using PartMap = std::map<std::uint32_t, doc::Part>;
@@ -105,7 +104,8 @@ struct DocumentForm {
     doc::Blocks body;
     doc::SectionProps last_section;
     PartMap parts;
-    Pending styles, numbering;
+    doc::styles::StyleSheet styles;
+    doc::Numbering numbering;
     std::map<std::uint32_t, doc::CommentInfo> comments;
     std::vector<doc::Revision> revisions;
     Pending settings;
@@ -122,6 +122,9 @@ doc::Blocks new_body() {
 }
 doc::SectionProps new_section() {
     return doc::Document::new_().last_section;
+}
+doc::styles::StyleSheet new_styles() {
+    return doc::Document::new_().styles;
 }
 
 } // namespace
@@ -353,8 +356,7 @@ template <> struct json::Record<DocumentForm> {
         defaulted("body", &D::body, &new_body),
         defaulted("lastSection", &D::last_section, &new_section),
         defaulted<PartsCodec>("parts", &D::parts),
-        defaulted<PendingCodec<kStyles>>("styles", &D::styles),
-        defaulted<PendingCodec<kNumbering>>("numbering", &D::numbering),
+        defaulted("styles", &D::styles, &new_styles), defaulted("numbering", &D::numbering),
         defaulted<CommentsCodec>("comments", &D::comments),
         defaulted("revisions", &D::revisions),
         defaulted<PendingCodec<kSettings>>("settings", &D::settings),
@@ -382,6 +384,8 @@ Read<Document> read_document(::json::Reader& r) {
     d.body = std::move(form->body);
     d.last_section = std::move(form->last_section);
     d.parts = std::move(form->parts);
+    d.styles = std::move(form->styles);
+    d.numbering = std::move(form->numbering);
     d.comments = std::move(form->comments);
     d.revisions = std::move(form->revisions);
     d.core = std::move(form->core);

@@ -7,6 +7,7 @@
 #include "json/pull.hpp"
 #include "json/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "scribola_engine/json/styles.hpp"
 
 namespace sj = scribola_engine::json;
 namespace doc = scribola_doc;
@@ -52,8 +53,10 @@ TEST(Document, Errors) {
         {R"("x")", "invalid type: string \"x\", expected struct Document"},
         {"null", "invalid type: null, expected struct Document"},
         {"[[], {}, {}, {}, {}, {}, [], {}, {}, [], [], {}, {}, {}, {}, [], 1]",
-         "unsupported document member `styles`"},
-        {R"({"styles": {}})", "unsupported document member `styles`"},
+         "unsupported document member `settings`"},
+        {R"({"styles": {"styles": null}})", "invalid type: null, expected a sequence"},
+        {R"({"styles": {"styles": [{"kind": "list"}]}})",
+         "unknown variant `list`, expected one of `paragraph`, `character`, `table`, `numbering`"},
         {R"({"settings": {}})", "unsupported document member `settings`"},
         {R"({"media": {"a.png": "AQI"}})", "invalid value: string \"AQI\", expected Base64 bytes"},
         {R"({"comments": {"x": {}}})", "invalid value: expected key to be a number in quotes"},
@@ -190,4 +193,61 @@ TEST(Document, DocumentLevelRecords) {
     ASSERT_TRUE(revision);
     EXPECT_EQ(*revision, "{\n  \"kind\": \"delete\",\n  \"author\": \"A\",\n  \"date\": \"d\",\n"
                          "  \"move_name\": \"m\"\n}");
+}
+
+TEST(Document, StylesAndNumbering) {
+    const doc::styles::StyleSheet builtin = doc::styles::StyleSheet::builtin();
+    auto absent = read("{}");
+    ASSERT_TRUE(absent);
+    EXPECT_TRUE(absent->styles == doc::Document::new_().styles);
+    auto none = read(R"({"styles": {"styles": []}})");
+    ASSERT_TRUE(none) << none.error().text();
+    EXPECT_TRUE(none->styles.styles.empty());
+    EXPECT_TRUE(none->styles.default_chr == builtin.default_chr);
+    EXPECT_EQ(none->styles.default_para_present, builtin.default_para_present);
+
+    doc::styles::Style table_style;
+    table_style.id = "Grid";
+    table_style.kind = doc::styles::StyleKind::Table;
+    table_style.based_on = "Normal";
+    table_style.locked = true;
+    table_style.table = doc::styles::TableStyleParts{};
+    table_style.table->band_size = 2;
+    table_style.table->header_fill = doc::Rgb{1, 2, 3};
+    doc::styles::StyleSheet sheet = builtin;
+    sheet.styles.push_back(table_style);
+    sheet.latent_styles = "<w:latentStyles/>";
+    auto text = sj::to_pretty_text(sheet);
+    ASSERT_TRUE(text) << text.error();
+    auto back = sj::from_text<doc::styles::StyleSheet>(*text);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_TRUE(*back == sheet);
+    auto style_text = sj::to_pretty_text(table_style);
+    ASSERT_TRUE(style_text);
+    EXPECT_NE(style_text->find("\"next\": null"), std::string::npos) << *style_text;
+    EXPECT_NE(style_text->find("\"locked\": true"), std::string::npos);
+    EXPECT_EQ(style_text->find("\"default\""), std::string::npos);
+
+    doc::Numbering numbering;
+    doc::Numbering::AbstractNum abstract;
+    abstract.id = 3;
+    abstract.levels.resize(2);
+    abstract.levels[1].restart_after = 0;
+    abstract.levels[1].style = "ListParagraph";
+    numbering.abstracts.push_back(abstract);
+    doc::Numbering::Num plain{1, 3, {{0, 5}}, {}};
+    numbering.nums.push_back(plain);
+    numbering.nums.push_back(doc::Numbering::Num{2, 3, {}, {{1, abstract.levels[0]}}});
+    auto numbering_text = sj::to_pretty_text(numbering);
+    ASSERT_TRUE(numbering_text);
+    EXPECT_NE(numbering_text->find("\"startOverrides\": [\n        [\n          0,\n          5\n"),
+              std::string::npos)
+        << *numbering_text;
+    EXPECT_EQ(numbering_text->find("levelOverrides"), numbering_text->rfind("levelOverrides"));
+    auto numbering_back = sj::from_text<doc::Numbering>(*numbering_text);
+    ASSERT_TRUE(numbering_back) << numbering_back.error().text();
+    EXPECT_TRUE(*numbering_back == numbering);
+    auto v = sj::from_value<doc::Numbering>(sj::to_value(numbering));
+    ASSERT_TRUE(v) << v.error().text();
+    EXPECT_TRUE(*v == numbering);
 }

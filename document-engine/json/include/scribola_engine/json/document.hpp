@@ -9,8 +9,8 @@
 // object keyed by the part ids in decimal, in ascending order.
 //
 // read_document reads the object or array form; absent keys take a new
-// document's values. "styles", "numbering" and "settings" have no reader
-// yet: a document that holds one is refused with "unsupported document
+// document's values. "settings" has no reader yet: a document that holds it
+// is refused with "unsupported document
 // member `{}`" rather than read without it. Comments are keyed by id like
 // parts; "media" and "passthrough" map names to bytes in Base64 (an array of
 // byte values is read too).
