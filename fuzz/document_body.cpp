@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as a story's blocks and as a paragraph's inline
-// objects, from text, from a buffered node and from a value tree; whatever
+// Reads arbitrary bytes as a whole document, a story's blocks and a
+// paragraph's inline objects, from text, from a buffered node and from a value tree; whatever
 // reads must write and read back unchanged, in text and as a value.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "form_input.hpp"
 #include "scribola_engine/json/blocks.hpp"
+#include "scribola_engine/json/document.hpp"
 #include "scribola_engine/json/objects.hpp"
 #include "scribola_engine/json/pretty.hpp"
 
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (auto v = sj::from_text<sj::Blocks>(bytes))
         round_trip(*v);
+    // The whole document: its top-level members through their readers.
+    json::Reader whole(bytes);
+    if (auto d = sj::read_document(whole))
+        round_trip(d->body);
     if (tree) {
         if (auto v = sj::blocks_from_value(*tree))
             round_trip(*v);

@@ -102,13 +102,57 @@ template <> struct json::Record<Numbering::AbstractNum> {
         defaulted("tmpl", &A::tmpl), defaulted("multi_level_type", &A::multi_level_type));
 };
 
+namespace {
+// A list instance's level replacements, [level, level definition] pairs.
+// Read by hand: the pair of a level and its definition is declared inside
+// the list record, where some compilers cannot yet tell that a definition
+// can be made empty to read into.
+struct LevelOverridesCodec {
+    using List = std::vector<std::pair<std::uint8_t, Numbering::Level>>;
+    static constexpr std::string_view kPair = "a tuple of size 2";
+    static bool read(json::Tree& t, const json::Value& v, List& out) {
+        const json::Array* a = v.as_array();
+        if (!a)
+            return t.fail(json::invalid_type(json::describe(v), "a sequence"));
+        List list;
+        list.reserve(std::min<std::size_t>(a->size(), 1024));
+        for (const json::Value& e : *a) {
+            const json::Array* pair = e.as_array();
+            if (!pair)
+                return t.fail(json::invalid_type(json::describe(e), kPair));
+            if (pair->size() < 2)
+                return t.fail(json::invalid_length(pair->size(), kPair));
+            std::uint8_t level = 0;
+            Numbering::Level def;
+            if (!json::Codec<std::uint8_t>::read(t, (*pair)[0], level) ||
+                !json::Codec<Numbering::Level>::read(t, (*pair)[1], def))
+                return false;
+            if (pair->size() > 2)
+                return t.fail(json::invalid_length(
+                    pair->size(), t.content() ? json::elements_in_sequence(2) : "fewer elements in array"));
+            list.emplace_back(level, std::move(def));
+        }
+        out = std::move(list);
+        return true;
+    }
+    static bool read(json::Reader& r, List& out) {
+        json::Value v;
+        if (!json::read_value(r, v, true))
+            return false;
+        json::Tree t{json::Tree::Mode::Content, {}};
+        return read(t, v, out) || r.fail(t.error.message);
+    }
+};
+} // namespace
+
 template <> struct json::Record<Numbering::Num> {
     using N = Numbering::Num;
     static constexpr std::string_view name = "Num";
     static constexpr auto fields = std::make_tuple(
         defaulted("id", &N::id), defaulted("abstractId", &N::abstract_id),
         defaulted("startOverrides", &N::start_overrides),
-        defaulted("levelOverrides", &N::level_overrides).write(Written::OmitWhenEmpty));
+        defaulted<LevelOverridesCodec>("levelOverrides", &N::level_overrides)
+            .write(Written::OmitWhenEmpty));
 };
 
 template <> struct json::Record<Numbering> {
@@ -118,7 +162,6 @@ template <> struct json::Record<Numbering> {
 };
 
 JSON_READERS(std::vector<std::pair<std::uint8_t, std::uint32_t>>);
-JSON_READERS(std::vector<std::pair<std::uint8_t, Numbering::Level>>);
 ENGINE_JSON_DESCRIBED(styles::TableStyleParts);
 ENGINE_JSON_DESCRIBED(std::optional<styles::TableStyleParts>);
 ENGINE_JSON_DESCRIBED(styles::Style);
