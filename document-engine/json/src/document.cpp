@@ -7,6 +7,7 @@
 #include "core_base/text.hpp"
 
 #include "block_codecs.hpp"
+#include "buffered_codec.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
 #include "object_hooks.hpp"
@@ -271,7 +272,9 @@ bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
 }
 
 // A map keyed by ids in decimal; an id given twice keeps the later entry.
-template <class Form, class T, T (*Adopt)(Form&&)> struct IdMapCodec {
+template <class Form, class T, T (*Adopt)(Form&&)>
+struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>> {
+    using scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>>::read;
     using Map = std::map<std::uint32_t, T>;
     static bool read(json::Tree& t, const json::Value& v, Map& out) {
         const json::Object* o = v.as_object();
@@ -291,13 +294,6 @@ template <class Form, class T, T (*Adopt)(Form&&)> struct IdMapCodec {
         out = std::move(entries);
         return true;
     }
-    static bool read(json::Reader& r, Map& out) {
-        json::Value v;
-        if (!json::read_value(r, v, true))
-            return false;
-        json::Tree t{json::Tree::Mode::Content, {}};
-        return read(t, v, out) || r.fail(t.error.message);
-    }
 };
 
 doc::CommentInfo same_comment(doc::CommentInfo&& c) {
@@ -308,7 +304,8 @@ using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part>;
 using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment>;
 
 // Named bytes: Base64 text (or, read only, an array of byte values).
-struct ByteMapCodec {
+struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
+    using ReadsTextBuffered::read;
     using Map = std::map<std::string, doc::Bytes>;
     static bool bytes(json::Tree& t, const json::Value& v, doc::Bytes& out) {
         if (const std::string* s = v.as_string()) {
@@ -337,13 +334,6 @@ struct ByteMapCodec {
         }
         out = std::move(entries);
         return true;
-    }
-    static bool read(json::Reader& r, Map& out) {
-        json::Value v;
-        if (!json::read_value(r, v, true))
-            return false;
-        json::Tree t{json::Tree::Mode::Content, {}};
-        return read(t, v, out) || r.fail(t.error.message);
     }
 };
 

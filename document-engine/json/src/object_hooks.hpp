@@ -21,6 +21,7 @@
 
 #include "json/pull.hpp"
 #include "json/readers.hpp"
+#include "buffered_codec.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"
 #include "scribola_doc/para.hpp"
@@ -78,16 +79,9 @@ bool equation_members_to_value(const InlineObject::Equation& e, ::json::Object& 
 namespace json {
 namespace detail {
 // Payload from text is buffered first, then read as a tree.
-template <class X, bool (*Hook)(Tree&, const Value&, X&)> struct HookedCase {
-    static bool read(Reader& r, X& out) {
-        Value v;
-        if (!read_value(r, v, true))
-            return false;
-        Tree t{Tree::Mode::Content, {}};
-        if (!Hook(t, v, out))
-            return r.fail(t.error.message);
-        return true;
-    }
+template <class X, bool (*Hook)(Tree&, const Value&, X&)>
+struct HookedCase : scribola_engine::json::ReadsTextBuffered<HookedCase<X, Hook>> {
+    using scribola_engine::json::ReadsTextBuffered<HookedCase<X, Hook>>::read;
     static bool read(Tree& t, const Value& v, X& out) { return Hook(t, v, out); }
 };
 } // namespace detail

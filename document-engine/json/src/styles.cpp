@@ -2,6 +2,7 @@
 // definitions.
 #include "scribola_engine/json/styles.hpp"
 
+#include "buffered_codec.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
 #include "scribola_engine/json/changes.hpp"
@@ -107,7 +108,8 @@ namespace {
 // Read by hand: the pair of a level and its definition is declared inside
 // the list record, where some compilers cannot yet tell that a definition
 // can be made empty to read into.
-struct LevelOverridesCodec {
+struct LevelOverridesCodec : scribola_engine::json::ReadsTextBuffered<LevelOverridesCodec> {
+    using ReadsTextBuffered::read;
     using List = std::vector<std::pair<std::uint8_t, Numbering::Level>>;
     static constexpr std::string_view kPair = "a tuple of size 2";
     static bool read(json::Tree& t, const json::Value& v, List& out) {
@@ -134,13 +136,6 @@ struct LevelOverridesCodec {
         }
         out = std::move(list);
         return true;
-    }
-    static bool read(json::Reader& r, List& out) {
-        json::Value v;
-        if (!json::read_value(r, v, true))
-            return false;
-        json::Tree t{json::Tree::Mode::Content, {}};
-        return read(t, v, out) || r.fail(t.error.message);
     }
 };
 } // namespace
