@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "form_input.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/fills.hpp"
+#include "scribola_engine/json/graphics.hpp"
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/primitives.hpp"
 #include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/shapes.hpp"
 #include "scribola_engine/json/table_props.hpp"
 
 namespace sj = scribola_engine::json;
@@ -48,12 +49,9 @@ template <class T> void every_reader(std::string_view bytes, const json::Value* 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto tree = json::parse_bytes(bytes);
-    json::Reader r(bytes);
-    json::Value node;
-    const bool buffered = json::read_value(r, node, true) && json::end_of_text(r);
-    const json::Value* t = tree ? &*tree : nullptr;
-    const json::Value* n = buffered ? &node : nullptr;
+    const FormInput input(bytes);
+    const json::Value* t = input.tree();
+    const json::Value* n = input.node();
     every_reader<sj::CharProps>(bytes, t, n);
     every_reader<sj::Fill>(bytes, t, n);
     every_reader<sj::Borders>(bytes, t, n);
@@ -63,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     every_reader<sj::TableProps>(bytes, t, n);
     every_reader<sj::RowProps>(bytes, t, n);
     every_reader<sj::CellProps>(bytes, t, n);
+    every_reader<sj::ShapeExtra>(bytes, t, n);
+    every_reader<sj::ShapeEffects>(bytes, t, n);
+    every_reader<sj::CanvasStyle>(bytes, t, n);
+    every_reader<sj::Graphic>(bytes, t, n);
+    every_reader<sj::Freeform>(bytes, t, n);
     if (t) {
         (void)sj::index_pairs_from_value(*t);
         (void)sj::indices_from_value(*t);
