@@ -191,6 +191,10 @@ struct ControlRange {
     }
 };
 
+namespace edit {
+struct Fragment;
+}
+
 using ParaVisitor = std::function<void(const Paragraph&)>;
 using ParaVisitorMut = std::function<void(Paragraph&)>;
 using ParaChange = std::function<void(props::ParaProps&)>;
@@ -293,6 +297,17 @@ public:
 
     // ---- range deletion ----
     DocResult<Pos> delete_range(const Pos& a, const Pos& b);
+
+    // ---- fragments (scribola_doc/fragment.hpp) ----
+    // The content between two positions (either order); never fails.
+    edit::Fragment copy_range(const Pos& a, const Pos& b) const;
+    // Every body block with the text boxes they refer to.
+    edit::Fragment body_fragment() const;
+
+    // ---- media ----
+    // Stores picture bytes under a new "image{n}.{ext}" name, or answers the
+    // name of an entry that already holds the same bytes.
+    std::string add_media(std::vector<std::uint8_t> bytes, std::string_view ext);
 
     // Every story's blocks: the body, then the parts in id order.
     std::vector<StoryRef> stories() const;

@@ -275,6 +275,12 @@ struct Paragraph {
     InlineObject* object_at_mut(std::size_t at);
     std::vector<std::size_t> object_offsets() const;
 
+    // The text with each inline object's U+FFFC replaced by the object's own
+    // text (field result, equation, ruby base, a tab, opaque text; else nothing).
+    std::string plain_text() const;
+    // As plain_text, with the codes of runs in a symbol font mapped to Unicode.
+    std::string shown_text() const;
+
     // Whether `at` is within the text and on a character boundary.
     bool is_boundary(std::size_t at) const;
     // Takes a fresh stamp from REV.

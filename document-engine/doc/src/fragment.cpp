@@ -1,0 +1,436 @@
+// Fragments and copying: copying a range or a whole body, plain paragraphs from
+// text, collecting pieces, and reading a fragment back as text; also the
+// paragraph text views and the block-text walker that the text reading uses.
+#include "scribola_doc/fragment.hpp"
+
+#include <algorithm>
+
+#include "core_base/text.hpp"
+#include "scribola_doc/symbol_fonts.hpp"
+
+namespace scribola_doc {
+
+namespace {
+
+using core_base::text::utf8_append;
+using core_base::text::utf8_decode;
+
+constexpr char32_t OBJ_CHAR = 0xFFFC;
+
+// What an inline object stands for in the text views.
+void append_object_text(std::string& out, const InlineObject* obj) {
+    if (!obj)
+        return;
+    if (auto f = obj->as<InlineObject::Field>())
+        out += f->result;
+    else if (auto e = obj->as<InlineObject::Equation>())
+        out += e->linear;
+    else if (auto r = obj->as<InlineObject::Ruby>())
+        out += r->base;
+    else if (obj->is<InlineObject::PositionalTab>())
+        out += '\t';
+    else if (auto o = obj->as<InlineObject::Opaque>())
+        out += o->text;
+}
+
+bool blank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+// The symbol-font table of a run: its symbol font when set and not blank, else its font.
+const symbol_fonts::CodeTable* run_symbol_table(const CharProps& p) {
+    if (p.sym_font && !blank(*p.sym_font))
+        return symbol_fonts::font_table(*p.sym_font);
+    if (p.font)
+        return symbol_fonts::font_table(*p.font);
+    return nullptr;
+}
+
+char32_t shown_char(const symbol_fonts::CodeTable* table, char32_t c) {
+    if (!table)
+        return c;
+    std::size_t code;
+    if (c >= 0xF020 && c <= 0xF0FF)
+        code = c - 0xF000;
+    else if (c >= 0x20 && c <= 0xFF && c != 0xAD)
+        code = c;
+    else
+        return c;
+    char32_t m = (*table)[code - 0x20];
+    const bool scalar = m != 0 && m <= 0x10FFFF && !(m >= 0xD800 && m <= 0xDFFF);
+    return scalar ? m : c;
+}
+
+// Walks the paragraph's characters with the run that covers each one.
+// `keep(run)` decides whether a character is kept, `map(run, c)` what it becomes.
+template <class Keep, class Map>
+std::string text_view(const Paragraph& p, Keep keep, Map map) {
+    std::string out;
+    out.reserve(p.text.size());
+    std::size_t obj = 0, run = 0, run_start = 0;
+    static const CharProps none;
+    for (std::size_t i = 0; i < p.text.size();) {
+        while (run < p.runs.size() && i >= run_start + p.runs[run].len) {
+            run_start += p.runs[run].len;
+            ++run;
+        }
+        const CharProps& props = run < p.runs.size() ? p.runs[run].props : none;
+        auto d = utf8_decode(p.text, i);
+        const std::size_t len = d.length ? d.length : 1;
+        if (d.valid && d.c == OBJ_CHAR) {
+            if (keep(props))
+                append_object_text(out, obj < p.objects.size() ? &p.objects[obj] : nullptr);
+            ++obj;
+        } else if (keep(props)) {
+            if (d.valid)
+                utf8_append(out, map(props, d.c));
+            else
+                out.append(p.text, i, len);
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string para_text(const Paragraph& p, TextMode mode) {
+    switch (mode) {
+    case TextMode::Shown:
+        return p.shown_text();
+    case TextMode::WithoutDeletions:
+        return text_view(
+            p, [](const CharProps& r) { return !r.del; },
+            [](const CharProps&, char32_t c) { return c; });
+    case TextMode::All:
+        break;
+    }
+    return p.plain_text();
+}
+
+void block_text(const Block& b, std::string& out, std::size_t depth, TextMode mode);
+
+void block_text(const Block& b, std::string& out, std::size_t depth, TextMode mode) {
+    if (const Paragraph* p = b.para()) {
+        out += para_text(*p, mode);
+        out += '\n';
+        return;
+    }
+    for (const Row& row : b.table()->rows) {
+        bool first = true;
+        for (const Cell& cell : row.cells) {
+            if (!first)
+                out += '\t';
+            first = false;
+            std::string t;
+            for (const BlockRef& inner : cell.blocks) {
+                if (depth + 1 > MAX_WALK_DEPTH)
+                    break;
+                block_text(*inner, t, depth + 1, mode);
+            }
+            while (!t.empty() && t.back() == '\n')
+                t.pop_back();
+            std::replace(t.begin(), t.end(), '\n', ' ');
+            out += t;
+        }
+        out += '\n';
+    }
+}
+
+std::string fragment_text(const std::vector<Block>& blocks, TextMode mode) {
+    std::string out;
+    blocks_text(blocks, out, 0, mode);
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// Cuts a copied paragraph to [from, to); offsets past the text are capped and
+// a cut at an offset that is no character boundary is left out.
+void cut_copy(Paragraph& p, std::optional<std::size_t> to, std::optional<std::size_t> from) {
+    if (to) {
+        const std::size_t t = std::min(*to, p.text.size());
+        (void)p.delete_(t, p.text.size());
+    }
+    if (from) {
+        const std::size_t f = std::min(*from, p.text.size());
+        (void)p.delete_(0, f);
+    }
+}
+
+void push_text_boxes(const Block& b, std::vector<std::uint32_t>& stack) {
+    for_each_para(b, [&](const Paragraph& p) {
+        for (const InlineObject& o : p.objects)
+            for (std::uint32_t id : o.text_boxes())
+                stack.push_back(id);
+    });
+}
+
+// Rewrites the text-box slots of the paragraphs under `b` through `ids`.
+void renumber_text_boxes(Block& b, const std::map<std::uint32_t, std::uint32_t>& ids) {
+    for_each_para_mut(b, [&](Paragraph& p) {
+        bool changed = false;
+        for (InlineObject& o : p.objects)
+            for (std::optional<std::uint32_t>* slot : o.text_box_slots()) {
+                if (!*slot)
+                    continue;
+                auto it = ids.find(**slot);
+                if (it != ids.end() && it->second != **slot) {
+                    *slot = it->second;
+                    changed = true;
+                }
+            }
+        if (changed)
+            p.touch();
+    });
+}
+
+std::vector<Block> take_blocks(Blocks list) {
+    std::vector<Block> out;
+    out.reserve(list.size());
+    while (!list.empty())
+        out.push_back(list.take(0).take());
+    return out;
+}
+
+} // namespace
+
+// ---- paragraph text views ----
+
+std::string para::Paragraph::plain_text() const {
+    return text_view(
+        *this, [](const CharProps&) { return true; },
+        [](const CharProps&, char32_t c) { return c; });
+}
+
+std::string para::Paragraph::shown_text() const {
+    return text_view(
+        *this, [](const CharProps&) { return true; },
+        [](const CharProps& r, char32_t c) { return shown_char(run_symbol_table(r), c); });
+}
+
+// ---- block text ----
+
+void blocks_text(const Blocks& blocks, std::string& out, std::size_t depth, TextMode mode) {
+    if (depth > MAX_WALK_DEPTH)
+        return;
+    for (const BlockRef& b : blocks)
+        block_text(*b, out, depth, mode);
+}
+
+void blocks_text(const std::vector<Block>& blocks, std::string& out, std::size_t depth,
+                 TextMode mode) {
+    if (depth > MAX_WALK_DEPTH)
+        return;
+    for (const Block& b : blocks)
+        block_text(b, out, depth, mode);
+}
+
+// ---- text boxes ----
+
+std::map<std::uint32_t, Part> collect_text_box_parts(const std::map<std::uint32_t, Part>& src,
+                                                     const std::vector<Block>& blocks) {
+    std::map<std::uint32_t, Part> out;
+    std::vector<std::uint32_t> stack;
+    for (const Block& b : blocks)
+        push_text_boxes(b, stack);
+    while (!stack.empty()) {
+        const std::uint32_t id = stack.back();
+        stack.pop_back();
+        if (out.count(id))
+            continue;
+        auto it = src.find(id);
+        if (it == src.end() || it->second.kind != PartKind::TextBox)
+            continue;
+        for (const BlockRef& b : it->second.blocks)
+            push_text_boxes(*b, stack);
+        out.emplace(id, it->second);
+    }
+    return out;
+}
+
+// ---- copying ----
+
+edit::Fragment Document::copy_range(const Pos& a, const Pos& b) const {
+    auto [s, e] = edit::ordered(a, b);
+    edit::Fragment f;
+    if (!(s.story == e.story))
+        return f;
+    Blocks copied;
+    const bool same_list = s.path.size() == e.path.size() && !s.path.empty() &&
+                           std::equal(s.path.ix.begin(), s.path.ix.end() - 1, e.path.ix.begin());
+    if (!same_list) {
+        // The ends lie in different block lists: a flat run of paragraphs.
+        for (const Path& p : paths_between(s, e)) {
+            const Block* blk = block(s.story, p);
+            const Paragraph* para = blk ? blk->para() : nullptr;
+            if (!para)
+                continue;
+            Paragraph copy = *para;
+            cut_copy(copy, p == e.path ? std::optional(e.off) : std::nullopt,
+                     p == s.path ? std::optional(s.off) : std::nullopt);
+            copy.section.reset();
+            copied.push_back(para_block(std::move(copy)));
+        }
+    } else {
+        const Blocks* list = container(s.story, s.path);
+        if (!list)
+            return f;
+        const std::uint32_t si = s.path.last(), ei = e.path.last();
+        for (std::uint32_t i = si; i <= ei && i < list->size(); ++i) {
+            const Block& blk = *(*list)[i];
+            const Paragraph* para = blk.para();
+            if (!para) {
+                copied.push_back((*list)[i]); // a table whole, shared until written
+                continue;
+            }
+            Paragraph copy = *para;
+            if (i == ei && e.off < para->text.size())
+                copy.section.reset();
+            cut_copy(copy, i == ei ? std::optional(e.off) : std::nullopt,
+                     i == si ? std::optional(s.off) : std::nullopt);
+            copied.push_back(para_block(std::move(copy)));
+        }
+    }
+    control::balance_blocks(copied);
+    f.blocks = take_blocks(std::move(copied));
+    f.parts = collect_text_box_parts(parts, f.blocks);
+    return f;
+}
+
+edit::Fragment Document::body_fragment() const {
+    edit::Fragment f;
+    f.blocks.reserve(body.size());
+    for (const BlockRef& b : body)
+        f.blocks.push_back(*b);
+    f.parts = collect_text_box_parts(parts, f.blocks);
+    return f;
+}
+
+// ---- media ----
+
+std::string Document::add_media(std::vector<std::uint8_t> bytes, std::string_view ext) {
+    for (const auto& [name, stored] : media)
+        if (stored && *stored == bytes)
+            return name;
+    std::size_t n = media.size() + 1;
+    std::string name;
+    for (;; ++n) {
+        name = "image" + std::to_string(n) + "." + std::string(ext);
+        if (!media.count(name))
+            break;
+    }
+    media.emplace(name, Bytes(std::move(bytes)));
+    return name;
+}
+
+namespace edit {
+
+Fragment Fragment::from_text(std::string_view text) {
+    Fragment f;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t lf = text.find('\n', start);
+        std::string_view piece =
+            text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        while (!piece.empty() && piece.back() == '\r')
+            piece.remove_suffix(1);
+        f.blocks.emplace_back(Paragraph::with_text(piece, CharProps{}));
+        if (lf == std::string_view::npos)
+            break;
+        start = lf + 1;
+    }
+    return f;
+}
+
+namespace {
+bool ends_in_empty_para(const std::vector<Block>& blocks) {
+    if (blocks.size() <= 1)
+        return false;
+    const Paragraph* last = blocks.back().para();
+    return last && last->text.empty();
+}
+} // namespace
+
+void Fragment::append_piece(Fragment piece) {
+    if (piece.blocks.empty())
+        return;
+    if (!ends_in_empty_para(piece.blocks)) {
+        Paragraph brk;
+        if (const Paragraph* last = piece.blocks.back().para())
+            brk.props = last->props;
+        piece.blocks.emplace_back(std::move(brk));
+    }
+    std::uint32_t next = parts.empty() ? 1
+                         : parts.rbegin()->first == UINT32_MAX
+                             ? UINT32_MAX
+                             : parts.rbegin()->first + 1;
+    std::map<std::uint32_t, std::uint32_t> ids;
+    bool exhausted = false;
+    for (const auto& [id, _] : piece.parts) {
+        if (exhausted)
+            break;
+        ids.emplace(id, next);
+        if (next == UINT32_MAX)
+            exhausted = true;
+        else
+            ++next;
+    }
+    for (Block& b : piece.blocks)
+        renumber_text_boxes(b, ids);
+    for (auto& [id, part] : piece.parts) {
+        auto to = ids.find(id);
+        if (to == ids.end())
+            continue; // no id left for it
+        for (std::size_t i = 0; i < part.blocks.size(); ++i)
+            renumber_text_boxes(part.blocks[i].make_mut(), ids);
+        if (part.next) {
+            // A link to a following box in the same piece follows its renumbering.
+            if (auto n = ids.find(*part.next); n != ids.end())
+                part.next = n->second;
+        }
+        parts.insert_or_assign(to->second, std::move(part));
+    }
+    if (ends_in_empty_para(blocks))
+        blocks.pop_back();
+    for (Block& b : piece.blocks)
+        blocks.push_back(std::move(b));
+}
+
+std::string Fragment::plain_text() const { return fragment_text(blocks, TextMode::All); }
+
+std::string Fragment::clipboard_text() const { return fragment_text(blocks, TextMode::Shown); }
+
+std::optional<std::pair<std::string, bool>> Fragment::sole_equation() const {
+    if (blocks.empty())
+        return std::nullopt;
+    const InlineObject::Equation* found = nullptr;
+    for (const Block& b : blocks) {
+        const Paragraph* p = b.para();
+        if (!p)
+            return std::nullopt;
+        for (std::size_t i = 0; i < p->text.size();) {
+            auto d = utf8_decode(p->text, i);
+            const std::size_t len = d.length ? d.length : 1;
+            const char32_t c = d.valid ? d.c : 0xFFFD;
+            const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 ||
+                               c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+                               c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+                               c == 0x3000;
+            if (!space) {
+                if (c != OBJ_CHAR || found || p->objects.empty())
+                    return std::nullopt;
+                found = p->objects.front().as<InlineObject::Equation>();
+                if (!found)
+                    return std::nullopt;
+            }
+            i += len;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return std::pair{found->linear, found->display};
+}
+
+} // namespace edit
+
+} // namespace scribola_doc
