@@ -188,7 +188,8 @@ std::vector<Block> take_blocks(Blocks list) {
     std::vector<Block> out;
     out.reserve(list.size());
     while (!list.empty())
-        out.push_back(list.take(0).take());
+        out.push_back(list.take(list.size() - 1).take());
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -308,9 +309,11 @@ edit::Fragment Document::body_fragment() const {
 
 // ---- media ----
 
-std::string Document::add_media(std::vector<std::uint8_t> bytes, std::string_view ext) {
+std::string Document::add_media(Bytes bytes, std::string_view ext) {
+    static const std::vector<std::uint8_t> no_bytes;
+    const std::vector<std::uint8_t>& given = bytes ? *bytes : no_bytes;
     for (const auto& [name, stored] : media)
-        if (stored && *stored == bytes)
+        if ((stored ? *stored : no_bytes) == given)
             return name;
     std::size_t n = media.size() + 1;
     std::string name;
@@ -319,8 +322,12 @@ std::string Document::add_media(std::vector<std::uint8_t> bytes, std::string_vie
         if (!media.count(name))
             break;
     }
-    media.emplace(name, Bytes(std::move(bytes)));
+    media.emplace(name, bytes ? std::move(bytes) : Bytes(no_bytes));
     return name;
+}
+
+std::string Document::add_media(std::vector<std::uint8_t> bytes, std::string_view ext) {
+    return add_media(Bytes(std::move(bytes)), ext);
 }
 
 namespace edit {

@@ -130,6 +130,10 @@ struct Services {
     // correction that the user took back right away; the AutoCorrect settings
     // decide by their learning switches which exception list takes which word.
     std::function<void(Session&, const AutocorrectUndo&)> autocorrect_rejected;
+    // The HTML reader of the pasted clipboard HTML and its CSS length reader
+    // (points). Unset: HTML reads as an empty document and no length converts.
+    std::function<scribola_doc::Document(std::string_view)> html_import;
+    std::function<std::optional<float>(std::string_view)> css_len_pt;
 
     Services();
     Services(const Services&);
