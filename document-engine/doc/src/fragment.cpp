@@ -419,10 +419,7 @@ std::optional<std::pair<std::string, bool>> Fragment::sole_equation() const {
             auto d = utf8_decode(p->text, i);
             const std::size_t len = d.length ? d.length : 1;
             const char32_t c = d.valid ? d.c : 0xFFFD;
-            const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 ||
-                               c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-                               c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-                               c == 0x3000;
+            const bool space = core_base::text::is_white_space(c);
             if (!space) {
                 if (c != OBJ_CHAR || found || p->objects.empty())
                     return std::nullopt;

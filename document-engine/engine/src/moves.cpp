@@ -31,12 +31,6 @@ std::pair<char32_t, std::size_t> char_before(std::string_view s, std::size_t end
     return {d.c, k};
 }
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // Strips trailing characters for which `drop` holds; gives the new end.
 template <class Drop> std::size_t strip_back(std::string_view s, std::size_t end, Drop drop) {
     while (end > 0) {
@@ -53,7 +47,7 @@ bool at_least_two_words(std::string_view s) {
     bool in_word = false;
     for (std::size_t i = 0; i < s.size();) {
         const auto d = core_base::text::utf8_decode(s, i);
-        const bool space = d.valid && is_white_space(d.c);
+        const bool space = d.valid && core_base::text::is_white_space(d.c);
         if (!space && !in_word && ++words >= 2)
             return true;
         in_word = !space;

@@ -20,19 +20,13 @@ namespace {
 
 using core_base::text::utf8_decode;
 
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // Trims Unicode white space at both ends; bytes that are not UTF-8 are kept.
 std::string_view trim_unicode(std::string_view s) {
     std::size_t first = s.size(), end = 0;
     for (std::size_t i = 0; i < s.size();) {
         const auto d = utf8_decode(s, i);
         const std::size_t len = d.length ? d.length : 1;
-        if (!d.valid || !is_unicode_space(d.c)) {
+        if (!d.valid || !core_base::text::is_white_space(d.c)) {
             first = std::min(first, i);
             end = i + len;
         }
@@ -215,7 +209,8 @@ scribola_doc::Document html_document(const Session& s, std::string_view text) {
     scribola_doc::Document doc = s.services.html_import
                                      ? s.services.html_import(html_fragment(text))
                                      : scribola_doc::Document::new_();
-    const auto [left, right] = quote_margins(text, s.services.css_len_pt);
+    const std::pair<float, float> margins = quote_margins(text, s.services.css_len_pt);
+    const float left = margins.first, right = margins.second;
     for (std::size_t i = 0; i < doc.body.size(); ++i) {
         bool has_quote = false;
         scribola_doc::for_each_para(*doc.body[i], [&](const scribola_doc::Paragraph& p) {
