@@ -17,22 +17,6 @@ using core_base::text::utf8_decode;
 
 constexpr char32_t OBJ_CHAR = 0xFFFC;
 
-// What an inline object stands for in the text views.
-void append_object_text(std::string& out, const InlineObject* obj) {
-    if (!obj)
-        return;
-    if (auto f = obj->as<InlineObject::Field>())
-        out += f->result;
-    else if (auto e = obj->as<InlineObject::Equation>())
-        out += e->linear;
-    else if (auto r = obj->as<InlineObject::Ruby>())
-        out += r->base;
-    else if (obj->is<InlineObject::PositionalTab>())
-        out += '\t';
-    else if (auto o = obj->as<InlineObject::Opaque>())
-        out += o->text;
-}
-
 bool blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
@@ -80,7 +64,8 @@ std::string text_view(const Paragraph& p, Keep keep, Map map) {
         const std::size_t len = d.length ? d.length : 1;
         if (d.valid && d.c == OBJ_CHAR) {
             if (keep(props))
-                append_object_text(out, obj < p.objects.size() ? &p.objects[obj] : nullptr);
+                if (obj < p.objects.size())
+                    out += para::object_text(p.objects[obj]);
             ++obj;
         } else if (keep(props)) {
             if (d.valid)
@@ -196,6 +181,20 @@ std::vector<Block> take_blocks(Blocks list) {
 } // namespace
 
 // ---- paragraph text views ----
+
+std::string_view para::object_text(const InlineObject& obj) {
+    if (auto f = obj.as<InlineObject::Field>())
+        return f->result;
+    if (auto e = obj.as<InlineObject::Equation>())
+        return e->linear;
+    if (auto r = obj.as<InlineObject::Ruby>())
+        return r->base;
+    if (obj.is<InlineObject::PositionalTab>())
+        return "\t";
+    if (auto o = obj.as<InlineObject::Opaque>())
+        return o->text;
+    return {};
+}
 
 std::string para::Paragraph::plain_text() const {
     return text_view(
