@@ -234,6 +234,11 @@ struct GroupChild {
     bool operator==(const GroupChild&) const = default;
 };
 
+// What an inline object stands for in a paragraph's text views: a field's
+// result, an equation's linear text, a ruby base, a tab for a positional tab,
+// an opaque object's text; nothing for every other object.
+std::string_view object_text(const InlineObject& obj);
+
 struct Run {
     std::size_t len = 0;
     props::CharProps props;
