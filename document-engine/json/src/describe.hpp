@@ -70,6 +70,28 @@ template <class X> struct json::Codec<scribola_doc::Boxed<X>> {
     }
 };
 
+// A shared record reads as an optional one too: null is none, anything else
+// a record of its own that copies then share.
+template <class X> struct json::Codec<scribola_doc::Shared<X>> {
+    static bool read(Reader& r, scribola_doc::Shared<X>& out) {
+        bool is_null = false;
+        if (!read_null_if_present(r, is_null))
+            return false;
+        X x{};
+        if (!is_null && !Codec<X>::read(r, x))
+            return false;
+        out = is_null ? scribola_doc::Shared<X>{} : scribola_doc::Shared<X>(std::move(x));
+        return true;
+    }
+    static bool read(Tree& t, const Value& v, scribola_doc::Shared<X>& out) {
+        X x{};
+        if (!v.is_null() && !Codec<X>::read(t, v, x))
+            return false;
+        out = v.is_null() ? scribola_doc::Shared<X>{} : scribola_doc::Shared<X>(std::move(x));
+        return true;
+    }
+};
+
 namespace scribola_engine::json {
 
 // A defaulted field whose default is the model's own: the member of a
@@ -157,6 +179,18 @@ template <class X> struct Out<std::optional<X>> {
     }
 };
 // A shared or boxed record: absent is null.
+template <class X> struct Out<scribola_doc::Shared<X>> {
+    static bool text(PrettyWriter& w, const scribola_doc::Shared<X>& v, bool) {
+        if (!v) {
+            w.null();
+            return true;
+        }
+        return Out<X>::text(w, *v, true);
+    }
+    static ::json::Value value(const scribola_doc::Shared<X>& v) {
+        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    }
+};
 template <class X> struct Out<scribola_doc::Boxed<X>> {
     static bool text(PrettyWriter& w, const scribola_doc::Boxed<X>& v, bool) {
         if (!v) {
@@ -281,6 +315,7 @@ template <class F> bool is_empty(const F& v) {
 template <class F> constexpr bool is_optional_v = false;
 template <class X> constexpr bool is_optional_v<std::optional<X>> = true;
 template <class X> constexpr bool is_optional_v<scribola_doc::Boxed<X>> = true;
+template <class X> constexpr bool is_optional_v<scribola_doc::Shared<X>> = true;
 
 // Whether a member is left out by its writing rule.
 template <class Fd, class F> bool left_out(const Fd& f, const F& v) {

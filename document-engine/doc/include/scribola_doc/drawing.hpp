@@ -56,11 +56,4 @@ struct Freeform {
     bool operator==(const Freeform &) const = default;
 };
 
-enum class WrapText : std::uint8_t { BothSides, Left, Right, Largest };
-
-struct WrapPolygon {
-    std::vector<std::pair<float, float>> points;
-    bool operator==(const WrapPolygon &) const = default;
-};
-
 } // namespace scribola_doc::drawing

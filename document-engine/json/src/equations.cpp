@@ -1,0 +1,1 @@
+// Equations: placeholder while the family is written.
