@@ -8,7 +8,9 @@
 
 #include "json/pull.hpp"
 #include "json/read.hpp"
+#include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/equations.hpp"
 #include "scribola_engine/json/fills.hpp"
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/primitives.hpp"
@@ -63,9 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     every_reader<sj::TableProps>(bytes, t, n);
     every_reader<sj::RowProps>(bytes, t, n);
     every_reader<sj::CellProps>(bytes, t, n);
+    every_reader<sj::Float>(bytes, t, n);
+    every_reader<sj::Math>(bytes, t, n);
+    every_reader<std::optional<sj::MathProps>>(bytes, t, n);
     if (t) {
         (void)sj::index_pairs_from_value(*t);
         (void)sj::indices_from_value(*t);
+        (void)sj::parse_math_pos(*t);
     }
     return 0;
 }
