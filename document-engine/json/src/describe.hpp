@@ -41,56 +41,31 @@
 #include "scribola_engine/json/form.hpp"
 #include "scribola_engine/json/pretty.hpp"
 
-// A boxed record reads as an optional one: null is none.
-template <class X> struct json::Codec<scribola_doc::Boxed<X>> {
-    static bool read(Reader& r, scribola_doc::Boxed<X>& out) {
+// A boxed or shared record reads as an optional one: null is none, anything
+// else a record of its own (which copies of a shared one then share).
+template <class H, class X> struct HeldCodec {
+    static bool read(json::Reader& r, H& out) {
         bool is_null = false;
-        if (!read_null_if_present(r, is_null))
+        if (!json::read_null_if_present(r, is_null))
             return false;
-        if (is_null) {
-            out.reset();
-            return true;
-        }
         X x{};
-        if (!Codec<X>::read(r, x))
+        if (!is_null && !json::Codec<X>::read(r, x))
             return false;
-        out = std::move(x);
+        out = is_null ? H{} : H(std::move(x));
         return true;
     }
-    static bool read(Tree& t, const Value& v, scribola_doc::Boxed<X>& out) {
-        if (v.is_null()) {
-            out.reset();
-            return true;
-        }
+    static bool read(json::Tree& t, const json::Value& v, H& out) {
         X x{};
-        if (!Codec<X>::read(t, v, x))
+        if (!v.is_null() && !json::Codec<X>::read(t, v, x))
             return false;
-        out = std::move(x);
+        out = v.is_null() ? H{} : H(std::move(x));
         return true;
     }
 };
-
-// A shared record reads as an optional one too: null is none, anything else
-// a record of its own that copies then share.
-template <class X> struct json::Codec<scribola_doc::Shared<X>> {
-    static bool read(Reader& r, scribola_doc::Shared<X>& out) {
-        bool is_null = false;
-        if (!read_null_if_present(r, is_null))
-            return false;
-        X x{};
-        if (!is_null && !Codec<X>::read(r, x))
-            return false;
-        out = is_null ? scribola_doc::Shared<X>{} : scribola_doc::Shared<X>(std::move(x));
-        return true;
-    }
-    static bool read(Tree& t, const Value& v, scribola_doc::Shared<X>& out) {
-        X x{};
-        if (!v.is_null() && !Codec<X>::read(t, v, x))
-            return false;
-        out = v.is_null() ? scribola_doc::Shared<X>{} : scribola_doc::Shared<X>(std::move(x));
-        return true;
-    }
-};
+template <class X>
+struct json::Codec<scribola_doc::Boxed<X>> : HeldCodec<scribola_doc::Boxed<X>, X> {};
+template <class X>
+struct json::Codec<scribola_doc::Shared<X>> : HeldCodec<scribola_doc::Shared<X>, X> {};
 
 namespace scribola_engine::json {
 
@@ -166,43 +141,20 @@ template <> struct Out<::json::Value> {
     static bool text(PrettyWriter& w, const ::json::Value& v, bool) { return w.value(v); }
     static ::json::Value value(const ::json::Value& v) { return v; }
 };
-template <class X> struct Out<std::optional<X>> {
-    static bool text(PrettyWriter& w, const std::optional<X>& v, bool) {
+// An optional, shared or boxed value: absent is null.
+template <class H, class X> struct HeldOut {
+    static bool text(PrettyWriter& w, const H& v, bool) {
         if (!v) {
             w.null();
             return true;
         }
         return Out<X>::text(w, *v, true);
     }
-    static ::json::Value value(const std::optional<X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
-    }
+    static ::json::Value value(const H& v) { return v ? Out<X>::value(*v) : ::json::Value(nullptr); }
 };
-// A shared or boxed record: absent is null.
-template <class X> struct Out<scribola_doc::Shared<X>> {
-    static bool text(PrettyWriter& w, const scribola_doc::Shared<X>& v, bool) {
-        if (!v) {
-            w.null();
-            return true;
-        }
-        return Out<X>::text(w, *v, true);
-    }
-    static ::json::Value value(const scribola_doc::Shared<X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
-    }
-};
-template <class X> struct Out<scribola_doc::Boxed<X>> {
-    static bool text(PrettyWriter& w, const scribola_doc::Boxed<X>& v, bool) {
-        if (!v) {
-            w.null();
-            return true;
-        }
-        return Out<X>::text(w, *v, true);
-    }
-    static ::json::Value value(const scribola_doc::Boxed<X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
-    }
-};
+template <class X> struct Out<std::optional<X>> : HeldOut<std::optional<X>, X> {};
+template <class X> struct Out<scribola_doc::Boxed<X>> : HeldOut<scribola_doc::Boxed<X>, X> {};
+template <class X> struct Out<scribola_doc::Shared<X>> : HeldOut<scribola_doc::Shared<X>, X> {};
 template <class X> struct Out<std::vector<X>> {
     static bool text(PrettyWriter& w, const std::vector<X>& v, bool) {
         if (!w.begin_array())
