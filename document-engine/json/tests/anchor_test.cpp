@@ -8,6 +8,7 @@
 
 #include "json/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "python_peer.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -235,4 +236,16 @@ TEST(Anchor, WrapModeOfACommandArgument) {
     EXPECT_EQ(*sj::wrap_text_from_buffer(*json::parse(R"("right")")), WrapText::Right);
     EXPECT_EQ(*sj::relative_from_from_buffer(*json::parse(R"("line")")), RelativeFrom::Line);
     EXPECT_EQ(*sj::pos_align_from_buffer(*json::parse(R"({"inside": {}})")), FloatAlign::Inside);
+}
+
+// A peer parses the written text to the tree the value form builds.
+TEST(Anchor, PythonReadsTheTextAsTheValueForm) {
+    // Numbers exact in decimal, so both sides print them alike.
+    Float f = every_float_field();
+    f.y = 0.25f;
+    f.dist_top = 0.5f;
+    f.dist_bottom = 1024;
+    auto out = peer::python_compact(*sj::to_pretty_text(f), "float");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, json::to_string(sj::float_value(f)));
 }

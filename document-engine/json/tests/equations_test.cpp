@@ -8,6 +8,7 @@
 
 #include "json/pull.hpp"
 #include "json/write.hpp"
+#include "python_peer.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -466,4 +467,12 @@ TEST(Equations, CaretOfTheEditor) {
             EXPECT_EQ(*sj::parse_math_pos(sj::math_pos_to_value(*got)), *got);
         }
     }
+}
+
+// A peer parses the written text to the tree the value form builds.
+TEST(Equations, PythonReadsTheTextAsTheValueForm) {
+    const Math m = every_math_field();
+    auto out = peer::python_compact(*sj::to_pretty_text(m), "math");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, json::to_string(sj::to_value(m)));
 }
