@@ -91,13 +91,13 @@ template <> struct json::Enum<math::BrkBinSub> {
 
 template <> struct json::Record<MRun> {
     static constexpr std::string_view name = "MRun";
-    static constexpr auto fields = std::make_tuple(
-        required("text", &MRun::text), defaulted("sty", &MRun::sty),
-        defaulted("scr", &MRun::scr).write(Written::OmitWhenDefault),
-        defaulted("nor", &MRun::nor).write(Written::OmitWhenFalse),
-        defaulted("lit", &MRun::lit).write(Written::OmitWhenFalse),
-        defaulted("size", &MRun::size), defaulted("color", &MRun::color),
-        defaulted("font", &MRun::font), defaulted("brk", &MRun::brk));
+    static constexpr auto fields =
+        std::make_tuple(required("text", &MRun::text), defaulted("sty", &MRun::sty),
+                        defaulted("scr", &MRun::scr).write(Written::OmitWhenDefault),
+                        defaulted("nor", &MRun::nor).write(Written::OmitWhenFalse),
+                        defaulted("lit", &MRun::lit).write(Written::OmitWhenFalse),
+                        defaulted("size", &MRun::size), defaulted("color", &MRun::color),
+                        defaulted("font", &MRun::font), defaulted("brk", &MRun::brk));
 };
 
 // The structure kinds: every member always written. Characters not stated
@@ -113,18 +113,17 @@ template <> struct json::Record<MNode::Frac> {
 template <> struct json::Record<MNode::Script> {
     using N = MNode::Script;
     static constexpr std::string_view kind = MATH_KIND(Script);
-    static constexpr auto fields = std::make_tuple(
-        required("kind", &N::kind), required("base", &N::base),
-        defaulted("sub", &N::sub).write(Written::Always),
-        defaulted("sup", &N::sup).write(Written::Always));
+    static constexpr auto fields =
+        std::make_tuple(required("kind", &N::kind), required("base", &N::base),
+                        defaulted("sub", &N::sub).write(Written::Always),
+                        defaulted("sup", &N::sup).write(Written::Always));
 };
 template <> struct json::Record<MNode::Rad> {
     using N = MNode::Rad;
     static constexpr std::string_view kind = MATH_KIND(Rad);
-    static constexpr auto fields =
-        std::make_tuple(defaulted("deg", &N::deg).write(Written::Always),
-                        defaulted("deg_hide", &N::deg_hide).write(Written::Always),
-                        required("e", &N::e));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("deg", &N::deg).write(Written::Always),
+        defaulted("deg_hide", &N::deg_hide).write(Written::Always), required("e", &N::e));
 };
 template <> struct json::Record<MNode::Nary> {
     using N = MNode::Nary;
@@ -148,13 +147,13 @@ template <> struct json::Record<MNode::Delim> {
         defaulted(
             "grow", &N::grow, +[] { return true; })
             .write(Written::Always),
-        defaulted("shp_match", &N::shp_match).write(Written::Always),
-        required("elems", &N::elems));
+        defaulted("shp_match", &N::shp_match).write(Written::Always), required("elems", &N::elems));
 };
 template <> struct json::Record<MNode::Func> {
     using N = MNode::Func;
     static constexpr std::string_view kind = MATH_KIND(Func);
-    static constexpr auto fields = std::make_tuple(required("name", &N::name), required("e", &N::e));
+    static constexpr auto fields =
+        std::make_tuple(required("name", &N::name), required("e", &N::e));
 };
 template <> struct json::Record<MNode::Lim> {
     using N = MNode::Lim;
@@ -175,10 +174,9 @@ template <> struct json::Record<MNode::Bar> {
 template <> struct json::Record<MNode::BorderBox> {
     using N = MNode::BorderBox;
     static constexpr std::string_view kind = MATH_KIND(BorderBox);
-    static constexpr auto fields =
-        std::make_tuple(defaulted("hide", &N::hide).write(Written::Always),
-                        defaulted("strike", &N::strike).write(Written::Always),
-                        required("e", &N::e));
+    static constexpr auto fields = std::make_tuple(
+        defaulted("hide", &N::hide).write(Written::Always),
+        defaulted("strike", &N::strike).write(Written::Always), required("e", &N::e));
 };
 template <> struct json::Record<MNode::Boxed> {
     static constexpr std::string_view kind = MATH_KIND(Boxed);
@@ -244,10 +242,10 @@ template <> struct json::Record<Equation> {
 template <> struct json::Record<math::MathProps> {
     using P = math::MathProps;
     static constexpr std::string_view name = "MathProps";
-    static constexpr auto fields = std::make_tuple(
-        defaulted("brkBin", &P::brk_bin), defaulted("brkBinSub", &P::brk_bin_sub),
-        scribola_engine::json::with_model_default<&P::wrap_indent>("wrapIndent"),
-        defaulted("wrapRight", &P::wrap_right));
+    static constexpr auto fields =
+        std::make_tuple(defaulted("brkBin", &P::brk_bin), defaulted("brkBinSub", &P::brk_bin_sub),
+                        scribola_engine::json::with_model_default<&P::wrap_indent>("wrapIndent"),
+                        defaulted("wrapRight", &P::wrap_right));
 };
 
 JSON_READERS(MNode);
@@ -384,7 +382,8 @@ Read<scribola_doc::math_edit::MathPos> parse_math_pos(const ::json::Value& v) {
         const ::json::Value* path = o->find("path");
         const ::json::Value* off = o->find("off");
         Read<std::vector<IndexPair>> steps =
-            path ? index_pairs_from_value(*path) : Read<std::vector<IndexPair>>(std::vector<IndexPair>{});
+            path ? index_pairs_from_value(*path)
+                 : Read<std::vector<IndexPair>>(std::vector<IndexPair>{});
         if (!steps)
             return core_base::err(std::move(steps).error());
         if (!off)
@@ -396,8 +395,8 @@ Read<scribola_doc::math_edit::MathPos> parse_math_pos(const ::json::Value& v) {
     }
     if (const ::json::Array* a = v.as_array()) {
         if (a->empty())
-            return core_base::err(pos_error(
-                ::json::invalid_length(0, std::string(kMathPos) + " with 2 elements")));
+            return core_base::err(
+                pos_error(::json::invalid_length(0, std::string(kMathPos) + " with 2 elements")));
         auto steps = index_pairs_from_value((*a)[0]);
         if (!steps)
             return core_base::err(std::move(steps).error());
@@ -406,8 +405,8 @@ Read<scribola_doc::math_edit::MathPos> parse_math_pos(const ::json::Value& v) {
         if (!off)
             return core_base::err(std::move(off).error());
         if (!*off)
-            return core_base::err(pos_error(
-                ::json::invalid_length(1, std::string(kMathPos) + " with 2 elements")));
+            return core_base::err(
+                pos_error(::json::invalid_length(1, std::string(kMathPos) + " with 2 elements")));
         if (a->size() > 2)
             return core_base::err(
                 pos_error(::json::invalid_length(a->size(), "fewer elements in array")));

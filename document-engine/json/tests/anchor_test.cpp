@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "json/write.hpp"
-#include "scribola_engine/json/pretty.hpp"
 #include "python_peer.hpp"
+#include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
+#include "json/write.hpp"
 
 namespace sj = scribola_engine::json;
 namespace wrap = scribola_doc::wrap;
@@ -72,15 +72,18 @@ TEST(Anchor, ReadersAgree) {
              f.v_rel = RelativeFrom::Page;
          })},
         {R"({"wrap": {"tight": null}})", with([](Float& f) { f.wrap = WrapMode::Tight; })},
-        {R"({"effect": [1, 2, 3, 4]})", with([](Float& f) { f.effect = {1, 2, 3, 4}; })},
+        {R"({"effect": [1, 2, 3, 4]})", with([](Float& f) {
+             f.effect = {1, 2, 3, 4};
+         })},
         {R"({"z": 4294967295})", with([](Float& f) { f.z = 4294967295u; })},
         {R"({"alt": {"title": "T"}})", with([](Float& f) { f.alt.title = "T"; })},
         {R"({"other": {"deep": [1, {"x": null}]}, "x": 2})", with([](Float& f) { f.x = 2; })},
         {R"({"wrapPolygon": {"points": [[0, 0], [-5, 7], [86400, 1]]}})", with([](Float& f) {
              f.wrap_polygon = WrapPolygon{false, {{0, 0}, {-5, 7}, {86400, 1}}};
          })},
-        {R"({"wrapPolygon": {"edited": true}})",
-         with([](Float& f) { f.wrap_polygon = WrapPolygon{true, {}}; })},
+        {R"({"wrapPolygon": {"edited": true}})", with([](Float& f) {
+             f.wrap_polygon = WrapPolygon{true, {}};
+         })},
         {R"({"effect": [1, 2, 3]})", {}, "invalid length 3, expected an array of length 4"},
         {R"({"effect": [1, 2, 3, 4, 5]})",
          {},
@@ -125,8 +128,9 @@ TEST(Anchor, ReadersAgree) {
     EXPECT_EQ(sj::float_from_value(*json::parse(R"({"effect": [1, 2, 3, 4, 5]})")).error().message,
               "invalid length 5, expected fewer elements in array");
     // Twenty values by position; a twenty-first is refused.
-    const std::string twenty = R"(["inline", "bothSides", "column", "column", 0, 0, null, null, )"
-                               R"(0, 0, 0, [0, 0, 0, 0], 0, false, false, null, {}, false, false, 0)";
+    const std::string twenty =
+        R"(["inline", "bothSides", "column", "column", 0, 0, null, null, )"
+        R"(0, 0, 0, [0, 0, 0, 0], 0, false, false, null, {}, false, false, 0)";
     EXPECT_EQ(*sj::from_text<Float>(twenty + "]"), read_default());
     EXPECT_EQ(sj::float_from_buffer(*json::parse(twenty + ", 1]")).error().message,
               "invalid length 21, expected 20 elements in sequence");

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "json/pull.hpp"
-#include "json/write.hpp"
 #include "python_peer.hpp"
 #include "three_readers.hpp"
+#include "json/pull.hpp"
+#include "json/write.hpp"
 
 namespace sj = scribola_engine::json;
 namespace math = scribola_doc::math;
@@ -159,9 +159,7 @@ TEST(Equations, NodeReadersAgree) {
         {R"(["delim"])",
          {},
          "invalid length 0, expected struct variant MNode::Delim with 6 elements"},
-        {R"({"t": "func", "name": null, "e": []})",
-         {},
-         "invalid type: null, expected a sequence"},
+        {R"({"t": "func", "name": null, "e": []})", {}, "invalid type: null, expected a sequence"},
         {R"({"t": "eqArr", "rows": [{}]})", {}, "invalid type: map, expected a sequence"},
         {R"({"t": "matrix", "rows": [[[]], [7]]})",
          {},
@@ -395,12 +393,10 @@ TEST(Equations, SettingsFromText) {
         {"null", std::nullopt, ""},
         {R"({"wrapIndent": 36})", MathProps{BrkBin::Before, BrkBinSub::MinusMinus, 36, false}, ""},
         {R"({"brkBin": {"after": null}, "note": [1, {"a": 2}]})",
-         MathProps{BrkBin::After, BrkBinSub::MinusMinus, 72, false},
-         ""},
+         MathProps{BrkBin::After, BrkBinSub::MinusMinus, 72, false}, ""},
         {R"(["after"])", MathProps{BrkBin::After, BrkBinSub::MinusMinus, 72, false}, ""},
         {R"(["repeat", "plusMinus", 10, true])",
-         MathProps{BrkBin::Repeat, BrkBinSub::PlusMinus, 10, true},
-         ""},
+         MathProps{BrkBin::Repeat, BrkBinSub::PlusMinus, 10, true}, ""},
         {R"({"wrapIndent": "36"})",
          {},
          R"(invalid type: string "36", expected f32 at line 1 column 19)"},

@@ -16,7 +16,8 @@ inline std::optional<std::string> python_compact(const std::string& text, const 
     std::ofstream(path) << text;
     const std::string command =
         "/usr/bin/python3 -c \"import json,sys; print(json.dumps(json.load(open(sys.argv[1])), "
-        "separators=(',', ':'), ensure_ascii=False), end='')\" " + path;
+        "separators=(',', ':'), ensure_ascii=False), end='')\" " +
+        path;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p)
         return std::nullopt;
