@@ -89,10 +89,6 @@ std::string boxes_text(std::size_t depth) {
     return s;
 }
 
-MNode node_of(Nodes n) {
-    return n.front();
-}
-
 } // namespace
 
 TEST(Equations, NodeReadersAgree) {
