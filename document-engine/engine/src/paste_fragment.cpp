@@ -112,7 +112,7 @@ void shrink_pictures(Paragraph& p, float limit) {
     bool changed = false;
     for (InlineObject& o : p.objects) {
         auto* img = o.as<InlineObject::Image>();
-        if (!img || img->float_.wrap != "inline" || !std::isfinite(img->w) || img->w <= limit)
+        if (!img || img->float_.wrap != scribola_doc::wrap::WrapMode::Inline || !std::isfinite(img->w) || img->w <= limit)
             continue;
         img->h = std::max(1.0f, img->h * (limit / img->w));
         img->w = limit;

@@ -110,13 +110,14 @@ std::string framed(std::string_view body, std::size_t start, std::size_t end,
            "\nEndFragment:" + std::string(sign) + pad(head + end) + "\n" + std::string(body);
 }
 
-Paragraph image_para(std::string media, float w, float h, std::string wrap = "inline") {
+Paragraph image_para(std::string media, float w, float h,
+                     scribola_doc::wrap::WrapMode wrap = scribola_doc::wrap::WrapMode::Inline) {
     Paragraph p = text_para("");
     InlineObject::Image img;
     img.media = std::move(media);
     img.w = w;
     img.h = h;
-    img.float_.wrap = std::move(wrap);
+    img.float_.wrap = wrap;
     (void)p.insert_object(0, img, {});
     return p;
 }
@@ -302,7 +303,7 @@ TEST(FragmentFromDoc, PicturesMoveWithNewIdsAndShrinkToTheColumn) {
     src.media["pic"] = scribola_doc::Bytes(std::vector<std::uint8_t>{3});
     src.body = Blocks{scribola_doc::para_block(image_para("image1.png", 800, 400)),
                       scribola_doc::para_block(image_para("pic", 100, 50)),
-                      scribola_doc::para_block(image_para("pic", 900, 90, "square"))};
+                      scribola_doc::para_block(image_para("pic", 900, 90, scribola_doc::wrap::WrapMode::Square))};
     Fragment f = paste::fragment_from_doc(s, std::move(src));
     ASSERT_EQ(f.blocks.size(), 3u);
     EXPECT_EQ(image_of(f.blocks[0]).media, "image2.png");
