@@ -402,6 +402,8 @@ std::vector<InlineObject::Rect> InlineObject::group_rects(float x, float y, floa
             cw = gr->w, ch = gr->h;
         else if (auto sh = c.obj.as<Shape>())
             cw = sh->w, ch = sh->h;
+        else if (auto sub = c.obj.as<Group>())
+            cw = sub->w, ch = sub->h;
         else
             continue;
         out.push_back(Rect{x + sx * fin(c.x), y + sy * fin(c.y),

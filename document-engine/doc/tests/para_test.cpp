@@ -251,6 +251,19 @@ TEST(InlineObjects, ObjectOperations) {
     EXPECT_FLOAT_EQ(rects[0].h, 20);
     g.ch_w = 0;
     EXPECT_FLOAT_EQ(InlineObject(g).group_rects(0, 0, 200, 100)[0].x, 50);
+    // A group inside a group is a member with a box of its own.
+    InlineObject::Group inner;
+    inner.w = 30;
+    inner.h = 20;
+    g.ch_w = 100;
+    g.children.push_back({10, 5, inner});
+    const InlineObject outer = g;
+    auto nested = outer.group_rects(0, 0, 200, 100);
+    ASSERT_EQ(nested.size(), 4u);
+    EXPECT_FLOAT_EQ(nested[3].x, 20);
+    EXPECT_FLOAT_EQ(nested[3].w, 60);
+    EXPECT_FLOAT_EQ(nested[3].h, 40);
+    EXPECT_TRUE(nested[3].obj->is<InlineObject::Group>());
 
     InlineObject img = InlineObject::Image{};
     EXPECT_TRUE(img.set_alt_text(std::string(10001, 'a')));
