@@ -41,34 +41,44 @@
 #include "scribola_engine/json/form.hpp"
 #include "scribola_engine/json/pretty.hpp"
 
-// A boxed record reads as an optional one: null is none.
-template <class X> struct json::Codec<scribola_doc::Boxed<X>> {
-    static bool read(Reader& r, scribola_doc::Boxed<X>& out) {
+// A boxed or shared record reads as an optional one: null is none, anything
+// else a newly made record.
+namespace scribola_engine::json {
+template <class H, class X> struct HeldCodec {
+    static bool read(::json::Reader& r, H& out) {
         bool is_null = false;
-        if (!read_null_if_present(r, is_null))
+        if (!::json::read_null_if_present(r, is_null))
             return false;
         if (is_null) {
             out.reset();
             return true;
         }
         X x{};
-        if (!Codec<X>::read(r, x))
+        if (!::json::Codec<X>::read(r, x))
             return false;
-        out = std::move(x);
+        out = H(std::move(x));
         return true;
     }
-    static bool read(Tree& t, const Value& v, scribola_doc::Boxed<X>& out) {
+    static bool read(::json::Tree& t, const ::json::Value& v, H& out) {
         if (v.is_null()) {
             out.reset();
             return true;
         }
         X x{};
-        if (!Codec<X>::read(t, v, x))
+        if (!::json::Codec<X>::read(t, v, x))
             return false;
-        out = std::move(x);
+        out = H(std::move(x));
         return true;
     }
 };
+} // namespace scribola_engine::json
+
+template <class X>
+struct json::Codec<scribola_doc::Boxed<X>>
+    : scribola_engine::json::HeldCodec<scribola_doc::Boxed<X>, X> {};
+template <class X>
+struct json::Codec<scribola_doc::Shared<X>>
+    : scribola_engine::json::HeldCodec<scribola_doc::Shared<X>, X> {};
 
 namespace scribola_engine::json {
 
@@ -156,19 +166,22 @@ template <class X> struct Out<std::optional<X>> {
         return v ? Out<X>::value(*v) : ::json::Value(nullptr);
     }
 };
-// A shared or boxed record: absent is null.
-template <class X> struct Out<scribola_doc::Boxed<X>> {
-    static bool text(PrettyWriter& w, const scribola_doc::Boxed<X>& v, bool) {
+// A boxed or shared record: absent is null.
+template <class H> struct HeldOut {
+    static bool text(PrettyWriter& w, const H& v, bool) {
         if (!v) {
             w.null();
             return true;
         }
-        return Out<X>::text(w, *v, true);
+        return Out<std::decay_t<decltype(*v)>>::text(w, *v, true);
     }
-    static ::json::Value value(const scribola_doc::Boxed<X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    static ::json::Value value(const H& v) {
+        return v ? Out<std::decay_t<decltype(*v)>>::value(*v) : ::json::Value(nullptr);
     }
 };
+template <class X> struct Out<scribola_doc::Boxed<X>> : HeldOut<scribola_doc::Boxed<X>> {};
+template <class X> struct Out<scribola_doc::Shared<X>> : HeldOut<scribola_doc::Shared<X>> {};
+
 template <class X> struct Out<std::vector<X>> {
     static bool text(PrettyWriter& w, const std::vector<X>& v, bool) {
         if (!w.begin_array())
@@ -281,6 +294,14 @@ template <class F> bool is_empty(const F& v) {
 template <class F> constexpr bool is_optional_v = false;
 template <class X> constexpr bool is_optional_v<std::optional<X>> = true;
 template <class X> constexpr bool is_optional_v<scribola_doc::Boxed<X>> = true;
+template <class X> constexpr bool is_optional_v<scribola_doc::Shared<X>> = true;
+
+// How a member is written: by its field's codec when the codec says (a
+// member with an encoding of its own, such as a fill written as a bare
+// colour where it can be), else by its type.
+template <class Fd> using out_for = std::conditional_t<
+    requires(PrettyWriter& w, const typename Fd::member_type& v) { Fd::codec::text(w, v, true); },
+    typename Fd::codec, Out<typename Fd::member_type>>;
 
 // Whether a member is left out by its writing rule.
 template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
@@ -320,13 +341,14 @@ template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
     return std::apply(
         [&](const auto&... f) {
             return ([&] {
-                using F = typename std::decay_t<decltype(f)>::member_type;
+                using Fd = std::decay_t<decltype(f)>;
+                using F = typename Fd::member_type;
                 const F& v = rec.*(f.member);
                 if (detail::left_out(f, v))
                     return true;
                 w.write_key(f.key);
                 // A member read as optional (null is "no value") may be null.
-                return Out<F>::text(w, v, f.presence == ::json::Presence::Optional);
+                return detail::out_for<Fd>::text(w, v, f.presence == ::json::Presence::Optional);
             }() && ...);
         },
         ::json::Record<T>::fields);
@@ -337,10 +359,11 @@ template <class T> void members_to_value(::json::Object& o, const T& rec) {
         [&](const auto&... f) {
             (
                 [&] {
-                    using F = typename std::decay_t<decltype(f)>::member_type;
+                    using Fd = std::decay_t<decltype(f)>;
+                    using F = typename Fd::member_type;
                     const F& v = rec.*(f.member);
                     if (!detail::left_out(f, v))
-                        o.push(std::string(f.key), Out<F>::value(v));
+                        o.push(std::string(f.key), detail::out_for<Fd>::value(v));
                 }(),
                 ...);
         },

@@ -57,6 +57,8 @@ public:
     Shared() = default;
     Shared(T v) : p_(std::make_shared<const T>(std::move(v))) {}
     explicit operator bool() const { return p_ != nullptr; }
+    bool has_value() const { return p_ != nullptr; }
+    void reset() { p_.reset(); }
     const T &operator*() const { return *p_; }
     const T *operator->() const { return p_.get(); }
     const T *get() const { return p_.get(); }

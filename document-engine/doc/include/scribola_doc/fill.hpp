@@ -100,6 +100,11 @@ struct Fill {
     using Solid = SolidFill;
     std::variant<Solid, std::shared_ptr<const Gradient>> kind;
 
+    // A copy that is safe to draw: every number in range, at most ten stops
+    // sorted by position, a one-stop gradient made solid; none for a
+    // gradient without stops.
+    std::optional<Fill> sanitized() const;
+
     // Equal fills paint alike: gradients compare by content.
     bool operator==(const Fill& o) const;
 };

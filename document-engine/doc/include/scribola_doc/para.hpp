@@ -95,7 +95,7 @@ struct InlineObject {
         bool operator==(const Graphic&) const = default;
     };
     struct Shape {
-        drawing::ShapeKind kind;
+        drawing::ShapeKind kind = drawing::ShapeKind::Rectangle;
         float w = 0, h = 0;
         std::optional<drawing::Fill> fill;
         std::optional<props::Rgb> stroke;

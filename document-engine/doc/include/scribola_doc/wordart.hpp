@@ -5,6 +5,9 @@
 // opaque), angles degrees.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "scribola_doc/fill.hpp"
 #include "scribola_doc/rgb.hpp"
@@ -27,6 +30,15 @@ struct Glow {
     float size = 5; // radius
     float transparency = 60;
     bool operator==(const Glow &) const = default;
+};
+
+// The effects drawn around a shape.
+struct ShapeEffects {
+    std::optional<Shadow> shadow;
+    std::optional<Glow> glow;
+    std::optional<float> soft_edge; // radius in points
+    bool is_empty() const { return !shadow && !glow && !soft_edge; }
+    bool operator==(const ShapeEffects &) const = default;
 };
 
 } // namespace scribola_doc::effects
@@ -63,6 +75,14 @@ struct TextEffects {
     std::optional<TextEffects> sanitized() const;
     bool is_empty() const { return *this == TextEffects{}; }
     bool operator==(const TextEffects &) const = default;
+};
+
+// The warp of a shape's text into a preset text shape ("textArchUp", ...),
+// with the preset's named adjustment values in the order given.
+struct TextWarp {
+    std::string preset;
+    std::vector<std::pair<std::string, std::int64_t>> adj;
+    bool operator==(const TextWarp &) const = default;
 };
 
 } // namespace scribola_doc::wordart

@@ -1,0 +1,36 @@
+#pragma once
+// Hand-drawn polylines: a freeform shape or ink strokes, kept in a space of
+// their own that is scaled into the box the object takes on the page.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace scribola_doc::freeform {
+
+enum class InkTool : std::uint8_t { Pen, Pencil, Highlighter };
+inline constexpr std::array<std::string_view, 3> ink_tool_names = {"pen", "pencil", "highlighter"};
+
+// x, y in the drawing's own space.
+using FreePoint = std::array<float, 2>;
+
+struct FreePath {
+    std::vector<FreePoint> pts;
+    bool closed = false; // the last point joins the first
+    bool operator==(const FreePath&) const = default;
+};
+
+struct Freeform {
+    float w = 0, h = 0; // the drawing's own space
+    std::vector<FreePath> paths;
+    float alpha = 1;                    // opacity
+    std::optional<InkTool> ink;         // none for a freeform shape
+    std::optional<std::uint32_t> order; // the stroke's place among the ink drawn
+
+    // The paths scaled from the drawing's space into the box x, y, w, h.
+    std::vector<FreePath> placed(float x, float y, float w, float h) const;
+    bool operator==(const Freeform&) const = default;
+};
+
+} // namespace scribola_doc::freeform
