@@ -1,0 +1,169 @@
+// Objects drawn into a box: pictures, shape groups with their canvas, the
+// frame of an inline object in its line, and legacy check boxes.
+#include "scribola_layout/display.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core_base/text.hpp"
+#include "scribola_doc/fill.hpp"
+#include "scribola_doc/para.hpp"
+
+namespace scribola_layout::display {
+
+namespace {
+
+using IO = scribola_doc::para::InlineObject;
+
+// Groups nest no deeper than this when drawn; deeper members are left out
+// so that a hostile document cannot exhaust the stack.
+constexpr int kMaxGroupDepth = 64;
+
+float obj_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+const scribola_doc::para::Float *placement_of(const IO &obj, float &w, float &h) {
+    if (const auto *i = obj.as<IO::Image>()) return w = i->w, h = i->h, &i->float_;
+    if (const auto *g = obj.as<IO::Graphic>()) return w = g->w, h = g->h, &g->float_;
+    if (const auto *s = obj.as<IO::Shape>()) return w = s->w, h = s->h, &s->float_;
+    if (const auto *gr = obj.as<IO::Group>()) return w = gr->w, h = gr->h, &gr->float_;
+    return nullptr;
+}
+
+bool is_unicode_space(char32_t c) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+bool blank_text(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = core_base::text::utf8_decode(s, i);
+        if (d.length == 0) break;
+        if (!is_unicode_space(d.c)) return false;
+        i += d.length;
+    }
+    return true;
+}
+
+void draw_object_at(const IO &obj, const Box &box, const Spin &parent, bool hide_ink, std::vector<Draw> &out,
+                    float alpha, int depth) {
+    const Spin own = object_spin(obj);
+    if (const auto *img = obj.as<IO::Image>()) {
+        std::vector<Draw> items;
+        Draw::Picture p;
+        p.data = img->media;
+        p.rect = box;
+        std::copy(std::begin(img->crop), std::end(img->crop), p.crop.begin());
+        p.alpha = alpha;
+        items.push_back(Draw{std::move(p)});
+        spin_wrap(own, box, std::move(items), out);
+        return;
+    }
+    if (const auto *g = obj.as<IO::Graphic>()) {
+        if (!g->graphic) return;
+        std::vector<Draw> items;
+        draw_graphic({}, *g->graphic, box, alpha, items);
+        spin_wrap(own, box, std::move(items), out);
+        return;
+    }
+    if (const auto *s = obj.as<IO::Shape>()) {
+        std::vector<Draw> items;
+        draw_shape(obj, box, hide_ink, items);
+        if (!s->story && !s->float_.alt.decorative && !blank_text(s->float_.alt.text)) {
+            std::vector<Draw> wrapped;
+            spin_wrap(own, box, std::move(items), wrapped);
+            out.push_back(Draw{Draw::Group{s->float_.alt.text, std::move(wrapped), 255}});
+        } else {
+            spin_wrap(own, box, std::move(items), out);
+        }
+        return;
+    }
+    const auto *group = obj.as<IO::Group>();
+    if (!group) return;
+    const Spin combined = combine_spin(parent, own);
+    std::vector<Draw> members;
+    if (depth < kMaxGroupDepth) {
+        for (const auto &r : obj.group_rects(box.x, box.y, box.width, box.height)) {
+            float w = 0, h = 0;
+            const auto *f = placement_of(*r.obj, w, h);
+            if (f && f->hidden) continue;
+            const Box mb{obj_finite(r.x), obj_finite(r.y), std::max(obj_finite(r.w), 0.0f),
+                         std::max(obj_finite(r.h), 0.0f)};
+            draw_object_at(*r.obj, mb, combined, hide_ink, members, alpha, depth + 1);
+        }
+    }
+    std::vector<Draw> items;
+    if (group->canvas) {
+        const auto &c = *group->canvas;
+        Draw::Shape canvas;
+        canvas.rect = box;
+        if (c.fill) {
+            // The canvas keeps a solid colour with a transparency fraction.
+            scribola_doc::fill::Fill f;
+            f.kind = scribola_doc::fill::SolidFill{c.fill->color, obj_finite(c.fill->alpha) * 100.0f};
+            canvas.fill = paint_for(f, box);
+        }
+        canvas.stroke = c.stroke;
+        canvas.stroke_width = c.stroke_width;
+        items.push_back(Draw{std::move(canvas)});
+        items.push_back(Draw{Draw::Clipped{std::move(members), box}});
+    } else {
+        items = std::move(members);
+    }
+    spin_wrap(own, box, std::move(items), out);
+}
+
+} // namespace
+
+Box object_frame(const IO *obj, float x, float y, float width, float height) {
+    float own_w = 0, own_h = 0;
+    const scribola_doc::para::Float *f = obj ? placement_of(*obj, own_w, own_h) : nullptr;
+    float ext[4] = {0, 0, 0, 0};
+    if (f)
+        for (int i = 0; i < 4; ++i) {
+            const float v = f->effect[i];
+            ext[i] = !std::isfinite(v) || v < 0 ? 0.0f : std::min(v, 1584.0f);
+        }
+    Box in{x + ext[0], y - height + ext[1], width - ext[0] - ext[2], height - ext[1] - ext[3]};
+    in.width = std::max(in.width, 0.0f), in.height = std::max(in.height, 0.0f);
+    in.x = obj_finite(in.x), in.y = obj_finite(in.y), in.width = obj_finite(in.width), in.height = obj_finite(in.height);
+    if (!f || std::isnan(f->rot) || f->rot == 0) return in;
+    own_w = std::clamp(obj_finite(own_w), 1.0f, 4000.0f), own_h = std::clamp(obj_finite(own_h), 1.0f, 4000.0f);
+    float a = std::isfinite(f->rot) ? std::fmod(f->rot, 360.0f) : 0.0f;
+    if (a < 0) a += 360.0f;
+    const double rad = double(a) * 3.14159265358979323846 / 180.0;
+    const double bw = own_w * std::fabs(std::cos(rad)) + own_h * std::fabs(std::sin(rad));
+    const double scale = bw > 0 ? in.width / bw : 1.0;
+    const float fw = std::max(float(own_w * scale), 0.0f), fh = std::max(float(own_h * scale), 0.0f);
+    Box out{in.x + (in.width - fw) / 2, in.y + (in.height - fh) / 2, fw, fh};
+    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.width) || !std::isfinite(out.height))
+        return Box{};
+    return out;
+}
+
+void draw_object(const IO &obj, const Box &box, const Spin &parent, bool hide_ink, std::vector<Draw> &out,
+                 float alpha) {
+    draw_object_at(obj, box, parent, hide_ink, out, alpha, 0);
+}
+
+void draw_shape(const IO &, const Box &, bool, std::vector<Draw> &) {}
+
+void draw_graphic(std::string_view, const scribola_doc::drawing::Graphic &, const Box &, float,
+                  std::vector<Draw> &) {}
+
+void check_box(const Box &box, bool checked, Rgb color, std::vector<Draw> &out, float alpha) {
+    const float w = obj_finite(box.width), h = obj_finite(box.height);
+    const float e = obj_finite(std::max(std::min({0.25f * w, 1.16f, 0.25f * h}), 0.0f));
+    const float x = obj_finite(box.x + e), y = obj_finite(box.y + e);
+    const float sw = obj_finite(std::max(w - 2 * e, 0.5f)), sh = obj_finite(std::max(h - 2 * e, 0.5f));
+    Draw::Shape square;
+    square.rect = {x, y, sw, sh};
+    square.stroke = color;
+    square.stroke_width = 0.72f;
+    out.push_back(Draw{std::move(square)});
+    if (!checked) return;
+    out.push_back(Draw{Draw::LineSeg{std::nullopt, {x, y}, {x + sw, y + sh}, 0.48f, alpha, LineStyle::Solid, color}});
+    out.push_back(Draw{Draw::LineSeg{std::nullopt, {x + sw, y}, {x, y + sh}, 0.48f, alpha, LineStyle::Solid, color}});
+}
+
+} // namespace scribola_layout::display

@@ -1,0 +1,566 @@
+// Display lists of laid-out pages, checked by content: the text of the runs
+// is the document's, and rectangles, colours and order are where the font of
+// round metrics puts them (5 pt per character at 10 pt, 12 pt lines, body
+// at (50, 50) on 200 x 200 pt pages).
+#include "round_page.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_fonts/word.hpp"
+#include "scribola_layout/display.hpp"
+#include "scribola_layout/page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+// A namespace of its own: the test files share compilation units.
+namespace display_page_test {
+
+using namespace scribola_layout::display;
+using scribola_doc::CharProps;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::Rgb;
+using scribola_doc::StoryRef;
+using scribola_layout::DocLayout;
+using scribola_layout::Placed;
+
+namespace {
+
+// Every item of the list and of the groups in it, depth first, in order.
+void flatten(const std::vector<Draw> &items, std::vector<const Draw *> &out) {
+    for (const auto &d : items) {
+        out.push_back(&d);
+        if (const auto *g = d.as<Draw::Group>()) flatten(g->children, out);
+        if (const auto *t = d.as<Draw::Turned>()) flatten(t->children, out);
+        if (const auto *s = d.as<Draw::Spun>()) flatten(s->children, out);
+        if (const auto *c = d.as<Draw::Clipped>()) flatten(c->children, out);
+    }
+}
+template <class T> std::vector<const T *> all(const std::vector<Draw> &items) {
+    std::vector<const Draw *> flat;
+    flatten(items, flat);
+    std::vector<const T *> out;
+    for (const auto *d : flat)
+        if (const auto *t = d->as<T>()) out.push_back(t);
+    return out;
+}
+std::string shown_text(const std::vector<Draw> &items) {
+    std::string s;
+    for (const auto *g : all<Draw::Glyphs>(items)) s += g->text;
+    return s;
+}
+
+struct Fixture {
+    round_page::Env env;
+    DocLayout d;
+    DisplayOptions opt;
+    Fixture() { opt.changed_lines = ChangedLines::None; } // bars have a test of their own
+    Fixture &add(Paragraph p) {
+        env.add(std::move(p));
+        return *this;
+    }
+    std::vector<Draw> page(std::size_t i = 0) {
+        d = env.run();
+        return page_display(env.doc, d.pages.at(i), opt);
+    }
+    const Placed::Lines &lines(std::uint32_t b, std::size_t k = 0) const { return round_page::stretch(d, b, k); }
+    // The page y of line li's baseline of body block b's first stretch.
+    float baseline(std::uint32_t b, std::size_t li) const {
+        const auto &l = lines(b);
+        return l.y + l.layout->lines[li].baseline - l.layout->lines[l.first].top;
+    }
+};
+
+Paragraph text_para(const std::string &text) {
+    Paragraph p = round_page::para(0, text);
+    return p;
+}
+
+// The paragraph with the character change applied to [a, b).
+Paragraph formatted(Paragraph p, std::size_t a, std::size_t b, const std::function<void(CharProps &)> &f) {
+    (void)p.format(a, b, f);
+    return p;
+}
+
+const scribola_fonts::fontdb::FontFace *round_face() {
+    layout_fonts::use_round_font();
+    return scribola_fonts::word::resolve("Fixture Round", false, false).face.get();
+}
+
+} // namespace
+
+TEST(DisplayPage, RunsShowTheDocumentTextWhereTheLinesStand) {
+    Fixture f;
+    f.add(round_page::para(2, " ab"));
+    const auto items = f.page();
+    const auto runs = all<Draw::Glyphs>(items);
+    ASSERT_EQ(runs.size(), 3u) << "one run per line";
+    const auto *para = f.env.doc.body[0]->para();
+    EXPECT_EQ(shown_text(items), para->text);
+    EXPECT_EQ(runs[0]->text, "abcd abcd abcd abcd ");
+    EXPECT_EQ(runs[2]->text, "ab");
+    ASSERT_EQ(runs[0]->glyphs.size(), 20u);
+    for (std::size_t i = 0; i < runs[0]->glyphs.size(); ++i) {
+        EXPECT_NEAR(runs[0]->glyphs[i].x, 50 + 5 * i, 0.01) << i;
+        EXPECT_NEAR(runs[0]->glyphs[i].y, f.baseline(0, 0), 0.01) << i;
+        EXPECT_EQ(runs[0]->glyph_text[i], (Draw::Range{i, i + 1}));
+    }
+    EXPECT_NEAR(runs[1]->glyphs[0].y - runs[0]->glyphs[0].y, 12, 0.01);
+    EXPECT_EQ(runs[0]->color, (Rgb{0, 0, 0}));
+    EXPECT_FLOAT_EQ(runs[0]->alpha, 1);
+    EXPECT_FLOAT_EQ(runs[0]->size, 10);
+    EXPECT_NE(runs[0]->face, nullptr);
+}
+
+TEST(DisplayPage, FadesAndLayers) {
+    Fixture f;
+    f.add(round_page::para(1));
+    f.d = f.env.run();
+    auto page = f.d.pages[0];
+    // The same piece again as header content.
+    page.header.push_back(page.items.front());
+    f.opt.fade_main = true;
+    const auto items = page_display(f.env.doc, page, f.opt);
+    const auto runs = all<Draw::Glyphs>(items);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_FLOAT_EQ(runs[0]->alpha, 1) << "header content comes first, unfaded";
+    EXPECT_FLOAT_EQ(runs[1]->alpha, 0.45f);
+
+    const auto layers = page_layers(f.env.doc, page, f.opt);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_FLOAT_EQ(layers[0].alpha, 1);
+    EXPECT_FLOAT_EQ(layers[1].alpha, 0.45f);
+    EXPECT_FLOAT_EQ(all<Draw::Glyphs>(layers[1].items).at(0)->alpha, 1);
+}
+
+TEST(DisplayPage, UnderlinesAndStrikes) {
+    using U = scribola_doc::props::Underline;
+    Fixture f;
+    // Line 0 ends in a space: the underline stops before it.
+    f.add(formatted(round_page::para(1, " ab"), 0, 22, [](CharProps &c) { c.underline = U::Single; }));
+    f.add(formatted(text_para("ab cd"), 0, 5, [](CharProps &c) { c.underline = U::Words; }));
+    f.add(formatted(text_para("abcd"), 0, 4, [](CharProps &c) { c.strike = true, c.underline = U::Thick; }));
+    const auto items = f.page();
+    const auto segs = all<Draw::LineSeg>(items);
+    ASSERT_EQ(segs.size(), 8u);
+    const float t = 10.0f / 18;
+    // Single underline: line 0 up to its trailing space, line 1 whole.
+    EXPECT_NEAR(segs[0]->from.x, 50, 0.01);
+    EXPECT_NEAR(segs[0]->to.x, 50 + 95, 0.01);
+    EXPECT_NEAR(segs[0]->from.y, f.baseline(0, 0) + 1.2f, 0.01);
+    EXPECT_NEAR(segs[0]->width, t, 1e-4);
+    EXPECT_NEAR(segs[1]->to.x, 60, 0.01);
+    // Words: one line under each letter, none under the space.
+    const std::vector<std::pair<float, float>> words = {{50, 55}, {55, 60}, {65, 70}, {70, 75}};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_NEAR(segs[2 + i]->from.x, words[i].first, 0.01) << i;
+        EXPECT_NEAR(segs[2 + i]->to.x, words[i].second, 0.01) << i;
+    }
+    // A thick underline twice as thick, then the strike above the baseline.
+    EXPECT_NEAR(segs[6]->width, 2 * t, 1e-4);
+    EXPECT_NEAR(segs[6]->from.y, f.baseline(2, 0) + 1.2f, 0.01);
+    EXPECT_NEAR(segs[7]->width, t, 1e-4);
+    EXPECT_NEAR(segs[7]->from.y, f.baseline(2, 0) - 2.8f, 0.01);
+    EXPECT_EQ(segs[7]->style, LineStyle::Solid);
+}
+
+TEST(DisplayPage, RevisionsShowByMarkAndAuthor) {
+    Fixture f;
+    auto &revs = f.env.doc.revisions;
+    revs.resize(3);
+    revs[0].author = "Ana", revs[1].author = "Ana", revs[2].author = "Ben";
+    revs[0].kind = scribola_doc::Revision::Kind::Delete;
+    // "aa" deleted by Ana, "bb" plain, "cc" inserted by Ben.
+    Paragraph p = text_para("aabbcc");
+    (void)p.format(0, 2, [](CharProps &c) { c.del = 0u; });
+    (void)p.format(4, 6, [](CharProps &c) { c.ins = 2u; });
+    f.add(p);
+
+    struct Case {
+        const char *name;
+        bool markup;
+        DeleteMark del;
+        std::string text;
+        std::size_t segs;
+    };
+    for (const auto &c : std::vector<Case>{{"marked up", true, DeleteMark::Strikethrough, "aabbcc", 2},
+                                           {"markup off", false, DeleteMark::Strikethrough, "bbcc", 0},
+                                           {"hidden deletions", true, DeleteMark::Hidden, "bbcc", 1},
+                                           {"caret", true, DeleteMark::Caret, "bbcc", 3},
+                                           {"hash", true, DeleteMark::Hash, "aabbcc", 1}}) {
+        f.opt.show_markup = c.markup;
+        f.opt.delete_mark = c.del;
+        const auto items = f.page();
+        EXPECT_EQ(shown_text(items), c.text) << c.name;
+        const auto runs = all<Draw::Glyphs>(items);
+        const auto segs = all<Draw::LineSeg>(items);
+        EXPECT_EQ(segs.size(), c.segs) << c.name;
+        const Draw::Glyphs *inserted = runs.back();
+        if (c.markup) {
+            EXPECT_EQ(inserted->color, author_color(1)) << c.name << ": Ben is the second author";
+            EXPECT_EQ(segs.back()->color, author_color(1)) << c.name;
+            EXPECT_NEAR(segs.back()->from.x, 70, 0.01) << c.name;
+        } else {
+            EXPECT_EQ(inserted->color, (Rgb{0, 0, 0})) << c.name;
+        }
+        if (c.del == DeleteMark::Strikethrough && c.markup) {
+            EXPECT_EQ(runs[0]->color, author_color(0)) << c.name;
+            EXPECT_NEAR(segs[0]->from.y, f.baseline(0, 0) - 2.8f, 0.01) << c.name << ": a strike";
+        }
+        if (c.del == DeleteMark::Caret) {
+            EXPECT_NEAR(segs[0]->to.x, 50, 0.01);
+            EXPECT_NEAR(segs[0]->from.x, 50 - 1.8f, 0.01);
+        }
+        if (c.del == DeleteMark::Hash) {
+            const auto *face = runs[0]->face;
+            ASSERT_NE(face, nullptr);
+            for (const auto &g : runs[0]->glyphs) EXPECT_EQ(g.id, face->glyph_for(U'#'));
+            EXPECT_EQ(runs[0]->text, "aa") << "the text stays the document's";
+        }
+    }
+
+    // A move shown without a mark is ordinary text.
+    revs[0].move_name = "m";
+    f.opt.show_markup = true;
+    f.opt.delete_mark = DeleteMark::Strikethrough;
+    f.opt.move_from_mark = DeleteMark::None;
+    const auto items = f.page();
+    EXPECT_EQ(all<Draw::Glyphs>(items)[0]->color, (Rgb{0, 0, 0}));
+    EXPECT_EQ(all<Draw::LineSeg>(items).size(), 1u) << "only the insertion's underline";
+    f.opt.move_from_color = Rgb{1, 2, 3};
+    f.opt.move_from_mark = DeleteMark::DoubleStrikethrough;
+    const auto moved = f.page();
+    EXPECT_EQ(all<Draw::Glyphs>(moved)[0]->color, (Rgb{1, 2, 3}));
+    EXPECT_EQ(all<Draw::LineSeg>(moved)[0]->style, LineStyle::Double);
+}
+
+TEST(DisplayPage, BackgroundsBordersAndAutomaticColour) {
+    using BS = scribola_doc::props::BorderStyle;
+    Fixture f;
+    Paragraph p = text_para("aabbcc");
+    (void)p.format(0, 2, [](CharProps &c) {
+        c.highlight = scribola_doc::props::Highlight::Yellow;
+        c.shading = Rgb{0x10, 0x10, 0x10};
+    });
+    const scribola_doc::props::Border thin{BS::Single, 1, Rgb{9, 9, 9}, 0};
+    (void)p.format(2, 6, [&](CharProps &c) { c.border = thin; });
+    (void)p.format(4, 6, [&](CharProps &c) { c.bold = true; });
+    Paragraph q = text_para("aabb");
+    (void)q.format(0, 2, [&](CharProps &c) { c.border = thin; });
+    (void)q.format(2, 4, [&](CharProps &c) { c.border = scribola_doc::props::Border{BS::Thick, 1, std::nullopt, 0}; });
+    f.add(p).add(q);
+    const auto items = f.page();
+    const auto fills = all<Draw::FillRect>(items);
+    ASSERT_EQ(fills.size(), 2u) << "one rectangle per cluster";
+    EXPECT_TRUE(fills[0]->highlight);
+    EXPECT_EQ(fills[0]->color, *scribola_doc::props::highlight_rgb(scribola_doc::props::Highlight::Yellow));
+    EXPECT_NEAR(fills[1]->rect.x, 55, 0.01);
+    EXPECT_NEAR(fills[1]->rect.width, 5, 0.01);
+    const auto runs = all<Draw::Glyphs>(items);
+    EXPECT_EQ(runs[0]->color, (Rgb{0xFF, 0xFF, 0xFF})) << "chosen against the dark shading";
+    EXPECT_EQ(runs[0]->background, *scribola_doc::props::highlight_rgb(scribola_doc::props::Highlight::Yellow));
+    const auto segs = all<Draw::LineSeg>(items);
+    ASSERT_EQ(segs.size(), 12u) << "one box over two runs alike, two boxes where the width changes";
+    EXPECT_NEAR(segs[0]->from.x, 60, 0.01);
+    EXPECT_NEAR(segs[0]->to.x, 80, 0.01);
+    EXPECT_EQ(segs[0]->color, (Rgb{9, 9, 9}));
+    EXPECT_NEAR(segs[8]->from.x, 60, 0.01);
+    EXPECT_FLOAT_EQ(segs[8]->width, 1.5f) << "a thick border is at least 1.5 pt";
+    EXPECT_EQ(segs[8]->color, (Rgb{0, 0, 0}));
+}
+
+TEST(DisplayPage, FormattingMarks) {
+    Fixture f;
+    f.add(text_para("ab cd"));
+    f.opt.show_spaces = true;
+    auto items = f.page();
+    auto marks = all<Draw::MarkGlyph>(items);
+    ASSERT_EQ(marks.size(), 1u) << "a middle dot and no pilcrow";
+    EXPECT_EQ(marks[0]->ch, U'\u00B7');
+    EXPECT_NEAR(marks[0]->x, 62.5f - 1.2f, 0.01);
+    EXPECT_NEAR(marks[0]->y, f.baseline(0, 0) - 0.8f, 0.01);
+
+    f.opt.show_spaces = false;
+    f.opt.show_paragraph_marks = true;
+    items = f.page();
+    marks = all<Draw::MarkGlyph>(items);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->ch, U'\u00B6');
+    EXPECT_NEAR(marks[0]->x, 50 + 25 + 1, 0.01);
+    EXPECT_FALSE(marks[0]->color);
+
+    // A deleted paragraph mark under a hidden deletion mark shows nothing.
+    f.env.doc.revisions.resize(1);
+    Paragraph p = *f.env.doc.body[0]->para();
+    p.mark.del = 0u;
+    f.env.doc.body[0] = scribola_doc::BlockRef(scribola_doc::Block(p));
+    f.opt.delete_mark = DeleteMark::Hidden;
+    EXPECT_TRUE(all<Draw::MarkGlyph>(f.page()).empty());
+    f.opt.delete_mark = DeleteMark::Strikethrough;
+    items = f.page();
+    marks = all<Draw::MarkGlyph>(items);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->color, author_color(0));
+}
+
+TEST(DisplayPage, SectionBreakLabels) {
+    Fixture f;
+    f.add(text_para("ab"));
+    auto s = round_page::small_page();
+    f.env.end_section(s);
+    f.add(text_para("cd"));
+    f.env.doc.last_section.start = scribola_doc::section::SectionStart::Continuous;
+    f.opt.show_paragraph_marks = true;
+    const auto items = f.page();
+    const auto labels = all<Draw::MarkLabel>(items);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->text, "Section Break (Continuous)");
+    EXPECT_FLOAT_EQ(labels[0]->size, 8);
+    const auto marks = all<Draw::MarkGlyph>(items);
+    ASSERT_EQ(marks.size(), 1u) << "the last paragraph keeps its pilcrow";
+    const float w = mark_text_width(labels[0]->text, 8);
+    const float a = 50 + 10 + 2, z = 150;
+    const auto rules = all<Draw::LineSeg>(items);
+    if (z - a > w + 4 * 3.2f) {
+        ASSERT_EQ(rules.size(), 4u);
+        EXPECT_NEAR(labels[0]->x, (a + z - w) / 2, 0.01);
+        EXPECT_NEAR(rules[0]->from.x, a, 0.01);
+        EXPECT_EQ(rules[0]->style, LineStyle::Dotted);
+        EXPECT_NEAR(rules[3]->to.x, z, 0.01);
+    } else {
+        EXPECT_TRUE(rules.empty());
+        EXPECT_NEAR(labels[0]->x, a, 0.01);
+    }
+}
+
+TEST(DisplayPage, CommentRangesAreShaded) {
+    Fixture f;
+    Paragraph p = text_para("abcdef");
+    (void)p.insert_object(2, InlineObject(InlineObject::CommentStart{1}), round_page::chars());
+    f.add(p);
+    f.opt.show_comments = true;
+    const auto items = f.page();
+    const auto fills = all<Draw::FillRect>(items);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills[0]->color, (Rgb{0xEF, 0xE3, 0xF7}));
+    EXPECT_NEAR(fills[0]->rect.x, 60, 0.01) << "from the comment start";
+    EXPECT_NEAR(fills.back()->rect.x + fills.back()->rect.width, 50 + f.lines(0).layout->lines[0].positions.back(), 0.01);
+    f.opt.show_comments = false;
+    EXPECT_TRUE(all<Draw::FillRect>(f.page()).empty());
+}
+
+TEST(DisplayPage, TabLeadersLineUp) {
+    Fixture f;
+    for (const char *t : {"a\tb", "abc\tb"}) {
+        Paragraph p = text_para(t);
+        p.props.tabs = std::vector<scribola_doc::props::TabStop>{
+            {90, scribola_doc::props::TabAlign::Left, scribola_doc::props::TabLeader::Dot}};
+        f.add(p);
+    }
+    const auto items = f.page();
+    std::vector<const Draw::Glyphs *> leaders;
+    for (const auto *g : all<Draw::Glyphs>(items))
+        if (g->text.empty()) leaders.push_back(g);
+    ASSERT_EQ(leaders.size(), 2u);
+    for (const auto *l : leaders) {
+        ASSERT_FALSE(l->glyphs.empty());
+        for (const auto &g : l->glyphs) EXPECT_NEAR(std::fmod(g.x, 5.0f), 0, 0.01) << g.x;
+        EXPECT_LT(l->glyphs.back().x, 140 - 6);
+        EXPECT_TRUE(l->glyph_text.empty());
+    }
+    EXPECT_NEAR(leaders[0]->glyphs.front().x, 60, 0.01);
+    EXPECT_NEAR(leaders[1]->glyphs.front().x, 70, 0.01);
+    EXPECT_EQ(leaders[0]->glyphs.back().x, leaders[1]->glyphs.back().x);
+}
+
+TEST(DisplayPage, InlinePicturesAndTheHiddenOne) {
+    Fixture f;
+    Paragraph p = text_para("ab");
+    InlineObject::Image im;
+    im.media = "media/1.png";
+    im.w = 20, im.h = 10;
+    (void)p.insert_object(1, InlineObject(im), round_page::chars());
+    (void)p.insert_object(0, InlineObject(im), round_page::chars());
+    f.add(p);
+    auto items = f.page();
+    auto pics = all<Draw::Picture>(items);
+    ASSERT_EQ(pics.size(), 2u);
+    EXPECT_EQ(pics[0]->data, "media/1.png");
+    EXPECT_NEAR(pics[0]->rect.x, 50, 0.01);
+    EXPECT_NEAR(pics[0]->rect.width, 20, 0.01);
+    EXPECT_NEAR(pics[0]->rect.y + pics[0]->rect.height, f.baseline(0, 0), 0.01) << "standing on the baseline";
+    EXPECT_NEAR(pics[1]->rect.x, 75, 0.01);
+
+    f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
+    items = f.page();
+    pics = all<Draw::Picture>(items);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_NEAR(pics[0]->rect.x, 75, 0.01) << "the same picture elsewhere stays";
+}
+
+TEST(DisplayPage, ChangeBars) {
+    Fixture f;
+    f.env.doc.revisions.resize(1);
+    Paragraph p = round_page::para(2, " ab");
+    p.mark.ins = 0u;
+    f.add(p);
+    f.add(formatted(text_para("xy"), 0, 1, [](CharProps &c) { c.del = 0u; }));
+    auto bars = [&](ChangedLines side, bool mirror) {
+        f.opt.changed_lines = side;
+        f.env.doc.settings.mirror_margins = mirror;
+        std::vector<Draw> out;
+        f.d = f.env.run();
+        change_bars(f.env.doc, f.d.pages[0], f.opt, out, 1);
+        return out;
+    };
+    const auto left = bars(ChangedLines::Outside, false);
+    ASSERT_EQ(left.size(), 2u) << "the inserted mark's last line, and the line with a deletion";
+    const auto *b0 = left[0].as<Draw::LineSeg>();
+    EXPECT_NEAR(b0->from.x, 41, 0.01);
+    EXPECT_NEAR(b0->from.y, 50 + 24, 0.01);
+    EXPECT_NEAR(b0->to.y, 50 + 36, 0.01);
+    EXPECT_FLOAT_EQ(b0->width, 0.75f);
+    EXPECT_EQ(b0->color, (Rgb{80, 80, 80}));
+    EXPECT_NEAR(bars(ChangedLines::Outside, true)[0].as<Draw::LineSeg>()->from.x, 159, 0.01)
+        << "page 1 is a right-hand page";
+    EXPECT_NEAR(bars(ChangedLines::Right, false)[0].as<Draw::LineSeg>()->from.x, 159, 0.01);
+    EXPECT_TRUE(bars(ChangedLines::None, false).empty());
+    f.opt.show_markup = false;
+    EXPECT_TRUE(bars(ChangedLines::Left, false).empty());
+}
+
+TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
+    Fixture f;
+    f.add(formatted(text_para("ab"), 0, 2, [](CharProps &c) { c.link = "https://example.invalid"; }));
+    f.d = f.env.run();
+    auto page = f.d.pages[0];
+    auto turned = page.items.front();
+    std::get<Placed::Lines>(turned.v).direction = 1;
+    // A text box's story on the page, and the shape that holds it.
+    Paragraph box_text = text_para("zz");
+    const auto part = f.env.doc.add_part(scribola_doc::PartKind::TextBox, {});
+    f.env.doc.parts[part].blocks.push_back(scribola_doc::BlockRef(scribola_doc::Block(box_text)));
+    Paragraph anchor = *f.env.doc.body[0]->para();
+    InlineObject::Shape shape;
+    shape.story = part;
+    shape.float_.wrap = "square";
+    (void)anchor.insert_object(0, InlineObject(shape), round_page::chars());
+    f.env.doc.body[0] = scribola_doc::BlockRef(scribola_doc::Block(anchor));
+    auto box_piece = page.items.front();
+    std::get<Placed::Lines>(box_piece.v).story = StoryRef::part(part);
+    std::get<Placed::Lines>(box_piece.v).path = {0};
+    page.items = {turned, box_piece};
+
+    auto items = page_display(f.env.doc, page, f.opt);
+    ASSERT_EQ(items.size(), 2u);
+    const auto *t = items[0].as<Draw::Turned>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->turn, 1);
+    EXPECT_FLOAT_EQ(t->dx, 50);
+    const auto *run = t->children.at(0).as<Draw::Glyphs>();
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(run->link) << "turned runs lose their links";
+    EXPECT_NEAR(run->glyphs[0].x, 0, 0.01) << "drawn at the origin";
+
+    f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
+    items = page_display(f.env.doc, page, f.opt);
+    ASSERT_EQ(items.size(), 1u) << "the hidden shape's text is left out";
+    EXPECT_TRUE(items[0].as<Draw::Turned>());
+}
+
+TEST(DisplayPage, HostileObjectsInARealLayout) {
+    Fixture f;
+    Paragraph p = text_para("ab");
+    InlineObject::Image huge;
+    huge.media = "media/huge.png";
+    huge.w = huge.h = 30000;
+    InlineObject::Image odd = huge;
+    odd.w = std::nanf(""), odd.h = -std::numeric_limits<float>::infinity();
+    odd.float_.rot = std::nanf(""), odd.float_.effect[0] = std::nanf("");
+    InlineObject nested = InlineObject(huge);
+    for (int i = 0; i < 200; ++i) {
+        InlineObject::Group g;
+        g.w = g.h = g.ch_w = g.ch_h = std::nanf("");
+        g.float_.rot = 1e30f;
+        g.children.push_back({std::nanf(""), 1e30f, std::move(nested)});
+        nested = InlineObject(std::move(g));
+    }
+    (void)p.insert_object(1, InlineObject(huge), round_page::chars());
+    (void)p.insert_object(0, InlineObject(odd), round_page::chars());
+    (void)p.insert_object(0, std::move(nested), round_page::chars());
+    f.add(p);
+    f.opt.show_all_marks = true;
+    const auto items = f.page();
+    std::size_t shown = 0;
+    for (const auto *pic : all<Draw::Picture>(items)) {
+        ++shown;
+        EXPECT_TRUE(std::isfinite(pic->rect.x) && std::isfinite(pic->rect.y)) << pic->data;
+        EXPECT_TRUE(pic->rect.width >= 0 && pic->rect.height >= 0) << pic->data;
+    }
+    EXPECT_GE(shown, 1u);
+    const std::string text = shown_text(items);
+    EXPECT_NE(text.find('a'), std::string::npos);
+    EXPECT_NE(text.find('b'), std::string::npos);
+}
+
+// Layouts no paragraph layout makes: not finite, out of range, huge.
+TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
+    const auto *face = round_face();
+    ASSERT_NE(face, nullptr);
+    auto props = std::make_shared<scribola_doc::resolve::ResolvedChar>();
+    props->underline = scribola_doc::props::Underline::Single;
+    scribola_layout::para::ParaLayout lay;
+    lay.style_runs.push_back({face, props, 10, 8, 2, 0, 0, 0, 0});
+    const float nan = std::nanf("");
+    // A tab a million points wide under a dot leader.
+    lay.clusters.push_back({scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 1e6f, 0, 0, 0, 0, 0, 0, 0});
+    // Clusters pointing past the glyphs, runs and objects.
+    lay.clusters.push_back({scribola_layout::para::ClusterKind::Text, 0, 1, 9, nan, 7, 5, 900, 0, 0, 0, 0});
+    lay.clusters.push_back({scribola_layout::para::ClusterKind::Object, 99, 1, 2, nan, 0, 0, 0, nan, 0, 0, 0});
+    lay.clusters.push_back({scribola_layout::para::ClusterKind::Object, 0, 1, 2, 1e30f, 0, 0, 0, 1e30f, nan, 0, 0});
+    scribola_layout::para::Line line;
+    line.first = 0, line.end = 9; // past the clusters
+    line.positions = {0, 1e6f, nan, nan, 1e30f, 5};
+    line.leaders = {{0, 1}, {1, 4}, {77, 1}};
+    line.top = nan, line.height = nan, line.baseline = nan, line.ending = 4;
+    line.hyphenated = 1, line.hyphen_run = 40;
+    lay.lines.push_back(line);
+    lay.marks.push_back({0, 100, 0});
+    lay.enclosures.push_back({1, {}});
+    lay.rubies.push_back({{{5, {1, 0, 0}}}, "r", {}, 2, nan});
+
+    scribola_doc::Document doc = scribola_doc::Document::new_();
+    DisplayOptions opt;
+    opt.show_all_marks = opt.show_comments = true;
+    std::vector<Draw> out;
+    para_lines(doc, StoryRef::body(), {0}, lay, 0, 5, opt, 0, 0, 1, false, out);
+    para_lines(doc, StoryRef::part(77), {3, 1, 4}, lay, 0, 5, opt, nan, nan, 1, true, out);
+    para_lines(doc, StoryRef::body(), {0}, lay, 3, 5, opt, 0, 0, 1, false, out);
+    std::size_t leader_glyphs = 0;
+    for (const auto *g : all<Draw::Glyphs>(out))
+        if (g->text.empty()) leader_glyphs = std::max(leader_glyphs, g->glyphs.size());
+    EXPECT_EQ(leader_glyphs, 2000u) << "a leader is never longer than 2000 glyphs";
+
+    // A million tabs on one line, every mark shown.
+    scribola_layout::para::ParaLayout tabs;
+    tabs.style_runs = lay.style_runs;
+    scribola_layout::para::Line wide;
+    const std::size_t n = 1000000;
+    tabs.clusters.assign(n, {scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    wide.first = 0, wide.end = n;
+    wide.positions.assign(n + 1, 0);
+    wide.leaders.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) wide.leaders.emplace_back(i, 1);
+    tabs.lines.push_back(std::move(wide));
+    std::vector<Draw> many;
+    opt.show_all_marks = false;
+    para_lines(doc, StoryRef::body(), {0}, tabs, 0, 1, opt, 0, 0, 1, false, many);
+    EXPECT_TRUE(many.empty()) << "no text, no glyphs, and no leader glyphs in tabs of no width";
+}
+
+} // namespace display_page_test
