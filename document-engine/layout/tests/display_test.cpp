@@ -299,7 +299,7 @@ TEST(DisplayObjects, GroupsDrawMembersUnderTheirCanvas) {
     const auto *canvas = with_canvas[0].as<Draw::Shape>();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->rect, (Box{0, 0, 100, 100}));
-    EXPECT_EQ(canvas->kind.preset, "rect");
+    EXPECT_EQ(canvas->kind, scribola_doc::drawing::ShapeKind::Rectangle);
     const auto *clip = with_canvas[1].as<Draw::Clipped>();
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->clip, (Box{0, 0, 100, 100}));

@@ -545,10 +545,8 @@ void leaders(PieceCtx &c, const LineGeom &g) {
 
 // ---- objects, enclosures, ruby ---------------------------------------------------
 
-std::uint8_t graphic_kind_of(std::string_view kind) {
-    if (kind == "diagram") return 1;
-    if (kind == "ink") return 2;
-    return 0;
+std::uint8_t graphic_kind_of(scribola_doc::graphic::GraphicKind kind) {
+    return static_cast<std::uint8_t>(kind); // chart 0, diagram 1, ink 2
 }
 
 // The state of a legacy check-box field; the document model reads no legacy
@@ -591,10 +589,10 @@ void inline_objects(PieceCtx &c, const LineGeom &g) {
 
 scribola_doc::drawing::ShapeKind enclosure_kind(std::uint8_t shape) {
     switch (shape) {
-    case 2: return {"ellipse"};
-    case 4: return {"triangle"};
-    case 6: return {"diamond"};
-    default: return {"rect"};
+    case 2: return scribola_doc::drawing::ShapeKind::Ellipse;
+    case 4: return scribola_doc::drawing::ShapeKind::Triangle;
+    case 6: return scribola_doc::drawing::ShapeKind::Diamond;
+    default: return scribola_doc::drawing::ShapeKind::Rectangle;
     }
 }
 

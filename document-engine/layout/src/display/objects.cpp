@@ -97,12 +97,7 @@ void draw_object_at(const IO &obj, const Box &box, const Spin &parent, bool hide
         const auto &c = *group->canvas;
         Draw::Shape canvas;
         canvas.rect = box;
-        if (c.fill) {
-            // The canvas keeps a solid colour with a transparency fraction.
-            scribola_doc::fill::Fill f;
-            f.kind = scribola_doc::fill::SolidFill{c.fill->color, obj_finite(c.fill->alpha) * 100.0f};
-            canvas.fill = paint_for(f, box);
-        }
+        if (c.fill) canvas.fill = paint_for(*c.fill, box);
         canvas.stroke = c.stroke;
         canvas.stroke_width = c.stroke_width;
         items.push_back(Draw{std::move(canvas)});
