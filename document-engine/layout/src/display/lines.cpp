@@ -570,7 +570,7 @@ void inline_objects(PieceCtx &c, const LineGeom &g) {
             draw_object(obj, box, Spin{}, c.opt.hide_ink, c.out, c.alpha);
         } else if (const auto *gr = obj.as<IO::Graphic>()) {
             std::vector<Draw> items, wrapped;
-            if (gr->graphic) draw_graphic({}, *gr->graphic, box, c.alpha, items);
+            if (gr->graphic) draw_graphic(default_font_name(c.doc), *gr->graphic, box, c.alpha, items);
             spin_wrap(object_spin(obj), box, std::move(items), wrapped);
             c.out.push_back(Draw{Draw::Group{gr->float_.alt.text, std::move(wrapped),
                                              gr->graphic ? graphic_kind_of(gr->graphic->kind) : std::uint8_t(0)}});

@@ -8,6 +8,7 @@
 #include "core_base/text.hpp"
 #include "scribola_doc/fill.hpp"
 #include "scribola_doc/para.hpp"
+#include "display/object_parts.hpp"
 
 namespace scribola_layout::display {
 
@@ -60,15 +61,13 @@ void draw_object_at(const IO &obj, const Box &box, const Spin &parent, bool hide
         return;
     }
     if (const auto *g = obj.as<IO::Graphic>()) {
-        if (!g->graphic) return;
-        std::vector<Draw> items;
-        draw_graphic({}, *g->graphic, box, alpha, items);
-        spin_wrap(own, box, std::move(items), out);
+        if (g->graphic) draw_ink_images(*g->graphic, box, own, out, alpha);
         return;
     }
     if (const auto *s = obj.as<IO::Shape>()) {
         std::vector<Draw> items;
-        draw_shape(obj, box, hide_ink, items);
+        draw_shape(s->kind, box, s->fill, s->stroke, s->stroke_width, corrected_effects(s->effects, parent, own),
+                   s->freeform.get(), s->extra, hide_ink, items);
         if (!s->story && !s->float_.alt.decorative && !blank_text(s->float_.alt.text)) {
             std::vector<Draw> wrapped;
             spin_wrap(own, box, std::move(items), wrapped);
@@ -140,11 +139,6 @@ void draw_object(const IO &obj, const Box &box, const Spin &parent, bool hide_in
                  float alpha) {
     draw_object_at(obj, box, parent, hide_ink, out, alpha, 0);
 }
-
-void draw_shape(const IO &, const Box &, bool, std::vector<Draw> &) {}
-
-void draw_graphic(std::string_view, const scribola_doc::drawing::Graphic &, const Box &, float,
-                  std::vector<Draw> &) {}
 
 void check_box(const Box &box, bool checked, Rgb color, std::vector<Draw> &out, float alpha) {
     const float w = obj_finite(box.width), h = obj_finite(box.height);
