@@ -192,7 +192,7 @@ struct Draw {
         std::optional<Rgb> stroke;
         float stroke_width = 0;
         std::uint8_t cap = 0;
-        scribola_doc::drawing::ShapeKind kind;
+        scribola_doc::drawing::ShapeKind kind = scribola_doc::drawing::ShapeKind::Rectangle;
         bool operator==(const Shape &) const = default;
     };
     struct Polyline {

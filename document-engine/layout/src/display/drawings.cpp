@@ -6,38 +6,25 @@
 #include <unicode/uchar.h>
 
 #include "core_base/text.hpp"
+#include "display/object_parts.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/styles.hpp"
 #include "scribola_fonts/direction.hpp"
 #include "scribola_fonts/word.hpp"
-#include "scribola_layout/display.hpp"
 #include "scribola_layout/shape.hpp"
 
 namespace scribola_layout::display {
 
 namespace {
 
-namespace G = scribola_doc::graphic;
-
-// How far the drawing's space stretches into the box along one axis: 1 when
-// either side gives no usable size, 0 for a box that is empty or reversed.
-float graphic_scale(float box, float own) {
-    if (!std::isnormal(own) || !std::isfinite(box)) return 1.0f;
-    const float q = box / own;
-    return q > 0 ? q : 0.0f;
-}
-
-float graphic_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+namespace drawn = scribola_doc::graphic;
 
 struct GraphicMap {
     Box box;
     float sx = 1, sy = 1, m = 1;
 
     Point point(float px, float py) const { return {box.x + sx * px, box.y + sy * py}; }
-    Box rect(const G::ItemRect &r) const {
-        return {graphic_finite(box.x + sx * r[0]), graphic_finite(box.y + sy * r[1]),
-                graphic_finite(std::max(sx * r[2], 0.0f)), graphic_finite(std::max(sy * r[3], 0.0f))};
-    }
+    Box rect(const drawn::ItemRect &r) const { return drawing_rect(box, sx, sy, r); }
 };
 
 std::optional<Paint> graphic_paint(const std::optional<Rgb> &c) {
@@ -48,20 +35,20 @@ std::optional<Paint> graphic_paint(const std::optional<Rgb> &c) {
 // The path's steps in page space. A move to a point that cannot be placed
 // lifts the pen until the next good move; a step that cannot be placed is
 // dropped alone.
-std::vector<PathSeg> graphic_segs(const std::vector<G::PathSeg> &segs, const GraphicMap &map) {
+std::vector<PathSeg> graphic_segs(const std::vector<drawn::PathSeg> &segs, const GraphicMap &map) {
     std::vector<PathSeg> out;
     out.reserve(segs.size());
     bool down = false;
     auto fin = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
     for (const auto &s : segs) {
-        if (const auto *mv = std::get_if<G::PathSeg::Move>(&s.seg)) {
+        if (const auto *mv = std::get_if<drawn::PathSeg::Move>(&s.seg)) {
             const Point p = map.point(mv->x, mv->y);
             down = fin(p);
             if (down) out.push_back({PathSeg::Move, {p.x, p.y}});
-        } else if (const auto *l = std::get_if<G::PathSeg::Line>(&s.seg)) {
+        } else if (const auto *l = std::get_if<drawn::PathSeg::Line>(&s.seg)) {
             const Point p = map.point(l->x, l->y);
             if (down && fin(p)) out.push_back({PathSeg::Line, {p.x, p.y}});
-        } else if (const auto *c = std::get_if<G::PathSeg::Cubic>(&s.seg)) {
+        } else if (const auto *c = std::get_if<drawn::PathSeg::Cubic>(&s.seg)) {
             const Point a = map.point(c->x1, c->y1), b = map.point(c->x2, c->y2), p = map.point(c->x, c->y);
             if (down && fin(a) && fin(b) && fin(p)) out.push_back({PathSeg::Cubic, {a.x, a.y, b.x, b.y, p.x, p.y}});
         } else if (down) {
@@ -83,7 +70,7 @@ bool graphic_has_rtl(std::string_view text) {
     return false;
 }
 
-std::optional<Draw::Glyphs> graphic_text(std::string_view default_font, const G::TextItem &t,
+std::optional<Draw::Glyphs> graphic_text(std::string_view default_font, const drawn::TextItem &t,
                                          const GraphicMap &map, float alpha) {
     const float scaled = map.m * t.size;
     if (!std::isfinite(t.rect[0]) || !std::isfinite(t.rect[1]) || !std::isfinite(t.rect[2]) ||
@@ -117,9 +104,9 @@ std::optional<Draw::Glyphs> graphic_text(std::string_view default_font, const G:
     double total = 0;
     for (const auto &g : shaped) total += k * g.x_advance;
     double pen = b.x;
-    if (t.align == G::TextAlign::Right)
+    if (t.align == drawn::TextAlign::Right)
         pen = b.x + b.width - total;
-    else if (t.align != G::TextAlign::Left)
+    else if (t.align != drawn::TextAlign::Left)
         pen = b.x + (b.width - total) / 2;
     const auto [ascent, descent] = scribola_fonts::word::line_metrics(*face);
     const double baseline = b.y + (std::isfinite(b.height) ? b.height / 2.0 : 0.0) + k * (ascent - descent) / 2;
@@ -141,21 +128,33 @@ std::optional<Draw::Glyphs> graphic_text(std::string_view default_font, const G:
 
 } // namespace
 
+float drawing_scale(float box, float own) {
+    if (!std::isnormal(own) || !std::isfinite(box)) return 1.0f;
+    const float q = box / own;
+    return q > 0 ? q : 0.0f;
+}
+
+Box drawing_rect(const Box &box, float sx, float sy, const drawn::ItemRect &r) {
+    auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    return {fin(box.x + sx * r[0]), fin(box.y + sy * r[1]), fin(std::max(sx * r[2], 0.0f)),
+            fin(std::max(sy * r[3], 0.0f))};
+}
+
 std::string_view default_font_name(const scribola_doc::Document &doc) {
     const auto &f = doc.styles.default_chr.font;
     return f && !f->empty() ? std::string_view(*f) : std::string_view("Aptos");
 }
 
-void draw_graphic(std::string_view default_font, const G::Graphic &graphic, const Box &box, float alpha,
+void draw_graphic(std::string_view default_font, const drawn::Graphic &graphic, const Box &box, float alpha,
                   std::vector<Draw> &out) {
     GraphicMap map;
     map.box = box;
-    map.sx = graphic_scale(box.width, graphic.w);
-    map.sy = graphic_scale(box.height, graphic.h);
+    map.sx = drawing_scale(box.width, graphic.w);
+    map.sy = drawing_scale(box.height, graphic.h);
     map.m = (map.sx + map.sy) / 2;
     out.reserve(out.size() + graphic.items.size());
     for (const auto &gi : graphic.items) {
-        if (const auto *s = std::get_if<G::ShapeItem>(&gi.item)) {
+        if (const auto *s = std::get_if<drawn::ShapeItem>(&gi.item)) {
             Draw::Shape d;
             d.fill = graphic_paint(s->fill);
             d.rect = map.rect(s->rect);
@@ -163,20 +162,20 @@ void draw_graphic(std::string_view default_font, const G::Graphic &graphic, cons
             d.stroke_width = map.m * s->stroke_width;
             d.kind = s->kind;
             out.push_back(Draw{std::move(d)});
-        } else if (const auto *p = std::get_if<G::PathItem>(&gi.item)) {
+        } else if (const auto *p = std::get_if<drawn::PathItem>(&gi.item)) {
             Draw::SegPath d;
             d.segs = graphic_segs(p->segs, map);
             d.fill = graphic_paint(p->fill);
             d.stroke = p->stroke;
             d.stroke_width = map.m * p->stroke_width;
             out.push_back(Draw{std::move(d)});
-        } else if (const auto *img = std::get_if<G::ImageItem>(&gi.item)) {
+        } else if (const auto *img = std::get_if<drawn::ImageItem>(&gi.item)) {
             Draw::Picture d;
             d.data = img->media;
             d.rect = map.rect(img->rect);
             d.alpha = alpha;
             out.push_back(Draw{std::move(d)});
-        } else if (const auto *t = std::get_if<G::TextItem>(&gi.item)) {
+        } else if (const auto *t = std::get_if<drawn::TextItem>(&gi.item)) {
             if (auto run = graphic_text(default_font, *t, map, alpha)) out.push_back(Draw{std::move(*run)});
         }
     }

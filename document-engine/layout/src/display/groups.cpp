@@ -1,8 +1,5 @@
 // What the object drawer needs beyond its own walk of groups: shadows kept
 // steady on the page, and ink drawings as their pictures.
-#include <algorithm>
-#include <cmath>
-
 #include "display/object_parts.hpp"
 
 namespace scribola_layout::display {
@@ -17,22 +14,14 @@ scribola_doc::drawing::ShapeEffects corrected_effects(const scribola_doc::drawin
 void draw_ink_images(const scribola_doc::drawing::Graphic &graphic, const Box &box, const Spin &own,
                      std::vector<Draw> &out, float alpha) {
     if (graphic.kind != scribola_doc::graphic::GraphicKind::Ink) return;
-    auto scale = [](float b, float own_size) {
-        if (!std::isnormal(own_size) || !std::isfinite(b)) return 1.0f;
-        const float q = b / own_size;
-        return q > 0 ? q : 0.0f;
-    };
-    auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-    const float sx = scale(box.width, graphic.w), sy = scale(box.height, graphic.h);
+    const float sx = drawing_scale(box.width, graphic.w), sy = drawing_scale(box.height, graphic.h);
     std::vector<Draw> items;
     for (const auto &gi : graphic.items) {
         const auto *img = std::get_if<scribola_doc::graphic::ImageItem>(&gi.item);
         if (!img) continue;
         Draw::Picture p;
         p.data = img->media;
-        const auto &r = img->rect;
-        p.rect = {fin(box.x + sx * r[0]), fin(box.y + sy * r[1]), fin(std::max(sx * r[2], 0.0f)),
-                  fin(std::max(sy * r[3], 0.0f))};
+        p.rect = drawing_rect(box, sx, sy, img->rect);
         p.alpha = alpha;
         items.push_back(Draw{std::move(p)});
     }
