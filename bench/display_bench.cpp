@@ -1,8 +1,9 @@
-// Display lists: one dense Letter page (about 25 paragraphs of prose in Czech
-// and English, every tenth word underlined, highlighted or struck through,
-// tracked insertions and deletions by three authors with marks shown, a
-// comment range, and an inline picture in every third paragraph) turned into
-// its display list by `page_display`, without and with formatting marks.
+// Display lists: one dense Letter page (a dozen paragraphs, some 50 lines,
+// of prose in Czech and English; about half the words underlined,
+// highlighted, struck through, or inserted or deleted by one of three
+// authors with the marks shown; comment ranges; an inline picture in every
+// third paragraph) turned into its display list by `page_display`, without
+// and with formatting marks.
 // Goal: under 1 ms per page.
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -21,40 +22,54 @@ using scribola_doc::Paragraph;
 namespace {
 
 using bench_layout::char_props;
-using bench_layout::czech;
-using bench_layout::english;
 
+// The shared prose with about half its words formatted or tracked.
 Paragraph dense_prose(unsigned seed, int words) {
-    Paragraph p;
-    const bool cz = seed % 2 == 0;
-    for (int i = 0; i < words; ++i) {
-        const char* w = cz ? czech[(seed * 7 + i * 3) % 16] : english[(seed * 5 + i * 7) % 18];
-        const std::string word = std::string(w) + (i + 1 < words ? " " : ".");
-        p.text += word;
-        auto props = char_props(i % 13 == 3, i % 17 == 5);
-        switch ((seed + unsigned(i)) % 10) {
-        case 1: props.underline = scribola_doc::props::Underline::Single; break;
-        case 3: props.highlight = scribola_doc::props::Highlight::Yellow; break;
-        case 5: props.ins = std::uint32_t((seed + unsigned(i)) % 3); break;
-        case 7: props.del = std::uint32_t(3 + (seed + unsigned(i)) % 3); break;
-        case 8: props.strike = true; break;
-        default: break;
-        }
-        p.runs.push_back({word.size(), props});
+    Paragraph p = bench_layout::prose(seed, words);
+    std::size_t at = 0;
+    for (unsigned i = 0; at < p.text.size(); ++i) {
+        const std::size_t space = p.text.find(' ', at);
+        const std::size_t end = space == std::string::npos ? p.text.size() : space;
+        const unsigned kind = (seed + i) % 10;
+        const auto mark = [&](scribola_doc::CharProps& c) {
+            switch (kind) {
+            case 1:
+                c.underline = scribola_doc::props::Underline::Single;
+                break;
+            case 3:
+                c.highlight = scribola_doc::props::Highlight::Yellow;
+                break;
+            case 5:
+                c.ins = std::uint32_t((seed + i) % 3);
+                break;
+            case 7:
+                c.del = std::uint32_t(3 + (seed + i) % 3);
+                break;
+            case 8:
+                c.strike = true;
+                break;
+            default:
+                break;
+            }
+        };
+        if (kind == 1 || kind == 3 || kind == 5 || kind == 7 || kind == 8)
+            (void)p.format(at, end, mark);
+        at = end + 1;
     }
-    p.normalize();
-    p.mark = char_props(false, false);
     if (seed % 3 == 0) {
         scribola_doc::InlineObject::Image im;
         im.media = "media/image" + std::to_string(seed) + ".png";
         im.w = 40, im.h = 30;
-        (void)p.insert_object(p.text.size() / 2, scribola_doc::InlineObject(im), char_props(false, false));
+        (void)p.insert_object(p.text.size() / 2, scribola_doc::InlineObject(im),
+                              char_props(false, false));
     }
     if (seed % 4 == 1) {
-        (void)p.insert_object(10, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentStart{seed}),
-                              char_props(false, false));
-        (void)p.insert_object(40, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentEnd{seed}),
-                              char_props(false, false));
+        (void)p.insert_object(
+            10, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentStart{seed}),
+            char_props(false, false));
+        (void)p.insert_object(
+            40, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentEnd{seed}),
+            char_props(false, false));
     }
     return p;
 }

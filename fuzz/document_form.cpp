@@ -10,9 +10,11 @@
 #include "json/read.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/fills.hpp"
+#include "scribola_engine/json/graphics.hpp"
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/primitives.hpp"
 #include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/shapes.hpp"
 #include "scribola_engine/json/table_props.hpp"
 
 namespace sj = scribola_engine::json;
@@ -63,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     every_reader<sj::TableProps>(bytes, t, n);
     every_reader<sj::RowProps>(bytes, t, n);
     every_reader<sj::CellProps>(bytes, t, n);
+    every_reader<sj::ShapeExtra>(bytes, t, n);
+    every_reader<sj::ShapeEffects>(bytes, t, n);
+    every_reader<sj::CanvasStyle>(bytes, t, n);
+    every_reader<sj::Graphic>(bytes, t, n);
+    every_reader<sj::Freeform>(bytes, t, n);
     if (t) {
         (void)sj::index_pairs_from_value(*t);
         (void)sj::indices_from_value(*t);

@@ -2,6 +2,7 @@
 // the joins of the scripts that stack consonants.
 #include "scribola_doc/cluster.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/ubrk.h>
@@ -168,6 +169,47 @@ bool is_cluster_boundary(std::string_view text, std::size_t at) {
     if (b.it && !ubrk_isBoundary(b.it, int32_t(at))) return false;
     std::size_t len;
     return !is_stacking(decode_before(text, at)) && !is_joining_mark(decode_at(text, at, len));
+}
+
+namespace {
+
+// A segmenter break that the joins of the stacking scripts leave standing.
+bool kept_break(std::string_view text, std::size_t at) {
+    std::size_t len;
+    return !is_stacking(decode_before(text, at)) && !is_joining_mark(decode_at(text, at, len));
+}
+
+} // namespace
+
+std::size_t next_cluster_boundary(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return text.size();
+    Breaker b(text);
+    if (!b.it) {
+        std::size_t i = at + 1;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        return i;
+    }
+    for (int32_t x = ubrk_following(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_next(b.it)) {
+        if (std::size_t(x) >= text.size()) break;
+        if (kept_break(text, std::size_t(x))) return std::size_t(x);
+    }
+    return text.size();
+}
+
+std::size_t prev_cluster_boundary(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    if (at == 0) return 0;
+    Breaker b(text);
+    if (!b.it) {
+        std::size_t i = at - 1;
+        while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+        return i;
+    }
+    for (int32_t x = ubrk_preceding(b.it, int32_t(at)); x != UBRK_DONE; x = ubrk_previous(b.it)) {
+        if (x <= 0) break;
+        if (kept_break(text, std::size_t(x))) return std::size_t(x);
+    }
+    return 0;
 }
 
 std::vector<std::size_t> myanmar_breaks(std::string_view text) {

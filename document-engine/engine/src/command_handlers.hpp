@@ -48,9 +48,15 @@ namespace handlers {
 CmdResult pending(Session& s, const json::Value& args);
 CmdResult text_insert(Session& s, const json::Value& args);
 CmdResult text_new_paragraph(Session& s, const json::Value& args);
+// Typing and breaks (cmd_text.cpp).
 CmdResult text_line_break(Session& s, const json::Value& args);
+CmdResult text_page_break(Session& s, const json::Value& args);
+CmdResult text_column_break(Session& s, const json::Value& args);
+// Deleting (cmd_delete.cpp).
 CmdResult text_backspace(Session& s, const json::Value& args);
 CmdResult text_delete(Session& s, const json::Value& args);
+CmdResult text_delete_word_back(Session& s, const json::Value& args);
+CmdResult text_delete_word_forward(Session& s, const json::Value& args);
 CmdResult text_overtype(Session& s, const json::Value& args);
 CmdResult edit_undo(Session& s, const json::Value& args);
 CmdResult edit_redo(Session& s, const json::Value& args);

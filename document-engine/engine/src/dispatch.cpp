@@ -250,6 +250,7 @@ void Session::reset_run_flags(Run& r) {
     merge_next = merge_equation_typing = false;
     r.merge_sel = std::move(typing_merge_selection);
     typing_merge_selection.reset();
+    typing_report = {};
 }
 
 bool Session::look_up_command(Run& r) {

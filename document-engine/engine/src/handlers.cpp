@@ -1,9 +1,7 @@
-// The handlers built with the session: typing, Enter, line break, the delete
-// keys, overtype, undo and redo, plus the caret placement and the bold and
-// italic toggles the session's own scripts need. Every other command answers
-// that its handler is not built yet.
-#include <unicode/utf8.h>
-
+// The handlers built with the session: Enter, overtype, undo and redo, plus
+// the caret placement and the bold and italic toggles the session's own
+// scripts need. Typing and deleting have files of their own; every other
+// command answers that its handler is not built yet.
 #include "command_handlers.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
@@ -35,12 +33,6 @@ CmdResult pending(Session& s, const json::Value&) {
         s.running_command, "this command's handler is not part of this build yet"));
 }
 
-CmdResult text_insert(Session& s, const json::Value& args) {
-    SEVO_TRY(auto text, p::req_str(args, "text"));
-    SEVO_CHECK(insert_text(s, text, true));
-    return sel_result(s);
-}
-
 CmdResult text_new_paragraph(Session& s, const json::Value&) {
     SEVO_CHECK(delete_selection(s));
     SEVO_TRY(auto next, new_paragraph(s, s.selection.focus, true));
@@ -48,56 +40,7 @@ CmdResult text_new_paragraph(Session& s, const json::Value&) {
     return sel_result(s);
 }
 
-CmdResult text_line_break(Session& s, const json::Value&) {
-    SEVO_CHECK(insert_text(s, "\n", true));
-    return sel_result(s);
-}
-
 namespace {
-
-// The position one character before or after the caret, crossing paragraph
-// boundaries within the story; nothing at the story's edge.
-std::optional<Pos> step(const Session& s, const Pos& at, bool forward) {
-    const auto* para = s.document.para_at(at);
-    if (!para)
-        return std::nullopt;
-    const std::string& t = para->text;
-    Pos out = at;
-    if (forward) {
-        if (at.off < t.size()) {
-            int32_t i = static_cast<int32_t>(at.off);
-            U8_FWD_1(reinterpret_cast<const uint8_t*>(t.data()), i, static_cast<int32_t>(t.size()));
-            out.off = static_cast<std::size_t>(i);
-            return out;
-        }
-        auto next = s.document.next_para(at.story, at.path);
-        if (!next)
-            return std::nullopt;
-        return Pos{at.story, *next, 0};
-    }
-    if (at.off > 0) {
-        int32_t i = static_cast<int32_t>(std::min(at.off, t.size()));
-        U8_BACK_1(reinterpret_cast<const uint8_t*>(t.data()), 0, i);
-        out.off = static_cast<std::size_t>(i);
-        return out;
-    }
-    auto prev = s.document.prev_para(at.story, at.path);
-    if (!prev)
-        return std::nullopt;
-    const auto* pp = s.document.para_at(Pos{at.story, *prev, 0});
-    return Pos{at.story, *prev, pp ? pp->text.size() : 0};
-}
-
-CmdResult delete_key(Session& s, bool forward) {
-    if (s.selection.collapsed()) {
-        auto other = step(s, s.selection.focus, forward);
-        if (!other)
-            return sel_result(s);
-        s.selection.anchor = *other;
-    }
-    SEVO_CHECK(delete_selection(s));
-    return sel_result(s);
-}
 
 CmdResult toggle_char_flag(Session& s, const json::Value& args,
                            std::optional<bool> scribola_doc::props::CharProps::*field) {
@@ -148,13 +91,6 @@ std::optional<Pos> pos_arg(const Session& s, const json::Value& args, std::strin
 }
 
 } // namespace
-
-CmdResult text_backspace(Session& s, const json::Value&) {
-    return delete_key(s, false);
-}
-CmdResult text_delete(Session& s, const json::Value&) {
-    return delete_key(s, true);
-}
 
 CmdResult text_overtype(Session& s, const json::Value& args) {
     auto v = p::boolean(args, "value");

@@ -178,6 +178,12 @@ Services Services::defaults() {
     s.reroutes_after = [](std::string_view) { return false; };
     s.reroute = [](Session&) { return false; };
     s.find_citation_style = [](std::string_view) { return std::optional<std::string>{}; };
+    s.autocorrect_word = [](Session&, bool) -> core_base::Result<void, cmd::CmdError> {
+        return core_base::ok;
+    };
+    s.restore_placeholder = [](Session&) -> core_base::Result<void, cmd::CmdError> {
+        return core_base::ok;
+    };
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };

@@ -1,6 +1,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
@@ -19,14 +20,6 @@ using scribola_doc::props::CharProps;
 
 namespace cmd {
 
-bool is_word_char(char32_t c) {
-    const UChar32 u = static_cast<UChar32>(c);
-    return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || u_isdigit(u) ||
-           u_getIntPropertyValue(u, UCHAR_GENERAL_CATEGORY) == U_NON_SPACING_MARK ||
-           u_getIntPropertyValue(u, UCHAR_GENERAL_CATEGORY) == U_COMBINING_SPACING_MARK ||
-           u_getIntPropertyValue(u, UCHAR_GENERAL_CATEGORY) == U_CONNECTOR_PUNCTUATION;
-}
-
 bool is_letter(char32_t c) {
     if (c < 0x80)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -34,18 +27,6 @@ bool is_letter(char32_t c) {
 }
 
 namespace {
-
-bool is_letter_or_digit(char32_t c) {
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC))
-        return true;
-    if (c >= 0xB2) {
-        const auto t = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE);
-        return t != U_NT_NONE;
-    }
-    return false;
-}
 
 // Decodes the character starting at i; ill-formed bytes read as U+FFFD.
 char32_t decode_at(std::string_view t, std::size_t& i) {
@@ -70,21 +51,10 @@ bool is_boundary(std::string_view t, std::size_t off) {
 }
 
 bool speech_word_char(char32_t c) {
-    return is_word_char(c) || c == 0x2019 || c == '-';
+    return scribola_doc::bidi::is_word_char(c) || c == 0x2019 || c == '-';
 }
 
 } // namespace
-
-bool first_strong_is_rtl(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = u_charDirection(static_cast<UChar32>(decode_at(text, i)));
-        if (d == U_LEFT_TO_RIGHT)
-            return false;
-        if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC)
-            return true;
-    }
-    return false;
-}
 
 } // namespace cmd
 
@@ -113,7 +83,7 @@ std::optional<std::pair<std::size_t, std::size_t>> word_span(std::string_view te
     }
     bool has_alnum = false;
     for (std::size_t k = start; k < off && !has_alnum;)
-        has_alnum = cmd::is_letter_or_digit(cmd::decode_at(text, k));
+        has_alnum = scribola_doc::bidi::is_alnum(cmd::decode_at(text, k));
     if (!has_alnum)
         return std::nullopt;
     return std::pair(start, end);
@@ -247,7 +217,7 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
             changed = true;
             if (auto_dir) {
                 auto p = s.document.para_mut(at.story, at.path);
-                if (p && first_strong_is_rtl(p.value()->text)) {
+                if (p && scribola_doc::bidi::first_strong_is_rtl(p.value()->text)) {
                     p.value()->props.bidi = true;
                     p.value()->touch();
                 }

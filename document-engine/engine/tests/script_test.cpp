@@ -4,6 +4,7 @@
 
 #include "scribola_engine/session.hpp"
 #include "json/read.hpp"
+#include "support.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -34,15 +35,6 @@ std::string render(const Document& d) {
         out.append(p->text, at, std::string::npos);
     }
     return out;
-}
-
-std::string sel_text(const Session& s) {
-    auto one = [](const Pos& p) {
-        return std::to_string(p.path.last()) + ":" + std::to_string(p.off);
-    };
-    if (s.selection.collapsed())
-        return one(s.selection.focus);
-    return one(s.selection.anchor) + "-" + one(s.selection.focus);
 }
 
 struct Step {
@@ -105,6 +97,6 @@ TEST(Script, TypeSplitFormatDeleteUndoRedoRollback) {
             ASSERT_TRUE(r.ok()) << "step " << n << " " << st.id << ": " << r.error().text();
         }
         EXPECT_EQ(render(s.document), st.doc) << "step " << n << " " << st.id;
-        EXPECT_EQ(sel_text(s), st.sel) << "step " << n << " " << st.id;
+        EXPECT_EQ(support::sel_text(s), st.sel) << "step " << n << " " << st.id;
     }
 }

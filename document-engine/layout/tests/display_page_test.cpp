@@ -4,7 +4,9 @@
 // at (50, 50) on 200 x 200 pt pages).
 #include "round_page.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/numbering.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/display.hpp"
 #include "scribola_layout/page.hpp"
@@ -32,26 +34,32 @@ using scribola_layout::Placed;
 namespace {
 
 // Every item of the list and of the groups in it, depth first, in order.
-void flatten(const std::vector<Draw> &items, std::vector<const Draw *> &out) {
-    for (const auto &d : items) {
+void flatten(const std::vector<Draw>& items, std::vector<const Draw*>& out) {
+    for (const auto& d : items) {
         out.push_back(&d);
-        if (const auto *g = d.as<Draw::Group>()) flatten(g->children, out);
-        if (const auto *t = d.as<Draw::Turned>()) flatten(t->children, out);
-        if (const auto *s = d.as<Draw::Spun>()) flatten(s->children, out);
-        if (const auto *c = d.as<Draw::Clipped>()) flatten(c->children, out);
+        if (const auto* g = d.as<Draw::Group>())
+            flatten(g->children, out);
+        if (const auto* t = d.as<Draw::Turned>())
+            flatten(t->children, out);
+        if (const auto* s = d.as<Draw::Spun>())
+            flatten(s->children, out);
+        if (const auto* c = d.as<Draw::Clipped>())
+            flatten(c->children, out);
     }
 }
-template <class T> std::vector<const T *> all(const std::vector<Draw> &items) {
-    std::vector<const Draw *> flat;
+template <class T> std::vector<const T*> all(const std::vector<Draw>& items) {
+    std::vector<const Draw*> flat;
     flatten(items, flat);
-    std::vector<const T *> out;
-    for (const auto *d : flat)
-        if (const auto *t = d->as<T>()) out.push_back(t);
+    std::vector<const T*> out;
+    for (const auto* d : flat)
+        if (const auto* t = d->as<T>())
+            out.push_back(t);
     return out;
 }
-std::string shown_text(const std::vector<Draw> &items) {
+std::string shown_text(const std::vector<Draw>& items) {
     std::string s;
-    for (const auto *g : all<Draw::Glyphs>(items)) s += g->text;
+    for (const auto* g : all<Draw::Glyphs>(items))
+        s += g->text;
     return s;
 }
 
@@ -60,7 +68,7 @@ struct Fixture {
     DocLayout d;
     DisplayOptions opt;
     Fixture() { opt.changed_lines = ChangedLines::None; } // bars have a test of their own
-    Fixture &add(Paragraph p) {
+    Fixture& add(Paragraph p) {
         env.add(std::move(p));
         return *this;
     }
@@ -68,26 +76,29 @@ struct Fixture {
         d = env.run();
         return page_display(env.doc, d.pages.at(i), opt);
     }
-    const Placed::Lines &lines(std::uint32_t b, std::size_t k = 0) const { return round_page::stretch(d, b, k); }
+    const Placed::Lines& lines(std::uint32_t b, std::size_t k = 0) const {
+        return round_page::stretch(d, b, k);
+    }
     // The page y of line li's baseline of body block b's first stretch.
     float baseline(std::uint32_t b, std::size_t li) const {
-        const auto &l = lines(b);
+        const auto& l = lines(b);
         return l.y + l.layout->lines[li].baseline - l.layout->lines[l.first].top;
     }
 };
 
-Paragraph text_para(const std::string &text) {
+Paragraph text_para(const std::string& text) {
     Paragraph p = round_page::para(0, text);
     return p;
 }
 
 // The paragraph with the character change applied to [a, b).
-Paragraph formatted(Paragraph p, std::size_t a, std::size_t b, const std::function<void(CharProps &)> &f) {
+Paragraph formatted(Paragraph p, std::size_t a, std::size_t b,
+                    const std::function<void(CharProps&)>& f) {
     (void)p.format(a, b, f);
     return p;
 }
 
-const scribola_fonts::fontdb::FontFace *round_face() {
+const scribola_fonts::fontdb::FontFace* round_face() {
     layout_fonts::use_round_font();
     return scribola_fonts::word::resolve("Fixture Round", false, false).face.get();
 }
@@ -100,7 +111,7 @@ TEST(DisplayPage, RunsShowTheDocumentTextWhereTheLinesStand) {
     const auto items = f.page();
     const auto runs = all<Draw::Glyphs>(items);
     ASSERT_EQ(runs.size(), 3u) << "one run per line";
-    const auto *para = f.env.doc.body[0]->para();
+    const auto* para = f.env.doc.body[0]->para();
     EXPECT_EQ(shown_text(items), para->text);
     EXPECT_EQ(runs[0]->text, "abcd abcd abcd abcd ");
     EXPECT_EQ(runs[2]->text, "ab");
@@ -142,9 +153,11 @@ TEST(DisplayPage, UnderlinesAndStrikes) {
     using U = scribola_doc::props::Underline;
     Fixture f;
     // Line 0 ends in a space: the underline stops before it.
-    f.add(formatted(round_page::para(1, " ab"), 0, 22, [](CharProps &c) { c.underline = U::Single; }));
-    f.add(formatted(text_para("ab cd"), 0, 5, [](CharProps &c) { c.underline = U::Words; }));
-    f.add(formatted(text_para("abcd"), 0, 4, [](CharProps &c) { c.strike = true, c.underline = U::Thick; }));
+    f.add(formatted(round_page::para(1, " ab"), 0, 22,
+                    [](CharProps& c) { c.underline = U::Single; }));
+    f.add(formatted(text_para("ab cd"), 0, 5, [](CharProps& c) { c.underline = U::Words; }));
+    f.add(formatted(text_para("abcd"), 0, 4,
+                    [](CharProps& c) { c.strike = true, c.underline = U::Thick; }));
     const auto items = f.page();
     const auto segs = all<Draw::LineSeg>(items);
     ASSERT_EQ(segs.size(), 8u);
@@ -171,28 +184,29 @@ TEST(DisplayPage, UnderlinesAndStrikes) {
 
 TEST(DisplayPage, RevisionsShowByMarkAndAuthor) {
     Fixture f;
-    auto &revs = f.env.doc.revisions;
+    auto& revs = f.env.doc.revisions;
     revs.resize(3);
     revs[0].author = "Ana", revs[1].author = "Ana", revs[2].author = "Ben";
     revs[0].kind = scribola_doc::Revision::Kind::Delete;
     // "aa" deleted by Ana, "bb" plain, "cc" inserted by Ben.
     Paragraph p = text_para("aabbcc");
-    (void)p.format(0, 2, [](CharProps &c) { c.del = 0u; });
-    (void)p.format(4, 6, [](CharProps &c) { c.ins = 2u; });
+    (void)p.format(0, 2, [](CharProps& c) { c.del = 0u; });
+    (void)p.format(4, 6, [](CharProps& c) { c.ins = 2u; });
     f.add(p);
 
     struct Case {
-        const char *name;
+        const char* name;
         bool markup;
         DeleteMark del;
         std::string text;
         std::size_t segs;
     };
-    for (const auto &c : std::vector<Case>{{"marked up", true, DeleteMark::Strikethrough, "aabbcc", 2},
-                                           {"markup off", false, DeleteMark::Strikethrough, "bbcc", 0},
-                                           {"hidden deletions", true, DeleteMark::Hidden, "bbcc", 1},
-                                           {"caret", true, DeleteMark::Caret, "bbcc", 3},
-                                           {"hash", true, DeleteMark::Hash, "aabbcc", 1}}) {
+    for (const auto& c :
+         std::vector<Case>{{"marked up", true, DeleteMark::Strikethrough, "aabbcc", 2},
+                           {"markup off", false, DeleteMark::Strikethrough, "bbcc", 0},
+                           {"hidden deletions", true, DeleteMark::Hidden, "bbcc", 1},
+                           {"caret", true, DeleteMark::Caret, "bbcc", 3},
+                           {"hash", true, DeleteMark::Hash, "aabbcc", 1}}) {
         f.opt.show_markup = c.markup;
         f.opt.delete_mark = c.del;
         const auto items = f.page();
@@ -200,7 +214,7 @@ TEST(DisplayPage, RevisionsShowByMarkAndAuthor) {
         const auto runs = all<Draw::Glyphs>(items);
         const auto segs = all<Draw::LineSeg>(items);
         EXPECT_EQ(segs.size(), c.segs) << c.name;
-        const Draw::Glyphs *inserted = runs.back();
+        const Draw::Glyphs* inserted = runs.back();
         if (c.markup) {
             EXPECT_EQ(inserted->color, author_color(1)) << c.name << ": Ben is the second author";
             EXPECT_EQ(segs.back()->color, author_color(1)) << c.name;
@@ -217,9 +231,10 @@ TEST(DisplayPage, RevisionsShowByMarkAndAuthor) {
             EXPECT_NEAR(segs[0]->from.x, 50 - 1.8f, 0.01);
         }
         if (c.del == DeleteMark::Hash) {
-            const auto *face = runs[0]->face;
+            const auto* face = runs[0]->face;
             ASSERT_NE(face, nullptr);
-            for (const auto &g : runs[0]->glyphs) EXPECT_EQ(g.id, face->glyph_for(U'#'));
+            for (const auto& g : runs[0]->glyphs)
+                EXPECT_EQ(g.id, face->glyph_for(U'#'));
             EXPECT_EQ(runs[0]->text, "aa") << "the text stays the document's";
         }
     }
@@ -243,27 +258,31 @@ TEST(DisplayPage, BackgroundsBordersAndAutomaticColour) {
     using BS = scribola_doc::props::BorderStyle;
     Fixture f;
     Paragraph p = text_para("aabbcc");
-    (void)p.format(0, 2, [](CharProps &c) {
+    (void)p.format(0, 2, [](CharProps& c) {
         c.highlight = scribola_doc::props::Highlight::Yellow;
         c.shading = Rgb{0x10, 0x10, 0x10};
     });
     const scribola_doc::props::Border thin{BS::Single, 1, Rgb{9, 9, 9}, 0};
-    (void)p.format(2, 6, [&](CharProps &c) { c.border = thin; });
-    (void)p.format(4, 6, [&](CharProps &c) { c.bold = true; });
+    (void)p.format(2, 6, [&](CharProps& c) { c.border = thin; });
+    (void)p.format(4, 6, [&](CharProps& c) { c.bold = true; });
     Paragraph q = text_para("aabb");
-    (void)q.format(0, 2, [&](CharProps &c) { c.border = thin; });
-    (void)q.format(2, 4, [&](CharProps &c) { c.border = scribola_doc::props::Border{BS::Thick, 1, std::nullopt, 0}; });
+    (void)q.format(0, 2, [&](CharProps& c) { c.border = thin; });
+    (void)q.format(2, 4, [&](CharProps& c) {
+        c.border = scribola_doc::props::Border{BS::Thick, 1, std::nullopt, 0};
+    });
     f.add(p).add(q);
     const auto items = f.page();
     const auto fills = all<Draw::FillRect>(items);
     ASSERT_EQ(fills.size(), 2u) << "one rectangle per cluster";
     EXPECT_TRUE(fills[0]->highlight);
-    EXPECT_EQ(fills[0]->color, *scribola_doc::props::highlight_rgb(scribola_doc::props::Highlight::Yellow));
+    EXPECT_EQ(fills[0]->color,
+              *scribola_doc::props::highlight_rgb(scribola_doc::props::Highlight::Yellow));
     EXPECT_NEAR(fills[1]->rect.x, 55, 0.01);
     EXPECT_NEAR(fills[1]->rect.width, 5, 0.01);
     const auto runs = all<Draw::Glyphs>(items);
     EXPECT_EQ(runs[0]->color, (Rgb{0xFF, 0xFF, 0xFF})) << "chosen against the dark shading";
-    EXPECT_EQ(runs[0]->background, *scribola_doc::props::highlight_rgb(scribola_doc::props::Highlight::Yellow));
+    EXPECT_EQ(runs[0]->background,
+              *scribola_doc::props::highlight_rgb(scribola_doc::props::Highlight::Yellow));
     const auto segs = all<Draw::LineSeg>(items);
     ASSERT_EQ(segs.size(), 12u) << "one box over two runs alike, two boxes where the width changes";
     EXPECT_NEAR(segs[0]->from.x, 60, 0.01);
@@ -349,27 +368,30 @@ TEST(DisplayPage, CommentRangesAreShaded) {
     ASSERT_FALSE(fills.empty());
     EXPECT_EQ(fills[0]->color, (Rgb{0xEF, 0xE3, 0xF7}));
     EXPECT_NEAR(fills[0]->rect.x, 60, 0.01) << "from the comment start";
-    EXPECT_NEAR(fills.back()->rect.x + fills.back()->rect.width, 50 + f.lines(0).layout->lines[0].positions.back(), 0.01);
+    EXPECT_NEAR(fills.back()->rect.x + fills.back()->rect.width,
+                50 + f.lines(0).layout->lines[0].positions.back(), 0.01);
     f.opt.show_comments = false;
     EXPECT_TRUE(all<Draw::FillRect>(f.page()).empty());
 }
 
 TEST(DisplayPage, TabLeadersLineUp) {
     Fixture f;
-    for (const char *t : {"a\tb", "abc\tb"}) {
+    for (const char* t : {"a\tb", "abc\tb"}) {
         Paragraph p = text_para(t);
         p.props.tabs = std::vector<scribola_doc::props::TabStop>{
             {90, scribola_doc::props::TabAlign::Left, scribola_doc::props::TabLeader::Dot}};
         f.add(p);
     }
     const auto items = f.page();
-    std::vector<const Draw::Glyphs *> leaders;
-    for (const auto *g : all<Draw::Glyphs>(items))
-        if (g->text.empty()) leaders.push_back(g);
+    std::vector<const Draw::Glyphs*> leaders;
+    for (const auto* g : all<Draw::Glyphs>(items))
+        if (g->text.empty())
+            leaders.push_back(g);
     ASSERT_EQ(leaders.size(), 2u);
-    for (const auto *l : leaders) {
+    for (const auto* l : leaders) {
         ASSERT_FALSE(l->glyphs.empty());
-        for (const auto &g : l->glyphs) EXPECT_NEAR(std::fmod(g.x, 5.0f), 0, 0.01) << g.x;
+        for (const auto& g : l->glyphs)
+            EXPECT_NEAR(std::fmod(g.x, 5.0f), 0, 0.01) << g.x;
         EXPECT_LT(l->glyphs.back().x, 140 - 6);
         EXPECT_TRUE(l->glyph_text.empty());
     }
@@ -393,7 +415,8 @@ TEST(DisplayPage, InlinePicturesAndTheHiddenOne) {
     EXPECT_EQ(pics[0]->data, "media/1.png");
     EXPECT_NEAR(pics[0]->rect.x, 50, 0.01);
     EXPECT_NEAR(pics[0]->rect.width, 20, 0.01);
-    EXPECT_NEAR(pics[0]->rect.y + pics[0]->rect.height, f.baseline(0, 0), 0.01) << "standing on the baseline";
+    EXPECT_NEAR(pics[0]->rect.y + pics[0]->rect.height, f.baseline(0, 0), 0.01)
+        << "standing on the baseline";
     EXPECT_NEAR(pics[1]->rect.x, 75, 0.01);
 
     f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
@@ -403,13 +426,46 @@ TEST(DisplayPage, InlinePicturesAndTheHiddenOne) {
     EXPECT_NEAR(pics[0]->rect.x, 75, 0.01) << "the same picture elsewhere stays";
 }
 
+TEST(DisplayPage, FloatingPicturesDrawWhereThePageHasThem) {
+    Fixture f;
+    Paragraph p = text_para("ab");
+    InlineObject::Image im;
+    im.media = "media/float.png";
+    im.w = 30, im.h = 20;
+    im.float_.wrap = "square";
+    im.float_.rot = 90;
+    (void)p.insert_object(0, InlineObject(im), round_page::chars());
+    f.add(p);
+    f.d = f.env.run();
+    // The page keeps where the object stands; the document what it is.
+    auto page = f.d.pages[0];
+    Placed::Object rec;
+    rec.path = {0}, rec.offset = 0;
+    rec.x = 70, rec.y = 100, rec.w = 30, rec.h = 20;
+    page.items.push_back(Placed{rec});
+    auto items = page_display(f.env.doc, page, f.opt);
+    auto pics = all<Draw::Picture>(items);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(pics[0]->data, "media/float.png");
+    EXPECT_EQ(pics[0]->rect, (Box{70, 100, 30, 20}));
+    const auto* spun = items.back().as<Draw::Spun>();
+    ASSERT_TRUE(spun) << "turned about its centre, over the text";
+    EXPECT_FLOAT_EQ(spun->spin.angle, 90);
+    EXPECT_EQ(spun->centre, (scribola_layout::display::Point{85, 110}));
+
+    f.opt.hidden_object = ObjectPos{StoryRef::body(), {0}, 0};
+    items = page_display(f.env.doc, page, f.opt);
+    EXPECT_TRUE(all<Draw::Picture>(items).empty());
+    EXPECT_NE(shown_text(items).find('a'), std::string::npos);
+}
+
 TEST(DisplayPage, ChangeBars) {
     Fixture f;
     f.env.doc.revisions.resize(1);
     Paragraph p = round_page::para(2, " ab");
     p.mark.ins = 0u;
     f.add(p);
-    f.add(formatted(text_para("xy"), 0, 1, [](CharProps &c) { c.del = 0u; }));
+    f.add(formatted(text_para("xy"), 0, 1, [](CharProps& c) { c.del = 0u; }));
     auto bars = [&](ChangedLines side, bool mirror) {
         f.opt.changed_lines = side;
         f.env.doc.settings.mirror_margins = mirror;
@@ -420,7 +476,7 @@ TEST(DisplayPage, ChangeBars) {
     };
     const auto left = bars(ChangedLines::Outside, false);
     ASSERT_EQ(left.size(), 2u) << "the inserted mark's last line, and the line with a deletion";
-    const auto *b0 = left[0].as<Draw::LineSeg>();
+    const auto* b0 = left[0].as<Draw::LineSeg>();
     EXPECT_NEAR(b0->from.x, 41, 0.01);
     EXPECT_NEAR(b0->from.y, 50 + 24, 0.01);
     EXPECT_NEAR(b0->to.y, 50 + 36, 0.01);
@@ -436,7 +492,8 @@ TEST(DisplayPage, ChangeBars) {
 
 TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
     Fixture f;
-    f.add(formatted(text_para("ab"), 0, 2, [](CharProps &c) { c.link = "https://example.invalid"; }));
+    f.add(
+        formatted(text_para("ab"), 0, 2, [](CharProps& c) { c.link = "https://example.invalid"; }));
     f.d = f.env.run();
     auto page = f.d.pages[0];
     auto turned = page.items.front();
@@ -458,11 +515,11 @@ TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
 
     auto items = page_display(f.env.doc, page, f.opt);
     ASSERT_EQ(items.size(), 2u);
-    const auto *t = items[0].as<Draw::Turned>();
+    const auto* t = items[0].as<Draw::Turned>();
     ASSERT_TRUE(t);
     EXPECT_EQ(t->turn, 1);
     EXPECT_FLOAT_EQ(t->dx, 50);
-    const auto *run = t->children.at(0).as<Draw::Glyphs>();
+    const auto* run = t->children.at(0).as<Draw::Glyphs>();
     ASSERT_TRUE(run);
     EXPECT_FALSE(run->link) << "turned runs lose their links";
     EXPECT_NEAR(run->glyphs[0].x, 0, 0.01) << "drawn at the origin";
@@ -497,7 +554,7 @@ TEST(DisplayPage, HostileObjectsInARealLayout) {
     f.opt.show_all_marks = true;
     const auto items = f.page();
     std::size_t shown = 0;
-    for (const auto *pic : all<Draw::Picture>(items)) {
+    for (const auto* pic : all<Draw::Picture>(items)) {
         ++shown;
         EXPECT_TRUE(std::isfinite(pic->rect.x) && std::isfinite(pic->rect.y)) << pic->data;
         EXPECT_TRUE(pic->rect.width >= 0 && pic->rect.height >= 0) << pic->data;
@@ -508,9 +565,127 @@ TEST(DisplayPage, HostileObjectsInARealLayout) {
     EXPECT_NE(text.find('b'), std::string::npos);
 }
 
+TEST(DisplayPage, ItemsOfALineComeInDrawingOrder) {
+    Fixture f;
+    Paragraph p = text_para("ab cd");
+    (void)p.format(0, 2,
+                   [](CharProps& c) { c.highlight = scribola_doc::props::Highlight::Yellow; });
+    (void)p.format(3, 5,
+                   [](CharProps& c) { c.underline = scribola_doc::props::Underline::Single; });
+    InlineObject::Image im;
+    im.media = "m";
+    im.w = im.h = 5;
+    (void)p.insert_object(2, InlineObject(im), round_page::chars());
+    (void)p.insert_object(0, InlineObject(InlineObject::CommentStart{1}), round_page::chars());
+    f.add(p);
+    f.opt.show_comments = true;
+    f.opt.show_all_marks = true;
+    const auto items = f.page();
+    std::vector<std::size_t> kinds;
+    for (const auto& d : items)
+        if (kinds.empty() || kinds.back() != d.v.index())
+            kinds.push_back(d.v.index());
+    // Comment shading and highlights (rectangles), runs each followed by its
+    // underline, the picture, then the marks.
+    const std::vector<std::size_t> expect = {1, 0, 2, 3, 8};
+    EXPECT_EQ(kinds, expect);
+}
+
+TEST(DisplayPage, ListLabelsCapitalsAndSymbolFonts) {
+    Fixture f;
+    using scribola_doc::numbering::ListKind;
+    const auto numbered =
+        f.env.doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+    ASSERT_TRUE(numbered);
+    Paragraph item = text_para("ab");
+    item.props.numbering = scribola_doc::props::NumRef{*numbered, 0};
+    f.add(item);
+    f.add(formatted(text_para("ab"), 0, 2, [](CharProps& c) { c.caps = true; }));
+    f.add(formatted(text_para("J"), 0, 1, [](CharProps& c) { c.font = "Wingdings"; }));
+    const auto items = f.page();
+    const auto runs = all<Draw::Glyphs>(items);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0]->text, "1.") << "the label first, with its own text";
+    EXPECT_TRUE(runs[0]->glyph_text.empty());
+    const auto& label = *f.lines(0).layout->label;
+    EXPECT_NEAR(runs[0]->glyphs[0].x, 50 + label.x + label.glyphs[0].x, 0.01);
+    EXPECT_EQ(runs[1]->text, "ab");
+    EXPECT_EQ(runs[2]->text, "AB") << "capitals show in the searchable text";
+    EXPECT_EQ(runs[3]->text, scribola_doc::symbol_fonts::map_text("Wingdings", "J"));
+    EXPECT_NE(runs[3]->text, "J");
+}
+
+TEST(DisplayPage, HyphensAndSquigglesFromTheLayout) {
+    Fixture f;
+    f.add(text_para("abcd efgh"));
+    f.page();
+    // The laid-out paragraph, given a line-end hyphen and two proofing marks.
+    auto lay = *f.lines(0).layout;
+    auto& line = lay.lines[0];
+    line.hyphenated = 1, line.hyphen_run = 0, line.hyphen_id = 7, line.hyphen_width = 3;
+    lay.marks = {{0, 4, 0}, {5, 9, 1}};
+    std::vector<Draw> out;
+    para_lines(f.env.doc, StoryRef::body(), {0}, lay, 0, 1, f.opt, 50, 50, 1, false, out);
+    const auto runs = all<Draw::Glyphs>(out);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0]->text, "-");
+    EXPECT_EQ(runs[0]->glyphs.at(0).id, 7u);
+    EXPECT_NEAR(runs[0]->glyphs[0].x, 50 + line.positions.back() - 3, 0.01);
+    const auto segs = all<Draw::LineSeg>(out);
+    ASSERT_EQ(segs.size(), 2u);
+    const float b = 50 + line.baseline - line.top;
+    EXPECT_EQ(segs[0]->style, LineStyle::Wave);
+    EXPECT_EQ(segs[0]->color, (Rgb{0xE0, 0x24, 0x24}));
+    EXPECT_NEAR(segs[0]->from.y, b + 2.5f, 0.01);
+    EXPECT_NEAR(segs[0]->to.x, 70, 0.01);
+    EXPECT_EQ(segs[1]->style, LineStyle::Double);
+    EXPECT_EQ(segs[1]->color, (Rgb{0x2B, 0x57, 0xC0}));
+    EXPECT_NEAR(segs[1]->from.x, 75, 0.01);
+}
+
+// Text shown in place of the paragraph's own (field results and the like).
+TEST(DisplayPage, OverrideTextAndItsGlyphRanges) {
+    Fixture f;
+    f.add(text_para("ab"));
+    f.page();
+    auto lay = *f.lines(0).layout;
+    ASSERT_GE(lay.clusters.size(), 2u);
+    // Cluster 0 draws two glyphs, cluster 1 none.
+    lay.clusters[0].first_glyph = 0, lay.clusters[0].glyph_end = 2;
+    lay.clusters[1].first_glyph = lay.clusters[1].glyph_end = 2;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        bool caps;
+        std::string shown;
+        std::vector<Draw::Range> glyph_text;
+    };
+    const std::vector<Case> cases = {
+        {"one character each", "XYZ", {}, false, "XYZb", {{0, 1}, {1, 4}}},
+        {"the entry's own ranges", "XYZ", {{0, 2}, {2, 3}}, false, "XYZb", {{0, 2}, {2, 4}}},
+        // Both glyphs start at the one character; the glyphless "b" after
+        // them joins every glyph of that start.
+        {"capitals keep one character", "\xC3\x9F", {}, true, "SB", {{0, 2}, {0, 2}}},
+    };
+    for (const auto& c : cases) {
+        auto l = lay;
+        l.inline_texts = {{c.text, 0, c.ranges}};
+        auto props = std::make_shared<scribola_doc::resolve::ResolvedChar>(*l.style_runs[0].props);
+        props->caps = c.caps;
+        l.style_runs[0].props = props;
+        std::vector<Draw> out;
+        para_lines(f.env.doc, StoryRef::body(), {0}, l, 0, 1, f.opt, 50, 50, 1, false, out);
+        const auto runs = all<Draw::Glyphs>(out);
+        ASSERT_EQ(runs.size(), 1u) << c.name;
+        EXPECT_EQ(runs[0]->text, c.shown) << c.name;
+        EXPECT_EQ(runs[0]->glyph_text, c.glyph_text) << c.name;
+    }
+}
+
 // Layouts no paragraph layout makes: not finite, out of range, huge.
 TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
-    const auto *face = round_face();
+    const auto* face = round_face();
     ASSERT_NE(face, nullptr);
     auto props = std::make_shared<scribola_doc::resolve::ResolvedChar>();
     props->underline = scribola_doc::props::Underline::Single;
@@ -518,11 +693,15 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     lay.style_runs.push_back({face, props, 10, 8, 2, 0, 0, 0, 0});
     const float nan = std::nanf("");
     // A tab a million points wide under a dot leader.
-    lay.clusters.push_back({scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 1e6f, 0, 0, 0, 0, 0, 0, 0});
+    lay.clusters.push_back(
+        {scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 1e6f, 0, 0, 0, 0, 0, 0, 0});
     // Clusters pointing past the glyphs, runs and objects.
-    lay.clusters.push_back({scribola_layout::para::ClusterKind::Text, 0, 1, 9, nan, 7, 5, 900, 0, 0, 0, 0});
-    lay.clusters.push_back({scribola_layout::para::ClusterKind::Object, 99, 1, 2, nan, 0, 0, 0, nan, 0, 0, 0});
-    lay.clusters.push_back({scribola_layout::para::ClusterKind::Object, 0, 1, 2, 1e30f, 0, 0, 0, 1e30f, nan, 0, 0});
+    lay.clusters.push_back(
+        {scribola_layout::para::ClusterKind::Text, 0, 1, 9, nan, 7, 5, 900, 0, 0, 0, 0});
+    lay.clusters.push_back(
+        {scribola_layout::para::ClusterKind::Object, 99, 1, 2, nan, 0, 0, 0, nan, 0, 0, 0});
+    lay.clusters.push_back(
+        {scribola_layout::para::ClusterKind::Object, 0, 1, 2, 1e30f, 0, 0, 0, 1e30f, nan, 0, 0});
     scribola_layout::para::Line line;
     line.first = 0, line.end = 9; // past the clusters
     line.positions = {0, 1e6f, nan, nan, 1e30f, 5};
@@ -542,8 +721,9 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     para_lines(doc, StoryRef::part(77), {3, 1, 4}, lay, 0, 5, opt, nan, nan, 1, true, out);
     para_lines(doc, StoryRef::body(), {0}, lay, 3, 5, opt, 0, 0, 1, false, out);
     std::size_t leader_glyphs = 0;
-    for (const auto *g : all<Draw::Glyphs>(out))
-        if (g->text.empty()) leader_glyphs = std::max(leader_glyphs, g->glyphs.size());
+    for (const auto* g : all<Draw::Glyphs>(out))
+        if (g->text.empty())
+            leader_glyphs = std::max(leader_glyphs, g->glyphs.size());
     EXPECT_EQ(leader_glyphs, 2000u) << "a leader is never longer than 2000 glyphs";
 
     // A million tabs on one line, every mark shown.
@@ -551,11 +731,13 @@ TEST(DisplayPage, HostileLayoutsDrawWithoutFailing) {
     tabs.style_runs = lay.style_runs;
     scribola_layout::para::Line wide;
     const std::size_t n = 1000000;
-    tabs.clusters.assign(n, {scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    tabs.clusters.assign(
+        n, {scribola_layout::para::ClusterKind::Tab, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     wide.first = 0, wide.end = n;
     wide.positions.assign(n + 1, 0);
     wide.leaders.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) wide.leaders.emplace_back(i, 1);
+    for (std::size_t i = 0; i < n; ++i)
+        wide.leaders.emplace_back(i, 1);
     tabs.lines.push_back(std::move(wide));
     std::vector<Draw> many;
     opt.show_all_marks = false;

@@ -38,7 +38,7 @@ struct ShapeIn {
     std::optional<Rgb> stroke = kRed;
     float width = 1;
     dr::ShapeEffects effects;
-    const dr::Freeform *freeform = nullptr;
+    const dr::Freeform* freeform = nullptr;
     dr::ShapeExtra extra;
     bool hide_ink = false;
 
@@ -49,25 +49,46 @@ struct ShapeIn {
     }
 };
 
-Point seg_point(const PathSeg &s) { return s.kind == PathSeg::Cubic ? Point{s.pts[4], s.pts[5]} : Point{s.pts[0], s.pts[1]}; }
+PathSeg mv(float x, float y) {
+    return {PathSeg::Move{x, y}};
+}
+PathSeg ln(float x, float y) {
+    return {PathSeg::Line{x, y}};
+}
+template <class K> bool is(const PathSeg& s) {
+    return std::holds_alternative<K>(s.seg);
+}
+
+Point seg_point(const PathSeg& s) {
+    if (const auto* m = std::get_if<PathSeg::Move>(&s.seg))
+        return {m->x, m->y};
+    if (const auto* l = std::get_if<PathSeg::Line>(&s.seg))
+        return {l->x, l->y};
+    if (const auto* c = std::get_if<PathSeg::Cubic>(&s.seg))
+        return {c->x, c->y};
+    return {};
+}
 
 // An arrowhead as its tip, the middle of its base and its half width.
 struct Head {
     Point tip, base;
     float half;
 };
-Head head_of(const Draw &d) {
-    const auto *p = d.as<Draw::SegPath>();
+Head head_of(const Draw& d) {
+    const auto* p = d.as<Draw::SegPath>();
     EXPECT_TRUE(p);
-    if (!p || p->segs.size() != 4) return {};
-    EXPECT_EQ(p->segs[0].kind, PathSeg::Move);
-    EXPECT_EQ(p->segs[3].kind, PathSeg::Close);
+    if (!p || p->segs.size() != 4)
+        return {};
+    EXPECT_TRUE(is<PathSeg::Move>(p->segs[0]));
+    EXPECT_TRUE(is<PathSeg::Close>(p->segs[3]));
     EXPECT_EQ(p->fill, (Paint{Paint::Solid{kRed, 1}}));
     EXPECT_FALSE(p->stroke);
     EXPECT_EQ(p->stroke_width, 0);
     EXPECT_TRUE(p->dash.empty());
     const Point a = seg_point(p->segs[1]), b = seg_point(p->segs[2]);
-    return {seg_point(p->segs[0]), {(a.x + b.x) / 2, (a.y + b.y) / 2}, std::hypot(a.x - b.x, a.y - b.y) / 2};
+    return {seg_point(p->segs[0]),
+            {(a.x + b.x) / 2, (a.y + b.y) / 2},
+            std::hypot(a.x - b.x, a.y - b.y) / 2};
 }
 
 dr::Fill solid(Rgb c, float transparency = 0) {
@@ -86,15 +107,15 @@ TEST(DisplayShapes, StraightConnectorWithBothArrows) {
     s.fill = solid({0, 255, 0});
     const auto out = s.draw();
     ASSERT_EQ(out.size(), 3u);
-    const auto *line = out[0].as<Draw::SegPath>();
+    const auto* line = out[0].as<Draw::SegPath>();
     ASSERT_TRUE(line);
     ASSERT_EQ(line->segs.size(), 2u);
-    EXPECT_EQ(line->segs[0], (PathSeg{PathSeg::Move, {10, 20}}));
-    EXPECT_EQ(line->segs[1], (PathSeg{PathSeg::Line, {110, 70}}));
+    EXPECT_EQ(line->segs[0], mv(10, 20));
+    EXPECT_EQ(line->segs[1], ln(110, 70));
     EXPECT_FALSE(line->fill) << "a connector is never filled";
     EXPECT_EQ(line->stroke, kRed);
     EXPECT_EQ(line->stroke_width, 1);
-    EXPECT_EQ(line->cap, 2);
+    EXPECT_EQ(line->cap, scribola_doc::line_dash::LineCap::Round);
     // 3.5 x 1 is below the shortest arrowhead of 7.
     const double ux = 100 / std::hypot(100.0, 50.0), uy = 50 / std::hypot(100.0, 50.0);
     const Head start = head_of(out[1]), end = head_of(out[2]);
@@ -111,7 +132,7 @@ TEST(DisplayShapes, ConnectorWidthsAndArrowLengths) {
     struct Case {
         float width, stroked, arrow;
     };
-    for (const auto &c : std::vector<Case>{{0, 0.75f, 7},
+    for (const auto& c : std::vector<Case>{{0, 0.75f, 7},
                                            {-3, 0.75f, 7},
                                            {500, 200, 700},
                                            {0.1f, 0.25f, 7},
@@ -123,12 +144,13 @@ TEST(DisplayShapes, ConnectorWidthsAndArrowLengths) {
         s.box = {0, 0, 100, 0};
         s.width = c.width;
         s.extra.arrow_end = true;
-        s.extra.dash = scribola_doc::line_dash::LineDash::of(scribola_doc::line_dash::DashStyle::Dash);
+        s.extra.dash =
+            scribola_doc::line_dash::LineDash::of(scribola_doc::line_dash::DashStyle::Dash);
         const auto out = s.draw();
         ASSERT_EQ(out.size(), 2u) << c.width;
-        const auto *p = out[0].as<Draw::SegPath>();
+        const auto* p = out[0].as<Draw::SegPath>();
         EXPECT_EQ(p->stroke_width, c.stroked) << c.width;
-        EXPECT_EQ(p->segs.at(1).kind, PathSeg::Cubic);
+        EXPECT_TRUE(is<PathSeg::Cubic>(p->segs.at(1)));
         EXPECT_EQ(p->dash, s.extra.dash.pattern(c.stroked)) << "dashes follow the stroked width";
         const Head h = head_of(out[1]);
         EXPECT_NEAR(h.tip.x - h.base.x, c.arrow, 1e-3) << c.width;
@@ -141,7 +163,8 @@ TEST(DisplayShapes, ElbowArrowsLeaveLevelOrUpright) {
         float w, h;
         Point along; // from base to tip of the end arrowhead, as a unit vector
     };
-    for (const auto &c : std::vector<Case>{{0.005f, 40, {0, 1}}, {0, 0, {1, 0}}, {80, 40, {1, 0}}, {0, -40, {0, 1}}}) {
+    for (const auto& c : std::vector<Case>{
+             {0.005f, 40, {0, 1}}, {0, 0, {1, 0}}, {80, 40, {1, 0}}, {0, -40, {0, 1}}}) {
         ShapeIn s;
         s.kind = Kind::ElbowConnector;
         s.box = {5, 5, c.w, c.h};
@@ -167,12 +190,12 @@ TEST(DisplayShapes, PlainLineIsAPresetWithArrowsAtItsCorners) {
     s.extra.corner = 5;
     const auto out = s.draw();
     ASSERT_EQ(out.size(), 3u);
-    const auto *line = out[0].as<Draw::Shape>();
+    const auto* line = out[0].as<Draw::Shape>();
     ASSERT_TRUE(line);
     EXPECT_EQ(line->kind, Kind::Line);
     EXPECT_EQ(line->stroke_width, 0.1f) << "a line keeps its width as given";
     EXPECT_FALSE(line->fill) << "nor does it take a fill";
-    EXPECT_EQ(line->corner, 0);
+    EXPECT_FALSE(line->corner);
     EXPECT_EQ(line->effects.soft_edge, 2.0f);
     EXPECT_EQ(line->rect, s.box);
     EXPECT_EQ(head_of(out[1]).tip, (Point{0, 30})) << "the start at the bottom left";
@@ -203,16 +226,16 @@ TEST(DisplayShapes, PresetsCarryPaintDashCapAndCorner) {
     s.effects.shadow = scribola_doc::effects::Shadow{};
     const auto out = s.draw();
     ASSERT_EQ(out.size(), 1u);
-    const auto *sh = out[0].as<Draw::Shape>();
+    const auto* sh = out[0].as<Draw::Shape>();
     ASSERT_TRUE(sh);
     EXPECT_EQ(sh->kind, Kind::RoundedRectangle);
     EXPECT_EQ(sh->rect, (Box{10, 20, 100, 50}));
-    EXPECT_EQ(sh->corner, 12);
-    EXPECT_EQ(sh->cap, 1);
+    EXPECT_EQ(sh->corner, 12u);
+    EXPECT_EQ(sh->cap, scribola_doc::line_dash::LineCap::Square);
     EXPECT_EQ(sh->dash, s.extra.dash.pattern(2));
     EXPECT_EQ(sh->stroke_width, 2);
     EXPECT_TRUE(sh->effects.shadow);
-    const auto *lin = sh->fill ? std::get_if<Paint::Linear>(&sh->fill->v) : nullptr;
+    const auto* lin = sh->fill ? std::get_if<Paint::Linear>(&sh->fill->v) : nullptr;
     ASSERT_TRUE(lin);
     EXPECT_EQ((Point{lin->x0, lin->y0}), (Point{60, 20}));
     EXPECT_EQ((Point{lin->x1, lin->y1}), (Point{60, 70}));
@@ -233,7 +256,8 @@ TEST(DisplayShapes, FreeformsFillStrokeAndInk) {
     dr::Freeform ff;
     ff.w = ff.h = 10;
     ff.alpha = 0.5f;
-    ff.paths = {{{{0, 0}, {10, 0}, {10, 10}}, true}, {{{0, 10}, {5, 5}, {10, 10}, {10, 10}}, false}};
+    ff.paths = {{{{0, 0}, {10, 0}, {10, 10}}, true},
+                {{{0, 10}, {5, 5}, {10, 10}, {10, 10}}, false}};
     ShapeIn s;
     s.kind = Kind::Freeform;
     s.box = {100, 200, 20, 20};
@@ -244,17 +268,18 @@ TEST(DisplayShapes, FreeformsFillStrokeAndInk) {
     // a polyline with its arrowhead first.
     auto out = s.draw();
     ASSERT_EQ(out.size(), 3u);
-    const auto *closed = out[0].as<Draw::SegPath>();
+    const auto* closed = out[0].as<Draw::SegPath>();
     ASSERT_TRUE(closed);
     ASSERT_EQ(closed->segs.size(), 4u);
-    EXPECT_EQ(closed->segs[1], (PathSeg{PathSeg::Line, {120, 200}}));
-    EXPECT_EQ(closed->segs[3].kind, PathSeg::Close);
+    EXPECT_EQ(closed->segs[1], ln(120, 200));
+    EXPECT_TRUE(is<PathSeg::Close>(closed->segs[3]));
     EXPECT_FALSE(closed->fill);
     EXPECT_EQ(closed->stroke_width, 1);
     const Head h = head_of(out[1]);
     EXPECT_EQ(h.tip, (Point{120, 220}));
-    EXPECT_NEAR(h.base.x, 120 - 7 / std::sqrt(2.0f), 1e-4) << "the direction of the last distinct point";
-    const auto *poly = out[2].as<Draw::Polyline>();
+    EXPECT_NEAR(h.base.x, 120 - 7 / std::sqrt(2.0f), 1e-4)
+        << "the direction of the last distinct point";
+    const auto* poly = out[2].as<Draw::Polyline>();
     ASSERT_TRUE(poly);
     EXPECT_EQ(poly->points.size(), 4u);
     EXPECT_EQ(poly->alpha, 0.5f) << "the freeform's own opacity";
@@ -267,10 +292,10 @@ TEST(DisplayShapes, FreeformsFillStrokeAndInk) {
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].as<Draw::SegPath>()->fill, (Paint{Paint::Solid{Rgb{0, 0, 255}, 0.75f}}));
     EXPECT_EQ(out[0].as<Draw::SegPath>()->stroke_width, 0.75f) << "no width strokes at 0.75";
-    const auto *open = out[1].as<Draw::SegPath>();
+    const auto* open = out[1].as<Draw::SegPath>();
     ASSERT_TRUE(open);
     EXPECT_EQ(open->segs.size(), 4u);
-    EXPECT_NE(open->segs.back().kind, PathSeg::Close);
+    EXPECT_FALSE(is<PathSeg::Close>(open->segs.back()));
     head_of(out[2]);
 
     // Without an outline an unfilled open path draws nothing.
@@ -288,7 +313,7 @@ TEST(DisplayShapes, FreeformsFillStrokeAndInk) {
     s.extra.arrow_end = false;
     out = s.draw();
     ASSERT_EQ(out.size(), 2u);
-    const auto *ring = out[0].as<Draw::Polyline>();
+    const auto* ring = out[0].as<Draw::Polyline>();
     ASSERT_TRUE(ring);
     ASSERT_EQ(ring->points.size(), 4u);
     EXPECT_EQ(ring->points.back(), ring->points.front());
@@ -316,10 +341,11 @@ TEST(DisplayShapes, HostileSizesDrawWithoutFailing) {
     dr::Freeform ff;
     ff.w = kNaN, ff.h = 0;
     ff.paths = {{{{0, 0}, {1e30f, -1e30f}}, false}};
-    const std::vector<Box> boxes{{kNaN, kNaN, kNaN, kNaN}, {0, 0, 30000, 30000}, {0, 0, kInf, -kInf}, {0, 0, -5, 0}};
-    for (const auto kind : {Kind::Line, Kind::StraightConnector, Kind::ElbowConnector, Kind::CurvedConnector,
-                            Kind::Freeform, Kind::Star})
-        for (const auto &box : boxes)
+    const std::vector<Box> boxes{
+        {kNaN, kNaN, kNaN, kNaN}, {0, 0, 30000, 30000}, {0, 0, kInf, -kInf}, {0, 0, -5, 0}};
+    for (const auto kind : {Kind::Line, Kind::StraightConnector, Kind::ElbowConnector,
+                            Kind::CurvedConnector, Kind::Freeform, Kind::Star})
+        for (const auto& box : boxes)
             for (const float width : {kNaN, -1.0f, 1e30f}) {
                 ShapeIn s;
                 s.kind = kind;
@@ -329,9 +355,10 @@ TEST(DisplayShapes, HostileSizesDrawWithoutFailing) {
                 s.extra.arrow_start = s.extra.arrow_end = true;
                 const auto out = s.draw();
                 EXPECT_FALSE(out.empty());
-                for (const auto &d : out) {
-                    const auto *p = d.as<Draw::SegPath>();
-                    EXPECT_LE(p ? p->stroke_width : 0, 200) << "strokes stay within what a page can hold";
+                for (const auto& d : out) {
+                    const auto* p = d.as<Draw::SegPath>();
+                    EXPECT_LE(p ? p->stroke_width : 0, 200)
+                        << "strokes stay within what a page can hold";
                 }
             }
     // A connector of no finite size is drawn from its corner.
@@ -339,7 +366,7 @@ TEST(DisplayShapes, HostileSizesDrawWithoutFailing) {
     c.kind = Kind::StraightConnector;
     c.box = {5, 5, kInf, kNaN};
     const auto out = c.draw();
-    EXPECT_EQ(out[0].as<Draw::SegPath>()->segs[1], (PathSeg{PathSeg::Line, {5, 5}}));
+    EXPECT_EQ(out[0].as<Draw::SegPath>()->segs[1], ln(5, 5));
 }
 
 // ---- drawings ----------------------------------------------------------------
@@ -358,7 +385,7 @@ gr::GraphicItem text_item(std::string text, float size, gr::TextAlign align = gr
     return {t};
 }
 
-std::vector<Draw> graphic_items(const gr::Graphic &g, Box box, float alpha = 1) {
+std::vector<Draw> graphic_items(const gr::Graphic& g, Box box, float alpha = 1) {
     std::vector<Draw> out;
     draw_graphic("Liberation Sans", g, box, alpha, out);
     return out;
@@ -371,7 +398,8 @@ TEST(DisplayDrawings, ItemsScaleIntoTheBox) {
     g.w = 100, g.h = 50;
     gr::ShapeItem sh{{10, 10, 20, 5}, Kind::Ellipse, Rgb{9, 9, 9}, kRed, 1};
     gr::PathItem path;
-    path.segs = {{gr::PathSeg::Move{0, 0}}, {gr::PathSeg::Cubic{1, 1, 2, 2, 3, 3}}, {gr::PathSeg::Close{}}};
+    path.segs = {
+        {gr::PathSeg::Move{0, 0}}, {gr::PathSeg::Cubic{1, 1, 2, 2, 3, 3}}, {gr::PathSeg::Close{}}};
     path.stroke = kRed;
     path.stroke_width = 2;
     gr::ImageItem img{{50, 25, -10, 10}, "media/chart.png"};
@@ -379,7 +407,7 @@ TEST(DisplayDrawings, ItemsScaleIntoTheBox) {
 
     const auto out = graphic_items(g, {100, 100, 200, 200}, 0.45f);
     ASSERT_EQ(out.size(), 3u);
-    const auto *s = out[0].as<Draw::Shape>();
+    const auto* s = out[0].as<Draw::Shape>();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->rect, (Box{120, 140, 40, 20}));
     EXPECT_EQ(s->kind, Kind::Ellipse);
@@ -387,14 +415,14 @@ TEST(DisplayDrawings, ItemsScaleIntoTheBox) {
     EXPECT_EQ(s->stroke, kRed);
     EXPECT_EQ(s->stroke_width, 3) << "widths scale by the mean of 2 and 4";
     EXPECT_TRUE(s->dash.empty());
-    EXPECT_EQ(s->corner, 0);
-    const auto *p = out[1].as<Draw::SegPath>();
+    EXPECT_FALSE(s->corner);
+    const auto* p = out[1].as<Draw::SegPath>();
     ASSERT_TRUE(p);
     ASSERT_EQ(p->segs.size(), 3u);
-    EXPECT_EQ(p->segs[1], (PathSeg{PathSeg::Cubic, {102, 104, 104, 108, 106, 112}}));
+    EXPECT_EQ(p->segs[1], (PathSeg{PathSeg::Cubic{102, 104, 104, 108, 106, 112}}));
     EXPECT_FALSE(p->fill);
     EXPECT_EQ(p->stroke_width, 6);
-    const auto *pic = out[2].as<Draw::Picture>();
+    const auto* pic = out[2].as<Draw::Picture>();
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->data, "media/chart.png");
     EXPECT_EQ(pic->rect, (Box{200, 200, 0, 40})) << "a reversed width is drawn 0 wide";
@@ -406,7 +434,7 @@ TEST(DisplayDrawings, ItemsScaleIntoTheBox) {
         float w, h, bw;
         float x, width;
     };
-    for (const auto &c : std::vector<Case>{{0, 50, 200, 110, 20},
+    for (const auto& c : std::vector<Case>{{0, 50, 200, 110, 20},
                                            {kNaN, 50, 200, 110, 20},
                                            {1e-40f, 50, 200, 110, 20},
                                            {100, 50, kInf, 110, 20},
@@ -422,15 +450,22 @@ TEST(DisplayDrawings, PathsDropWhatCannotBePlaced) {
     using S = gr::PathSeg;
     gr::PathItem path;
     path.fill = Rgb{0, 0, 255};
-    path.segs = {{S::Move{kNaN, 0}}, {S::Line{1, 1}}, {S::Close{}},    {S::Move{2, 2}}, {S::Line{kInf, 3}},
-                 {S::Line{4, 4}},    {S::Cubic{5, 5, kNaN, 5, 6, 6}}, {S::Close{}},    {S::Line{7, 7}}};
+    path.segs = {{S::Move{kNaN, 0}},
+                 {S::Line{1, 1}},
+                 {S::Close{}},
+                 {S::Move{2, 2}},
+                 {S::Line{kInf, 3}},
+                 {S::Line{4, 4}},
+                 {S::Cubic{5, 5, kNaN, 5, 6, 6}},
+                 {S::Close{}},
+                 {S::Line{7, 7}}};
     gr::Graphic g;
     g.w = g.h = 10;
     g.items = {{path}};
     const auto out = graphic_items(g, {0, 0, 10, 10});
-    const auto *p = out.at(0).as<Draw::SegPath>();
+    const auto* p = out.at(0).as<Draw::SegPath>();
     ASSERT_TRUE(p);
-    const std::vector<PathSeg> want{{PathSeg::Move, {2, 2}}, {PathSeg::Line, {4, 4}}, {PathSeg::Close, {}}};
+    const std::vector<PathSeg> want{mv(2, 2), ln(4, 4), {PathSeg::Close{}}};
     EXPECT_EQ(p->segs, want);
     EXPECT_EQ(p->fill, (Paint{Paint::Solid{Rgb{0, 0, 255}, 1}}));
     EXPECT_FALSE(p->stroke);
@@ -438,7 +473,7 @@ TEST(DisplayDrawings, PathsDropWhatCannotBePlaced) {
 
 TEST(DisplayDrawings, TextIsShapedSizedAndPlaced) {
     layout_fonts::use_test_fonts();
-    const auto *face = scribola_fonts::word::resolve("Liberation Sans", false, false).face.get();
+    const auto* face = scribola_fonts::word::resolve("Liberation Sans", false, false).face.get();
     ASSERT_TRUE(face);
     const double upem = face->units_per_em;
     const auto [asc, desc] = scribola_fonts::word::line_metrics(*face);
@@ -448,7 +483,7 @@ TEST(DisplayDrawings, TextIsShapedSizedAndPlaced) {
     g.items = {text_item("ab", 10, gr::TextAlign::Left)};
     auto out = graphic_items(g, {0, 0, 200, 200}, 0.5f);
     ASSERT_EQ(out.size(), 1u);
-    const auto *run = out[0].as<Draw::Glyphs>();
+    const auto* run = out[0].as<Draw::Glyphs>();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->size, 30) << "10 pt scaled by the mean of 2 and 4";
     EXPECT_EQ(run->text, "ab");
@@ -469,7 +504,7 @@ TEST(DisplayDrawings, TextIsShapedSizedAndPlaced) {
         float want;
     };
     g.w = g.h = 0;
-    for (const auto &c : std::vector<Case>{{0.1f, 1}, {1000, 400}, {12, 12}}) {
+    for (const auto& c : std::vector<Case>{{0.1f, 1}, {1000, 400}, {12, 12}}) {
         g.items = {text_item("x", c.size)};
         out = graphic_items(g, {0, 0, 100, 20});
         ASSERT_EQ(out.size(), 1u);
@@ -486,9 +521,9 @@ TEST(DisplayDrawings, TextIsShapedSizedAndPlaced) {
     g.items = {text_item("\xD7\x90\xD7\x91", 12, gr::TextAlign::Left)};
     out = graphic_items(g, {0, 0, 100, 100});
     ASSERT_EQ(out.size(), 1u);
-    const auto &heb = out[0].as<Draw::Glyphs>()->glyphs;
+    const auto& heb = out[0].as<Draw::Glyphs>()->glyphs;
     ASSERT_EQ(heb.size(), 2u);
-    const auto *heb_face = out[0].as<Draw::Glyphs>()->face;
+    const auto* heb_face = out[0].as<Draw::Glyphs>()->face;
     EXPECT_EQ(heb[0].id, heb_face->glyph_for(0x05D1));
     EXPECT_EQ(heb[1].id, heb_face->glyph_for(0x05D0));
     EXPECT_LT(heb[0].x, heb[1].x);
@@ -500,10 +535,12 @@ TEST(DisplayDrawings, TextIsShapedSizedAndPlaced) {
     out.clear();
     draw_graphic("DejaVu Sans", g, {0, 0, 100, 100}, 1, out);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].as<Draw::Glyphs>()->face, scribola_fonts::word::resolve("DejaVu Sans", false, false).face.get());
+    EXPECT_EQ(out[0].as<Draw::Glyphs>()->face,
+              scribola_fonts::word::resolve("DejaVu Sans", false, false).face.get());
 
     // Items that cannot be placed, or show nothing, give no run.
-    g.items = {text_item("", 12), text_item("x", kInf), text_item("x", 12, gr::TextAlign::Left, {kNaN, 0, 1, 1})};
+    g.items = {text_item("", 12), text_item("x", kInf),
+               text_item("x", 12, gr::TextAlign::Left, {kNaN, 0, 1, 1})};
     EXPECT_TRUE(graphic_items(g, {0, 0, 100, 100}).empty());
 }
 
@@ -539,19 +576,25 @@ InlineObject group_obj(std::vector<InlineObject> members, float rot = 0) {
     InlineObject::Group g;
     g.w = g.h = g.ch_w = g.ch_h = 100;
     g.float_.rot = rot;
-    for (auto &m : members) g.children.push_back({0, 0, std::move(m)});
+    for (auto& m : members)
+        g.children.push_back({0, 0, std::move(m)});
     return InlineObject(g);
 }
 
-const Draw::Shape *first_shape(const std::vector<Draw> &items) {
-    for (const auto &d : items) {
-        if (const auto *s = d.as<Draw::Shape>()) return s;
-        const std::vector<Draw> *kids = nullptr;
-        if (const auto *sp = d.as<Draw::Spun>()) kids = &sp->children;
-        if (const auto *c = d.as<Draw::Clipped>()) kids = &c->children;
-        if (const auto *g = d.as<Draw::Group>()) kids = &g->children;
+const Draw::Shape* first_shape(const std::vector<Draw>& items) {
+    for (const auto& d : items) {
+        if (const auto* s = d.as<Draw::Shape>())
+            return s;
+        const std::vector<Draw>* kids = nullptr;
+        if (const auto* sp = d.as<Draw::Spun>())
+            kids = &sp->children;
+        if (const auto* c = d.as<Draw::Clipped>())
+            kids = &c->children;
+        if (const auto* g = d.as<Draw::Group>())
+            kids = &g->children;
         if (kids)
-            if (const auto *s = first_shape(*kids)) return s;
+            if (const auto* s = first_shape(*kids))
+                return s;
     }
     return nullptr;
 }
@@ -564,7 +607,7 @@ TEST(DisplayGroups, ShadowsKeepTheirDirectionOnThePage) {
         bool turns_with_shape;
         float want;
     };
-    for (const auto &c : std::vector<Case>{{90, 30, false, 285}, // corrected for 120 degrees
+    for (const auto& c : std::vector<Case>{{90, 30, false, 285}, // corrected for 120 degrees
                                            {0, 90, false, 315},
                                            {90, 30, true, 45},
                                            {0, 0, false, 45}}) {
@@ -572,7 +615,7 @@ TEST(DisplayGroups, ShadowsKeepTheirDirectionOnThePage) {
         shape.as<InlineObject::Shape>()->effects.shadow->rot_with_shape = c.turns_with_shape;
         std::vector<Draw> out;
         draw_object(group_obj({shape}, c.group_rot), {0, 0, 100, 100}, {}, false, out, 1);
-        const auto *s = first_shape(out);
+        const auto* s = first_shape(out);
         ASSERT_TRUE(s);
         EXPECT_NEAR(s->effects.shadow->angle, c.want, 1e-3) << c.group_rot << " " << c.shape_rot;
         EXPECT_EQ(s->rect, (Box{0, 0, 10, 10}));
@@ -581,11 +624,11 @@ TEST(DisplayGroups, ShadowsKeepTheirDirectionOnThePage) {
     std::vector<Draw> out;
     draw_object(group_obj({shape_obj(30, 45)}, 90), {0, 0, 100, 100}, {}, false, out, 1);
     ASSERT_EQ(out.size(), 1u);
-    const auto *outer = out[0].as<Draw::Spun>();
+    const auto* outer = out[0].as<Draw::Spun>();
     ASSERT_TRUE(outer);
     EXPECT_EQ(outer->spin.angle, 90);
     ASSERT_EQ(outer->children.size(), 1u);
-    const auto *inner = outer->children[0].as<Draw::Spun>();
+    const auto* inner = outer->children[0].as<Draw::Spun>();
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->spin.angle, 30);
     EXPECT_EQ(inner->centre, (Point{5, 5}));
@@ -599,16 +642,16 @@ TEST(DisplayGroups, MembersDrawTheirShapesAndOnlyInkPictures) {
     auto stroke = shape_obj(0, 45, Kind::Freeform);
     stroke.as<InlineObject::Shape>()->freeform = ink;
 
-    const auto group = group_obj({graphic_obj(gr::GraphicKind::Chart, 10, 10),
-                                  graphic_obj(gr::GraphicKind::Diagram, 10, 10),
-                                  graphic_obj(gr::GraphicKind::Ink, 10, 10), graphic_obj(gr::GraphicKind::Ink, 0, 0),
-                                  shape_obj(0, 45, Kind::StraightConnector), stroke});
+    const auto group = group_obj(
+        {graphic_obj(gr::GraphicKind::Chart, 10, 10), graphic_obj(gr::GraphicKind::Diagram, 10, 10),
+         graphic_obj(gr::GraphicKind::Ink, 10, 10), graphic_obj(gr::GraphicKind::Ink, 0, 0),
+         shape_obj(0, 45, Kind::StraightConnector), stroke});
     std::vector<Draw> out;
     draw_object(group, {0, 0, 100, 100}, {}, false, out, 0.45f);
     ASSERT_EQ(out.size(), 4u);
     // Charts and diagrams draw nothing; ink draws its picture, scaled into
     // the 20 x 20 member box, or at its own size when it has none.
-    const auto *a = out[0].as<Draw::Picture>();
+    const auto* a = out[0].as<Draw::Picture>();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->data, "media/ink.png");
     EXPECT_EQ(a->rect, (Box{10, 10, 10, 10}));
@@ -617,7 +660,7 @@ TEST(DisplayGroups, MembersDrawTheirShapesAndOnlyInkPictures) {
     EXPECT_EQ(out[1].as<Draw::Picture>()->rect, (Box{5, 5, 5, 5}));
     // The connector and the ink stroke as their paths.
     ASSERT_TRUE(out[2].as<Draw::SegPath>());
-    EXPECT_EQ(out[2].as<Draw::SegPath>()->segs.back(), (PathSeg{PathSeg::Line, {10, 10}}));
+    EXPECT_EQ(out[2].as<Draw::SegPath>()->segs.back(), ln(10, 10));
     ASSERT_TRUE(out[3].as<Draw::Polyline>());
     EXPECT_EQ(out[3].as<Draw::Polyline>()->points.back(), (Point{10, 10}));
 
@@ -641,7 +684,7 @@ TEST(DisplayGroups, FloatingDrawingsShowEveryItem) {
     std::vector<Draw> out;
     draw_placed(doc, scribola_layout::Placed{o}, DisplayOptions{}, {}, out, 1);
     ASSERT_EQ(out.size(), 1u);
-    const auto *spun = out[0].as<Draw::Spun>();
+    const auto* spun = out[0].as<Draw::Spun>();
     ASSERT_TRUE(spun);
     EXPECT_EQ(spun->centre, (Point{110, 110}));
     ASSERT_EQ(spun->children.size(), 2u);

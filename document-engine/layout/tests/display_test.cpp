@@ -47,15 +47,21 @@ InlineObject shape_with_alt(std::string alt, bool decorative = false, bool text_
     s.w = s.h = 10;
     s.float_.alt.text = std::move(alt);
     s.float_.alt.decorative = decorative;
-    if (text_box) s.story = 3;
+    if (text_box)
+        s.story = 3;
     return InlineObject(s);
 }
 
 InlineObject group_of(std::vector<InlineObject> members, bool canvas) {
     InlineObject::Group g;
     g.w = g.h = g.ch_w = g.ch_h = 100;
-    for (auto &m : members) g.children.push_back({10, 10, std::move(m)});
-    if (canvas) g.canvas = scribola_doc::para::CanvasStyle{};
+    for (auto& m : members)
+        g.children.push_back({10, 10, std::move(m)});
+    if (canvas) {
+        scribola_doc::fill::Fill half;
+        half.kind = scribola_doc::fill::SolidFill{Rgb{10, 20, 30}, 50};
+        g.canvas = scribola_doc::para::CanvasStyle{half, std::nullopt, 0};
+    }
     return InlineObject(g);
 }
 
@@ -74,14 +80,20 @@ TEST(DisplayPaint, FillsBecomePaintsOverTheirBox) {
     };
     const float k = 1 / std::sqrt(5.0f); // (1/200, 1/100) normalised is (1, 2)/sqrt 5
     const float half = (200 * k + 100 * 2 * k) / 2;
-    for (const auto &c : std::vector<Case>{
+    for (const auto& c : std::vector<Case>{
              {0, false, {0, 0, 100, 50}, 0, 25, 100, 25},
              {90, false, {0, 0, 100, 50}, 50, 0, 50, 50},
-             {45, true, {0, 0, 200, 100}, 100 - k * half, 50 - 2 * k * half, 100 + k * half, 50 + 2 * k * half},
+             {45,
+              true,
+              {0, 0, 200, 100},
+              100 - k * half,
+              50 - 2 * k * half,
+              100 + k * half,
+              50 + 2 * k * half},
          }) {
         const auto p = paint_for(linear_fill(c.angle, c.scaled), c.box);
         ASSERT_TRUE(p) << c.angle;
-        const auto &l = std::get<Paint::Linear>(p->v);
+        const auto& l = std::get<Paint::Linear>(p->v);
         EXPECT_NEAR(l.x0, c.x0, 1e-3) << c.angle;
         EXPECT_NEAR(l.y0, c.y0, 1e-3) << c.angle;
         EXPECT_NEAR(l.x1, c.x1, 1e-3) << c.angle;
@@ -93,15 +105,19 @@ TEST(DisplayPaint, FillsBecomePaintsOverTheirBox) {
 
     auto radial = std::make_shared<fill::Gradient>();
     radial->kind.kind = fill::PathGradient{};
+    radial->stops = {{0, Rgb{1, 1, 1}, 0}, {100, Rgb{2, 2, 2}, 0}};
     fill::Fill rf;
     rf.kind = std::shared_ptr<const fill::Gradient>(radial);
     EXPECT_FLOAT_EQ(std::get<Paint::Radial>(paint_for(rf, {0, 0, 0, 0})->v).radius, 0.01f);
     const auto wide = std::get<Paint::Radial>(paint_for(rf, {0, 0, 30, 40})->v);
+    // A gradient without stops paints nothing.
+    radial->stops.clear();
+    EXPECT_FALSE(paint_for(rf, {0, 0, 30, 40}));
     EXPECT_FLOAT_EQ(wide.cx, 15);
     EXPECT_FLOAT_EQ(wide.radius, 25);
 
     const Paint faded = paint_for(linear_fill(0, false), {0, 0, 10, 10})->faded(0.5f);
-    const auto &fl = std::get<Paint::Linear>(faded.v);
+    const auto& fl = std::get<Paint::Linear>(faded.v);
     EXPECT_FLOAT_EQ(fl.stops[0].alpha, 0.5f);
     EXPECT_FLOAT_EQ(fl.stops[1].alpha, 0.25f);
     EXPECT_EQ(fl.stops[1].color, (Rgb{0, 0, 255}));
@@ -116,7 +132,7 @@ TEST(DisplayItems, BorderStylesMapToLineStylesAndLeastWidths) {
         LineStyle line;
         float drawn;
     };
-    for (const auto &c : std::vector<Case>{{BS::Thick, 0.5f, LineStyle::Solid, 1.5f},
+    for (const auto& c : std::vector<Case>{{BS::Thick, 0.5f, LineStyle::Solid, 1.5f},
                                            {BS::Single, 0.1f, LineStyle::Solid, 0.25f},
                                            {BS::None, 2, LineStyle::Solid, 2},
                                            {BS::Double, 1, LineStyle::Double, 1},
@@ -134,11 +150,12 @@ TEST(DisplayItems, BorderStylesMapToLineStylesAndLeastWidths) {
 }
 
 TEST(DisplayItems, MarkStyleNamesParseWholeAndExact) {
-    EXPECT_EQ(DeleteMark::parse("doubleStrikethrough"), DeleteMark(DeleteMark::DoubleStrikethrough));
+    EXPECT_EQ(DeleteMark::parse("doubleStrikethrough"),
+              DeleteMark(DeleteMark::DoubleStrikethrough));
     EXPECT_EQ(int(DeleteMark::parse("doubleStrikethrough")->value), 1);
     EXPECT_EQ(int(DeleteMark::parse("none")->value), 7);
     EXPECT_EQ(int(DeleteMark::parse("doubleUnderline")->value), 10);
-    for (const char *bad : {"DoubleStrikethrough", " hash", "hash ", "", "colour"})
+    for (const char* bad : {"DoubleStrikethrough", " hash", "hash ", "", "colour"})
         EXPECT_FALSE(DeleteMark::parse(bad)) << bad;
     EXPECT_EQ(int(InsertMark::parse("colorOnly")->value), 5);
     EXPECT_FALSE(InsertMark::parse("hidden"));
@@ -149,18 +166,19 @@ TEST(DisplaySpin, WrapCountsTurnsAndMirrorsOnly) {
         Spin spin;
         bool wrapped;
     };
-    for (const auto &c : std::vector<Case>{{{360, false, false}, false},
-                                           {{720.5f, false, false}, true},
-                                           {{0, true, false}, true},
-                                           {{std::nanf(""), false, false}, false},
-                                           {{std::numeric_limits<float>::infinity(), false, true}, true},
-                                           {{-90, false, false}, true}}) {
+    for (const auto& c :
+         std::vector<Case>{{{360, false, false}, false},
+                           {{720.5f, false, false}, true},
+                           {{0, true, false}, true},
+                           {{std::nanf(""), false, false}, false},
+                           {{std::numeric_limits<float>::infinity(), false, true}, true},
+                           {{-90, false, false}, true}}) {
         std::vector<Draw> out;
         std::vector<Draw> items;
         items.push_back(Draw{Draw::FillRect{}});
         spin_wrap(c.spin, {10, 20, 30, 40}, std::move(items), out);
         ASSERT_EQ(out.size(), 1u) << c.spin.angle;
-        const auto *spun = out[0].as<Draw::Spun>();
+        const auto* spun = out[0].as<Draw::Spun>();
         EXPECT_EQ(spun != nullptr, c.wrapped) << c.spin.angle;
         if (spun) {
             EXPECT_EQ(spun->centre, (scribola_layout::display::Point{25, 40}));
@@ -188,7 +206,7 @@ TEST(DisplaySpin, CombinedSpinsAndShadowCorrection) {
         Spin parent, own;
         float expect;
     };
-    for (const auto &c : std::vector<Case>{{45, false, {}, {90, false, false}, 315},
+    for (const auto& c : std::vector<Case>{{45, false, {}, {90, false, false}, 315},
                                            {45, true, {}, {90, false, false}, 45},
                                            {45, false, {}, {360, false, false}, 45},
                                            {45, false, {90, false, false}, {30, false, false}, 285},
@@ -211,25 +229,47 @@ TEST(DisplayItems, AuthorColoursFollowFirstAppearance) {
 
 TEST(DisplayObjects, FrameInsideTheLineBox) {
     struct Case {
-        const char *name;
+        const char* name;
         InlineObject obj;
         std::array<float, 4> effect;
         float x, y, w, h;
         Box expect;
     };
     auto with = [](InlineObject o, std::array<float, 4> e) {
-        auto *im = o.as<InlineObject::Image>();
-        for (int i = 0; i < 4; ++i) im->float_.effect[i] = e[i];
+        auto* im = o.as<InlineObject::Image>();
+        for (int i = 0; i < 4; ++i)
+            im->float_.effect[i] = e[i];
         return o;
     };
     const std::vector<Case> cases = {
-        {"effect extent", image(100, 50), {7.2f, 3.6f, 7.2f, 3.6f}, 72, 700, 100, 50, {79.2f, 653.6f, 85.6f, 42.8f}},
-        {"extent larger than the box", image(10, 10), {60, 30, 60, 30}, 0, 100, 100, 50, {60, 80, 0, 0}},
-        {"capped and negative extents", image(10, 10), {5000, -3, 0, 0}, 0, 2000, 2000, 100, {1584, 1900, 416, 100}},
+        {"effect extent",
+         image(100, 50),
+         {7.2f, 3.6f, 7.2f, 3.6f},
+         72,
+         700,
+         100,
+         50,
+         {79.2f, 653.6f, 85.6f, 42.8f}},
+        {"extent larger than the box",
+         image(10, 10),
+         {60, 30, 60, 30},
+         0,
+         100,
+         100,
+         50,
+         {60, 80, 0, 0}},
+        {"capped and negative extents",
+         image(10, 10),
+         {5000, -3, 0, 0},
+         0,
+         2000,
+         2000,
+         100,
+         {1584, 1900, 416, 100}},
         {"turned a quarter", image(100, 50, 90), {}, 0, 100, 50, 100, {-25, 25, 100, 50}},
         {"turned a full turn", image(100, 50, 360), {}, 0, 100, 50, 100, {0, 37.5f, 50, 25}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         InlineObject o = with(c.obj, c.effect);
         const Box b = object_frame(&o, c.x, c.y, c.w, c.h);
         EXPECT_NEAR(b.x, c.expect.x, 1e-3) << c.name;
@@ -247,7 +287,7 @@ TEST(DisplayObjects, PicturesCarryTheirBytesAndTurn) {
     std::vector<Draw> out;
     draw_object(image(30000, 30000), {0, 0, 30000, 30000}, {}, false, out, 0.45f);
     ASSERT_EQ(out.size(), 1u);
-    const auto *pic = out[0].as<Draw::Picture>();
+    const auto* pic = out[0].as<Draw::Picture>();
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->data, "media/pic.png");
     EXPECT_EQ(pic->rect, (Box{0, 0, 30000, 30000}));
@@ -258,12 +298,13 @@ TEST(DisplayObjects, PicturesCarryTheirBytesAndTurn) {
         bool flip;
         bool spun;
     };
-    for (const auto &c : std::vector<Case>{{360, false, false}, {90, false, true}, {0, true, true}}) {
+    for (const auto& c :
+         std::vector<Case>{{360, false, false}, {90, false, true}, {0, true, true}}) {
         std::vector<Draw> o;
         draw_object(image(10, 10, c.rot, c.flip), {0, 0, 10, 20}, {}, false, o, 1);
         ASSERT_EQ(o.size(), 1u);
         EXPECT_EQ(o[0].as<Draw::Spun>() != nullptr, c.spun) << c.rot;
-        if (const auto *s = o[0].as<Draw::Spun>()) {
+        if (const auto* s = o[0].as<Draw::Spun>()) {
             EXPECT_EQ(s->centre, (scribola_layout::display::Point{5, 10}));
         }
     }
@@ -274,7 +315,7 @@ TEST(DisplayObjects, ShapeAlternativeTextMakesAGroup) {
         InlineObject obj;
         bool group;
     };
-    for (const auto &c : std::vector<Case>{{shape_with_alt("   \t"), false},
+    for (const auto& c : std::vector<Case>{{shape_with_alt("   \t"), false},
                                            {shape_with_alt(" word "), true},
                                            {shape_with_alt("word", true), false},
                                            {shape_with_alt("word", false, true), false}}) {
@@ -296,11 +337,13 @@ TEST(DisplayObjects, GroupsDrawMembersUnderTheirCanvas) {
     draw_object(group_of(members, true), {0, 0, 100, 100}, {}, false, with_canvas, 1);
     draw_object(group_of(members, false), {0, 0, 100, 100}, {}, false, bare, 1);
     ASSERT_EQ(with_canvas.size(), 2u);
-    const auto *canvas = with_canvas[0].as<Draw::Shape>();
+    const auto* canvas = with_canvas[0].as<Draw::Shape>();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->rect, (Box{0, 0, 100, 100}));
     EXPECT_EQ(canvas->kind, scribola_doc::drawing::ShapeKind::Rectangle);
-    const auto *clip = with_canvas[1].as<Draw::Clipped>();
+    ASSERT_TRUE(canvas->fill);
+    EXPECT_EQ(canvas->fill, (Paint{Paint::Solid{Rgb{10, 20, 30}, 0.5f}}));
+    const auto* clip = with_canvas[1].as<Draw::Clipped>();
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->clip, (Box{0, 0, 100, 100}));
     ASSERT_EQ(clip->children.size(), 1u) << "the hidden member is left out";
@@ -333,9 +376,10 @@ TEST(DisplayObjects, HostileGroupsStayBounded) {
     std::vector<Draw> nested;
     draw_object(deep, {0, 0, 100, 100}, {}, false, nested, 1);
     int depth = 0;
-    for (const std::vector<Draw> *level = &nested; !level->empty(); ++depth) {
-        const auto *clip = level->back().as<Draw::Clipped>();
-        if (!clip) break;
+    for (const std::vector<Draw>* level = &nested; !level->empty(); ++depth) {
+        const auto* clip = level->back().as<Draw::Clipped>();
+        if (!clip)
+            break;
         level = &clip->children;
     }
     // The document's member boxes leave nested groups out today; whatever
@@ -344,18 +388,63 @@ TEST(DisplayObjects, HostileGroupsStayBounded) {
     EXPECT_LE(depth, 65);
 }
 
+TEST(DisplayObjects, InkDrawsItsPicturesScaledIntoTheBox) {
+    namespace gr = scribola_doc::graphic;
+    auto drawing = [](gr::GraphicKind kind, float w, float h) {
+        gr::Graphic g;
+        g.kind = kind, g.w = w, g.h = h;
+        g.items.push_back({gr::ImageItem{{10, 10, 20, 20}, "media/ink.png"}});
+        g.items.push_back({gr::ShapeItem{}});
+        InlineObject::Graphic o;
+        o.graphic = scribola_doc::Shared<gr::Graphic>(g);
+        return InlineObject(o);
+    };
+    struct Case {
+        const char* name;
+        InlineObject obj;
+        std::vector<Box> pictures;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"ink", drawing(gr::GraphicKind::Ink, 100, 50), {{20, 20, 40, 40}}},
+             {"ink without a size", drawing(gr::GraphicKind::Ink, 0, 0), {{10, 10, 20, 20}}},
+             {"chart", drawing(gr::GraphicKind::Chart, 100, 50), {}},
+             {"diagram", drawing(gr::GraphicKind::Diagram, 100, 50), {}}}) {
+        std::vector<Draw> out;
+        draw_object(c.obj, {0, 0, 200, 100}, {}, false, out, 0.5f);
+        std::vector<Box> got;
+        for (const auto& d : out)
+            if (const auto* p = d.as<Draw::Picture>()) {
+                got.push_back(p->rect);
+                EXPECT_EQ(p->data, "media/ink.png");
+            }
+        EXPECT_EQ(got, c.pictures) << c.name;
+    }
+}
+
+TEST(DisplaySpin, ShapeShadowsKeepTheirPageDirection) {
+    scribola_doc::drawing::ShapeEffects fx;
+    fx.shadow = scribola_doc::effects::Shadow{};
+    fx.shadow->angle = 45;
+    EXPECT_FLOAT_EQ(corrected_effects(fx, {}, {90, false, false}).shadow->angle, 315);
+    fx.shadow->rot_with_shape = true;
+    EXPECT_FLOAT_EQ(corrected_effects(fx, {}, {90, false, false}).shadow->angle, 45);
+    fx.shadow.reset();
+    fx.soft_edge = 2;
+    EXPECT_EQ(corrected_effects(fx, {}, {90, false, false}), fx);
+}
+
 TEST(DisplayObjects, CheckBoxes) {
     std::vector<Draw> out;
     check_box({0, 0, 10, 10}, true, Rgb{1, 2, 3}, out, 0.5f);
     ASSERT_EQ(out.size(), 3u);
-    const auto *sq = out[0].as<Draw::Shape>();
+    const auto* sq = out[0].as<Draw::Shape>();
     ASSERT_TRUE(sq);
     EXPECT_NEAR(sq->rect.x, 1.16f, 1e-5);
     EXPECT_NEAR(sq->rect.width, 7.68f, 1e-5);
     EXPECT_FLOAT_EQ(sq->stroke_width, 0.72f);
     EXPECT_FALSE(sq->fill);
-    const auto *d1 = out[1].as<Draw::LineSeg>();
-    const auto *d2 = out[2].as<Draw::LineSeg>();
+    const auto* d1 = out[1].as<Draw::LineSeg>();
+    const auto* d2 = out[2].as<Draw::LineSeg>();
     ASSERT_TRUE(d1 && d2);
     EXPECT_FLOAT_EQ(d1->width, 0.48f);
     EXPECT_NEAR(d1->to.x, 8.84f, 1e-5);
@@ -369,8 +458,10 @@ TEST(DisplayObjects, CheckBoxes) {
 }
 
 TEST(DisplayVertical, UprightCharactersAndRuns) {
-    for (char32_t c : {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0x4E00, 0xAC00, 0x20000, 0x3FFFD}) EXPECT_TRUE(is_upright_char(c)) << std::hex << unsigned(c);
-    for (char32_t c : {0x3000, 0x30FC, 0xFF08, 0x1F600, 0x40000, 0x41}) EXPECT_FALSE(is_upright_char(c)) << std::hex << unsigned(c);
+    for (char32_t c : {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0x4E00, 0xAC00, 0x20000, 0x3FFFD})
+        EXPECT_TRUE(is_upright_char(c)) << std::hex << unsigned(c);
+    for (char32_t c : {0x3000, 0x30FC, 0xFF08, 0x1F600, 0x40000, 0x41})
+        EXPECT_FALSE(is_upright_char(c)) << std::hex << unsigned(c);
 
     const std::string text = "a\xE4\xB8\x80"; // a, U+4E00
     EXPECT_TRUE(upright_cluster({{1, 4}}, text, 0));
@@ -429,14 +520,14 @@ TEST(DisplayVertical, UprightRunsTurnEachUprightGlyph) {
     const auto out = upright_runs(items);
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[0].as<Draw::Glyphs>()->text, "abc");
-    const auto *first = out[1].as<Draw::Spun>();
-    const auto *stop = out[2].as<Draw::Spun>();
+    const auto* first = out[1].as<Draw::Spun>();
+    const auto* stop = out[2].as<Draw::Spun>();
     ASSERT_TRUE(first && stop);
     EXPECT_EQ(first->spin, (Spin{270, false, false}));
     // The next glyph stands 30 pt on, not below 24: the advance is the size.
     EXPECT_FLOAT_EQ(first->centre.x, 18 + 6);
     EXPECT_FLOAT_EQ(first->centre.y, 20 - 0.38f * 12);
-    const auto &full_stop = *stop->children[0].as<Draw::Glyphs>();
+    const auto& full_stop = *stop->children[0].as<Draw::Glyphs>();
     EXPECT_EQ(full_stop.text, "\xE3\x80\x82");
     EXPECT_FLOAT_EQ(full_stop.glyphs[0].x, 48 + 6.6f);
     EXPECT_FLOAT_EQ(full_stop.glyphs[0].y, 20 - 6.6f);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include "scribola_doc/boxed.hpp"
@@ -277,6 +278,29 @@ struct Paragraph {
 
     // Whether `at` is within the text and on a character boundary.
     bool is_boundary(std::size_t at) const;
+
+    // ---- text views and boundaries (boundaries.cpp) ----
+    // Offsets are clamped to the text and moved back to a character start.
+    // The text with each object's U+FFFC spelled out as the object's text.
+    std::string plain_text() const;
+    // The plain text with symbol-font codes shown as the characters they depict.
+    std::string shown_text() const;
+    // The plain text without the characters that start inside any range.
+    std::string text_without(std::vector<std::pair<std::size_t, std::size_t>> ranges) const;
+    // The byte ranges of the runs marked deleted, one per run, in order.
+    std::vector<std::pair<std::size_t, std::size_t>> deleted_ranges() const;
+    // Where the word before `at` starts (its trailing spaces and punctuation skipped).
+    std::size_t word_start(std::size_t at) const;
+    // Where the next word starts, or where a word or punctuation mark ends.
+    std::size_t word_end(std::size_t at) const;
+    // The word at `at` with the spaces after it.
+    std::pair<std::size_t, std::size_t> word_at(std::size_t at) const;
+    std::pair<std::size_t, std::size_t> sentence_at(std::size_t at) const;
+    // The next or previous boundary of a character cluster.
+    std::size_t next_boundary(std::size_t at) const;
+    std::size_t prev_boundary(std::size_t at) const;
+    // Where the text that one Backspace at `at` removes starts.
+    std::size_t backspace_from(std::size_t at) const;
     // Takes a fresh stamp from REV.
     void touch() { rev = next_rev(); }
     bool has_control_marker() const;

@@ -50,9 +50,6 @@ scribola_doc::Paragraph& leave_list(scribola_doc::Paragraph& p);
 std::vector<scribola_doc::Path> selected_paths(const Session& s);
 
 // Character classes the primitives share.
-bool is_word_char(char32_t c);
 bool is_letter(char32_t c);
-// Whether the first strong character of the text is right-to-left.
-bool first_strong_is_rtl(std::string_view text);
 
 } // namespace scribola_engine::cmd

@@ -130,6 +130,13 @@ struct Services {
     // correction that the user took back right away; the AutoCorrect settings
     // decide by their learning switches which exception list takes which word.
     std::function<void(Session&, const AutocorrectUndo&)> autocorrect_rejected;
+    // AutoCorrect of the word that ends at the caret, after a typed space or
+    // punctuation mark (false) or before Enter (true); it may move the caret
+    // and leave a correction record. The default corrects nothing.
+    std::function<core_base::Result<void, cmd::CmdError>(Session&, bool)> autocorrect_word;
+    // Puts back the placeholder text of the content control at the caret when
+    // the last edit emptied it. The default leaves controls as they are.
+    std::function<core_base::Result<void, cmd::CmdError>(Session&)> restore_placeholder;
 
     Services();
     Services(const Services&);

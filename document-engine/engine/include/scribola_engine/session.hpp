@@ -224,6 +224,31 @@ struct AutocorrectUndo {
     std::optional<std::string> initial_caps_word;
     // The absolute undo position of the step that took the correction back.
     std::optional<std::uint64_t> undo_position;
+    // Where the corrected word starts; a Backspace over it marks the record erased.
+    std::optional<Pos> word_start;
+    bool erased = false;
+};
+
+// The AutoCorrect switches that typing and deleting read, by their option
+// keys; the AutoCorrect options command writes them.
+struct AutoCorrectFlags {
+    bool enabled = true;
+    bool smart_quotes = true;
+    bool dashes = true;
+    bool bullets = true;
+    bool numbering = true;
+    bool double_space_period = false;
+    bool tab_indent = false;
+};
+
+// What the last typing or deleting command did, for the dispatcher: cleared
+// before every command.
+struct TypingReport {
+    bool present = false;
+    bool split = false;   // a paragraph was split or a rule changed the paragraph
+    bool touched = false; // the same, or a content control handed over formatting
+    bool automatic = false; // a quote or an AutoFormat rule changed the typed text
+    bool operator==(const TypingReport&) const = default;
 };
 
 class Session {
@@ -270,6 +295,8 @@ public:
     std::uint64_t go_back_cursor = 0;
     std::optional<PendingMove> pending_move;
     std::optional<AutocorrectUndo> autocorrect_undo;
+    AutoCorrectFlags autocorrect;
+    TypingReport typing_report;
     std::map<std::string, json::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
 

@@ -53,11 +53,11 @@ using Face = scribola_fonts::fontdb::FontFace;
 
 struct Point {
     float x = 0, y = 0;
-    bool operator==(const Point &) const = default;
+    bool operator==(const Point&) const = default;
 };
 struct Box {
     float x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const Box &) const = default;
+    bool operator==(const Box&) const = default;
 };
 
 // How a rule is stroked; lengths are multiples of its width. Codes above
@@ -81,7 +81,7 @@ std::pair<LineStyle, float> border_line(scribola_doc::props::BorderStyle style, 
 struct Spin {
     float angle = 0;
     bool flip_h = false, flip_v = false;
-    bool operator==(const Spin &) const = default;
+    bool operator==(const Spin&) const = default;
     // The affine map (a, b, c, d, e, f: x' = a x + c y + e, y' = b x + d y + f)
     // that mirrors and then turns about the centre.
     std::array<double, 6> matrix(float cx, float cy) const;
@@ -91,7 +91,7 @@ struct PaintStop {
     float offset = 0; // 0..1 along the gradient
     Rgb color;
     float alpha = 1;
-    bool operator==(const PaintStop &) const = default;
+    bool operator==(const PaintStop&) const = default;
 };
 
 // The fill of a shape or path.
@@ -99,41 +99,37 @@ struct Paint {
     struct Solid {
         Rgb color;
         float alpha = 1;
-        bool operator==(const Solid &) const = default;
+        bool operator==(const Solid&) const = default;
     };
     struct Linear {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         std::vector<PaintStop> stops;
-        bool operator==(const Linear &) const = default;
+        bool operator==(const Linear&) const = default;
     };
     struct Radial {
         float radius = 0, cx = 0, cy = 0;
         std::vector<PaintStop> stops;
-        bool operator==(const Radial &) const = default;
+        bool operator==(const Radial&) const = default;
     };
     std::variant<Solid, Linear, Radial> v;
-    bool operator==(const Paint &) const = default;
+    bool operator==(const Paint&) const = default;
 
     // The same paint with every alpha multiplied by the factor.
     Paint faded(float factor) const;
 };
 
 // The paint of a document fill over the box of what it fills.
-std::optional<Paint> paint_for(const scribola_doc::fill::Fill &fill, const Box &box);
+std::optional<Paint> paint_for(const scribola_doc::fill::Fill& fill, const Box& box);
 
-// One segment of a vector path.
-struct PathSeg {
-    enum Kind : std::uint8_t { Move, Line, Cubic, Close };
-    Kind kind = Move;
-    std::array<float, 6> pts{}; // Move/Line: the point; Cubic: two controls and the point
-    bool operator==(const PathSeg &) const = default;
-};
+using scribola_doc::graphic::PathSeg;
+using scribola_doc::line_dash::LineCap;
+
 // One element of a double-precision outline path (text as outlines).
 struct ArtSeg {
     enum Kind : std::uint8_t { Move, Line, Quad, Cubic, Close };
     Kind kind = Move;
     std::array<double, 6> pts{};
-    bool operator==(const ArtSeg &) const = default;
+    bool operator==(const ArtSeg&) const = default;
 };
 
 // One display-list item; it owns everything it holds.
@@ -141,7 +137,7 @@ struct Draw {
     struct Glyph {
         std::uint32_t id = 0;
         float x = 0, y = 0; // origin on the baseline
-        bool operator==(const Glyph &) const = default;
+        bool operator==(const Glyph&) const = default;
     };
     using Range = std::pair<std::size_t, std::size_t>;
     struct Glyphs {
@@ -149,21 +145,21 @@ struct Draw {
         std::string text;              // what the run shows, for extraction
         std::vector<Range> glyph_text; // per glyph, its bytes of `text`
         std::optional<std::string> link;
-        const Face *face = nullptr; // a registered face, valid for the process
+        const Face* face = nullptr; // a registered face, valid for the process
         std::optional<Rgb> background;
         float size = 0;
         float alpha = 1; // 0: invisible but extractable
         float scale = 1; // horizontal
         bool fake_bold = false, fake_italic = false;
         Rgb color;
-        bool operator==(const Glyphs &) const = default;
+        bool operator==(const Glyphs&) const = default;
     };
     struct FillRect {
         Box rect;
         float alpha = 1;
         Rgb color;
         bool highlight = false; // behind a text run
-        bool operator==(const FillRect &) const = default;
+        bool operator==(const FillRect&) const = default;
     };
     struct LineSeg {
         std::optional<Rgb> background;
@@ -172,7 +168,7 @@ struct Draw {
         float alpha = 1;
         LineStyle style = LineStyle::Solid;
         Rgb color;
-        bool operator==(const LineSeg &) const = default;
+        bool operator==(const LineSeg&) const = default;
     };
     struct Picture {
         std::string data; // the encoded picture, or the media id it is kept under
@@ -181,26 +177,26 @@ struct Draw {
         std::array<float, 4> crop{}; // left, top, right, bottom as the document gives them
         float alpha = 1;
         std::uint8_t flag = 0;
-        bool operator==(const Picture &) const = default;
+        bool operator==(const Picture&) const = default;
     };
     struct Shape {
-        std::vector<float> dash; // on/off lengths; empty: solid
-        float corner = 0;
+        std::vector<float> dash;             // on/off lengths; empty: solid
+        std::optional<std::uint32_t> corner; // the shape's corner setting, for the preset path
         std::optional<Paint> fill;
         Box rect;
         scribola_doc::drawing::ShapeEffects effects;
         std::optional<Rgb> stroke;
         float stroke_width = 0;
-        std::uint8_t cap = 0;
+        LineCap cap = LineCap::Flat;
         scribola_doc::drawing::ShapeKind kind = scribola_doc::drawing::ShapeKind::Rectangle;
-        bool operator==(const Shape &) const = default;
+        bool operator==(const Shape&) const = default;
     };
     struct Polyline {
         std::vector<Point> points;
         float width = 0;
         float alpha = 1;
         Rgb color;
-        bool operator==(const Polyline &) const = default;
+        bool operator==(const Polyline&) const = default;
     };
     struct SegPath {
         std::vector<PathSeg> segs;
@@ -208,21 +204,21 @@ struct Draw {
         std::optional<Paint> fill;
         std::optional<Rgb> stroke;
         float stroke_width = 0;
-        std::uint8_t cap = 0;
-        bool operator==(const SegPath &) const = default;
+        LineCap cap = LineCap::Flat;
+        bool operator==(const SegPath&) const = default;
     };
     struct Group {
         std::string alt_text;
         std::vector<Draw> children;
         std::uint8_t graphic_kind = 255; // chart 0, diagram 1, ink 2; 255 a shape
-        bool operator==(const Group &) const;
+        bool operator==(const Group&) const;
     };
     // A formatting mark, drawn on screen only.
     struct MarkGlyph {
         char32_t ch = 0;
         std::optional<Rgb> color; // none: the renderer's mark colour
         float x = 0, y = 0, size = 0;
-        bool operator==(const MarkGlyph &) const = default;
+        bool operator==(const MarkGlyph&) const = default;
     };
     // Children mapped by x' = a x + c y + dx, y' = b x + d y + dy with
     // (a, b, c, d) = (1, 0, 0, 1), (0, 1, -1, 0) for turn 1 and (0, -1, 1, 0)
@@ -231,18 +227,18 @@ struct Draw {
         std::vector<Draw> children;
         float dx = 0, dy = 0;
         std::uint8_t turn = 0;
-        bool operator==(const Turned &) const;
+        bool operator==(const Turned&) const;
     };
     struct Spun {
         std::vector<Draw> children;
         Spin spin;
         Point centre;
-        bool operator==(const Spun &) const;
+        bool operator==(const Spun&) const;
     };
     struct Clipped {
         std::vector<Draw> children;
         Box clip;
-        bool operator==(const Clipped &) const;
+        bool operator==(const Clipped&) const;
     };
     struct ArtPath {
         std::vector<ArtSeg> path;
@@ -250,22 +246,22 @@ struct Draw {
         std::optional<Rgb> background;
         float alpha = 1;
         Rgb color;
-        bool operator==(const ArtPath &) const = default;
+        bool operator==(const ArtPath&) const = default;
     };
     // A short label in the mark font, drawn on screen only.
     struct MarkLabel {
         std::string text;
         float x = 0, y = 0, size = 0;
-        bool operator==(const MarkLabel &) const = default;
+        bool operator==(const MarkLabel&) const = default;
     };
 
-    std::variant<Glyphs, FillRect, LineSeg, Picture, Shape, Polyline, SegPath, Group, MarkGlyph, Turned,
-                 Spun, Clipped, ArtPath, MarkLabel>
+    std::variant<Glyphs, FillRect, LineSeg, Picture, Shape, Polyline, SegPath, Group, MarkGlyph,
+                 Turned, Spun, Clipped, ArtPath, MarkLabel>
         v;
 
-    template <class T> const T *as() const { return std::get_if<T>(&v); }
-    template <class T> T *as() { return std::get_if<T>(&v); }
-    bool operator==(const Draw &) const = default;
+    template <class T> const T* as() const { return std::get_if<T>(&v); }
+    template <class T> T* as() { return std::get_if<T>(&v); }
+    bool operator==(const Draw&) const = default;
 };
 
 // ---- options -------------------------------------------------------------
@@ -274,7 +270,15 @@ enum class ChangedLines : std::uint8_t { Outside, Left, Right, None };
 
 // How inserted (and moved-to) text is marked.
 struct InsertMark {
-    enum Value : std::uint8_t { Underline, DoubleUnderline, Bold, Italic, Strikethrough, ColorOnly, None };
+    enum Value : std::uint8_t {
+        Underline,
+        DoubleUnderline,
+        Bold,
+        Italic,
+        Strikethrough,
+        ColorOnly,
+        None
+    };
     Value value = Underline;
     constexpr InsertMark(Value v = Underline) : value(v) {}
     constexpr operator Value() const { return value; }
@@ -309,7 +313,7 @@ struct ObjectPos {
     scribola_doc::StoryRef story;
     std::vector<std::uint32_t> path;
     std::uint64_t offset = 0;
-    bool operator==(const ObjectPos &o) const {
+    bool operator==(const ObjectPos& o) const {
         return story == o.story && path == o.path && offset == o.offset;
     }
 };
@@ -319,14 +323,16 @@ struct DisplayOptions {
     bool show_comments = false;
     bool show_insertions_deletions = true;
     bool show_formatting = true;
-    std::optional<Rgb> insert_color, delete_color, move_from_color, move_to_color; // none: the author's
-    std::optional<Rgb> changed_lines_color;                                          // none: (80, 80, 80)
+    std::optional<Rgb> insert_color, delete_color, move_from_color,
+        move_to_color;                      // none: the author's
+    std::optional<Rgb> changed_lines_color; // none: (80, 80, 80)
     ChangedLines changed_lines = ChangedLines::Outside;
     InsertMark insert_mark = InsertMark::Underline;
     InsertMark move_to_mark = InsertMark::DoubleUnderline;
     DeleteMark delete_mark = DeleteMark::Strikethrough;
     DeleteMark move_from_mark = DeleteMark::DoubleStrikethrough;
-    bool show_tabs = false, show_spaces = false, show_paragraph_marks = false, show_all_marks = false;
+    bool show_tabs = false, show_spaces = false, show_paragraph_marks = false,
+         show_all_marks = false;
     bool fade_margin_items = false;
     bool fade_main = false;
     bool show_markup = true;
@@ -338,22 +344,27 @@ struct DisplayOptions {
 
 // Appends the items, wrapped in one Spun item about the box centre when the
 // spin turns (angle not a multiple of 360) or mirrors.
-void spin_wrap(const Spin &spin, const Box &box, std::vector<Draw> items, std::vector<Draw> &out);
+void spin_wrap(const Spin& spin, const Box& box, std::vector<Draw> items, std::vector<Draw>& out);
 // The spin of a child inside a parent: angles add (subtract under a single
 // mirroring), flips combine by exclusive or; reduced into [0, 360).
-Spin combine_spin(const Spin &parent, const Spin &child);
+Spin combine_spin(const Spin& parent, const Spin& child);
 // The shadow angle (degrees) that keeps a shadow's page direction when its
 // shape is turned by the combined spin; unchanged when it turns with the shape.
-float shadow_angle(float angle, bool rot_with_shape, const Spin &parent, const Spin &own);
+float shadow_angle(float angle, bool rot_with_shape, const Spin& parent, const Spin& own);
+// The effects with their shadow's angle corrected so.
+scribola_doc::drawing::ShapeEffects
+corrected_effects(const scribola_doc::drawing::ShapeEffects& effects, const Spin& parent,
+                  const Spin& own);
 // The spin of an object's placement: angle reduced into [0, 360), 0 when not
 // finite; no placement: no spin.
-Spin object_spin(const scribola_doc::para::InlineObject &obj);
+Spin object_spin(const scribola_doc::para::InlineObject& obj);
 
 // ---- revision colours ------------------------------------------------------
 
 // The author's place among the distinct authors of the revision list, in
 // order of first appearance; 0 when absent.
-std::uint32_t author_index(const std::vector<scribola_doc::Revision> &revisions, std::string_view author);
+std::uint32_t author_index(const std::vector<scribola_doc::Revision>& revisions,
+                           std::string_view author);
 // The six author colours.
 Rgb author_color(std::uint32_t index);
 
@@ -362,50 +373,52 @@ Rgb author_color(std::uint32_t index);
 // The frame an inline object is drawn in, inside its box standing on the
 // baseline y: less the effect extent, and for a turned object its own frame
 // scaled to the box width and centred.
-Box object_frame(const scribola_doc::para::InlineObject *obj, float x, float y, float width, float height);
+Box object_frame(const scribola_doc::para::InlineObject* obj, float x, float y, float width,
+                 float height);
 
 // Draws a picture, drawing, shape or shape group into the box.
-void draw_object(const scribola_doc::para::InlineObject &obj, const Box &box, const Spin &parent, bool hide_ink,
-                 std::vector<Draw> &out, float alpha);
+void draw_object(const scribola_doc::para::InlineObject& obj, const Box& box, const Spin& parent,
+                 bool hide_ink, std::vector<Draw>& out, float alpha);
 
 // One shape drawn unturned into its box (the caller wraps it for its spin):
 // a preset becomes one Shape item that the consumers outline; lines and
 // connectors become stroked paths with their arrowheads; freeforms become
-// filled paths and polylines, ink ones left out under `hide_ink`. The
-// effects come with their shadow angle already corrected for the turning.
-// No alpha: the items keep the opacity of their own paints.
-void draw_shape(scribola_doc::drawing::ShapeKind kind, const Box &box,
-                const std::optional<scribola_doc::drawing::Fill> &fill, std::optional<Rgb> stroke,
-                float stroke_width, const scribola_doc::drawing::ShapeEffects &effects,
-                const scribola_doc::drawing::Freeform *freeform, const scribola_doc::drawing::ShapeExtra &extra,
-                bool hide_ink, std::vector<Draw> &out);
+// filled paths and polylines, ink ones left out under `hide_ink`. `effects`
+// are the shape's with the shadow corrected. No alpha: the items keep the
+// opacity of their own paints.
+void draw_shape(scribola_doc::drawing::ShapeKind kind, const Box& box,
+                const std::optional<scribola_doc::drawing::Fill>& fill, std::optional<Rgb> stroke,
+                float stroke_width, const scribola_doc::drawing::ShapeEffects& effects,
+                const scribola_doc::drawing::Freeform* freeform,
+                const scribola_doc::drawing::ShapeExtra& extra, bool hide_ink,
+                std::vector<Draw>& out);
 // The filled triangle at the last point of a path, pointing along its last
 // step that has a length; none for fewer than two distinct points.
-std::optional<Draw::SegPath> arrowhead(const std::vector<Point> &points, float width, Rgb color);
+std::optional<Draw::SegPath> arrowhead(const std::vector<Point>& points, float width, Rgb color);
 // The items of a drawing (chart, diagram, ink) scaled from its own space into
 // the box: one item or none per drawing item, in order. Text items name
 // their font or take `default_font`.
-void draw_graphic(std::string_view default_font, const scribola_doc::drawing::Graphic &graphic, const Box &box,
-                  float alpha, std::vector<Draw> &out);
+void draw_graphic(std::string_view default_font, const scribola_doc::drawing::Graphic& graphic,
+                  const Box& box, float alpha, std::vector<Draw>& out);
 // The font name a document's drawings set their text in when they name none.
-std::string_view default_font_name(const scribola_doc::Document &doc);
+std::string_view default_font_name(const scribola_doc::Document& doc);
 
 // A legacy check-box field: a square, with two diagonals when checked.
-void check_box(const Box &box, bool checked, Rgb color, std::vector<Draw> &out, float alpha);
+void check_box(const Box& box, bool checked, Rgb color, std::vector<Draw>& out, float alpha);
 
 // ---- text lines --------------------------------------------------------------
 
 // The items of lines [first_line, end_line) of one paragraph piece whose
 // first line's top is at y, with x added to every layout x.
-void para_lines(const scribola_doc::Document &doc, scribola_doc::StoryRef story,
-                const std::vector<std::uint32_t> &path, const para::ParaLayout &layout, std::size_t first_line,
-                std::size_t end_line, const DisplayOptions &options, float x, float y, float alpha,
-                bool upright_east_asian, std::vector<Draw> &out);
+void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
+                const std::vector<std::uint32_t>& path, const para::ParaLayout& layout,
+                std::size_t first_line, std::size_t end_line, const DisplayOptions& options,
+                float x, float y, float alpha, bool upright_east_asian, std::vector<Draw>& out);
 
 // Four rules around [left, right] x [top, bottom], pushed out by the
 // border's space.
-void border_box(const scribola_doc::props::Border &border, std::vector<Draw> &out, float left, float right,
-                float top, float bottom, float alpha);
+void border_box(const scribola_doc::props::Border& border, std::vector<Draw>& out, float left,
+                float right, float top, float bottom, float alpha);
 
 // The width of a label text in the mark font at the size.
 float mark_text_width(std::string_view text, float size);
@@ -417,9 +430,10 @@ float mark_text_width(std::string_view text, float size);
 bool is_upright_char(char32_t c);
 // Whether the first character of glyph `index`'s range of `text` is upright;
 // false for a missing, empty or misplaced range.
-bool upright_cluster(const std::vector<Draw::Range> &ranges, std::string_view text, std::size_t index);
+bool upright_cluster(const std::vector<Draw::Range>& ranges, std::string_view text,
+                     std::size_t index);
 // A copy of the run restricted to glyphs [first, end).
-Draw::Glyphs run_slice(const Draw::Glyphs &run, std::size_t first, std::size_t end);
+Draw::Glyphs run_slice(const Draw::Glyphs& run, std::size_t first, std::size_t end);
 // The items of a piece turned clockwise with every upright glyph turned back
 // to stand upright on the page.
 std::vector<Draw> upright_runs(std::vector<Draw> items);
@@ -432,17 +446,20 @@ struct PageLayer {
 };
 
 // Header and footer content, then the main content, then the change bars.
-std::vector<Draw> page_display(const scribola_doc::Document &doc, const Page &page, const DisplayOptions &options);
+std::vector<Draw> page_display(const scribola_doc::Document& doc, const Page& page,
+                               const DisplayOptions& options);
 // The same in two layers (header and footer; main content with change bars),
 // every item at full strength and each layer at its own alpha.
-std::vector<PageLayer> page_layers(const scribola_doc::Document &doc, const Page &page,
-                                   const DisplayOptions &options);
-void draw_placed_list(const scribola_doc::Document &doc, const std::vector<const std::vector<Placed> *> &lists,
-                      const DisplayOptions &options, std::vector<Draw> &out, float alpha);
-void draw_placed(const scribola_doc::Document &doc, const Placed &placed, const DisplayOptions &options,
-                 const Spin &parent, std::vector<Draw> &out, float alpha);
-void change_bars(const scribola_doc::Document &doc, const Page &page, const DisplayOptions &options,
-                 std::vector<Draw> &out, float alpha);
+std::vector<PageLayer> page_layers(const scribola_doc::Document& doc, const Page& page,
+                                   const DisplayOptions& options);
+void draw_placed_list(const scribola_doc::Document& doc,
+                      const std::vector<const std::vector<Placed>*>& lists,
+                      const DisplayOptions& options, std::vector<Draw>& out, float alpha);
+void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
+                 const DisplayOptions& options, const Spin& parent, std::vector<Draw>& out,
+                 float alpha);
+void change_bars(const scribola_doc::Document& doc, const Page& page, const DisplayOptions& options,
+                 std::vector<Draw>& out, float alpha);
 
 } // namespace display
 } // namespace scribola_layout

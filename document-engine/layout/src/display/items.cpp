@@ -16,15 +16,19 @@ namespace {
 
 // The remainder of an angle in [0, 360), or nothing when not finite.
 std::optional<float> reduced_angle(float a) {
-    if (!std::isfinite(a)) return std::nullopt;
+    if (!std::isfinite(a))
+        return std::nullopt;
     float r = std::fmod(a, 360.0f);
-    if (r < 0) r += 360.0f;
-    if (!(r >= 0 && r < 360.0f)) return std::nullopt;
+    if (r < 0)
+        r += 360.0f;
+    if (!(r >= 0 && r < 360.0f))
+        return std::nullopt;
     return r;
 }
 
-bool spin_counts(const Spin &s) {
-    if (s.flip_h || s.flip_v) return true;
+bool spin_counts(const Spin& s) {
+    if (s.flip_h || s.flip_v)
+        return true;
     const auto r = reduced_angle(s.angle);
     return r && *r > 0 && *r < 360.0f;
 }
@@ -36,29 +40,38 @@ float percent_alpha(float transparency) {
 
 } // namespace
 
-bool Draw::Group::operator==(const Group &o) const {
+bool Draw::Group::operator==(const Group& o) const {
     return alt_text == o.alt_text && children == o.children && graphic_kind == o.graphic_kind;
 }
-bool Draw::Turned::operator==(const Turned &o) const {
+bool Draw::Turned::operator==(const Turned& o) const {
     return children == o.children && dx == o.dx && dy == o.dy && turn == o.turn;
 }
-bool Draw::Spun::operator==(const Spun &o) const {
+bool Draw::Spun::operator==(const Spun& o) const {
     return children == o.children && spin == o.spin && centre == o.centre;
 }
-bool Draw::Clipped::operator==(const Clipped &o) const { return children == o.children && clip == o.clip; }
+bool Draw::Clipped::operator==(const Clipped& o) const {
+    return children == o.children && clip == o.clip;
+}
 
 std::pair<LineStyle, float> border_line(scribola_doc::props::BorderStyle style, float width) {
     using BS = scribola_doc::props::BorderStyle;
     const float least = style == BS::Thick ? 1.5f : 0.25f;
     const float w = std::isnan(width) ? least : std::max(width, least);
     switch (style) {
-    case BS::Double: return {LineStyle::Double, w};
-    case BS::Dotted: return {LineStyle::DenseDotted, w};
-    case BS::Dashed: return {LineStyle::DenseDashed, w};
-    case BS::Triple: return {LineStyle::Triple, w};
-    case BS::DotDash: return {LineStyle::DashDot, w};
-    case BS::Wave: return {LineStyle::Wave, w};
-    default: return {LineStyle::Solid, w};
+    case BS::Double:
+        return {LineStyle::Double, w};
+    case BS::Dotted:
+        return {LineStyle::DenseDotted, w};
+    case BS::Dashed:
+        return {LineStyle::DenseDashed, w};
+    case BS::Triple:
+        return {LineStyle::Triple, w};
+    case BS::DotDash:
+        return {LineStyle::DashDot, w};
+    case BS::Wave:
+        return {LineStyle::Wave, w};
+    default:
+        return {LineStyle::Solid, w};
     }
 }
 
@@ -75,48 +88,56 @@ std::array<double, 6> Spin::matrix(float cx, float cy) const {
 Paint Paint::faded(float factor) const {
     Paint p = *this;
     std::visit(
-        [&](auto &k) {
+        [&](auto& k) {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, Solid>)
                 k.alpha *= factor;
             else
-                for (auto &s : k.stops) s.alpha *= factor;
+                for (auto& s : k.stops)
+                    s.alpha *= factor;
         },
         p.v);
     return p;
 }
 
-std::optional<Paint> paint_for(const scribola_doc::fill::Fill &fill, const Box &box) {
+std::optional<Paint> paint_for(const scribola_doc::fill::Fill& document_fill, const Box& box) {
     using scribola_doc::fill::Gradient;
-    if (const auto *solid = std::get_if<scribola_doc::fill::SolidFill>(&fill.kind))
+    const auto safe = document_fill.sanitized();
+    if (!safe)
+        return std::nullopt;
+    const scribola_doc::fill::Fill& fill = *safe;
+    if (const auto* solid = std::get_if<scribola_doc::fill::SolidFill>(&fill.kind))
         return Paint{Paint::Solid{solid->color, percent_alpha(solid->transparency)}};
-    const auto *gp = std::get_if<std::shared_ptr<const Gradient>>(&fill.kind);
-    if (!gp || !*gp) return std::nullopt;
-    const Gradient &g = **gp;
+    const auto* gp = std::get_if<std::shared_ptr<const Gradient>>(&fill.kind);
+    if (!gp || !*gp)
+        return std::nullopt;
+    const Gradient& g = **gp;
     std::vector<PaintStop> stops;
     stops.reserve(g.stops.size());
-    for (const auto &s : g.stops) {
+    for (const auto& s : g.stops) {
         const float pos = std::isfinite(s.pos) ? std::clamp(s.pos, 0.0f, 100.0f) : 0.0f;
         stops.push_back({pos / 100.0f, s.color, percent_alpha(s.transparency)});
     }
     auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     const float x = fin(box.x), y = fin(box.y), w = fin(box.width), h = fin(box.height);
-    if (const auto *path = std::get_if<scribola_doc::fill::PathGradient>(&g.kind.kind)) {
-        const auto &f = path->focus;
+    if (const auto* path = std::get_if<scribola_doc::fill::PathGradient>(&g.kind.kind)) {
+        const auto& f = path->focus;
         const float l = fin(f[0]), t = fin(f[1]), r = fin(f[2]), b = fin(f[3]);
         const float ax = x + w * l / 100, ay = y + h * t / 100;
         const float bx = x + w - w * r / 100, by = y + h - h * b / 100;
         const float cx = (ax + bx) / 2, cy = (ay + by) / 2;
         float radius = 0;
-        for (const auto &[px, py] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}})
+        for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}})
             radius = std::max(radius, std::hypot(px - cx, py - cy));
-        if (!(radius >= 0.01f)) radius = 0.01f;
+        if (!(radius >= 0.01f))
+            radius = 0.01f;
         return Paint{Paint::Radial{radius, cx, cy, std::move(stops)}};
     }
-    const auto &lin = std::get<scribola_doc::fill::LinearGradient>(g.kind.kind);
+    const auto& lin = std::get<scribola_doc::fill::LinearGradient>(g.kind.kind);
     const double theta = double(fin(lin.angle)) * 3.14159265358979323846 / 180.0;
     double dx = std::cos(theta), dy = std::sin(theta);
-    if (lin.scaled && w > 0 && h > 0) dx /= w, dy /= h;
+    if (lin.scaled && w > 0 && h > 0)
+        dx /= w, dy /= h;
     const double len = std::hypot(dx, dy);
     if (!std::isnormal(len)) {
         dx = 1, dy = 0;
@@ -130,72 +151,95 @@ std::optional<Paint> paint_for(const scribola_doc::fill::Fill &fill, const Box &
 }
 
 std::optional<InsertMark> InsertMark::parse(std::string_view name) {
-    static constexpr std::string_view names[] = {"underline",     "doubleUnderline", "bold", "italic",
-                                                 "strikethrough", "colorOnly",       "none"};
+    static constexpr std::string_view names[] = {
+        "underline", "doubleUnderline", "bold", "italic", "strikethrough", "colorOnly", "none"};
     for (std::size_t i = 0; i < std::size(names); ++i)
-        if (name == names[i]) return InsertMark(Value(i));
+        if (name == names[i])
+            return InsertMark(Value(i));
     return std::nullopt;
 }
 
 std::optional<DeleteMark> DeleteMark::parse(std::string_view name) {
-    static constexpr std::string_view names[] = {"strikethrough", "doubleStrikethrough", "hidden", "caret",
-                                                 "hash",          "underline",           "colorOnly", "none",
-                                                 "bold",          "italic",              "doubleUnderline"};
+    static constexpr std::string_view names[] = {
+        "strikethrough",  "doubleStrikethrough", "hidden", "caret", "hash",
+        "underline",      "colorOnly",           "none",   "bold",  "italic",
+        "doubleUnderline"};
     for (std::size_t i = 0; i < std::size(names); ++i)
-        if (name == names[i]) return DeleteMark(Value(i));
+        if (name == names[i])
+            return DeleteMark(Value(i));
     return std::nullopt;
 }
 
-void spin_wrap(const Spin &spin, const Box &box, std::vector<Draw> items, std::vector<Draw> &out) {
+void spin_wrap(const Spin& spin, const Box& box, std::vector<Draw> items, std::vector<Draw>& out) {
     if (!spin_counts(spin)) {
         if (out.empty())
             out = std::move(items);
         else
-            out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+            out.insert(out.end(), std::make_move_iterator(items.begin()),
+                       std::make_move_iterator(items.end()));
         return;
     }
-    out.push_back(Draw{Draw::Spun{std::move(items), spin, {box.x + box.width / 2, box.y + box.height / 2}}});
+    out.push_back(
+        Draw{Draw::Spun{std::move(items), spin, {box.x + box.width / 2, box.y + box.height / 2}}});
 }
 
-Spin combine_spin(const Spin &parent, const Spin &child) {
-    const float sum = parent.flip_h == parent.flip_v ? parent.angle + child.angle : parent.angle - child.angle;
+Spin combine_spin(const Spin& parent, const Spin& child) {
+    const float sum =
+        parent.flip_h == parent.flip_v ? parent.angle + child.angle : parent.angle - child.angle;
     const auto r = reduced_angle(sum);
     return Spin{r ? *r : 0.0f, parent.flip_h != child.flip_h, parent.flip_v != child.flip_v};
 }
 
-float shadow_angle(float angle, bool rot_with_shape, const Spin &parent, const Spin &own) {
-    if (rot_with_shape) return angle;
+float shadow_angle(float angle, bool rot_with_shape, const Spin& parent, const Spin& own) {
+    if (rot_with_shape)
+        return angle;
     const Spin s = combine_spin(parent, own);
-    if (!spin_counts(s)) return angle;
+    if (!spin_counts(s))
+        return angle;
     constexpr double deg = 3.14159265358979323846 / 180.0;
     const auto turned = reduced_angle(s.angle);
     const double a = double(angle) * deg, r = (turned ? *turned : 0.0f) * deg;
     const double h = s.flip_h ? -1 : 1, v = s.flip_v ? -1 : 1;
-    const auto out = reduced_angle(float(std::atan2(v * std::sin(a - r), h * std::cos(a - r)) / deg));
+    const auto out =
+        reduced_angle(float(std::atan2(v * std::sin(a - r), h * std::cos(a - r)) / deg));
     return out ? *out : 0.0f;
 }
 
-Spin object_spin(const scribola_doc::para::InlineObject &obj) {
+scribola_doc::drawing::ShapeEffects
+corrected_effects(const scribola_doc::drawing::ShapeEffects& effects, const Spin& parent,
+                  const Spin& own) {
+    scribola_doc::drawing::ShapeEffects out = effects;
+    if (out.shadow)
+        out.shadow->angle =
+            shadow_angle(out.shadow->angle, out.shadow->rot_with_shape, parent, own);
+    return out;
+}
+
+Spin object_spin(const scribola_doc::para::InlineObject& obj) {
     using IO = scribola_doc::para::InlineObject;
-    const scribola_doc::para::Float *f = nullptr;
-    if (const auto *i = obj.as<IO::Image>())
+    const scribola_doc::para::Float* f = nullptr;
+    if (const auto* i = obj.as<IO::Image>())
         f = &i->float_;
-    else if (const auto *g = obj.as<IO::Graphic>())
+    else if (const auto* g = obj.as<IO::Graphic>())
         f = &g->float_;
-    else if (const auto *s = obj.as<IO::Shape>())
+    else if (const auto* s = obj.as<IO::Shape>())
         f = &s->float_;
-    else if (const auto *gr = obj.as<IO::Group>())
+    else if (const auto* gr = obj.as<IO::Group>())
         f = &gr->float_;
-    if (!f) return {};
+    if (!f)
+        return {};
     const auto r = reduced_angle(f->rot);
     return Spin{r ? *r : 0.0f, f->flip_h, f->flip_v};
 }
 
-std::uint32_t author_index(const std::vector<scribola_doc::Revision> &revisions, std::string_view author) {
+std::uint32_t author_index(const std::vector<scribola_doc::Revision>& revisions,
+                           std::string_view author) {
     std::vector<std::string_view> seen;
-    for (const auto &r : revisions) {
-        if (std::find(seen.begin(), seen.end(), std::string_view(r.author)) != seen.end()) continue;
-        if (r.author == author) return std::uint32_t(seen.size());
+    for (const auto& r : revisions) {
+        if (std::find(seen.begin(), seen.end(), std::string_view(r.author)) != seen.end())
+            continue;
+        if (r.author == author)
+            return std::uint32_t(seen.size());
         seen.push_back(r.author);
     }
     return 0;

@@ -18,66 +18,79 @@ namespace {
 constexpr float kFade = 0.45f;
 
 // The part ids of the hidden object's text boxes.
-std::vector<std::uint32_t> hidden_stories(const scribola_doc::Document &doc, const DisplayOptions &opt) {
-    if (!opt.hidden_object) return {};
-    const auto &h = *opt.hidden_object;
-    const auto *block = doc.block(h.story, scribola_doc::Path(h.path));
-    const auto *p = block ? block->para() : nullptr;
-    const auto *obj = p ? p->object_at(h.offset) : nullptr;
+std::vector<std::uint32_t> hidden_stories(const scribola_doc::Document& doc,
+                                          const DisplayOptions& opt) {
+    if (!opt.hidden_object)
+        return {};
+    const auto& h = *opt.hidden_object;
+    const auto* block = doc.block(h.story, scribola_doc::Path(h.path));
+    const auto* p = block ? block->para() : nullptr;
+    const auto* obj = p ? p->object_at(h.offset) : nullptr;
     return obj ? obj->text_boxes() : std::vector<std::uint32_t>{};
 }
 
-bool is_hidden(const Placed &pl, const DisplayOptions &opt, const std::vector<std::uint32_t> &stories) {
-    if (!opt.hidden_object) return false;
-    if (const auto *o = std::get_if<Placed::Object>(&pl.v))
+bool is_hidden(const Placed& pl, const DisplayOptions& opt,
+               const std::vector<std::uint32_t>& stories) {
+    if (!opt.hidden_object)
+        return false;
+    if (const auto* o = std::get_if<Placed::Object>(&pl.v))
         return *opt.hidden_object == ObjectPos{o->story, o->path, o->offset};
-    if (const auto *l = std::get_if<Placed::Lines>(&pl.v))
-        return !l->story.is_body && std::find(stories.begin(), stories.end(), l->story.id) != stories.end();
+    if (const auto* l = std::get_if<Placed::Lines>(&pl.v))
+        return !l->story.is_body &&
+               std::find(stories.begin(), stories.end(), l->story.id) != stories.end();
     return false;
 }
 
-// About how many items the page makes: a few per line shown, one per other
-// record; enough to spare the list most of its growing.
-std::size_t expected_items(const Page &page) {
+// About how many items the page makes: a line of busy text makes a couple of
+// dozen (runs, rectangles, rules, marks), any other record one. Sizing the
+// list once spares it growing and moving its items several times.
+std::size_t expected_items(const Page& page) {
     std::size_t n = 0;
-    for (const auto *list : {&page.header, &page.footer, &page.items})
-        for (const auto &pl : *list) {
-            const auto *l = std::get_if<Placed::Lines>(&pl.v);
-            n += l && l->end > l->first ? std::min<std::uint64_t>(l->end - l->first, 10000) * 8 : 1;
+    for (const auto* list : {&page.header, &page.footer, &page.items})
+        for (const auto& pl : *list) {
+            const auto* l = std::get_if<Placed::Lines>(&pl.v);
+            n +=
+                l && l->end > l->first ? std::min<std::uint64_t>(l->end - l->first, 10000) * 24 : 1;
         }
     return n;
 }
 
-void drop_links(std::vector<Draw> &items) {
-    for (auto &d : items)
-        if (auto *g = d.as<Draw::Glyphs>()) g->link.reset();
+void drop_links(std::vector<Draw>& items) {
+    for (auto& d : items)
+        if (auto* g = d.as<Draw::Glyphs>())
+            g->link.reset();
 }
 
 } // namespace
 
-void draw_placed(const scribola_doc::Document &doc, const Placed &placed, const DisplayOptions &options,
-                 const Spin &parent, std::vector<Draw> &out, float alpha) {
+void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
+                 const DisplayOptions& options, const Spin& parent, std::vector<Draw>& out,
+                 float alpha) {
     (void)parent; // only shadows of shapes turn with it, and shapes are not drawn yet
-    if (const auto *l = std::get_if<Placed::Lines>(&placed.v)) {
-        if (!l->layout) return;
+    if (const auto* l = std::get_if<Placed::Lines>(&placed.v)) {
+        if (!l->layout)
+            return;
         if (l->direction == 0) {
-            para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, l->x, l->y, alpha, false, out);
+            para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, l->x, l->y,
+                       alpha, false, out);
             return;
         }
-        if (l->direction > 2) return;
+        if (l->direction > 2)
+            return;
         std::vector<Draw> items;
-        para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, 0, 0, alpha, l->direction == 1,
-                   items);
+        para_lines(doc, l->story, l->path, *l->layout, l->first, l->end, options, 0, 0, alpha,
+                   l->direction == 1, items);
         drop_links(items);
-        if (l->direction == 1) items = upright_runs(std::move(items));
+        if (l->direction == 1)
+            items = upright_runs(std::move(items));
         out.push_back(Draw{Draw::Turned{std::move(items), l->x, l->y, l->direction}});
         return;
     }
-    if (const auto *f = std::get_if<Placed::Fill>(&placed.v)) {
+    if (const auto* f = std::get_if<Placed::Fill>(&placed.v)) {
         out.push_back(Draw{Draw::FillRect{{f->x, f->y, f->w, f->h}, alpha, f->color, false}});
         return;
     }
-    if (const auto *r = std::get_if<Placed::Rule>(&placed.v)) {
+    if (const auto* r = std::get_if<Placed::Rule>(&placed.v)) {
         using BS = scribola_doc::props::BorderStyle;
         const auto style = r->dash <= std::uint8_t(BS::Wave) ? BS(r->dash) : BS::Single;
         const auto [ls, w] = border_line(style, r->width);
@@ -92,74 +105,95 @@ void draw_placed(const scribola_doc::Document &doc, const Placed &placed, const 
     }
     // A floating object: the page keeps where it stands; the document keeps
     // what it is.
-    const auto *o = std::get_if<Placed::Object>(&placed.v);
-    if (!o) return;
-    const auto *block = doc.block(o->story, scribola_doc::Path(o->path));
-    const auto *p = block ? block->para() : nullptr;
-    const auto *obj = p ? p->object_at(o->offset) : nullptr;
-    if (!obj) return;
+    const auto* o = std::get_if<Placed::Object>(&placed.v);
+    if (!o)
+        return;
+    const auto* block = doc.block(o->story, scribola_doc::Path(o->path));
+    const auto* p = block ? block->para() : nullptr;
+    const auto* obj = p ? p->object_at(o->offset) : nullptr;
+    if (!obj)
+        return;
     const Box box{o->x, o->y, o->w, o->h};
-    if (const auto *g = obj->as<scribola_doc::para::InlineObject::Graphic>()) {
+    if (const auto* g = obj->as<scribola_doc::para::InlineObject::Graphic>()) {
         // A floating drawing shows all its items, not only those of ink.
         std::vector<Draw> items;
-        if (g->graphic) draw_graphic(default_font_name(doc), *g->graphic, box, alpha, items);
+        if (g->graphic)
+            draw_graphic(default_font_name(doc), *g->graphic, box, alpha, items);
         spin_wrap(object_spin(*obj), box, std::move(items), out);
         return;
     }
     draw_object(*obj, box, Spin{}, options.hide_ink, out, alpha);
 }
 
-void draw_placed_list(const scribola_doc::Document &doc, const std::vector<const std::vector<Placed> *> &lists,
-                      const DisplayOptions &options, std::vector<Draw> &out, float alpha) {
+void draw_placed_list(const scribola_doc::Document& doc,
+                      const std::vector<const std::vector<Placed>*>& lists,
+                      const DisplayOptions& options, std::vector<Draw>& out, float alpha) {
     const auto hidden = hidden_stories(doc, options);
-    for (const auto *list : lists) {
-        if (!list) continue;
-        for (const auto &pl : *list) {
-            if (is_hidden(pl, options, hidden)) continue;
+    for (const auto* list : lists) {
+        if (!list)
+            continue;
+        for (const auto& pl : *list) {
+            if (is_hidden(pl, options, hidden))
+                continue;
             draw_placed(doc, pl, options, Spin{}, out, alpha);
         }
     }
 }
 
-void change_bars(const scribola_doc::Document &doc, const Page &page, const DisplayOptions &options,
-                 std::vector<Draw> &out, float alpha) {
+void change_bars(const scribola_doc::Document& doc, const Page& page, const DisplayOptions& options,
+                 std::vector<Draw>& out, float alpha) {
     const bool ins_del = options.show_insertions_deletions, fmt = options.show_formatting;
-    if (!options.show_markup || !(ins_del || fmt) || options.changed_lines == ChangedLines::None) return;
+    if (!options.show_markup || !(ins_del || fmt) || options.changed_lines == ChangedLines::None)
+        return;
     const bool right_hand = page.number % 2 == 1;
     const bool right = options.changed_lines == ChangedLines::Right ||
-                       (options.changed_lines == ChangedLines::Outside && doc.settings.mirror_margins && right_hand);
+                       (options.changed_lines == ChangedLines::Outside &&
+                        doc.settings.mirror_margins && right_hand);
     const float x = right ? page.body.x + page.body.width + 9 : page.body.x - 9;
     const Rgb color = options.changed_lines_color ? *options.changed_lines_color : Rgb{80, 80, 80};
-    for (const auto &pl : page.items) {
-        const auto *l = std::get_if<Placed::Lines>(&pl.v);
-        if (!l || l->direction != 0 || !l->layout) continue;
-        const auto *block = doc.block(l->story, scribola_doc::Path(l->path));
-        const auto *p = block ? block->para() : nullptr;
-        if (!p) continue;
-        const auto &lay = *l->layout;
+    for (const auto& pl : page.items) {
+        const auto* l = std::get_if<Placed::Lines>(&pl.v);
+        if (!l || l->direction != 0 || !l->layout)
+            continue;
+        const auto* block = doc.block(l->story, scribola_doc::Path(l->path));
+        const auto* p = block ? block->para() : nullptr;
+        if (!p)
+            continue;
+        const auto& lay = *l->layout;
         const bool mark = (ins_del && (p->mark.ins || p->mark.del)) || (fmt && p->mark.fmt_change);
         const bool props = fmt && (p->props.fmt_change || p->props.num_change);
         const std::size_t end = std::min<std::size_t>(l->end, lay.lines.size());
-        if (l->first >= end) continue;
+        if (l->first >= end)
+            continue;
         const float top0 = lay.lines[l->first].top;
         for (std::size_t li = l->first; li < end; ++li) {
-            const auto &line = lay.lines[li];
+            const auto& line = lay.lines[li];
             bool bar = props || (mark && line.ending == 4);
             const std::uint64_t last = std::min<std::uint64_t>(line.end, lay.clusters.size());
-            for (std::uint64_t k = std::min<std::uint64_t>(line.first, last); k < last && !bar; ++k) {
+            for (std::uint64_t k = std::min<std::uint64_t>(line.first, last); k < last && !bar;
+                 ++k) {
                 const auto ri = lay.clusters[k].style_run;
-                if (ri >= lay.style_runs.size() || !lay.style_runs[ri].props) continue;
-                const auto &rc = *lay.style_runs[ri].props;
+                if (ri >= lay.style_runs.size() || !lay.style_runs[ri].props)
+                    continue;
+                const auto& rc = *lay.style_runs[ri].props;
                 bar = (ins_del && (rc.ins || rc.del)) || (fmt && rc.fmt_change_rev);
             }
-            if (!bar) continue;
+            if (!bar)
+                continue;
             const float t = l->y + line.top - top0;
-            out.push_back(Draw{Draw::LineSeg{std::nullopt, {x, t}, {x, t + line.height}, 0.75f, alpha, LineStyle::Solid, color}});
+            out.push_back(Draw{Draw::LineSeg{std::nullopt,
+                                             {x, t},
+                                             {x, t + line.height},
+                                             0.75f,
+                                             alpha,
+                                             LineStyle::Solid,
+                                             color}});
         }
     }
 }
 
-std::vector<Draw> page_display(const scribola_doc::Document &doc, const Page &page, const DisplayOptions &options) {
+std::vector<Draw> page_display(const scribola_doc::Document& doc, const Page& page,
+                               const DisplayOptions& options) {
     const float a = options.fade_margin_items ? kFade : 1.0f, b = options.fade_main ? kFade : 1.0f;
     std::vector<Draw> out;
     out.reserve(expected_items(page));
@@ -169,8 +203,8 @@ std::vector<Draw> page_display(const scribola_doc::Document &doc, const Page &pa
     return out;
 }
 
-std::vector<PageLayer> page_layers(const scribola_doc::Document &doc, const Page &page,
-                                   const DisplayOptions &options) {
+std::vector<PageLayer> page_layers(const scribola_doc::Document& doc, const Page& page,
+                                   const DisplayOptions& options) {
     std::vector<PageLayer> layers(2);
     layers[1].items.reserve(expected_items(page));
     layers[0].alpha = options.fade_margin_items ? kFade : 1.0f;
@@ -188,31 +222,36 @@ bool is_upright_char(char32_t c) {
     return in(0x1100, 0x11FF) || in(0x2E80, 0x2FFF) || in(0x3001, 0x3007) || in(0x3012, 0x3013) ||
            in(0x3020, 0x302F) || in(0x3031, 0x30FB) || in(0x30FD, 0x4DBF) || in(0x4E00, 0x9FFF) ||
            in(0xA960, 0xA97F) || in(0xAC00, 0xD7FF) || in(0xF900, 0xFAFF) || in(0xFE30, 0xFE4F) ||
-           in(0xFF01, 0xFF07) || in(0xFF0A, 0xFF0C) || in(0xFF0E, 0xFF3A) || c == 0xFF3C || in(0xFF3E, 0xFF5A) ||
-           in(0xFFE0, 0xFFE6) || in(0x20000, 0x3FFFF);
+           in(0xFF01, 0xFF07) || in(0xFF0A, 0xFF0C) || in(0xFF0E, 0xFF3A) || c == 0xFF3C ||
+           in(0xFF3E, 0xFF5A) || in(0xFFE0, 0xFFE6) || in(0x20000, 0x3FFFF);
 }
 
 namespace {
 bool char_boundary(std::string_view s, std::size_t i) {
-    if (i > s.size()) return false;
+    if (i > s.size())
+        return false;
     return i == 0 || i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
 }
 } // namespace
 
-bool upright_cluster(const std::vector<Draw::Range> &ranges, std::string_view text, std::size_t index) {
-    if (index >= ranges.size()) return false;
+bool upright_cluster(const std::vector<Draw::Range>& ranges, std::string_view text,
+                     std::size_t index) {
+    if (index >= ranges.size())
+        return false;
     const auto [start, end] = ranges[index];
-    if (start > end || !char_boundary(text, start) || !char_boundary(text, end) || start == end) return false;
+    if (start > end || !char_boundary(text, start) || !char_boundary(text, end) || start == end)
+        return false;
     return is_upright_char(core_base::text::utf8_decode(text, start).c);
 }
 
-Draw::Glyphs run_slice(const Draw::Glyphs &run, std::size_t first, std::size_t end) {
+Draw::Glyphs run_slice(const Draw::Glyphs& run, std::size_t first, std::size_t end) {
     Draw::Glyphs out = run;
     out.glyphs.clear();
     out.text.clear();
     out.glyph_text.clear();
     if (first <= end && end <= run.glyphs.size())
-        out.glyphs.assign(run.glyphs.begin() + std::ptrdiff_t(first), run.glyphs.begin() + std::ptrdiff_t(end));
+        out.glyphs.assign(run.glyphs.begin() + std::ptrdiff_t(first),
+                          run.glyphs.begin() + std::ptrdiff_t(end));
     if (first < end && end <= run.glyph_text.size()) {
         std::size_t lo = run.glyph_text[first].first, hi = run.glyph_text[first].second;
         for (std::size_t i = first; i < end; ++i)
@@ -230,12 +269,13 @@ Draw::Glyphs run_slice(const Draw::Glyphs &run, std::size_t first, std::size_t e
 std::vector<Draw> upright_runs(std::vector<Draw> items) {
     std::vector<Draw> out;
     out.reserve(items.size());
-    for (auto &item : items) {
-        const auto *run = item.as<Draw::Glyphs>();
+    for (auto& item : items) {
+        const auto* run = item.as<Draw::Glyphs>();
         const std::size_t n = run ? run->glyphs.size() : 0;
         bool any = false;
         if (run && n == run->glyph_text.size())
-            for (std::size_t i = 0; i < n && !any; ++i) any = upright_cluster(run->glyph_text, run->text, i);
+            for (std::size_t i = 0; i < n && !any; ++i)
+                any = upright_cluster(run->glyph_text, run->text, i);
         if (!any) {
             out.push_back(std::move(item));
             continue;
@@ -243,7 +283,8 @@ std::vector<Draw> upright_runs(std::vector<Draw> items) {
         for (std::size_t i = 0; i < n;) {
             const bool up = upright_cluster(run->glyph_text, run->text, i);
             std::size_t j = i + 1;
-            while (j < n && upright_cluster(run->glyph_text, run->text, j) == up) ++j;
+            while (j < n && upright_cluster(run->glyph_text, run->text, j) == up)
+                ++j;
             if (!up) {
                 out.push_back(Draw{run_slice(*run, i, j)});
                 i = j;
@@ -252,14 +293,17 @@ std::vector<Draw> upright_runs(std::vector<Draw> items) {
             for (; i < j; ++i) {
                 const float x = run->glyphs[i].x, y = run->glyphs[i].y, size = run->size;
                 float a = i + 1 < n ? run->glyphs[i + 1].x - x : size;
-                if (!(a > 0 && a < 2 * size)) a = size;
+                if (!(a > 0 && a < 2 * size))
+                    a = size;
                 Draw::Glyphs one = run_slice(*run, i, i + 1);
-                const char32_t ch = core_base::text::utf8_decode(run->text, run->glyph_text[i].first).c;
+                const char32_t ch =
+                    core_base::text::utf8_decode(run->text, run->glyph_text[i].first).c;
                 if (ch == 0x3001 || ch == 0x3002 || ch == 0xFF0C || ch == 0xFF0E)
                     one.glyphs[0].x += 0.55f * size, one.glyphs[0].y -= 0.55f * size;
                 std::vector<Draw> kids;
                 kids.push_back(Draw{std::move(one)});
-                out.push_back(Draw{Draw::Spun{std::move(kids), Spin{270, false, false}, {x + 0.5f * a, y - 0.38f * size}}});
+                out.push_back(Draw{Draw::Spun{
+                    std::move(kids), Spin{270, false, false}, {x + 0.5f * a, y - 0.38f * size}}});
             }
         }
     }
