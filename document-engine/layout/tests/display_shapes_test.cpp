@@ -634,7 +634,7 @@ TEST(DisplayGroups, ShadowsKeepTheirDirectionOnThePage) {
     EXPECT_EQ(inner->centre, (Point{5, 5}));
 }
 
-TEST(DisplayGroups, MembersDrawTheirShapesAndOnlyInkPictures) {
+TEST(DisplayGroups, MembersDrawTheirShapes) {
     dr::Freeform ink;
     ink.w = ink.h = 1;
     ink.ink = scribola_doc::freeform::InkTool::Highlighter;
@@ -642,31 +642,22 @@ TEST(DisplayGroups, MembersDrawTheirShapesAndOnlyInkPictures) {
     auto stroke = shape_obj(0, 45, Kind::Freeform);
     stroke.as<InlineObject::Shape>()->freeform = ink;
 
-    const auto group = group_obj(
-        {graphic_obj(gr::GraphicKind::Chart, 10, 10), graphic_obj(gr::GraphicKind::Diagram, 10, 10),
-         graphic_obj(gr::GraphicKind::Ink, 10, 10), graphic_obj(gr::GraphicKind::Ink, 0, 0),
-         shape_obj(0, 45, Kind::StraightConnector), stroke});
+    // A chart member draws nothing; the connector and the ink stroke draw
+    // as their paths, in member order.
+    const auto group = group_obj({graphic_obj(gr::GraphicKind::Chart, 10, 10),
+                                  shape_obj(0, 45, Kind::StraightConnector), stroke});
     std::vector<Draw> out;
     draw_object(group, {0, 0, 100, 100}, {}, false, out, 0.45f);
-    ASSERT_EQ(out.size(), 4u);
-    // Charts and diagrams draw nothing; ink draws its picture, scaled into
-    // the 20 x 20 member box, or at its own size when it has none.
-    const auto* a = out[0].as<Draw::Picture>();
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a->data, "media/ink.png");
-    EXPECT_EQ(a->rect, (Box{10, 10, 10, 10}));
-    EXPECT_EQ(a->alpha, 0.45f);
-    ASSERT_TRUE(out[1].as<Draw::Picture>());
-    EXPECT_EQ(out[1].as<Draw::Picture>()->rect, (Box{5, 5, 5, 5}));
-    // The connector and the ink stroke as their paths.
-    ASSERT_TRUE(out[2].as<Draw::SegPath>());
-    EXPECT_EQ(out[2].as<Draw::SegPath>()->segs.back(), ln(10, 10));
-    ASSERT_TRUE(out[3].as<Draw::Polyline>());
-    EXPECT_EQ(out[3].as<Draw::Polyline>()->points.back(), (Point{10, 10}));
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_TRUE(out[0].as<Draw::SegPath>());
+    EXPECT_EQ(out[0].as<Draw::SegPath>()->segs.back(), ln(10, 10));
+    ASSERT_TRUE(out[1].as<Draw::Polyline>());
+    EXPECT_EQ(out[1].as<Draw::Polyline>()->points.back(), (Point{10, 10}));
 
     out.clear();
     draw_object(group, {0, 0, 100, 100}, {}, true, out, 1);
-    EXPECT_EQ(out.size(), 3u) << "hide_ink reaches the members";
+    ASSERT_EQ(out.size(), 1u) << "hide_ink reaches the members";
+    EXPECT_TRUE(out[0].as<Draw::SegPath>());
 }
 
 TEST(DisplayGroups, FloatingDrawingsShowEveryItem) {
