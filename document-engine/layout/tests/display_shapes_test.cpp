@@ -365,8 +365,11 @@ TEST(DisplayShapes, HostileSizesDrawWithoutFailing) {
     ShapeIn c;
     c.kind = Kind::StraightConnector;
     c.box = {5, 5, kInf, kNaN};
+    c.extra.arrow_end = true;
     const auto out = c.draw();
+    ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].as<Draw::SegPath>()->segs[1], ln(5, 5));
+    EXPECT_EQ(head_of(out[1]).tip, (Point{5, 5})) << "its arrowhead where the path ends";
 }
 
 // ---- drawings ----------------------------------------------------------------

@@ -54,7 +54,10 @@ bool is_line_kind(ShapeKind k) {
 void line_and_connector(ShapeKind kind, const Box& box, std::optional<Rgb> stroke, float width,
                         const scribola_doc::drawing::ShapeEffects& effects,
                         const scribola_doc::drawing::ShapeExtra& extra, std::vector<Draw>& out) {
-    const float x = box.x, y = box.y, w = box.width, h = box.height;
+    // A size that cannot be drawn is none, for the path and its arrowheads alike.
+    const float x = box.x, y = box.y;
+    const float w = std::isfinite(box.width) ? box.width : 0.0f;
+    const float h = std::isfinite(box.height) ? box.height : 0.0f;
     const auto cap = extra.cap;
     if (auto segs = scribola_doc::connector::connector_segs(kind, w, h)) {
         // Connectors are stroked at a width a reader can see and a page can hold.
