@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "form_input.hpp"
 #include "json/pull.hpp"
 #include "json/read.hpp"
+#include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/equations.hpp"
 #include "scribola_engine/json/fills.hpp"
 #include "scribola_engine/json/graphics.hpp"
 #include "scribola_engine/json/para_props.hpp"
@@ -50,12 +53,9 @@ template <class T> void every_reader(std::string_view bytes, const json::Value* 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto tree = json::parse_bytes(bytes);
-    json::Reader r(bytes);
-    json::Value node;
-    const bool buffered = json::read_value(r, node, true) && json::end_of_text(r);
-    const json::Value* t = tree ? &*tree : nullptr;
-    const json::Value* n = buffered ? &node : nullptr;
+    const FormInput input(bytes);
+    const json::Value* t = input.tree();
+    const json::Value* n = input.node();
     every_reader<sj::CharProps>(bytes, t, n);
     every_reader<sj::Fill>(bytes, t, n);
     every_reader<sj::Borders>(bytes, t, n);
@@ -70,9 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     every_reader<sj::CanvasStyle>(bytes, t, n);
     every_reader<sj::Graphic>(bytes, t, n);
     every_reader<sj::Freeform>(bytes, t, n);
+    every_reader<sj::Float>(bytes, t, n);
+    every_reader<sj::Math>(bytes, t, n);
+    every_reader<std::optional<sj::MathProps>>(bytes, t, n);
     if (t) {
         (void)sj::index_pairs_from_value(*t);
         (void)sj::indices_from_value(*t);
+        (void)sj::parse_math_pos(*t);
     }
     return 0;
 }

@@ -72,18 +72,8 @@ bool backspaces_by_code_point(char32_t c) {
 
 // What an object's U+FFFC stands for in the text views.
 void append_object_text(std::string& out, const InlineObject* o) {
-    if (!o)
-        return;
-    if (const auto* f = o->as<InlineObject::Field>())
-        out += f->result;
-    else if (const auto* e = o->as<InlineObject::Equation>())
-        out += e->linear;
-    else if (const auto* r = o->as<InlineObject::Ruby>())
-        out += r->base;
-    else if (o->is<InlineObject::PositionalTab>())
-        out += '\t';
-    else if (const auto* q = o->as<InlineObject::Opaque>())
-        out += q->text;
+    if (o)
+        out += para::object_text(*o);
 }
 
 constexpr char32_t OBJECT_CHAR = 0xFFFC;

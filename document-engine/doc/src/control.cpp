@@ -294,18 +294,8 @@ std::string Document::control_text(const ControlRange &r) const {
         std::size_t i = from;
         while (i < to) {
             if (p.text.compare(i, 3, para::OBJ) == 0 && i + 3 <= to) {
-                if (const InlineObject *o = p.object_at(i)) {
-                    if (auto f = o->as<IO::Field>())
-                        out += f->result;
-                    else if (auto e = o->as<IO::Equation>())
-                        out += e->linear;
-                    else if (auto ru = o->as<IO::Ruby>())
-                        out += ru->base;
-                    else if (o->is<IO::PositionalTab>())
-                        out += '\t';
-                    else if (auto op = o->as<IO::Opaque>())
-                        out += op->text;
-                }
+                if (const InlineObject *o = p.object_at(i))
+                    out += para::object_text(*o);
                 i += 3;
                 continue;
             }

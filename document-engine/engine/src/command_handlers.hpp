@@ -1,5 +1,6 @@
 #pragma once
 // Availability checks and the handlers of the command table (internal).
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -63,6 +64,28 @@ CmdResult edit_redo(Session& s, const json::Value& args);
 CmdResult edit_undo_to(Session& s, const json::Value& args);
 CmdResult format_bold(Session& s, const json::Value& args);
 CmdResult format_italic(Session& s, const json::Value& args);
+// Caret movement (cmd_caret.cpp): one handler per move, told apart by the
+// move's name so that the table names each row's move.
+enum class CaretMove : std::uint8_t {
+    Left,
+    Right,
+    Up,
+    Down,
+    WordLeft,
+    WordRight,
+    Home,
+    End,
+    ParaUp,
+    ParaDown,
+    DocStart,
+    DocEnd,
+    PageUp,
+    PageDown
+};
+CmdResult caret_move(Session& s, const json::Value& args, CaretMove move);
+template <CaretMove M> CmdResult caret(Session& s, const json::Value& args) {
+    return caret_move(s, args, M);
+}
 CmdResult caret_set(Session& s, const json::Value& args);
 CmdResult select_range(Session& s, const json::Value& args);
 } // namespace handlers

@@ -1,5 +1,5 @@
 // The handlers built with the session: Enter, overtype, undo and redo, plus
-// the caret placement and the bold and italic toggles the session's own
+// the range selection and the bold and italic toggles the session's own
 // scripts need. Typing and deleting have files of their own; every other
 // command answers that its handler is not built yet.
 #include "command_handlers.hpp"
@@ -122,17 +122,6 @@ CmdResult format_bold(Session& s, const json::Value& args) {
 
 CmdResult format_italic(Session& s, const json::Value& args) {
     return toggle_char_flag(s, args, &scribola_doc::props::CharProps::italic);
-}
-
-CmdResult caret_set(Session& s, const json::Value& args) {
-    auto p = pos_arg(s, args, "pos");
-    if (!p)
-        return core_base::err(CmdError::bad_params("`pos` (position) is required"));
-    if (p::boolean(args, "extend").value_or(false))
-        s.selection.focus = *p;
-    else
-        s.selection = Selection::caret(*p);
-    return sel_result(s);
 }
 
 CmdResult select_range(Session& s, const json::Value& args) {

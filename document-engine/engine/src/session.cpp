@@ -66,55 +66,6 @@ bool Region::uses_inches() const {
     return territory_in(territory, {"US", "LR", "MM"});
 }
 
-json::Value ViewState::to_json() const {
-    static constexpr std::string_view modes[] = {"print", "web", "draft", "read", "outline"};
-    static constexpr std::string_view numerals[] = {"arabic", "hindi", "context", "system"};
-    json::Object o;
-    o.push("zoom", zoom);
-    o.push("mode", modes[static_cast<int>(mode)]);
-    const std::pair<std::string_view, bool> flags1[] = {{"readMode", read_mode},
-                                                        {"focusMode", focus_mode},
-                                                        {"fullScreenView", full_screen_view},
-                                                        {"marks", marks},
-                                                        {"ruler", ruler},
-                                                        {"gridlines", gridlines},
-                                                        {"tableGridlines", table_gridlines},
-                                                        {"navPane", nav_pane},
-                                                        {"stylesPane", styles_pane},
-                                                        {"styleInspector", style_inspector},
-                                                        {"commentsPane", comments_pane},
-                                                        {"clipboardPane", clipboard_pane},
-                                                        {"smartArtPane", smart_art_pane},
-                                                        {"accessibilityPane", accessibility_pane},
-                                                        {"altTextPane", alt_text_pane},
-                                                        {"formatShapePane", format_shape_pane},
-                                                        {"multiPage", multi_page},
-                                                        {"singleColumn", single_column}};
-    for (auto& [k, v] : flags1)
-        o.push(std::string(k), v);
-    o.push("fit", fit);
-    o.push("darkMode", dark_mode);
-    o.push("showMarkup", show_markup);
-    o.push("trackChangesPane", track_changes_pane);
-    o.push("proofing", proofing);
-    o.push("numeral", numerals[static_cast<int>(numeral)]);
-    o.push("hideInk", hide_ink);
-    o.push("fieldCodes", field_codes);
-    o.push("hideWhiteSpace", hide_white_space);
-    o.push("designMode", design_mode);
-    o.push("fullScreen", full_screen);
-    o.push("draw", draw);
-    json::Array collapsed;
-    for (const auto& h : outline.collapsed)
-        collapsed.emplace_back(json::Array{json::Value(h.index), json::Value(h.key)});
-    json::Object ol;
-    ol.push("collapsed", json::Value(std::move(collapsed)));
-    ol.push("showLevel", unsigned(outline.show_level));
-    ol.push("firstLineOnly", outline.first_line_only);
-    ol.push("hideFormatting", outline.plain);
-    o.push("outline", json::Value(std::move(ol)));
-    return json::Value(std::move(o));
-}
 
 // ---- content comparison ----
 

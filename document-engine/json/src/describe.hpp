@@ -325,9 +325,13 @@ template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
     case Written::OmitWhenEmpty:
         return is_empty(v);
     case Written::OmitWhenDefault:
-        if constexpr (requires { v == v; })
-            return v == (f.fallback ? f.fallback() : std::decay_t<decltype(v)>{});
-        else
+        if constexpr (requires { v == v; } && std::is_default_constructible_v<F>) {
+            if (f.fallback)
+                return v == f.fallback();
+            // Made once: large records are compared with it for every block.
+            static const F empty{};
+            return v == empty;
+        } else
             return false;
     }
     return false;
@@ -423,9 +427,20 @@ template <class E> ::json::Value enum_to_value(const E& e) {
     return ::json::Value(detail::enum_name(e));
 }
 
+// The writers of a type that are not derived from its description: declared
+// by specialising this in the one unit that builds the type's writers.
+template <class T> struct OwnWriters {};
+
 namespace detail {
 template <class T> constexpr TypeWriter make_writers() {
-    if constexpr (::json::is_record<T>::value) {
+    // A type whose writers are its own (OwnWriters<T>), though it is read as
+    // a tagged choice of the model's cases.
+    if constexpr (requires { OwnWriters<T>::text; }) {
+        return {[](PrettyWriter& w, const void* v) {
+                    return OwnWriters<T>::text(w, *static_cast<const T*>(v));
+                },
+                [](const void* v) { return OwnWriters<T>::value(*static_cast<const T*>(v)); }};
+    } else if constexpr (::json::is_record<T>::value) {
         return {[](PrettyWriter& w, const void* v) {
                     return write_record_text(w, *static_cast<const T*>(v));
                 },

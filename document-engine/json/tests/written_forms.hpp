@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scribola_engine/json/form.hpp"
+#include "scribola_engine/json/pretty.hpp"
 #include "json/read.hpp"
 #include "json/write.hpp"
 

@@ -432,7 +432,7 @@ TEST(DisplayPage, FloatingPicturesDrawWhereThePageHasThem) {
     InlineObject::Image im;
     im.media = "media/float.png";
     im.w = 30, im.h = 20;
-    im.float_.wrap = "square";
+    im.float_.wrap = scribola_doc::para::WrapMode::Square;
     im.float_.rot = 90;
     (void)p.insert_object(0, InlineObject(im), round_page::chars());
     f.add(p);
@@ -505,7 +505,7 @@ TEST(DisplayPage, TurnedPiecesAndHiddenTextBoxes) {
     Paragraph anchor = *f.env.doc.body[0]->para();
     InlineObject::Shape shape;
     shape.story = part;
-    shape.float_.wrap = "square";
+    shape.float_.wrap = scribola_doc::para::WrapMode::Square;
     (void)anchor.insert_object(0, InlineObject(shape), round_page::chars());
     f.env.doc.body[0] = scribola_doc::BlockRef(scribola_doc::Block(anchor));
     auto box_piece = page.items.front();

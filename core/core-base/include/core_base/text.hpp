@@ -44,6 +44,14 @@ void utf8_append(std::string& out, char32_t c);
 // c as UTF-8 bytes.
 std::string utf8_encode(char32_t c);
 
+// Whether c has the Unicode White_Space property (U+0009..U+000D, space,
+// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+constexpr bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
 // ---- hex digits ---------------------------------------------------------------
 
 namespace detail {

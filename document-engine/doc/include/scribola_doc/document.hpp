@@ -104,6 +104,7 @@ struct Settings {
     bool even_odd_headers = false;
     bool mirror_margins = false; // margins mirrored on facing pages
     bool track_revisions = false;
+    bool track_moves = true; // a tracked cut pasted elsewhere is recorded as a move
     float default_tab = 36;
     std::optional<std::string> protection_kind;
     bool protection_enforced = false;
@@ -190,6 +191,10 @@ struct ControlRange {
         return p;
     }
 };
+
+namespace edit {
+struct Fragment;
+}
 
 using ParaVisitor = std::function<void(const Paragraph&)>;
 using ParaVisitorMut = std::function<void(Paragraph&)>;
@@ -293,6 +298,18 @@ public:
 
     // ---- range deletion ----
     DocResult<Pos> delete_range(const Pos& a, const Pos& b);
+
+    // ---- fragments (scribola_doc/fragment.hpp) ----
+    // The content between two positions (either order); never fails.
+    edit::Fragment copy_range(const Pos& a, const Pos& b) const;
+    // Every body block with the text boxes they refer to.
+    edit::Fragment body_fragment() const;
+
+    // ---- media ----
+    // Stores picture bytes under a new "image{n}.{ext}" name, or answers the
+    // name of an entry that already holds the same bytes.
+    std::string add_media(std::vector<std::uint8_t> bytes, std::string_view ext);
+    std::string add_media(Bytes bytes, std::string_view ext);
 
     // Every story's blocks: the body, then the parts in id order.
     std::vector<StoryRef> stories() const;

@@ -137,6 +137,10 @@ struct Services {
     // Puts back the placeholder text of the content control at the caret when
     // the last edit emptied it. The default leaves controls as they are.
     std::function<core_base::Result<void, cmd::CmdError>(Session&)> restore_placeholder;
+    // The HTML reader of the pasted clipboard HTML and its CSS length reader
+    // (points). Unset: HTML reads as an empty document and no length converts.
+    std::function<scribola_doc::Document(std::string_view)> html_import;
+    std::function<std::optional<float>(std::string_view)> css_len_pt;
 
     Services();
     Services(const Services&);

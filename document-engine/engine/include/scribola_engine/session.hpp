@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/services.hpp"
@@ -211,8 +212,12 @@ struct MacroRecording {
     std::vector<std::pair<std::string, json::Value>> steps;
 };
 
+// What a tracked cut leaves for the next paste to complete as a move: the
+// cut's deletion revision, its clipboard text and the author who cut.
 struct PendingMove {
     std::uint32_t revision = 0;
+    std::string text;
+    std::string author;
 };
 
 // The last automatic correction, kept so that undoing it right away can teach
@@ -294,6 +299,9 @@ public:
     std::vector<Pos> edit_positions;
     std::uint64_t go_back_cursor = 0;
     std::optional<PendingMove> pending_move;
+    // The engine's own clipboard: the last copied or cut fragment and its text.
+    std::optional<scribola_doc::Fragment> clipboard;
+    std::string clipboard_text;
     std::optional<AutocorrectUndo> autocorrect_undo;
     AutoCorrectFlags autocorrect;
     TypingReport typing_report;

@@ -228,8 +228,8 @@ Spin object_spin(const scribola_doc::para::InlineObject& obj) {
         f = &gr->float_;
     if (!f)
         return {};
-    const auto r = reduced_angle(f->rot);
-    return Spin{r ? *r : 0.0f, f->flip_h, f->flip_v};
+    const auto s = f->spin();
+    return Spin{s.angle, s.flip_h, s.flip_v};
 }
 
 std::uint32_t author_index(const std::vector<scribola_doc::Revision>& revisions,

@@ -66,7 +66,6 @@ void drop_links(std::vector<Draw>& items) {
 void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
                  const DisplayOptions& options, const Spin& parent, std::vector<Draw>& out,
                  float alpha) {
-    (void)parent; // only shadows of shapes turn with it, and shapes are not drawn yet
     if (const auto* l = std::get_if<Placed::Lines>(&placed.v)) {
         if (!l->layout)
             return;
@@ -122,7 +121,7 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
         spin_wrap(object_spin(*obj), box, std::move(items), out);
         return;
     }
-    draw_object(*obj, box, Spin{}, options.hide_ink, out, alpha);
+    draw_object(*obj, box, parent, options.hide_ink, out, alpha);
 }
 
 void draw_placed_list(const scribola_doc::Document& doc,

@@ -1,0 +1,37 @@
+#pragma once
+// Caret movement: the logical movers the caret and selection commands share,
+// and the one place that puts the caret down.
+#include "scribola_doc/pos.hpp"
+#include "scribola_engine/forward.hpp"
+
+namespace scribola_engine::cmd::caret {
+
+// Puts the focus at `pos` (and the anchor too unless extending) and drops the
+// character formatting waiting for the next typed text. Leaves the goal x and
+// the page hint alone.
+void set_caret(Session& s, const scribola_doc::Pos& pos, bool extend);
+
+// One cluster further in text order, into the next or previous paragraph at a
+// paragraph's edge; unchanged at the story's ends or outside a paragraph.
+scribola_doc::Pos step_forward(const Session& s, const scribola_doc::Pos& pos);
+scribola_doc::Pos step_back(const Session& s, const scribola_doc::Pos& pos);
+// Past the word and its spaces; back to the start of the word before.
+scribola_doc::Pos word_right(const Session& s, const scribola_doc::Pos& pos);
+scribola_doc::Pos word_left(const Session& s, const scribola_doc::Pos& pos);
+// The start of this paragraph (or the previous one from its start); the start
+// of the next paragraph (or the end of the last one).
+scribola_doc::Pos para_up(const Session& s, const scribola_doc::Pos& pos);
+scribola_doc::Pos para_down(const Session& s, const scribola_doc::Pos& pos);
+
+// Whether the focus paragraph's resolved formatting is right-to-left.
+bool para_is_rtl(const Session& s);
+
+// Whether the arguments ask to extend the selection: only a JSON true does.
+bool extend_arg(const json::Value& args);
+
+using Mover = scribola_doc::Pos (*)(const Session&, const scribola_doc::Pos&);
+// Clears the goal x, moves the focus with `mover`, extending when asked, and
+// answers the selection.
+CmdResult logical_move(Session& s, const json::Value& args, Mover mover);
+
+} // namespace scribola_engine::cmd::caret

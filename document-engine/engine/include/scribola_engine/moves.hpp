@@ -1,0 +1,53 @@
+#pragma once
+// Tracked moves: under tracked changes a cut passage pasted elsewhere becomes
+// a move, its deletion and insertion revisions sharing a name ("move1", ...).
+// The cut leaves a pending move in the session; the next paste completes it;
+// accepting or rejecting any part of a move settles both sides.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "scribola_doc/pos.hpp"
+#include "scribola_engine/forward.hpp"
+
+namespace scribola_doc::edit {
+struct Fragment;
+}
+
+namespace scribola_engine::cmd::moves {
+
+// Whether a cut text is big enough to be a move: a paragraph or more, or at
+// least two words ending in a sentence mark (closing quotes and brackets and
+// trailing spaces aside).
+bool move_sized(std::string_view text);
+
+// Performs the cut of the selection as the source of a move: true when it did,
+// false when a move does not apply (the caller deletes the ordinary way).
+// Reads the clipboard text that the cut's copy has just stored.
+core_base::Result<bool, CmdError> cut_tracked(Session& s);
+
+// Takes the session's pending move; when the fragment about to be pasted
+// completes it, names both sides and gives the new insertion revision.
+std::optional<std::uint32_t> take_paste(Session& s, const scribola_doc::edit::Fragment& fragment);
+
+// Whether any run or paragraph mark of any story carries the revision.
+bool rev_in_use(const Session& s, std::uint32_t rev);
+
+// The body, then every part in ascending id.
+std::vector<scribola_doc::StoryRef> all_stories(const scribola_doc::Document& d);
+
+// The move names that the range touches. The end paragraph's own mark counts
+// only when its path is `mark_path`.
+std::set<std::string> names_in(const Session& s, const scribola_doc::Pos& start,
+                               const scribola_doc::Pos& end,
+                               const std::optional<scribola_doc::Path>& mark_path);
+
+// Accepts or rejects every part of the named moves, in every story.
+core_base::Result<void, CmdError> resolve(Session& s, const std::set<std::string>& names,
+                                          bool accept);
+
+} // namespace scribola_engine::cmd::moves

@@ -1,0 +1,259 @@
+// Tracked moves: the cut that starts one, the paste that completes it, and
+// accepting or rejecting both of its sides at once.
+#include "scribola_engine/moves.hpp"
+
+#include <algorithm>
+
+#include "core_base/text.hpp"
+#include "scribola_doc/fragment.hpp"
+#include "scribola_engine/edit.hpp"
+#include "scribola_engine/session.hpp"
+
+namespace scribola_engine::cmd::moves {
+
+namespace {
+
+using scribola_doc::Document;
+using scribola_doc::Paragraph;
+using scribola_doc::Path;
+using scribola_doc::Pos;
+using scribola_doc::Revision;
+using scribola_doc::StoryRef;
+
+// The last character of s[0, end) and where it starts.
+std::pair<char32_t, std::size_t> char_before(std::string_view s, std::size_t end) {
+    std::size_t k = end - 1;
+    while (k > 0 && end - k < 4 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80)
+        --k;
+    const auto d = core_base::text::utf8_decode(s, k);
+    if (!d.valid || k + d.length != end)
+        return {0xFFFD, end - 1};
+    return {d.c, k};
+}
+
+// Strips trailing characters for which `drop` holds; gives the new end.
+template <class Drop> std::size_t strip_back(std::string_view s, std::size_t end, Drop drop) {
+    while (end > 0) {
+        auto [c, at] = char_before(s, end);
+        if (!drop(c))
+            break;
+        end = at;
+    }
+    return end;
+}
+
+bool at_least_two_words(std::string_view s) {
+    std::size_t words = 0;
+    bool in_word = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = core_base::text::utf8_decode(s, i);
+        const bool space = d.valid && core_base::text::is_white_space(d.c);
+        if (!space && !in_word && ++words >= 2)
+            return true;
+        in_word = !space;
+        i += d.length ? d.length : 1;
+    }
+    return false;
+}
+
+// The revision that a mark names when it belongs to one of the moves.
+bool in_moves(const Document& d, const std::optional<std::uint32_t>& mark,
+              const std::set<std::string>& names) {
+    if (!mark || *mark >= d.revisions.size())
+        return false;
+    const auto& name = d.revisions[*mark].move_name;
+    return name && names.count(*name);
+}
+
+void collect_name(const Document& d, const std::optional<std::uint32_t>& mark,
+                  std::set<std::string>& out) {
+    if (mark && *mark < d.revisions.size() && d.revisions[*mark].move_name)
+        out.insert(*d.revisions[*mark].move_name);
+}
+
+std::string free_move_name(const Document& d) {
+    for (std::uint64_t n = 1;; ++n) {
+        std::string name = "move" + std::to_string(n);
+        const bool used = std::any_of(d.revisions.begin(), d.revisions.end(),
+                                      [&](const Revision& r) { return r.move_name == name; });
+        if (!used)
+            return name;
+    }
+}
+
+// Settles the move parts in one paragraph; the paragraph may be joined with the next.
+core_base::Result<void, CmdError> resolve_para(Session& s, StoryRef story, const Path& path,
+                                               const std::set<std::string>& names, bool accept) {
+    const Document& d = s.document;
+    const scribola_doc::Block* block = d.block(story, path);
+    const Paragraph* p = block ? block->para() : nullptr;
+    if (!p)
+        return core_base::ok;
+    struct Range {
+        std::size_t a, b;
+        bool ins, del;
+    };
+    std::vector<Range> ranges;
+    std::size_t at = 0;
+    for (const auto& run : p->runs) {
+        const bool i = in_moves(d, run.props.ins, names), x = in_moves(d, run.props.del, names);
+        if (i || x)
+            ranges.push_back({at, at + run.len, i, x});
+        at += run.len;
+    }
+    const bool mark_ins = in_moves(d, p->mark.ins, names);
+    const bool mark_del = in_moves(d, p->mark.del, names);
+    if (ranges.empty() && !mark_ins && !mark_del)
+        return core_base::ok;
+
+    auto pm = s.document.para_mut(story, path);
+    if (!pm)
+        return core_base::err(CmdError::from(pm.error()));
+    Paragraph& para = *pm.value();
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
+        const bool remove = (r->del && accept) || (r->ins && (!accept || r->del));
+        auto st = remove ? para.delete_(r->a, r->b)
+                         : para.format(r->a, r->b, [&](scribola_doc::CharProps& c) {
+                               if (r->ins)
+                                   c.ins.reset();
+                               if (r->del)
+                                   c.del.reset();
+                           });
+        if (!st)
+            return core_base::err(CmdError::from(st.error()));
+    }
+    if (!mark_ins && !mark_del)
+        return core_base::ok;
+    const bool join = (mark_del && (accept || mark_ins)) || (mark_ins && !mark_del && !accept);
+    if (join) {
+        SEVO_TRY(bool joined, join_next_para(s, story, path));
+        if (joined)
+            return core_base::ok;
+    }
+    auto again = s.document.para_mut(story, path);
+    if (!again)
+        return core_base::err(CmdError::from(again.error()));
+    if (mark_ins)
+        again.value()->mark.ins.reset();
+    if (mark_del)
+        again.value()->mark.del.reset();
+    again.value()->touch();
+    return core_base::ok;
+}
+
+} // namespace
+
+bool move_sized(std::string_view text) {
+    std::size_t end = strip_back(text, text.size(), [](char32_t c) { return c == 0x20 || c == 0xA0; });
+    if (end == 0)
+        return false;
+    if (text.substr(0, end).find('\n') != std::string_view::npos)
+        return true;
+    end = strip_back(text, end, [](char32_t c) {
+        return c == 0x2019 || c == 0x201D || c == '"' || c == '\'' || c == ')';
+    });
+    if (end == 0)
+        return false;
+    const char32_t last = char_before(text, end).first;
+    if (last != '.' && last != '!' && last != '?' && last != 0x2026)
+        return false;
+    return at_least_two_words(text.substr(0, end));
+}
+
+core_base::Result<bool, CmdError> cut_tracked(Session& s) {
+    if (!s.track_changes() || !s.document.settings.track_moves)
+        return false;
+    const auto [start, end] = s.selection.ordered();
+    if (!(start.story == end.story) || (start.path == end.path && start.off == end.off))
+        return false;
+    if (!move_sized(s.clipboard_text))
+        return false;
+
+    // A revision of its own: the paste that completes the move names it.
+    s.document.revisions.push_back(
+        Revision{Revision::Kind::Delete, s.author(), iso_from_unix_secs(now_secs()), std::nullopt});
+    const auto rev = static_cast<std::uint32_t>(s.document.revisions.size() - 1);
+    SEVO_TRY(DeleteOutcome out, delete_para_range(s, start, end, rev));
+    s.selection = session::Selection::caret(out.pos);
+    if (rev_in_use(s, rev))
+        s.pending_move = session::PendingMove{rev, s.clipboard_text, s.author()};
+    return true;
+}
+
+std::optional<std::uint32_t> take_paste(Session& s, const scribola_doc::edit::Fragment& fragment) {
+    std::optional<session::PendingMove> pending = std::move(s.pending_move);
+    s.pending_move.reset();
+    if (!pending)
+        return std::nullopt;
+    auto& revs = s.document.revisions;
+    const std::uint32_t rev = pending->revision;
+    if (!s.document.settings.track_moves || pending->author != s.author() ||
+        fragment.plain_text() != pending->text || !rev_in_use(s, rev) || rev >= revs.size() ||
+        revs[rev].kind != Revision::Kind::Delete || revs[rev].move_name)
+        return std::nullopt;
+    std::string name = free_move_name(s.document);
+    revs[rev].move_name = name;
+    revs.push_back(Revision{Revision::Kind::Insert, s.author(), revs[rev].date, std::move(name)});
+    return static_cast<std::uint32_t>(revs.size() - 1);
+}
+
+bool rev_in_use(const Session& s, std::uint32_t rev) {
+    const Document& d = s.document;
+    for (StoryRef story : all_stories(d))
+        for (const Path& path : d.para_paths(story)) {
+            const scribola_doc::Block* b = d.block(story, path);
+            const Paragraph* p = b ? b->para() : nullptr;
+            if (!p)
+                continue;
+            if (p->mark.ins == rev || p->mark.del == rev)
+                return true;
+            for (const auto& run : p->runs)
+                if (run.props.ins == rev || run.props.del == rev)
+                    return true;
+        }
+    return false;
+}
+
+std::vector<StoryRef> all_stories(const Document& d) { return d.stories(); }
+
+std::set<std::string> names_in(const Session& s, const Pos& start, const Pos& end,
+                               const std::optional<Path>& mark_path) {
+    const Document& d = s.document;
+    std::set<std::string> out;
+    for (const Path& path : d.paths_between(start, end)) {
+        const scribola_doc::Block* b = d.block(start.story, path);
+        const Paragraph* p = b ? b->para() : nullptr;
+        if (!p)
+            continue;
+        const std::size_t m = path == start.path ? start.off : 0;
+        const std::size_t o = path == end.path ? end.off : p->text.size();
+        std::size_t t = 0;
+        for (const auto& run : p->runs) {
+            const std::size_t u = t + run.len;
+            if ((t < o && m < u) || (m == o && t <= m && m <= u)) {
+                collect_name(d, run.props.ins, out);
+                collect_name(d, run.props.del, out);
+            }
+            t = u;
+        }
+        if (path != end.path || (mark_path && *mark_path == path)) {
+            collect_name(d, p->mark.ins, out);
+            collect_name(d, p->mark.del, out);
+        }
+    }
+    return out;
+}
+
+core_base::Result<void, CmdError> resolve(Session& s, const std::set<std::string>& names,
+                                          bool accept) {
+    if (names.empty())
+        return core_base::ok;
+    for (StoryRef story : all_stories(s.document)) {
+        const std::vector<Path> paths = s.document.para_paths(story);
+        for (auto path = paths.rbegin(); path != paths.rend(); ++path)
+            SEVO_CHECK(resolve_para(s, story, *path, names, accept));
+    }
+    return core_base::ok;
+}
+
+} // namespace scribola_engine::cmd::moves

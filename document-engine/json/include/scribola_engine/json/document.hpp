@@ -1,0 +1,59 @@
+#pragma once
+// The top level of the document form: the whole document, its parts (the
+// stories other than the body) with their text-box settings, and the core
+// properties.
+//
+// A part: "kind" and "blocks" (both required) and "body", the text-box
+// settings {"vert", "anchor", "next", "inset", "autoFit", "autoColor"},
+// written only when one of them differs from its default. "parts" is an
+// object keyed by the part ids in decimal, in ascending order.
+//
+// read_document reads the object or array form; absent keys take a new
+// document's values. "settings" has no reader yet: a document that holds it
+// is refused with "unsupported document
+// member `{}`" rather than read without it. Comments are keyed by id like
+// parts; "media" and "passthrough" map names to bytes in Base64 (an array of
+// byte values is read too).
+#include <cstdint>
+#include <map>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_engine/json/form.hpp"
+
+namespace json {
+class Reader;
+}
+
+namespace scribola_engine::json {
+
+using scribola_doc::CoreProps;
+using scribola_doc::Document;
+using scribola_doc::Part;
+
+Read<Document> read_document(::json::Reader& r);
+Read<Part> part_from_value(const ::json::Value& v);
+// The "parts" object: ids in decimal ("7"), each at most once.
+Read<std::map<std::uint32_t, Part>> read_parts(::json::Reader& r);
+Read<CoreProps> read_core_props(::json::Reader& r);
+
+bool write_part(PrettyWriter& w, const Part& part);
+bool write_parts(PrettyWriter& w, const std::map<std::uint32_t, Part>& parts);
+bool write_core_props(PrettyWriter& w, const CoreProps& core);
+core_base::Result<::json::Value, std::string> part_to_value(const Part& part);
+::json::Value core_props_to_value(const CoreProps& core);
+// A part's text-box settings, all six members.
+::json::Value text_box_props_to_value(const Part& part);
+
+} // namespace scribola_engine::json
+
+ENGINE_JSON_EXTERN(scribola_doc::CoreProps);
+ENGINE_JSON_EXTERN(scribola_doc::CommentInfo);
+ENGINE_JSON_EXTERN(scribola_doc::Revision::Kind);
+ENGINE_JSON_EXTERN(scribola_doc::Revision);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::Revision>);
+ENGINE_JSON_EXTERN(scribola_doc::Source);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::Source>);
+ENGINE_JSON_EXTERN(scribola_doc::CustomProp);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::CustomProp>);
+ENGINE_JSON_EXTERN(scribola_doc::BuildingBlock);
+ENGINE_JSON_EXTERN(std::vector<scribola_doc::BuildingBlock>);

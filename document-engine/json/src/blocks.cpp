@@ -1,0 +1,323 @@
+// The block tree: block lists, paragraphs and runs, tables, rows and cells,
+// their content-control marks, note separators, part kinds and story names.
+#include "scribola_engine/json/blocks.hpp"
+
+#include "block_codecs.hpp"
+#include "describe.hpp"
+#include "object_hooks.hpp"
+#include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/controls.hpp"
+#include "scribola_engine/json/objects.hpp"
+#include "scribola_engine/json/para_props.hpp"
+#include "scribola_engine/json/primitives.hpp"
+#include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/table_props.hpp"
+
+namespace doc = scribola_doc;
+using doc::Blocks;
+using doc::Paragraph;
+using doc::Run;
+using doc::table::Cell;
+using doc::table::Row;
+using doc::table::Table;
+
+namespace {
+// A block as read: the model's block has no empty state to read into.
+struct BlockCases {
+    std::variant<Paragraph, Table> v;
+};
+} // namespace
+
+template <> struct json::Record<Run> {
+    static constexpr std::string_view name = "Run";
+    static constexpr auto fields =
+        std::make_tuple(required<json::Usize>("len", &Run::len),
+                        defaulted("props", &Run::props).write(Written::OmitWhenDefault));
+};
+
+template <> struct json::Record<Paragraph> {
+    static constexpr std::string_view name = "Paragraph";
+    static constexpr auto fields = std::make_tuple(
+        required("text", &Paragraph::text), required("runs", &Paragraph::runs),
+        defaulted("props", &Paragraph::props).write(Written::OmitWhenDefault),
+        defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
+        defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects).write(Written::OmitWhenEmpty),
+        defaulted("section", &Paragraph::section));
+};
+
+template <> struct json::Record<doc::ControlWrap> {
+    static constexpr std::string_view name = "ControlWrap";
+    static constexpr auto fields = std::make_tuple(defaulted("open", &doc::ControlWrap::open),
+                                                   defaulted("close", &doc::ControlWrap::close));
+};
+
+namespace {
+// Absent properties of a table, row or cell read as an empty object does:
+// the form's defaults (a table look with header row, banded rows and first
+// column, a cell spanning 0 columns) are not the model's.
+template <class P> P read_from_empty_object() {
+    static const P empty = [] {
+        json::Value none = json::Object{};
+        json::Tree t{json::Tree::Mode::Content, {}};
+        P p{};
+        json::Codec<P>::read(t, none, p);
+        return p;
+    }();
+    return empty;
+}
+} // namespace
+
+template <> struct json::Record<Table> {
+    static constexpr std::string_view name = "Table";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("props", &Table::props, &read_from_empty_object<doc::table::TableProps>), required("grid", &Table::grid),
+        required("rows", &Table::rows),
+        defaulted("controls", &Table::controls).write(Written::OmitWhenDefault));
+};
+
+template <> struct json::Record<Row> {
+    static constexpr std::string_view name = "Row";
+    static constexpr auto fields =
+        std::make_tuple(defaulted("props", &Row::props, &read_from_empty_object<doc::table::RowProps>), required("cells", &Row::cells),
+                        defaulted("controls", &Row::controls).write(Written::OmitWhenDefault));
+};
+
+template <> struct json::Record<Cell> {
+    static constexpr std::string_view name = "Cell";
+    static constexpr auto fields =
+        std::make_tuple(defaulted("props", &Cell::props, &read_from_empty_object<doc::table::CellProps>), required("blocks", &Cell::blocks),
+                        defaulted("controls", &Cell::controls).write(Written::OmitWhenDefault));
+};
+
+template <> struct json::Union<BlockCases> {
+    static constexpr std::string_view name = "Block";
+    static constexpr std::string_view tag = "kind";
+    static constexpr std::array<std::string_view, 2> names{"para", "table"};
+    static auto& get(BlockCases& b) { return b.v; }
+};
+
+template <> struct json::Enum<doc::PartKind> {
+    static constexpr std::array<std::string_view, 6> names = {
+        "header", "footer", "footnote", "endnote", "comment", "textBox"};
+};
+
+template <> struct json::Record<doc::NoteSeparators> {
+    using S = doc::NoteSeparators;
+    static constexpr std::string_view name = "NoteSeparators";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("separator", &S::separator).write(Written::NullWhenAbsent),
+        defaulted("continuationSeparator", &S::continuation_separator)
+            .write(Written::NullWhenAbsent),
+        defaulted("continuationNotice", &S::continuation_notice).write(Written::NullWhenAbsent));
+};
+
+JSON_READERS(BlockCases);
+JSON_READERS(std::vector<BlockCases>);
+
+// --- block lists --------------------------------------------------------------------
+
+namespace {
+void adopt_blocks(std::vector<BlockCases>& read, Blocks& out) {
+    Blocks blocks;
+    for (BlockCases& b : read) {
+        if (Paragraph* p = std::get_if<Paragraph>(&b.v))
+            blocks.push_back(doc::para_block(std::move(*p)));
+        else
+            blocks.push_back(doc::table_block(std::move(std::get<Table>(b.v))));
+    }
+    out = std::move(blocks);
+}
+} // namespace
+
+bool json::Codec<Blocks>::read(Reader& r, Blocks& out) {
+    std::vector<BlockCases> read;
+    if (!Codec<std::vector<BlockCases>>::read(r, read))
+        return false;
+    adopt_blocks(read, out);
+    return true;
+}
+
+bool json::Codec<Blocks>::read(Tree& t, const Value& v, Blocks& out) {
+    std::vector<BlockCases> read;
+    if (!Codec<std::vector<BlockCases>>::read(t, v, read))
+        return false;
+    adopt_blocks(read, out);
+    return true;
+}
+
+namespace scribola_engine::json {
+
+bool Out<Blocks, void>::text(PrettyWriter& w, const Blocks& blocks, bool) {
+    if (!w.begin_array())
+        return false;
+    for (const doc::BlockRef& b : blocks) {
+        w.begin_array_element();
+        if (!w.begin_object())
+            return false;
+        w.write_key("kind");
+        bool ok = false;
+        if (const Paragraph* p = b->para()) {
+            w.string("para");
+            ok = write_members_text(w, *p);
+        } else {
+            w.string("table");
+            ok = write_members_text(w, *b->table());
+        }
+        if (!ok || !w.end_object())
+            return false;
+    }
+    return w.end_array();
+}
+
+::json::Value Out<Blocks, void>::value(const Blocks& blocks) {
+    ::json::Array a;
+    a.reserve(blocks.size());
+    for (const doc::BlockRef& b : blocks) {
+        ::json::Object o;
+        if (const Paragraph* p = b->para()) {
+            o.push("kind", ::json::Value("para"));
+            members_to_value(o, *p);
+        } else {
+            o.push("kind", ::json::Value("table"));
+            members_to_value(o, *b->table());
+        }
+        a.push_back(std::move(o));
+    }
+    return a;
+}
+
+} // namespace scribola_engine::json
+
+ENGINE_JSON_DESCRIBED(Blocks);
+ENGINE_JSON_DESCRIBED(std::optional<Blocks>);
+ENGINE_JSON_DESCRIBED(Run);
+ENGINE_JSON_DESCRIBED(std::vector<Run>);
+ENGINE_JSON_DESCRIBED(Paragraph);
+ENGINE_JSON_DESCRIBED(doc::ControlWrap);
+ENGINE_JSON_DESCRIBED(Cell);
+ENGINE_JSON_DESCRIBED(std::vector<Cell>);
+ENGINE_JSON_DESCRIBED(Row);
+ENGINE_JSON_DESCRIBED(std::vector<Row>);
+ENGINE_JSON_DESCRIBED(Table);
+ENGINE_JSON_DESCRIBED(doc::PartKind);
+ENGINE_JSON_DESCRIBED(doc::NoteSeparators);
+
+namespace scribola_engine::json {
+
+using hooks::checked_value;
+
+Read<Blocks> read_blocks(::json::Reader& r) {
+    return scribola_engine::json::read<Blocks>(r);
+}
+Read<std::optional<Blocks>> read_opt_blocks(::json::Reader& r) {
+    return scribola_engine::json::read<std::optional<Blocks>>(r);
+}
+Read<Blocks> blocks_from_buffer(const ::json::Value& node) {
+    return from_buffer<Blocks>(node);
+}
+Read<Blocks> blocks_from_value(const ::json::Value& v) {
+    return scribola_engine::json::from_value<Blocks>(v);
+}
+Read<doc::BlockRef> block_from_buffer(const ::json::Value& node) {
+    auto b = from_buffer<BlockCases>(node);
+    if (!b)
+        return core_base::err(std::move(b.error()));
+    if (Paragraph* p = std::get_if<Paragraph>(&b->v))
+        return doc::para_block(std::move(*p));
+    return doc::table_block(std::move(std::get<Table>(b->v)));
+}
+Read<Paragraph> paragraph_from_buffer(const ::json::Value& node) {
+    return from_buffer<Paragraph>(node);
+}
+Read<Paragraph> paragraph_from_value(const ::json::Value& v) {
+    return scribola_engine::json::from_value<Paragraph>(v);
+}
+Read<Table> table_from_buffer(const ::json::Value& node) {
+    return from_buffer<Table>(node);
+}
+Read<Row> row_from_buffer(const ::json::Value& node) {
+    return from_buffer<Row>(node);
+}
+Read<Cell> cell_from_buffer(const ::json::Value& node) {
+    return from_buffer<Cell>(node);
+}
+Read<doc::ControlWrap> control_wrap_from_buffer(const ::json::Value& node) {
+    return from_buffer<doc::ControlWrap>(node);
+}
+Read<std::vector<Run>> runs_from_buffer(const ::json::Value& node) {
+    return from_buffer<std::vector<Run>>(node);
+}
+Read<doc::PartKind> part_kind_from_buffer(const ::json::Value& node) {
+    return from_buffer<doc::PartKind>(node);
+}
+Read<doc::PartKind> read_part_kind(::json::Reader& r) {
+    return scribola_engine::json::read<doc::PartKind>(r);
+}
+Read<doc::NoteSeparators> read_separators(::json::Reader& r) {
+    return scribola_engine::json::read<doc::NoteSeparators>(r);
+}
+
+Read<doc::StoryRef> story_ref_from_value(const ::json::Value& v) {
+    static constexpr std::array<std::string_view, 2> names{"body", "part"};
+    auto fail = [](std::string message) -> Read<doc::StoryRef> {
+        return core_base::err(Error{std::move(message), 0, 0});
+    };
+    std::string_view name;
+    const ::json::Value* payload = nullptr;
+    if (const std::string* s = v.as_string()) {
+        name = *s;
+    } else if (const ::json::Object* o = v.as_object()) {
+        if (o->size() != 1)
+            return fail(::json::invalid_value(::json::describe(v), "map with a single key"));
+        name = o->at(0).first;
+        payload = &o->at(0).second;
+    } else {
+        return fail(::json::invalid_type(::json::describe(v), "string or map"));
+    }
+    if (name == "body") {
+        if (payload && !payload->is_null())
+            return fail(::json::invalid_type(::json::describe(*payload), "unit variant"));
+        return doc::StoryRef::body();
+    }
+    if (name == "part") {
+        if (!payload)
+            return fail(::json::invalid_type("unit variant", "newtype variant"));
+        auto id = u32_from_value(*payload);
+        if (!id)
+            return core_base::err(std::move(id.error()));
+        return doc::StoryRef::part(*id);
+    }
+    return fail(::json::unknown_variant(name, names.data(), names.size()));
+}
+
+bool write_block(PrettyWriter& w, const Blocks& blocks) {
+    return write_text(w, blocks);
+}
+bool write_field_controls(PrettyWriter& w, const doc::ControlWrap& controls) {
+    w.write_key("controls");
+    return write_text(w, controls);
+}
+bool write_separators(PrettyWriter& w, const doc::NoteSeparators& separators) {
+    return write_text(w, separators);
+}
+core_base::Result<::json::Value, std::string> blocks_to_value(const Blocks& blocks) {
+    return checked_value(blocks);
+}
+core_base::Result<::json::Value, std::string> paragraph_to_value(const Paragraph& para) {
+    return checked_value(para);
+}
+core_base::Result<::json::Value, std::string> table_to_value(const Table& table) {
+    return checked_value(table);
+}
+::json::Value story_ref_to_value(doc::StoryRef story) {
+    if (story.is_body)
+        return ::json::Value("body");
+    ::json::Object o;
+    o.push("part", ::json::Number::from_u64(story.id));
+    return o;
+}
+::json::Value part_kind_to_value(doc::PartKind kind) {
+    return to_value(kind);
+}
+
+} // namespace scribola_engine::json

@@ -1,0 +1,444 @@
+// The top level of the document form: the document, its parts, the core
+// properties.
+#include "scribola_engine/json/document.hpp"
+
+#include <charconv>
+
+#include "core_base/text.hpp"
+
+#include "block_codecs.hpp"
+#include "buffered_codec.hpp"
+#include "colour_codecs.hpp"
+#include "describe.hpp"
+#include "object_hooks.hpp"
+#include "scribola_engine/json/blocks.hpp"
+#include "scribola_engine/json/colours.hpp"
+#include "scribola_engine/json/primitives.hpp"
+#include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/styles.hpp"
+
+namespace doc = scribola_doc;
+
+namespace {
+
+// A part's text-box settings as the form holds them.
+struct TextBoxBody {
+    std::string vert = "horz";
+    std::string anchor = "top";
+    std::optional<std::uint32_t> next;
+    std::optional<std::array<std::uint32_t, 4>> inset;
+    bool auto_fit = false;
+    std::optional<doc::Rgb> auto_color;
+    bool operator==(const TextBoxBody&) const = default;
+};
+
+struct PartForm {
+    doc::PartKind kind = doc::PartKind::Header;
+    doc::Blocks blocks;
+    std::optional<TextBoxBody> body;
+};
+
+PartForm part_form(const doc::Part& p) {
+    PartForm f;
+    f.kind = p.kind;
+    f.blocks = p.blocks;
+    TextBoxBody b{p.vert, p.anchor, p.next, p.inset, p.auto_fit, p.auto_color};
+    if (!(b == TextBoxBody{}))
+        f.body = std::move(b);
+    return f;
+}
+
+doc::Part adopt_part(PartForm&& f) {
+    doc::Part p;
+    p.kind = f.kind;
+    p.blocks = std::move(f.blocks);
+    TextBoxBody b = f.body ? std::move(*f.body) : TextBoxBody{};
+    p.vert = std::move(b.vert);
+    p.anchor = std::move(b.anchor);
+    p.next = b.next;
+    p.inset = b.inset;
+    p.auto_fit = b.auto_fit;
+    p.auto_color = b.auto_color;
+    return p;
+}
+
+// A name out of a fixed list, kept as the model's text.
+template <const std::string_view* Names, std::size_t N> struct NameCodec {
+    static bool check(const std::string& s, std::string& error) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (Names[i] == s)
+                return true;
+        error = json::unknown_variant(s, Names, N);
+        return false;
+    }
+    static bool read(json::Reader& r, std::string& out) {
+        std::string error;
+        if (!json::read_string(r, out))
+            return false;
+        return check(out, error) || r.fail(error);
+    }
+    static bool read(json::Tree& t, const json::Value& v, std::string& out) {
+        if (!json::Codec<std::string>::read(t, v, out))
+            return false;
+        std::string error;
+        return check(out, error) || t.fail(error);
+    }
+};
+constexpr std::string_view kVerts[] = {"horz", "vert", "vert270", "stacked"};
+constexpr std::string_view kAnchors[] = {"top", "center", "bottom"};
+
+// The members of the document whose records are not read yet: present, they
+// refuse the document.
+struct Pending {};
+template <const char* Name> struct PendingCodec {
+    static std::string message() {
+        return "unsupported document member `" + std::string(Name) + "`";
+    }
+    static bool read(json::Reader& r, Pending&) { return r.fail(message()); }
+    static bool read(json::Tree& t, const json::Value&, Pending&) { return t.fail(message()); }
+};
+constexpr char kSettings[] = "settings";
+
+using PartMap = std::map<std::uint32_t, doc::Part>;
+
+struct DocumentForm {
+    doc::Blocks body;
+    doc::SectionProps last_section;
+    PartMap parts;
+    doc::styles::StyleSheet styles;
+    doc::Numbering numbering;
+    std::map<std::uint32_t, doc::CommentInfo> comments;
+    std::vector<doc::Revision> revisions;
+    Pending settings;
+    doc::CoreProps core;
+    std::vector<doc::Source> sources;
+    std::vector<doc::CustomProp> custom_props;
+    doc::NoteSeparators footnote_separators, endnote_separators;
+    std::map<std::string, doc::Bytes> media, passthrough;
+    std::vector<doc::BuildingBlock> glossary;
+};
+
+doc::Blocks new_body() {
+    return doc::Document::new_().body;
+}
+doc::SectionProps new_section() {
+    return doc::Document::new_().last_section;
+}
+doc::styles::StyleSheet new_styles() {
+    return doc::Document::new_().styles;
+}
+
+} // namespace
+
+template <> struct json::Record<TextBoxBody> {
+    using B = TextBoxBody;
+    static constexpr std::string_view name = "TextBoxBody";
+    static constexpr auto fields = std::make_tuple(
+        defaulted<NameCodec<kVerts, 4>>("vert", &B::vert,
+                                        &scribola_engine::json::model_default<&B::vert>),
+        defaulted<NameCodec<kAnchors, 3>>("anchor", &B::anchor,
+                                          &scribola_engine::json::model_default<&B::anchor>),
+        defaulted("next", &B::next).write(Written::NullWhenAbsent),
+        defaulted("inset", &B::inset).write(Written::NullWhenAbsent),
+        defaulted("autoFit", &B::auto_fit), defaulted("autoColor", &B::auto_color));
+};
+
+template <> struct json::Record<PartForm> {
+    static constexpr std::string_view name = "Part";
+    static constexpr auto fields =
+        std::make_tuple(required("kind", &PartForm::kind), required("blocks", &PartForm::blocks),
+                        defaulted("body", &PartForm::body));
+};
+
+template <> struct json::Record<doc::CoreProps> {
+    using C = doc::CoreProps;
+    static constexpr std::string_view name = "CoreProps";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("title", &C::title), defaulted("subject", &C::subject),
+        defaulted("creator", &C::creator), defaulted("keywords", &C::keywords),
+        defaulted("description", &C::description), defaulted("category", &C::category),
+        defaulted("lastModifiedBy", &C::last_modified_by), defaulted("created", &C::created),
+        defaulted("modified", &C::modified), defaulted("revision", &C::revision));
+};
+
+template <> struct json::Record<doc::CommentInfo> {
+    using C = doc::CommentInfo;
+    static constexpr std::string_view name = "CommentInfo";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("author", &C::author), defaulted("initials", &C::initials),
+        defaulted("date", &C::date), defaulted("parent", &C::parent).write(Written::NullWhenAbsent),
+        defaulted("resolved", &C::resolved), defaulted("part", &C::part),
+        defaulted("durableId", &C::durable_id), defaulted("dateUtc", &C::date_utc));
+};
+
+template <> struct json::Enum<doc::Revision::Kind> {
+    static constexpr std::array<std::string_view, 3> names = {"insert", "delete", "format"};
+};
+
+template <> struct json::Record<doc::Revision> {
+    using R = doc::Revision;
+    static constexpr std::string_view name = "Revision";
+    static constexpr auto fields =
+        std::make_tuple(defaulted("kind", &R::kind), defaulted("author", &R::author),
+                        defaulted("date", &R::date), defaulted("move_name", &R::move_name));
+};
+
+template <> struct json::Record<doc::Source> {
+    using S = doc::Source;
+    static constexpr std::string_view name = "Source";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("tag", &S::tag), defaulted("kind", &S::kind), defaulted("author", &S::author),
+        defaulted("title", &S::title), defaulted("year", &S::year),
+        defaulted("publisher", &S::publisher), defaulted("city", &S::city),
+        defaulted("journal", &S::journal), defaulted("volume", &S::volume),
+        defaulted("pages", &S::pages), defaulted("url", &S::url), defaulted("editor", &S::editor),
+        defaulted("edition", &S::edition), defaulted("issue", &S::issue),
+        defaulted("month", &S::month), defaulted("day", &S::day),
+        defaulted("accessed", &S::accessed), defaulted("doi", &S::doi));
+};
+
+template <> struct json::Record<doc::CustomProp> {
+    using P = doc::CustomProp;
+    static constexpr std::string_view name = "CustomProp";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("name", &P::name), defaulted("kind", &P::kind), defaulted("value", &P::value));
+};
+
+template <> struct json::Record<doc::BuildingBlock> {
+    using B = doc::BuildingBlock;
+    static constexpr std::string_view name = "BuildingBlock";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("name", &B::name), defaulted("gallery", &B::gallery),
+        defaulted("category", &B::category),
+        defaulted("description", &B::description).write(Written::OmitWhenEmpty),
+        defaulted("guid", &B::guid).write(Written::OmitWhenEmpty),
+        defaulted("style", &B::style).write(Written::OmitWhenEmpty),
+        defaulted("types", &B::types).write(Written::OmitWhenEmpty),
+        defaulted("behaviors", &B::behaviors).write(Written::OmitWhenEmpty),
+        defaulted("blocks", &B::blocks));
+};
+
+ENGINE_JSON_DESCRIBED(doc::CommentInfo);
+ENGINE_JSON_DESCRIBED(doc::Revision::Kind);
+ENGINE_JSON_DESCRIBED(doc::Revision);
+ENGINE_JSON_DESCRIBED(std::vector<doc::Revision>);
+ENGINE_JSON_DESCRIBED(doc::Source);
+ENGINE_JSON_DESCRIBED(std::vector<doc::Source>);
+ENGINE_JSON_DESCRIBED(doc::CustomProp);
+ENGINE_JSON_DESCRIBED(std::vector<doc::CustomProp>);
+ENGINE_JSON_DESCRIBED(doc::BuildingBlock);
+ENGINE_JSON_DESCRIBED(std::vector<doc::BuildingBlock>);
+
+JSON_READERS(TextBoxBody);
+JSON_READERS(std::optional<TextBoxBody>);
+JSON_READERS(PartForm);
+ENGINE_JSON_DESCRIBED(doc::CoreProps);
+
+// --- the parts map: keys are ids in decimal --------------------------------------
+
+namespace {
+
+bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
+    if (key.empty() || !(key[0] == '-' || (key[0] >= '0' && key[0] <= '9'))) {
+        error = "invalid value: expected key to be a number in quotes";
+        return false;
+    }
+    const bool negative = key[0] == '-';
+    std::string_view digits = key.substr(negative ? 1 : 0);
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] >= '0' && digits[1] <= '9') {
+        error = "invalid number";
+        return false;
+    }
+    if (digits.find_first_of(".eE") != std::string_view::npos) {
+        error = json::invalid_type("floating point `" + std::string(key) + "`", "u32");
+        return false;
+    }
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || end != digits.data() + digits.size()) {
+        error = "invalid value: expected key to be a number in quotes";
+        return false;
+    }
+    if (ec != std::errc() || negative || n > 0xFFFFFFFFu) {
+        if (negative && n == 0 && ec == std::errc()) {
+            id = 0;
+            return true;
+        }
+        error = json::invalid_value("integer `" + std::string(key) + "`", "u32");
+        return false;
+    }
+    id = static_cast<std::uint32_t>(n);
+    return true;
+}
+
+// A map keyed by ids in decimal; an id given twice keeps the later entry.
+template <class Form, class T, T (*Adopt)(Form&&)>
+struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>> {
+    using scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>>::read;
+    using Map = std::map<std::uint32_t, T>;
+    static bool read(json::Tree& t, const json::Value& v, Map& out) {
+        const json::Object* o = v.as_object();
+        if (!o)
+            return t.fail(json::invalid_type(json::describe(v), "a map"));
+        Map entries;
+        for (const auto& [key, value] : *o) {
+            std::uint32_t id = 0;
+            std::string error;
+            if (!part_id(key, id, error))
+                return t.fail(std::move(error));
+            Form f{};
+            if (!json::Codec<Form>::read(t, value, f))
+                return false;
+            entries.insert_or_assign(id, Adopt(std::move(f)));
+        }
+        out = std::move(entries);
+        return true;
+    }
+};
+
+doc::CommentInfo same_comment(doc::CommentInfo&& c) {
+    return std::move(c);
+}
+
+using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part>;
+using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment>;
+
+// Named bytes: Base64 text (or, read only, an array of byte values).
+struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
+    using ReadsTextBuffered::read;
+    using Map = std::map<std::string, doc::Bytes>;
+    static bool bytes(json::Tree& t, const json::Value& v, doc::Bytes& out) {
+        if (const std::string* s = v.as_string()) {
+            auto decoded = core_base::text::base64_decode(*s);
+            if (!decoded)
+                return t.fail(json::invalid_value(json::describe(v), "Base64 bytes"));
+            out = std::vector<std::uint8_t>(decoded->begin(), decoded->end());
+            return true;
+        }
+        std::vector<std::uint8_t> raw;
+        if (!json::Codec<std::vector<std::uint8_t>>::read(t, v, raw))
+            return false;
+        out = std::move(raw);
+        return true;
+    }
+    static bool read(json::Tree& t, const json::Value& v, Map& out) {
+        const json::Object* o = v.as_object();
+        if (!o)
+            return t.fail(json::invalid_type(json::describe(v), "a map"));
+        Map entries;
+        for (const auto& [key, value] : *o) {
+            doc::Bytes b;
+            if (!bytes(t, value, b))
+                return false;
+            entries.insert_or_assign(key, std::move(b));
+        }
+        out = std::move(entries);
+        return true;
+    }
+};
+
+} // namespace
+
+template <> struct json::Record<DocumentForm> {
+    using D = DocumentForm;
+    static constexpr std::string_view name = "Document";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("body", &D::body, &new_body),
+        defaulted("lastSection", &D::last_section, &new_section),
+        defaulted<PartsCodec>("parts", &D::parts),
+        defaulted("styles", &D::styles, &new_styles), defaulted("numbering", &D::numbering),
+        defaulted<CommentsCodec>("comments", &D::comments),
+        defaulted("revisions", &D::revisions),
+        defaulted<PendingCodec<kSettings>>("settings", &D::settings),
+        defaulted("core", &D::core),
+        defaulted("sources", &D::sources), defaulted("customProps", &D::custom_props),
+        defaulted("footnoteSeparators", &D::footnote_separators),
+        defaulted("endnoteSeparators", &D::endnote_separators),
+        defaulted<ByteMapCodec>("media", &D::media),
+        defaulted<ByteMapCodec>("passthrough", &D::passthrough),
+        defaulted("glossary", &D::glossary));
+};
+
+JSON_READERS(DocumentForm);
+
+template struct scribola_engine::json::Writers<TextBoxBody>;
+template struct scribola_engine::json::Writers<PartForm>;
+
+namespace scribola_engine::json {
+
+Read<Document> read_document(::json::Reader& r) {
+    auto form = scribola_engine::json::read<DocumentForm>(r);
+    if (!form)
+        return core_base::err(std::move(form.error()));
+    Document d = Document::new_();
+    d.body = std::move(form->body);
+    d.last_section = std::move(form->last_section);
+    d.parts = std::move(form->parts);
+    d.styles = std::move(form->styles);
+    d.numbering = std::move(form->numbering);
+    d.comments = std::move(form->comments);
+    d.revisions = std::move(form->revisions);
+    d.core = std::move(form->core);
+    d.sources = std::move(form->sources);
+    d.custom_props = std::move(form->custom_props);
+    d.media = std::move(form->media);
+    d.passthrough = std::move(form->passthrough);
+    d.glossary = std::move(form->glossary);
+    d.footnote_separators = std::move(form->footnote_separators);
+    d.endnote_separators = std::move(form->endnote_separators);
+    return d;
+}
+
+Read<Part> part_from_value(const ::json::Value& v) {
+    auto f = scribola_engine::json::from_value<PartForm>(v);
+    if (!f)
+        return core_base::err(std::move(f.error()));
+    return adopt_part(std::move(*f));
+}
+
+Read<std::map<std::uint32_t, Part>> read_parts(::json::Reader& r) {
+    PartMap parts;
+    if (!PartsCodec::read(r, parts)) {
+        ::json::Error e = r.error();
+        return core_base::err(std::move(e));
+    }
+    return parts;
+}
+
+Read<CoreProps> read_core_props(::json::Reader& r) {
+    return scribola_engine::json::read<CoreProps>(r);
+}
+
+bool write_part(PrettyWriter& w, const Part& part) {
+    return write_text(w, part_form(part));
+}
+
+bool write_parts(PrettyWriter& w, const std::map<std::uint32_t, Part>& parts) {
+    if (!w.begin_object())
+        return false;
+    for (const auto& [id, part] : parts) {
+        w.write_u32(id);
+        if (!write_part(w, part))
+            return false;
+    }
+    return w.end_object();
+}
+
+bool write_core_props(PrettyWriter& w, const CoreProps& core) {
+    return write_text(w, core);
+}
+
+core_base::Result<::json::Value, std::string> part_to_value(const Part& part) {
+    return hooks::checked_value(part_form(part));
+}
+
+::json::Value core_props_to_value(const CoreProps& core) {
+    return to_value(core);
+}
+
+::json::Value text_box_props_to_value(const Part& part) {
+    return to_value(TextBoxBody{part.vert, part.anchor, part.next, part.inset, part.auto_fit,
+                                part.auto_color});
+}
+
+} // namespace scribola_engine::json

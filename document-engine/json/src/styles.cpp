@@ -1,0 +1,186 @@
+// The style sheet, styles with their table-style parts, and the list
+// definitions.
+#include "scribola_engine/json/styles.hpp"
+
+#include "buffered_codec.hpp"
+#include "colour_codecs.hpp"
+#include "describe.hpp"
+#include "scribola_engine/json/changes.hpp"
+#include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/colours.hpp"
+#include "scribola_engine/json/notes.hpp"
+#include "scribola_engine/json/para_props.hpp"
+#include "scribola_engine/json/para_values.hpp"
+#include "scribola_engine/json/props.hpp"
+
+namespace doc = scribola_doc;
+namespace styles = scribola_doc::styles;
+using Numbering = doc::Numbering;
+
+namespace {
+// What an absent key of the style sheet takes: the built-in sheet's value.
+const styles::StyleSheet& builtin() {
+    static const styles::StyleSheet sheet = styles::StyleSheet::builtin();
+    return sheet;
+}
+template <auto M> auto from_builtin() {
+    return builtin().*M;
+}
+} // namespace
+
+template <> struct json::Record<styles::TableStyleParts> {
+    using P = styles::TableStyleParts;
+    static constexpr std::string_view name = "TableStyleParts";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("borders", &P::borders).write(Written::NullWhenAbsent),
+        defaulted("fill", &P::fill).write(Written::NullWhenAbsent),
+        defaulted("headerFill", &P::header_fill).write(Written::NullWhenAbsent),
+        defaulted("headerChr", &P::header_chr).write(Written::NullWhenAbsent),
+        defaulted("bandFill", &P::band_fill).write(Written::NullWhenAbsent),
+        scribola_engine::json::with_model_default<&P::band_size>("bandSize"),
+        scribola_engine::json::with_model_default<&P::col_band_size>("colBandSize"),
+        defaulted("firstColChr", &P::first_col_chr).write(Written::NullWhenAbsent),
+        defaulted("totalBorderTop", &P::total_border_top).write(Written::NullWhenAbsent));
+};
+
+template <> struct json::Record<styles::Style> {
+    using S = styles::Style;
+    static constexpr std::string_view name = "Style";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("id", &S::id), defaulted("name", &S::name), defaulted("kind", &S::kind),
+        defaulted("basedOn", &S::based_on).write(Written::NullWhenAbsent),
+        defaulted("next", &S::next).write(Written::NullWhenAbsent),
+        defaulted("linked", &S::linked).write(Written::NullWhenAbsent),
+        defaulted("para", &S::para), defaulted("chr", &S::chr),
+        defaulted("priority", &S::priority).write(Written::NullWhenAbsent),
+        defaulted("quick", &S::quick), defaulted("hidden", &S::hidden),
+        defaulted("builtin", &S::builtin),
+        defaulted("locked", &S::locked).write(Written::OmitWhenFalse),
+        defaulted("default", &S::default_).write(Written::OmitWhenFalse),
+        defaulted("table", &S::table).write(Written::NullWhenAbsent));
+};
+
+template <> struct json::Record<styles::StyleSheet> {
+    using S = styles::StyleSheet;
+    static constexpr std::string_view name = "StyleSheet";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("defaultChr", &S::default_chr, &from_builtin<&S::default_chr>),
+        defaulted("defaultPara", &S::default_para, &from_builtin<&S::default_para>),
+        defaulted("defaultParaPresent", &S::default_para_present,
+                  &from_builtin<&S::default_para_present>),
+        defaulted("styles", &S::styles, &from_builtin<&S::styles>),
+        defaulted("latentStyles", &S::latent_styles, &from_builtin<&S::latent_styles>));
+};
+
+template <> struct json::Enum<Numbering::Suffix> {
+    static constexpr std::array<std::string_view, 3> names = {"tab", "space", "nothing"};
+};
+
+template <> struct json::Record<Numbering::Level> {
+    using L = Numbering::Level;
+    static constexpr std::string_view name = "Level";
+    static constexpr auto fields = std::make_tuple(
+        scribola_engine::json::with_model_default<&L::start>("start"),
+        scribola_engine::json::with_model_default<&L::format>("format"),
+        scribola_engine::json::with_model_default<&L::text>("text"),
+        scribola_engine::json::with_model_default<&L::align>("align"),
+        scribola_engine::json::with_model_default<&L::indent>("indent"),
+        scribola_engine::json::with_model_default<&L::hanging>("hanging"),
+        scribola_engine::json::with_model_default<&L::suffix>("suffix"),
+        defaulted("chr", &L::chr),
+        scribola_engine::json::with_model_default<&L::restart>("restart"),
+        defaulted("restartAfter", &L::restart_after), defaulted("tab", &L::tab),
+        defaulted("legal", &L::legal),
+        defaulted("style", &L::style).write(Written::NullWhenAbsent));
+};
+
+template <> struct json::Record<Numbering::AbstractNum> {
+    using A = Numbering::AbstractNum;
+    static constexpr std::string_view name = "AbstractNum";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("id", &A::id), defaulted("name", &A::name).write(Written::NullWhenAbsent),
+        defaulted("levels", &A::levels), defaulted("nsid", &A::nsid),
+        defaulted("tmpl", &A::tmpl), defaulted("multi_level_type", &A::multi_level_type));
+};
+
+namespace {
+// A list instance's level replacements, [level, level definition] pairs.
+// Read by hand: the pair of a level and its definition is declared inside
+// the list record, where some compilers cannot yet tell that a definition
+// can be made empty to read into.
+struct LevelOverridesCodec : scribola_engine::json::ReadsTextBuffered<LevelOverridesCodec> {
+    using ReadsTextBuffered::read;
+    using List = std::vector<std::pair<std::uint8_t, Numbering::Level>>;
+    static constexpr std::string_view kPair = "a tuple of size 2";
+    static bool read(json::Tree& t, const json::Value& v, List& out) {
+        const json::Array* a = v.as_array();
+        if (!a)
+            return t.fail(json::invalid_type(json::describe(v), "a sequence"));
+        List list;
+        list.reserve(std::min<std::size_t>(a->size(), 1024));
+        for (const json::Value& e : *a) {
+            const json::Array* pair = e.as_array();
+            if (!pair)
+                return t.fail(json::invalid_type(json::describe(e), kPair));
+            if (pair->size() < 2)
+                return t.fail(json::invalid_length(pair->size(), kPair));
+            std::uint8_t level = 0;
+            Numbering::Level def;
+            if (!json::Codec<std::uint8_t>::read(t, (*pair)[0], level) ||
+                !json::Codec<Numbering::Level>::read(t, (*pair)[1], def))
+                return false;
+            if (pair->size() > 2)
+                return t.fail(json::invalid_length(
+                    pair->size(), t.content() ? json::elements_in_sequence(2) : "fewer elements in array"));
+            list.emplace_back(level, std::move(def));
+        }
+        out = std::move(list);
+        return true;
+    }
+};
+} // namespace
+
+template <> struct json::Record<Numbering::Num> {
+    using N = Numbering::Num;
+    static constexpr std::string_view name = "Num";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("id", &N::id), defaulted("abstractId", &N::abstract_id),
+        defaulted("startOverrides", &N::start_overrides),
+        defaulted<LevelOverridesCodec>("levelOverrides", &N::level_overrides)
+            .write(Written::OmitWhenEmpty));
+};
+
+template <> struct json::Record<Numbering> {
+    static constexpr std::string_view name = "Numbering";
+    static constexpr auto fields = std::make_tuple(defaulted("abstracts", &Numbering::abstracts),
+                                                   defaulted("nums", &Numbering::nums));
+};
+
+JSON_READERS(std::vector<std::pair<std::uint8_t, std::uint32_t>>);
+ENGINE_JSON_DESCRIBED(styles::TableStyleParts);
+ENGINE_JSON_DESCRIBED(std::optional<styles::TableStyleParts>);
+ENGINE_JSON_DESCRIBED(styles::Style);
+ENGINE_JSON_DESCRIBED(std::vector<styles::Style>);
+ENGINE_JSON_DESCRIBED(styles::StyleSheet);
+ENGINE_JSON_DESCRIBED(Numbering::Suffix);
+ENGINE_JSON_DESCRIBED(Numbering::Level);
+ENGINE_JSON_DESCRIBED(std::vector<Numbering::Level>);
+ENGINE_JSON_DESCRIBED(Numbering::AbstractNum);
+ENGINE_JSON_DESCRIBED(std::vector<Numbering::AbstractNum>);
+ENGINE_JSON_DESCRIBED(Numbering::Num);
+ENGINE_JSON_DESCRIBED(std::vector<Numbering::Num>);
+ENGINE_JSON_DESCRIBED(Numbering);
+
+namespace scribola_engine::json {
+
+Read<styles::StyleSheet> read_style_sheet(::json::Reader& r) {
+    return scribola_engine::json::read<styles::StyleSheet>(r);
+}
+Read<styles::Style> read_style(::json::Reader& r) {
+    return scribola_engine::json::read<styles::Style>(r);
+}
+Read<Numbering> read_numbering(::json::Reader& r) {
+    return scribola_engine::json::read<Numbering>(r);
+}
+
+} // namespace scribola_engine::json

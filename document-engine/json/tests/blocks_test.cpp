@@ -1,0 +1,375 @@
+// The block tree: block lists, paragraphs and runs, tables with rows and
+// cells, content-control marks, part kinds and story names.
+#include "scribola_engine/json/blocks.hpp"
+
+#include <gtest/gtest.h>
+
+#include "json/pull.hpp"
+#include "json/read.hpp"
+#include "scribola_engine/json/pretty.hpp"
+#include "scribola_engine/json/table_props.hpp"
+#include "three_readers.hpp"
+
+namespace sj = scribola_engine::json;
+namespace doc = scribola_doc;
+using doc::Blocks;
+using doc::Paragraph;
+using TextRun = doc::Run;
+using doc::table::Table;
+
+namespace {
+
+Paragraph para(std::string text, std::vector<TextRun> runs = {}) {
+    Paragraph p;
+    p.text = std::move(text);
+    p.runs = std::move(runs);
+    return p;
+}
+
+TextRun run(std::size_t len) {
+    TextRun r;
+    r.len = len;
+    return r;
+}
+
+Blocks one(Paragraph p) {
+    Blocks b;
+    b.push_back(doc::para_block(std::move(p)));
+    return b;
+}
+
+Blocks one(Table t) {
+    Blocks b;
+    b.push_back(doc::table_block(std::move(t)));
+    return b;
+}
+
+// Absent properties read as an empty object does.
+Table table(std::vector<float> grid) {
+    Table t;
+    t.props = *sj::table_props_from_buffer(json::Object{});
+    t.grid = std::move(grid);
+    return t;
+}
+
+doc::table::Row form_row() {
+    doc::table::Row r;
+    r.props = *sj::row_props_from_buffer(json::Object{});
+    return r;
+}
+
+doc::table::Cell form_cell() {
+    doc::table::Cell c;
+    c.props = *sj::cell_props_from_buffer(json::Object{});
+    return c;
+}
+
+// A table holding `depth - 1` more tables, the innermost paragraph bold.
+Table nested(int depth) {
+    Paragraph p = para("x", {run(1)});
+    p.runs[0].props.bold = true;
+    Blocks inner = one(std::move(p));
+    for (int i = 0; i < depth; ++i) {
+        doc::table::Cell cell = form_cell();
+        cell.blocks = std::move(inner);
+        doc::table::Row row = form_row();
+        row.cells.push_back(std::move(cell));
+        Table t = table({100});
+        t.rows.push_back(std::move(row));
+        if (i + 1 == depth)
+            return t;
+        inner = one(std::move(t));
+    }
+    return {};
+}
+
+std::string nested_text(int depth) {
+    std::string s = "[";
+    for (int i = 0; i < depth; ++i)
+        s += R"({"kind": "table", "grid": [100], "rows": [{"cells": [{"blocks": [)";
+    s += R"({"kind": "para", "text": "x", "runs": [{"len": 1, "props": {"bold": true}}]})";
+    for (int i = 0; i < depth; ++i)
+        s += "]}]}]}";
+    return s + "]";
+}
+
+// The whole text as written, or the writer's error.
+std::string pretty(const Blocks& b) {
+    auto t = sj::to_pretty_text(b);
+    return t ? *t : "error: " + t.error();
+}
+
+} // namespace
+
+TEST(Blocks, ParagraphsReadersAgree) {
+    Paragraph styled = para("ab", {run(1), run(1)});
+    styled.runs[1].props.italic = true;
+    styled.props.keep_next = true;
+    Paragraph sectioned = para("");
+    sectioned.section = doc::SectionProps{};
+    const three::Case<Blocks> cases[] = {
+        {"[]", Blocks{}},
+        {R"([{"kind": "para", "text": "", "runs": []}])", one(para(""))},
+        {R"([{"runs": [], "text": "", "kind": "para"}])", one(para(""))},
+        {R"([{"kind": "para", "text": "ab", "runs": [[1], {"props": {"italic": true}, "len": 1}],
+              "props": {"keepNext": true}, "extra": [1, {"a": 2}]}])",
+         one(styled)},
+        {R"([{"kind": "para", "text": "", "runs": [], "section": null}])", one(para(""))},
+        {R"([{"kind": "para", "text": "", "runs": [], "section": {}}])", one(sectioned)},
+        // The array form: the tag, then the fields in order.
+        {R"([["para", "", []]])", one(para(""))},
+        {R"([{"kind": "para", "text": ""}])", std::nullopt, "missing field `runs`"},
+        {R"([{"text": "", "runs": []}])", std::nullopt, "missing field `kind`"},
+        {R"([{"kind": "para", "text": "", "runs": [], "props": null}])", std::nullopt,
+         "invalid type: null, expected struct ParaProps"},
+        {R"([{"kind": "Para", "text": "", "runs": []}])", std::nullopt,
+         "unknown variant `Para`, expected `para` or `table`"},
+        {R"([["para", ""]])", std::nullopt,
+         "invalid length 1, expected struct Paragraph with 6 elements"},
+        {R"([["para", "", [], {}, {}, [], null, 0]])", std::nullopt,
+         "invalid length 7, expected 6 elements in sequence"},
+        {R"([{"kind": "para", "text": "", "text": "", "runs": []}])", std::nullopt,
+         "duplicate field `text`", nullptr, three::TextAndBuffer},
+        {R"({"kind": "para"})", std::nullopt, "invalid type: map, expected a sequence"},
+    };
+    three::check_all(cases);
+}
+
+// Runs are read inside their paragraph's block, buffered on every path.
+TEST(Blocks, RunsReadersAgree) {
+    struct Case {
+        const char* runs;
+        std::optional<std::vector<TextRun>> want;
+        const char* error = "";
+    } cases[] = {
+        {"[]", std::vector<TextRun>{}},
+        {"[[5]]", std::vector<TextRun>{run(5)}},
+        {R"([{"len": 3, "style": 1}])", std::vector<TextRun>{run(3)}},
+        {R"([{"len": 4294967296}])", std::vector<TextRun>{run(4294967296)}},
+        {"[4]", std::nullopt, "invalid type: integer `4`, expected struct Run"},
+        {"[[]]", std::nullopt, "invalid length 0, expected struct Run with 2 elements"},
+        {"[[5, {}, 0]]", std::nullopt, "invalid length 3, expected 2 elements in sequence"},
+        {R"([{"props": {}}])", std::nullopt, "missing field `len`"},
+        {R"([{"len": -1}])", std::nullopt, "invalid value: integer `-1`, expected usize"},
+        {R"([{"len": 2.0}])", std::nullopt, "invalid type: floating point `2.0`, expected usize"},
+        {R"([{"len": "2"}])", std::nullopt, "invalid type: string \"2\", expected usize"},
+        {"null", std::nullopt, "invalid type: null, expected a sequence"},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(R"([{"kind": "para", "text": "", "runs": )") + c.runs + "}]";
+        std::optional<Blocks> want;
+        if (c.want)
+            want = one(para("", *c.want));
+        three::check(three::Case<Blocks>{text.c_str(), want, c.error});
+    }
+    three::check(three::Case<Blocks>{R"([{"kind": "para", "text": "", "runs": [{"len": 3, "len": 4}]}])",
+                                     std::nullopt, "duplicate field `len`", nullptr,
+                                     three::TextAndBuffer});
+}
+
+TEST(Blocks, TablesReadersAgree) {
+    Table plain = table({100, 200});
+    Table closing = table({});
+    closing.controls.close = 2;
+    doc::table::Row row = form_row();
+    row.controls.close = 2;
+    closing.rows.push_back(row);
+    const three::Case<Blocks> cases[] = {
+        {R"([{"kind": "table", "grid": [100, 200], "rows": []}])", one(plain)},
+        {R"([["table", {}, [100, 200], []]])", one(plain)},
+        {R"([{"kind": "table", "grid": [], "controls": {"close": 2},
+              "rows": [{"cells": [], "controls": {"open": [], "close": 2}}]}])",
+         one(closing)},
+        {R"([{"kind": "table", "rows": []}])", std::nullopt, "missing field `grid`"},
+        {R"([{"kind": "table", "grid": []}])", std::nullopt, "missing field `rows`"},
+        {R"([{"kind": "table", "grid": [], "rows": [{}]}])", std::nullopt,
+         "missing field `cells`"},
+        {R"([{"kind": "table", "grid": [], "rows": [{"cells": [{}]}]}])", std::nullopt,
+         "missing field `blocks`"},
+        {R"([["table", {}, []]])", std::nullopt,
+         "invalid length 2, expected struct Table with 4 elements"},
+        {R"([{"kind": "table", "grid": [], "rows": [], "controls": null}])", std::nullopt,
+         "invalid type: null, expected struct ControlWrap"},
+        {R"([{"kind": "table", "grid": [1e39], "rows": []}])", std::nullopt,
+         "invalid value: floating point `1000000000000000000000000000000000000000.0`, expected "
+         "f32"},
+    };
+    three::check_all(cases);
+}
+
+// Inside a cell blocks are buffered, so their tag may be an index; a story's
+// own list is read from text, where it may not.
+TEST(Blocks, TagIndexOnlyInsideCells) {
+    const char* in_cell =
+        R"([{"kind": "table", "grid": [], "rows": [{"cells": [{"blocks": [{"kind": 1, "grid": [], "rows": []}]}]}]}])";
+    auto read = sj::from_text<Blocks>(in_cell);
+    ASSERT_TRUE(read) << read.error().text();
+    EXPECT_TRUE((*read)[0]->table()->rows[0].cells[0].blocks[0]->is_table());
+
+    auto top = sj::from_text<Blocks>(R"([{"kind": 1, "grid": [], "rows": []}])");
+    ASSERT_FALSE(top);
+    EXPECT_EQ(top.error().message, "invalid type: integer `1`, expected variant identifier");
+    auto value = sj::blocks_from_value(*json::parse(R"([{"kind": 1, "grid": [], "rows": []}])"));
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error().message, "invalid type: integer `1`, expected variant identifier");
+}
+
+TEST(Blocks, WrittenLayout) {
+    EXPECT_EQ(pretty(Blocks{}), "[]");
+    EXPECT_EQ(pretty(one(para(""))), "[\n  {\n    \"kind\": \"para\",\n    \"text\": \"\",\n"
+                                     "    \"runs\": []\n  }\n]");
+    EXPECT_EQ(pretty(one(para("ab", {run(2)}))),
+              "[\n  {\n    \"kind\": \"para\",\n    \"text\": \"ab\",\n    \"runs\": [\n"
+              "      {\n        \"len\": 2\n      }\n    ]\n  }\n]");
+    Table t = table({100, 0.5f});
+    doc::table::Row row;
+    doc::table::Cell cell;
+    cell.controls.close = 2;
+    row.cells.push_back(cell);
+    t.rows.push_back(row);
+    const std::string text = pretty(one(t));
+    EXPECT_NE(text.find("\"grid\": [\n      100.0,\n      0.5\n    ]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"blocks\": [],\n"
+                        "            \"controls\": {\n"
+                        "              \"open\": [],\n"
+                        "              \"close\": 2\n"),
+              std::string::npos)
+        << text;
+    // The row has no marks: no "controls" key of its own.
+    EXPECT_EQ(text.find("\"controls\""), text.rfind("\"controls\""));
+}
+
+// Canonical text reads and writes back byte for byte; the model reads back
+// from its text and from its value equal.
+TEST(Blocks, RoundTrips) {
+    Paragraph p = para("a\xEF\xBF\xBC" "b", {run(1), run(3), run(1)});
+    p.runs[1].props.bold = true;
+    p.mark.italic = true;
+    p.props.keep_lines = true;
+    p.objects.push_back(doc::InlineObject(doc::InlineObject::BookmarkStart{"here"}));
+    p.section = doc::SectionProps{};
+    Blocks blocks = one(std::move(p));
+    blocks.push_back(doc::table_block(nested(3)));
+    blocks.push_back(doc::para_block(para("\"quoted\"\n\ttab é")));
+
+    const std::string text = pretty(blocks);
+    auto back = sj::from_text<Blocks>(text);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_TRUE(*back == blocks);
+    EXPECT_EQ(pretty(*back), text);
+
+    auto value = sj::blocks_to_value(blocks);
+    ASSERT_TRUE(value) << value.error();
+    auto from_value = sj::blocks_from_value(*value);
+    ASSERT_TRUE(from_value) << from_value.error().text();
+    EXPECT_TRUE(*from_value == blocks);
+    // The value tree holds what the text says.
+    EXPECT_TRUE(*json::parse(text) == *value);
+}
+
+// Each table level costs six levels: eighteen tables read back, twenty-one
+// reach the 128th level. The writer refuses what the reader would.
+TEST(Blocks, NestingBounded) {
+    auto ok = sj::from_text<Blocks>(nested_text(18));
+    ASSERT_TRUE(ok) << ok.error().text();
+    EXPECT_TRUE(*ok == one(nested(18)));
+    auto deep = sj::from_text<Blocks>(nested_text(21));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error().message, "recursion limit exceeded");
+    auto parsed = json::parse(nested_text(21));
+    EXPECT_FALSE(parsed);
+
+    auto written = sj::to_pretty_text(one(nested(24)));
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("cannot write `"), std::string::npos) << written.error();
+    EXPECT_TRUE(sj::to_pretty_text(one(nested(18))));
+}
+
+// A grid width that is not finite would be written as a null the reader
+// refuses: the writer fails instead.
+TEST(Blocks, NonFiniteGridFailsTheWrite) {
+    Table t = table({std::numeric_limits<float>::infinity()});
+    auto written = sj::to_pretty_text(one(t));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "cannot write `grid`: the number is not finite");
+}
+
+TEST(Blocks, StoryRefs) {
+    struct Case {
+        const char* json;
+        std::optional<doc::StoryRef> want;
+        const char* error;
+    } cases[] = {
+        {R"("body")", doc::StoryRef::body(), ""},
+        {R"({"body": null})", doc::StoryRef::body(), ""},
+        {R"({"part": 7})", doc::StoryRef::part(7), ""},
+        {R"({"part": -1})", std::nullopt, "invalid value: integer `-1`, expected u32"},
+        {R"("Body")", std::nullopt, "unknown variant `Body`, expected `body` or `part`"},
+        {R"({"part": 1, "body": null})", std::nullopt,
+         "invalid value: map, expected map with a single key"},
+        {R"("part")", std::nullopt, "invalid type: unit variant, expected newtype variant"},
+        {"3", std::nullopt, "invalid type: integer `3`, expected string or map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto got = sj::story_ref_from_value(*json::parse(c.json));
+        if (c.want) {
+            ASSERT_TRUE(got) << got.error().text();
+            EXPECT_EQ(*got, *c.want);
+            EXPECT_TRUE(sj::story_ref_to_value(*got) == *json::parse(c.json) ||
+                        std::string_view(c.json) == R"({"body": null})");
+        } else {
+            ASSERT_FALSE(got);
+            EXPECT_EQ(got.error().message, c.error);
+        }
+    }
+}
+
+TEST(Blocks, PartKindsAndSeparators) {
+    const three::Case<doc::PartKind> kinds[] = {
+        {R"("textBox")", doc::PartKind::TextBox},
+        {R"("header")", doc::PartKind::Header},
+        {R"("textbox")", std::nullopt,
+         "unknown variant `textbox`, expected one of `header`, `footer`, `footnote`, `endnote`, "
+         "`comment`, `textBox`"},
+    };
+    three::check_all(kinds);
+
+    doc::NoteSeparators empty_separator;
+    empty_separator.separator = Blocks{};
+    const three::Case<doc::NoteSeparators> separators[] = {
+        {R"({"separator": null})", doc::NoteSeparators{}},
+        {R"({"separator": []})", empty_separator},
+    };
+    three::check_all(separators);
+}
+
+// Objects are kept as read even when the text's U+FFFC characters and the
+// list disagree; looking one up stays within the list.
+TEST(Blocks, ObjectsKeptWhenTextDisagrees) {
+    auto read = sj::from_text<Blocks>(
+        R"([{"kind": "para", "text": "\uFFFC\uFFFC", "runs": [{"len": 6}],
+             "objects": [{"type": "fieldEnd"}]},
+            {"kind": "para", "text": "a", "runs": [{"len": 9}],
+             "objects": [{"type": "fieldEnd"}, {"type": "controlEnd"}]}])");
+    ASSERT_TRUE(read) << read.error().text();
+    const Paragraph& two_marks = *(*read)[0]->para();
+    EXPECT_EQ(two_marks.objects.size(), 1u);
+    EXPECT_NE(two_marks.object_at(0), nullptr);
+    EXPECT_EQ(two_marks.object_at(3), nullptr);
+    const Paragraph& no_marks = *(*read)[1]->para();
+    EXPECT_EQ(no_marks.objects.size(), 2u);
+    EXPECT_EQ(no_marks.runs[0].len, 9u);
+    EXPECT_EQ(no_marks.object_at(0), nullptr);
+}
+
+// Every paragraph read takes a stamp of its own, later ones larger.
+TEST(Blocks, ParagraphsReadTakeGrowingStamps) {
+    auto read = sj::from_text<Blocks>(R"([{"kind": "para", "text": "", "runs": []},
+                                          {"kind": "para", "text": "", "runs": []}])");
+    ASSERT_TRUE(read) << read.error().text();
+    const std::uint64_t first = (*read)[0]->para()->rev, second = (*read)[1]->para()->rev;
+    EXPECT_NE(first, 0u);
+    EXPECT_LT(first, second);
+}

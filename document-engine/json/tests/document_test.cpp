@@ -1,0 +1,253 @@
+// The top level of the document form: the document, its parts and the core
+// properties.
+#include "scribola_engine/json/document.hpp"
+
+#include <gtest/gtest.h>
+
+#include "json/pull.hpp"
+#include "json/read.hpp"
+#include "scribola_engine/json/pretty.hpp"
+#include "scribola_engine/json/styles.hpp"
+
+namespace sj = scribola_engine::json;
+namespace doc = scribola_doc;
+
+namespace {
+
+core_base::Result<doc::Document, json::Error> read(std::string_view text) {
+    json::Reader r(text);
+    return sj::read_document(r);
+}
+
+std::string error_of(std::string_view text) {
+    auto d = read(text);
+    return d ? "read" : d.error().message;
+}
+
+} // namespace
+
+TEST(Document, AbsentMembersAreANewDocuments) {
+    const doc::Document fresh = doc::Document::new_();
+    for (const char* text : {"{}", "[]", R"({"unknown": [{"deep": [[[]]]}]})"}) {
+        SCOPED_TRACE(text);
+        auto d = read(text);
+        ASSERT_TRUE(d) << d.error().text();
+        EXPECT_TRUE(d->body == fresh.body);
+        EXPECT_TRUE(d->last_section == fresh.last_section);
+        EXPECT_TRUE(d->parts.empty());
+        EXPECT_TRUE(d->core == fresh.core);
+    }
+    auto empty_body = read(R"({"body": []})");
+    ASSERT_TRUE(empty_body);
+    EXPECT_TRUE(empty_body->body.empty());
+    auto two = read(R"([[{"kind": "para", "text": "x", "runs": [{"len": 1}]}], {"pageWidth": 500}])");
+    ASSERT_TRUE(two) << two.error().text();
+    EXPECT_EQ(two->body.size(), 1u);
+    EXPECT_TRUE(two->core == fresh.core);
+}
+
+TEST(Document, Errors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"body": [], "body": []})", "duplicate field `body`"},
+        {R"({"lastSection": null})", "invalid type: null, expected struct SectionProps"},
+        {R"("x")", "invalid type: string \"x\", expected struct Document"},
+        {"null", "invalid type: null, expected struct Document"},
+        {"[[], {}, {}, {}, {}, {}, [], {}, {}, [], [], {}, {}, {}, {}, [], 1]",
+         "unsupported document member `settings`"},
+        {R"({"styles": {"styles": null}})", "invalid type: null, expected a sequence"},
+        {R"({"styles": {"styles": [{"kind": "list"}]}})",
+         "unknown variant `list`, expected one of `paragraph`, `character`, `table`, `numbering`"},
+        {R"({"settings": {}})", "unsupported document member `settings`"},
+        {R"({"media": {"a.png": "AQI"}})", "invalid value: string \"AQI\", expected Base64 bytes"},
+        {R"({"comments": {"x": {}}})", "invalid value: expected key to be a number in quotes"},
+        {R"({"revisions": [{"kind": "move"}]})",
+         "unknown variant `move`, expected one of `insert`, `delete`, `format`"},
+        {R"({"core": {"title": 1}})", "invalid type: integer `1`, expected a string"},
+        {R"({"parts": {"1": {"kind": "textbox", "blocks": []}}})",
+         "unknown variant `textbox`, expected one of `header`, `footer`, `footnote`, "
+         "`endnote`, `comment`, `textBox`"},
+        {R"({"parts": {"1": {"kind": "header"}}})", "missing field `blocks`"},
+        {R"({"parts": {"1": {"kind": "textBox", "blocks": [], "body": {"vert": "eaVert"}}}})",
+         "unknown variant `eaVert`, expected one of `horz`, `vert`, `vert270`, `stacked`"},
+    };
+    for (const auto& [text, error] : cases)
+        EXPECT_EQ(error_of(text), error) << text;
+    // An array of three elements: the body, the last section and the parts.
+    EXPECT_EQ(error_of("[[], {}, {}]"), "read");
+}
+
+TEST(Document, PartIds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "read"},
+        {"7", "read"},
+        {"4294967295", "read"},
+        {"-1", "invalid value: integer `-1`, expected u32"},
+        {"4294967296", "invalid value: integer `4294967296`, expected u32"},
+        {"1.0", "invalid type: floating point `1.0`, expected u32"},
+        {"01", "invalid number"},
+        {" 1", "invalid value: expected key to be a number in quotes"},
+        {"a", "invalid value: expected key to be a number in quotes"},
+    };
+    for (const auto& [key, error] : cases) {
+        const std::string text = std::string(R"({"parts": {")") + key +
+                                 R"(": {"kind": "footer", "blocks": []}}})";
+        EXPECT_EQ(error_of(text), error) << key;
+    }
+    auto d = read(R"({"parts": {"2": {"kind": "footer", "blocks": []},
+                                "1": {"kind": "header", "blocks": []},
+                                "2": {"kind": "comment", "blocks": []}}})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->parts.size(), 2u);
+    EXPECT_EQ(d->parts.begin()->first, 1u);
+    EXPECT_EQ(d->parts.at(2).kind, doc::PartKind::Comment);
+}
+
+TEST(Document, PartsWrittenAndReadBack) {
+    std::map<std::uint32_t, doc::Part> parts;
+    parts[10].kind = doc::PartKind::Footer;
+    parts[2].kind = doc::PartKind::TextBox;
+    parts[2].auto_fit = true;
+    parts[3].kind = doc::PartKind::TextBox;
+    parts[3].vert = "vert270";
+    parts[3].inset = std::array<std::uint32_t, 4>{1, 2, 3, 4};
+    parts[3].auto_color = doc::Rgb{1, 2, 3};
+    sj::PrettyWriter w;
+    ASSERT_TRUE(sj::write_parts(w, parts));
+    const std::string text = w.output();
+    EXPECT_LT(text.find("\"2\""), text.find("\"10\""));
+    EXPECT_NE(text.find("\"2\": {\n    \"kind\": \"textBox\",\n    \"blocks\": [],\n"
+                        "    \"body\": {\n      \"vert\": \"horz\",\n      \"anchor\": \"top\",\n"
+                        "      \"next\": null,\n      \"inset\": null,\n      \"autoFit\": true\n"
+                        "    }\n  }"),
+              std::string::npos)
+        << text;
+    // A part whose settings are all defaults has no "body".
+    EXPECT_NE(text.find("\"10\": {\n    \"kind\": \"footer\",\n    \"blocks\": []\n  }"),
+              std::string::npos)
+        << text;
+    json::Reader r(text);
+    auto back = sj::read_parts(r);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_TRUE(*back == parts);
+    for (const auto& [id, part] : parts) {
+        auto v = sj::part_to_value(part);
+        ASSERT_TRUE(v) << v.error();
+        auto from_value = sj::part_from_value(*v);
+        ASSERT_TRUE(from_value) << from_value.error().text();
+        EXPECT_TRUE(*from_value == part);
+    }
+    EXPECT_EQ(sj::text_box_props_to_value(parts[3]).get_object().size(), 6u);
+}
+
+TEST(Document, CoreProps) {
+    doc::CoreProps core;
+    core.title = "T";
+    core.revision = 4;
+    const json::Value v = sj::core_props_to_value(core);
+    EXPECT_EQ(v.get_object().size(), 10u);
+    EXPECT_EQ(v.get_object().at(6).first, "lastModifiedBy");
+    auto text = sj::to_pretty_text(core);
+    ASSERT_TRUE(text);
+    json::Reader r(*text);
+    auto back = sj::read_core_props(r);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == core);
+}
+
+TEST(Document, DocumentLevelRecords) {
+    auto d = read(R"({
+        "comments": {"4": {"author": "A", "parent": null, "part": 9, "dateUtc": "2026"},
+                     "5": {"author": "B", "parent": 4, "resolved": true}},
+        "revisions": [{"kind": "delete", "author": "A", "date": "d", "move_name": "m"}],
+        "sources": [{"tag": "Kni", "title": "T", "doi": "10.1/x"}],
+        "customProps": [{"name": "n", "kind": "text", "value": "v"}],
+        "media": {"a.png": "AQID", "b.bin": [255, 0]},
+        "passthrough": {"scribola:x": ""},
+        "glossary": [{"name": "Sig", "gallery": "autoText", "category": "General",
+                      "types": ["bbPlcHdr"],
+                      "blocks": [{"kind": "para", "text": "x", "runs": [{"len": 1}]}]}]})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->comments.size(), 2u);
+    EXPECT_EQ(d->comments.at(4).part, 9u);
+    EXPECT_EQ(d->comments.at(4).date_utc, "2026");
+    EXPECT_EQ(d->comments.at(5).parent, 4u);
+    ASSERT_EQ(d->revisions.size(), 1u);
+    EXPECT_EQ(d->revisions[0].kind, doc::Revision::Kind::Delete);
+    EXPECT_EQ(d->revisions[0].move_name, "m");
+    EXPECT_EQ(d->sources.at(0).doi, "10.1/x");
+    EXPECT_EQ(d->custom_props.at(0).value, "v");
+    EXPECT_EQ(*d->media.at("a.png"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(*d->media.at("b.bin"), (std::vector<std::uint8_t>{255, 0}));
+    EXPECT_TRUE(d->passthrough.at("scribola:x")->empty());
+    ASSERT_EQ(d->glossary.size(), 1u);
+    EXPECT_EQ(d->glossary[0].blocks.size(), 1u);
+
+    // The records write back as they read.
+    auto glossary = sj::to_pretty_text(d->glossary);
+    ASSERT_TRUE(glossary);
+    auto back = sj::from_text<std::vector<doc::BuildingBlock>>(*glossary);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_TRUE(*back == d->glossary);
+    EXPECT_EQ(glossary->find("description"), std::string::npos);
+    auto revision = sj::to_pretty_text(d->revisions[0]);
+    ASSERT_TRUE(revision);
+    EXPECT_EQ(*revision, "{\n  \"kind\": \"delete\",\n  \"author\": \"A\",\n  \"date\": \"d\",\n"
+                         "  \"move_name\": \"m\"\n}");
+}
+
+TEST(Document, StylesAndNumbering) {
+    const doc::styles::StyleSheet builtin = doc::styles::StyleSheet::builtin();
+    auto absent = read("{}");
+    ASSERT_TRUE(absent);
+    EXPECT_TRUE(absent->styles == doc::Document::new_().styles);
+    auto none = read(R"({"styles": {"styles": []}})");
+    ASSERT_TRUE(none) << none.error().text();
+    EXPECT_TRUE(none->styles.styles.empty());
+    EXPECT_TRUE(none->styles.default_chr == builtin.default_chr);
+    EXPECT_EQ(none->styles.default_para_present, builtin.default_para_present);
+
+    doc::styles::Style table_style;
+    table_style.id = "Grid";
+    table_style.kind = doc::styles::StyleKind::Table;
+    table_style.based_on = "Normal";
+    table_style.locked = true;
+    table_style.table = doc::styles::TableStyleParts{};
+    table_style.table->band_size = 2;
+    table_style.table->header_fill = doc::Rgb{1, 2, 3};
+    doc::styles::StyleSheet sheet = builtin;
+    sheet.styles.push_back(table_style);
+    sheet.latent_styles = "<w:latentStyles/>";
+    auto text = sj::to_pretty_text(sheet);
+    ASSERT_TRUE(text) << text.error();
+    auto back = sj::from_text<doc::styles::StyleSheet>(*text);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_TRUE(*back == sheet);
+    auto style_text = sj::to_pretty_text(table_style);
+    ASSERT_TRUE(style_text);
+    EXPECT_NE(style_text->find("\"next\": null"), std::string::npos) << *style_text;
+    EXPECT_NE(style_text->find("\"locked\": true"), std::string::npos);
+    EXPECT_EQ(style_text->find("\"default\""), std::string::npos);
+
+    doc::Numbering numbering;
+    doc::Numbering::AbstractNum abstract;
+    abstract.id = 3;
+    abstract.levels.resize(2);
+    abstract.levels[1].restart_after = 0;
+    abstract.levels[1].style = "ListParagraph";
+    numbering.abstracts.push_back(abstract);
+    doc::Numbering::Num plain{1, 3, {{0, 5}}, {}};
+    numbering.nums.push_back(plain);
+    numbering.nums.push_back(doc::Numbering::Num{2, 3, {}, {{1, abstract.levels[0]}}});
+    auto numbering_text = sj::to_pretty_text(numbering);
+    ASSERT_TRUE(numbering_text);
+    EXPECT_NE(numbering_text->find("\"startOverrides\": [\n        [\n          0,\n          5\n"),
+              std::string::npos)
+        << *numbering_text;
+    EXPECT_EQ(numbering_text->find("levelOverrides"), numbering_text->rfind("levelOverrides"));
+    auto numbering_back = sj::from_text<doc::Numbering>(*numbering_text);
+    ASSERT_TRUE(numbering_back) << numbering_back.error().text();
+    EXPECT_TRUE(*numbering_back == numbering);
+    auto v = sj::from_value<doc::Numbering>(sj::to_value(numbering));
+    ASSERT_TRUE(v) << v.error().text();
+    EXPECT_TRUE(*v == numbering);
+}
