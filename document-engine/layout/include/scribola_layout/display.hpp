@@ -380,17 +380,28 @@ Box object_frame(const scribola_doc::para::InlineObject* obj, float x, float y, 
 void draw_object(const scribola_doc::para::InlineObject& obj, const Box& box, const Spin& parent,
                  bool hide_ink, std::vector<Draw>& out, float alpha);
 
-// Preset shapes, connectors, freeforms and drawings. Their geometry is a
-// later step: until it lands they draw nothing, and every caller goes
-// through these two. `effects` are the shape's with the shadow corrected.
+// One shape drawn unturned into its box (the caller wraps it for its spin):
+// a preset becomes one Shape item that the consumers outline; lines and
+// connectors become stroked paths with their arrowheads; freeforms become
+// filled paths and polylines, ink ones left out under `hide_ink`. `effects`
+// are the shape's with the shadow corrected. No alpha: the items keep the
+// opacity of their own paints.
 void draw_shape(scribola_doc::drawing::ShapeKind kind, const Box& box,
                 const std::optional<scribola_doc::drawing::Fill>& fill, std::optional<Rgb> stroke,
                 float stroke_width, const scribola_doc::drawing::ShapeEffects& effects,
                 const scribola_doc::drawing::Freeform* freeform,
                 const scribola_doc::drawing::ShapeExtra& extra, bool hide_ink,
                 std::vector<Draw>& out);
+// The filled triangle at the last point of a path, pointing along its last
+// step that has a length; none for fewer than two distinct points.
+std::optional<Draw::SegPath> arrowhead(const std::vector<Point>& points, float width, Rgb color);
+// The items of a drawing (chart, diagram, ink) scaled from its own space into
+// the box: one item or none per drawing item, in order. Text items name
+// their font or take `default_font`.
 void draw_graphic(std::string_view default_font, const scribola_doc::drawing::Graphic& graphic,
                   const Box& box, float alpha, std::vector<Draw>& out);
+// The font name a document's drawings set their text in when they name none.
+std::string_view default_font_name(const scribola_doc::Document& doc);
 
 // A legacy check-box field: a square, with two diagonals when checked.
 void check_box(const Box& box, bool checked, Rgb color, std::vector<Draw>& out, float alpha);

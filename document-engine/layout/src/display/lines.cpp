@@ -680,7 +680,7 @@ void inline_objects(PieceCtx& c, const LineGeom& g) {
         } else if (const auto* gr = obj.as<IO::Graphic>()) {
             std::vector<Draw> items, wrapped;
             if (gr->graphic)
-                draw_graphic({}, *gr->graphic, box, c.alpha, items);
+                draw_graphic(default_font_name(c.doc), *gr->graphic, box, c.alpha, items);
             spin_wrap(object_spin(obj), box, std::move(items), wrapped);
             c.out.push_back(
                 Draw{Draw::Group{gr->alt, std::move(wrapped),

@@ -188,14 +188,6 @@ void draw_object(const IO& obj, const Box& box, const Spin& parent, bool hide_in
     draw_object_at(obj, box, parent, hide_ink, out, alpha, 0);
 }
 
-void draw_shape(scribola_doc::drawing::ShapeKind, const Box&,
-                const std::optional<scribola_doc::drawing::Fill>&, std::optional<Rgb>, float,
-                const scribola_doc::drawing::ShapeEffects&, const scribola_doc::drawing::Freeform*,
-                const scribola_doc::drawing::ShapeExtra&, bool, std::vector<Draw>&) {}
-
-void draw_graphic(std::string_view, const scribola_doc::drawing::Graphic&, const Box&, float,
-                  std::vector<Draw>&) {}
-
 void check_box(const Box& box, bool checked, Rgb color, std::vector<Draw>& out, float alpha) {
     const float w = obj_finite(box.width), h = obj_finite(box.height);
     const float e = obj_finite(std::max(std::min({0.25f * w, 1.16f, 0.25f * h}), 0.0f));

@@ -112,7 +112,16 @@ void draw_placed(const scribola_doc::Document& doc, const Placed& placed,
     const auto* obj = p ? p->object_at(o->offset) : nullptr;
     if (!obj)
         return;
-    draw_object(*obj, Box{o->x, o->y, o->w, o->h}, parent, options.hide_ink, out, alpha);
+    const Box box{o->x, o->y, o->w, o->h};
+    if (const auto* g = obj->as<scribola_doc::para::InlineObject::Graphic>()) {
+        // A floating drawing shows all its items, not only those of ink.
+        std::vector<Draw> items;
+        if (g->graphic)
+            draw_graphic(default_font_name(doc), *g->graphic, box, alpha, items);
+        spin_wrap(object_spin(*obj), box, std::move(items), out);
+        return;
+    }
+    draw_object(*obj, box, parent, options.hide_ink, out, alpha);
 }
 
 void draw_placed_list(const scribola_doc::Document& doc,
