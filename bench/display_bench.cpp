@@ -2,8 +2,9 @@
 // of prose in Czech and English; about half the words underlined,
 // highlighted, struck through, or inserted or deleted by one of three
 // authors with the marks shown; comment ranges; an inline picture in every
-// third paragraph) turned into its display list by `page_display`, without
-// and with formatting marks.
+// third paragraph, a filled ellipse and an arrowed connector in every
+// fourth) turned into its display list by `page_display`, without and with
+// formatting marks.
 // Goal: under 1 ms per page.
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -63,6 +64,25 @@ Paragraph dense_prose(unsigned seed, int words) {
         (void)p.insert_object(p.text.size() / 2, scribola_doc::InlineObject(im),
                               char_props(false, false));
     }
+    if (seed % 4 == 2) {
+        namespace dr = scribola_doc::drawing;
+        scribola_doc::InlineObject::Shape ellipse;
+        ellipse.kind = dr::ShapeKind::Ellipse;
+        ellipse.w = 36, ellipse.h = 24;
+        ellipse.fill = dr::Fill{dr::Fill::Solid{{30, 90, 200}}};
+        ellipse.stroke = scribola_doc::props::Rgb{0, 0, 0};
+        ellipse.stroke_width = 1;
+        scribola_doc::InlineObject::Shape arrow;
+        arrow.kind = dr::ShapeKind::ElbowConnector;
+        arrow.w = 48, arrow.h = 18;
+        arrow.stroke = scribola_doc::props::Rgb{200, 40, 40};
+        arrow.stroke_width = 1.5f;
+        arrow.extra.arrow_end = true;
+        (void)p.insert_object(0, scribola_doc::InlineObject(ellipse),
+                              char_props(false, false));
+        (void)p.insert_object(0, scribola_doc::InlineObject(arrow),
+                              char_props(false, false));
+    }
     if (seed % 4 == 1) {
         (void)p.insert_object(
             10, scribola_doc::InlineObject(scribola_doc::InlineObject::CommentStart{seed}),
@@ -104,13 +124,17 @@ void BM_PageDisplayDense(benchmark::State& state) {
     scribola_layout::display::DisplayOptions options;
     options.show_comments = true;
     options.show_all_marks = state.range(0) != 0;
-    std::size_t items = 0;
+    std::size_t items = 0, shapes = 0;
     for (auto _ : state) {
         auto list = scribola_layout::display::page_display(page.doc, page.layout.pages[0], options);
         items = list.size();
         benchmark::DoNotOptimize(list.data());
     }
+    using Draw = scribola_layout::display::Draw;
+    for (const Draw& d : scribola_layout::display::page_display(page.doc, page.layout.pages[0], options))
+        shapes += d.as<Draw::Shape>() != nullptr || d.as<Draw::SegPath>() != nullptr;
     state.counters["items"] = double(items);
+    state.counters["shapes"] = double(shapes);
     state.counters["pages"] = double(page.layout.pages.size());
 }
 BENCHMARK(BM_PageDisplayDense)->ArgName("marks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
