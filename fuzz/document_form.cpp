@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "form_input.hpp"
+#include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/equations.hpp"
 #include "scribola_engine/json/fills.hpp"
 #include "scribola_engine/json/graphics.hpp"
 #include "scribola_engine/json/para_props.hpp"
@@ -66,9 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     every_reader<sj::CanvasStyle>(bytes, t, n);
     every_reader<sj::Graphic>(bytes, t, n);
     every_reader<sj::Freeform>(bytes, t, n);
+    every_reader<sj::Float>(bytes, t, n);
+    every_reader<sj::Math>(bytes, t, n);
+    every_reader<std::optional<sj::MathProps>>(bytes, t, n);
     if (t) {
         (void)sj::index_pairs_from_value(*t);
         (void)sj::indices_from_value(*t);
+        (void)sj::parse_math_pos(*t);
     }
     return 0;
 }

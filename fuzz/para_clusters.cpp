@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scribola_doc::InlineObject::Image pic;
         pic.w = float(i % 5000);
         pic.h = float(i % 300);
-        if (i % 3 == 0) pic.float_.wrap = "square";
+        if (i % 3 == 0) pic.float_.wrap = scribola_doc::para::WrapMode::Square;
         p.objects.push_back(pic);
     }
     auto layout = layout_para(p, in);

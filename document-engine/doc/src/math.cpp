@@ -10,15 +10,6 @@ namespace scribola_doc::math {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> JC_NAMES{"centerGroup", "center", "left", "right"};
-constexpr std::array<std::string_view, 4> FRAC_NAMES{"bar", "skewed", "linear", "noBar"};
-constexpr std::array<std::string_view, 4> SCRIPT_NAMES{"sup", "sub", "subSup", "pre"};
-constexpr std::array<std::string_view, 2> LIM_NAMES{"undOvr", "subSup"};
-constexpr std::array<std::string_view, 4> STY_NAMES{"plain", "bold", "italic", "boldItalic"};
-constexpr std::array<std::string_view, 6> SCR_NAMES{"roman",        "script",    "fraktur",
-                                                    "doubleStruck", "sansSerif", "monospace"};
-constexpr std::array<std::string_view, 3> COL_NAMES{"center", "left", "right"};
-
 template <class E, std::size_t N>
 std::optional<E> find_name(const std::array<std::string_view, N>& names, std::string_view s) {
     for (std::size_t i = 0; i < N; ++i)
@@ -156,53 +147,50 @@ template <class Node> auto* slot_ptr(Node& node, std::size_t slot) {
 } // namespace
 
 std::string_view name(MathJc v) {
-    return name_of(JC_NAMES, v);
+    return name_of(math_jc_names, v);
 }
 std::string_view name(FracKind v) {
-    return name_of(FRAC_NAMES, v);
+    return name_of(frac_kind_names, v);
 }
 std::string_view name(ScriptKind v) {
-    return name_of(SCRIPT_NAMES, v);
+    return name_of(script_kind_names, v);
 }
 std::string_view name(LimLoc v) {
-    return name_of(LIM_NAMES, v);
+    return name_of(lim_loc_names, v);
 }
 std::string_view name(MathSty v) {
-    return name_of(STY_NAMES, v);
+    return name_of(math_sty_names, v);
 }
 std::string_view name(MathScr v) {
-    return name_of(SCR_NAMES, v);
+    return name_of(math_scr_names, v);
 }
 std::string_view name(ColJc v) {
-    return name_of(COL_NAMES, v);
+    return name_of(col_jc_names, v);
 }
 std::optional<MathJc> math_jc_from(std::string_view s) {
-    return find_name<MathJc>(JC_NAMES, s);
+    return find_name<MathJc>(math_jc_names, s);
 }
 std::optional<FracKind> frac_kind_from(std::string_view s) {
-    return find_name<FracKind>(FRAC_NAMES, s);
+    return find_name<FracKind>(frac_kind_names, s);
 }
 std::optional<ScriptKind> script_kind_from(std::string_view s) {
-    return find_name<ScriptKind>(SCRIPT_NAMES, s);
+    return find_name<ScriptKind>(script_kind_names, s);
 }
 std::optional<LimLoc> lim_loc_from(std::string_view s) {
-    return find_name<LimLoc>(LIM_NAMES, s);
+    return find_name<LimLoc>(lim_loc_names, s);
 }
 std::optional<MathSty> math_sty_from(std::string_view s) {
-    return find_name<MathSty>(STY_NAMES, s);
+    return find_name<MathSty>(math_sty_names, s);
 }
 std::optional<MathScr> math_scr_from(std::string_view s) {
-    return find_name<MathScr>(SCR_NAMES, s);
+    return find_name<MathScr>(math_scr_names, s);
 }
 std::optional<ColJc> col_jc_from(std::string_view s) {
-    return find_name<ColJc>(COL_NAMES, s);
+    return find_name<ColJc>(col_jc_names, s);
 }
 
 std::string_view MNode::tag() const {
-    static constexpr std::array<std::string_view, 16> TAGS{
-        "run", "frac", "script",    "rad",   "nary",     "delim", "func",   "lim",
-        "acc", "bar",  "borderBox", "boxed", "groupChr", "eqArr", "matrix", "phant"};
-    return TAGS[v.index()];
+    return mnode_tags[v.index()];
 }
 
 std::size_t MNode::slot_count() const {

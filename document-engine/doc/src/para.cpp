@@ -329,6 +329,19 @@ std::vector<std::size_t> Paragraph::object_offsets() const {
 
 // ---- inline objects ----
 
+Spin Float::spin() const {
+    float angle = 0;
+    if (std::isfinite(rot)) {
+        angle = std::fmod(rot, 360.0f);
+        if (angle < 0)
+            angle += 360.0f;
+        // A tiny negative turn rounds up to a whole one.
+        if (angle >= 360.0f || angle == 0)
+            angle = 0; // and -0 becomes 0
+    }
+    return Spin{angle, flip_h, flip_v};
+}
+
 bool InlineObject::Group::operator==(const Group& o) const {
     return w == o.w && h == o.h && float_ == o.float_ && ch_w == o.ch_w && ch_h == o.ch_h &&
            children == o.children && canvas == o.canvas;

@@ -2,7 +2,10 @@
 #include "scribola_doc/wrap.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "core_base/text.hpp"
 
 namespace scribola_doc::wrap {
 namespace {
@@ -12,7 +15,47 @@ std::int64_t cross(const IPoint &a, const IPoint &b, const IPoint &p) {
            (std::int64_t(b.second) - a.second) * (std::int64_t(p.first) - a.first);
 }
 
+std::int32_t wrap_unit(float v) {
+    const double scaled = std::round(double(v) * WrapPolygon::kUnit); // halves away from zero
+    return std::int32_t(std::clamp<double>(scaled, -WrapPolygon::kLimit, WrapPolygon::kLimit));
+}
+
 } // namespace
+
+std::optional<WrapText> wrap_text_from_ooxml(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::string t =
+        core_base::text::ascii_lower(text.substr(first, text.find_last_not_of(space) - first + 1));
+    const auto is = [&](std::string_view name) { return t == name; };
+    if (is("bothsides") || is("both"))
+        return WrapText::BothSides;
+    if (is("left"))
+        return WrapText::Left;
+    if (is("right"))
+        return WrapText::Right;
+    if (is("largest"))
+        return WrapText::Largest;
+    return std::nullopt;
+}
+
+std::optional<WrapPolygon> WrapPolygon::from_unit(bool edited,
+                                                  const std::vector<std::pair<float, float>>& unit) {
+    WrapPolygon p;
+    p.edited = edited;
+    for (const auto& [x, y] : unit) {
+        if (p.points.size() == kMaxPoints)
+            break;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        p.points.emplace_back(wrap_unit(x), wrap_unit(y));
+    }
+    if (p.points.size() < kMinPoints)
+        return std::nullopt;
+    return p;
+}
 
 std::vector<IPoint> convex_hull(std::vector<IPoint> points) {
     if (points.size() <= 1) return points;

@@ -1,5 +1,8 @@
 #include "scribola_doc/box_budget.hpp"
+#include "scribola_doc/para.hpp"
 #include "scribola_doc/wrap.hpp"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -51,4 +54,49 @@ TEST(BoxBudget, RefusesRepeatsDepthBeyondFourAndMoreThan64NestedEntries) {
     EXPECT_TRUE(b.enter(500));
     EXPECT_TRUE(b.enter(501));
     EXPECT_EQ(b.entered, 4u + 61u + 2u);
+}
+
+TEST(WrapText, FileNamesIgnoreSpaceAndCase) {
+    using scribola_doc::wrap::WrapText;
+    using scribola_doc::wrap::wrap_text_from_ooxml;
+    EXPECT_EQ(wrap_text_from_ooxml(" BOTH "), WrapText::BothSides);
+    EXPECT_EQ(wrap_text_from_ooxml("bothSides"), WrapText::BothSides);
+    EXPECT_EQ(wrap_text_from_ooxml("Largest"), WrapText::Largest);
+    EXPECT_EQ(wrap_text_from_ooxml("\tright\n"), WrapText::Right);
+    EXPECT_EQ(wrap_text_from_ooxml("none"), std::nullopt);
+    EXPECT_EQ(wrap_text_from_ooxml("  "), std::nullopt);
+}
+
+TEST(WrapPolygon, FromUnitScalesRoundsClampsAndCaps) {
+    using scribola_doc::wrap::WrapPolygon;
+    auto p = WrapPolygon::from_unit(true, {{0, 0}, {1, 0}, {1, 1}});
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->edited);
+    EXPECT_EQ(p->points, (std::vector<IPoint>{{0, 0}, {21600, 0}, {21600, 21600}}));
+    // Four box sizes either way at most.
+    auto q = WrapPolygon::from_unit(false, {{5, -5}, {-0.75f, 0.25f}, {0, 1}});
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->points, (std::vector<IPoint>{{86400, -86400}, {-16200, 5400}, {0, 21600}}));
+    // Points that are not finite are skipped: two left are no outline.
+    EXPECT_FALSE(WrapPolygon::from_unit(false, {{0, 0}, {1, 1}, {NAN, 0}, {0, INFINITY}}));
+    std::vector<std::pair<float, float>> many(2000, {0.25f, 0.25f});
+    EXPECT_EQ(WrapPolygon::from_unit(false, many)->points.size(), 1024u);
+}
+
+TEST(FloatSpin, TurnReducedIntoOneCircle) {
+    using scribola_doc::para::Float;
+    const struct {
+        float rot, want;
+    } cases[] = {{0, 0}, {-0.0f, 0}, {90, 90}, {360, 0}, {725, 5}, {-90, 270},
+                 {-1e-9f, 0}, {NAN, 0}, {INFINITY, 0}};
+    for (const auto& c : cases) {
+        Float f;
+        f.rot = c.rot;
+        f.flip_v = true;
+        const auto s = f.spin();
+        EXPECT_EQ(s.angle, c.want) << c.rot;
+        EXPECT_FALSE(std::signbit(s.angle)) << c.rot;
+        EXPECT_FALSE(s.flip_h);
+        EXPECT_TRUE(s.flip_v);
+    }
 }

@@ -1,7 +1,7 @@
 // Content controls: the control, its lock, its kind and the entries of a list.
 #include "scribola_engine/json/controls.hpp"
 
-#include "describe.hpp"
+#include "char_codec.hpp"
 
 namespace control = scribola_doc::control;
 using control::ContentControl;
@@ -53,35 +53,30 @@ constexpr std::string_view kCharacter = "a character";
 
 } // namespace
 
-// A check-box symbol: a string of exactly one character.
-template <> struct json::Codec<char32_t> {
-    static bool read(Reader& r, char32_t& out) {
-        std::string s;
-        if (!read_string(r, s))
-            return false;
-        if (!single_char(s, out))
-            return r.fail(invalid_value(describe_string(s), kCharacter));
-        return true;
-    }
-    static bool read(Tree& t, const Value& v, char32_t& out) {
-        std::string s;
-        if (!Codec<std::string>::read(t, v, s))
-            return false;
-        if (!single_char(s, out))
-            return t.fail(invalid_value(describe_string(s), kCharacter));
-        return true;
-    }
-};
+bool json::Codec<char32_t>::read(Reader& r, char32_t& out) {
+    std::string s;
+    if (!read_string(r, s))
+        return false;
+    if (!single_char(s, out))
+        return r.fail(invalid_value(describe_string(s), kCharacter));
+    return true;
+}
+bool json::Codec<char32_t>::read(Tree& t, const Value& v, char32_t& out) {
+    std::string s;
+    if (!Codec<std::string>::read(t, v, s))
+        return false;
+    if (!single_char(s, out))
+        return t.fail(invalid_value(describe_string(s), kCharacter));
+    return true;
+}
 
-namespace scribola_engine::json {
-template <> struct Out<char32_t> {
-    static bool text(PrettyWriter& w, char32_t c, bool) {
-        w.string(utf8(c));
-        return true;
-    }
-    static ::json::Value value(char32_t c) { return utf8(c); }
-};
-} // namespace scribola_engine::json
+bool scribola_engine::json::Out<char32_t>::text(PrettyWriter& w, char32_t c, bool) {
+    w.string(utf8(c));
+    return true;
+}
+::json::Value scribola_engine::json::Out<char32_t>::value(char32_t c) {
+    return utf8(c);
+}
 
 template <> struct json::Enum<control::ControlLock> {
     static constexpr std::array<std::string_view, 4> names = {"unlocked", "sdtLocked",

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 
 #include "json/write.hpp"
+#include "python_peer.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -195,18 +194,8 @@ TEST(CharProps, DeepChangesStopAtTheNestingLimit) {
 // A peer parses the written text to the tree the value form builds.
 TEST(CharProps, PythonReadsTheTextAsTheValueForm) {
     const CharProps c = every_char_field();
-    const std::string path = ::testing::TempDir() + "/char_props.json";
-    std::ofstream(path) << *sj::to_pretty_text(c);
-    const std::string command =
-        "/usr/bin/python3 -c \"import json,sys; print(json.dumps(json.load(open(sys.argv[1])), "
-        "separators=(',', ':'), ensure_ascii=False), end='')\" " + path;
-    FILE* p = ::popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    ASSERT_EQ(::pclose(p), 0);
+    auto out = peer::python_compact(*sj::to_pretty_text(c), "char_props");
+    ASSERT_TRUE(out);
     // Every float of the sample is exact in decimal, so both sides print alike.
-    EXPECT_EQ(out, json::to_string(sj::char_props_to_value(c)));
+    EXPECT_EQ(*out, json::to_string(sj::char_props_to_value(c)));
 }

@@ -47,7 +47,7 @@ std::vector<std::pair<std::uint64_t, float>> inline_box_heights(fields::FieldCtx
     std::vector<std::pair<std::uint64_t, float>> out;
     for (std::size_t i = 0; i < p.objects.size(); ++i) {
         const auto *s = p.objects[i].as<scribola_doc::para::InlineObject::Shape>();
-        if (!s || !s->story || s->h != 0 || s->float_.wrap != "inline") continue;
+        if (!s || !s->story || s->h != 0 || s->float_.wrap != scribola_doc::para::WrapMode::Inline) continue;
         const std::uint32_t id = *s->story;
         const std::pair<std::uint32_t, std::uint32_t> key{id, f32_bits(s->w)};
         if (auto it = ctx.box_heights.find(key); it != ctx.box_heights.end()) {

@@ -21,11 +21,14 @@ float wrap_distance(float d) { return std::isfinite(d) && d > 0 ? std::min(d, 15
 enum class Wrap { None, Square, Tight, Through, TopAndBottom };
 
 Wrap wrap_kind(const Float &f) {
-    if (f.wrap == "square") return Wrap::Square;
-    if (f.wrap == "tight") return Wrap::Tight;
-    if (f.wrap == "through") return Wrap::Through;
-    if (f.wrap == "topAndBottom") return Wrap::TopAndBottom;
-    return Wrap::None; // inline, behind and in front of the text
+    using scribola_doc::para::WrapMode;
+    switch (f.wrap) {
+    case WrapMode::Square: return Wrap::Square;
+    case WrapMode::Tight: return Wrap::Tight;
+    case WrapMode::Through: return Wrap::Through;
+    case WrapMode::TopAndBottom: return Wrap::TopAndBottom;
+    default: return Wrap::None; // inline, behind and in front of the text
+    }
 }
 
 const Float *placement_of(const InlineObject &o, float &w, float &h) {
@@ -218,11 +221,12 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         float fh = flow_finite(laid->height);
         if (fr.h && std::isfinite(*fr.h)) fh = fr.h_exact ? *fr.h : std::max(*fr.h, fh);
         Float fl;
-        fl.wrap = fr.wrap == "notBeside" ? "topAndBottom"
-                  : fr.wrap == "through" ? "through"
-                  : fr.wrap == "none"    ? "inFront"
-                  : fr.wrap == "tight"   ? "tight"
-                                         : "square";
+        using scribola_doc::para::WrapMode;
+        fl.wrap = fr.wrap == "notBeside" ? WrapMode::TopAndBottom
+                  : fr.wrap == "through" ? WrapMode::Through
+                  : fr.wrap == "none"    ? WrapMode::InFrontOfText
+                  : fr.wrap == "tight"   ? WrapMode::Tight
+                                         : WrapMode::Square;
         fl.dist = fr.h_space, fl.dist_top = fl.dist_bottom = fr.v_space;
         // Placed against the box until anchoring against the page is at hand.
         float fx = std::clamp(flow_finite(fr.x), -31680.0f, 31680.0f);
@@ -269,13 +273,14 @@ BlockFlow flow_blocks(fields::FieldCtx &ctx, scribola_doc::StoryRef story, const
         for (const auto &obj : para->objects) {
             float w = 0, h = 0;
             const Float *f = placement_of(obj, w, h);
-            if (!f || f->wrap == "inline" || f->hidden) continue;
+            if (!f || f->wrap == scribola_doc::para::WrapMode::Inline || f->hidden) continue;
             w = std::clamp(flow_finite(w, 1.0f), 1.0f, 4000.0f), h = std::clamp(flow_finite(h, 1.0f), 1.0f, 4000.0f);
             float ox = std::clamp(flow_finite(f->x), -31680.0f, 31680.0f);
-            if (f->h_align == "center") ox = (width - w) / 2;
-            else if (f->h_align == "right") ox = width - w;
-            else if (f->h_align == "left") ox = 0;
-            const float oy = (f->v_rel == "paragraph" ? top : 0.0f) + std::clamp(flow_finite(f->y), -31680.0f, 31680.0f);
+            using scribola_doc::para::FloatAlign;
+            if (f->h_align == FloatAlign::Center) ox = (width - w) / 2;
+            else if (f->h_align == FloatAlign::End) ox = width - w;
+            else if (f->h_align == FloatAlign::Start) ox = 0;
+            const float oy = (f->v_rel == scribola_doc::para::RelativeFrom::Paragraph ? top : 0.0f) + std::clamp(flow_finite(f->y), -31680.0f, 31680.0f);
             std::vector<std::pair<float, float>> poly;
             if (ctx.document) {
                 if (auto outline = picture_wrap_outline(ctx.document->media, cache, obj); outline && *outline)

@@ -131,12 +131,13 @@ std::optional<Outline> trace(std::string_view bytes, const float crop[4]) {
 
 std::optional<Outline> picture_wrap_outline(const Media &media, LayoutCache &cache, const InlineObject &object) {
     const auto *fl = float_of(object);
-    if (!fl || (fl->wrap != "tight" && fl->wrap != "through")) return std::nullopt;
+    using scribola_doc::para::WrapMode;
+    if (!fl || (fl->wrap != WrapMode::Tight && fl->wrap != WrapMode::Through)) return std::nullopt;
     if (fl->wrap_polygon) {
         auto out = std::make_shared<std::vector<std::pair<float, float>>>();
         for (const auto &[x, y] : fl->wrap_polygon->points) {
             if (out->size() >= 1024) break;
-            out->emplace_back(x / 21600.0f, y / 21600.0f);
+            out->emplace_back(float(x) / 21600.0f, float(y) / 21600.0f);
         }
         return Outline(std::move(out));
     }

@@ -98,9 +98,9 @@ TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
     }()));
     InlineObject::Image img;
     img.w = 100, img.h = 60;
-    img.float_.wrap = "square";
-    img.float_.h_align = "left";
-    img.float_.v_rel = "paragraph";
+    img.float_.wrap = scribola_doc::para::WrapMode::Square;
+    img.float_.h_align = scribola_doc::para::FloatAlign::Start;
+    img.float_.v_rel = scribola_doc::para::RelativeFrom::Paragraph;
     p.text += "\xEF\xBF\xBC";
     p.runs.back().len += 3;
     p.objects.push_back(InlineObject(img));
@@ -119,25 +119,27 @@ TEST(BlockFlow, TextWrapsBesideAFloatingPicture) {
 }
 
 TEST(BlockFlow, ObstaclesOfFloatingObjects) {
+    using scribola_doc::para::WrapMode;
     scribola_doc::para::Float f;
     struct Case {
-        const char *wrap;
+        scribola_doc::para::WrapMode wrap;
         float rot;
         std::uint8_t no_beside;
         float x, y, w, h;
     };
     const std::vector<Case> cases = {
-        {"inline", 0, 2, 0, 0, 0, 0},
-        {"behind", 0, 2, 0, 0, 0, 0},
-        {"square", 0, 0, 10 - 5, 20 - 2, 100 + 10, 50 + 2 + 3},
-        {"square", 90, 0, 35 - 5, -5 - 2, 50 + 10, 100 + 5},
-        {"topAndBottom", 0, 1, 5, 18, 110, 55},
-        {"tight", NAN, 0, 5, 18, 110, 55}, // no polygon: the box
+        {WrapMode::Inline, 0, 2, 0, 0, 0, 0},
+        {WrapMode::BehindText, 0, 2, 0, 0, 0, 0},
+        {WrapMode::Square, 0, 0, 10 - 5, 20 - 2, 100 + 10, 50 + 2 + 3},
+        {WrapMode::Square, 90, 0, 35 - 5, -5 - 2, 50 + 10, 100 + 5},
+        {WrapMode::TopAndBottom, 0, 1, 5, 18, 110, 55},
+        {WrapMode::Tight, NAN, 0, 5, 18, 110, 55}, // no polygon: the box
     };
     for (const auto &c : cases) {
         f.wrap = c.wrap, f.rot = c.rot, f.dist = 5, f.dist_top = 2, f.dist_bottom = 3;
         auto o = contour_for(10, 20, 100, 50, f, {});
-        SCOPED_TRACE(std::string(c.wrap) + " " + std::to_string(c.rot));
+        SCOPED_TRACE(std::string(scribola_doc::wrap::wrap_mode_names[std::size_t(c.wrap)]) + " " +
+                     std::to_string(c.rot));
         EXPECT_EQ(o.no_beside, c.no_beside);
         if (c.no_beside == 2) continue;
         EXPECT_NEAR(o.x, c.x, 1e-3);
@@ -147,7 +149,7 @@ TEST(BlockFlow, ObstaclesOfFloatingObjects) {
         EXPECT_FALSE(o.contour);
     }
     // A tight wrap with a polygon: scaled, flipped into the box, distances clamped.
-    f.wrap = "tight", f.rot = 0, f.flip_h = true, f.dist = 2000, f.dist_top = -1, f.dist_bottom = NAN;
+    f.wrap = WrapMode::Tight, f.rot = 0, f.flip_h = true, f.dist = 2000, f.dist_top = -1, f.dist_bottom = NAN;
     const std::vector<std::pair<float, float>> tri = {{0, 0}, {0.5f, 1}, {0, 1}};
     auto o = contour_for(10, 20, 100, 50, f, tri);
     ASSERT_TRUE(o.contour);

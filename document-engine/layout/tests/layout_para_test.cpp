@@ -324,7 +324,7 @@ TEST(LayoutPara, InlineBoxes) {
     InlineObject::Image floating;
     floating.w = 50;
     floating.h = 50;
-    floating.float_.wrap = "square";
+    floating.float_.wrap = scribola_doc::para::WrapMode::Square;
     InlineObject::BookmarkStart mark;
     Paragraph p = styled_para({{"\uFFFC\uFFFC\uFFFC\uFFFC", font("Liberation Sans", 10)}});
     p.objects = {big, floating, mark}; // the fourth has no object

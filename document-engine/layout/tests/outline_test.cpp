@@ -9,6 +9,7 @@
 
 using namespace scribola_layout;
 using scribola_doc::para::InlineObject;
+using scribola_doc::para::WrapMode;
 
 namespace {
 
@@ -67,7 +68,7 @@ std::uint8_t disc(std::uint32_t x, std::uint32_t y) {
     return dx * dx + dy * dy <= 30.0f * 30.0f ? 255 : 0;
 }
 
-InlineObject picture(const char *media, const char *wrap, float crop_left = 0) {
+InlineObject picture(const char *media, scribola_doc::para::WrapMode wrap, float crop_left = 0) {
     InlineObject::Image img;
     img.media = media, img.w = 100, img.h = 100;
     img.float_.wrap = wrap;
@@ -81,7 +82,7 @@ TEST(PictureOutline, TracesTheOpaqueDiscOfATransparentPicture) {
     Media media;
     media["disc.png"] = png(100, 100, true, disc);
     LayoutCache cache;
-    auto o = picture_wrap_outline(media, cache, picture("disc.png", "tight"));
+    auto o = picture_wrap_outline(media, cache, picture("disc.png", WrapMode::Tight));
     ASSERT_TRUE(o && *o);
     const auto &pts = **o;
     EXPECT_GE(pts.size(), 3u);
@@ -94,9 +95,9 @@ TEST(PictureOutline, TracesTheOpaqueDiscOfATransparentPicture) {
     }
     // Cached: the same picture and crop are traced once; another crop again.
     EXPECT_EQ(cache.outlines.size(), 1u);
-    EXPECT_EQ(*picture_wrap_outline(media, cache, picture("disc.png", "through")), *o);
+    EXPECT_EQ(*picture_wrap_outline(media, cache, picture("disc.png", WrapMode::Through)), *o);
     EXPECT_EQ(cache.outlines.size(), 1u);
-    auto cropped = picture_wrap_outline(media, cache, picture("disc.png", "tight", 0.5f));
+    auto cropped = picture_wrap_outline(media, cache, picture("disc.png", WrapMode::Tight, 0.5f));
     EXPECT_EQ(cache.outlines.size(), 2u);
     ASSERT_TRUE(cropped && *cropped);
     // In the cropped frame the disc's right half spans from the left edge.
@@ -118,15 +119,15 @@ TEST(PictureOutline, TheFrameServesWhenNothingCanBeTraced) {
     media["junk.png"] = std::vector<std::uint8_t>{1, 2, 3};
     LayoutCache cache;
     for (const char *name : {"opaque.png", "rgb.png", "wide.png", "junk.png", "missing.png"})
-        EXPECT_FALSE(picture_wrap_outline(media, cache, picture(name, "tight"))) << name;
-    EXPECT_TRUE(picture_wrap_outline(media, cache, picture("ok-wide.png", "tight")));
+        EXPECT_FALSE(picture_wrap_outline(media, cache, picture(name, WrapMode::Tight))) << name;
+    EXPECT_TRUE(picture_wrap_outline(media, cache, picture("ok-wide.png", WrapMode::Tight)));
     // Only tight and through wraps have an outline.
     media["disc.png"] = png(100, 100, true, disc);
-    EXPECT_FALSE(picture_wrap_outline(media, cache, picture("disc.png", "square")));
+    EXPECT_FALSE(picture_wrap_outline(media, cache, picture("disc.png", WrapMode::Square)));
     // A stored polygon wins, at most 1024 of its points, in frame units.
-    auto stored = picture("disc.png", "tight");
-    scribola_doc::drawing::WrapPolygon poly;
-    for (int i = 0; i < 1500; ++i) poly.points.emplace_back(float(i), 21600.0f);
+    auto stored = picture("disc.png", WrapMode::Tight);
+    scribola_doc::wrap::WrapPolygon poly;
+    for (int i = 0; i < 1500; ++i) poly.points.emplace_back(i, 21600);
     stored.as<InlineObject::Image>()->float_.wrap_polygon = poly;
     auto o = picture_wrap_outline(media, cache, stored);
     ASSERT_TRUE(o && *o);
@@ -140,7 +141,7 @@ TEST(PictureOutline, TheCacheEmptiesBeyond255Pictures) {
     for (int i = 0; i < 300; ++i) {
         const std::string name = "p" + std::to_string(i);
         media[name] = std::vector<std::uint8_t>{std::uint8_t(i)};
-        picture_wrap_outline(media, cache, picture(name.c_str(), "tight"));
+        picture_wrap_outline(media, cache, picture(name.c_str(), WrapMode::Tight));
         ASSERT_LE(cache.outlines.size(), 256u);
     }
 }

@@ -26,11 +26,4 @@ using graphic::Embedded;
 using graphic::Graphic;
 using graphic::ShapeKind;
 
-enum class WrapText : std::uint8_t { BothSides, Left, Right, Largest };
-
-struct WrapPolygon {
-    std::vector<std::pair<float, float>> points;
-    bool operator==(const WrapPolygon&) const = default;
-};
-
 } // namespace scribola_doc::drawing

@@ -24,6 +24,23 @@ enum class MathSty : std::uint8_t { Plain, Bold, Italic, BoldItalic };
 enum class MathScr : std::uint8_t { Roman, Script, Fraktur, DoubleStruck, SansSerif, Monospace };
 enum class ColJc : std::uint8_t { Center, Left, Right };
 
+// The names of the enumerations in the document's JSON form, in value order.
+inline constexpr std::array<std::string_view, 4> math_jc_names{"centerGroup", "center", "left",
+                                                               "right"};
+inline constexpr std::array<std::string_view, 4> frac_kind_names{"bar", "skewed", "linear",
+                                                                 "noBar"};
+inline constexpr std::array<std::string_view, 4> script_kind_names{"sup", "sub", "subSup", "pre"};
+inline constexpr std::array<std::string_view, 2> lim_loc_names{"undOvr", "subSup"};
+inline constexpr std::array<std::string_view, 4> math_sty_names{"plain", "bold", "italic",
+                                                                "boldItalic"};
+inline constexpr std::array<std::string_view, 6> math_scr_names{
+    "roman", "script", "fraktur", "doubleStruck", "sansSerif", "monospace"};
+inline constexpr std::array<std::string_view, 3> col_jc_names{"center", "left", "right"};
+// The kinds of equation nodes, in the order of MNode's alternatives.
+inline constexpr std::array<std::string_view, 16> mnode_tags{
+    "run", "frac", "script",    "rad",   "nary",     "delim", "func",   "lim",
+    "acc", "bar",  "borderBox", "boxed", "groupChr", "eqArr", "matrix", "phant"};
+
 // The names of the enumerations in the document's JSON form ("centerGroup",
 // "noBar", "subSup", ...), and back; an unknown name gives nothing.
 std::string_view name(MathJc v);
@@ -190,9 +207,14 @@ struct MNode {
 // The equation carried by an equation object of a paragraph.
 struct Math {
     Nodes nodes;
-    std::optional<std::string> omml; // the markup as read from a .docx file
+    std::string omml; // the markup as read from a .docx file; empty when none
     MathJc jc = MathJc::CenterGroup;
     bool linear = false; // shown in its one-line form instead of built up
+
+    // No nodes, no markup and every setting at its default.
+    bool is_empty() const {
+        return nodes.empty() && omml.empty() && jc == MathJc::CenterGroup && !linear;
+    }
 
     Math();
     Math(const Math&);
@@ -201,6 +223,23 @@ struct Math {
     Math& operator=(Math&&) noexcept;
     ~Math();
     bool operator==(const Math&) const;
+};
+
+// Where a long equation breaks at a binary operator, and how a minus sign at
+// such a break is shown.
+enum class BrkBin : std::uint8_t { Before, After, Repeat };
+enum class BrkBinSub : std::uint8_t { MinusMinus, MinusPlus, PlusMinus };
+inline constexpr std::array<std::string_view, 3> brk_bin_names{"before", "after", "repeat"};
+inline constexpr std::array<std::string_view, 3> brk_bin_sub_names{"minusMinus", "minusPlus",
+                                                                   "plusMinus"};
+
+// How the document's equations break across lines.
+struct MathProps {
+    BrkBin brk_bin = BrkBin::Before;
+    BrkBinSub brk_bin_sub = BrkBinSub::MinusMinus;
+    float wrap_indent = 72; // points, of the continuation lines
+    bool wrap_right = false; // continuation lines aligned right instead of indented
+    bool operator==(const MathProps&) const = default;
 };
 
 // The Mathematical Alphanumeric Symbol that shows `ch` in the given style, or

@@ -1,6 +1,7 @@
 #pragma once
 // Paragraphs: UTF-8 text, formatting runs tiling it, inline objects standing on
 // U+FFFC characters, and a change stamp drawn from the global counter REV.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_doc/section.hpp"
+#include "scribola_doc/wrap.hpp"
 
 namespace scribola_doc::para {
 
@@ -33,24 +35,45 @@ struct AltText {
     std::string text;
     std::string title;
     bool decorative = false;
+    // Nothing stated: no text, no title, not decorative.
+    bool is_empty() const { return text.empty() && title.empty() && !decorative; }
     bool operator==(const AltText&) const = default;
 };
 
-struct Float {
-    std::string wrap = "inline";
-    drawing::WrapText wrap_text = drawing::WrapText::BothSides;
-    std::string h_rel = "column", v_rel = "paragraph";
-    float x = 0, y = 0;
-    std::optional<std::string> h_align, v_align;
-    float dist = 0, dist_top = 0, dist_bottom = 0;
-    float effect[4] = {0, 0, 0, 0};
-    float rot = 0;
+using wrap::FloatAlign;
+using wrap::RelativeFrom;
+using wrap::WrapMode;
+using wrap::WrapPolygon;
+using wrap::WrapText;
+
+// An object's turn and mirroring as drawing applies them.
+struct Spin {
+    float angle = 0; // degrees, in [0, 360)
     bool flip_h = false, flip_v = false;
-    std::optional<drawing::WrapPolygon> wrap_polygon;
+    bool operator==(const Spin&) const = default;
+};
+
+// Where a picture, drawing, shape or group sits: in the line (wrap Inline) or
+// floating, placed against a reference with text wrapping round it.
+struct Float {
+    WrapMode wrap = WrapMode::Inline;
+    WrapText wrap_text = WrapText::BothSides;
+    RelativeFrom h_rel = RelativeFrom::Column, v_rel = RelativeFrom::Paragraph;
+    float x = 0, y = 0;
+    // An alignment takes the place of the offset on its axis.
+    std::optional<FloatAlign> h_align, v_align;
+    float dist = 0, dist_top = 0, dist_bottom = 0;
+    std::array<float, 4> effect{}; // left, top, right, bottom
+    float rot = 0;                 // degrees
+    bool flip_h = false, flip_v = false;
+    Shared<WrapPolygon> wrap_polygon;
     AltText alt;
     bool hidden = false;
     bool outside_cell = false;
     std::uint32_t z = 0;
+
+    // The turn reduced into [0, 360) (0 when not finite) with the two flips.
+    Spin spin() const;
     bool operator==(const Float&) const = default;
 };
 

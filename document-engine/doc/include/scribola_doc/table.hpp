@@ -12,6 +12,7 @@
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/control.hpp"
 #include "scribola_doc/props.hpp"
+#include "scribola_doc/wrap.hpp"
 
 namespace scribola_doc::table {
 
@@ -28,26 +29,11 @@ struct TableLook {
     bool operator==(const TableLook&) const = default;
 };
 
-enum class AnchorKind : std::uint8_t {
-    Column,
-    Margin,
-    Page,
-    Paragraph,
-    LeftMargin,
-    RightMargin,
-    TopMargin,
-    BottomMargin,
-    InsideMargin,
-    OutsideMargin,
-    Character,
-    Line
-};
-inline constexpr std::array<std::string_view, 12> anchor_kind_names = {
-    "column",    "margin",       "page",         "paragraph",     "leftMargin", "rightMargin",
-    "topMargin", "bottomMargin", "insideMargin", "outsideMargin", "character",  "line"};
-enum class PosAlign : std::uint8_t { Start, Center, End, Inside, Outside };
-inline constexpr std::array<std::string_view, 5> pos_align_names = {"start", "center", "end",
-                                                                    "inside", "outside"};
+// A floating table is placed like a floating object.
+using AnchorKind = wrap::RelativeFrom;
+inline constexpr const auto& anchor_kind_names = wrap::relative_from_names;
+using PosAlign = wrap::FloatAlign;
+inline constexpr const auto& pos_align_names = wrap::float_align_names;
 
 struct TableFloat {
     AnchorKind h_rel = AnchorKind::Column, v_rel = AnchorKind::Paragraph;

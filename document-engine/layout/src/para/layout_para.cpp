@@ -125,7 +125,7 @@ void object_cluster(Builder& b, const InlineObject& obj, uint64_t index, uint64_
     c.end = at + 3;
     c.style_run = run;
     c.first_glyph = c.glyph_end = uint32_t(b.glyphs.size());
-    if (fl && fl->wrap == "inline" && !fl->hidden) {
+    if (fl && fl->wrap == scribola_doc::para::WrapMode::Inline && !fl->hidden) {
         for (auto [i, height] : in.object_heights)
             if (i == index) h = height;
         w = std::clamp(finite_or(w, 1), 1.0f, 4000.0f);

@@ -97,6 +97,10 @@ template <class T, class F, class C> struct Field {
     Presence presence;
     F (*fallback)() = nullptr; // the declared default, when not the empty value
     Written written = Written::Auto;
+    // Whether `fallback` is given. Kept apart from the pointer: where null
+    // pointer checks are kept (the sanitizers), a function's address is not
+    // known to differ from null while the tables are built.
+    bool has_fallback = false;
 
     // The same field with another writing rule.
     constexpr Field write(Written rule) const {
@@ -114,8 +118,14 @@ template <class C = void, class T, class F> constexpr auto required(std::string_
     return Field<T, F, detail::codec_for<C, F>>{key, m, Presence::Required};
 }
 template <class C = void, class T, class F>
-constexpr auto defaulted(std::string_view key, F T::*m, F (*fallback)() = nullptr) {
-    return Field<T, F, detail::codec_for<C, F>>{key, m, Presence::Default, fallback};
+constexpr auto defaulted(std::string_view key, F T::*m) {
+    return Field<T, F, detail::codec_for<C, F>>{key, m, Presence::Default};
+}
+template <class C = void, class T, class F>
+constexpr auto defaulted(std::string_view key, F T::*m, F (*fallback)()) {
+    Field<T, F, detail::codec_for<C, F>> f{key, m, Presence::Default, fallback};
+    f.has_fallback = true;
+    return f;
 }
 template <class C = void, class T, class F> constexpr auto optional(std::string_view key, F T::*m) {
     return Field<T, F, detail::codec_for<C, F>>{key, m, Presence::Optional};
@@ -631,7 +641,7 @@ template <class T, std::size_t I> void field_default(void* o) {
 template <class T, std::size_t I> constexpr FieldReader field_reader() {
     constexpr const auto& f = std::get<I>(Record<T>::fields);
     void (*absent)(void*) = &field_empty<T, I>;
-    if constexpr (f.fallback != nullptr)
+    if constexpr (f.has_fallback)
         absent = &field_default<T, I>;
     return {f.presence, &field_text<T, I>, &field_tree<T, I>, absent};
 }

@@ -1,0 +1,33 @@
+#pragma once
+// A peer reader of written text: Debian's python3 parses it and prints the
+// tree compactly, as json::to_string prints the value form.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace peer {
+
+// The compact text of what python3 read, or nothing when it failed.
+inline std::optional<std::string> python_compact(const std::string& text, const std::string& name) {
+    const std::string path = ::testing::TempDir() + "/" + name + ".json";
+    std::ofstream(path) << text;
+    const std::string command =
+        "/usr/bin/python3 -c \"import json,sys; print(json.dumps(json.load(open(sys.argv[1])), "
+        "separators=(',', ':'), ensure_ascii=False), end='')\" " +
+        path;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p)
+        return std::nullopt;
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    if (::pclose(p) != 0)
+        return std::nullopt;
+    return out;
+}
+
+} // namespace peer
