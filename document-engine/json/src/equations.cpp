@@ -415,16 +415,6 @@ Read<scribola_doc::math_edit::MathPos> parse_math_pos(const ::json::Value& v) {
     return core_base::err(pos_error(::json::invalid_type(::json::describe(v), kMathPos)));
 }
 
-::json::Value math_pos_to_value(const scribola_doc::math_edit::MathPos& pos) {
-    ::json::Array path;
-    path.reserve(pos.path.size());
-    for (const auto& step : pos.path)
-        path.push_back(::json::Array{::json::Value(std::uint64_t(step.node)),
-                                     ::json::Value(std::uint64_t(step.child))});
-    ::json::Object o;
-    o.push("path", std::move(path));
-    o.push("off", ::json::Value(std::uint64_t(pos.off)));
-    return o;
-}
+// math_pos_to_value is defined with the other command results (results.cpp).
 
 } // namespace scribola_engine::json

@@ -1,0 +1,327 @@
+// The drawing objects' bodies (shape, group, graphic), an image's kept
+// embedding, the placement and the equation object as members of the
+// inline-object lists: the three readers agree, the writers agree, both
+// round trips hold, and nesting stays bounded.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "json/pull.hpp"
+#include "json/read.hpp"
+#include "scribola_engine/json/blocks.hpp"
+#include "scribola_engine/json/objects.hpp"
+#include "scribola_engine/json/pretty.hpp"
+#include "three_readers.hpp"
+
+namespace sj = scribola_engine::json;
+namespace para = scribola_doc::para;
+namespace fill = scribola_doc::fill;
+using para::InlineObject;
+using scribola_doc::props::Rgb;
+using IO = InlineObject;
+
+namespace object_bodies {
+
+struct Case {
+    const char* json;
+    std::optional<InlineObject> want;
+    const char* error = "";
+};
+
+template <class R> void expect(const char* path, const Case& c, const R& got) {
+    three::expect_outcome(path, three::Case<InlineObject>{c.json, c.want, c.error}, got, c.error);
+}
+
+// Text, buffered node, value tree, and the object inside a list.
+void check(const Case& c) {
+    expect("text", c, sj::inline_object_from_text(c.json));
+    json::Reader r(c.json);
+    json::Value node;
+    ASSERT_TRUE(json::read_value(r, node, true)) << c.json;
+    expect("buffer", c, sj::inline_object_from_buffer(node));
+    expect("value", c, sj::inline_object_from_value(*json::parse(c.json)));
+    const std::string list = std::string("[") + c.json + "]";
+    auto objects = sj::inline_objects_from_value(*json::parse(list));
+    if (c.want) {
+        ASSERT_TRUE(objects) << objects.error().text();
+        ASSERT_EQ(objects->size(), 1u);
+        EXPECT_TRUE(objects->front() == *c.want);
+    } else {
+        ASSERT_FALSE(objects);
+        EXPECT_EQ(objects.error().message, c.error);
+    }
+}
+
+fill::Fill solid(Rgb c, float transparency = 0) {
+    fill::Fill f;
+    f.kind = fill::SolidFill{c, transparency};
+    return f;
+}
+
+IO::Shape text_box() {
+    IO::Shape s;
+    s.kind = scribola_doc::graphic::ShapeKind::TextBox;
+    s.w = 120;
+    s.h = 40.5f;
+    s.fill = solid({255, 0, 0});
+    s.stroke = Rgb{0, 0, 255};
+    s.stroke_width = 0.75f;
+    s.float_.wrap = scribola_doc::wrap::WrapMode::Square;
+    s.float_.x = 12;
+    s.story = 7;
+    scribola_doc::drawing::Freeform ff;
+    ff.w = 10;
+    ff.h = 10;
+    ff.paths.push_back({{{0, 0}, {10, 5}}, true});
+    s.freeform = ff;
+    s.effects.soft_edge = 2.5f;
+    s.effects.glow = scribola_doc::effects::Glow{};
+    s.extra.id = 3;
+    s.extra.cap = scribola_doc::line_dash::LineCap::Round;
+    return s;
+}
+
+IO::Group canvas_group() {
+    IO::Group inner;
+    inner.w = inner.h = inner.ch_w = inner.ch_h = 5;
+    inner.children.push_back({1, 2, InlineObject(IO::FieldEnd{})});
+    IO::Group g;
+    g.w = 100;
+    g.h = 50;
+    g.ch_w = 200;
+    g.ch_h = 100;
+    g.children.push_back({10, 20.5f, InlineObject(text_box())});
+    g.children.push_back({0, 0, InlineObject(inner)});
+    g.canvas = para::CanvasStyle{solid({1, 2, 3}, 25), std::nullopt, 1};
+    return g;
+}
+
+IO::Graphic chart_graphic() {
+    IO::Graphic g;
+    g.w = 300;
+    g.h = 200;
+    g.alt = "sales";
+    scribola_doc::graphic::Graphic d;
+    d.kind = scribola_doc::graphic::GraphicKind::Chart;
+    d.w = 300;
+    d.h = 200;
+    g.graphic = d;
+    return g;
+}
+
+IO::Image embedding_image() {
+    IO::Image img;
+    img.media = "image1.emf";
+    img.w = 64;
+    img.h = 48;
+    img.ole = scribola_doc::drawing::Embedded{"<o:OLEObject r:id=\"rId5\"/>",
+                                              {{"rId5", "oleObject", "embeddings/a.bin", false}}};
+    return img;
+}
+
+IO::Equation equation() {
+    IO::Equation e;
+    e.linear = "x^2";
+    e.display = true;
+    return e;
+}
+
+std::string pretty(const InlineObject& o) {
+    auto t = sj::to_pretty_text(o);
+    return t ? *t : "error: " + t.error();
+}
+
+TEST(ObjectBodies, ReadersAgree) {
+    IO::Shape minimal;
+    minimal.kind = scribola_doc::graphic::ShapeKind::Ellipse;
+    minimal.w = 1;
+    minimal.h = 2;
+    IO::Group empty_group;
+    empty_group.w = 100;
+    empty_group.h = 50;
+    empty_group.ch_w = 200;
+    empty_group.ch_h = 100;
+    const Case cases[] = {
+        // Shape: every member, in another order than written; then only
+        // what is required, the rest at its default.
+        {R"({"kind": "textBox", "type": "shape", "w": 120, "h": 40.5, "fill": [255, 0, 0],
+             "stroke": [0, 0, 255], "stroke_width": 0.75, "story": 7,
+             "float": {"wrap": "square", "x": 12, "vRel": "paragraph"},
+             "freeform": {"w": 10, "h": 10, "paths": [{"pts": [[0, 0], [10, 5]], "closed": true}]},
+             "effects": {"softEdge": 2.5, "glow": {}}, "extra": {"id": 3, "cap": "round"}})",
+         InlineObject(text_box())},
+        {R"({"type": "shape", "kind": "ellipse", "w": 1, "h": 2, "fill": null, "stroke": null,
+             "story": null, "freeform": null, "unknown": [1]})",
+         InlineObject(minimal)},
+        {R"({"type": "shape", "w": 1, "h": 2})", std::nullopt, "missing field `kind`"},
+        {R"({"type": "shape", "kind": "rect", "w": 1, "h": 2})", std::nullopt,
+         "unknown variant `rect`, expected one of `rectangle`, `roundedRectangle`, `ellipse`, "
+         "`flowchartOr`, `triangle`, `rightTriangle`, `diamond`, `line`, `arrow`, `arrowLeft`, "
+         "`arrowUp`, `arrowDown`, `star`, `heart`, `textBox`, `freeform`, `straightConnector`, "
+         "`elbowConnector`, `curvedConnector`"},
+        {R"({"type": "shape", "kind": "line", "w": 1, "h": 2, "float": null})", std::nullopt,
+         "invalid type: null, expected struct Float"},
+        {R"({"type": "shape", "kind": "line", "w": 1, "h": 2, "story": -1})", std::nullopt,
+         "invalid value: integer `-1`, expected u32"},
+        // Group: the nested children are whole objects.
+        {R"({"type": "group", "w": 100, "h": 50, "ch_w": 200, "ch_h": 100, "children": []})",
+         InlineObject(empty_group)},
+        {R"({"type": "group", "w": 100, "h": 50, "ch_w": 200, "ch_h": 100,
+             "children": [{"x": 1, "y": 2, "obj": {"type": "group", "w": 1, "h": 1,
+                                                  "ch_w": 1, "ch_h": 1, "children": [
+                 {"x": 0, "y": 0, "obj": {"type": "shape", "kind": "heart"}}]}}]})",
+         std::nullopt, "missing field `w`"},
+        {R"({"type": "group", "h": 50, "ch_h": 100, "children": []})", std::nullopt,
+         "missing field `w`"},
+        {R"({"type": "group", "w": 1, "h": 1, "ch_w": 1, "ch_h": 1})", std::nullopt,
+         "missing field `children`"},
+        {R"({"type": "group", "w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": null})",
+         std::nullopt, "invalid type: null, expected a sequence"},
+        // Graphic.
+        {R"({"type": "graphic", "w": 300, "h": 200, "alt": "sales",
+             "graphic": {"kind": "chart", "items": [], "w": 300, "h": 200}})",
+         InlineObject(chart_graphic())},
+        {R"({"type": "graphic", "w": 300, "h": 200})", std::nullopt, "missing field `graphic`"},
+        // Image with its kept embedding.
+        {R"({"type": "image", "media": "image1.emf", "w": 64, "h": 48,
+             "ole": {"xml": "<o:OLEObject r:id=\"rId5\"/>", "refs": [
+                 {"id": "rId5", "kind": "oleObject", "target": "embeddings/a.bin",
+                  "external": false}]}})",
+         InlineObject(embedding_image())},
+        {R"({"type": "image", "media": "a", "w": 1, "h": 1, "ole": {"refs": []}})", std::nullopt,
+         "missing field `xml`"},
+        // Equation.
+        {R"({"type": "equation", "linear": "x^2", "display": true})", InlineObject(equation())},
+        {R"({"type": "equation", "display": true})", std::nullopt, "missing field `linear`"},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(ObjectBodies, WrittenLayout) {
+    IO::Shape bare;
+    bare.w = 10;
+    bare.h = 20;
+    // Absent fill, stroke and story are null; empty freeform, effects and
+    // extras are left out; the placement is always there.
+    const std::string want = "{\n"
+                             "  \"type\": \"shape\",\n"
+                             "  \"kind\": \"rectangle\",\n"
+                             "  \"w\": 10.0,\n"
+                             "  \"h\": 20.0,\n"
+                             "  \"fill\": null,\n"
+                             "  \"stroke\": null,\n"
+                             "  \"stroke_width\": 0.0,\n"
+                             "  \"float\": {\n"
+                             "    \"wrap\": \"inline\",\n"
+                             "    \"hRel\": \"column\",\n"
+                             "    \"vRel\": \"paragraph\",\n"
+                             "    \"x\": 0.0,\n"
+                             "    \"y\": 0.0,\n"
+                             "    \"dist\": 0.0,\n"
+                             "    \"distTop\": 0.0,\n"
+                             "    \"distBottom\": 0.0,\n"
+                             "    \"effect\": [\n"
+                             "      0.0,\n"
+                             "      0.0,\n"
+                             "      0.0,\n"
+                             "      0.0\n"
+                             "    ]\n"
+                             "  },\n"
+                             "  \"story\": null\n"
+                             "}";
+    EXPECT_EQ(pretty(InlineObject(bare)), want);
+    // Canonical text reads to the model and writes back byte for byte.
+    auto back = sj::inline_object_from_text(want);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(pretty(*back), want);
+
+    // The members follow in their order; an opaque solid fill is the bare
+    // colour, a transparent one the tagged fill.
+    const std::string shape = pretty(InlineObject(text_box()));
+    for (const char* key : {"\"fill\"", "\"stroke\"", "\"stroke_width\"", "\"float\"", "\"story\": 7",
+                            "\"freeform\"", "\"effects\"", "\"extra\""})
+        EXPECT_NE(shape.find(key), std::string::npos) << key << "\n" << shape;
+    EXPECT_LT(shape.find("\"story\""), shape.find("\"freeform\""));
+    EXPECT_LT(shape.find("\"effects\""), shape.find("\"extra\""));
+    const std::string group = pretty(InlineObject(canvas_group()));
+    EXPECT_LT(group.find("\"children\""), group.find("\"canvas\""));
+    EXPECT_NE(group.find("\"type\": \"solid\""), std::string::npos) << group;
+    EXPECT_EQ(pretty(InlineObject(IO::Group{})).find("\"canvas\""), std::string::npos);
+}
+
+TEST(ObjectBodies, RoundTrips) {
+    IO::Graphic no_drawing;
+    no_drawing.w = 1;
+    no_drawing.h = 1;
+    const InlineObject objects[] = {
+        InlineObject(text_box()), InlineObject(IO::Shape{}),   InlineObject(canvas_group()),
+        InlineObject(chart_graphic()), InlineObject(no_drawing), InlineObject(embedding_image()),
+        InlineObject(equation()),
+    };
+    for (const InlineObject& o : objects) {
+        SCOPED_TRACE(o.type_name());
+        const std::string text = pretty(o);
+        auto back = sj::inline_object_from_text(text);
+        ASSERT_TRUE(back) << back.error().text() << "\n" << text;
+        EXPECT_TRUE(*back == o) << text;
+        EXPECT_EQ(pretty(*back), text);
+        auto value = sj::inline_object_to_value(o);
+        ASSERT_TRUE(value) << value.error();
+        EXPECT_TRUE(*json::parse(text) == *value) << text;
+        auto from_value = sj::inline_object_from_value(*value);
+        ASSERT_TRUE(from_value) << from_value.error().text();
+        EXPECT_TRUE(*from_value == o);
+        auto from_buffer = sj::inline_object_from_buffer(*value);
+        ASSERT_TRUE(from_buffer) << from_buffer.error().text();
+        EXPECT_TRUE(*from_buffer == o);
+    }
+    // In a paragraph, through the block readers.
+    scribola_doc::Paragraph p;
+    p.text = "\xEF\xBF\xBC\xEF\xBF\xBC";
+    p.runs = {{p.text.size(), {}}};
+    p.objects = {InlineObject(canvas_group()), InlineObject(embedding_image())};
+    auto para_value = sj::paragraph_to_value(p);
+    ASSERT_TRUE(para_value) << para_value.error();
+}
+
+TEST(ObjectBodies, WritersFailNamingTheMember) {
+    // A width that is not a number cannot be read back: the write fails.
+    IO::Shape s = text_box();
+    s.w = std::numeric_limits<float>::quiet_NaN();
+    IO::Group g = canvas_group();
+    g.children.push_back({0, 0, InlineObject(s)});
+    auto text = sj::to_pretty_text(InlineObject(g));
+    ASSERT_FALSE(text);
+    EXPECT_NE(text.error().find("`w`"), std::string::npos) << text.error();
+}
+
+TEST(ObjectBodies, NestingIsBounded) {
+    // Groups nested past the 128 levels of the readers and the writer.
+    InlineObject o{IO::FieldEnd{}};
+    for (int i = 0; i < 70; ++i) {
+        IO::Group g;
+        g.children.push_back({0, 0, std::move(o)});
+        o = InlineObject(std::move(g));
+    }
+    auto text = sj::to_pretty_text(o);
+    ASSERT_FALSE(text);
+
+    std::string deep;
+    for (int i = 0; i < 70; ++i)
+        deep += R"({"type": "group", "w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": [{"x": 0, "y": 0, "obj": )";
+    deep += R"({"type": "fieldEnd"})";
+    for (int i = 0; i < 70; ++i)
+        deep += "}]}";
+    auto read = sj::inline_object_from_text(deep);
+    ASSERT_FALSE(read);
+    json::Reader r(deep);
+    json::Value node;
+    if (json::read_value(r, node, true)) {
+        auto buffered = sj::inline_object_from_buffer(node);
+        EXPECT_FALSE(buffered);
+    }
+}
+
+} // namespace object_bodies
