@@ -284,6 +284,11 @@ TEST(ObjectBodies, RoundTrips) {
     p.objects = {InlineObject(canvas_group()), InlineObject(embedding_image())};
     auto para_value = sj::paragraph_to_value(p);
     ASSERT_TRUE(para_value) << para_value.error();
+    const json::Value* listed = para_value->as_object()->find("objects");
+    ASSERT_NE(listed, nullptr);
+    auto read_back = sj::inline_objects_from_value(*listed);
+    ASSERT_TRUE(read_back) << read_back.error().text();
+    EXPECT_TRUE(*read_back == p.objects);
 }
 
 TEST(ObjectBodies, WritersFailNamingTheMember) {
@@ -294,33 +299,51 @@ TEST(ObjectBodies, WritersFailNamingTheMember) {
     g.children.push_back({0, 0, InlineObject(s)});
     auto text = sj::to_pretty_text(InlineObject(g));
     ASSERT_FALSE(text);
-    EXPECT_NE(text.error().find("`w`"), std::string::npos) << text.error();
+    EXPECT_EQ(text.error(), "cannot write `w`: the number is not finite");
 }
 
-TEST(ObjectBodies, NestingIsBounded) {
-    // Groups nested past the 128 levels of the readers and the writer.
+InlineObject nested_groups(int depth) {
     InlineObject o{IO::FieldEnd{}};
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < depth; ++i) {
         IO::Group g;
         g.children.push_back({0, 0, std::move(o)});
         o = InlineObject(std::move(g));
     }
-    auto text = sj::to_pretty_text(o);
-    ASSERT_FALSE(text);
+    return o;
+}
 
-    std::string deep;
-    for (int i = 0; i < 70; ++i)
-        deep += R"({"type": "group", "w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": [{"x": 0, "y": 0, "obj": )";
-    deep += R"({"type": "fieldEnd"})";
-    for (int i = 0; i < 70; ++i)
-        deep += "}]}";
-    auto read = sj::inline_object_from_text(deep);
-    ASSERT_FALSE(read);
-    json::Reader r(deep);
-    json::Value node;
-    if (json::read_value(r, node, true)) {
-        auto buffered = sj::inline_object_from_buffer(node);
-        EXPECT_FALSE(buffered);
+TEST(ObjectBodies, NestingIsBounded) {
+    // Each group is three levels (the object, its "children", the child):
+    // 42 groups stand within the 128 levels of the reader and the writer,
+    // 43 do not, and both refuse them alike.
+    for (int depth : {42, 43}) {
+        SCOPED_TRACE(depth);
+        const InlineObject o = nested_groups(depth);
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += R"({"type": "group", "w": 0, "h": 0, "ch_w": 0, "ch_h": 0, "children": [{"x": 0, "y": 0, "obj": )";
+        text += R"({"type": "fieldEnd"})";
+        for (int i = 0; i < depth; ++i)
+            text += "}]}";
+        auto written = sj::to_pretty_text(o);
+        auto read = sj::inline_object_from_text(text);
+        if (depth == 42) {
+            ASSERT_TRUE(written) << written.error();
+            ASSERT_TRUE(read) << read.error().text();
+            EXPECT_TRUE(*read == o);
+            EXPECT_EQ(pretty(*read), *written);
+        } else {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error(), "cannot write `float`: recursion limit exceeded");
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().message, "recursion limit exceeded");
+            // Nor does a paragraph holding it read in part.
+            auto blocks = sj::from_text<sj::Blocks>(
+                R"([{"kind": "para", "text": "\uFFFC", "runs": [{"len": 3}], "objects": [)" + text +
+                "]}]");
+            ASSERT_FALSE(blocks);
+            EXPECT_EQ(blocks.error().message, "recursion limit exceeded");
+        }
     }
 }
 
