@@ -12,7 +12,7 @@
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/objects.hpp"
 #include "scribola_engine/json/pretty.hpp"
-#include "three_readers.hpp"
+#include "object_cases.hpp"
 
 namespace sj = scribola_engine::json;
 namespace para = scribola_doc::para;
@@ -23,34 +23,13 @@ using IO = InlineObject;
 
 namespace object_bodies {
 
-struct Case {
-    const char* json;
-    std::optional<InlineObject> want;
-    const char* error = "";
-};
+using object_cases::Case;
+using object_cases::pretty;
 
-template <class R> void expect(const char* path, const Case& c, const R& got) {
-    three::expect_outcome(path, three::Case<InlineObject>{c.json, c.want, c.error}, got, c.error);
-}
-
-// Text, buffered node, value tree, and the object inside a list.
-void check(const Case& c) {
-    expect("text", c, sj::inline_object_from_text(c.json));
-    json::Reader r(c.json);
-    json::Value node;
-    ASSERT_TRUE(json::read_value(r, node, true)) << c.json;
-    expect("buffer", c, sj::inline_object_from_buffer(node));
-    expect("value", c, sj::inline_object_from_value(*json::parse(c.json)));
-    const std::string list = std::string("[") + c.json + "]";
-    auto objects = sj::inline_objects_from_value(*json::parse(list));
-    if (c.want) {
-        ASSERT_TRUE(objects) << objects.error().text();
-        ASSERT_EQ(objects->size(), 1u);
-        EXPECT_TRUE(objects->front() == *c.want);
-    } else {
-        ASSERT_FALSE(objects);
-        EXPECT_EQ(objects.error().message, c.error);
-    }
+// The shared checks, and the whole text read on its own.
+void check_every_path(const Case& c) {
+    object_cases::check(c);
+    object_cases::expect("text", c, sj::inline_object_from_text(c.json));
 }
 
 fill::Fill solid(Rgb c, float transparency = 0) {
@@ -127,10 +106,6 @@ IO::Equation equation() {
     return e;
 }
 
-std::string pretty(const InlineObject& o) {
-    auto t = sj::to_pretty_text(o);
-    return t ? *t : "error: " + t.error();
-}
 
 TEST(ObjectBodies, ReadersAgree) {
     IO::Shape minimal;
@@ -196,7 +171,7 @@ TEST(ObjectBodies, ReadersAgree) {
         {R"({"type": "equation", "display": true})", std::nullopt, "missing field `linear`"},
     };
     for (const Case& c : cases)
-        check(c);
+        check_every_path(c);
 }
 
 TEST(ObjectBodies, WrittenLayout) {
@@ -260,24 +235,9 @@ TEST(ObjectBodies, RoundTrips) {
         InlineObject(chart_graphic()), InlineObject(no_drawing), InlineObject(embedding_image()),
         InlineObject(equation()),
     };
-    for (const InlineObject& o : objects) {
-        SCOPED_TRACE(o.type_name());
-        const std::string text = pretty(o);
-        auto back = sj::inline_object_from_text(text);
-        ASSERT_TRUE(back) << back.error().text() << "\n" << text;
-        EXPECT_TRUE(*back == o) << text;
-        EXPECT_EQ(pretty(*back), text);
-        auto value = sj::inline_object_to_value(o);
-        ASSERT_TRUE(value) << value.error();
-        EXPECT_TRUE(*json::parse(text) == *value) << text;
-        auto from_value = sj::inline_object_from_value(*value);
-        ASSERT_TRUE(from_value) << from_value.error().text();
-        EXPECT_TRUE(*from_value == o);
-        auto from_buffer = sj::inline_object_from_buffer(*value);
-        ASSERT_TRUE(from_buffer) << from_buffer.error().text();
-        EXPECT_TRUE(*from_buffer == o);
-    }
-    // In a paragraph, through the block readers.
+    for (const InlineObject& o : objects)
+        object_cases::round_trips(o);
+    // A paragraph's value holds them as its "objects", which read back.
     scribola_doc::Paragraph p;
     p.text = "\xEF\xBF\xBC\xEF\xBF\xBC";
     p.runs = {{p.text.size(), {}}};
