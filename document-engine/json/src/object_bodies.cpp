@@ -181,9 +181,15 @@ bool graphic_members_to_value(const InlineObject::Graphic& g, ::json::Object& ou
     return members_value(g, out, error);
 }
 
-// The equation record is described with the equations (equations.cpp).
+// The equation record is described with the equations (equations.cpp),
+// whose writer leaves out a "math" that states nothing: such a "math" reads
+// as none, so that what is read writes and reads back the same.
 bool read_equation(::json::Tree& t, const ::json::Value& payload, InlineObject::Equation& out) {
-    return read_described(t, payload, out);
+    if (!read_described(t, payload, out))
+        return false;
+    if (out.math && out.math->is_empty())
+        out.math.reset();
+    return true;
 }
 bool write_equation_members(PrettyWriter& w, const InlineObject::Equation& e) {
     return ::scribola_engine::json::write_equation_members(w, e);

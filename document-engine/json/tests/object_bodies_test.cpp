@@ -169,6 +169,9 @@ TEST(ObjectBodies, ReadersAgree) {
         // Equation.
         {R"({"type": "equation", "linear": "x^2", "display": true})", InlineObject(equation())},
         {R"({"type": "equation", "display": true})", std::nullopt, "missing field `linear`"},
+        // A "math" that states nothing is none, as the writer leaves it out.
+        {R"({"type": "equation", "linear": "x^2", "display": true, "math": {"nodes": [], "x": 1}})",
+         InlineObject(equation())},
     };
     for (const Case& c : cases)
         check_every_path(c);
