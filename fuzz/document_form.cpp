@@ -7,8 +7,6 @@
 #include <string_view>
 
 #include "form_input.hpp"
-#include "json/pull.hpp"
-#include "json/read.hpp"
 #include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/equations.hpp"

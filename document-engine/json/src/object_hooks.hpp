@@ -11,8 +11,9 @@
 // construction (value), and report failure: the text writer keeps its error,
 // the value writer returns it in `error`.
 //
-// Their definitions live in object_hooks_pending.cpp until the families
-// that own the records provide them.
+// Their definitions live in object_bodies.cpp, beside the descriptions of
+// the shape, group and graphic bodies; the placement, the kept embedding
+// and the equation are read and written by their own families.
 #include <string>
 #include <utility>
 #include <vector>

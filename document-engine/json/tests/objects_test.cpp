@@ -7,6 +7,7 @@
 #include "json/pull.hpp"
 #include "json/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "object_cases.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -16,47 +17,9 @@ using IO = InlineObject;
 
 namespace {
 
-struct Case {
-    const char* json;
-    std::optional<InlineObject> want;
-    const char* error = "";
-    bool repeated_key = false; // a value tree cannot hold it
-    // A value tree names a kind only by its name: the error there.
-    const char* value_error = nullptr;
-};
-
-template <class R> void expect(const char* path, const Case& c, const R& got) {
-    three::expect_outcome(path, three::Case<InlineObject>{c.json, c.want, c.error}, got, c.error);
-}
-
-// Objects stand in paragraphs, which are buffered: the text path reads the
-// object from a buffered node as well, so all three agree.
-void check(const Case& c) {
-    json::Reader r(c.json);
-    json::Value node;
-    ASSERT_TRUE(json::read_value(r, node, true)) << c.json;
-    expect("buffer", c, sj::inline_object_from_buffer(node));
-    const std::string list = std::string("[") + c.json + "]";
-    json::Reader lr(list);
-    json::Value list_node;
-    ASSERT_TRUE(json::read_value(lr, list_node, true));
-    auto objects = sj::inline_objects_from_buffer(list_node);
-    if (c.want) {
-        ASSERT_TRUE(objects) << objects.error().text();
-        ASSERT_EQ(objects->size(), 1u);
-        EXPECT_TRUE(objects->front() == *c.want);
-    } else {
-        ASSERT_FALSE(objects);
-        EXPECT_EQ(objects.error().message, c.error);
-    }
-    if (c.value_error) {
-        auto got = sj::inline_object_from_value(*json::parse(c.json));
-        ASSERT_FALSE(got) << c.json;
-        EXPECT_EQ(got.error().message, c.value_error);
-    } else if (!c.repeated_key) {
-        expect("value", c, sj::inline_object_from_value(*json::parse(c.json)));
-    }
-}
+using object_cases::Case;
+using object_cases::check;
+using object_cases::pretty;
 
 IO::Ruby ruby() {
     IO::Ruby r;
@@ -75,10 +38,6 @@ IO::Image image() {
     return img;
 }
 
-std::string pretty(const InlineObject& o) {
-    auto t = sj::to_pretty_text(o);
-    return t ? *t : "error: " + t.error();
-}
 
 } // namespace
 
@@ -200,20 +159,8 @@ TEST(Objects, RoundTrips) {
                           scribola_doc::props::TabLeader::MiddleDot},
         IO::Opaque{"w", "<w:x a=\"1\"/>", "x"},
     };
-    for (const InlineObject& o : objects) {
-        SCOPED_TRACE(o.type_name());
-        const std::string text = pretty(o);
-        auto back = sj::inline_object_from_text(text);
-        ASSERT_TRUE(back) << back.error().text() << "\n" << text;
-        EXPECT_TRUE(*back == o);
-        EXPECT_EQ(pretty(*back), text);
-        auto value = sj::inline_object_to_value(o);
-        ASSERT_TRUE(value) << value.error();
-        EXPECT_TRUE(*json::parse(text) == *value);
-        auto from_value = sj::inline_object_from_value(*value);
-        ASSERT_TRUE(from_value) << from_value.error().text();
-        EXPECT_TRUE(*from_value == o);
-    }
+    for (const InlineObject& o : objects)
+        object_cases::round_trips(o);
 }
 
 TEST(Objects, GroupChildren) {

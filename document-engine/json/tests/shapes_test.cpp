@@ -7,6 +7,7 @@
 #include "three_readers.hpp"
 #include "written_forms.hpp"
 #include "json/write.hpp"
+#include "scribola_engine/json/pretty.hpp"
 
 namespace sj = scribola_engine::json;
 namespace connector = scribola_doc::connector;

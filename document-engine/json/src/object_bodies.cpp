@@ -1,0 +1,203 @@
+// The bodies of the drawing objects (shape, group, graphic), an image's kept
+// embedding, the placement of floating objects and the equation object: the
+// members that follow "type", described once here and read and written
+// through the seams of object_hooks.hpp.
+//
+// The object choice reads each of these cases through the hooked codec
+// (object_hooks.hpp), so the record tables built here are reached by their
+// table, never by json::Codec of the case.
+#include <string>
+#include <utility>
+
+#include "colour_codecs.hpp"
+#include "describe.hpp"
+#include "object_hooks.hpp"
+#include "scribola_engine/json/anchor.hpp"
+#include "scribola_engine/json/equations.hpp"
+#include "scribola_engine/json/graphics.hpp"
+#include "scribola_engine/json/objects.hpp"
+#include "scribola_engine/json/shapes.hpp"
+#include "shape_codecs.hpp"
+
+namespace para = scribola_doc::para;
+using para::InlineObject;
+using IO = InlineObject;
+using scribola_engine::json::FillMember;
+
+namespace {
+
+// A group's "children": read and written by the object lists' own readers
+// and writers, which read each child's "obj" as a whole inline object.
+struct ChildrenMember {
+    using Children = std::vector<para::GroupChild>;
+    static bool read(json::Reader& r, Children& out) {
+        return scribola_engine::json::read_group_children(r, out);
+    }
+    static bool read(json::Tree& t, const json::Value& v, Children& out) {
+        return scribola_engine::json::read_group_children(t, v, out);
+    }
+    static bool text(scribola_engine::json::PrettyWriter& w, const Children& c, bool) {
+        return scribola_engine::json::write_group_children(w, c);
+    }
+    // The converter of the children takes the pending error of the value
+    // writers for itself; the one an earlier member left stays.
+    static json::Value value(const Children& c) {
+        std::string& pending = scribola_engine::json::hooks::pending_value_error();
+        std::string earlier = std::exchange(pending, {});
+        auto v = scribola_engine::json::group_children_to_value(c);
+        pending = std::move(earlier);
+        if (v)
+            return std::move(*v);
+        if (pending.empty())
+            pending = std::move(v.error());
+        return nullptr;
+    }
+};
+
+} // namespace
+
+#define OBJECT_CASE(Name)                                                                          \
+    static constexpr std::string_view kind = "struct variant";                                     \
+    static constexpr std::string_view name = "InlineObject::" Name
+
+template <> struct json::Record<IO::Shape> {
+    OBJECT_CASE("Shape");
+    using S = IO::Shape;
+    static constexpr auto fields = std::make_tuple(
+        required("kind", &S::kind), required("w", &S::w), required("h", &S::h),
+        defaulted<FillMember>("fill", &S::fill).write(Written::NullWhenAbsent),
+        defaulted("stroke", &S::stroke).write(Written::NullWhenAbsent),
+        defaulted("stroke_width", &S::stroke_width), defaulted("float", &S::float_),
+        defaulted("story", &S::story).write(Written::NullWhenAbsent),
+        defaulted("freeform", &S::freeform),
+        defaulted("effects", &S::effects).write(Written::OmitWhenEmpty),
+        defaulted("extra", &S::extra).write(Written::OmitWhenEmpty));
+};
+template <> struct json::Record<IO::Group> {
+    OBJECT_CASE("Group");
+    using G = IO::Group;
+    static constexpr auto fields = std::make_tuple(
+        required("w", &G::w), required("h", &G::h), defaulted("float", &G::float_),
+        required("ch_w", &G::ch_w), required("ch_h", &G::ch_h),
+        required<ChildrenMember>("children", &G::children), defaulted("canvas", &G::canvas));
+};
+template <> struct json::Record<IO::Graphic> {
+    OBJECT_CASE("Graphic");
+    using G = IO::Graphic;
+    static constexpr auto fields = std::make_tuple(
+        required("w", &G::w), required("h", &G::h), defaulted("alt", &G::alt),
+        defaulted("float", &G::float_),
+        required("graphic", &G::graphic).write(Written::NullWhenAbsent));
+};
+#undef OBJECT_CASE
+
+JSON_READERS(IO::Shape);
+JSON_READERS(IO::Group);
+JSON_READERS(IO::Graphic);
+
+namespace scribola_engine::json::hooks {
+
+namespace {
+// The record reader of a case, past the hooked codec the object choice uses.
+template <class T> bool read_described(::json::Tree& t, const ::json::Value& v, T& out) {
+    const ::json::TypeReader& d = ::json::Readers<T>::table;
+    return d.tree(d, t, v, &out);
+}
+
+// Members converted into `out`; the first error met below them, if any,
+// comes back in `error`, and the error an earlier sibling left stays pending.
+template <class T> bool members_value(const T& rec, ::json::Object& out, std::string& error) {
+    std::string& pending = pending_value_error();
+    std::string earlier = std::exchange(pending, {});
+    members_to_value(out, rec);
+    error = std::exchange(pending, std::move(earlier));
+    return error.empty();
+}
+} // namespace
+
+// --- placement ------------------------------------------------------------------------
+
+bool read_placement(::json::Reader& r, Float& out) {
+    return ::json::Codec<Float>::read(r, out);
+}
+bool read_placement(::json::Tree& t, const ::json::Value& v, Float& out) {
+    return ::json::Codec<Float>::read(t, v, out);
+}
+bool write_placement(PrettyWriter& w, const Float& f) {
+    return write_float(w, f);
+}
+bool placement_to_value(const Float& f, ::json::Value& out, std::string&) {
+    out = float_value(f);
+    return true;
+}
+
+// --- kept embedding -------------------------------------------------------------------
+
+bool read_embedded(::json::Tree& t, const ::json::Value& v,
+                   scribola_doc::drawing::Embedded& out) {
+    return ::json::Codec<scribola_doc::drawing::Embedded>::read(t, v, out);
+}
+bool write_embedded(PrettyWriter& w, const scribola_doc::drawing::Embedded& e) {
+    return write_text(w, e);
+}
+bool embedded_to_value(const scribola_doc::drawing::Embedded& e, ::json::Value& out,
+                       std::string&) {
+    out = to_value(e);
+    return true;
+}
+
+// --- object bodies --------------------------------------------------------------------
+
+bool read_shape(::json::Tree& t, const ::json::Value& payload, InlineObject::Shape& out) {
+    return read_described(t, payload, out);
+}
+bool write_shape_members(PrettyWriter& w, const InlineObject::Shape& s) {
+    return write_members_text(w, s);
+}
+bool shape_members_to_value(const InlineObject::Shape& s, ::json::Object& out,
+                            std::string& error) {
+    return members_value(s, out, error);
+}
+
+bool read_group(::json::Tree& t, const ::json::Value& payload, InlineObject::Group& out) {
+    return read_described(t, payload, out);
+}
+bool write_group_members(PrettyWriter& w, const InlineObject::Group& g) {
+    return write_members_text(w, g);
+}
+bool group_members_to_value(const InlineObject::Group& g, ::json::Object& out,
+                            std::string& error) {
+    return members_value(g, out, error);
+}
+
+bool read_graphic(::json::Tree& t, const ::json::Value& payload, InlineObject::Graphic& out) {
+    return read_described(t, payload, out);
+}
+bool write_graphic_members(PrettyWriter& w, const InlineObject::Graphic& g) {
+    return write_members_text(w, g);
+}
+bool graphic_members_to_value(const InlineObject::Graphic& g, ::json::Object& out,
+                              std::string& error) {
+    return members_value(g, out, error);
+}
+
+// The equation record is described with the equations (equations.cpp),
+// whose writer leaves out a "math" that states nothing: such a "math" reads
+// as none, so that what is read writes and reads back the same.
+bool read_equation(::json::Tree& t, const ::json::Value& payload, InlineObject::Equation& out) {
+    if (!read_described(t, payload, out))
+        return false;
+    if (out.math && out.math->is_empty())
+        out.math.reset();
+    return true;
+}
+bool write_equation_members(PrettyWriter& w, const InlineObject::Equation& e) {
+    return ::scribola_engine::json::write_equation_members(w, e);
+}
+bool equation_members_to_value(const InlineObject::Equation& e, ::json::Object& out,
+                               std::string&) {
+    ::scribola_engine::json::equation_members_to_value(out, e);
+    return true;
+}
+
+} // namespace scribola_engine::json::hooks
