@@ -924,7 +924,10 @@ float mark_text_width(std::string_view text, float size) {
 
 void border_box(const scribola_doc::props::Border& border, std::vector<Draw>& out, float left,
                 float right, float top, float bottom, float alpha) {
-    const auto [style, w] = border_line(border.style, border.width);
+    // Named apart rather than bound: clang's lambdas cannot capture bindings.
+    const auto line = border_line(border.style, border.width);
+    const auto style = line.first;
+    const float w = line.second;
     const Rgb col = border.color ? *border.color : kBlack;
     const float sp = border.space;
     auto seg = [&](Point a, Point b) {
