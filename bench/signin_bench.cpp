@@ -142,19 +142,31 @@ sign_in_through_the_window(benchmark::State& state, ui::TestApp& t, Loop& loop,
     return *id;
 }
 
+// A headless application for signing in through the window: the server is
+// remembered in a folder of the run's own, and with no session bus the
+// keychain refuses at once.
+struct WindowRun {
+    test_peer::TempDir home{"sevo-bench"};
+    test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()},
+                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    ui::TestApp t;
+    Loop loop{prepared(t)};
+
+    static ui::TestApp& prepared(ui::TestApp& app) {
+        prepare(app.app(), {});
+        return app;
+    }
+};
+
 // The whole sign-in through the window, until the main window stands and the
 // sign-in window has closed. Beside the three requests it holds what the
 // speed goal does not name: the window's frames at each step, keeping the
 // ticket (with no session bus the keychain refuses at once; its own cost is
 // measured below), remembering the server, and opening the main window.
 void BM_SignInThroughTheWindow(benchmark::State& state) {
-    // The server is remembered in a folder of the run's own.
-    test_peer::TempDir home("sevo-bench");
-    test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()},
-                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
-    ui::TestApp t;
-    prepare(t.app(), {});
-    Loop loop(t);
+    WindowRun run;
+    ui::TestApp& t = run.t;
+    Loop& loop = run.loop;
     for (auto _ : state) {
         auto id = sign_in_through_the_window(
             state, t, loop, {}, [&](ui::WindowId signing) { return !t.app().window(signing); });
@@ -173,12 +185,9 @@ BENCHMARK(BM_SignInThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime
 // session bus the keychain refuses at once, and the remembered server is
 // already the same.
 void BM_SignInThroughTheWindowToTicket(benchmark::State& state) {
-    test_peer::TempDir home("sevo-bench");
-    test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()},
-                            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
-    ui::TestApp t;
-    prepare(t.app(), {});
-    Loop loop(t);
+    WindowRun run;
+    ui::TestApp& t = run.t;
+    Loop& loop = run.loop;
     for (auto _ : state) {
         bool in_hand = false;
         auto id = sign_in_through_the_window(
