@@ -156,6 +156,10 @@ struct Table {
     // (first row, number of rows) of the vertical merge the cell belongs to.
     std::optional<std::pair<std::size_t, std::size_t>> vertical_extent(std::size_t row,
                                                                        std::size_t cell) const;
+
+    // ---- edits; an index out of range or a table at its size limit leaves it unchanged ----
+    // A new row at `at`, shaped like the template row (the last row when past the end).
+    void insert_row(std::size_t at, std::size_t template_row);
     bool operator==(const Table&) const;
 };
 
