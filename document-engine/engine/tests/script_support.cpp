@@ -1,0 +1,114 @@
+// The shared script runner of the command tests (kept out of the unity
+// batches: the document form's namespace would meet the tests' using-directives).
+#include "script_support.hpp"
+
+#include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/para_props.hpp"
+#include "json/write.hpp"
+
+namespace script {
+
+
+std::string render_para(const scribola_doc::Paragraph& p) {
+    std::string out;
+    scribola_doc::props::ParaProps props = p.props;
+    const std::string pj =
+        ::json::to_string(scribola_engine::json::to_value(props));
+    if (pj != "{}")
+        out += pj;
+    std::size_t at = 0;
+    for (const auto& r : p.runs) {
+        const std::string cj = ::json::to_string(scribola_engine::json::to_value(r.props));
+        const bool plain = cj == "{}";
+        if (!plain)
+            out += "<" + cj + ">";
+        out.append(p.text, at, r.len);
+        if (!plain)
+            out += "</>";
+        at += r.len;
+    }
+    if (at < p.text.size())
+        out.append(p.text, at, std::string::npos);
+    return out;
+}
+
+std::string render_blocks(const Blocks& blocks) {
+    std::string out;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i)
+            out += " | ";
+        if (const auto* p = blocks[i]->para()) {
+            out += render_para(*p);
+        } else if (const auto* t = blocks[i]->table()) {
+            out += "T[";
+            for (std::size_t r = 0; r < t->rows.size(); ++r) {
+                if (r)
+                    out += " / ";
+                for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
+                    if (c)
+                        out += " ; ";
+                    out += render_blocks(t->rows[r].cells[c].blocks);
+                }
+            }
+            out += "]";
+        }
+    }
+    return out;
+}
+
+std::string render(const Document& d) { return render_blocks(d.body); }
+
+// The selection as "path:off" for a caret, else "path:off-path:off" (anchor
+// first), a path being its indices joined by ".".
+std::string selection(const Session& s) {
+    auto one = [](const scribola_doc::Pos& p) {
+        std::string out;
+        for (std::size_t i = 0; i < p.path.size(); ++i) {
+            if (i)
+                out += '.';
+            out += std::to_string(p.path[i]);
+        }
+        return out + ":" + std::to_string(p.off);
+    };
+    if (s.selection.collapsed())
+        return one(s.selection.focus);
+    return one(s.selection.anchor) + "-" + one(s.selection.focus);
+}
+
+
+void run(Session& s, const std::vector<Step>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& st = steps[i];
+        SCOPED_TRACE(testing::Message() << "step " << i << " " << st.id << " " << st.args);
+        const Document before = s.document;
+        const auto sel_before = s.selection;
+        const std::size_t undo_before = s.undo_stack.size();
+        auto r = s.run(st.id, support::J(*st.args ? st.args : "{}"));
+        if (st.error) {
+            ASSERT_FALSE(r.ok()) << "expected an error";
+            EXPECT_EQ(r.error().text(), st.error);
+            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        if (st.doc)
+            EXPECT_EQ(render(s.document), st.doc);
+        if (st.sel)
+            EXPECT_EQ(selection(s), st.sel);
+        if (s.undo_stack.size() > undo_before &&
+            !scribola_engine::session::same_content(s.document, before)) {
+            const Document after = s.document;
+            const auto sel_after = s.selection;
+            ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
+            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
+                << render(s.document);
+            EXPECT_EQ(s.selection, sel_before);
+            ASSERT_TRUE(s.run("edit.redo", support::NONE).ok());
+            EXPECT_TRUE(scribola_engine::session::same_content(s.document, after))
+                << render(s.document);
+            EXPECT_EQ(s.selection, sel_after);
+        }
+    }
+}
+
+} // namespace script
