@@ -108,9 +108,9 @@ struct DensePage {
         for (const char* author : {"Ana", "Ben", "Cy", "Ana", "Ben", "Cy"}) {
             scribola_doc::Revision r;
             r.author = author;
-            r.kind = doc.revisions.size() < 3 ? scribola_doc::Revision::Kind::Insert
+            r.kind = doc.revisions->size() < 3 ? scribola_doc::Revision::Kind::Insert
                                               : scribola_doc::Revision::Kind::Delete;
-            doc.revisions.push_back(r);
+            doc.revisions.mut().push_back(r);
         }
         for (unsigned k = 0; k < 40; ++k)
             doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(dense_prose(k, 45))));

@@ -41,9 +41,9 @@ scribola_doc::Document make_document() {
     doc.body = {};
     using scribola_doc::numbering::ListKind;
     const auto numbered =
-        doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+        doc.numbering.mut().try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
     const auto bullets =
-        doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Bullet)));
+        doc.numbering.mut().try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Bullet)));
     for (unsigned page = 0; page < 300; ++page) {
         for (unsigned k = 0; k < 8; ++k)
             doc.body.push_back(

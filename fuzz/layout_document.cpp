@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto doc = scribola_doc::Document::new_();
     doc.body = {};
     doc.last_section = section(r);
-    doc.settings.even_odd_headers = r.byte() & 1;
+    doc.settings.mut().even_odd_headers = r.byte() & 1;
     scribola_doc::props::CharProps c;
     c.font = "Liberation Sans";
     c.size = 10;

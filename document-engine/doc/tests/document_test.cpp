@@ -25,7 +25,7 @@ TEST(Document, NewHasOneEmptyParagraphAndALetterPage) {
     EXPECT_EQ(s.margin_left, 72);
     EXPECT_EQ(s.header, 36);
     EXPECT_EQ(s.footer, 36);
-    EXPECT_EQ(d.styles.styles.size(), 54u);
+    EXPECT_EQ(d.styles->styles.size(), 54u);
 }
 
 TEST(Document, FromText) {

@@ -94,7 +94,7 @@ std::string now_iso() {
 }
 
 std::string doc_lang(const scribola_doc::Document& d) {
-    return d.styles.resolve_char_in(std::nullopt, nullptr, scribola_doc::props::CharProps{})
+    return d.styles->resolve_char_in(std::nullopt, nullptr, scribola_doc::props::CharProps{})
         .lang.value_or(std::string());
 }
 
@@ -106,7 +106,7 @@ std::string para_lang(const scribola_doc::Document& d, const scribola_doc::Parag
             break;
         }
     }
-    return d.styles.resolve_char_in(p.props.style, nullptr, *src).lang.value_or(std::string());
+    return d.styles->resolve_char_in(p.props.style, nullptr, *src).lang.value_or(std::string());
 }
 
 } // namespace cmd

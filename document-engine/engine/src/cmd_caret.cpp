@@ -89,7 +89,7 @@ Pos para_down(const Session& s, const Pos& pos) {
 
 bool para_is_rtl(const Session& s) {
     const auto* para = s.document.para_at(s.selection.focus);
-    return para && s.document.styles.resolve_para_in(para->props).bidi;
+    return para && s.document.styles->resolve_para_in(para->props).bidi;
 }
 
 bool extend_arg(const json::Value& args) {

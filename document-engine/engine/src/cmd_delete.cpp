@@ -98,7 +98,7 @@ core_base::Result<void, CmdError> backspace_at_start(Session& s, const Pos& care
             // The number goes; the text stays where the list put it.
             if (list_style) {
                 const auto level =
-                    s.document.numbering.level(own.numbering->num, own.numbering->level);
+                    s.document.numbering->level(own.numbering->num, own.numbering->level);
                 if (!own.indent_left && !nonzero(own.indent_left_chars))
                     own.indent_left = level ? std::optional<float>(level->indent) : std::nullopt;
                 if (!own.indent_first && !nonzero(own.indent_first_chars))

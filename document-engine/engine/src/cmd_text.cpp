@@ -134,7 +134,7 @@ core_base::Result<bool, CmdError> list_rule(Session& s) {
     const Paragraph* p = s.document.para_at(at);
     if (!p || (at.off != 2 && at.off != 3) || !p->is_boundary(at.off))
         return false;
-    const auto resolved = s.document.styles.resolve_para_in(p->props);
+    const auto resolved = s.document.styles->resolve_para_in(p->props);
     if (resolved.numbering && resolved.numbering->num != 0)
         return false;
     const std::string_view before = std::string_view(p->text).substr(0, at.off);
@@ -146,9 +146,9 @@ core_base::Result<bool, CmdError> list_rule(Session& s) {
         return false;
     std::optional<std::uint32_t> list;
     if (marker->bullet)
-        list = s.document.numbering.find_kind(marker->kind);
+        list = s.document.numbering->find_kind(marker->kind);
     if (!list) {
-        auto added = s.document.numbering.try_add_list(marker->kind);
+        auto added = s.document.numbering.mut().try_add_list(marker->kind);
         if (!added)
             return core_base::err(CmdError::from(added.error()));
         list = added.value();

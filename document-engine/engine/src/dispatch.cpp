@@ -287,9 +287,9 @@ std::optional<cmd::CmdError> Session::check_protection(Run& r) {
     r.editable_only = verdict.value().editable_only;
     if (r.editable_only)
         r.saved_ranges = editable_ranges;
-    if (document.settings.protection_kind == "trackedChanges" &&
-        document.settings.protection_enforced)
-        document.settings.track_revisions = true;
+    if (document.settings->protection_kind == "trackedChanges" &&
+        document.settings->protection_enforced && !document.settings->track_revisions)
+        document.settings.mut().track_revisions = true;
     return std::nullopt;
 }
 
@@ -418,7 +418,7 @@ void Session::settle_document_change(Run& r) {
         return;
     const std::string_view id = r.id;
     Snapshot& snap = *r.snap;
-    if (document.settings.track_revisions && track_options.track_formatting &&
+    if (document.settings->track_revisions && track_options.track_formatting &&
         !starts_with(id, "review.accept") && !starts_with(id, "review.reject") &&
         !starts_with(id, "file.") &&
         !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"}))

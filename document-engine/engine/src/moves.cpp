@@ -59,22 +59,22 @@ bool at_least_two_words(std::string_view s) {
 // The revision that a mark names when it belongs to one of the moves.
 bool in_moves(const Document& d, const std::optional<std::uint32_t>& mark,
               const std::set<std::string>& names) {
-    if (!mark || *mark >= d.revisions.size())
+    if (!mark || *mark >= d.revisions->size())
         return false;
-    const auto& name = d.revisions[*mark].move_name;
+    const auto& name = (*d.revisions)[*mark].move_name;
     return name && names.count(*name);
 }
 
 void collect_name(const Document& d, const std::optional<std::uint32_t>& mark,
                   std::set<std::string>& out) {
-    if (mark && *mark < d.revisions.size() && d.revisions[*mark].move_name)
-        out.insert(*d.revisions[*mark].move_name);
+    if (mark && *mark < d.revisions->size() && (*d.revisions)[*mark].move_name)
+        out.insert(*(*d.revisions)[*mark].move_name);
 }
 
 std::string free_move_name(const Document& d) {
     for (std::uint64_t n = 1;; ++n) {
         std::string name = "move" + std::to_string(n);
-        const bool used = std::any_of(d.revisions.begin(), d.revisions.end(),
+        const bool used = std::any_of(d.revisions->begin(), d.revisions->end(),
                                       [&](const Revision& r) { return r.move_name == name; });
         if (!used)
             return name;
@@ -161,7 +161,7 @@ bool move_sized(std::string_view text) {
 }
 
 core_base::Result<bool, CmdError> cut_tracked(Session& s) {
-    if (!s.track_changes() || !s.document.settings.track_moves)
+    if (!s.track_changes() || !s.document.settings->track_moves)
         return false;
     const auto [start, end] = s.selection.ordered();
     if (!(start.story == end.story) || (start.path == end.path && start.off == end.off))
@@ -170,9 +170,9 @@ core_base::Result<bool, CmdError> cut_tracked(Session& s) {
         return false;
 
     // A revision of its own: the paste that completes the move names it.
-    s.document.revisions.push_back(
+    s.document.revisions.mut().push_back(
         Revision{Revision::Kind::Delete, s.author(), iso_from_unix_secs(now_secs()), std::nullopt});
-    const auto rev = static_cast<std::uint32_t>(s.document.revisions.size() - 1);
+    const auto rev = static_cast<std::uint32_t>(s.document.revisions->size() - 1);
     SEVO_TRY(DeleteOutcome out, delete_para_range(s, start, end, rev));
     s.selection = session::Selection::caret(out.pos);
     if (rev_in_use(s, rev))
@@ -185,16 +185,18 @@ std::optional<std::uint32_t> take_paste(Session& s, const scribola_doc::edit::Fr
     s.pending_move.reset();
     if (!pending)
         return std::nullopt;
-    auto& revs = s.document.revisions;
+    const auto& revs = *s.document.revisions;
     const std::uint32_t rev = pending->revision;
-    if (!s.document.settings.track_moves || pending->author != s.author() ||
+    if (!s.document.settings->track_moves || pending->author != s.author() ||
         fragment.plain_text() != pending->text || !rev_in_use(s, rev) || rev >= revs.size() ||
         revs[rev].kind != Revision::Kind::Delete || revs[rev].move_name)
         return std::nullopt;
     std::string name = free_move_name(s.document);
-    revs[rev].move_name = name;
-    revs.push_back(Revision{Revision::Kind::Insert, s.author(), revs[rev].date, std::move(name)});
-    return static_cast<std::uint32_t>(revs.size() - 1);
+    auto& changed = s.document.revisions.mut();
+    changed[rev].move_name = name;
+    changed.push_back(
+        Revision{Revision::Kind::Insert, s.author(), changed[rev].date, std::move(name)});
+    return static_cast<std::uint32_t>(changed.size() - 1);
 }
 
 bool rev_in_use(const Session& s, std::uint32_t rev) {

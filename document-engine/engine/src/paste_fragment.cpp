@@ -46,26 +46,29 @@ void move_media(Document& dst, const Document& src, Renumbering& r) {
 }
 
 void move_lists(Document& dst, const Document& src, Renumbering& r) {
-    auto& abstracts = dst.numbering.abstracts;
+    // Nothing to bring: the destination's numbering stays shared.
+    if (src.numbering->abstracts.empty() && src.numbering->nums.empty())
+        return;
+    auto& abstracts = dst.numbering.mut().abstracts;
     std::uint32_t next_list = 0;
     for (const auto& a : abstracts)
         next_list = std::max(next_list, saturating_add(a.id, 1));
-    for (std::size_t k = 0; k < src.numbering.abstracts.size(); ++k) {
-        auto copy = src.numbering.abstracts[k];
+    for (std::size_t k = 0; k < src.numbering->abstracts.size(); ++k) {
+        auto copy = src.numbering->abstracts[k];
         const std::uint32_t id = saturating_add(next_list, k);
         r.lists.emplace(copy.id, id);
         copy.id = id;
         abstracts.push_back(std::move(copy));
     }
-    auto& nums = dst.numbering.nums;
+    auto& nums = dst.numbering.mut().nums;
     std::uint32_t next_num = 1;
     if (!nums.empty()) {
         next_num = 0;
         for (const auto& n : nums)
             next_num = std::max(next_num, saturating_add(n.id, 1));
     }
-    for (std::size_t k = 0; k < src.numbering.nums.size(); ++k) {
-        auto copy = src.numbering.nums[k];
+    for (std::size_t k = 0; k < src.numbering->nums.size(); ++k) {
+        auto copy = src.numbering->nums[k];
         const std::uint32_t id = saturating_add(next_num, k);
         r.instances.emplace(copy.id, id);
         copy.id = id;
@@ -76,16 +79,19 @@ void move_lists(Document& dst, const Document& src, Renumbering& r) {
 }
 
 void move_missing_styles(Document& dst, const Document& src) {
-    for (const auto& style : src.styles.styles)
-        if (!dst.styles.get(style.id))
-            dst.styles.upsert(style);
+    for (const auto& style : src.styles->styles)
+        if (!dst.styles->get(style.id))
+            dst.styles.mut().upsert(style);
 }
 
 void move_revisions(Document& dst, const Document& src, Renumbering& r) {
     const std::uint32_t offset =
-        static_cast<std::uint32_t>(std::min<std::size_t>(dst.revisions.size(), UINT32_MAX));
-    const std::size_t count = src.revisions.size();
-    dst.revisions.insert(dst.revisions.end(), src.revisions.begin(), src.revisions.end());
+        static_cast<std::uint32_t>(std::min<std::size_t>(dst.revisions->size(), UINT32_MAX));
+    const std::size_t count = src.revisions->size();
+    if (count != 0) {
+        auto& revisions = dst.revisions.mut();
+        revisions.insert(revisions.end(), src.revisions->begin(), src.revisions->end());
+    }
     r.revision = [offset, count](std::uint32_t n) -> std::optional<std::uint32_t> {
         if (n >= count)
             return std::nullopt;

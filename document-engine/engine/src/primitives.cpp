@@ -119,8 +119,8 @@ const Paragraph* para_at_path(const scribola_doc::Document& d, StoryRef s, const
 }
 
 bool own_insertion(const Session& s, const CharProps& c) {
-    return c.ins && *c.ins < s.document.revisions.size() &&
-           s.document.revisions[*c.ins].author == s.author();
+    return c.ins && *c.ins < s.document.revisions->size() &&
+           (*s.document.revisions)[*c.ins].author == s.author();
 }
 
 // Whether the paragraph text so far holds a letter.
@@ -133,9 +133,9 @@ bool holds_letter(std::string_view text) {
 
 // Automatic direction: neither the paragraph, the defaults nor its style chain set bidi.
 bool direction_open(const scribola_doc::Document& d, const Paragraph& p) {
-    if (p.props.bidi || holds_letter(p.text) || d.styles.default_para.bidi)
+    if (p.props.bidi || holds_letter(p.text) || d.styles->default_para.bidi)
         return false;
-    for (const auto* st : d.styles.chain(p.props.style.value_or("Normal")))
+    for (const auto* st : d.styles->chain(p.props.style.value_or("Normal")))
         if (st->para.bidi)
             return false;
     return true;
@@ -254,7 +254,7 @@ core_base::Result<Pos, CmdError> new_paragraph(Session& s, const Pos& at, bool t
     Paragraph& p = *pm.value();
     std::optional<scribola_doc::props::NumRef> list = p.props.numbering;
     if (!list)
-        list = s.document.styles.resolve_para_in(p.props).numbering;
+        list = s.document.styles->resolve_para_in(p.props).numbering;
     if (typed && p.text.empty() && list && list->num != 0) {
         if (list->level > 0) {
             p.props.numbering =
@@ -274,7 +274,7 @@ core_base::Result<Pos, CmdError> new_paragraph(Session& s, const Pos& at, bool t
         return doc_err<Pos>(split.error());
     const Pos next = split.value();
     if (at_end && style) {
-        const scribola_doc::Style* st = s.document.styles.get(*style);
+        const scribola_doc::Style* st = s.document.styles->get(*style);
         if (st && st->next && *st->next != *style) {
             auto np = s.document.para_mut(next.story, next.path);
             if (np) {
@@ -461,7 +461,7 @@ std::vector<Path> selected_paths(const Session& s) {
 
 std::uint32_t new_revision_at(Session& s, Revision::Kind kind, std::uint64_t secs) {
     const std::string date = iso_from_unix_secs(secs);
-    auto& revs = s.document.revisions;
+    const auto& revs = *s.document.revisions;
     // The revision of a pending tracked cut is never shared with new changes.
     const bool has_cut = s.pending_move.has_value();
     const std::uint32_t cut = has_cut ? s.pending_move->revision : 0;
@@ -471,8 +471,9 @@ std::uint32_t new_revision_at(Session& s, Revision::Kind kind, std::uint64_t sec
             !(has_cut && cut == i))
             return static_cast<std::uint32_t>(i);
     }
-    revs.push_back(Revision{kind, s.author(), date, std::nullopt});
-    return static_cast<std::uint32_t>(revs.size() - 1);
+    auto& changed = s.document.revisions.mut();
+    changed.push_back(Revision{kind, s.author(), date, std::nullopt});
+    return static_cast<std::uint32_t>(changed.size() - 1);
 }
 
 std::uint32_t new_revision(Session& s, Revision::Kind kind) {

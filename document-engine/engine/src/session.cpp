@@ -114,7 +114,7 @@ Session::Session(Document doc, std::shared_ptr<const Registry> reg)
     : document(std::move(doc)), registry(std::move(reg)), services(Services::defaults()) {
     document.ensure_nonempty();
     selection = Selection::caret(document.start_of(StoryRef::body()));
-    if (const auto& style = document.settings.bibliography_style) {
+    if (const auto& style = document.settings->bibliography_style) {
         if (auto known = services.find_citation_style(*style))
             citation_style = *known;
     }
@@ -137,7 +137,7 @@ void Session::set_document(Document doc) {
     if (doc_epoch != UINT64_MAX)
         ++doc_epoch;
     citation_style = "APA";
-    if (const auto& style = doc.settings.bibliography_style) {
+    if (const auto& style = doc.settings->bibliography_style) {
         if (auto known = services.find_citation_style(*style))
             citation_style = *known;
     }
@@ -302,12 +302,13 @@ void Session::stamp_save() {
     std::optional<std::string> kind;
     if (view.fit == "onePage" || view.fit == "pageWidth" || view.fit == "textWidth")
         kind = view.fit;
+    auto& settings = document.settings.mut();
     if (pct == 100 && !kind) {
-        document.settings.zoom.reset();
-        document.settings.zoom_kind.reset();
+        settings.zoom.reset();
+        settings.zoom_kind.reset();
     } else {
-        document.settings.zoom = pct;
-        document.settings.zoom_kind = kind;
+        settings.zoom = pct;
+        settings.zoom_kind = kind;
     }
     const std::string now = cmd::now_iso();
     document.core.modified = now;

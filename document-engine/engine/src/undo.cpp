@@ -1,6 +1,7 @@
-// Snapshot undo: a step holds a copy of the document (sharing its blocks with
-// the live one), the selection, the block selection and the pending typing
-// properties; undo and redo exchange them with the session's.
+// Snapshot undo: a step holds a copy of the document (sharing its blocks and
+// its document-level records with the live one), the selection, the block
+// selection and the pending typing properties; undo and redo exchange them
+// with the session's.
 #include <atomic>
 
 #include "scribola_engine/session.hpp"

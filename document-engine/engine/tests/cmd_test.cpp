@@ -145,10 +145,10 @@ TEST(Revisions, SharedWithinOneSecondPerKindAndAuthor) {
     EXPECT_NE(d2, d1);
     s.prefs.author = "Someone Else";
     EXPECT_NE(cmd::new_revision_at(s, K::Delete, t + 1), d2);
-    EXPECT_EQ(s.document.revisions[d1].date, "2023-11-14T22:13:20Z");
+    EXPECT_EQ((*s.document.revisions)[d1].date, "2023-11-14T22:13:20Z");
 
     // A move's record and the pending cut's record are never reused.
-    s.document.revisions[d2].move_name = "move1";
+    s.document.revisions.mut()[d2].move_name = "move1";
     s.prefs.author = "Scribola User";
     EXPECT_NE(cmd::new_revision_at(s, K::Delete, t + 1), d2);
     const auto i2 = cmd::new_revision_at(s, K::Insert, t + 5);

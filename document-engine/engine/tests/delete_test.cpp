@@ -84,7 +84,7 @@ TEST(Backspace, RemovesClustersOrSyllablePieces) {
 
 TEST(Backspace, ListNumbersIndentsAndJoining) {
     Document d = Document::from_text("first\nitem");
-    auto list = d.numbering.try_add_list(scribola_doc::numbering::ListKind(
+    auto list = d.numbering.mut().try_add_list(scribola_doc::numbering::ListKind(
         scribola_doc::numbering::ListKind::Numbered));
     ASSERT_TRUE(list.ok());
     {
@@ -92,7 +92,7 @@ TEST(Backspace, ListNumbersIndentsAndJoining) {
         pm.value()->props.style = "ListParagraph";
         pm.value()->props.numbering = scribola_doc::props::NumRef{list.value(), 0};
     }
-    const float level_indent = d.numbering.level(list.value(), 0)->indent;
+    const float level_indent = d.numbering->level(list.value(), 0)->indent;
     Session s(std::move(d));
     s.selection = Selection::caret(Pos::body(1, 0));
     s.goal_x = 12;
@@ -197,7 +197,7 @@ TEST(Delete, TrackedChangesKeepBothParagraphs) {
     for (const Case& c : {Case{"text.backspace", Pos::body(1, 0), Pos::body(0, 2)},
                           Case{"text.delete", Pos::body(0, 2), Pos::body(1, 0)}}) {
         Session s(Document::from_text("ab\ncd"));
-        s.document.settings.track_revisions = true;
+        s.document.settings.mut().track_revisions = true;
         s.selection = Selection::caret(c.caret);
         run_ok(s, c.id);
         ASSERT_EQ(s.document.body.size(), 2u) << c.id;
@@ -207,7 +207,7 @@ TEST(Delete, TrackedChangesKeepBothParagraphs) {
 
     // Tracked text deletions mark the characters deleted and keep them.
     Session chars_del(Document::from_text("abc"));
-    chars_del.document.settings.track_revisions = true;
+    chars_del.document.settings.mut().track_revisions = true;
     chars_del.selection = Selection::caret(Pos::body(0, 3));
     run_ok(chars_del, "text.backspace");
     EXPECT_EQ(body(chars_del, 0).text, "abc");

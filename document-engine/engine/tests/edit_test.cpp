@@ -72,7 +72,7 @@ TEST(InsertText, LandsAfterFieldEndsAndReplacesSelection) {
 
 TEST(InsertText, TrackedTypingUsesOneRevision) {
     Session s(Document::from_text(""));
-    s.document.settings.track_revisions = true;
+    s.document.settings.mut().track_revisions = true;
     ASSERT_TRUE(cmd::insert_text(s, "ab", true).ok());
     ASSERT_TRUE(cmd::insert_text(s, "cd", true).ok());
     const auto& p = para(s, 0);
@@ -80,7 +80,7 @@ TEST(InsertText, TrackedTypingUsesOneRevision) {
     for (const auto& r : p.runs)
         EXPECT_TRUE(r.props.ins.has_value());
     // Within one second the same record serves (a slow machine may cross a second).
-    EXPECT_LE(s.document.revisions.size(), 2u);
+    EXPECT_LE(s.document.revisions->size(), 2u);
 }
 
 TEST(InsertText, ArabicStartsRightToLeftParagraph) {
@@ -143,12 +143,12 @@ TEST(NewParagraph, ListsAndNextStyles) {
 
 TEST(TrackedDelete, OwnInsertionsGoOthersAreMarked) {
     Session s(Document::from_text("ab\ncd"));
-    s.document.settings.track_revisions = true;
+    s.document.settings.mut().track_revisions = true;
     caret(s, 0, 2);
     ASSERT_TRUE(cmd::insert_text(s, "XY", true).ok()); // own insertion "XY"
-    s.document.revisions.push_back(
+    s.document.revisions.mut().push_back(
         {scribola_doc::Revision::Kind::Insert, "Other", "2020-01-01T00:00:00Z", {}});
-    const std::uint32_t foreign = static_cast<std::uint32_t>(s.document.revisions.size() - 1);
+    const std::uint32_t foreign = static_cast<std::uint32_t>(s.document.revisions->size() - 1);
     ASSERT_TRUE(
         s.document
             .format_range(Pos::body(1, 0), Pos::body(1, 1), [foreign](auto& c) { c.ins = foreign; })
@@ -182,7 +182,7 @@ TEST(TrackedDelete, OwnInsertionsGoOthersAreMarked) {
 
 TEST(TrackedDelete, OwnParagraphMarkJoins) {
     Session s(Document::from_text("ab"));
-    s.document.settings.track_revisions = true;
+    s.document.settings.mut().track_revisions = true;
     caret(s, 0, 2);
     ASSERT_TRUE(cmd::insert_text(s, "\rcd", true).ok());
     ASSERT_EQ(paras(s), 2u);

@@ -28,7 +28,7 @@ const Paragraph& para_of(const Session& s, std::uint32_t i) {
 // paragraph selected and copied, as the cut command does before the cut.
 std::unique_ptr<Session> tracked(std::string_view text, std::size_t from, std::size_t to) {
     auto s = std::make_unique<Session>(Document::from_text(text));
-    s->document.settings.track_revisions = true;
+    s->document.settings.mut().track_revisions = true;
     s->selection = Selection{Pos::body(0, from), Pos::body(0, to)};
     s->clipboard_text = para_of(*s, 0).text.substr(from, to - from);
     return s;
@@ -73,8 +73,8 @@ TEST(CutTracked, LeavesAPendingMoveAndMarksTheTextDeleted) {
     auto r = moves::cut_tracked(s);
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.value());
-    ASSERT_EQ(s.document.revisions.size(), 1u);
-    EXPECT_EQ(s.document.revisions[0].kind, Revision::Kind::Delete);
+    ASSERT_EQ(s.document.revisions->size(), 1u);
+    EXPECT_EQ((*s.document.revisions)[0].kind, Revision::Kind::Delete);
     ASSERT_TRUE(s.pending_move);
     EXPECT_EQ(s.pending_move->revision, 0u);
     EXPECT_EQ(s.pending_move->text, "Two words.");
@@ -89,8 +89,8 @@ TEST(CutTracked, LeavesOrdinaryCutsAlone) {
         const char* name;
         void (*setup)(Session&);
     } cases[] = {
-        {"untracked", [](Session& s) { s.document.settings.track_revisions = false; }},
-        {"moves not tracked", [](Session& s) { s.document.settings.track_moves = false; }},
+        {"untracked", [](Session& s) { s.document.settings.mut().track_revisions = false; }},
+        {"moves not tracked", [](Session& s) { s.document.settings.mut().track_moves = false; }},
         {"empty selection", [](Session& s) { s.selection = Selection::caret(Pos::body(0, 2)); }},
         {"two stories",
          [](Session& s) {
@@ -116,7 +116,7 @@ TEST(CutTracked, LeavesOrdinaryCutsAlone) {
 
 TEST(CutTracked, OwnTrackedTypingGoesOutrightWithoutAPendingMove) {
     Session s(Document::from_text(""));
-    s.document.settings.track_revisions = true;
+    s.document.settings.mut().track_revisions = true;
     ASSERT_TRUE(cmd::insert_text(s, "Typed here. Then", true).ok());
     s.selection = Selection{Pos::body(0, 0), Pos::body(0, 11)};
     s.clipboard_text = "Typed here.";
@@ -148,7 +148,7 @@ TEST(TakePaste, CompletesTheMoveOnlyForTheSameTextAndAuthor) {
         EXPECT_EQ(rev.has_value(), c.completes) << c.name;
         if (!rev)
             continue;
-        const auto& revs = s.document.revisions;
+        const auto& revs = *s.document.revisions;
         ASSERT_EQ(*rev, 1u);
         EXPECT_EQ(revs[0].move_name, "move1");
         EXPECT_EQ(revs[1].move_name, "move1");
@@ -165,7 +165,7 @@ TEST(TakePaste, TakesTheFirstFreeMoveName) {
     ASSERT_TRUE(moves::cut_tracked(s).ok());
     auto rev = moves::take_paste(s, Fragment::from_text("Two words."));
     ASSERT_TRUE(rev);
-    EXPECT_EQ(s.document.revisions[*rev].move_name, "move2");
+    EXPECT_EQ((*s.document.revisions)[*rev].move_name, "move2");
 }
 
 TEST(TakePaste, AnInterveningChangeDropsThePendingMove) {
@@ -229,7 +229,7 @@ TEST(Resolve, AcceptingOrRejectingSettlesBothSides) {
         for (std::uint32_t i : {0u, 1u})
             for (const auto& run : para_of(s, i).runs)
                 EXPECT_FALSE(run.props.ins || run.props.del) << accept;
-        EXPECT_EQ(s.document.revisions.size(), 2u); // the records stay
+        EXPECT_EQ(s.document.revisions->size(), 2u); // the records stay
     }
 }
 

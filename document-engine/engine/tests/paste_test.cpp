@@ -128,11 +128,11 @@ const InlineObject::Image& image_of(const Block& b) {
 
 Document with_lists(std::uint32_t definitions, std::vector<std::uint32_t> instances) {
     Document d = Document::new_();
-    d.numbering = {};
+    d.numbering = scribola_doc::Numbering{};
     for (std::uint32_t k = 0; k < definitions; ++k)
-        d.numbering.abstracts.push_back({k, {}, {}, {}, {}, {}});
+        d.numbering.mut().abstracts.push_back({k, {}, {}, {}, {}, {}});
     for (std::uint32_t id : instances)
-        d.numbering.nums.push_back({id, 0, {}, {}});
+        d.numbering.mut().nums.push_back({id, 0, {}, {}});
     return d;
 }
 
@@ -343,9 +343,9 @@ TEST(FragmentFromDoc, ListsTakeFreshIdsAndParagraphsFollow) {
     src.body = Blocks{scribola_doc::para_block(item), scribola_doc::para_block(stray),
                       scribola_doc::para_block(none)};
     Fragment f = paste::fragment_from_doc(s, std::move(src));
-    EXPECT_EQ(s.document.numbering.nums.back().id, 5u);
-    EXPECT_EQ(s.document.numbering.nums.back().abstract_id, 3u);
-    EXPECT_EQ(s.document.numbering.abstracts.back().id, 3u);
+    EXPECT_EQ(s.document.numbering->nums.back().id, 5u);
+    EXPECT_EQ(s.document.numbering->nums.back().abstract_id, 3u);
+    EXPECT_EQ(s.document.numbering->abstracts.back().id, 3u);
     EXPECT_EQ(f.blocks[0].para()->props.numbering->num, 5u);
     EXPECT_EQ(f.blocks[1].para()->props.numbering->num, 0u);
     EXPECT_EQ(f.blocks[2].para()->props.numbering->num, 0u);
@@ -353,8 +353,8 @@ TEST(FragmentFromDoc, ListsTakeFreshIdsAndParagraphsFollow) {
     Session empty(with_lists(0, {}));
     Document src2 = with_lists(1, {7});
     paste::fragment_from_doc(empty, std::move(src2));
-    EXPECT_EQ(empty.document.numbering.nums.at(0).id, 1u);
-    EXPECT_EQ(empty.document.numbering.abstracts.at(0).id, 0u);
+    EXPECT_EQ(empty.document.numbering->nums.at(0).id, 1u);
+    EXPECT_EQ(empty.document.numbering->abstracts.at(0).id, 0u);
 }
 
 TEST(FragmentFromDoc, StylesAreAddedOnlyWhenMissing) {
@@ -362,25 +362,25 @@ TEST(FragmentFromDoc, StylesAreAddedOnlyWhenMissing) {
     scribola_doc::Style mine;
     mine.id = "Shared";
     mine.name = "mine";
-    s.document.styles.upsert(mine);
+    s.document.styles.mut().upsert(mine);
     Document src = Document::new_();
     scribola_doc::Style theirs = mine, extra;
     theirs.name = "theirs";
     extra.id = "OnlyThere";
-    src.styles.upsert(theirs);
-    src.styles.upsert(extra);
+    src.styles.mut().upsert(theirs);
+    src.styles.mut().upsert(extra);
     Paragraph p = text_para("x");
     p.props.style = "Shared";
     src.body = Blocks{scribola_doc::para_block(p)};
     Fragment f = paste::fragment_from_doc(s, std::move(src));
-    EXPECT_EQ(s.document.styles.get("Shared")->name, "mine");
-    EXPECT_TRUE(s.document.styles.get("OnlyThere"));
+    EXPECT_EQ(s.document.styles->get("Shared")->name, "mine");
+    EXPECT_TRUE(s.document.styles->get("OnlyThere"));
     EXPECT_EQ(f.blocks[0].para()->props.style, "Shared");
 }
 
 TEST(FragmentFromDoc, RevisionMarksShiftAndUnknownOnesDisappear) {
     Session s(Document::new_());
-    s.document.revisions.assign(3, Revision{Revision::Kind::Insert, "dst", "d", std::nullopt});
+    s.document.revisions.mut().assign(3, Revision{Revision::Kind::Insert, "dst", "d", std::nullopt});
     Document src = Document::new_();
     src.revisions = {Revision{Revision::Kind::Insert, "a", "1", std::nullopt},
                      Revision{Revision::Kind::Delete, "b", "2", std::nullopt}};
@@ -400,9 +400,9 @@ TEST(FragmentFromDoc, RevisionMarksShiftAndUnknownOnesDisappear) {
     src.body = Blocks{scribola_doc::para_block(p), scribola_doc::table_block(t)};
     Fragment f = paste::fragment_from_doc(s, std::move(src));
 
-    ASSERT_EQ(s.document.revisions.size(), 5u);
-    EXPECT_EQ(s.document.revisions[3].author, "a");
-    EXPECT_EQ(s.document.revisions[4].author, "b");
+    ASSERT_EQ(s.document.revisions->size(), 5u);
+    EXPECT_EQ((*s.document.revisions)[3].author, "a");
+    EXPECT_EQ((*s.document.revisions)[4].author, "b");
     const Paragraph& q = *f.blocks[0].para();
     ASSERT_EQ(q.runs.size(), 3u);
     EXPECT_EQ(q.runs[0].props.ins, 3u);
@@ -442,7 +442,7 @@ TEST(FragmentFromDoc, SectionBreaksLoseHeadersAndOnlyTextBoxesTravel) {
 TEST(FragmentFromDoc, RoundTripReferencesKeepTheirMeaning) {
     auto build_source = [] {
         Document src = with_lists(2, {1, 2});
-        src.numbering.nums[1].abstract_id = 1;
+        src.numbering.mut().nums[1].abstract_id = 1;
         src.revisions = {Revision{Revision::Kind::Insert, "ann", "2020", std::nullopt},
                          Revision{Revision::Kind::Delete, "bob", "2021", std::nullopt}};
         src.media["a.jpg"] = scribola_doc::Bytes(std::vector<std::uint8_t>{10, 11});
@@ -463,7 +463,7 @@ TEST(FragmentFromDoc, RoundTripReferencesKeepTheirMeaning) {
     const Fragment copied = source.body_fragment();
 
     Session s(with_lists(4, {1, 2, 3}));
-    s.document.revisions.assign(2, Revision{Revision::Kind::Format, "z", "0", std::nullopt});
+    s.document.revisions.mut().assign(2, Revision{Revision::Kind::Format, "z", "0", std::nullopt});
     s.document.media["image1.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>{1});
     Fragment f = paste::fragment_from_doc(s, build_source());
 
@@ -479,7 +479,7 @@ TEST(FragmentFromDoc, RoundTripReferencesKeepTheirMeaning) {
     auto same_revision = [&](std::optional<std::uint32_t> g, std::optional<std::uint32_t> w) {
         ASSERT_EQ(g.has_value(), w.has_value());
         if (g)
-            EXPECT_EQ(s.document.revisions.at(*g), source.revisions.at(*w));
+            EXPECT_EQ(s.document.revisions->at(*g), source.revisions->at(*w));
     };
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i]->text, want[i]->text);
@@ -487,10 +487,10 @@ TEST(FragmentFromDoc, RoundTripReferencesKeepTheirMeaning) {
         for (std::size_t r = 0; r < got[i]->runs.size(); ++r)
             same_revision(got[i]->runs[r].props.ins, want[i]->runs[r].props.ins);
         if (want[i]->props.numbering) {
-            const auto g = s.document.numbering.nums.at(got[i]->props.numbering->num - 1);
-            const auto w = source.numbering.nums.at(want[i]->props.numbering->num - 1);
-            EXPECT_EQ(s.document.numbering.abstracts.at(g.abstract_id).levels,
-                      source.numbering.abstracts.at(w.abstract_id).levels);
+            const auto g = s.document.numbering->nums.at(got[i]->props.numbering->num - 1);
+            const auto w = source.numbering->nums.at(want[i]->props.numbering->num - 1);
+            EXPECT_EQ(s.document.numbering->abstracts.at(g.abstract_id).levels,
+                      source.numbering->abstracts.at(w.abstract_id).levels);
         }
         for (std::size_t o = 0; o < got[i]->objects.size(); ++o) {
             const auto* gi = got[i]->objects[o].as<InlineObject::Image>();
@@ -507,10 +507,10 @@ TEST(FragmentFromDoc, AFailingPasteIsRolledBack) {
     static auto fit_then_fail = [](Session& se, const json::Value&) -> cmd::CmdResult {
         Document src = with_lists(1, {1});
         src.media["p.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>{5});
-        src.revisions.push_back(Revision{Revision::Kind::Insert, "x", "y", std::nullopt});
+        src.revisions.mut().push_back(Revision{Revision::Kind::Insert, "x", "y", std::nullopt});
         scribola_doc::Style st;
         st.id = "Imported";
-        src.styles.upsert(st);
+        src.styles.mut().upsert(st);
         (void)paste::fragment_from_doc(se, std::move(src));
         return core_base::err(cmd::CmdError::failed("no room for the paste"));
     };
@@ -526,6 +526,6 @@ TEST(FragmentFromDoc, AFailingPasteIsRolledBack) {
     EXPECT_TRUE(s.document.media.empty());
     EXPECT_EQ(s.document.numbering, before.numbering);
     EXPECT_EQ(s.document.styles, before.styles);
-    EXPECT_TRUE(s.document.revisions.empty());
+    EXPECT_TRUE(s.document.revisions->empty());
     EXPECT_TRUE(session::same_content(s.document, before));
 }

@@ -148,7 +148,7 @@ TEST(TypeText, ListMarkersStartLists) {
         EXPECT_EQ(p.props.style, "ListParagraph") << c.keys;
         ASSERT_TRUE(p.props.numbering) << c.keys;
         EXPECT_EQ(p.props.numbering->level, 0) << c.keys;
-        EXPECT_EQ(s.document.numbering.find_kind(c.kind), p.props.numbering->num) << c.keys;
+        EXPECT_EQ(s.document.numbering->find_kind(c.kind), p.props.numbering->num) << c.keys;
         EXPECT_EQ(s.selection, Selection::caret(Pos::body(0, 0))) << c.keys;
         EXPECT_TRUE(s.typing_report.automatic) << c.keys;
         // One Undo gives back the marker as typed.

@@ -52,10 +52,10 @@ bool blank_text(std::string_view s) {
 std::optional<ListInfo> list_of(const sd::Document &doc, const std::optional<sp::NumRef> &num) {
     if (!num)
         return std::nullopt;
-    for (const auto &n : doc.numbering.nums) {
+    for (const auto &n : doc.numbering->nums) {
         if (n.id != num->num)
             continue;
-        for (const auto &a : doc.numbering.abstracts) {
+        for (const auto &a : doc.numbering->abstracts) {
             if (a.id != n.abstract_id)
                 continue;
             if (num->level >= a.levels.size())
@@ -74,7 +74,7 @@ std::optional<ListInfo> list_of(const sd::Document &doc, const std::optional<sp:
 
 ParaKindInfo kind_of(const sd::Document &doc, const sp::ParaProps &props, bool empty) {
     ParaKindInfo out;
-    auto resolved = doc.styles.resolve_para_in(props);
+    auto resolved = doc.styles->resolve_para_in(props);
     out.list = list_of(doc, resolved.numbering);
     if (resolved.outline_level) {
         out.kind = ParaKind::Heading;
@@ -82,7 +82,7 @@ ParaKindInfo kind_of(const sd::Document &doc, const sp::ParaProps &props, bool e
         return out;
     }
     std::string own = props.style.value_or("Normal");
-    auto chain = doc.styles.chain(own);
+    auto chain = doc.styles->chain(own);
     auto any = [&](auto pred) { return std::any_of(chain.begin(), chain.end(), pred); };
     if (any([](const sd::styles::Style *s) { return s->id == "Title"; }))
         out.kind = ParaKind::Title;
@@ -105,7 +105,7 @@ bool para_empty(const sd::Paragraph &p) {
 Fmt fmt_of(const sd::Document &doc, const sp::CharProps &run, bool in_code) {
     sp::CharProps eff;
     if (run.style)
-        for (const sd::styles::Style *s : doc.styles.chain(*run.style))
+        for (const sd::styles::Style *s : doc.styles->chain(*run.style))
             eff.overlay(s->chr);
     eff.overlay(run);
     Fmt f;
@@ -136,8 +136,8 @@ Fmt fmt_of(const sd::Document &doc, const sp::CharProps &run, bool in_code) {
 std::optional<RevMark> rev_mark(const sd::Document &doc, const std::optional<std::uint32_t> &id) {
     if (!id)
         return std::nullopt;
-    if (*id < doc.revisions.size())
-        return RevMark{doc.revisions[*id].author, doc.revisions[*id].date, *id};
+    if (*id < doc.revisions->size())
+        return RevMark{(*doc.revisions)[*id].author, (*doc.revisions)[*id].date, *id};
     return RevMark{};
 }
 

@@ -29,8 +29,9 @@ std::uint32_t revision_of(ConvertCtx &ctx, sd::Revision::Kind kind, const RevMar
     auto it = ctx.revisions.find(key);
     if (it != ctx.revisions.end())
         return it->second;
-    auto id = static_cast<std::uint32_t>(ctx.doc->revisions.size());
-    ctx.doc->revisions.push_back(sd::Revision{kind, m.author, m.date, std::nullopt});
+    auto& revisions = ctx.doc->revisions.mut();
+    auto id = static_cast<std::uint32_t>(revisions.size());
+    revisions.push_back(sd::Revision{kind, m.author, m.date, std::nullopt});
     ctx.revisions.emplace(key, id);
     return id;
 }
@@ -194,7 +195,7 @@ struct ListRun {
 };
 
 std::uint32_t new_list(ConvertCtx &ctx, const std::vector<const Para *> &items) {
-    sd::Numbering &num = ctx.doc->numbering;
+    sd::Numbering &num = ctx.doc->numbering.mut();
     std::uint32_t abstract_id = 0;
     for (const auto &a : num.abstracts)
         abstract_id = std::max(abstract_id, a.id + 1);
@@ -400,7 +401,7 @@ std::string clean_text(std::string_view text) {
 sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
     sd::Document doc = sd::Document::new_();
     doc.last_section = std::move(section);
-    doc.numbering = {};
+    doc.numbering = sd::Numbering{};
     if (any_code_para(fdoc.blocks)) {
         sd::styles::Style code;
         code.id = "Code";
@@ -412,7 +413,7 @@ sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
         code.para.line_spacing = sp::LineSpacing::multiple(1.0f);
         code.chr.font = "Courier New";
         code.chr.size = 10;
-        doc.styles.upsert(std::move(code));
+        doc.styles.mut().upsert(std::move(code));
     }
     ConvertCtx ctx;
     ctx.doc = &doc;

@@ -58,7 +58,7 @@ TEST(FromDoc, PageBreaksHiddenDeletedAndBookmarks) {
     ASSERT_TRUE(p.insert_text(p.text.size(), "gone", hidden));
     ASSERT_TRUE(p.insert_text(p.text.size(), "del", deleted));
     auto d = doc_of({sd::Block(std::move(p))});
-    d.revisions.push_back(sd::Revision{sd::Revision::Kind::Delete, "Ann", "2024", std::nullopt});
+    d.revisions.mut().push_back(sd::Revision{sd::Revision::Kind::Delete, "Ann", "2024", std::nullopt});
     FDoc f = from_doc(d, false);
     ASSERT_EQ(f.blocks.size(), 2u);
     EXPECT_EQ(f.blocks[0].para()->text(), "one");
@@ -169,8 +169,8 @@ TEST(FromDoc, RevisionsSurviveTheRoundTrip) {
     ASSERT_TRUE(p.insert_text(p.text.size(), "bold", changed));
     p.props.fmt_change = sd::props::PropChange<sd::props::ParaProps>{1, {}};
     auto d = doc_of({sd::Block(std::move(p))});
-    d.revisions.push_back(sd::Revision{sd::Revision::Kind::Insert, "Ann", "d1", std::nullopt});
-    d.revisions.push_back(sd::Revision{sd::Revision::Kind::Format, "Bob", "d2", std::nullopt});
+    d.revisions.mut().push_back(sd::Revision{sd::Revision::Kind::Insert, "Ann", "d1", std::nullopt});
+    d.revisions.mut().push_back(sd::Revision{sd::Revision::Kind::Format, "Bob", "d2", std::nullopt});
     FDoc f = from_doc(d, true);
     auto *para = f.blocks.at(0).para();
     ASSERT_EQ(para->inlines.size(), 2u);

@@ -211,7 +211,7 @@ TEST(ModelToDoc, FrameMetaAndStyles) {
     EXPECT_EQ(d.body.size(), 1u);
     EXPECT_EQ(d.last_section.page_w, 500);
     EXPECT_EQ(d.core.title, "");
-    EXPECT_EQ(d.styles.find("Code"), nullptr);
+    EXPECT_EQ(d.styles->find("Code"), nullptr);
 
     FDoc f;
     f.meta = {"T", "A", "S", "K", "D", "C"};
@@ -224,7 +224,7 @@ TEST(ModelToDoc, FrameMetaAndStyles) {
     t.rows = {{cell}};
     f.blocks.emplace_back(t);
     auto g = to_doc_in(f, {});
-    ASSERT_NE(g.styles.find("Code"), nullptr);
+    ASSERT_NE(g.styles->find("Code"), nullptr);
     EXPECT_EQ(g.core.creator, "A");
     EXPECT_EQ(g.core.created, "C");
 }
@@ -276,8 +276,8 @@ TEST(ModelToDoc, HtmlImportBuildsListsHeadingsAndTables) {
     EXPECT_TRUE(ps[6]->props.numbering.has_value());
     // The quoted item continues the run of bullets before it.
     EXPECT_EQ(ps[6]->props.numbering->num, ps[5]->props.numbering->num);
-    EXPECT_EQ(d.numbering.nums.size(), 2u);
-    const auto &abs = d.numbering.abstracts.at(0);
+    EXPECT_EQ(d.numbering->nums.size(), 2u);
+    const auto &abs = d.numbering->abstracts.at(0);
     EXPECT_EQ(abs.levels.at(0).format, scribola_doc::NumFormat::Decimal);
     EXPECT_EQ(abs.levels.at(1).format, scribola_doc::NumFormat::Bullet);
     ASSERT_TRUE(table);
@@ -314,5 +314,5 @@ TEST(ModelToDoc, PartBlocksNeverEmpty) {
     auto blocks = part_blocks(doc, {FBlock(item)});
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_TRUE(blocks[0]->para()->props.numbering.has_value());
-    EXPECT_EQ(doc.numbering.nums.size(), 1u);
+    EXPECT_EQ(doc.numbering->nums.size(), 1u);
 }

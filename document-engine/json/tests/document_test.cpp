@@ -167,13 +167,13 @@ TEST(Document, DocumentLevelRecords) {
                       "types": ["bbPlcHdr"],
                       "blocks": [{"kind": "para", "text": "x", "runs": [{"len": 1}]}]}]})");
     ASSERT_TRUE(d) << d.error().text();
-    ASSERT_EQ(d->comments.size(), 2u);
-    EXPECT_EQ(d->comments.at(4).part, 9u);
-    EXPECT_EQ(d->comments.at(4).date_utc, "2026");
-    EXPECT_EQ(d->comments.at(5).parent, 4u);
-    ASSERT_EQ(d->revisions.size(), 1u);
-    EXPECT_EQ(d->revisions[0].kind, doc::Revision::Kind::Delete);
-    EXPECT_EQ(d->revisions[0].move_name, "m");
+    ASSERT_EQ(d->comments->size(), 2u);
+    EXPECT_EQ(d->comments->at(4).part, 9u);
+    EXPECT_EQ(d->comments->at(4).date_utc, "2026");
+    EXPECT_EQ(d->comments->at(5).parent, 4u);
+    ASSERT_EQ(d->revisions->size(), 1u);
+    EXPECT_EQ((*d->revisions)[0].kind, doc::Revision::Kind::Delete);
+    EXPECT_EQ((*d->revisions)[0].move_name, "m");
     EXPECT_EQ(d->sources.at(0).doi, "10.1/x");
     EXPECT_EQ(d->custom_props.at(0).value, "v");
     EXPECT_EQ(*d->media.at("a.png"), (std::vector<std::uint8_t>{1, 2, 3}));
@@ -189,7 +189,7 @@ TEST(Document, DocumentLevelRecords) {
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_TRUE(*back == d->glossary);
     EXPECT_EQ(glossary->find("description"), std::string::npos);
-    auto revision = sj::to_pretty_text(d->revisions[0]);
+    auto revision = sj::to_pretty_text((*d->revisions)[0]);
     ASSERT_TRUE(revision);
     EXPECT_EQ(*revision, "{\n  \"kind\": \"delete\",\n  \"author\": \"A\",\n  \"date\": \"d\",\n"
                          "  \"move_name\": \"m\"\n}");
@@ -202,9 +202,9 @@ TEST(Document, StylesAndNumbering) {
     EXPECT_TRUE(absent->styles == doc::Document::new_().styles);
     auto none = read(R"({"styles": {"styles": []}})");
     ASSERT_TRUE(none) << none.error().text();
-    EXPECT_TRUE(none->styles.styles.empty());
-    EXPECT_TRUE(none->styles.default_chr == builtin.default_chr);
-    EXPECT_EQ(none->styles.default_para_present, builtin.default_para_present);
+    EXPECT_TRUE(none->styles->styles.empty());
+    EXPECT_TRUE(none->styles->default_chr == builtin.default_chr);
+    EXPECT_EQ(none->styles->default_para_present, builtin.default_para_present);
 
     doc::styles::Style table_style;
     table_style.id = "Grid";

@@ -204,9 +204,9 @@ Key Key::of_para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,
 
 bool has_list_label(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p) {
     std::optional<scribola_doc::props::NumRef> num = p.props.numbering;
-    if (!num) num = doc.styles.resolve_para_in(p.props).numbering;
+    if (!num) num = doc.styles->resolve_para_in(p.props).numbering;
     if (!num || num->num == 0) return false;
-    const auto &nb = doc.numbering;
+    const auto &nb = *doc.numbering;
     auto it = std::find_if(nb.nums.begin(), nb.nums.end(), [&](const auto &n) { return n.id == num->num; });
     if (it == nb.nums.end()) return false;
     auto ab = std::find_if(nb.abstracts.begin(), nb.abstracts.end(),

@@ -72,7 +72,7 @@ namespace {
 std::optional<scribola_doc::props::NumRef> numbering_of(const scribola_doc::Document &doc,
                                                         const scribola_doc::para::Paragraph &p) {
     if (p.props.numbering) return p.props.numbering;
-    return doc.styles.resolve_para_in(p.props).numbering;
+    return doc.styles->resolve_para_in(p.props).numbering;
 }
 
 } // namespace
@@ -113,7 +113,7 @@ std::optional<para::LabelSpec> para_label(fields::FieldCtx &ctx, const scribola_
 bool is_numbered(const scribola_doc::Document &doc, const scribola_doc::para::Paragraph &p) {
     const auto num = numbering_of(doc, p);
     if (!num || num->num == 0) return false;
-    return std::any_of(doc.numbering.nums.begin(), doc.numbering.nums.end(),
+    return std::any_of(doc.numbering->nums.begin(), doc.numbering->nums.end(),
                        [&](const auto &n) { return n.id == num->num; });
 }
 

@@ -16,8 +16,10 @@
 namespace scribola_layout {
 
 struct LayoutCache::StyleMemo {
-    scribola_doc::StyleSheet styles;
-    scribola_doc::Numbering numbering;
+    // Shared with the documents they came from: while a document still holds
+    // the same records, the comparison below costs two pointer tests.
+    scribola_doc::Cow<scribola_doc::StyleSheet> styles;
+    scribola_doc::Cow<scribola_doc::Numbering> numbering;
     std::uint64_t token = 0;
 };
 
@@ -59,7 +61,7 @@ std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Documen
     }
     Feed f;
     std::string head = "[" + std::to_string(cache.style_memo->token) + ",";
-    const float tab = doc.settings.default_tab;
+    const float tab = doc.settings->default_tab;
     if (std::isfinite(tab)) {
         std::uint32_t bits;
         std::memcpy(&bits, &tab, 4);
@@ -117,7 +119,7 @@ const LayoutCache::ParaTraits &LayoutCache::traits(const scribola_doc::Document 
                                                    const scribola_doc::para::Paragraph &p) {
     auto [it, fresh] = para_traits.try_emplace(p.rev);
     if (fresh) {
-        const auto r = doc.styles.resolve_para_in(p.props);
+        const auto r = doc.styles->resolve_para_in(p.props);
         it->second.borders = r.borders.has_value();
         const auto num = p.props.numbering ? p.props.numbering : r.numbering;
         it->second.numbered = num && num->num != 0;

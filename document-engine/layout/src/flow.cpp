@@ -151,9 +151,9 @@ bool same_border_group(const scribola_doc::Document &doc, const scribola_doc::Bl
     const auto *pa = std::get_if<scribola_doc::para::Paragraph>(&blocks[a]->v);
     const auto *pb = std::get_if<scribola_doc::para::Paragraph>(&blocks[b]->v);
     if (!pa || !pb) return false;
-    const auto ra = doc.styles.resolve_para_in(pa->props, cell ? &cell->para : nullptr);
+    const auto ra = doc.styles->resolve_para_in(pa->props, cell ? &cell->para : nullptr);
     if (!ra.borders) return false;
-    const auto rb = doc.styles.resolve_para_in(pb->props, cell ? &cell->para : nullptr);
+    const auto rb = doc.styles->resolve_para_in(pb->props, cell ? &cell->para : nullptr);
     return ra.borders && rb.borders && *ra.borders == *rb.borders && ra.indent_left == rb.indent_left &&
            ra.indent_right == rb.indent_right;
 }

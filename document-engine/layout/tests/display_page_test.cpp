@@ -184,7 +184,7 @@ TEST(DisplayPage, UnderlinesAndStrikes) {
 
 TEST(DisplayPage, RevisionsShowByMarkAndAuthor) {
     Fixture f;
-    auto& revs = f.env.doc.revisions;
+    auto& revs = f.env.doc.revisions.mut();
     revs.resize(3);
     revs[0].author = "Ana", revs[1].author = "Ana", revs[2].author = "Ben";
     revs[0].kind = scribola_doc::Revision::Kind::Delete;
@@ -240,7 +240,7 @@ TEST(DisplayPage, RevisionsShowByMarkAndAuthor) {
     }
 
     // A move shown without a mark is ordinary text.
-    revs[0].move_name = "m";
+    f.env.doc.revisions.mut()[0].move_name = "m";
     f.opt.show_markup = true;
     f.opt.delete_mark = DeleteMark::Strikethrough;
     f.opt.move_from_mark = DeleteMark::None;
@@ -314,7 +314,7 @@ TEST(DisplayPage, FormattingMarks) {
     EXPECT_FALSE(marks[0]->color);
 
     // A deleted paragraph mark under a hidden deletion mark shows nothing.
-    f.env.doc.revisions.resize(1);
+    f.env.doc.revisions.mut().resize(1);
     Paragraph p = *f.env.doc.body[0]->para();
     p.mark.del = 0u;
     f.env.doc.body[0] = scribola_doc::BlockRef(scribola_doc::Block(p));
@@ -461,14 +461,14 @@ TEST(DisplayPage, FloatingPicturesDrawWhereThePageHasThem) {
 
 TEST(DisplayPage, ChangeBars) {
     Fixture f;
-    f.env.doc.revisions.resize(1);
+    f.env.doc.revisions.mut().resize(1);
     Paragraph p = round_page::para(2, " ab");
     p.mark.ins = 0u;
     f.add(p);
     f.add(formatted(text_para("xy"), 0, 1, [](CharProps& c) { c.del = 0u; }));
     auto bars = [&](ChangedLines side, bool mirror) {
         f.opt.changed_lines = side;
-        f.env.doc.settings.mirror_margins = mirror;
+        f.env.doc.settings.mut().mirror_margins = mirror;
         std::vector<Draw> out;
         f.d = f.env.run();
         change_bars(f.env.doc, f.d.pages[0], f.opt, out, 1);
@@ -595,7 +595,7 @@ TEST(DisplayPage, ListLabelsCapitalsAndSymbolFonts) {
     Fixture f;
     using scribola_doc::numbering::ListKind;
     const auto numbered =
-        f.env.doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+        f.env.doc.numbering.mut().try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
     ASSERT_TRUE(numbered);
     Paragraph item = text_para("ab");
     item.props.numbering = scribola_doc::props::NumRef{*numbered, 0};

@@ -53,7 +53,7 @@ TEST(FieldContext, NoteMarksAndBookmarkFingerprint) {
 TEST(ListLabels, ComeFromTheCountersOncePerCall) {
     layout_fonts::use_test_fonts();
     auto doc = std::make_shared<scribola_doc::Document>(scribola_doc::Document::new_());
-    const auto num = *doc->numbering.try_add_list(scribola_doc::numbering::ListKind::Numbered);
+    const auto num = *doc->numbering.mut().try_add_list(scribola_doc::numbering::ListKind::Numbered);
     fields::FieldCtx ctx;
     ctx.document = doc;
     Paragraph item = Paragraph::with_text("x", {});
@@ -90,14 +90,14 @@ TEST(ListLabels, ComeFromTheCountersOncePerCall) {
 
 TEST(LayoutCache, FingerprintEmptiesTheMapsWhenWhatNoKeyCoversChanges) {
     scribola_doc::Document base = scribola_doc::Document::new_();
-    ASSERT_TRUE(base.numbering.try_add_list(scribola_doc::numbering::ListKind::Numbered).ok());
+    ASSERT_TRUE(base.numbering.mut().try_add_list(scribola_doc::numbering::ListKind::Numbered).ok());
     const LayoutOptions plain;
     using Change = std::function<void(scribola_doc::Document &, LayoutOptions &)>;
     const std::vector<std::tuple<const char *, Change, bool>> cases = {
         {"nothing", [](auto &, auto &) {}, false},
-        {"style font", [](auto &d, auto &) { d.styles.styles[0].chr.font = "Other"; }, true},
-        {"numbering level", [](auto &d, auto &) { d.numbering.abstracts[0].levels[1].start = 5; }, true},
-        {"default tab", [](auto &d, auto &) { d.settings.default_tab = 40; }, true},
+        {"style font", [](auto &d, auto &) { d.styles.mut().styles[0].chr.font = "Other"; }, true},
+        {"numbering level", [](auto &d, auto &) { d.numbering.mut().abstracts[0].levels[1].start = 5; }, true},
+        {"default tab", [](auto &d, auto &) { d.settings.mut().default_tab = 40; }, true},
         {"footnote format",
          [](auto &d, auto &) { d.last_section.footnote_pr.num_fmt = scribola_doc::NumFormat::LowerRoman; }, true},
         {"endnote format",

@@ -252,9 +252,9 @@ TEST(ParagraphCache, TextBoxesThatSizeToTheirTextAreMeasured) {
 
 TEST(ParagraphCache, ListLevelsWithoutNumberShowNoLabel) {
     scribola_doc::Document doc = scribola_doc::Document::new_();
-    doc.numbering.abstracts.push_back({7, {{1, scribola_doc::NumFormat::Decimal, "%1."},
+    doc.numbering.mut().abstracts.push_back({7, {{1, scribola_doc::NumFormat::Decimal, "%1."},
                                            {1, scribola_doc::NumFormat::None, ""}}});
-    doc.numbering.nums.push_back({3, 7});
+    doc.numbering.mut().nums.push_back({3, 7});
     Paragraph p;
     EXPECT_FALSE(has_list_label(doc, p));
     p.props.numbering = scribola_doc::props::NumRef{3, 0};

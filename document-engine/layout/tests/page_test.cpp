@@ -103,7 +103,7 @@ TEST(PageLayout, SectionStartsBlankPagesAndNumberRestarts) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PageEnv e;
-        e.doc.settings.even_odd_headers = c.even_odd;
+        e.doc.settings.mut().even_odd_headers = c.even_odd;
         e.add(page_para(3));
         e.end_section(page_small());
         e.add(page_para(2));
@@ -454,7 +454,7 @@ TEST(PageLayout, TurnedSectionsComeBackUpright) {
 TEST(PageLayout, AGeneratedDocumentLandsWhereCountedByHand) {
     using scribola_doc::numbering::ListKind;
     PageEnv e;
-    const auto numbered = *e.doc.numbering.try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+    const auto numbered = *e.doc.numbering.mut().try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
     auto item = [&](std::uint8_t level) {
         Paragraph p = page_words(1);
         p.props.numbering = scribola_doc::props::NumRef{numbered, level};
@@ -626,7 +626,7 @@ TEST(PageLayout, ANoteAreaThatDoesNotFitContinuesOnTheNextPage) {
 
 TEST(PageLayout, MirrorMarginsMoveEvenPages) {
     PageEnv e;
-    e.doc.settings.mirror_margins = true;
+    e.doc.settings.mut().mirror_margins = true;
     SectionProps s = page_small();
     s.margin_left = 72, s.margin_right = 36; // even pages move 36 pt to the left
     scribola_doc::props::Border b;

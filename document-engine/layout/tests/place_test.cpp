@@ -71,7 +71,7 @@ TEST(ParagraphPlacement, SpaceBetweenParagraphs) {
         Paragraph a = lines_para(1, "", 0, c.after), b = lines_para(1, "", c.before, 0);
         a.props.contextual_spacing = c.ctx_a, b.props.contextual_spacing = c.ctx_b;
         b.props.style = c.style_b;
-        e.doc.styles.upsert(scribola_doc::Style{"Other", "Other"});
+        e.doc.styles.mut().upsert(scribola_doc::Style{"Other", "Other"});
         e.add(a).add(b);
         auto d = e.run();
         EXPECT_FLOAT_EQ(piece(d, 1).y - (piece(d, 0).y + 12), c.gap);
@@ -450,7 +450,7 @@ Paragraph words_para(int n, const std::string &tail = "") {
 
 TEST(ParagraphPlacement, GeneratedDocumentOfSectionsColumnsBreaksKeepsAndLists) {
     Env e;
-    const auto list = *e.doc.numbering.try_add_list(scribola_doc::numbering::ListKind::Numbered);
+    const auto list = *e.doc.numbering.mut().try_add_list(scribola_doc::numbering::ListKind::Numbered);
     auto item = [&](std::uint8_t level) {
         Paragraph p = words_para(1);
         p.props.numbering = scribola_doc::props::NumRef{list, level};

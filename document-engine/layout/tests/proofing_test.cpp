@@ -93,14 +93,14 @@ TEST(Proofing, ListItems) {
     scribola_doc::Style st;
     st.id = "Listed";
     st.para.numbering = scribola_doc::props::NumRef{0, 0};
-    doc.styles.upsert(st);
+    doc.styles.mut().upsert(st);
     Paragraph p;
     p.props.style = "Listed";
     EXPECT_FALSE(is_list_item(doc, p)); // the style's list id 0 removes numbering
     p.props.numbering = scribola_doc::props::NumRef{3, 1};
     EXPECT_TRUE(is_list_item(doc, p));
     st.para.numbering = scribola_doc::props::NumRef{5, 0};
-    doc.styles.upsert(st);
+    doc.styles.mut().upsert(st);
     Paragraph q;
     q.props.style = "Listed";
     EXPECT_TRUE(is_list_item(doc, q));

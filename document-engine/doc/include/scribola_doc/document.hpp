@@ -2,7 +2,10 @@
 // The document held in memory: the body, the other stories (parts), the last
 // section, styles, numbering, settings and shared media. Blocks are held through
 // shared handles, so a copy of a Document (an undo snapshot) shares every block
-// and every later change copies only the blocks on its way (copy on write).
+// and every later change copies only the blocks on its way (copy on write). The
+// document-level records (style sheet, numbering, settings, comments,
+// revisions) are shared the same way through `Cow` holders: read them with
+// `doc.styles->find(..)` or `*doc.styles`, write them with `doc.styles.mut()`.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "scribola_doc/block.hpp"
+#include "scribola_doc/cow.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/section.hpp"
@@ -211,11 +215,13 @@ public:
     Blocks body;
     SectionProps last_section;
     std::map<std::uint32_t, Part> parts;
-    StyleSheet styles;
-    Numbering numbering;
-    std::map<std::uint32_t, CommentInfo> comments;
-    std::vector<Revision> revisions;
-    Settings settings;
+    // Shared between copies until written (see `Cow`): a snapshot costs a
+    // reference each, and only the record an edit writes is copied.
+    Cow<StyleSheet> styles;
+    Cow<Numbering> numbering;
+    Cow<std::map<std::uint32_t, CommentInfo>> comments;
+    Cow<std::vector<Revision>> revisions;
+    Cow<Settings> settings;
     CoreProps core;
     std::vector<Source> sources;
     std::vector<CustomProp> custom_props;

@@ -160,7 +160,7 @@ std::optional<Draw::Glyphs> graphic_text(std::string_view default_font, const dr
 } // namespace
 
 std::string_view default_font_name(const scribola_doc::Document& doc) {
-    const auto& f = doc.styles.default_chr.font;
+    const auto& f = doc.styles->default_chr.font;
     return f && !f->empty() ? std::string_view(*f) : std::string_view("Aptos");
 }
 

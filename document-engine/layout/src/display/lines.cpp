@@ -79,22 +79,22 @@ struct PieceCtx {
         return contrast_color(rc);
     }
     bool is_move(std::uint32_t rev) const {
-        return rev < doc.revisions.size() && doc.revisions[rev].move_name.has_value();
+        return rev < doc.revisions->size() && (*doc.revisions)[rev].move_name.has_value();
     }
     Rgb author_of(std::uint32_t rev) {
-        if (rev >= doc.revisions.size())
+        if (rev >= doc.revisions->size())
             return author_color(0);
         if (author_colors.size() <= rev)
             author_colors.resize(rev + 1);
         auto& c = author_colors[rev];
         if (!c)
-            c = author_color(author_index(doc.revisions, doc.revisions[rev].author));
+            c = author_color(author_index(doc.revisions, (*doc.revisions)[rev].author));
         return *c;
     }
     // The colour of a shown deletion (or insertion) by revision `rev`.
     Rgb revision_color(std::uint32_t rev, bool deleted) {
         const auto& plain = deleted ? opt.delete_color : opt.insert_color;
-        if (rev >= doc.revisions.size())
+        if (rev >= doc.revisions->size())
             return plain ? *plain : author_color(0);
         const auto& chosen =
             is_move(rev) ? (deleted ? opt.move_from_color : opt.move_to_color) : plain;

@@ -147,7 +147,7 @@ void change_bars(const scribola_doc::Document& doc, const Page& page, const Disp
     const bool right_hand = page.number % 2 == 1;
     const bool right = options.changed_lines == ChangedLines::Right ||
                        (options.changed_lines == ChangedLines::Outside &&
-                        doc.settings.mirror_margins && right_hand);
+                        doc.settings->mirror_margins && right_hand);
     const float x = right ? page.body.x + page.body.width + 9 : page.body.x - 9;
     const Rgb color = options.changed_lines_color ? *options.changed_lines_color : Rgb{80, 80, 80};
     for (const auto& pl : page.items) {

@@ -116,7 +116,7 @@ struct Filler {
         const auto &p = L.props;
         left = doc_len(p.indent_left), right = doc_len(p.indent_right), first = doc_len(p.indent_first);
         if (in.document) {
-            const float d = in.document->settings.default_tab;
+            const float d = in.document->settings->default_tab;
             default_tab = std::isfinite(d) && d > 1 ? std::min(d, 1584.0f) : 36.0f;
         }
         ls = p.line_spacing;

@@ -152,7 +152,7 @@ std::vector<std::size_t> skip_list(const scribola_doc::Document &doc,
     if (!show_hidden)
         for (std::size_t b = 0; b < doc.body.size(); ++b)
             if (const auto *p = body_para(doc, b); p && p->text.empty() && p->objects.empty()) {
-                const auto mark = doc.styles.resolve_char_in(p->props.style, nullptr, p->mark);
+                const auto mark = doc.styles->resolve_char_in(p->props.style, nullptr, p->mark);
                 if (mark.hidden) out.push_back(b);
             }
     std::sort(out.begin(), out.end());
@@ -216,11 +216,11 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
                 bool blank = false;
                 if (s > 0 && n > 0) {
                     if (S == SectionStart::NextPage) {
-                        blank = doc.settings.even_odd_headers && R && (*R % 2) == (n % 2);
+                        blank = doc.settings->even_odd_headers && R && (*R % 2) == (n % 2);
                     } else if (even || odd) {
                         const std::uint64_t next = std::uint64_t(flow.page_number) + 1;
                         const bool wrong = odd ? next % 2 == 0 : next % 2 == 1;
-                        blank = wrong && (!R || doc.settings.even_odd_headers || pass.mirror);
+                        blank = wrong && (!R || doc.settings->even_odd_headers || pass.mirror);
                     }
                 }
                 if (blank) {
@@ -335,7 +335,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     pass.view = o.view_mode <= ViewOutline ? o.view_mode : std::uint8_t(ViewPrint);
     pass.continuous = pass.view == ViewWeb || pass.view == ViewDraft || pass.view == ViewOutline;
     pass.non_print = pass.view != ViewPrint;
-    pass.mirror = doc.settings.mirror_margins && pass.view == ViewPrint;
+    pass.mirror = doc.settings->mirror_margins && pass.view == ViewPrint;
 
     auto &f = pass.fields;
     // The document outlives the pass; the context only borrows it.

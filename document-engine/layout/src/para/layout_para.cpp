@@ -52,13 +52,13 @@ bool sets_first(const scribola_doc::ParaProps& p) {
 // Step 1: effective paragraph formatting.
 ResolvedPara effective_props(const Paragraph& p, const ParaInput& in, const scribola_doc::Document& doc) {
     const auto* extra = in.table ? &in.table->para : nullptr;
-    ResolvedPara props = doc.styles.resolve_para_in(p.props, extra);
+    ResolvedPara props = doc.styles->resolve_para_in(p.props, extra);
     if (in.line_spacing && std::isfinite(*in.line_spacing) && *in.line_spacing >= 1 &&
         *in.line_spacing <= 2)
         props.line_spacing = scribola_doc::props::LineSpacing::multiple(*in.line_spacing);
     if (props.indent_left_chars != 0 || props.indent_right_chars != 0 || props.indent_first_chars != 0) {
         const auto* chr = in.table ? &in.table->chr : nullptr;
-        float s = doc.styles.resolve_char_in(p.props.style, chr, p.mark).size;
+        float s = doc.styles->resolve_char_in(p.props.style, chr, p.mark).size;
         s = std::isfinite(s) ? std::clamp(s, 1.0f, 1638.0f) : 12.0f;
         auto by_chars = [&](float chars, float& points) {
             if (chars != 0 && std::isfinite(chars)) points = std::clamp(chars * s, -1584.0f, 1584.0f);
@@ -71,7 +71,7 @@ ResolvedPara effective_props(const Paragraph& p, const ParaInput& in, const scri
     if (in.label) {
         bool left_set = own_left, first_set = own_first;
         if (!p.props.numbering) {
-            auto chain = doc.styles.chain(p.props.style ? *p.props.style : "Normal");
+            auto chain = doc.styles->chain(p.props.style ? *p.props.style : "Normal");
             size_t from = chain.size();
             for (size_t i = chain.size(); i-- > 0;)
                 if (chain[i]->para.numbering) {
@@ -95,7 +95,7 @@ ResolvedPara effective_props(const Paragraph& p, const ParaInput& in, const scri
 bool is_hidden_run(const ResolvedChar& rc, const ParaInput& in, const scribola_doc::Document& doc) {
     if (rc.hidden && !in.show_hidden) return true;
     if (rc.del) {
-        bool move = *rc.del < doc.revisions.size() && doc.revisions[*rc.del].move_name.has_value();
+        bool move = *rc.del < doc.revisions->size() && (*doc.revisions)[*rc.del].move_name.has_value();
         return move ? in.hide_moves != 0 : in.hide_deletions != 0;
     }
     return false;
@@ -160,7 +160,7 @@ Grid Grid::of(const scribola_doc::Document& doc, const scribola_doc::section::Se
     float pitch = s.doc_grid->line_pitch;
     g.line_pitch = std::isfinite(pitch) ? std::clamp(pitch, 1.0f, 1584.0f) : 18.0f;
     g.char_grid = type >= 2 && type <= 254;
-    float base = doc.styles.resolve_char_in(std::string("Normal"), nullptr, CharProps()).size;
+    float base = doc.styles->resolve_char_in(std::string("Normal"), nullptr, CharProps()).size;
     g.base_size = std::isfinite(base) ? std::clamp(base, 1.0f, 1584.0f) : 10.5f;
     if (g.char_grid) {
         float space = std::clamp(float(s.doc_grid->char_space), -float(0x630000), float(0x630000));
@@ -198,7 +198,7 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     out.props = effective_props(p, in, doc);
     Builder b(in, bidi_levels(text, out.props.bidi));
     const CharProps* table_chr = in.table ? &in.table->chr : nullptr;
-    auto mark = std::make_shared<const ResolvedChar>(doc.styles.resolve_char_in(p.props.style, table_chr, p.mark));
+    auto mark = std::make_shared<const ResolvedChar>(doc.styles->resolve_char_in(p.props.style, table_chr, p.mark));
     const uint32_t mark_run = b.style_run(mark, nullptr, false);
 
     // Step 4: the drop-cap letter.
@@ -229,7 +229,7 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     auto resolved = [&](const CharProps& c) -> const Format& {
         for (const auto& f : formats)
             if (*f.props == c) return f;
-        auto rc = std::make_shared<const ResolvedChar>(doc.styles.resolve_char_in(p.props.style, table_chr, c));
+        auto rc = std::make_shared<const ResolvedChar>(doc.styles->resolve_char_in(p.props.style, table_chr, c));
         auto lang = uint8_t(scribola_proof::lang::from_tag(
             rc->lang ? std::optional<std::string_view>(*rc->lang) : std::nullopt));
         if (formats.size() == 16) formats.pop_back();
@@ -351,7 +351,7 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
         const LabelSpec& spec = *in.label;
         CharProps lp = p.mark;
         lp.overlay(spec.props);
-        auto lprops = std::make_shared<const ResolvedChar>(doc.styles.resolve_char_in(p.props.style, table_chr, lp));
+        auto lprops = std::make_shared<const ResolvedChar>(doc.styles->resolve_char_in(p.props.style, table_chr, lp));
         std::string ltext = spec.text;
         if (spec.format == 9 && !ltext.empty()) {
             const auto* table = scribola_doc::symbol_fonts::font_table(lprops->font);

@@ -17,7 +17,7 @@ std::vector<ProofRun> proof_runs(const scribola_doc::Document& doc,
     out.reserve(p.runs.size());
     uint64_t at = 0;
     for (const auto& run : p.runs) {
-        ResolvedChar rc = doc.styles.resolve_char_in(p.props.style, table_chr, run.props);
+        ResolvedChar rc = doc.styles->resolve_char_in(p.props.style, table_chr, run.props);
         ProofRun r;
         r.start = at;
         r.end = at + run.len;
@@ -85,7 +85,7 @@ std::vector<scribola_proof::Issue> paragraph_issues(const scribola_doc::para::Pa
 
 bool is_list_item(const scribola_doc::Document& doc, const scribola_doc::para::Paragraph& p) {
     if (p.props.numbering) return p.props.numbering->num != 0;
-    auto rp = doc.styles.resolve_para_in(p.props);
+    auto rp = doc.styles->resolve_para_in(p.props);
     return rp.numbering && rp.numbering->num != 0;
 }
 

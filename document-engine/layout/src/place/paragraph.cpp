@@ -47,7 +47,7 @@ bool bordered(PassCtx &pass, const scribola_doc::Document &doc, std::size_t k) {
         } else if (auto *cache = pass.fields.cache) {
             known = cache->traits(doc, *p).borders ? 1 : 0;
         } else {
-            known = doc.styles.resolve_para_in(p->props).borders ? 1 : 0;
+            known = doc.styles->resolve_para_in(p->props).borders ? 1 : 0;
         }
     }
     return known == 1;
@@ -348,7 +348,7 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
             if (i + 1 == n) {
                 G = std::max(fin(pr.space_after), 0.0f);
                 const Paragraph *next = body_para(doc, block + 1);
-                if (next && ((pr.contextual_spacing && doc.styles.resolve_para_in(next->props).style == pr.style) ||
+                if (next && ((pr.contextual_spacing && doc.styles->resolve_para_in(next->props).style == pr.style) ||
                              (label && pr.space_after_auto && is_numbered(doc, *next))))
                     G = 0;
             }
@@ -479,7 +479,7 @@ void flow_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size
     if (pass.doc && p.section && p.objects.empty()) {
         const auto &doc = *pass.doc;
         const bool shown = pass.fields.view.show_hidden ||
-                           !doc.styles.resolve_char_in(p.props.style, nullptr, p.mark).hidden;
+                           !doc.styles->resolve_char_in(p.props.style, nullptr, p.mark).hidden;
         const Paragraph *before = block > 0 ? body_para(doc, block - 1) : nullptr;
         const bool after_break = block == 0 || (before && before->section);
         const bool own_section = !flow.pages.empty() && flow.pages.back().section == flow.section_index;
