@@ -48,5 +48,6 @@ TEST(SharedRecords, EqualityIsByValue) {
     EXPECT_EQ(unset->default_tab, 36.0f);
     unset.mut().default_tab = 72;
     EXPECT_FALSE(unset == written);
-    EXPECT_EQ(Cow<Settings>{}->default_tab, 36.0f); // the shared empty value is untouched
+    EXPECT_EQ(
+        Cow<Settings> {} -> default_tab, 36.0f); // the shared empty value is untouched
 }

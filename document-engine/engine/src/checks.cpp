@@ -117,8 +117,8 @@ R clipboard_items(const Session& s) {
 }
 
 R comments_editable(const Session& s) {
-    const auto& k = s.document.settings->protection_kind;
-    if (s.document.settings->protection_enforced && (k == "forms" || k == "readOnly"))
+    const auto& k = s.document.settings->protection;
+    if (k == "forms" || k == "readOnly")
         return "the document is protected";
     return std::nullopt;
 }

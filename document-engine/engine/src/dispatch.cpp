@@ -287,8 +287,7 @@ std::optional<cmd::CmdError> Session::check_protection(Run& r) {
     r.editable_only = verdict.value().editable_only;
     if (r.editable_only)
         r.saved_ranges = editable_ranges;
-    if (document.settings->protection_kind == "trackedChanges" &&
-        document.settings->protection_enforced && !document.settings->track_revisions)
+    if (document.settings->protection == "trackedChanges" && !document.settings->track_revisions)
         document.settings.mut().track_revisions = true;
     return std::nullopt;
 }

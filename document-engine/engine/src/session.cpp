@@ -302,14 +302,11 @@ void Session::stamp_save() {
     std::optional<std::string> kind;
     if (view.fit == "onePage" || view.fit == "pageWidth" || view.fit == "textWidth")
         kind = view.fit;
-    auto& settings = document.settings.mut();
-    if (pct == 100 && !kind) {
-        settings.zoom.reset();
-        settings.zoom_kind.reset();
-    } else {
-        settings.zoom = pct;
-        settings.zoom_kind = kind;
-    }
+    std::optional<scribola_doc::Zoom> zoom;
+    if (pct != 100 || kind)
+        zoom = scribola_doc::Zoom{pct, std::move(kind)};
+    if (document.settings->zoom != zoom)
+        document.settings.mut().zoom = std::move(zoom);
     const std::string now = cmd::now_iso();
     document.core.modified = now;
     if (document.core.created.empty())

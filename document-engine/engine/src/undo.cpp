@@ -107,23 +107,18 @@ bool Session::step_history(std::vector<UndoRef>& from, std::vector<UndoRef>& to)
     return true;
 }
 
-namespace {
-bool same_protection(const scribola_doc::Settings& a, const scribola_doc::Settings& b) {
-    return a.protection_kind == b.protection_kind && a.protection_enforced == b.protection_enforced;
+bool Session::may_take(const std::vector<UndoRef>& stack) const {
+    const scribola_doc::Settings& now = *document.settings;
+    if (stack.empty() || !now.protection)
+        return true;
+    return stack.back()->document.settings->same_protection(now);
 }
-bool protected_doc(const scribola_doc::Settings& s) {
-    return s.protection_kind.has_value() && s.protection_enforced;
-}
-} // namespace
 
 std::uint64_t Session::undo_steps(std::uint64_t n) {
     std::uint64_t done = 0;
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (!undo_stack.empty() && protected_doc(document.settings)) {
-            const auto& top = undo_stack.back()->document.settings;
-            if (!protected_doc(top) || !same_protection(top, document.settings))
-                break;
-        }
+        if (!may_take(undo_stack))
+            break;
         if (!undo())
             break;
         ++done;

@@ -115,11 +115,12 @@ TEST(Session, SaveStamp) {
         {0.05, "", 10}, {7.0, "", 500}, {1.0, "", std::nullopt}, {1.0, "pageWidth", 100}};
     for (const auto& c : cases) {
         Session s(Document::from_text(""));
-        s.document.settings.mut().zoom = 150;
+        s.document.settings.mut().zoom = scribola_doc::Zoom{150, std::nullopt};
         s.view.zoom = c.zoom;
         s.view.fit = c.fit;
         s.stamp_save();
-        EXPECT_EQ(s.document.settings->zoom, c.want) << c.zoom;
+        const auto& zoom = s.document.settings->zoom;
+        EXPECT_EQ(zoom ? std::optional(zoom->percent) : std::nullopt, c.want) << c.zoom;
         EXPECT_EQ(s.document.core.revision, 1u);
         EXPECT_EQ(s.document.core.created, s.document.core.modified);
         EXPECT_EQ(s.document.core.last_modified_by, "Scribola User");

@@ -93,12 +93,11 @@ TEST(Undo, StepsStopWhereProtectionStarted) {
     Session s(Document::from_text(""));
     s.checkpoint("One");
     s.checkpoint("Protect"); // snapshot before protection was switched on
-    s.document.settings.mut().protection_kind = "readOnly";
-    s.document.settings.mut().protection_enforced = true;
+    s.document.settings.mut().protection = "readOnly";
     s.checkpoint("Two");
     s.checkpoint("Three");
     EXPECT_EQ(s.undo_steps(5), 2u);
-    EXPECT_TRUE(s.document.settings->protection_enforced);
+    EXPECT_EQ(s.document.settings->protection, "readOnly");
 }
 
 TEST(Undo, GoBackCyclesNewestFirst) {

@@ -15,6 +15,7 @@
 #include "scribola_engine/json/colours.hpp"
 #include "scribola_engine/json/primitives.hpp"
 #include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/settings.hpp"
 #include "scribola_engine/json/styles.hpp"
 
 namespace doc = scribola_doc;
@@ -87,18 +88,6 @@ template <const std::string_view* Names, std::size_t N> struct NameCodec {
 constexpr std::string_view kVerts[] = {"horz", "vert", "vert270", "stacked"};
 constexpr std::string_view kAnchors[] = {"top", "center", "bottom"};
 
-// The members of the document whose records are not read yet: present, they
-// refuse the document.
-struct Pending {};
-template <const char* Name> struct PendingCodec {
-    static std::string message() {
-        return "unsupported document member `" + std::string(Name) + "`";
-    }
-    static bool read(json::Reader& r, Pending&) { return r.fail(message()); }
-    static bool read(json::Tree& t, const json::Value&, Pending&) { return t.fail(message()); }
-};
-constexpr char kSettings[] = "settings";
-
 using PartMap = std::map<std::uint32_t, doc::Part>;
 
 struct DocumentForm {
@@ -109,7 +98,7 @@ struct DocumentForm {
     doc::Numbering numbering;
     std::map<std::uint32_t, doc::CommentInfo> comments;
     std::vector<doc::Revision> revisions;
-    Pending settings;
+    doc::Settings settings;
     doc::CoreProps core;
     std::vector<doc::Source> sources;
     std::vector<doc::CustomProp> custom_props;
@@ -349,7 +338,7 @@ template <> struct json::Record<DocumentForm> {
         defaulted("styles", &D::styles, &new_styles), defaulted("numbering", &D::numbering),
         defaulted<CommentsCodec>("comments", &D::comments),
         defaulted("revisions", &D::revisions),
-        defaulted<PendingCodec<kSettings>>("settings", &D::settings),
+        defaulted("settings", &D::settings),
         defaulted("core", &D::core),
         defaulted("sources", &D::sources), defaulted("customProps", &D::custom_props),
         defaulted("footnoteSeparators", &D::footnote_separators),
@@ -378,6 +367,7 @@ Read<Document> read_document(::json::Reader& r) {
     d.numbering = std::move(form->numbering);
     d.comments = std::move(form->comments);
     d.revisions = std::move(form->revisions);
+    d.settings = std::move(form->settings);
     d.core = std::move(form->core);
     d.sources = std::move(form->sources);
     d.custom_props = std::move(form->custom_props);

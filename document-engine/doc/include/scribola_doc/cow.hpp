@@ -13,7 +13,7 @@ template <class T> class Cow {
 public:
     Cow() = default;
     Cow(T v) : p_(std::make_shared<T>(std::move(v))) {}
-    Cow &operator=(T v) {
+    Cow& operator=(T v) {
         if (p_ && p_.use_count() == 1)
             *p_ = std::move(v);
         else
@@ -21,13 +21,13 @@ public:
         return *this;
     }
 
-    const T &get() const { return p_ ? *p_ : empty(); }
-    const T &operator*() const { return get(); }
-    const T *operator->() const { return &get(); }
-    operator const T &() const { return get(); }
+    const T& get() const { return p_ ? *p_ : empty(); }
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+    operator const T&() const { return get(); }
 
     // The value for writing, copied first when another holder shares it.
-    T &mut() {
+    T& mut() {
         if (!p_)
             p_ = std::make_shared<T>();
         else if (p_.use_count() != 1)
@@ -36,16 +36,16 @@ public:
     }
 
     // Both holders refer to one value (or both hold the default one).
-    bool shares(const Cow &o) const { return p_ == o.p_; }
+    bool shares(const Cow& o) const { return p_ == o.p_; }
     // No other holder refers to this value.
     bool unique() const { return !p_ || p_.use_count() == 1; }
 
-    friend bool operator==(const Cow &a, const Cow &b) {
+    friend bool operator==(const Cow& a, const Cow& b) {
         return a.p_ == b.p_ || a.get() == b.get();
     }
 
 private:
-    static const T &empty() {
+    static const T& empty() {
         static const T e{};
         return e;
     }

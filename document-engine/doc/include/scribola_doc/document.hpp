@@ -94,26 +94,101 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
+// A custom document property. `kind` is the value's type name as a custom
+// properties package part gives it ("lpwstr" for text); names compare without
+// regard to ASCII letter case.
 struct CustomProp {
     std::string name;
-    std::string kind; // "text", "number", "bool", "date"
+    std::string kind;
     std::string value;
     bool operator==(const CustomProp&) const = default;
 };
 
-// Document settings the model keeps; the settings commands own their meaning.
+// A text watermark drawn on every page.
+struct Watermark {
+    std::string text = "DRAFT";
+    std::string font = "Aptos";
+    props::Rgb color{192, 192, 192};
+    bool diagonal = true; // drawn turned by -45 degrees
+    bool semitransparent = true;
+    std::optional<std::pair<float, float>> size; // width and height in points, when given
+    bool operator==(const Watermark&) const = default;
+
+    // The width and height of the watermark's box in an area of w by h points.
+    std::pair<float, float> frame(float w, float h) const;
+};
+
+// A page background picture: a name in the media store, the fill type and a
+// title, kept as the source gave them.
+struct PagePicture {
+    std::string media, fill_type, title;
+    bool operator==(const PagePicture&) const = default;
+};
+
+// A saved zoom: the percentage and an optional fit ("onePage", "pageWidth" or
+// "textWidth").
+struct Zoom {
+    std::uint32_t percent = 100;
+    std::optional<std::string> fit;
+    bool operator==(const Zoom&) const = default;
+};
+
+// The theme colour scheme of a new document, in the order dk1, lt1, dk2, lt2,
+// accent1 to accent6, hlink, folHlink.
+std::vector<props::Rgb> default_theme_colors();
+
+// The document-wide settings. Readers fill them from what they read and
+// writers write them back; the settings commands own their meaning.
 struct Settings {
-    std::optional<std::uint32_t> zoom;
-    std::optional<std::string> zoom_kind;
-    bool even_odd_headers = false;
-    bool mirror_margins = false; // margins mirrored on facing pages
-    bool track_revisions = false;
+    bool track_revisions = false; // record edits as tracked revisions
     bool track_moves = true; // a tracked cut pasted elsewhere is recorded as a move
     float default_tab = 36;
-    std::optional<std::string> protection_kind;
-    bool protection_enforced = false;
+    bool even_odd_headers = false;
+    bool mirror_margins = false; // margins mirrored on facing pages
+    bool auto_hyphenation = false;
+    float hyphenation_zone = 18;
+    bool hyphenate_caps = true;
+    std::uint32_t consecutive_hyphen_limit = 0; // 0: no limit
+    std::optional<props::Rgb> page_color;
+    std::optional<PagePicture> page_picture;
+    std::optional<Watermark> watermark;
+    std::string major_font = "Aptos Display";
+    std::string minor_font = "Aptos";
+    std::vector<props::Rgb> theme_colors = default_theme_colors();
+    std::string theme_name = "Drevik";
+    NumFormat footnote_format = NumFormat::Decimal;
+    NumFormat endnote_format = NumFormat::LowerRoman;
+    section::NoteProps footnote_pr;
+    section::NoteProps endnote_pr;
+    // The kind of document protection, present only while it is enforced.
+    std::optional<std::string> protection;
+    bool protect_formatting = false;
+    // The stored attributes of the protection verifier (name, value), kept
+    // as read and never interpreted.
+    std::vector<std::pair<std::string, std::string>> protect_hash;
+    std::uint32_t compat_mode = 15;
+    std::vector<std::string> roman_fonts;
+    bool sum_paragraph_spacing = false;
+    bool do_not_expand_shift_return = false;
+    bool allow_space_of_same_style_in_table = false;
+    float grid_h = 9;
+    float grid_v = 9;
+    std::optional<math::MathProps> math;
     std::optional<std::string> bibliography_style;
+    std::optional<std::string> attached_template;
+    bool link_styles = false;
+    std::optional<Zoom> zoom;
+    bool remove_personal_info = false;
+    bool remove_date_time = false;
     bool operator==(const Settings&) const = default;
+
+    // Protected in the same way: the same mode, formatting flag and verifier
+    // entries. Undo and redo in a protected document take only steps that
+    // pass this against the current settings.
+    bool same_protection(const Settings& o) const {
+        return protection == o.protection && protect_formatting == o.protect_formatting &&
+               protect_hash == o.protect_hash;
+    }
 };
 
 struct NoteSeparators {
@@ -316,6 +391,15 @@ public:
     // name of an entry that already holds the same bytes.
     std::string add_media(std::vector<std::uint8_t> bytes, std::string_view ext);
     std::string add_media(Bytes bytes, std::string_view ext);
+
+    // ---- custom properties ----
+    // The value of the first property whose name matches (ASCII case ignored).
+    std::optional<std::string> custom_prop(std::string_view name) const;
+    // Sets the first matching property to the text value (kind "lpwstr",
+    // stored name kept), or appends a new one.
+    void set_custom_prop(std::string_view name, std::string value);
+    // Removes every matching property; true when one was removed.
+    bool remove_custom_prop(std::string_view name);
 
     // Every story's blocks: the body, then the parts in id order.
     std::vector<StoryRef> stories() const;

@@ -373,6 +373,9 @@ public:
     bool undo();
     bool redo();
     std::uint64_t undo_steps(std::uint64_t n);
+    // Whether the newest step of the stack may be taken: always in an
+    // unprotected document, else only a step protected in the same way.
+    bool may_take(const std::vector<UndoRef>& stack) const;
     // The absolute position of the next step: undo_base + the stack's length.
     std::uint64_t undo_mark() const { return undo_base + undo_stack.size(); }
     void merge_undo_since(std::uint64_t mark);

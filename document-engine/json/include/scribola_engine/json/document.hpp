@@ -9,9 +9,7 @@
 // object keyed by the part ids in decimal, in ascending order.
 //
 // read_document reads the object or array form; absent keys take a new
-// document's values. "settings" has no reader yet: a document that holds it
-// is refused with "unsupported document
-// member `{}`" rather than read without it. Comments are keyed by id like
+// document's values ("settings": see settings.hpp). Comments are keyed by id like
 // parts; "media" and "passthrough" map names to bytes in Base64 (an array of
 // byte values is read too).
 #include <cstdint>

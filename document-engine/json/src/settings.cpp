@@ -1,0 +1,104 @@
+// The document settings record of the document form.
+#include "scribola_engine/json/settings.hpp"
+
+#include "colour_codecs.hpp"
+#include "describe.hpp"
+#include "scribola_engine/json/colours.hpp"
+#include "scribola_engine/json/equations.hpp"
+#include "scribola_engine/json/notes.hpp"
+#include "scribola_engine/json/primitives.hpp"
+
+namespace sd = scribola_doc;
+using scribola_engine::json::with_model_default;
+
+template <> struct json::Record<sd::PagePicture> {
+    using P = sd::PagePicture;
+    static constexpr std::string_view name = "PagePicture";
+    static constexpr auto fields =
+        std::make_tuple(defaulted("media", &P::media), defaulted("fill_type", &P::fill_type),
+                        defaulted("title", &P::title));
+};
+
+template <> struct json::Record<sd::Watermark> {
+    using W = sd::Watermark;
+    static constexpr std::string_view name = "Watermark";
+    static constexpr auto fields = std::make_tuple(
+        with_model_default<&W::text>("text"), with_model_default<&W::font>("font"),
+        with_model_default<&W::color>("color"), with_model_default<&W::diagonal>("diagonal"),
+        with_model_default<&W::semitransparent>("semitransparent"));
+};
+
+template <> struct json::Record<sd::Zoom> {
+    using Z = sd::Zoom;
+    static constexpr std::string_view name = "Zoom";
+    static constexpr auto fields =
+        std::make_tuple(with_model_default<&Z::percent>("percent"),
+                        defaulted("fit", &Z::fit).write(Written::NullWhenAbsent));
+};
+
+template <> struct json::Record<sd::Settings> {
+    using S = sd::Settings;
+    static constexpr std::string_view name = "Settings";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("trackChanges", &S::track_revisions),
+        with_model_default<&S::track_moves>("trackMoves"),
+        with_model_default<&S::default_tab>("defaultTab"),
+        defaulted("evenOddHeaders", &S::even_odd_headers),
+        defaulted("mirrorMargins", &S::mirror_margins),
+        defaulted("autoHyphenation", &S::auto_hyphenation),
+        with_model_default<&S::hyphenation_zone>("hyphenationZone"),
+        with_model_default<&S::hyphenate_caps>("hyphenateCaps"),
+        defaulted("consecutiveHyphenLimit", &S::consecutive_hyphen_limit),
+        defaulted("pageColor", &S::page_color).write(Written::NullWhenAbsent),
+        defaulted("pagePicture", &S::page_picture).write(Written::NullWhenAbsent),
+        defaulted("watermark", &S::watermark).write(Written::NullWhenAbsent),
+        with_model_default<&S::major_font>("majorFont"),
+        with_model_default<&S::minor_font>("minorFont"),
+        with_model_default<&S::theme_colors>("themeColors"),
+        with_model_default<&S::theme_name>("themeName"),
+        with_model_default<&S::footnote_format>("footnoteFormat"),
+        with_model_default<&S::endnote_format>("endnoteFormat"),
+        defaulted("footnotePr", &S::footnote_pr).write(Written::OmitWhenDefault),
+        defaulted("endnotePr", &S::endnote_pr).write(Written::OmitWhenDefault),
+        defaulted("protection", &S::protection).write(Written::NullWhenAbsent),
+        defaulted("protectFormatting", &S::protect_formatting).write(Written::OmitWhenFalse),
+        defaulted("protectHash", &S::protect_hash).write(Written::OmitWhenEmpty),
+        with_model_default<&S::compat_mode>("compatMode"),
+        defaulted("romanFonts", &S::roman_fonts).write(Written::OmitWhenEmpty),
+        defaulted("sumParagraphSpacing", &S::sum_paragraph_spacing).write(Written::OmitWhenFalse),
+        defaulted("doNotExpandShiftReturn", &S::do_not_expand_shift_return)
+            .write(Written::OmitWhenFalse),
+        defaulted("allowSpaceOfSameStyleInTable", &S::allow_space_of_same_style_in_table),
+        with_model_default<&S::grid_h>("gridH"), with_model_default<&S::grid_v>("gridV"),
+        defaulted("math", &S::math), defaulted("bibStyle", &S::bibliography_style),
+        defaulted("attachedTemplate", &S::attached_template),
+        defaulted("linkStyles", &S::link_styles), defaulted("zoom", &S::zoom),
+        defaulted("removePersonalInfo", &S::remove_personal_info).write(Written::OmitWhenFalse),
+        defaulted("removeDateTime", &S::remove_date_time).write(Written::OmitWhenFalse));
+};
+
+JSON_READERS(std::optional<sd::PagePicture>);
+JSON_READERS(std::optional<sd::Watermark>);
+JSON_READERS(std::optional<sd::Zoom>);
+JSON_READERS(std::vector<sd::props::Rgb>);
+JSON_READERS(std::vector<std::pair<std::string, std::string>>);
+ENGINE_JSON_DESCRIBED(sd::PagePicture);
+ENGINE_JSON_DESCRIBED(sd::Watermark);
+ENGINE_JSON_DESCRIBED(sd::Zoom);
+ENGINE_JSON_DESCRIBED(sd::Settings);
+
+namespace scribola_engine::json {
+
+Read<Settings> read_settings(::json::Reader& r) {
+    return scribola_engine::json::read<Settings>(r);
+}
+
+bool write_settings(PrettyWriter& w, const Settings& settings) {
+    return write_text(w, settings);
+}
+
+::json::Value settings_to_value(const Settings& settings) {
+    return to_value(settings);
+}
+
+} // namespace scribola_engine::json

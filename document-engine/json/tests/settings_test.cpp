@@ -1,0 +1,112 @@
+// The document settings record: key order and presence, defaults of absent
+// keys, errors, round trips, and its place in the whole document.
+#include "scribola_engine/json/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "scribola_engine/json/document.hpp"
+#include "three_readers.hpp"
+#include "written_forms.hpp"
+#include "json/pull.hpp"
+
+namespace sj = scribola_engine::json;
+namespace sd = scribola_doc;
+
+TEST(Settings, DefaultsWriteInOrderWithTheirPresenceRules) {
+    EXPECT_EQ(written::both_forms(sd::Settings{}),
+              R"({"trackChanges":false,"trackMoves":true,"defaultTab":36,"evenOddHeaders":false,)"
+              R"("mirrorMargins":false,"autoHyphenation":false,"hyphenationZone":18,)"
+              R"("hyphenateCaps":true,"consecutiveHyphenLimit":0,"pageColor":null,)"
+              R"("pagePicture":null,"watermark":null,"majorFont":"Aptos Display",)"
+              R"("minorFont":"Aptos","themeColors":[[0,0,0],[255,255,255],[14,40,65],)"
+              R"([232,232,232],[21,96,130],[233,113,50],[25,107,36],[15,158,213],)"
+              R"([160,43,147],[78,167,46],[70,120,134],[150,96,125]],)"
+              R"("themeName":"Drevik","footnoteFormat":"decimal","endnoteFormat":"lowerRoman",)"
+              R"("protection":null,"compatMode":15,"allowSpaceOfSameStyleInTable":false,)"
+              R"("gridH":9,"gridV":9,"linkStyles":false})");
+}
+
+TEST(Settings, EveryMemberRoundTrips) {
+    sd::Settings s;
+    s.track_revisions = true;
+    s.track_moves = false;
+    s.default_tab = 42.5f;
+    s.auto_hyphenation = true;
+    s.consecutive_hyphen_limit = 3;
+    s.page_color = sd::props::Rgb{1, 2, 3};
+    s.page_picture = sd::PagePicture{"image1.png", "tile", "Paper"};
+    s.watermark = sd::Watermark{};
+    s.watermark->text = "SECRET";
+    s.watermark->diagonal = false;
+    s.theme_colors.pop_back();
+    s.footnote_format = sd::NumFormat::UpperLetter;
+    s.endnote_pr.num_start = 4;
+    s.protection = "readOnly";
+    s.protect_formatting = true;
+    s.protect_hash = {{"algorithmName", "SHA-512"}, {"spinCount", "100000"}};
+    s.roman_fonts = {"Times New Roman"};
+    s.sum_paragraph_spacing = s.do_not_expand_shift_return = true;
+    s.math = sd::math::MathProps{};
+    s.math->wrap_right = true;
+    s.bibliography_style = "APA";
+    s.attached_template = "Normal.dotm";
+    s.zoom = sd::Zoom{120, "pageWidth"};
+    s.remove_personal_info = s.remove_date_time = true;
+    written::round_trips(s);
+    const std::string both = written::both_forms(s);
+    for (const char* key :
+         {R"("protection":"readOnly","protectFormatting":true,"protectHash":)",
+          R"("zoom":{"percent":120,"fit":"pageWidth"})", R"("endnotePr":{"numStart":4})"})
+        EXPECT_NE(both.find(key), std::string::npos) << key << "\n" << both;
+    EXPECT_EQ(both.find("footnotePr"), std::string::npos);
+}
+
+TEST(Settings, ReadersAgree) {
+    sd::Settings defaults;
+    sd::Settings given;
+    given.track_moves = false;
+    given.protection = "forms";
+    given.protect_hash = {{"hashValue", "x=="}};
+    given.zoom = sd::Zoom{100, std::nullopt};
+    sd::Settings marked;
+    marked.watermark = sd::Watermark{};
+    marked.watermark->text = "COPY";
+    const three::Case<sd::Settings> cases[] = {
+        {"{}", defaults},
+        {R"({"trackMoves": false, "protection": "forms", "protectHash": [["hashValue", "x=="]],
+            "zoom": {}, "unknown": [1]})",
+         given},
+        {R"({"watermark": {"text": "COPY"}, "pageColor": null, "protection": null})", marked},
+        {R"({"protection": 1})", std::nullopt, "invalid type: integer `1`, expected a string"},
+        {R"({"themeColors": ["12345G"]})", std::nullopt,
+         "invalid value: string \"12345G\", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB`"},
+        {R"({"footnoteFormat": "roman"})", std::nullopt, ""},
+        {R"({"zoom": {"percent": -1}})", std::nullopt, "invalid value: integer `-1`, expected u32"},
+        {R"({"gridH": 1, "gridH": 2})", std::nullopt, "duplicate field `gridH`", nullptr,
+         three::TextAndBuffer},
+    };
+    for (const auto& c : cases) {
+        if (!c.want && !*c.error) {
+            // The name list of the number formats is long: only that it fails.
+            EXPECT_FALSE(sj::from_text<sd::Settings>(c.json)) << c.json;
+            continue;
+        }
+        three::check(c);
+    }
+}
+
+TEST(Settings, DocumentReadsAndWritesItsSettings) {
+    json::Reader r(R"({"settings": {"protection": "readOnly", "protectFormatting": true,
+                                    "mirrorMargins": true}})");
+    auto d = sj::read_document(r);
+    ASSERT_TRUE(d) << d.error().text();
+    EXPECT_EQ(d->settings->protection, "readOnly");
+    EXPECT_TRUE(d->settings->protect_formatting);
+    EXPECT_TRUE(d->settings->mirror_margins);
+    EXPECT_TRUE(d->settings->track_moves); // absent: a new document's value
+
+    json::Reader none("{}");
+    auto fresh = sj::read_document(none);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(*fresh->settings == sd::Settings{});
+}
