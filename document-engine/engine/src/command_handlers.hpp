@@ -59,9 +59,6 @@ CmdResult text_delete(Session& s, const json::Value& args);
 CmdResult text_delete_word_back(Session& s, const json::Value& args);
 CmdResult text_delete_word_forward(Session& s, const json::Value& args);
 CmdResult text_overtype(Session& s, const json::Value& args);
-CmdResult edit_undo(Session& s, const json::Value& args);
-CmdResult edit_redo(Session& s, const json::Value& args);
-CmdResult edit_undo_to(Session& s, const json::Value& args);
 CmdResult format_bold(Session& s, const json::Value& args);
 CmdResult format_italic(Session& s, const json::Value& args);
 // Caret movement (cmd_caret.cpp): one handler per move, told apart by the

@@ -2,6 +2,7 @@
 // by command module. It is constant data, built at compile time and shared by
 // every session and registry of the process.
 #include "command_handlers.hpp"
+#include "undo_cmds.hpp"
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd {
@@ -172,20 +173,20 @@ constexpr CommandSpec COMMANDS[] = {
 
     // ---- edit ----
     {.id = "edit.undo", .label = "Undo", .location = "Quick Access Toolbar", .shortcut = "Mod+Z",
-     .params = "{}", .available = checks::always_available, .run = handlers::edit_undo,
+     .params = "{}", .available = checks::always_available, .run = edit::undo,
      .changes_document = false},
     {.id = "edit.undoTo", .label = "Undo Actions", .location = "Quick Access Toolbar",
      .shortcut = "",
      .params =
          R"~({"count": n (1 = the newest step, like edit.undo; n undoes the newest n steps at )~"
          R"~(once; at most the undo depth)})~",
-     .available = checks::can_undo, .run = handlers::edit_undo_to, .changes_document = false},
+     .available = checks::can_undo, .run = edit::undo_to, .changes_document = false},
     {.id = "edit.undoHistory", .label = "Undo History", .location = "Quick Access Toolbar",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = edit::undo_history, .changes_document = false},
     {.id = "edit.redo", .label = "Redo", .location = "Quick Access Toolbar",
      .shortcut = "Mod+Y / Mod+Shift+Z", .params = "{}", .available = checks::always_available,
-     .run = handlers::edit_redo, .changes_document = false},
+     .run = edit::redo, .changes_document = false},
     {.id = "edit.cut", .label = "Cut", .location = "Home › Clipboard", .shortcut = "Mod+X",
      .params = "{}", .available = checks::has_selection, .run = handlers::pending,
      .changes_document = true},

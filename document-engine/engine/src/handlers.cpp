@@ -98,24 +98,6 @@ CmdResult text_overtype(Session& s, const json::Value& args) {
     return json::Value(json::Object{{"value", s.prefs.overtype}});
 }
 
-CmdResult edit_undo(Session& s, const json::Value&) {
-    s.undo_steps(1);
-    return sel_result(s);
-}
-
-CmdResult edit_redo(Session& s, const json::Value&) {
-    s.redo();
-    return sel_result(s);
-}
-
-CmdResult edit_undo_to(Session& s, const json::Value& args) {
-    auto count = p::u64(args, "count");
-    if (!count || *count == 0)
-        return core_base::err(CmdError::bad_params("`count` (number) is required"));
-    s.undo_steps(std::min<std::uint64_t>(*count, s.undo_stack.size()));
-    return sel_result(s);
-}
-
 CmdResult format_bold(Session& s, const json::Value& args) {
     return toggle_char_flag(s, args, &scribola_doc::props::CharProps::bold);
 }
