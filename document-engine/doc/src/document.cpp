@@ -104,8 +104,11 @@ bool needs_para(const Blocks& list) {
 void Document::ensure_nonempty() {
     if (needs_para(body))
         body.push_back(para_block(Paragraph()));
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const BlockRef& b = std::as_const(body)[i];
+    // Runs after every command: one pass with the list's own iterator, no
+    // lookup by index, and nothing made writable unless a cell needs it.
+    std::size_t i = 0;
+    for (auto it = std::as_const(body).begin(); it != std::as_const(body).end(); ++it, ++i) {
+        const BlockRef& b = *it;
         if (!b->is_table())
             continue;
         bool any = false;

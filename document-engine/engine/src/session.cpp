@@ -73,8 +73,9 @@ namespace {
 bool same_blocks(const scribola_doc::Blocks& a, const scribola_doc::Blocks& b) {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!a[i].same(b[i]) && !(a[i] == b[i]))
+    // In step with the lists' own iterators: no lookup by index per block.
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+        if (!ia->same(*ib) && !(*ia == *ib))
             return false;
     return true;
 }
