@@ -281,3 +281,147 @@ TEST(FormatCommands, SizesAndSteps) {
         EXPECT_FLOAT_EQ(*fmt_first_run(s).size, c.want);
     }
 }
+
+TEST(FormatCommands, ColoursShadingAndAdvanced) {
+    Session s(Document::from_text("ab"));
+    const std::string all = fmt_range(0, 0, 0, 2);
+    script::run(s, {
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.color", R"({"color": "AUTO"})", R"(<{"color":"Auto"}>ab</>)", nullptr, nullptr},
+        {"format.color", R"({"color": " #00ff7f "})", R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)", nullptr, nullptr},
+        {"format.color", R"({"color": "00ff7"})", nullptr, nullptr, "bad parameters: color must be RRGGBB or auto"},
+        {"format.color", R"({"color": 7})", nullptr, nullptr, "bad parameters: `color` (string) is required"},
+        {"format.shading", R"({"color": "102030"})", R"(<{"color":{"Rgb":[0,255,127]},"shading":[16,32,48]}>ab</>)", nullptr, nullptr},
+        // Anything that is not a colour clears the shading.
+        {"format.shading", R"({"color": "grey"})", R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)", nullptr, nullptr},
+        {"format.spacing", R"({"points": 250})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0}>ab</>)", nullptr, nullptr},
+        {"format.scale", R"({"percent": 0})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0}>ab</>)", nullptr, nullptr},
+        {"format.position", R"({"points": -2000})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0,"position":-1584.0}>ab</>)", nullptr, nullptr},
+        {"format.spacing", R"({"points": "1"})", nullptr, nullptr, "bad parameters: `points` (number) is required"},
+        {"format.scale", "", nullptr, nullptr, "bad parameters: `percent` (number) is required"},
+    });
+}
+
+TEST(FormatCommands, HighlightNamesAndTheRememberedColour) {
+    const struct {
+        const char* color;
+        Highlight want;
+    } names[] = {
+        {"Gray-25%", Highlight::Gray25}, {"gray25", Highlight::Gray25},
+        {"lightGray", Highlight::Gray25}, {"green", Highlight::BrightGreen},
+        {"Bright Green", Highlight::BrightGreen}, {"darkGreen", Highlight::Green},
+        {"9", Highlight::Green},         {"NONE", Highlight::None},
+        {"cyan", Highlight::Turquoise},  {"16", Highlight::White},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.color);
+        Session s(Document::from_text("ab"));
+        fmt_select(s, 0, 0, 0, 2);
+        const std::string args = std::string(R"({"color": ")") + c.color + "\"}";
+        ASSERT_TRUE(s.run("format.highlight", support::J(args)).ok());
+        EXPECT_EQ(fmt_first_run(s).highlight, c.want);
+        EXPECT_EQ(s.remembered_highlight, c.want);
+    }
+
+    Session s(Document::from_text("ab cd"));
+    const std::string all = fmt_range(0, 0, 0, 5), first = fmt_range(0, 0, 0, 2);
+    script::run(s, {
+        {"format.highlight", R"({"color": ""})", nullptr, nullptr, "bad parameters: unknown highlight colour ``"},
+        {"format.highlight", R"({"color": "17"})", nullptr, nullptr, "bad parameters: unknown highlight colour `17`"},
+        {"format.highlight", R"({"color": null})", nullptr, nullptr, "bad parameters: `color` (string) is required"},
+        // Without a colour: on unless everything shows the remembered one.
+        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"yellow"}>ab</> cd)", nullptr, nullptr},
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"yellow"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", R"({"color": "red"})", R"(<{"highlight":"red"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"red"}>ab cd</>)", nullptr, nullptr},
+        // After an explicit none a toggle can only remove highlights.
+        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", R"({"color": "none"})", R"(<{"highlight":"none"}>ab</><{"highlight":"red"}> cd</>)", nullptr, nullptr},
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+    });
+    EXPECT_EQ(s.remembered_highlight, Highlight::None);
+    // A failed explicit colour leaves the remembered one alone.
+    EXPECT_FALSE(s.run("format.highlight", support::J(R"({"color": "plaid"})")).ok());
+    EXPECT_EQ(s.remembered_highlight, Highlight::None);
+}
+
+TEST(FormatCommands, FontNames) {
+    Session s(Document::from_text("ab"));
+    const std::string all = fmt_range(0, 0, 0, 2);
+    const std::string long_name = R"({"name": ")" + std::string(129, 'x') + "\"}";
+    const std::string longest = R"({"eastAsia": ")" + std::string(128, 'y') + "\"}";
+    const std::string longest_doc =
+        R"(<{"font":"Some Face","fontCs":"Some Face","fontEa":")" + std::string(128, 'y') +
+        R"("}>ab</>)";
+    script::run(s, {
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.font", R"({"name": "  Some Face\t"})", R"(<{"font":"Some Face","fontCs":"Some Face"}>ab</>)", nullptr, nullptr},
+        {"format.font", long_name.c_str(), nullptr, nullptr, "bad parameters: bad font name `name`"},
+        {"format.font", R"({"name": "   "})", nullptr, nullptr, "bad parameters: bad font name `name`"},
+        {"format.font", R"({"name": "A", "eastAsia": 3})", nullptr, nullptr, "bad parameters: bad font name `eastAsia`"},
+        {"format.font", "", nullptr, nullptr, "bad parameters: `name` or `eastAsia` (string) is required"},
+        {"format.font", longest.c_str(), longest_doc.c_str(), nullptr, nullptr},
+    });
+}
+
+TEST(FormatCommands, CharacterStylesRecordsAndClearing) {
+    Session s(Document::from_text("ab cd"));
+    const std::string all = fmt_range(0, 0, 0, 5);
+    script::run(s, {
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        // By display name in another letter case: the style's id is stored.
+        {"format.charStyle", R"({"style": "subtle EMPHASIS"})", R"(<{"style":"SubtleEmphasis"}>ab cd</>)", nullptr, nullptr},
+        {"format.charStyle", R"({"style": "Nope"})", nullptr, nullptr, "bad parameters: no style `Nope`"},
+        {"format.charStyle", "", nullptr, nullptr, "bad parameters: `style` (string) is required"},
+        // A whole record: the complex-script twins follow unless given.
+        {"format.set", R"({"props": {"bold": true, "size": 14, "sizeCs": 10}})", R"(<{"style":"SubtleEmphasis","size":14.0,"bold":true,"sizeCs":10.0,"boldCs":true}>ab cd</>)", nullptr, nullptr},
+        {"format.set", R"({"props": {"bold": 3}})", nullptr, nullptr, "bad parameters: invalid type: integer `3`, expected a boolean"},
+        {"format.set", "", nullptr, nullptr, "bad parameters: invalid type: null, expected struct CharProps"},
+        // Reset keeps the character style; clear takes it too.
+        {"format.resetChar", "", R"(<{"style":"SubtleEmphasis"}>ab cd</>)", nullptr, nullptr},
+        {"format.clear", "", "ab cd", nullptr, nullptr},
+    });
+    // Outside a word both leave the typing properties empty.
+    fmt_select(s, 0, 5, 0, 5);
+    ASSERT_TRUE(s.run("format.bold", support::NONE).ok());
+    ASSERT_TRUE(s.run("format.resetChar", support::NONE).ok());
+    EXPECT_EQ(s.pending_typing_props, CharProps{});
+}
+
+TEST(FormatCommands, ClearEmptiesParagraphProperties) {
+    Document d = Document::from_text("one\ntwo");
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto& p = *d.body[i].make_mut().para();
+        p.props.style = "Heading1";
+        p.props.indent_left = 36;
+    }
+    Session s(std::move(d));
+    const std::string caret = fmt_range(1, 1, 1, 1);
+    script::run(s, {
+        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
+        // The word at the caret loses its formatting, its paragraph everything.
+        {"format.clear", "", R"({"style":"Heading1","indentLeft":36.0}one | two)", "1:1", nullptr},
+    });
+    s.pending_typing_props.reset();
+    fmt_select(s, 0, 3, 0, 3);
+    script::run(s, {{"format.clear", "", "one | two", "0:3", nullptr}});
+    EXPECT_EQ(s.pending_typing_props, CharProps{});
+}
+
+TEST(FormatCommands, FontDialogIsAHostRequest) {
+    Session s(Document::from_text("ab"));
+    ASSERT_TRUE(s.run("format.fontDialog", support::NONE).ok());
+    ASSERT_FALSE(s.ui_requests.empty());
+    EXPECT_EQ(s.ui_requests.back(), support::J(R"({"open": "font"})"));
+    EXPECT_TRUE(s.undo_stack.empty());
+}
+
+#undef FMT_B
+#undef FMT_NOT_B
+#undef FMT_I
