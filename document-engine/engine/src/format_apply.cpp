@@ -190,7 +190,8 @@ std::vector<ResolvedChar> resolved_runs(const Session& s) {
         }
         if (out.empty()) {
             const Paragraph* p = s.document.para_at(a);
-            out.push_back(box && p ? resolve_in(s, p, p->mark) : resolve_in(s, p, s.typing_props()));
+            out.push_back(box && p ? resolve_in(s, p, p->mark)
+                                   : resolve_in(s, p, s.typing_props()));
         }
         return out;
     }

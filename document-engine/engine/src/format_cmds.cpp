@@ -93,8 +93,7 @@ bool toggle_value(const Session& s, const json::Value& args, bool (*on)(const Re
 
 using Setter = void (*)(CharProps&, bool);
 
-CmdResult on_off(Session& s, const json::Value& args, bool (*on)(const ResolvedChar&),
-                 Setter set) {
+CmdResult on_off(Session& s, const json::Value& args, bool (*on)(const ResolvedChar&), Setter set) {
     const bool v = toggle_value(s, args, on);
     return format::apply(s, [v, set](CharProps& c) { set(c, v); });
 }
@@ -270,7 +269,9 @@ CmdResult format_border(Session& s, const json::Value& args) {
 CmdResult format_subscript(Session& s, const json::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.vert_align == VertAlign::Subscript; },
-        [](CharProps& c, bool v) { c.vert_align = v ? VertAlign::Subscript : VertAlign::Baseline; });
+        [](CharProps& c, bool v) {
+            c.vert_align = v ? VertAlign::Subscript : VertAlign::Baseline;
+        });
 }
 CmdResult format_superscript(Session& s, const json::Value& args) {
     return on_off(
@@ -317,7 +318,9 @@ CmdResult format_engrave(Session& s, const json::Value& args) {
 
 // ---- underline ----
 
-CmdResult format_underline(Session& s, const json::Value& args) { return underline_with(s, args); }
+CmdResult format_underline(Session& s, const json::Value& args) {
+    return underline_with(s, args);
+}
 CmdResult format_double_underline(Session& s, const json::Value&) {
     return underline_with(s, json::Value(json::Object{{"style", "double"}}));
 }

@@ -22,9 +22,17 @@ using scribola_doc::styles::StyleKind;
 
 namespace {
 
+// The style sheet is reached through these two alone, for reading and for writing.
+const StyleSheet& sheet_of(const Session& s) {
+    return s.document.styles;
+}
+StyleSheet& sheet_mut(Session& s) {
+    return s.document.styles;
+}
+
 core_base::Result<const Style*, CmdError> named_style(const Session& s, const json::Value& args) {
     SEVO_TRY(auto name, p::req_str(args, "style"));
-    const StyleSheet& sheet = s.document.styles;
+    const StyleSheet& sheet = sheet_of(s);
     if (const Style* st = sheet.find(name))
         return st;
     return core_base::err(CmdError::bad_params("no style `" + std::string(name) + "`"));
@@ -77,7 +85,7 @@ CmdResult para_style(Session& s, const json::Value& args) {
         return format::apply(s, [id](CharProps& c) { c.style = id; });
     ParaProps only_style;
     only_style.style = id;
-    const auto resolved = s.document.styles.resolve_para_in(only_style);
+    const auto resolved = sheet_of(s).resolve_para_in(only_style);
     const bool style_lists = resolved.numbering && resolved.numbering->num != 0;
     const bool ends_list = ends_direct_list(id);
     SEVO_CHECK(para::fmt(s, [id, style_lists, ends_list](ParaProps& p) {
@@ -92,10 +100,18 @@ CmdResult para_style(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult para_normal(Session& s, const json::Value&) { return apply_named(s, "Normal"); }
-CmdResult para_heading1(Session& s, const json::Value&) { return apply_named(s, "Heading1"); }
-CmdResult para_heading2(Session& s, const json::Value&) { return apply_named(s, "Heading2"); }
-CmdResult para_heading3(Session& s, const json::Value&) { return apply_named(s, "Heading3"); }
+CmdResult para_normal(Session& s, const json::Value&) {
+    return apply_named(s, "Normal");
+}
+CmdResult para_heading1(Session& s, const json::Value&) {
+    return apply_named(s, "Heading1");
+}
+CmdResult para_heading2(Session& s, const json::Value&) {
+    return apply_named(s, "Heading2");
+}
+CmdResult para_heading3(Session& s, const json::Value&) {
+    return apply_named(s, "Heading3");
+}
 
 CmdResult styles_apply(Session& s, const json::Value& args) {
     if (const json::Value* v = args.is_object() ? args.get("style") : nullptr) {
@@ -119,7 +135,7 @@ CmdResult styles_create(Session& s, const json::Value& args) {
     const std::string name(text_helpers::trim_white(raw));
     if (name.empty())
         return core_base::err(CmdError::bad_params("name is empty"));
-    StyleSheet& sheet = s.document.styles;
+    StyleSheet& sheet = sheet_mut(s);
     for (const Style& st : sheet.styles)
         if (st.id == name || text_helpers::ascii_iequal(st.name, name))
             return core_base::err(CmdError::failed("a style named `" + name + "` already exists"));
@@ -175,7 +191,7 @@ CmdResult styles_modify(Session& s, const json::Value& args) {
             return core_base::err(CmdError::bad_params(r.error()));
         para = std::move(r).value();
     }
-    Style* style = s.document.styles.get_mut(id);
+    Style* style = sheet_mut(s).get_mut(id);
     if (chr)
         style->chr.overlay(*chr);
     if (para)
@@ -190,11 +206,12 @@ CmdResult styles_modify(Session& s, const json::Value& args) {
 
 CmdResult styles_set_visibility(Session& s, const json::Value& args) {
     SEVO_TRY(const Style* found, named_style(s, args));
+    const std::string id = found->id;
     const auto gallery = p::boolean(args, "gallery");
     const auto hidden = p::boolean(args, "hidden");
     if (!gallery && !hidden)
         return core_base::err(CmdError::bad_params("give `gallery` and/or `hidden`"));
-    Style* style = s.document.styles.get_mut(found->id);
+    Style* style = sheet_mut(s).get_mut(id);
     if (hidden)
         style->hidden = *hidden;
     if (gallery) {
@@ -212,7 +229,8 @@ CmdResult styles_set_visibility(Session& s, const json::Value& args) {
 
 CmdResult styles_add_to_gallery(Session& s, const json::Value& args) {
     SEVO_TRY(const Style* found, named_style(s, args));
-    Style* style = s.document.styles.get_mut(found->id);
+    const std::string id = found->id;
+    Style* style = sheet_mut(s).get_mut(id);
     style->quick = p::boolean(args, "value").value_or(true);
     mark_styles_changed(s);
     return sel_result(s);
@@ -234,12 +252,12 @@ CmdResult styles_delete(Session& s, const json::Value& args) {
     if (found->builtin)
         return core_base::err(
             CmdError::failed("`" + id + "` is a built-in style and can't be deleted"));
-    StyleSheet& sheet = s.document.styles;
     std::vector<std::string> doomed{id};
     if (found->linked)
-        if (const Style* partner = sheet.get(*found->linked);
+        if (const Style* partner = sheet_of(s).get(*found->linked);
             partner && !partner->builtin && partner->linked == id)
             doomed.push_back(partner->id);
+    StyleSheet& sheet = sheet_mut(s);
     std::size_t restyled = 0;
     json::Array deleted;
     for (const auto& gone : doomed) {
