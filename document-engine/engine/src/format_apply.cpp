@@ -114,6 +114,20 @@ std::optional<Range> selection_or_word(const Session& s) {
     return Range{Pos{start.story, start.path, from}, Pos{start.story, start.path, to}};
 }
 
+void for_each_piece(const Session& s, const Range& range, const PieceVisitor& visit) {
+    const auto& [a, b] = range;
+    for (const auto& path : s.document.paths_between(a, b)) {
+        const Paragraph* p = s.document.para_at(Pos{a.story, path, 0});
+        if (!p)
+            continue;
+        const bool first = path == a.path;
+        const std::size_t from = first ? a.off : 0;
+        const std::size_t to = path == b.path ? b.off : p->text.size();
+        if (!visit(*p, from, to, first))
+            break;
+    }
+}
+
 CmdResult apply(Session& s, const CharEdit& edit) {
     if (auto segs = segment_ranges(s)) {
         for (const auto& [a, b] : *segs) {
@@ -177,19 +191,12 @@ std::vector<ResolvedChar> resolved_runs(const Session& s) {
     const auto box = text_box_range(s);
     const auto range = box ? box : selection_or_word(s);
     if (range) {
-        const auto& [a, b] = *range;
-        for (const auto& path : s.document.paths_between(a, b)) {
-            const Paragraph* p = s.document.para_at(Pos{a.story, path, 0});
-            if (!p)
-                continue;
-            const std::size_t from = path == a.path ? a.off : 0;
-            const std::size_t to = path == b.path ? b.off : p->text.size();
-            add_runs(*p, from, to);
-            if (out.size() > RESOLVED_LIMIT)
-                break;
-        }
+        for_each_piece(s, *range, [&](const Paragraph& p, std::size_t from, std::size_t to, bool) {
+            add_runs(p, from, to);
+            return out.size() <= RESOLVED_LIMIT;
+        });
         if (out.empty()) {
-            const Paragraph* p = s.document.para_at(a);
+            const Paragraph* p = s.document.para_at(range->first);
             out.push_back(box && p ? resolve_in(s, p, p->mark)
                                    : resolve_in(s, p, s.typing_props()));
         }

@@ -196,18 +196,14 @@ Highlight toggled_highlight(const Session& s, Highlight c) {
         if (!range)
             range = format::selection_or_word(s);
         if (range) {
-            const auto& [a, b] = *range;
-            for (const auto& path : s.document.paths_between(a, b)) {
-                const auto* p = s.document.para_at(Pos{a.story, path, 0});
-                if (!p)
-                    continue;
-                const bool first = path == a.path;
-                const std::size_t from = first ? a.off : 0;
-                const std::size_t to = path == b.path ? b.off : p->text.size();
-                runs_in(*p, from, to);
-                if (to == p->text.size() && (!first || from == 0))
-                    look(*p, p->mark);
-            }
+            format::for_each_piece(s, *range,
+                                   [&](const scribola_doc::Paragraph& p, std::size_t from,
+                                       std::size_t to, bool first) {
+                                       runs_in(p, from, to);
+                                       if (to == p.text.size() && (!first || from == 0))
+                                           look(p, p.mark);
+                                       return true;
+                                   });
         }
     }
     if (examined == 0) {

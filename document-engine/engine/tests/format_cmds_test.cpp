@@ -81,6 +81,25 @@ TEST(FormatApply, WordAtCaretElseTypingProperties) {
     EXPECT_EQ(s.pending_typing_props->bold_cs, false);
 }
 
+TEST(FormatApply, WordCharactersAndWordsBeyondAscii) {
+    const std::pair<char32_t, bool> chars[] = {
+        {U'a', true},  {U'Z', true},  {U'7', true},      {U'_', true},  {U'\'', true},
+        {U'\u00E9', true}, {U'\u0663', true}, {U'\u4E2D', true}, {U'-', false}, {U' ', false},
+        {U'.', false}, {U'\u00A0', false}, {U'\u2019', false},
+    };
+    for (const auto& [c, want] : chars)
+        EXPECT_EQ(cmd::format::is_word_char(c), want) << static_cast<std::uint32_t>(c);
+
+    // A caret between two letters of a word with a two-byte letter, before a
+    // no-break space: the word's bytes and nothing after them.
+    Session s(Document::from_text("na\u00EFve\u00A0x"));
+    const std::string caret = fmt_range(0, 2, 0, 2);
+    script::run(s, {
+        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
+        {"format.italic", "", FMT_I "na\u00EFve</>\u00A0x", "0:2", nullptr},
+    });
+}
+
 TEST(FormatApply, ParagraphMarks) {
     Session s(Document::from_text("hello\n\nnext"));
     // A caret in an empty paragraph: typing properties and the mark, with a new stamp.

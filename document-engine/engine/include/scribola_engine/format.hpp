@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/forward.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_doc/resolve.hpp"
@@ -31,6 +32,13 @@ std::optional<Range> text_box_range(const Session& s);
 // word characters.
 std::optional<Range> selection_or_word(const Session& s);
 bool is_word_char(char32_t c);
+
+// Visits each paragraph between the range's ends with the byte span the range
+// covers in it and whether it is the range's first paragraph; a visitor that
+// answers false ends the walk.
+using PieceVisitor = std::function<bool(const scribola_doc::Paragraph& para, std::size_t from,
+                                        std::size_t to, bool first)>;
+void for_each_piece(const Session& s, const Range& range, const PieceVisitor& visit);
 
 // Applies the edit to the target text (column segments, a selected text box,
 // the selection or the word at the caret), or, on a collapsed caret outside a
