@@ -152,6 +152,28 @@ TEST(FormatApply, RangesThroughTablesAndColumnSegments) {
     EXPECT_EQ(t.document.para_at(c1)->mark.bold, true);
 }
 
+TEST(FormatApply, ASelectedTextBoxFormatsItsWholeStory) {
+    Document d = Document::from_text("body text");
+    const std::uint32_t box = d.add_part(
+        scribola_doc::PartKind::TextBox,
+        scribola_doc::Blocks{scribola_doc::para_block(scribola_doc::Paragraph::with_text("in", {})),
+                             scribola_doc::para_block(scribola_doc::Paragraph())});
+    Session s(std::move(d));
+    s.services.text_box_target = [box](const Session&) {
+        return std::optional<session::TextBoxTarget>(session::TextBoxTarget{box, false});
+    };
+    fmt_select(s, 0, 1, 0, 1);
+    // The caret stays in the body, which keeps its formatting.
+    script::run(s, {{"format.bold", "", "body text", "0:1", nullptr}});
+    const auto& story = s.document.parts.at(box).blocks;
+    EXPECT_EQ(script::render_blocks(story), FMT_B "in</> | ");
+    EXPECT_EQ(story[1]->para()->mark.bold, true);
+    EXPECT_FALSE(s.pending_typing_props);
+    const auto runs = cmd::format::resolved_runs(s);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].bold);
+}
+
 TEST(FormatApply, ResolvedRunsFollowTheTarget) {
     Session s(Document::from_text("ab cd"));
     fmt_select(s, 0, 0, 0, 1);
