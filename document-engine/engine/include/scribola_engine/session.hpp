@@ -308,6 +308,13 @@ public:
     std::map<std::string, json::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
 
+    // ---- character formatting and styles ----
+    // The colour that "format.highlight" without a colour applies or removes;
+    // not part of the document.
+    scribola_doc::props::Highlight remembered_highlight = scribola_doc::props::Highlight::Yellow;
+    // Set by every command that changes the style sheet.
+    bool styles_changed = false;
+
     // ---- file and identity ----
     std::optional<std::string> file_path;
     std::optional<std::string> document_name;
