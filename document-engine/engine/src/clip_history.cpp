@@ -105,19 +105,19 @@ std::string ClipItem::preview() const {
             in_piece = false;
             continue;
         }
-        const bool gap = !in_piece && any;
-        in_piece = any = true;
-        for (int k = gap ? 0 : 1; k < 2; ++k) {
-            if (count == PREVIEW_CHARS) {
-                out += "\u2026";
-                return out;
-            }
+        // The space between two pieces is counted but never cut: a cut right
+        // after a piece leaves it standing before the ellipsis.
+        if (!in_piece && any) {
+            out += ' ';
             ++count;
-            if (k == 0)
-                out += ' ';
-            else
-                core_base::text::utf8_append(out, c);
         }
+        in_piece = any = true;
+        if (count >= PREVIEW_CHARS) {
+            out += "\u2026";
+            return out;
+        }
+        core_base::text::utf8_append(out, c);
+        ++count;
     }
     return out;
 }
