@@ -7,6 +7,7 @@
 #include "scribola_engine/paste.hpp"
 #include "scribola_formats/html.hpp"
 #include "script_support.hpp"
+#include "json/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Block;
@@ -101,6 +102,47 @@ TEST(Clipboard, HostTextThatDiffersIsPastedAsTextWithTheTypingProperties) {
         {"edit.paste", R"({"html": ""})", nullptr, nullptr, "the clipboard is empty"},
         {"edit.paste", "[1, 2]", "one | two | threeoldab", "2:8", nullptr},
     });
+}
+
+TEST(Clipboard, RtfIsReadOnlyWhenItStartsLikeRtf) {
+    Session s(Document::from_text(""));
+    std::vector<std::string> read;
+    s.services.rtf_import = [&](std::string_view rtf) -> std::optional<Document> {
+        read.emplace_back(rtf);
+        return Document::from_text("from rtf");
+    };
+    script::run(s, {
+        {"edit.paste", R"({"rtf": "rtf1 no brace", "text": "t"})", "t", "0:1", nullptr},
+        {"edit.paste", R"({"rtf": " \n{\\rtf1 x}", "text": "t"})", "tfrom rtf", "0:9", nullptr},
+    });
+    ASSERT_EQ(read.size(), 1u); // the flavour without "{\\rtf" was never read
+    EXPECT_EQ(read[0], " \n{\\rtf1 x}");
+}
+
+TEST(Clipboard, PayloadOffersHtmlAndMathmlWhenTheirWritersAreWired) {
+    Session s(Document::from_text("ab"));
+    s.services.export_html = [](const Document& d) {
+        return "<p>" + d.body[0]->para()->text + "</p>";
+    };
+    s.services.linear_to_mathml = [](std::string_view linear, bool) {
+        return "<math>" + std::string(linear) + "</math>";
+    };
+    ASSERT_TRUE(s.run("select.range", J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 1})"))));
+    auto r = s.run("edit.copy", NONE);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(json::to_string(r.value()), R"({"text":"a","html":"<p>a</p>"})");
+    EXPECT_EQ(s.clipboard_html, "<p>a</p>");
+
+    Paragraph eq;
+    scribola_doc::InlineObject::Equation e;
+    e.linear = "x^2";
+    (void)eq.insert_object(0, e, {});
+    s.set_document(doc_of({eq}));
+    ASSERT_TRUE(s.run("select.range", J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 3})"))));
+    r = s.run("edit.copy", NONE);
+    ASSERT_TRUE(r);
+    EXPECT_NE(json::to_string(r.value()).find(R"("mathml":"<math>x^2</math>")"), std::string::npos)
+        << json::to_string(r.value());
 }
 
 TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
