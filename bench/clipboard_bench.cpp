@@ -29,8 +29,9 @@ Document long_text_document() {
 }
 
 json::Value range(std::uint32_t a, std::uint32_t b) {
-    return json::Value(json::Object{{"anchor", json::Value(json::Object{{"block", a}, {"off", 0}})},
-                                    {"focus", json::Value(json::Object{{"block", b}, {"off", 0}})}});
+    return json::Value(
+        json::Object{{"anchor", json::Value(json::Object{{"block", a}, {"off", 0}})},
+                     {"focus", json::Value(json::Object{{"block", b}, {"off", 0}})}});
 }
 
 // Copies three paragraphs, then pastes them back at alternating places.
@@ -64,7 +65,9 @@ BENCHMARK(BM_CopyOneParagraph);
 // A list and a small table of clipboard HTML behind the clipboard header.
 void BM_PasteClipboardHtml(benchmark::State& state) {
     Session s(long_text_document());
-    s.services.html_import = [](std::string_view html) { return scribola_formats::html::import(html); };
+    s.services.html_import = [](std::string_view html) {
+        return scribola_formats::html::import(html);
+    };
     s.services.css_len_pt = scribola_formats::html::css_len_pt;
     const json::Value args(json::Object{
         {"html", "<html><body><!--StartFragment--><ul><li>one</li><li>two</li></ul>"

@@ -20,7 +20,8 @@ struct BoxCopier {
     const Part* source(std::uint32_t id) const {
         if (auto it = parts.find(id); it != parts.end())
             return &it->second;
-        if (auto it = doc.parts.find(id); it != doc.parts.end() && it->second.kind == PartKind::TextBox)
+        if (auto it = doc.parts.find(id);
+            it != doc.parts.end() && it->second.kind == PartKind::TextBox)
             return &it->second;
         return nullptr;
     }
@@ -32,7 +33,8 @@ struct BoxCopier {
                 if (!*slot)
                     continue;
                 handled = true;
-                const Part* src = level >= MAX_TEXT_BOX_LEVEL || budget == 0 ? nullptr : source(**slot);
+                const Part* src =
+                    level >= MAX_TEXT_BOX_LEVEL || budget == 0 ? nullptr : source(**slot);
                 if (!src) {
                     slot->reset();
                     continue;
@@ -80,7 +82,9 @@ bool refers_to_text_boxes(const Block& b) {
     return found;
 }
 
-Path at_index(const Path& p, std::uint32_t i) { return p.empty() ? Path{i} : p.with_last(i); }
+Path at_index(const Path& p, std::uint32_t i) {
+    return p.empty() ? Path{i} : p.with_last(i);
+}
 
 DocResult<Pos> paste_inline(Document& d, const Pos& at, Paragraph f) {
     SEVO_TRY(Paragraph * t, d.para_mut(at.story, at.path));

@@ -61,7 +61,9 @@ TEST(InsertFragment, PlacesParagraphsAndTablesBetweenTheHalves) {
     const std::vector<Case> cases = {
         {"one paragraph inline", {para_of("abc")}, "heabcllo | next", at({0}, 5)},
         {"two paragraphs", {para_of("x"), para_of("y")}, "hex | yllo | next", at({1}, 1)},
-        {"a middle block", {para_of("x"), para_of("m"), para_of("y")}, "hex | m | yllo | next",
+        {"a middle block",
+         {para_of("x"), para_of("m"), para_of("y")},
+         "hex | m | yllo | next",
          at({2}, 1)},
         {"a table alone", {table}, "he | T | llo | next", at({2}, 0)},
         {"paragraph then table", {para_of("x"), table}, "hex | T | llo | next", at({2}, 0)},
@@ -122,7 +124,8 @@ TEST(InsertFragment, TargetKeepsItsPropertiesMarkAndSectionBreak) {
 }
 
 TEST(InsertFragment, EmptyFragmentsAndErrors) {
-    Document d = support::doc(Blocks{table_block(support::table({{"a"}})), para_block(text_para("hé"))});
+    Document d =
+        support::doc(Blocks{table_block(support::table({{"a"}})), para_block(text_para("hé"))});
     const Document before = d;
     auto r = d.insert_fragment(at({9, 9}, 4), Fragment{});
     ASSERT_TRUE(r);
@@ -134,10 +137,11 @@ TEST(InsertFragment, EmptyFragmentsAndErrors) {
         Pos pos;
         const char* error;
     };
-    for (const Case& c : std::vector<Case>{{at({0}, 0), "no paragraph at 0"},
-                                           {at({7}, 0), "no paragraph at 7"},
-                                           {at({1}, 2), "offset 2 is not a character boundary in the paragraph"},
-                                           {at({1}, 9), "offset 9 is not a character boundary in the paragraph"}}) {
+    for (const Case& c :
+         std::vector<Case>{{at({0}, 0), "no paragraph at 0"},
+                           {at({7}, 0), "no paragraph at 7"},
+                           {at({1}, 2), "offset 2 is not a character boundary in the paragraph"},
+                           {at({1}, 9), "offset 9 is not a character boundary in the paragraph"}}) {
         auto e = d.insert_fragment(c.pos, f);
         ASSERT_FALSE(e);
         EXPECT_EQ(e.error().text(), c.error);

@@ -20,8 +20,9 @@ constexpr std::size_t PREVIEW_CHARS = 120;
 constexpr char32_t OBJECT_CHAR = 0xFFFC;
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                             : a + b;
+    return a > std::numeric_limits<std::uint64_t>::max() - b
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a + b;
 }
 
 std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
@@ -54,10 +55,8 @@ json::Value entry_list(const Session& s) {
     for (std::size_t i = 0; i < s.clipboard_history.size(); ++i) {
         const edit::ClipItem& item = s.clipboard_history[i];
         const auto [chars, objects] = count_chars(item.text);
-        out.push_back(json::Object{{"index", i},
-                                   {"preview", item.preview()},
-                                   {"chars", chars},
-                                   {"objects", objects}});
+        out.push_back(json::Object{
+            {"index", i}, {"preview", item.preview()}, {"chars", chars}, {"objects", objects}});
     }
     return out;
 }
@@ -82,9 +81,9 @@ core_base::Result<std::size_t, CmdError> history_index(const Session& s, const j
                                             : static_cast<std::uint64_t>(std::trunc(f));
     }
     if (index >= s.clipboard_history.size())
-        return core_base::err(CmdError::bad_params("no clipboard item " + std::to_string(index) +
-                                                   " (there are " +
-                                                   std::to_string(s.clipboard_history.size()) + ")"));
+        return core_base::err(
+            CmdError::bad_params("no clipboard item " + std::to_string(index) + " (there are " +
+                                 std::to_string(s.clipboard_history.size()) + ")"));
     return static_cast<std::size_t>(index);
 }
 
@@ -152,11 +151,13 @@ CmdResult edit_clipboard_pane(Session& s, const json::Value& args) {
         s.view.clipboard_pane = *v;
     else
         s.view.clipboard_pane = !s.view.clipboard_pane;
-    return json::Value(json::Object{{"value", s.view.clipboard_pane},
-                                     {"count", s.clipboard_history.size()}});
+    return json::Value(
+        json::Object{{"value", s.view.clipboard_pane}, {"count", s.clipboard_history.size()}});
 }
 
-CmdResult edit_clipboard_items(Session& s, const json::Value&) { return entry_list(s); }
+CmdResult edit_clipboard_items(Session& s, const json::Value&) {
+    return entry_list(s);
+}
 
 CmdResult edit_paste_clipboard_item(Session& s, const json::Value& args) {
     SEVO_TRY(std::size_t index, history_index(s, args));

@@ -16,8 +16,8 @@ namespace scribola_engine::cmd::edit {
 // One entry of the clipboard history.
 struct ClipItem {
     scribola_doc::Fragment fragment;
-    std::string text;        // its clipboard text
-    std::uint64_t size = 0;  // estimated bytes held
+    std::string text;       // its clipboard text
+    std::uint64_t size = 0; // estimated bytes held
 
     // The text on one line: white space and objects fold into single spaces,
     // at most 120 characters and then "…".
