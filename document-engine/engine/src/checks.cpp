@@ -105,7 +105,7 @@ R can_undo(const Session& s) {
 R spike_not_empty(const Session& s) {
     if (s.equation_edit)
         return "leave the equation first";
-    if (!s.autotext.count("Spike"))
+    if (!s.fragment_store.count("Spike"))
         return "the Spike is empty";
     return std::nullopt;
 }

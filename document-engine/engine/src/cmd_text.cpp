@@ -11,6 +11,7 @@
 #include "core_base/text.hpp"
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/numbering.hpp"
+#include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 

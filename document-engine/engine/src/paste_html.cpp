@@ -20,21 +20,6 @@ namespace {
 
 using core_base::text::utf8_decode;
 
-// Trims Unicode white space at both ends; bytes that are not UTF-8 are kept.
-std::string_view trim_unicode(std::string_view s) {
-    std::size_t first = s.size(), end = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto d = utf8_decode(s, i);
-        const std::size_t len = d.length ? d.length : 1;
-        if (!d.valid || !core_base::text::is_white_space(d.c)) {
-            first = std::min(first, i);
-            end = i + len;
-        }
-        i += len;
-    }
-    return first < end ? s.substr(first, end - first) : std::string_view();
-}
-
 // An unsigned decimal number of machine width, with an optional "+".
 std::optional<std::size_t> header_number(std::string_view v) {
     if (!v.empty() && v.front() == '+')
@@ -169,6 +154,20 @@ void apply_style_text(std::string_view style, const CssLength& css_len_pt, float
 constexpr float DEFAULT_QUOTE_MARGIN = 36;
 
 } // namespace
+
+std::string_view trim_unicode(std::string_view s) {
+    std::size_t first = s.size(), end = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = utf8_decode(s, i);
+        const std::size_t len = d.length ? d.length : 1;
+        if (!d.valid || !core_base::text::is_white_space(d.c)) {
+            first = std::min(first, i);
+            end = i + len;
+        }
+        i += len;
+    }
+    return first < end ? s.substr(first, end - first) : std::string_view();
+}
 
 std::string_view html_fragment(std::string_view text) {
     if (text.size() >= 8 && text.substr(0, 8) == "Version:") {

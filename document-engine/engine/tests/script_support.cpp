@@ -91,6 +91,8 @@ void run(Session& s, const std::vector<Step>& steps) {
             continue;
         }
         ASSERT_TRUE(r.ok()) << r.error().text();
+        if (st.result)
+            EXPECT_EQ(::json::to_string(r.value()), st.result);
         if (st.doc)
             EXPECT_EQ(render(s.document), st.doc);
         if (st.sel)

@@ -39,6 +39,7 @@ struct Step {
     const char* doc;   // expected rendering after the step; nullptr: not checked
     const char* sel;   // expected selection; nullptr: not checked
     const char* error; // expected error text, or nullptr for success
+    const char* result = nullptr; // expected result as compact JSON; nullptr: not checked
 };
 
 // Runs the steps in order on the session, checking each as described above.

@@ -203,7 +203,7 @@ TEST(CommandTable, AvailabilityReasonsThroughRun) {
               std::string::npos);
 
     // An equation open for editing comes before the Spike.
-    s.autotext["Spike"] = "x";
+    s.fragment_store["Spike"] = scribola_doc::Fragment::from_text("x");
     s.equation_edit = session::EquationEdit{};
     r = s.run("edit.insertSpike", json::Value(json::Object{}));
     EXPECT_EQ(r.error().text(), "not available: edit.insertSpike: leave the equation first");

@@ -385,6 +385,11 @@ public:
     edit::Fragment copy_range(const Pos& a, const Pos& b) const;
     // Every body block with the text boxes they refer to.
     edit::Fragment body_fragment() const;
+    // Puts the fragment at `at`: a single paragraph inline, anything else by
+    // splitting the paragraph there; tables deeper than the room at `at`
+    // shrink and pasted text boxes become stories of this document. Gives the
+    // position just after the pasted content.
+    DocResult<Pos> insert_fragment(const Pos& at, const edit::Fragment& f);
 
     // ---- media ----
     // Stores picture bytes under a new "image{n}.{ext}" name, or answers the

@@ -2,6 +2,7 @@
 // Fragments: the unit of copy and paste. A run of blocks cut out of a document
 // with the text-box stories its drawing objects refer to, held by value so that
 // it can travel between documents (clipboard, collected pieces, paste).
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -60,5 +61,12 @@ using edit::Fragment;
 // boxes inside text boxes; each part is visited once.
 std::map<std::uint32_t, Part> collect_text_box_parts(const std::map<std::uint32_t, Part>& src,
                                                      const std::vector<Block>& blocks);
+
+// Appends the block to `out`, tables nested deeper than `room` levels
+// reduced to it: the tables that would lie too deep become their paragraphs.
+void limit_table_nesting(Block b, std::size_t room, std::vector<Block>& out);
+
+inline constexpr std::size_t MAX_TEXT_BOX_LEVEL = 8;
+inline constexpr std::size_t TEXT_BOX_COPY_BUDGET = 4096;
 
 } // namespace scribola_doc

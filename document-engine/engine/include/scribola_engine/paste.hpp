@@ -9,14 +9,66 @@
 #include <string_view>
 #include <utility>
 
-#include "scribola_doc/forward.hpp"
+#include <string>
+#include <variant>
+
+#include "core_base/result.hpp"
+#include "scribola_doc/fragment.hpp"
 #include "scribola_engine/forward.hpp"
 
-namespace scribola_doc::edit {
-struct Fragment;
+namespace json {
+class Value;
 }
 
 namespace scribola_engine::cmd::paste {
+
+// Clipboard flavours are outside input: an "html" or "rtf" member longer than
+// this is passed over by the automatic choice.
+inline constexpr std::size_t MAX_FLAVOUR_BYTES = 16u << 20;
+
+// What a paste inserts: a fragment with every property of the model, or plain
+// text whose line breaks are "\n".
+struct Rich {
+    scribola_doc::Fragment fragment;
+};
+struct Text {
+    std::string text;
+};
+using PasteContent = std::variant<Rich, Text>;
+
+// Chooses what a paste inserts from the host's flavours ("text", "html",
+// "rtf") and the session's own clipboard: the session's fragment while the
+// host's text shows that the system clipboard still holds it, else the HTML
+// (then RTF) read into a fragment, else the text; "the clipboard is empty".
+core_base::Result<PasteContent, CmdError> paste_content(Session& s, const json::Value& args);
+
+// A fragment read from the "html" member, else from "rtf", when the document
+// read holds anything worth pasting. Reading merges the source's media,
+// lists, styles and revisions into the session's document.
+std::optional<scribola_doc::Fragment> rich_fragment(Session& s, const json::Value& args);
+
+// Inserts the fragment at the caret, replacing the selection; under tracked
+// changes the pasted content is marked inserted (or as a move's destination).
+// The caret ends right after the pasted content.
+core_base::Result<void, CmdError> insert(Session& s, scribola_doc::Fragment fragment);
+
+// Pastes plain text with the typing properties at the caret, one paragraph per
+// line. Never completes a tracked move.
+core_base::Result<void, CmdError> insert_text(Session& s, std::string_view text);
+
+// Restyles the fragment to look like the text at the caret: paragraph
+// properties of the caret's paragraph, the typing character properties, and
+// of the runs' own only bold, italic, strikethrough, underline, link and
+// revision marks.
+void merge_formatting(const Session& s, scribola_doc::Fragment& fragment);
+
+// Line ends as the typing primitive reads them: every CR LF, then every LF,
+// becomes a CR (a paragraph break).
+std::string paragraph_breaks(std::string_view text);
+
+// The text trimmed of Unicode white space at both ends; bytes that are not
+// UTF-8 are kept.
+std::string_view trim_unicode(std::string_view s);
 
 // Hands every paragraph of the block to the visitor, table cells included,
 // making shared cell blocks the table's own first. Tables nested more than 64

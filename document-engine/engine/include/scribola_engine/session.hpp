@@ -15,6 +15,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_edit.hpp"
+#include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/services.hpp"
 #include "json/value.hpp"
@@ -299,14 +300,28 @@ public:
     std::vector<Pos> edit_positions;
     std::uint64_t go_back_cursor = 0;
     std::optional<PendingMove> pending_move;
-    // The engine's own clipboard: the last copied or cut fragment and its text.
+    // ---- clipboard (cut, copy, paste, Spike, clipboard history) ----
+    // The engine's own clipboard: the last copied or cut fragment, its text
+    // and the HTML last built for the host.
     std::optional<scribola_doc::Fragment> clipboard;
     std::string clipboard_text;
+    std::string clipboard_html;
+    // Named collected fragments; the Spike is "Spike". Not part of undo.
+    std::map<std::string, scribola_doc::Fragment> fragment_store;
+    // Recent copies, newest first.
+    std::vector<cmd::edit::ClipItem> clipboard_history;
     std::optional<AutocorrectUndo> autocorrect_undo;
     AutoCorrectFlags autocorrect;
     TypingReport typing_report;
     std::map<std::string, json::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
+
+    // ---- character formatting and styles ----
+    // The colour that "format.highlight" without a colour applies or removes;
+    // not part of the document.
+    scribola_doc::props::Highlight remembered_highlight = scribola_doc::props::Highlight::Yellow;
+    // Set by every command that changes the style sheet.
+    bool styles_changed = false;
 
     // ---- file and identity ----
     std::optional<std::string> file_path;
@@ -321,7 +336,6 @@ public:
     Prefs prefs;
     TrackOptions track_options;
     Region system_region;
-    std::vector<std::string> clipboard_history;
     std::map<std::string, std::string> autotext;
     MailMerge mail_merge;
 

@@ -1,0 +1,85 @@
+// Copy and paste through the full command dispatch on a long document, each
+// paste with its undo snapshot; and clipboard HTML read through the real reader.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "scribola_engine/session.hpp"
+#include "scribola_formats/html.hpp"
+
+using scribola_doc::Document;
+using scribola_doc::Pos;
+using scribola_engine::session::Selection;
+using scribola_engine::session::Session;
+
+namespace {
+
+// About 300 pages: 3000 paragraphs of some 80 words.
+Document long_text_document() {
+    std::string para;
+    for (int w = 0; w < 80; ++w)
+        para += "lorem ipsum ";
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        if (i)
+            text += '\n';
+        text += para;
+    }
+    return Document::from_text(text);
+}
+
+json::Value range(std::uint32_t a, std::uint32_t b) {
+    return json::Value(
+        json::Object{{"anchor", json::Value(json::Object{{"block", a}, {"off", 0}})},
+                     {"focus", json::Value(json::Object{{"block", b}, {"off", 0}})}});
+}
+
+// Copies three paragraphs, then pastes them back at alternating places.
+void BM_CopyThenPasteThreeParagraphs(benchmark::State& state) {
+    Session s(long_text_document());
+    const json::Value none(json::Object{});
+    (void)s.run("select.range", range(100, 103));
+    (void)s.run("edit.copy", none);
+    std::uint32_t at = 0;
+    for (auto _ : state) {
+        s.selection = Selection::caret(Pos::body(500 + (at++ % 1000), 6));
+        auto r = s.run("edit.paste", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CopyThenPasteThreeParagraphs);
+
+void BM_CopyOneParagraph(benchmark::State& state) {
+    Session s(long_text_document());
+    const json::Value none(json::Object{});
+    std::uint32_t at = 0;
+    for (auto _ : state) {
+        const std::uint32_t b = 10 + (at++ % 2000);
+        (void)s.run("select.range", range(b, b + 1));
+        auto r = s.run("edit.copy", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CopyOneParagraph);
+
+// A list and a small table of clipboard HTML behind the clipboard header.
+void BM_PasteClipboardHtml(benchmark::State& state) {
+    Session s(long_text_document());
+    s.services.html_import = [](std::string_view html) {
+        return scribola_formats::html::import(html);
+    };
+    s.services.css_len_pt = scribola_formats::html::css_len_pt;
+    const json::Value args(json::Object{
+        {"html", "<html><body><!--StartFragment--><ul><li>one</li><li>two</li></ul>"
+                 "<table><tr><td>a</td><td>b</td></tr></table><!--EndFragment--></body></html>"},
+        {"text", "other"}});
+    std::uint32_t at = 0;
+    for (auto _ : state) {
+        s.selection = Selection::caret(Pos::body(500 + (at++ % 1000), 6));
+        auto r = s.run("edit.paste", args);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_PasteClipboardHtml);
+
+} // namespace

@@ -1,0 +1,492 @@
+// Cut, copy and paste, pasting text and with merged formatting, the Spike,
+// the clipboard history and the paste engine's choice of content, each step
+// checked with undo and redo by the script runner.
+#include <gtest/gtest.h>
+
+#include "scribola_engine/clipboard.hpp"
+#include "scribola_engine/paste.hpp"
+#include "scribola_formats/html.hpp"
+#include "script_support.hpp"
+#include "json/write.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Block;
+using scribola_doc::Blocks;
+using scribola_doc::Document;
+using scribola_doc::Fragment;
+using scribola_doc::Paragraph;
+using scribola_doc::Pos;
+using session::Session;
+namespace edit = cmd::edit;
+namespace paste = cmd::paste;
+using support::J;
+using support::NONE;
+
+namespace {
+
+constexpr const char* B = R"({"bold":true})";
+
+Paragraph
+para_runs(std::initializer_list<std::pair<std::string_view, scribola_doc::CharProps>> runs) {
+    Paragraph p;
+    for (const auto& [text, props] : runs)
+        (void)p.insert_text(p.text.size(), text, props);
+    return p;
+}
+
+scribola_doc::CharProps bold() {
+    scribola_doc::CharProps c;
+    c.bold = true;
+    return c;
+}
+
+Document doc_of(std::vector<Block> blocks) {
+    Document d = Document::new_();
+    Blocks body;
+    for (Block& b : blocks)
+        body.push_back(scribola_doc::BlockRef(std::move(b)));
+    d.body = std::move(body);
+    return d;
+}
+
+std::string sel_range(const char* a, const char* f) {
+    return std::string(R"({"anchor": )") + a + R"(, "focus": )" + f + "}";
+}
+
+// Wires the session to the real HTML reader.
+void read_html_for_real(Session& s) {
+    s.services.html_import = [](std::string_view html) {
+        return scribola_formats::html::import(html);
+    };
+    s.services.css_len_pt = scribola_formats::html::css_len_pt;
+}
+
+} // namespace
+
+TEST(Clipboard, CopyAndPasteRunsAndParagraphsWithTheirFormatting) {
+    Session s(doc_of(
+        {para_runs({{"Hello ", {}}, {"world", bold()}}), Paragraph::with_text("second", {})}));
+    const std::string to_second_end =
+        sel_range(R"({"block": 1, "off": 6})", R"({"block": 1, "off": 6})");
+    const std::string across = sel_range(R"({"block": 0, "off": 6})", R"({"block": 1, "off": 3})");
+    script::run(
+        s,
+        {
+            // A caret copies nothing and leaves the clipboard empty.
+            {"edit.copy", "", nullptr, "0:0", nullptr, R"({"text":""})"},
+            {"edit.paste", "", nullptr, nullptr, "the clipboard is empty"},
+            {"select.range",
+             sel_range(R"({"block": 0, "off": 6})", R"({"block": 0, "off": 11})").c_str(), nullptr,
+             "0:6-0:11", nullptr},
+            {"edit.copy", "", nullptr, "0:6-0:11", nullptr, R"({"text":"world"})"},
+            {"select.range", to_second_end.c_str(), nullptr, "1:6", nullptr},
+            {"edit.copy", "", nullptr, "1:6", nullptr, R"({"text":""})"},
+            // Without flavours, and with the host's text equal to the copy, the
+            // engine's own fragment keeps its bold.
+            {"edit.paste", "",
+             (std::string("Hello <") + B + ">world</> | second<" + B + ">world</>").c_str(), "1:11",
+             nullptr,
+             R"({"anchor":{"story":"body","path":[1],"off":11},"focus":{"story":"body","path":[1],"off":11}})"},
+            {"edit.paste", R"({"text": "world", "html": "<p>other</p>"})",
+             (std::string("Hello <") + B + ">world</> | second<" + B + ">worldworld</>").c_str(),
+             "1:16", nullptr},
+            // Several paragraphs go between the halves of the caret's paragraph.
+            {"select.range", across.c_str(), nullptr, "0:6-1:3", nullptr},
+            {"edit.copy", "", nullptr, nullptr, nullptr, R"({"text":"world\nsec"})"},
+            {"select.range",
+             sel_range(R"({"block": 0, "off": 2})", R"({"block": 0, "off": 2})").c_str(), nullptr,
+             "0:2", nullptr},
+            {"edit.paste", "",
+             (std::string("He<") + B + ">world</> | secllo <" + B + ">world</> | second<" + B +
+              ">worldworld</>")
+                 .c_str(),
+             "1:3", nullptr},
+        });
+}
+
+TEST(Clipboard, HostTextThatDiffersIsPastedAsTextWithTheTypingProperties) {
+    Session s(Document::from_text("ab"));
+    s.clipboard = Fragment::from_text("old");
+    script::run(s,
+                {
+                    {"edit.paste", R"({"text": "one\r\ntwo\nthree"})", "one | two | threeab", "2:5",
+                     nullptr},
+                    {"edit.paste", R"({"text": ""})", nullptr, nullptr, "the clipboard is empty"},
+                    // An empty "html" string counts as a flavour: the own clipboard is not taken.
+                    {"edit.paste", R"({"html": ""})", nullptr, nullptr, "the clipboard is empty"},
+                    {"edit.paste", "[1, 2]", "one | two | threeoldab", "2:8", nullptr},
+                });
+}
+
+TEST(Clipboard, RtfIsReadOnlyWhenItStartsLikeRtf) {
+    Session s(Document::from_text(""));
+    std::vector<std::string> read;
+    s.services.rtf_import = [&](std::string_view rtf) -> std::optional<Document> {
+        read.emplace_back(rtf);
+        return Document::from_text("from rtf");
+    };
+    script::run(
+        s,
+        {
+            {"edit.paste", R"({"rtf": "rtf1 no brace", "text": "t"})", "t", "0:1", nullptr},
+            {"edit.paste", R"({"rtf": " \n{\\rtf1 x}", "text": "t"})", "tfrom rtf", "0:9", nullptr},
+        });
+    ASSERT_EQ(read.size(), 1u); // the flavour without "{\\rtf" was never read
+    EXPECT_EQ(read[0], " \n{\\rtf1 x}");
+}
+
+TEST(Clipboard, PayloadOffersHtmlAndMathmlWhenTheirWritersAreWired) {
+    Session s(Document::from_text("ab"));
+    s.services.export_html = [](const Document& d) {
+        return "<p>" + d.body[0]->para()->text + "</p>";
+    };
+    s.services.linear_to_mathml = [](std::string_view linear, bool) {
+        return "<math>" + std::string(linear) + "</math>";
+    };
+    ASSERT_TRUE(s.run("select.range",
+                      J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 1})"))));
+    auto r = s.run("edit.copy", NONE);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(json::to_string(r.value()), R"({"text":"a","html":"<p>a</p>"})");
+    EXPECT_EQ(s.clipboard_html, "<p>a</p>");
+
+    Paragraph eq;
+    scribola_doc::InlineObject::Equation e;
+    e.linear = "x^2";
+    (void)eq.insert_object(0, e, {});
+    s.set_document(doc_of({eq}));
+    ASSERT_TRUE(s.run("select.range",
+                      J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 3})"))));
+    r = s.run("edit.copy", NONE);
+    ASSERT_TRUE(r);
+    EXPECT_NE(json::to_string(r.value()).find(R"("mathml":"<math>x^2</math>")"), std::string::npos)
+        << json::to_string(r.value());
+}
+
+TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
+    Session s(Document::from_text("keep cut this\nend"));
+    script::run(
+        s, {
+               {"edit.cut", "", nullptr, nullptr, "not available: edit.cut: nothing is selected"},
+               {"select.range",
+                sel_range(R"({"block": 0, "off": 4})", R"({"block": 0, "off": 8})").c_str(),
+                nullptr, "0:4-0:8", nullptr},
+               {"edit.cut", "", "keep this | end", "0:4", nullptr, R"({"text":" cut"})"},
+               {"select.range",
+                sel_range(R"({"block": 1, "off": 3})", R"({"block": 1, "off": 3})").c_str(),
+                nullptr, "1:3", nullptr},
+               {"edit.paste", R"({"text": " cut"})", "keep this | end cut", "1:7", nullptr},
+           });
+    ASSERT_EQ(s.clipboard_history.size(), 1u);
+    EXPECT_EQ(s.clipboard_history[0].text, " cut");
+}
+
+TEST(Clipboard, TrackedCutAndPasteBecomeAMove) {
+    Session s(Document::from_text("Move these words. Stay.\n"));
+    s.document.settings.mut().track_revisions = true;
+    ASSERT_TRUE(s.run("select.range",
+                      J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 17})"))));
+    ASSERT_TRUE(s.run("edit.cut", NONE));
+    ASSERT_TRUE(s.pending_move);
+    ASSERT_TRUE(s.run("select.range",
+                      J(sel_range(R"({"block": 1, "off": 0})", R"({"block": 1, "off": 0})"))));
+    ASSERT_TRUE(s.run("edit.paste", NONE));
+    const auto& revs = *s.document.revisions;
+    ASSERT_EQ(revs.size(), 2u);
+    EXPECT_EQ(revs[0].move_name, "move1");
+    EXPECT_EQ(revs[1].move_name, "move1");
+    const Paragraph& pasted = *s.document.body[1]->para();
+    EXPECT_EQ(pasted.text, "Move these words.");
+    EXPECT_EQ(pasted.runs[0].props.ins, 1u);
+}
+
+TEST(Clipboard, TrackedPasteMarksTheParagraphMarksItCreated) {
+    Session s(Document::from_text("hello\nnext"));
+    s.document.settings.mut().track_revisions = true;
+    Fragment f = Fragment::from_text("x\ny");
+    f.blocks[0].para()->mark.del = 7; // the source's marks do not travel
+    s.clipboard = f;
+    ASSERT_TRUE(s.run("select.range",
+                      J(sel_range(R"({"block": 0, "off": 2})", R"({"block": 0, "off": 2})"))));
+    ASSERT_TRUE(s.run("edit.paste", NONE));
+    EXPECT_EQ(script::render(s.document), R"(he<{"ins":0}>x</> | <{"ins":0}>y</>llo | next)");
+    const Paragraph& first = *s.document.body[0]->para();
+    const Paragraph& last = *s.document.body[1]->para();
+    EXPECT_EQ(first.mark.ins, 0u);
+    EXPECT_FALSE(first.mark.del);
+    EXPECT_FALSE(last.mark.ins);
+
+    // A paste that ends in another block list marks runs, not paragraph marks.
+    Session t(doc_of({Paragraph::with_text("a", {})}));
+    t.document.settings.mut().track_revisions = true;
+    t.clipboard = Fragment::from_text("x");
+    ASSERT_TRUE(t.run("edit.paste", NONE));
+    EXPECT_FALSE(t.document.body[0]->para()->mark.ins);
+}
+
+TEST(Clipboard, ListParagraphsAndTablesTravelWhole) {
+    Paragraph item = Paragraph::with_text("item", {});
+    item.props.numbering = scribola_doc::props::NumRef{1, 0};
+    scribola_doc::Table t = scribola_doc::Table::new_(1, 2, 200);
+    t.rows[0].cells[0].blocks = {scribola_doc::para_block(Paragraph::with_text("c1", {}))};
+    t.rows[0].cells[1].blocks = {scribola_doc::para_block(Paragraph::with_text("c2", {}))};
+    Session s(doc_of({item, t, Paragraph::with_text("end", {})}));
+    script::run(
+        s,
+        {
+            {"select.range",
+             sel_range(R"({"block": 0, "off": 0})", R"({"block": 2, "off": 0})").c_str(), nullptr,
+             "0:0-2:0", nullptr},
+            {"edit.copy", "", nullptr, nullptr, nullptr, R"({"text":"item\nc1\tc2\n"})"},
+            {"select.range",
+             sel_range(R"({"block": 2, "off": 3})", R"({"block": 2, "off": 3})").c_str(), nullptr,
+             "2:3", nullptr},
+            {"edit.paste", "",
+             // "end" had no paragraph properties of its own: it takes the list item's.
+             R"({"numbering":{"num":1,"level":0}}item | T[c1 ; c2] | {"numbering":{"num":1,"level":0}}enditem | T[c1 ; c2] | )",
+             "4:0", nullptr},
+        });
+}
+
+TEST(Clipboard, ClipboardHtmlThroughTheRealReader) {
+    const std::string html_body = "<ul><li>first</li><li>second</li></ul>"
+                                  "<table><tr><td>a</td><td>b</td></tr></table>";
+    const std::string head = "<html><body><!--StartFragment-->";
+    const std::string prefix_fmt = "Version:0.9\r\nStartHTML:0000000000\r\nEndHTML:0000000000\r\n"
+                                   "StartFragment:%010zu\r\nEndFragment:%010zu\r\n";
+    char header[200];
+    const std::size_t header_len =
+        std::snprintf(header, sizeof header, prefix_fmt.c_str(), std::size_t(0), std::size_t(0));
+    const std::size_t start = header_len + head.size();
+    std::snprintf(header, sizeof header, prefix_fmt.c_str(), start, start + html_body.size());
+    const std::string clip =
+        std::string(header) + head + html_body + "<!--EndFragment--></body></html>";
+
+    Session s(Document::from_text("x"));
+    read_html_for_real(s);
+    s.document.numbering.mut().nums.push_back({4, 0, {}, {}});
+    json::Object args{{"text", "first\nsecond\na\tb"}, {"html", clip}};
+    ASSERT_TRUE(s.run("edit.paste", json::Value(args))) << s.last_error;
+    const std::string out = script::render(s.document);
+    // The list's instance is numbered after the document's own.
+    EXPECT_NE(out.find(R"("numbering":{"num":5)"), std::string::npos) << out;
+    EXPECT_NE(out.find("first"), std::string::npos) << out;
+    EXPECT_NE(out.find("T[a ; b]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("StartFragment"), std::string::npos) << out;
+
+    // A picture alone counts when its bytes came along as media.
+    Session pic(Document::from_text(""));
+    read_html_for_real(pic);
+    const std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQ"
+                            "GAhKmMIQAAAABJRU5ErkJggg==";
+    ASSERT_TRUE(pic.run("edit.paste", J(R"({"html": "<img src=\"data:image/png;base64,)" + png +
+                                        R"(\">", "text": "pic"})")))
+        << pic.last_error;
+    EXPECT_EQ(pic.document.media.size(), 1u);
+    EXPECT_EQ(pic.document.body[0]->para()->objects.size(), 1u);
+
+    // Empty paragraphs and flavours over 16 MiB are passed over for the text.
+    Session empty(Document::from_text(""));
+    read_html_for_real(empty);
+    script::run(empty, {
+                           {"edit.paste", R"({"html": "<p> </p><p></p>", "text": "plain"})",
+                            "plain", "0:5", nullptr},
+                       });
+    json::Object huge{{"text", "t"},
+                      {"html", json::Value(std::string(paste::MAX_FLAVOUR_BYTES + 1, 'a'))}};
+    ASSERT_TRUE(empty.run("edit.paste", json::Value(huge)));
+    EXPECT_EQ(script::render(empty.document), "plaint");
+}
+
+TEST(Clipboard, MergeFormattingTakesTheLookOfTheCaret) {
+    scribola_doc::CharProps red;
+    red.bold = true;
+    red.color = scribola_doc::props::TextColor::of(scribola_doc::props::Rgb{255, 0, 0});
+    red.size = 20;
+    scribola_doc::CharProps not_bold;
+    not_bold.bold = false;
+    not_bold.underline = scribola_doc::props::Underline::None;
+    scribola_doc::CharProps linked;
+    linked.link = "https://example.org/";
+    linked.underline = scribola_doc::props::Underline::Double;
+    linked.ins = 0;
+    Paragraph source = para_runs({{"R", red}, {"n", not_bold}, {"L", linked}});
+    source.props.style = "Heading1";
+
+    scribola_doc::CharProps typed;
+    typed.italic = true;
+    typed.size = 11;
+    typed.underline = scribola_doc::props::Underline::Single;
+    Paragraph target = para_runs({{"ab", typed}});
+    target.props.numbering = scribola_doc::props::NumRef{1, 0};
+    Session s(doc_of({target}));
+    s.document.revisions.mut().push_back({});
+    s.clipboard = Fragment{};
+    s.clipboard->blocks.emplace_back(source);
+    script::run(s, {
+                       {"select.range",
+                        sel_range(R"({"block": 0, "off": 1})", R"({"block": 0, "off": 1})").c_str(),
+                        nullptr, "0:1", nullptr},
+                       {"edit.pasteMerge", "", nullptr, "0:4", nullptr},
+                       {"edit.pasteMerge", R"({"text": "p\nq"})", nullptr, "1:1", nullptr},
+                   });
+    // Of the source runs only bold (when on), a double underline, the link and
+    // the insertion mark survive; after the link the typing underline is double.
+    EXPECT_EQ(
+        script::render(s.document),
+        R"({"numbering":{"num":1,"level":0}}<{"size":11.0,"italic":true,"underline":"single"}>a</>)"
+        R"(<{"size":11.0,"bold":true,"italic":true,"underline":"single"}>R</>)"
+        R"(<{"size":11.0,"italic":true,"underline":"single"}>n</>)"
+        R"(<{"size":11.0,"italic":true,"underline":"double","link":"https://example.org/","ins":0}>L</>)"
+        R"(<{"size":11.0,"italic":true,"underline":"double"}>p</>)"
+        R"( | {"numbering":{"num":1,"level":0}}<{"size":11.0,"italic":true,"underline":"double"}>q</>)"
+        R"(<{"size":11.0,"italic":true,"underline":"single"}>b</>)");
+}
+
+TEST(Clipboard, PasteTextTypesPlainText) {
+    Session s(Document::from_text("z"));
+    script::run(s, {
+                       {"edit.pasteText", "", nullptr, nullptr, "the clipboard is empty"},
+                       {"edit.pasteText", R"({"text": "a\r\nb\nc"})", "a | b | cz", "2:1", nullptr},
+                   });
+    s.clipboard = Fragment{};
+    s.clipboard->blocks.emplace_back(para_runs({{"bo", bold()}}));
+    script::run(
+        s, {
+               {"edit.pasteText", R"({"text": ""})", nullptr, nullptr, "the clipboard is empty"},
+               {"edit.pasteText", "", "a | b | cboz", "2:3", nullptr},
+           });
+}
+
+TEST(Clipboard, SpikeCollectsCutsAndInsertsThemTogether) {
+    Session s(Document::from_text("one two end"));
+    s.clipboard = Fragment::from_text("kept");
+    script::run(s, {
+                       {"edit.insertSpike", "", nullptr, nullptr,
+                        "not available: edit.insertSpike: the Spike is empty"},
+                       {"edit.spike", "", nullptr, nullptr,
+                        "not available: edit.spike: nothing is selected"},
+                       {"select.range",
+                        sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 3})").c_str(),
+                        nullptr, "0:0-0:3", nullptr},
+                       {"edit.spike", "", " two end", "0:0", nullptr},
+                       {"select.range",
+                        sel_range(R"({"block": 0, "off": 1})", R"({"block": 0, "off": 4})").c_str(),
+                        nullptr, "0:1-0:4", nullptr},
+                       {"edit.spike", "", "  end", "0:1", nullptr},
+                   });
+    // Undo brought the text back each time; the Spike kept what it collected.
+    EXPECT_EQ(s.fragment_store.at("Spike").plain_text(), "one\ntwo\n");
+    EXPECT_EQ(s.clipboard->plain_text(), "kept");
+    EXPECT_TRUE(s.clipboard_history.empty());
+    script::run(s, {
+                       {"edit.insertSpike", "", " one | two |  end", "2:0", nullptr},
+                       {"edit.insertSpike", "", nullptr, nullptr,
+                        "not available: edit.insertSpike: the Spike is empty"},
+                   });
+}
+
+TEST(ClipboardHistory, RecordsNewestFirstWithinItsBounds) {
+    Session s(Document::from_text(""));
+    auto copy = [&](std::string text) { edit::record_copy(s, Fragment::from_text(text), text); };
+    copy("A");
+    copy("A");
+    copy("B");
+    copy("A");
+    ASSERT_EQ(s.clipboard_history.size(), 3u);
+    EXPECT_EQ(s.clipboard_history[0].text, "A");
+    EXPECT_EQ(s.clipboard_history[1].text, "B");
+    EXPECT_EQ(s.clipboard_history[0].size, 2 * 1 + 256 * 2u);
+
+    for (int i = 0; i < 25; ++i)
+        copy("copy " + std::to_string(i));
+    ASSERT_EQ(s.clipboard_history.size(), 24u);
+    EXPECT_EQ(s.clipboard_history.front().text, "copy 24");
+    EXPECT_EQ(s.clipboard_history.back().text, "copy 1");
+
+    // Too big for one entry, or nothing at all: not recorded.
+    edit::record_copy(s, Fragment::from_text("x"), std::string(2u << 20, 'x'));
+    edit::record_copy(s, Fragment{}, "");
+    EXPECT_EQ(s.clipboard_history.front().text, "copy 24");
+
+    // About 3 MiB each: eight fit in 24 MiB.
+    s.clipboard_history.clear();
+    for (int i = 0; i < 9; ++i)
+        copy(std::string((3u << 19) - 256, static_cast<char>('a' + i))); // 3 MiB with its overhead
+    ASSERT_EQ(s.clipboard_history.size(), 8u);
+    EXPECT_EQ(s.clipboard_history.back().text[0], 'b');
+}
+
+TEST(ClipboardHistory, PreviewFoldsWhiteSpaceAndStopsAt120Characters) {
+    const std::string word120(120, 'w');
+    struct Case {
+        std::string text, preview;
+    };
+    const std::vector<Case> cases = {
+        {" a\n\tb ", "a b"},
+        {"x\xEF\xBF\xBCy\xE2\x80\x83z", "x y z"},
+        {std::string(130, 'q'), std::string(120, 'q') + "\u2026"},
+        {word120 + " more", word120 + " \u2026"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        edit::ClipItem item{Fragment{}, c.text, 0};
+        EXPECT_EQ(item.preview(), c.preview) << c.text;
+    }
+}
+
+TEST(ClipboardHistory, PaneCommands) {
+    Session s(Document::from_text("ab"));
+    Fragment pic;
+    Paragraph p = Paragraph::with_text("\xC3\xA9\xC3\xA9\xC3\xA9", {});
+    pic.blocks.emplace_back(p);
+    edit::record_copy(s, Fragment::from_text("B"), "B");
+    edit::record_copy(s, pic, "\xC3\xA9\xEF\xBF\xBC\xEF\xBF\xBC");
+    script::run(
+        s,
+        {
+            {"edit.clipboardPane", "", nullptr, nullptr, nullptr, R"({"value":true,"count":2})"},
+            {"edit.clipboardPane", R"({"value": "yes"})", nullptr, nullptr, nullptr,
+             R"({"value":false,"count":2})"},
+            {"edit.clipboardPane", R"({"value": true})", nullptr, nullptr, nullptr,
+             R"({"value":true,"count":2})"},
+            {"edit.clipboardPane", R"({"value": true})", nullptr, nullptr, nullptr,
+             R"({"value":true,"count":2})"},
+            {"edit.clipboardItems", "", nullptr, nullptr, nullptr,
+             R"([{"index":0,"preview":"é","chars":3,"objects":2},{"index":1,"preview":"B","chars":1,"objects":0}])"},
+            {"edit.pasteClipboardItem", R"({"index": 3})", nullptr, nullptr,
+             "bad parameters: no clipboard item 3 (there are 2)"},
+            {"edit.pasteClipboardItem", R"({"index": -1})", nullptr, nullptr,
+             "bad parameters: `index` (number, 0 = newest) is required"},
+            {"edit.pasteClipboardItem", R"({"index": "0"})", nullptr, nullptr,
+             "bad parameters: `index` (number, 0 = newest) is required"},
+            {"edit.pasteClipboardItem", R"({"index": 1.9})", "Bab", "0:1", nullptr},
+            // Oldest first: B, then the newest.
+            {"edit.pasteAllClipboard", "",
+             "BB\xC3\xA9\xC3\xA9\xC3\xA9"
+             "ab",
+             "0:8", nullptr},
+            {"edit.deleteClipboardItem", R"({"index": 0})", nullptr, nullptr, nullptr,
+             R"([{"index":0,"preview":"B","chars":1,"objects":0}])"},
+            {"edit.clearClipboard", "", nullptr, nullptr, nullptr, "[]"},
+            {"edit.pasteAllClipboard", "", nullptr, nullptr,
+             "not available: edit.pasteAllClipboard: the Clipboard pane is empty"},
+        });
+    EXPECT_EQ(s.clipboard_history.size(), 0u);
+}
+
+TEST(ClipboardHistory, CopiesAreRecordedAndClearingKeepsTheClipboard) {
+    Session s(Document::from_text("abc"));
+    script::run(s, {
+                       {"select.range",
+                        sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 1})").c_str(),
+                        nullptr, "0:0-0:1", nullptr},
+                       {"edit.copy", "", nullptr, nullptr, nullptr},
+                       {"edit.copy", "", nullptr, nullptr, nullptr},
+                       {"edit.clearClipboard", "", nullptr, nullptr, nullptr, "[]"},
+                       {"select.range",
+                        sel_range(R"({"block": 0, "off": 3})", R"({"block": 0, "off": 3})").c_str(),
+                        nullptr, "0:3", nullptr},
+                       {"edit.paste", "", "abca", "0:4", nullptr},
+                   });
+}
