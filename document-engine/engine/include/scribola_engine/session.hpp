@@ -244,6 +244,10 @@ struct AutoCorrectFlags {
     bool numbering = true;
     bool double_space_period = false;
     bool tab_indent = false;
+    // The AutoFormat rules of Enter.
+    bool border_lines = true;
+    bool heading_styles = false;
+    bool bold_italic = false;
 };
 
 // What the last typing or deleting command did, for the dispatcher: cleared
@@ -307,6 +311,10 @@ public:
     TypingReport typing_report;
     std::map<std::string, json::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
+    // ---- paragraph commands ----
+    // Set when a command added styles to the sheet (built-in headings), so
+    // that the host refreshes its style lists.
+    bool styles_changed = false;
 
     // ---- file and identity ----
     std::optional<std::string> file_path;
