@@ -19,8 +19,6 @@
 
 namespace scribola_engine::cmd::para {
 
-bool restricts_formatting(const Session& s); // para_tab.cpp
-
 namespace {
 
 using scribola_doc::Document;

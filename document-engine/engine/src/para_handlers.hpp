@@ -2,6 +2,11 @@
 // Handlers of the paragraph, list, Tab and Enter commands (internal).
 #include "scribola_engine/cmd.hpp"
 
+namespace scribola_engine::cmd::para {
+// Whether the document's protection keeps formatting from changing.
+bool restricts_formatting(const Session& s);
+} // namespace scribola_engine::cmd::para
+
 namespace scribola_engine::cmd::para::handlers {
 
 // Alignment, direction, indents, spacing, flags, outline level, reset, dialog.

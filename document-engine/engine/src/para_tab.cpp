@@ -17,7 +17,6 @@ using scribola_doc::Pos;
 using scribola_doc::StoryRef;
 using session::Selection;
 
-// Whether the document's protection keeps formatting from changing.
 bool restricts_formatting(const Session& s) {
     const auto& settings = s.document.settings;
     return settings.protection_enforced && settings.protection_kind &&
