@@ -357,3 +357,60 @@ TEST(EnterRules, WordCorrectionAndEmphasis) {
     };
     script::run(e, {{"text.newParagraph", "", R"(<{"bold":true}>ab</> | )", "1:0", nullptr, "*ab* | "}});
 }
+
+TEST(EnterRules, ControlsThatRefuseAParagraphBreak) {
+    using Kind = scribola_doc::ControlKind;
+    struct Case {
+        Kind kind;
+        bool refuses;
+    };
+    const Case cases[] = {
+        {Kind{Kind::Text{false}}, true},
+        {Kind{Kind::CheckBox{}}, true},
+        {Kind{Kind::DropDown{}}, true},
+        {Kind{Kind::Text{true}}, false},
+        {Kind{Kind::RichText{}}, false},
+    };
+    for (const Case& c : cases) {
+        Document d = Document::from_text("");
+        scribola_doc::ContentControl control;
+        control.kind = c.kind;
+        using scribola_doc::InlineObject;
+        ASSERT_TRUE(d.insert_object(Pos::body(0, 0), InlineObject(InlineObject::ControlStart{control}), {}).ok());
+        ASSERT_TRUE(d.insert_object(Pos::body(0, 3), InlineObject(InlineObject::ControlEnd{}), {}).ok());
+        Session s(std::move(d));
+        caret_at(s, Pos::body(0, 3));
+        ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
+        EXPECT_EQ(s.document.body.size(), c.refuses ? 1u : 2u) << c.kind.v.index();
+    }
+}
+
+TEST(EnterRules, HeadingStyleComesFromTheCatalogue) {
+    Session s(Document::from_text("Title\n"));
+    to_end(s);
+    s.autocorrect.heading_styles = true;
+    s.document.styles.remove("Heading1");
+    s.document.styles.remove("Heading1Char");
+    ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
+    EXPECT_EQ(s.document.body[0]->para()->props.style, "Heading1");
+    ASSERT_NE(s.document.styles.get("Heading1"), nullptr);
+    // Its character partner comes along when the catalogue has one.
+    EXPECT_EQ(s.document.styles.get("Heading1Char") != nullptr,
+              scribola_doc::StyleSheet::builtin().get("Heading1Char") != nullptr);
+    EXPECT_TRUE(s.styles_changed);
+
+    // A locked heading style under formatting protection keeps the rule off.
+    Session locked(Document::from_text("Title\n"));
+    to_end(locked);
+    locked.autocorrect.heading_styles = true;
+    locked.document.styles.get_mut("Heading1")->locked = true;
+    locked.document.settings.protection_kind = "forms";
+    locked.document.settings.protection_enforced = true;
+    locked.services.protect_check = [](Session&, std::string_view, const json::Value&)
+        -> core_base::Result<scribola_engine::session::ProtectVerdict, scribola_engine::cmd::CmdError> {
+        return scribola_engine::session::ProtectVerdict{};
+    };
+    ASSERT_TRUE(locked.run("text.newParagraph", support::NONE).ok());
+    EXPECT_EQ(locked.document.body.size(), 3u);
+    EXPECT_FALSE(locked.document.body[0]->para()->props.style);
+}
