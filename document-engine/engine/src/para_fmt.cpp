@@ -85,6 +85,38 @@ core_base::Result<void, CmdError> set_heading(Session& s, StoryRef story, const 
     return core_base::ok;
 }
 
+std::optional<AlignAs> page_align(std::string_view name) {
+    if (name == "left")
+        return AlignAs::PageLeft;
+    if (name == "right")
+        return AlignAs::PageRight;
+    if (name == "center")
+        return AlignAs::Center;
+    if (name == "justify" || name == "both")
+        return AlignAs::Justify;
+    if (name == "distribute")
+        return AlignAs::Distribute;
+    return std::nullopt;
+}
+
+Align stored_align(AlignAs as, bool rtl) {
+    switch (as) {
+    case AlignAs::Default:
+        return Align::Left;
+    case AlignAs::PageLeft:
+        return rtl ? Align::Right : Align::Left;
+    case AlignAs::PageRight:
+        return rtl ? Align::Left : Align::Right;
+    case AlignAs::Center:
+        return Align::Center;
+    case AlignAs::Justify:
+        return Align::Justify;
+    case AlignAs::Distribute:
+        break;
+    }
+    return Align::Distribute;
+}
+
 namespace {
 
 constexpr float MAX_LEN = 1584.0f;
@@ -133,33 +165,10 @@ CmdResult step_indent(Session& s, bool deeper) {
 
 // ---- alignment ----
 
-// What an alignment button or `para.align` stores, decided once per command.
-enum class AlignAs : std::uint8_t { Default, PageLeft, PageRight, Center, Justify, Distribute };
-
 // Stores the alignment in one paragraph; `focus_bidi` stands in for a
 // direction the paragraph does not set itself.
 void store_align(ParaProps& props, AlignAs as, bool focus_bidi) {
-    const bool rtl = props.bidi.value_or(focus_bidi);
-    switch (as) {
-    case AlignAs::Default:
-        props.align = Align::Left;
-        break;
-    case AlignAs::PageLeft:
-        props.align = rtl ? Align::Right : Align::Left;
-        break;
-    case AlignAs::PageRight:
-        props.align = rtl ? Align::Left : Align::Right;
-        break;
-    case AlignAs::Center:
-        props.align = Align::Center;
-        break;
-    case AlignAs::Justify:
-        props.align = Align::Justify;
-        break;
-    case AlignAs::Distribute:
-        props.align = Align::Distribute;
-        break;
-    }
+    props.align = stored_align(as, props.bidi.value_or(focus_bidi));
 }
 
 CmdResult align_toggle(Session& s, AlignAs requested) {
@@ -192,6 +201,24 @@ CmdResult align_toggle(Session& s, AlignAs requested) {
         break;
     }
     return fmt(s, [as, f](ParaProps& p) { store_align(p, as, f); });
+}
+
+// ---- spacing ----
+
+// Space before or after by the focus paragraph: none when it has some, else
+// `amount`; an automatic spacing there is turned off everywhere.
+CmdResult toggle_space(Session& s, std::optional<float> ParaProps::*space,
+                       std::optional<bool> ParaProps::*automatic, float amount) {
+    const ResolvedPara focus = focus_para(s);
+    const bool before = space == &ParaProps::space_before;
+    const float now = before ? focus.space_before : focus.space_after;
+    const bool drop_auto = before ? focus.space_before_auto : focus.space_after_auto;
+    const float v = now > 0 ? 0.0f : amount;
+    return fmt(s, [=](ParaProps& p) {
+        p.*space = v;
+        if (drop_auto)
+            p.*automatic = false;
+    });
 }
 
 // ---- flags ----
@@ -356,22 +383,12 @@ CmdResult align(Session& s, const json::Value& args) {
         return fmt(s, [](ParaProps& p) { p.align = Align::Left; });
     if (value == "end")
         return fmt(s, [](ParaProps& p) { p.align = Align::Right; });
-    AlignAs as;
-    if (value == "left")
-        as = AlignAs::PageLeft;
-    else if (value == "right")
-        as = AlignAs::PageRight;
-    else if (value == "center")
-        as = AlignAs::Center;
-    else if (value == "justify" || value == "both")
-        as = AlignAs::Justify;
-    else if (value == "distribute")
-        as = AlignAs::Distribute;
-    else
+    const auto as = page_align(value);
+    if (!as)
         return core_base::err(
             CmdError::bad_params("unknown alignment `" + std::string(value) + "`"));
     const bool f = focus_para(s).bidi;
-    return fmt(s, [as, f](ParaProps& p) { store_align(p, as, f); });
+    return fmt(s, [as = *as, f](ParaProps& p) { store_align(p, as, f); });
 }
 
 CmdResult rtl(Session& s, const json::Value& args) {
@@ -473,25 +490,11 @@ CmdResult spacing(Session& s, const json::Value& args) {
 }
 
 CmdResult add_space_before(Session& s, const json::Value&) {
-    const ResolvedPara focus = focus_para(s);
-    const float v = focus.space_before > 0 ? 0.0f : 12.0f;
-    const bool drop_auto = focus.space_before_auto;
-    return fmt(s, [v, drop_auto](ParaProps& p) {
-        p.space_before = v;
-        if (drop_auto)
-            p.space_before_auto = false;
-    });
+    return toggle_space(s, &ParaProps::space_before, &ParaProps::space_before_auto, 12.0f);
 }
 
 CmdResult remove_space_after(Session& s, const json::Value&) {
-    const ResolvedPara focus = focus_para(s);
-    const float v = focus.space_after > 0 ? 0.0f : 8.0f;
-    const bool drop_auto = focus.space_after_auto;
-    return fmt(s, [v, drop_auto](ParaProps& p) {
-        p.space_after = v;
-        if (drop_auto)
-            p.space_after_auto = false;
-    });
+    return toggle_space(s, &ParaProps::space_after, &ParaProps::space_after_auto, 8.0f);
 }
 
 CmdResult reset(Session& s, const json::Value&) {

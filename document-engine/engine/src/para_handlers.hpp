@@ -1,10 +1,24 @@
 #pragma once
 // Handlers of the paragraph, list, Tab and Enter commands (internal).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "scribola_doc/props.hpp"
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd::para {
 // Whether the document's protection keeps formatting from changing.
 bool restricts_formatting(const Session& s);
+
+// An alignment as the user asks for it: the start edge (back to default), or
+// as seen on the page.
+enum class AlignAs : std::uint8_t { Default, PageLeft, PageRight, Center, Justify, Distribute };
+// "left", "center", "right", "justify" (or "both"), "distribute".
+std::optional<AlignAs> page_align(std::string_view name);
+// The stored value in a paragraph whose direction is `rtl`: page left is the
+// end edge of a right-to-left paragraph.
+scribola_doc::props::Align stored_align(AlignAs as, bool rtl);
 } // namespace scribola_engine::cmd::para
 
 namespace scribola_engine::cmd::para::handlers {

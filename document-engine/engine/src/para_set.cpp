@@ -15,15 +15,12 @@ namespace scribola_engine::cmd::para::handlers {
 using scribola_doc::Paragraph;
 using scribola_doc::Path;
 using scribola_doc::Pos;
-using scribola_doc::props::Align;
 using scribola_doc::props::ParaProps;
 
 namespace {
 
-enum class PageAlign : std::uint8_t { Left, Right, Center, Justify, Distribute };
-
 struct OnPage {
-    std::optional<PageAlign> align;
+    std::optional<AlignAs> align;
     std::optional<float> left, right;
 };
 
@@ -33,17 +30,8 @@ core_base::Result<OnPage, CmdError> read_on_page(const ::json::Value& args) {
     if (!v || !v->is_object())
         return out;
     if (auto a = p::str(*v, "align")) {
-        if (*a == "left")
-            out.align = PageAlign::Left;
-        else if (*a == "right")
-            out.align = PageAlign::Right;
-        else if (*a == "center")
-            out.align = PageAlign::Center;
-        else if (*a == "justify" || *a == "both")
-            out.align = PageAlign::Justify;
-        else if (*a == "distribute")
-            out.align = PageAlign::Distribute;
-        else
+        out.align = page_align(*a);
+        if (!out.align)
             return core_base::err(
                 CmdError::bad_params("unknown alignment `" + std::string(*a) + "`"));
     }
@@ -56,25 +44,8 @@ core_base::Result<OnPage, CmdError> read_on_page(const ::json::Value& args) {
 }
 
 void apply_on_page(ParaProps& props, const OnPage& page, bool rtl) {
-    if (page.align) {
-        switch (*page.align) {
-        case PageAlign::Left:
-            props.align = rtl ? Align::Right : Align::Left;
-            break;
-        case PageAlign::Right:
-            props.align = rtl ? Align::Left : Align::Right;
-            break;
-        case PageAlign::Center:
-            props.align = Align::Center;
-            break;
-        case PageAlign::Justify:
-            props.align = Align::Justify;
-            break;
-        case PageAlign::Distribute:
-            props.align = Align::Distribute;
-            break;
-        }
-    }
+    if (page.align)
+        props.align = stored_align(*page.align, rtl);
     if (page.left)
         (rtl ? props.indent_right : props.indent_left) = *page.left;
     if (page.right)
