@@ -203,33 +203,33 @@ TEST(TabKeys, TabAtTheStartOfAWrappedLineIndents) {
 // ---- Enter ----
 
 TEST(EnterRules, BorderLineFromARunOfOneCharacter) {
-    {
-        Session s(Document::from_text("x\n---"));
+    struct Case {
+        const char* text;
+        bool option;
+        const char* after;
+        const char* sel;
+        const char* first_undo; // the plain Enter; nullptr: no rule ran
+    };
+    const Case cases[] = {
+        // The paragraph above takes the border; the caret stays in the emptied one.
+        {"x\n---", true,
+         R"({"borders":{"top":null,"left":null,"bottom":{"style":"single","width":0.75,)"
+         R"("color":null,"space":1.0},"right":null,"between":null,"inside_v":null}}x | )",
+         "1:0", "x | --- | "},
+        // In the first block the emptied paragraph takes it, and a plain one follows.
+        {"___", true,
+         R"({"borders":{"top":null,"left":null,"bottom":{"style":"thick","width":1.5,)"
+         R"("color":null,"space":1.0},"right":null,"between":null,"inside_v":null}} | )",
+         "1:0", "___ | "},
+        {"x\n--", true, "x | -- | ", "2:0", nullptr},
+        {"x\n---", false, "x | --- | ", "2:0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Session s(Document::from_text(c.text));
         to_end(s);
-        script::run(s, {{"text.newParagraph", "",
-                         R"({"borders":{"top":null,"left":null,"bottom":{"style":"single","width":0.75,)"
-                         R"("color":null,"space":1.0},"right":null,"between":null,"inside_v":null}}x | )",
-                         "1:0", nullptr, "x | --- | "}});
-    }
-    {
-        // In the first block the emptied paragraph takes the border itself.
-        Session s(Document::from_text("___"));
-        to_end(s);
-        script::run(s, {{"text.newParagraph", "",
-                         R"({"borders":{"top":null,"left":null,"bottom":{"style":"thick","width":1.5,)"
-                         R"("color":null,"space":1.0},"right":null,"between":null,"inside_v":null}} | )",
-                         "1:0", nullptr, "___ | "}});
-    }
-    {
-        Session s(Document::from_text("x\n--"));
-        to_end(s);
-        script::run(s, {{"text.newParagraph", "", "x | -- | ", "2:0", nullptr}});
-    }
-    {
-        Session s(Document::from_text("x\n---"));
-        to_end(s);
-        s.autocorrect.border_lines = false;
-        script::run(s, {{"text.newParagraph", "", "x | --- | ", "2:0", nullptr}});
+        s.autocorrect.border_lines = c.option;
+        script::run(s, {{"text.newParagraph", "", c.after, c.sel, nullptr, c.first_undo}});
     }
 }
 
