@@ -6,8 +6,8 @@
 // paragraph or a section break go to the document directly.
 #include "command_handlers.hpp"
 #include "para_handlers.hpp"
-#include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd {

@@ -167,8 +167,8 @@ std::optional<Border> border_rule_applies(const Session& s, const Paragraph& p, 
 std::optional<std::vector<std::size_t>> table_rule_applies(const Session& s, const Paragraph& p,
                                                            const Pos& at) {
     const std::string& t = p.text;
-    if (!at.story.is_body || !s.autocorrect.enabled || at.path.size() != 1 ||
-        at.off != t.size() || resolved_in_list(s, p.props) || has_deleted_run(p))
+    if (!at.story.is_body || !s.autocorrect.enabled || at.path.size() != 1 || at.off != t.size() ||
+        resolved_in_list(s, p.props) || has_deleted_run(p))
         return std::nullopt;
     if (t.size() <= 1 || t.front() != '+' || t.back() != '+')
         return std::nullopt;
@@ -190,8 +190,8 @@ std::optional<std::vector<std::size_t>> table_rule_applies(const Session& s, con
 }
 
 bool letter_or_digit(char32_t c) {
-    return is_letter(c) || u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) !=
-                               U_NT_NONE;
+    return is_letter(c) ||
+           u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 // The heading level the rule gives the paragraph before the empty one at `at`.
@@ -201,7 +201,8 @@ std::optional<std::uint8_t> heading_rule_applies(const Session& s, const Paragra
     if (!ac.enabled || !ac.heading_styles || !at.story.is_body || at.path.size() != 1 ||
         at.path.last() == 0 || !here.text.empty())
         return std::nullopt;
-    const Paragraph* prev = s.document.para_at(Pos{at.story, at.path.with_last(at.path.last() - 1), 0});
+    const Paragraph* prev =
+        s.document.para_at(Pos{at.story, at.path.with_last(at.path.last() - 1), 0});
     if (!prev || !plain_body(s, here) || !plain_body(s, *prev))
         return std::nullopt;
     if (!prev->objects.empty() || prev->section || has_deleted_run(*prev))
@@ -317,8 +318,8 @@ Status table_rule(Session& s, const Pos& at, const std::vector<std::size_t>& pie
         total += l;
     auto table = scribola_doc::Table::new_(1, static_cast<std::uint32_t>(pieces.size()), width);
     for (std::size_t i = 0; i < pieces.size() && i < table.grid.size(); ++i) {
-        const float w = std::max(width * float(pieces[i]) / float(std::max<std::size_t>(total, 1)),
-                                 6.0f);
+        const float w =
+            std::max(width * float(pieces[i]) / float(std::max<std::size_t>(total, 1)), 6.0f);
         table.grid[i] = w;
         table.rows[0].cells[i].props.width = w;
     }

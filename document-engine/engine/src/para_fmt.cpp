@@ -326,8 +326,8 @@ CmdResult list_toggle(Session& s, const json::Value& args, ListKind fallback) {
     if (!chosen && is_bullet_kind(kind))
         chosen = doc.numbering.find_kind(kind);
     if (!chosen) {
-        auto added = s.document.numbering.try_add_levels(
-            std::nullopt, scribola_doc::numbering::levels_for(kind));
+        auto added = s.document.numbering.try_add_levels(std::nullopt,
+                                                         scribola_doc::numbering::levels_for(kind));
         if (!added)
             return core_base::err(CmdError::from(added.error()));
         chosen = added.value();

@@ -123,8 +123,8 @@ CmdResult tab_indent(Session& s, const Pos& caret) {
     auto pm = s.document.para_mut(caret.story, caret.path);
     if (!pm)
         return core_base::err(CmdError::from(pm.error()));
-    pm.value()->props.numbering =
-        scribola_doc::props::NumRef{num->num, static_cast<std::uint8_t>(std::min(num->level + 1, 8))};
+    pm.value()->props.numbering = scribola_doc::props::NumRef{
+        num->num, static_cast<std::uint8_t>(std::min(num->level + 1, 8))};
     pm.value()->touch();
     return sel_result(s);
 }

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // before the database is first used in this program.
 void use_test_fonts() {
     static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("sevo-enter-tab-" + std::to_string(::getpid()));
+        const fs::path d =
+            fs::temp_directory_path() / ("sevo-enter-tab-" + std::to_string(::getpid()));
         std::error_code ec;
         fs::create_directories(d, ec);
         for (const char* f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
@@ -36,9 +37,8 @@ void use_test_fonts() {
         ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
         std::atexit([] {
             std::error_code e;
-            fs::remove_all(fs::temp_directory_path() /
-                               ("sevo-enter-tab-" + std::to_string(::getpid())),
-                           e);
+            fs::remove_all(
+                fs::temp_directory_path() / ("sevo-enter-tab-" + std::to_string(::getpid())), e);
         });
         return d;
     }();
@@ -103,23 +103,30 @@ TEST(TabKeys, ListLevelsAtTheStartOfAnItem) {
     for (std::uint32_t i : {0u, 1u})
         s.document.para_mut(StoryRef::body(), Path{i}).value()->props.numbering =
             scribola_doc::props::NumRef{1, static_cast<std::uint8_t>(i == 0 ? 7 : 0)};
-    script::run(
-        s, {
-               {"text.tab", "", R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
-                "0:0", nullptr},
-               {"text.tab", "", R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
-                "0:0", nullptr},
-               {"text.backTab", "", R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
-                "0:0", nullptr},
-               {"select.range", R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 1, "off": 1}})",
-                nullptr, nullptr, nullptr},
-               // Shift+Tab works anywhere in a list item and stops at level 0.
-               {"text.backTab", "", R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
-                "1:1", nullptr},
-               // Inside the text Tab types the character, in a list item too.
-               {"text.tab", "", R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)" "\t",
-                "1:2", nullptr},
-           });
+    script::run(s,
+                {
+                    {"text.tab", "",
+                     R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
+                     "0:0", nullptr},
+                    {"text.tab", "",
+                     R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
+                     "0:0", nullptr},
+                    {"text.backTab", "",
+                     R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
+                     "0:0", nullptr},
+                    {"select.range",
+                     R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 1, "off": 1}})",
+                     nullptr, nullptr, nullptr},
+                    // Shift+Tab works anywhere in a list item and stops at level 0.
+                    {"text.backTab", "",
+                     R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
+                     "1:1", nullptr},
+                    // Inside the text Tab types the character, in a list item too.
+                    {"text.tab", "",
+                     R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)"
+                     "\t",
+                     "1:2", nullptr},
+                });
 }
 
 TEST(TabKeys, TabIndentRuleAndSelections) {
@@ -129,7 +136,8 @@ TEST(TabKeys, TabIndentRuleAndSelections) {
     script::run(
         s,
         {
-            {"text.tab", "", R"({"indentFirst":36.0,"indentFirstChars":0.0}ab |  | cd)", "0:0", nullptr},
+            {"text.tab", "", R"({"indentFirst":36.0,"indentFirstChars":0.0}ab |  | cd)", "0:0",
+             nullptr},
             {"text.tab", "",
              R"({"indentLeft":36.0,"indentFirst":36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab |  | cd)",
              "0:0", nullptr},
@@ -142,27 +150,35 @@ TEST(TabKeys, TabIndentRuleAndSelections) {
              "0:0", nullptr},
             {"para.reset", "", "ab |  | cd", nullptr, nullptr},
             // The line test fails in an empty paragraph.
-            {"select.range", R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})",
-             nullptr, nullptr, nullptr},
+            {"select.range",
+             R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})", nullptr,
+             nullptr, nullptr},
             {"text.tab", "", "ab | \t | cd", "1:1", nullptr},
             // From the middle of one paragraph into the next: both are indented.
-            {"select.range", R"({"anchor": {"block": 0, "off": 1}, "focus": {"block": 1, "off": 1}})",
-             nullptr, nullptr, nullptr},
+            {"select.range",
+             R"({"anchor": {"block": 0, "off": 1}, "focus": {"block": 1, "off": 1}})", nullptr,
+             nullptr, nullptr},
             {"text.tab", "",
-             R"({"indentLeft":36.0,"indentLeftChars":0.0}ab | {"indentLeft":36.0,"indentLeftChars":0.0})" "\t | cd",
+             R"({"indentLeft":36.0,"indentLeftChars":0.0}ab | {"indentLeft":36.0,"indentLeftChars":0.0})"
+             "\t | cd",
              "0:1-1:1", nullptr},
             {"text.backTab", "",
-             R"({"indentLeft":0.0,"indentLeftChars":0.0}ab | {"indentLeft":0.0,"indentLeftChars":0.0})" "\t | cd",
+             R"({"indentLeft":0.0,"indentLeftChars":0.0}ab | {"indentLeft":0.0,"indentLeftChars":0.0})"
+             "\t | cd",
              "0:1-1:1", nullptr},
             // The whole text of one paragraph is indented; part of it is replaced.
-            {"select.range", R"({"anchor": {"block": 2, "off": 2}, "focus": {"block": 2, "off": 0}})",
-             nullptr, nullptr, nullptr},
+            {"select.range",
+             R"({"anchor": {"block": 2, "off": 2}, "focus": {"block": 2, "off": 0}})", nullptr,
+             nullptr, nullptr},
             {"text.tab", "", nullptr, "2:2-2:0", nullptr},
-            {"select.range", R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 2}})",
-             nullptr, nullptr, nullptr},
+            {"select.range",
+             R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 2}})", nullptr,
+             nullptr, nullptr},
             {"text.tab", "",
              R"({"indentLeft":0.0,"indentLeftChars":0.0}ab | {"indentLeft":0.0,"indentLeftChars":0.0})"
-             "\t | " R"({"indentLeft":36.0,"indentLeftChars":0.0}c)" "\t",
+             "\t | "
+             R"({"indentLeft":36.0,"indentLeftChars":0.0}c)"
+             "\t",
              "2:2", nullptr},
         });
     // Without the option, Tab at the start of a paragraph types a tab.
@@ -237,7 +253,8 @@ TEST(EnterRules, TableFromPlusesAndHyphens) {
     {
         Session s(Document::from_text("+--+----+"));
         to_end(s);
-        script::run(s, {{"text.newParagraph", "", "T[ ; ] | ", "0.0.0.0:0", nullptr, "+--+----+ | "}});
+        script::run(s,
+                    {{"text.newParagraph", "", "T[ ; ] | ", "0.0.0.0:0", nullptr, "+--+----+ | "}});
         const auto* t = s.document.body[0]->table();
         ASSERT_NE(t, nullptr);
         // Usable width of a Letter page with 1-inch margins, split 2:4.
@@ -249,7 +266,8 @@ TEST(EnterRules, TableFromPlusesAndHyphens) {
     std::string sixty_four = "+";
     for (int i = 0; i < 64; ++i)
         sixty_four += "-+";
-    for (const std::string& text : {std::string("++"), std::string("+-+-"), std::string("+-x-+"), sixty_four}) {
+    for (const std::string& text :
+         {std::string("++"), std::string("+-+-"), std::string("+-x-+"), sixty_four}) {
         Session s(Document::from_text(text));
         to_end(s);
         ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
@@ -283,7 +301,7 @@ TEST(EnterRules, HeadingFromAShortLine) {
     }
     // Off by default.
     Session s(Document::from_text("Title\n"));
-        to_end(s);
+    to_end(s);
     script::run(s, {{"text.newParagraph", "", "Title |  | ", "2:0", nullptr}});
 }
 
@@ -319,16 +337,17 @@ TEST(EnterRules, SampleText) {
         EXPECT_EQ(script::selection(s), std::to_string(c.paras) + ":0");
     }
     Session s(Document::from_text("=rand("));
-        to_end(s);
+    to_end(s);
     script::run(s, {{"text.newParagraph", "", "=rand( | ", "1:0", nullptr}});
 }
 
 TEST(EnterRules, WordCorrectionAndEmphasis) {
     Session s(Document::from_text("ab\ncd"));
-        to_end(s);
+    to_end(s);
     int corrections = 0;
-    s.services.autocorrect_word = [&corrections](Session&, bool at_end)
-        -> core_base::Result<void, scribola_engine::cmd::CmdError> {
+    s.services.autocorrect_word =
+        [&corrections](Session&,
+                       bool at_end) -> core_base::Result<void, scribola_engine::cmd::CmdError> {
         EXPECT_TRUE(at_end);
         ++corrections;
         return core_base::ok;
@@ -343,11 +362,13 @@ TEST(EnterRules, WordCorrectionAndEmphasis) {
 
     // After an emphasis span the conversion stays, and one Undo gives the plain Enter.
     Session e(Document::from_text("*ab*"));
-        to_end(e);
+    to_end(e);
     e.services.emphasis_span = [](Session&, bool) {
-        return std::optional<std::pair<std::size_t, std::size_t>>(std::pair<std::size_t, std::size_t>{0, 4});
+        return std::optional<std::pair<std::size_t, std::size_t>>(
+            std::pair<std::size_t, std::size_t>{0, 4});
     };
-    e.services.autocorrect_word = [](Session& se, bool) -> core_base::Result<void, scribola_engine::cmd::CmdError> {
+    e.services.autocorrect_word =
+        [](Session& se, bool) -> core_base::Result<void, scribola_engine::cmd::CmdError> {
         (void)se.document.delete_range(Pos::body(0, 3), Pos::body(0, 4));
         (void)se.document.delete_range(Pos::body(0, 0), Pos::body(0, 1));
         (void)se.document.format_range(Pos::body(0, 0), Pos::body(0, 2),
@@ -355,7 +376,8 @@ TEST(EnterRules, WordCorrectionAndEmphasis) {
         se.selection = Selection::caret(Pos::body(0, 2));
         return core_base::ok;
     };
-    script::run(e, {{"text.newParagraph", "", R"(<{"bold":true}>ab</> | )", "1:0", nullptr, "*ab* | "}});
+    script::run(
+        e, {{"text.newParagraph", "", R"(<{"bold":true}>ab</> | )", "1:0", nullptr, "*ab* | "}});
 }
 
 TEST(EnterRules, ControlsThatRefuseAParagraphBreak) {
@@ -365,10 +387,8 @@ TEST(EnterRules, ControlsThatRefuseAParagraphBreak) {
         bool refuses;
     };
     const Case cases[] = {
-        {Kind{Kind::Text{false}}, true},
-        {Kind{Kind::CheckBox{}}, true},
-        {Kind{Kind::DropDown{}}, true},
-        {Kind{Kind::Text{true}}, false},
+        {Kind{Kind::Text{false}}, true}, {Kind{Kind::CheckBox{}}, true},
+        {Kind{Kind::DropDown{}}, true},  {Kind{Kind::Text{true}}, false},
         {Kind{Kind::RichText{}}, false},
     };
     for (const Case& c : cases) {
@@ -376,8 +396,11 @@ TEST(EnterRules, ControlsThatRefuseAParagraphBreak) {
         scribola_doc::ContentControl control;
         control.kind = c.kind;
         using scribola_doc::InlineObject;
-        ASSERT_TRUE(d.insert_object(Pos::body(0, 0), InlineObject(InlineObject::ControlStart{control}), {}).ok());
-        ASSERT_TRUE(d.insert_object(Pos::body(0, 3), InlineObject(InlineObject::ControlEnd{}), {}).ok());
+        ASSERT_TRUE(
+            d.insert_object(Pos::body(0, 0), InlineObject(InlineObject::ControlStart{control}), {})
+                .ok());
+        ASSERT_TRUE(
+            d.insert_object(Pos::body(0, 3), InlineObject(InlineObject::ControlEnd{}), {}).ok());
         Session s(std::move(d));
         caret_at(s, Pos::body(0, 3));
         ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
@@ -406,8 +429,10 @@ TEST(EnterRules, HeadingStyleComesFromTheCatalogue) {
     locked.document.styles.get_mut("Heading1")->locked = true;
     locked.document.settings.protection_kind = "forms";
     locked.document.settings.protection_enforced = true;
-    locked.services.protect_check = [](Session&, std::string_view, const json::Value&)
-        -> core_base::Result<scribola_engine::session::ProtectVerdict, scribola_engine::cmd::CmdError> {
+    locked.services.protect_check =
+        [](Session&, std::string_view,
+           const json::Value&) -> core_base::Result<scribola_engine::session::ProtectVerdict,
+                                                    scribola_engine::cmd::CmdError> {
         return scribola_engine::session::ProtectVerdict{};
     };
     ASSERT_TRUE(locked.run("text.newParagraph", support::NONE).ok());

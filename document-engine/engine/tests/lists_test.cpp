@@ -79,9 +79,10 @@ TEST(Lists, BulletsToggleContinueAndReuse) {
 TEST(Lists, RestartWalksTheListUntilTextOutsideIt) {
     Session s(Document::from_text("1\n2\n3\n4\n5\n\n6\nplain\n7"));
     auto& numbering = s.document.numbering;
-    const std::uint32_t num =
-        numbering.try_add_list(scribola_doc::numbering::ListKind(scribola_doc::numbering::ListKind::Numbered))
-            .value();
+    const std::uint32_t num = numbering
+                                  .try_add_list(scribola_doc::numbering::ListKind(
+                                      scribola_doc::numbering::ListKind::Numbered))
+                                  .value();
     for (std::uint32_t i : {0u, 1u, 2u, 3u, 4u, 6u, 8u})
         s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{i})
             .value()
@@ -91,10 +92,12 @@ TEST(Lists, RestartWalksTheListUntilTextOutsideIt) {
     const std::string after = lst + "1 | " + lst + "2 | " + nxt + "3 | " + nxt + "4 | " + nxt +
                               "5 |  | " + nxt + "6 | plain | " + lst + "7";
     script::run(s, {
-                       {"select.range", R"({"anchor": {"block": 7, "off": 0}, "focus": {"block": 7, "off": 0}})",
+                       {"select.range",
+                        R"({"anchor": {"block": 7, "off": 0}, "focus": {"block": 7, "off": 0}})",
                         nullptr, nullptr, nullptr},
                        {"para.restartNumbering", "", nullptr, nullptr, "not in a numbered list"},
-                       {"select.range", R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 1}})",
+                       {"select.range",
+                        R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 1}})",
                         nullptr, nullptr, nullptr},
                        {"para.restartNumbering", "", after.c_str(), "2:1", nullptr},
                    });
@@ -103,27 +106,38 @@ TEST(Lists, RestartWalksTheListUntilTextOutsideIt) {
 TEST(Lists, IndentStepsAndListLevels) {
     Session s(Document::from_text("a\nb"));
     s.document.settings.default_tab = 36;
-    s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0}).value()->props.indent_left = 40;
-    s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1}).value()->props.numbering =
-        scribola_doc::props::NumRef{1, 8};
+    s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0})
+        .value()
+        ->props.indent_left = 40;
+    s.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1})
+        .value()
+        ->props.numbering = scribola_doc::props::NumRef{1, 8};
     script::run(
-        s, {
-               {"para.indent", "", R"({"indentLeft":72.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-                nullptr, nullptr},
-               {"para.outdent", "", R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-                nullptr, nullptr},
-               {"para.outdent", "", nullptr, nullptr, nullptr},
-               {"para.outdent", "", R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-                nullptr, nullptr},
-               {"select.range", range(0, 1).c_str(), nullptr, nullptr, nullptr},
-               // A list paragraph changes level instead, within 0 to 8.
-               {"para.indent", "", R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-                nullptr, nullptr},
-               {"para.outdent", "", R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":7}}b)",
-                nullptr, nullptr},
-           });
+        s,
+        {
+            {"para.indent", "",
+             R"({"indentLeft":72.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
+             nullptr, nullptr},
+            {"para.outdent", "",
+             R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
+             nullptr, nullptr},
+            {"para.outdent", "", nullptr, nullptr, nullptr},
+            {"para.outdent", "",
+             R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
+             nullptr, nullptr},
+            {"select.range", range(0, 1).c_str(), nullptr, nullptr, nullptr},
+            // A list paragraph changes level instead, within 0 to 8.
+            {"para.indent", "",
+             R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
+             nullptr, nullptr},
+            {"para.outdent", "",
+             R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":7}}b)",
+             nullptr, nullptr},
+        });
     // A default tab of 0 steps by 1 pt.
     s.document.settings.default_tab = 0;
-    script::run(s, {{"para.indent", "", R"({"indentLeft":1.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-                     nullptr, nullptr}});
+    script::run(
+        s, {{"para.indent", "",
+             R"({"indentLeft":1.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
+             nullptr, nullptr}});
 }

@@ -78,14 +78,16 @@ TEST(ParaFmt, IndentsAndSpacingClamp) {
             {"para.reset", "", "ab", nullptr, nullptr},
             {"para.lineSpacing", R"({"atLeast": "x", "value": 500})",
              R"({"lineSpacing":{"rule":"multiple","value":132.0}}ab)", nullptr, nullptr},
-            {"para.lineSpacing", R"({"exactly": 0})", R"({"lineSpacing":{"rule":"exactly","value":0.699999988079071}}ab)",
-             nullptr, nullptr},
+            {"para.lineSpacing", R"({"exactly": 0})",
+             R"({"lineSpacing":{"rule":"exactly","value":0.699999988079071}}ab)", nullptr, nullptr},
             {"para.lineSpacing", "", nullptr, nullptr,
              "bad parameters: `value` (number) is required"},
-            {"para.oneAndHalf", "", R"({"lineSpacing":{"rule":"multiple","value":1.5}}ab)", nullptr, nullptr},
+            {"para.oneAndHalf", "", R"({"lineSpacing":{"rule":"multiple","value":1.5}}ab)", nullptr,
+             nullptr},
             {"para.reset", "", "ab", nullptr, nullptr},
             {"para.spacing", R"({"before": -3, "after": 9999, "afterAuto": true})",
-             R"({"spaceBefore":0.0,"spaceAfter":1584.0,"spaceAfterAuto":true}ab)", nullptr, nullptr},
+             R"({"spaceBefore":0.0,"spaceAfter":1584.0,"spaceAfterAuto":true}ab)", nullptr,
+             nullptr},
             // An explicit space after turns the automatic spacing off.
             {"para.spacing", R"({"after": 6})",
              R"({"spaceBefore":0.0,"spaceAfter":6.0,"spaceAfterAuto":false}ab)", nullptr, nullptr},
@@ -105,25 +107,25 @@ TEST(ParaFmt, StyleValuesDecideTogglesAndSpacing) {
     normal.para.keep_next = true;
     normal.para.space_before_auto = true;
     normal.para.space_after = 0;
-    script::run(s, {
-                       // The flag toggles by the paragraph's own value, not the style's.
-                       {"para.keepNext", "", R"({"keepNext":true}ab)", nullptr, nullptr},
-                       {"para.keepNext", "", R"({"keepNext":false}ab)", nullptr, nullptr},
-                       {"para.keepNext", R"({"value": false})", R"({"keepNext":false}ab)",
-                        nullptr, nullptr},
-                       {"para.widowControl", R"({"value": true})",
-                        R"({"keepNext":false,"widowControl":true}ab)", nullptr, nullptr},
-                       {"para.reset", "", "ab", nullptr, nullptr},
-                       {"para.spacing", R"({"before": 6})",
-                        R"({"spaceBefore":6.0,"spaceBeforeAuto":false}ab)", nullptr, nullptr},
-                       {"para.reset", "", "ab", nullptr, nullptr},
-                       // Automatic spacing counts as space before: the toggle removes it.
-                       {"para.addSpaceBefore", "", R"({"spaceBefore":0.0,"spaceBeforeAuto":false}ab)",
-                        nullptr, nullptr},
-                       {"para.removeSpaceAfter", "",
-                        R"({"spaceBefore":0.0,"spaceAfter":8.0,"spaceBeforeAuto":false}ab)", nullptr,
-                        nullptr},
-                   });
+    script::run(
+        s,
+        {
+            // The flag toggles by the paragraph's own value, not the style's.
+            {"para.keepNext", "", R"({"keepNext":true}ab)", nullptr, nullptr},
+            {"para.keepNext", "", R"({"keepNext":false}ab)", nullptr, nullptr},
+            {"para.keepNext", R"({"value": false})", R"({"keepNext":false}ab)", nullptr, nullptr},
+            {"para.widowControl", R"({"value": true})",
+             R"({"keepNext":false,"widowControl":true}ab)", nullptr, nullptr},
+            {"para.reset", "", "ab", nullptr, nullptr},
+            {"para.spacing", R"({"before": 6})", R"({"spaceBefore":6.0,"spaceBeforeAuto":false}ab)",
+             nullptr, nullptr},
+            {"para.reset", "", "ab", nullptr, nullptr},
+            // Automatic spacing counts as space before: the toggle removes it.
+            {"para.addSpaceBefore", "", R"({"spaceBefore":0.0,"spaceBeforeAuto":false}ab)", nullptr,
+             nullptr},
+            {"para.removeSpaceAfter", "",
+             R"({"spaceBefore":0.0,"spaceAfter":8.0,"spaceBeforeAuto":false}ab)", nullptr, nullptr},
+        });
 }
 
 TEST(ParaFmt, OutlineLevelResetAndSelectionEnd) {
@@ -132,20 +134,19 @@ TEST(ParaFmt, OutlineLevelResetAndSelectionEnd) {
     script::run(
         s,
         {
-            {"para.outlineLevel", R"({"level": 12})", R"({"outlineLevel":9}ab | cd | ef)",
-             nullptr, nullptr},
-            {"para.outlineLevel", R"({"level": 2.7})", R"({"outlineLevel":2}ab | cd | ef)",
-             nullptr, nullptr},
+            {"para.outlineLevel", R"({"level": 12})", R"({"outlineLevel":9}ab | cd | ef)", nullptr,
+             nullptr},
+            {"para.outlineLevel", R"({"level": 2.7})", R"({"outlineLevel":2}ab | cd | ef)", nullptr,
+             nullptr},
             {"para.outlineLevel", R"({"level": -1})", "ab | cd | ef", nullptr, nullptr},
             {"para.set", R"({"props": {"style": "Heading1", "keepLines": true, "dropCap": 2}})",
-             R"({"style":"Heading1","keepLines":true,"dropCap":2}ab | cd | ef)", nullptr,
-             nullptr},
-            {"para.reset", "", R"({"style":"Heading1","dropCap":2}ab | cd | ef)", nullptr,
-             nullptr},
+             R"({"style":"Heading1","keepLines":true,"dropCap":2}ab | cd | ef)", nullptr, nullptr},
+            {"para.reset", "", R"({"style":"Heading1","dropCap":2}ab | cd | ef)", nullptr, nullptr},
             // A forward selection ending at the start of a paragraph leaves it alone, and
             // the toggles decide by the paragraph before it.
-            {"select.range", R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 2, "off": 0}})",
-             nullptr, "1:1-2:0", nullptr},
+            {"select.range",
+             R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 2, "off": 0}})", nullptr,
+             "1:1-2:0", nullptr},
             {"para.alignCenter", "",
              R"({"style":"Heading1","dropCap":2}ab | {"align":"center"}cd | ef)", "1:1-2:0",
              nullptr},
@@ -162,8 +163,9 @@ TEST(ParaFmt, SetReadsTheDocumentFormAndPageSides) {
         {
             {"para.set", R"({"props": {}, "onPage": {"align": "up"}})", nullptr, nullptr,
              "bad parameters: unknown alignment `up`"},
-            {"select.range", R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})",
-             nullptr, nullptr, nullptr},
+            {"select.range",
+             R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})", nullptr,
+             nullptr, nullptr},
             {"para.rtl", "", R"(ab | {"bidi":true}cd)", nullptr, nullptr},
             {"select.range", SELECT_BOTH, nullptr, nullptr, nullptr},
             // Each paragraph's own direction after `props` says which edge is its start.
@@ -195,4 +197,100 @@ TEST(ParaFmt, DialogQueuesOneRequestAndLeavesTheDocument) {
     ASSERT_EQ(s.ui_requests.size(), 1u);
     EXPECT_EQ(s.ui_requests.front(), support::J(R"({"open": "paragraph"})"));
     EXPECT_TRUE(s.undo_stack.empty());
+}
+
+// Random scripts of the paragraph, list, Tab and Enter commands with lenient
+// arguments: no command crashes, a failing one changes nothing, and undoing
+// every step gives back the first document.
+TEST(ParaFmt, RandomScriptsFailCleanlyAndUndoFully) {
+    const char* ids[] = {"para.alignLeft",
+                         "para.alignCenter",
+                         "para.alignRight",
+                         "para.justify",
+                         "para.align",
+                         "para.rtl",
+                         "para.ltr",
+                         "para.hangingIndent",
+                         "para.removeHanging",
+                         "para.indents",
+                         "para.lineSpacing",
+                         "para.spacing",
+                         "para.addSpaceBefore",
+                         "para.removeSpaceAfter",
+                         "para.reset",
+                         "para.keepNext",
+                         "para.outlineLevel",
+                         "para.set",
+                         "para.dialog",
+                         "para.bullets",
+                         "para.numbering",
+                         "para.multilevel",
+                         "para.listLevel",
+                         "para.restartNumbering",
+                         "para.indent",
+                         "para.outdent",
+                         "text.tab",
+                         "text.backTab",
+                         "text.insertTab",
+                         "text.newParagraph",
+                         "text.backspace",
+                         "text.insert",
+                         "select.all",
+                         "edit.undo",
+                         "edit.redo",
+                         "caret.right"};
+    const char* args[] = {
+        "{}",
+        "null",
+        "[]",
+        R"({"value":"left"})",
+        R"({"value":true})",
+        R"({"value":1e300})",
+        R"({"level":-5})",
+        R"({"level":3.5})",
+        R"({"kind":"-"})",
+        R"({"kind":"outline"})",
+        R"({"off":true})",
+        R"({"props":{"align":"center","bidi":true},"onPage":{"align":"left","left":1e40}})",
+        R"({"props":null})",
+        R"({"text":"---"})",
+        R"({"text":"+--+-+"})",
+        R"~({"text":"=rand(2,2)"})~",
+        R"({"text":"Title"})",
+        R"({"left":-99999,"firstLine":1e39})",
+        R"({"atLeast":-1})",
+        R"({"before":5,"afterAuto":true})",
+        R"({"text":"ab\u2029cd"})"};
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 8) % n);
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Session s(Document::from_text("one\ntwo\n\nthree"));
+        s.autocorrect.tab_indent = round % 2 == 1;
+        s.autocorrect.heading_styles = round % 3 == 0;
+        s.document.insert_block(scribola_doc::StoryRef::body(), scribola_doc::Path{1},
+                                scribola_doc::Block(scribola_doc::Table::new_(2, 2, 200)));
+        const Document first = s.document;
+        for (int i = 0; i < 150; ++i) {
+            const char* id = ids[next(std::size(ids))];
+            const char* a = args[next(std::size(args))];
+            const Document before = s.document;
+            if (!s.run(id, support::J(a)).ok())
+                EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
+                    << id << " " << a;
+            if (next(5) == 0) {
+                const auto paths = s.document.para_paths(scribola_doc::StoryRef::body());
+                const auto& path = paths[next(paths.size())];
+                s.selection = scribola_engine::session::Selection::caret(
+                    scribola_doc::Pos{scribola_doc::StoryRef::body(), path, 0});
+            }
+        }
+        while (s.undo()) {
+        }
+        EXPECT_TRUE(scribola_engine::session::same_content(s.document, first))
+            << script::render(s.document);
+    }
 }
