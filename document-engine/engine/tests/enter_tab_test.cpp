@@ -439,3 +439,22 @@ TEST(EnterRules, HeadingStyleComesFromTheCatalogue) {
     EXPECT_EQ(locked.document.body.size(), 3u);
     EXPECT_FALSE(locked.document.body[0]->para()->props.style);
 }
+
+TEST(EnterRules, TrackedBorderLineKeepsTheHyphensAsADeletion) {
+    Session s(Document::from_text("x\n---"));
+    to_end(s);
+    s.document.settings.track_revisions = true;
+    ASSERT_TRUE(s.run("text.newParagraph", support::NONE).ok());
+    ASSERT_EQ(s.document.body.size(), 2u);
+    const auto* above = s.document.body[0]->para();
+    ASSERT_TRUE(above->props.borders && above->props.borders->bottom);
+    // The border is recorded as a tracked formatting change of the paragraph above.
+    ASSERT_TRUE(above->props.fmt_change);
+    EXPECT_EQ(s.document.revisions.at(above->props.fmt_change->rev).kind,
+              scribola_doc::Revision::Kind::Format);
+    EXPECT_FALSE(above->props.fmt_change->old.borders);
+    const auto* typed = s.document.body[1]->para();
+    EXPECT_EQ(typed->text, "---");
+    ASSERT_FALSE(typed->runs.empty());
+    EXPECT_TRUE(typed->runs.front().props.del);
+}
