@@ -61,8 +61,6 @@ CmdResult text_overtype(Session& s, const json::Value& args);
 CmdResult edit_undo(Session& s, const json::Value& args);
 CmdResult edit_redo(Session& s, const json::Value& args);
 CmdResult edit_undo_to(Session& s, const json::Value& args);
-CmdResult format_bold(Session& s, const json::Value& args);
-CmdResult format_italic(Session& s, const json::Value& args);
 // Caret movement (cmd_caret.cpp): one handler per move, told apart by the
 // move's name so that the table names each row's move.
 enum class CaretMove : std::uint8_t {

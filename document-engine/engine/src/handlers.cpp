@@ -1,7 +1,6 @@
-// The handlers built with the session: overtype, undo and redo, plus
-// the range selection and the bold and italic toggles the session's own
-// scripts need. Typing and deleting have files of their own; every other
-// command answers that its handler is not built yet.
+// The handlers built with the session: overtype, undo and redo, plus the range
+// selection the session's own scripts need. Typing and deleting have files of
+// their own; every other command answers that its handler is not built yet.
 #include "command_handlers.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
@@ -34,44 +33,6 @@ CmdResult pending(Session& s, const json::Value&) {
 }
 
 namespace {
-
-CmdResult toggle_char_flag(Session& s, const json::Value& args,
-                           std::optional<bool> scribola_doc::props::CharProps::*field) {
-    auto [a, b] = s.selection.ordered();
-    std::optional<bool> value = p::boolean(args, "value");
-    if (a == b) {
-        auto props = s.typing_props();
-        if (!value)
-            value = !(props.*field).value_or(false);
-        props.*field = *value;
-        s.pending_typing_props = props;
-        return sel_result(s);
-    }
-    if (!value) {
-        bool all_on = true;
-        for (const auto& path : s.document.para_paths_in(a, b)) {
-            const auto* para = s.document.para_at(Pos{a.story, path, 0});
-            if (!para)
-                continue;
-            const std::size_t from = path == a.path ? a.off : 0;
-            const std::size_t to = path == b.path ? b.off : para->text.size();
-            std::size_t rs = 0;
-            for (const auto& r : para->runs) {
-                const std::size_t re = rs + r.len;
-                if (rs < to && re > from && !(r.props.*field).value_or(false))
-                    all_on = false;
-                rs = re;
-            }
-        }
-        value = !all_on;
-    }
-    const bool v = *value;
-    auto st = s.document.format_range(
-        a, b, [field, v](scribola_doc::props::CharProps& c) { c.*field = v; });
-    if (!st)
-        return core_base::err(CmdError::from(st.error()));
-    return sel_result(s);
-}
 
 std::optional<Pos> pos_arg(const Session& s, const json::Value& args, std::string_view key) {
     const json::Value* v = args.get(key);
@@ -107,14 +68,6 @@ CmdResult edit_undo_to(Session& s, const json::Value& args) {
         return core_base::err(CmdError::bad_params("`count` (number) is required"));
     s.undo_steps(std::min<std::uint64_t>(*count, s.undo_stack.size()));
     return sel_result(s);
-}
-
-CmdResult format_bold(Session& s, const json::Value& args) {
-    return toggle_char_flag(s, args, &scribola_doc::props::CharProps::bold);
-}
-
-CmdResult format_italic(Session& s, const json::Value& args) {
-    return toggle_char_flag(s, args, &scribola_doc::props::CharProps::italic);
 }
 
 CmdResult select_range(Session& s, const json::Value& args) {

@@ -9,6 +9,7 @@
 #include <unicode/utf16.h>
 
 #include "core_base/text.hpp"
+#include "text_helpers.hpp"
 
 namespace scribola_engine::keymap {
 
@@ -26,33 +27,8 @@ bool white(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
-std::string_view trim_white(std::string_view s) {
-    while (!s.empty()) {
-        const auto d = utf8_decode(s, 0);
-        if (!d.valid || !white(d.c))
-            break;
-        s.remove_prefix(d.length);
-    }
-    while (!s.empty()) {
-        std::size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        const auto d = utf8_decode(s, start);
-        if (!d.valid || start + d.length != s.size() || !white(d.c))
-            break;
-        s = s.substr(0, start);
-    }
-    return s;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (core_base::text::ascii_lower(a[i]) != core_base::text::ascii_lower(b[i]))
-            return false;
-    return true;
-}
+using text_helpers::ascii_iequal;
+using text_helpers::trim_white;
 
 // The full upper-case mapping of one character ("ß" is "SS").
 std::string upper(char32_t c) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scribola_doc/fragment.hpp"
+#include "scribola_engine/edit.hpp"
 #include "scribola_engine/moves.hpp"
 #include "scribola_engine/session.hpp"
 #include "support.hpp"

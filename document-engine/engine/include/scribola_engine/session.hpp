@@ -311,9 +311,12 @@ public:
     TypingReport typing_report;
     std::map<std::string, json::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
-    // ---- paragraph commands ----
-    // Set when a command added styles to the sheet (built-in headings), so
-    // that the host refreshes its style lists.
+
+    // ---- character formatting and styles ----
+    // The colour that "format.highlight" without a colour applies or removes;
+    // not part of the document.
+    scribola_doc::props::Highlight remembered_highlight = scribola_doc::props::Highlight::Yellow;
+    // Set by every command that changes the style sheet.
     bool styles_changed = false;
 
     // ---- file and identity ----

@@ -1,0 +1,54 @@
+// Character formatting through the full command dispatch on a long document:
+// bold over the whole text (toggle decision, application, undo snapshot) and
+// bold on the word at a caret.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "scribola_engine/session.hpp"
+
+using scribola_doc::Document;
+using scribola_doc::Pos;
+using scribola_engine::session::Selection;
+using scribola_engine::session::Session;
+
+namespace {
+
+// About 300 pages: 3000 paragraphs of some 80 words.
+Document formatted_long_document() {
+    std::string para;
+    for (int w = 0; w < 80; ++w)
+        para += "lorem ipsum ";
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        if (i)
+            text += '\n';
+        text += para;
+    }
+    return Document::from_text(text);
+}
+
+void BM_BoldWholeDocument(benchmark::State& state) {
+    Session s(formatted_long_document());
+    const json::Value none(json::Object{});
+    s.selection = Selection{s.document.start_of(scribola_doc::StoryRef::body()),
+                            s.document.end_of(scribola_doc::StoryRef::body())};
+    for (auto _ : state) {
+        auto r = s.run("format.bold", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_BoldWholeDocument)->Unit(benchmark::kMillisecond);
+
+void BM_BoldWordAtCaret(benchmark::State& state) {
+    Session s(formatted_long_document());
+    s.selection = Selection::caret(Pos::body(1500, 2));
+    const json::Value none(json::Object{});
+    for (auto _ : state) {
+        auto r = s.run("format.bold", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_BoldWordAtCaret);
+
+} // namespace

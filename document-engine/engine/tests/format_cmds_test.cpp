@@ -1,0 +1,468 @@
+// The character formatting commands, run as typed scripts: each step's
+// document and selection, and undo and redo after every change.
+#include <gtest/gtest.h>
+
+#include "scribola_doc/table.hpp"
+#include "scribola_engine/format.hpp"
+#include "scribola_engine/session.hpp"
+#include "script_support.hpp"
+#include "support.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Document;
+using scribola_doc::Pos;
+using scribola_doc::props::CharProps;
+using scribola_doc::props::Highlight;
+using session::Session;
+
+// Run property texts as the script rendering writes them.
+#define FMT_B "<{\"bold\":true,\"boldCs\":true}>"
+#define FMT_NOT_B "<{\"bold\":false,\"boldCs\":false}>"
+#define FMT_I "<{\"italic\":true,\"italicCs\":true}>"
+
+namespace {
+
+// {"anchor": ..., "focus": ...} in the body's top-level paragraphs.
+std::string fmt_range(int b0, int o0, int b1, int o1) {
+    return R"({"anchor": {"block": )" + std::to_string(b0) + R"(, "off": )" + std::to_string(o0) +
+           R"(}, "focus": {"block": )" + std::to_string(b1) + R"(, "off": )" +
+           std::to_string(o1) + "}}";
+}
+
+void fmt_select(Session& s, int b0, int o0, int b1, int o1) {
+    ASSERT_TRUE(s.run("select.range", support::J(fmt_range(b0, o0, b1, o1))).ok());
+}
+
+const scribola_doc::Paragraph& fmt_para(const Session& s, std::size_t block) {
+    return *s.document.body[block]->para();
+}
+
+// The properties of the first run of a top-level paragraph.
+const CharProps& fmt_first_run(const Session& s, std::size_t block = 0) {
+    return fmt_para(s, block).runs.front().props;
+}
+
+// "ab", a table of one row with the cells "c" and "", then "ef".
+Document fmt_doc_with_table() {
+    Document d = Document::from_text("ab\nef");
+    scribola_doc::Table t = scribola_doc::Table::new_(1, 2, 400);
+    t.rows[0].cells[0].blocks = {
+        scribola_doc::para_block(scribola_doc::Paragraph::with_text("c", {}))};
+    t.rows[0].cells[1].blocks = {scribola_doc::para_block(scribola_doc::Paragraph())};
+    d.body.insert(1, scribola_doc::table_block(std::move(t)));
+    return d;
+}
+
+} // namespace
+
+TEST(FormatApply, WordAtCaretElseTypingProperties) {
+    Session s(Document::from_text("hello world\nsecond"));
+    const std::string caret_in_word = fmt_range(0, 3, 0, 3);
+    const std::string caret_after_space = fmt_range(0, 6, 0, 6);
+    const std::string caret_at_end = fmt_range(0, 12, 0, 12);
+    script::run(s, {
+        // Between the two l's: the five letters, not the space after them.
+        {"select.range", caret_in_word.c_str(), nullptr, "0:3", nullptr},
+        {"format.bold", "", FMT_B "hello</> world | second", "0:3", nullptr},
+        // After a space: no word; the typing properties take it.
+        {"select.range", caret_after_space.c_str(), nullptr, "0:6", nullptr},
+        {"format.italic", "", FMT_B "hello</> world | second", "0:6", nullptr},
+        {"text.insert", R"({"text": "x"})", FMT_B "hello</> " FMT_I "x</>world | second", "0:7",
+         nullptr},
+        // After the last letter of a paragraph: no word either.
+        {"select.range", caret_at_end.c_str(), nullptr, "0:12", nullptr},
+        {"format.bold", "", FMT_B "hello</> " FMT_I "x</>world | second", "0:12", nullptr},
+    });
+    ASSERT_TRUE(s.pending_typing_props);
+    EXPECT_EQ(s.pending_typing_props->bold, true);
+    // A second toggle on the same caret undoes the first: explicitly off.
+    ASSERT_TRUE(s.run("format.bold", support::NONE).ok());
+    EXPECT_EQ(s.pending_typing_props->bold, false);
+    EXPECT_EQ(s.pending_typing_props->bold_cs, false);
+}
+
+TEST(FormatApply, WordCharactersAndWordsBeyondAscii) {
+    const std::pair<char32_t, bool> chars[] = {
+        {U'a', true},  {U'Z', true},  {U'7', true},      {U'_', true},  {U'\'', true},
+        {U'\u00E9', true}, {U'\u0663', true}, {U'\u4E2D', true}, {U'-', false}, {U' ', false},
+        {U'.', false}, {U'\u00A0', false}, {U'\u2019', false},
+    };
+    for (const auto& [c, want] : chars)
+        EXPECT_EQ(cmd::format::is_word_char(c), want) << static_cast<std::uint32_t>(c);
+
+    // A caret between two letters of a word with a two-byte letter, before a
+    // no-break space: the word's bytes and nothing after them.
+    Session s(Document::from_text("na\u00EFve\u00A0x"));
+    const std::string caret = fmt_range(0, 2, 0, 2);
+    script::run(s, {
+        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
+        {"format.italic", "", FMT_I "na\u00EFve</>\u00A0x", "0:2", nullptr},
+    });
+}
+
+TEST(FormatApply, ParagraphMarks) {
+    Session s(Document::from_text("hello\n\nnext"));
+    // A caret in an empty paragraph: typing properties and the mark, with a new stamp.
+    fmt_select(s, 1, 0, 1, 0);
+    const auto rev = fmt_para(s, 1).rev;
+    ASSERT_TRUE(s.run("format.bold", support::NONE).ok());
+    EXPECT_EQ(fmt_para(s, 1).mark.bold, true);
+    EXPECT_NE(fmt_para(s, 1).rev, rev);
+    EXPECT_EQ(s.pending_typing_props->bold, true);
+    // A selection to the paragraph's end from its start takes the mark too ...
+    fmt_select(s, 0, 0, 0, 5);
+    ASSERT_TRUE(s.run("format.italic", support::NONE).ok());
+    EXPECT_EQ(fmt_para(s, 0).mark.italic, true);
+    // ... one that ends inside the paragraph does not.
+    fmt_select(s, 2, 0, 2, 2);
+    ASSERT_TRUE(s.run("format.italic", support::NONE).ok());
+    EXPECT_FALSE(fmt_para(s, 2).mark.italic);
+}
+
+TEST(FormatApply, RangesThroughTablesAndColumnSegments) {
+    Session s(fmt_doc_with_table());
+    const std::string across = R"({"anchor": {"block": 0, "off": 1}, "focus": {"block": 2, "off": 1}})";
+    script::run(s, {
+        {"select.range", across.c_str(), nullptr, "0:1-2:1", nullptr},
+        {"format.bold", "", "a" FMT_B "b</> | T[" FMT_B "c</> ; ] | " FMT_B "e</>f", "0:1-2:1",
+         nullptr},
+    });
+    EXPECT_EQ(s.document.para_at(Pos{{}, {1, 0, 1, 0}, 0})->mark.bold, true);
+
+    // A column selection: only its pieces, whatever the selection spans.
+    Session c(Document::from_text("abcd\nefgh"));
+    fmt_select(c, 0, 0, 1, 4);
+    c.block_selection = session::BlockSelection{
+        c.selection, {{Pos::body(0, 1), Pos::body(0, 3)}, {Pos::body(1, 3), Pos::body(1, 1)}}};
+    script::run(c, {{"format.italic", "", "a" FMT_I "bc</>d | e" FMT_I "fg</>h", nullptr, nullptr}});
+
+    // A column selection whose lines are all empty is no column selection.
+    Session e(Document::from_text("abcd"));
+    fmt_select(e, 0, 1, 0, 2);
+    e.block_selection = session::BlockSelection{e.selection, {{Pos::body(0, 3), Pos::body(0, 3)}}};
+    script::run(e, {{"format.italic", "", "a" FMT_I "b</>cd", nullptr, nullptr}});
+
+    // A cell range that holds an empty cell formats that cell's mark.
+    Session t(fmt_doc_with_table());
+    const Pos c0{{}, {1, 0, 0, 0}, 0}, c1{{}, {1, 0, 1, 0}, 0};
+    t.selection = {c0, c1};
+    t.block_selection = session::BlockSelection{
+        t.selection, {{c0, Pos{{}, {1, 0, 0, 0}, 1}}, {c1, c1}}, session::CellRange{{{0, 0}, {0, 1}}}};
+    script::run(t, {{"format.bold", "", "ab | T[" FMT_B "c</> ; ] | ef", nullptr, nullptr}});
+    EXPECT_EQ(t.document.para_at(c1)->mark.bold, true);
+}
+
+TEST(FormatApply, ASelectedTextBoxFormatsItsWholeStory) {
+    Document d = Document::from_text("body text");
+    const std::uint32_t box = d.add_part(
+        scribola_doc::PartKind::TextBox,
+        scribola_doc::Blocks{scribola_doc::para_block(scribola_doc::Paragraph::with_text("in", {})),
+                             scribola_doc::para_block(scribola_doc::Paragraph())});
+    Session s(std::move(d));
+    s.services.text_box_target = [box](const Session&) {
+        return std::optional<session::TextBoxTarget>(session::TextBoxTarget{box, false});
+    };
+    fmt_select(s, 0, 1, 0, 1);
+    // The caret stays in the body, which keeps its formatting.
+    script::run(s, {{"format.bold", "", "body text", "0:1", nullptr}});
+    const auto& story = s.document.parts.at(box).blocks;
+    EXPECT_EQ(script::render_blocks(story), FMT_B "in</> | ");
+    EXPECT_EQ(story[1]->para()->mark.bold, true);
+    EXPECT_FALSE(s.pending_typing_props);
+    const auto runs = cmd::format::resolved_runs(s);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].bold);
+}
+
+TEST(FormatApply, ResolvedRunsFollowTheTarget) {
+    Session s(Document::from_text("ab cd"));
+    fmt_select(s, 0, 0, 0, 1);
+    ASSERT_TRUE(s.run("format.size", support::J(R"({"size": 20})")).ok());
+    // A run that only touches the range's end is not part of it.
+    fmt_select(s, 0, 1, 0, 4);
+    auto runs = cmd::format::resolved_runs(s);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].size, 12);
+    fmt_select(s, 0, 0, 0, 4);
+    runs = cmd::format::resolved_runs(s);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].size, 20);
+    // A caret outside a word reports the typing properties.
+    fmt_select(s, 0, 3, 0, 3);
+    s.pending_typing_props = CharProps{};
+    s.pending_typing_props->size = 9;
+    runs = cmd::format::resolved_runs(s);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].size, 9);
+}
+
+TEST(FormatCommands, OnOffToggles) {
+    Session s(Document::from_text("bold plain"));
+    const std::string first = fmt_range(0, 0, 0, 4), all = fmt_range(0, 0, 0, 10);
+    script::run(s, {
+        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
+        {"format.bold", "", FMT_B "bold</> plain", nullptr, nullptr},
+        // Partly bold becomes wholly bold; wholly bold loses it.
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.bold", "", FMT_B "bold plain</>", nullptr, nullptr},
+        {"format.bold", "", FMT_NOT_B "bold plain</>", nullptr, nullptr},
+        {"format.bold", R"({"value": false})", FMT_NOT_B "bold plain</>", nullptr, nullptr},
+        {"format.bold", R"({"value": true})", FMT_B "bold plain</>", nullptr, nullptr},
+        {"format.bold", R"({"value": true})", FMT_B "bold plain</>", nullptr, nullptr},
+        // Sub- and superscript replace each other; a second subscript is baseline.
+        {"format.superscript", "", R"(<{"bold":true,"vertAlign":"superscript","boldCs":true}>bold plain</>)", nullptr, nullptr},
+        {"format.subscript", "", R"(<{"bold":true,"vertAlign":"subscript","boldCs":true}>bold plain</>)", nullptr, nullptr},
+        {"format.subscript", "", R"(<{"bold":true,"vertAlign":"baseline","boldCs":true}>bold plain</>)", nullptr, nullptr},
+        // A border off leaves no direct border at all.
+        {"format.border", "", R"(<{"bold":true,"border":{"style":"single","width":0.5,"color":null,"space":0.0},"vertAlign":"baseline","boldCs":true}>bold plain</>)", nullptr, nullptr},
+        {"format.border", "", R"(<{"bold":true,"vertAlign":"baseline","boldCs":true}>bold plain</>)", nullptr, nullptr},
+    });
+    // The effects that share the toggle: each sets its own field only.
+    const std::pair<const char*, std::optional<bool> CharProps::*> effects[] = {
+        {"format.strikethrough", &CharProps::strike},
+        {"format.doubleStrikethrough", &CharProps::double_strike},
+        {"format.allCaps", &CharProps::caps},
+        {"format.smallCaps", &CharProps::small_caps},
+        {"format.hidden", &CharProps::hidden},
+        {"format.outline", &CharProps::outline},
+        {"format.shadow", &CharProps::shadow},
+        {"format.emboss", &CharProps::emboss},
+        {"format.engrave", &CharProps::engrave},
+        {"format.italic", &CharProps::italic},
+    };
+    for (const auto& [id, field] : effects) {
+        SCOPED_TRACE(id);
+        Session e(Document::from_text("xy"));
+        fmt_select(e, 0, 0, 0, 2);
+        ASSERT_TRUE(e.run(id, support::NONE).ok());
+        EXPECT_EQ(fmt_first_run(e).*field, true);
+        ASSERT_TRUE(e.run(id, support::NONE).ok());
+        EXPECT_EQ(fmt_first_run(e).*field, false);
+        EXPECT_FALSE(fmt_first_run(e).bold);
+    }
+}
+
+TEST(FormatCommands, Underline) {
+    Session s(Document::from_text("text"));
+    const std::string all = fmt_range(0, 0, 0, 4);
+    script::run(s, {
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.underline", "", R"(<{"underline":"single"}>text</>)", nullptr, nullptr},
+        {"format.underline", "", R"(<{"underline":"none"}>text</>)", nullptr, nullptr},
+        // A named style turns that underline on, never off.
+        {"format.underline", R"({"style": "wave"})", R"(<{"underline":"wave"}>text</>)", nullptr, nullptr},
+        {"format.underline", R"({"style": "wave"})", R"(<{"underline":"wave"}>text</>)", nullptr, nullptr},
+        {"format.underline", R"({"style": "bogus"})", R"(<{"underline":"single"}>text</>)", nullptr, nullptr},
+        {"format.underline", R"({"style": "wavyDouble"})", R"(<{"underline":"doubleWave"}>text</>)", nullptr, nullptr},
+        {"format.underline", R"({"value": false, "style": "double"})", R"(<{"underline":"none"}>text</>)", nullptr, nullptr},
+        {"format.underline", R"({"value": true, "style": "thick"})", R"(<{"underline":"thick"}>text</>)", nullptr, nullptr},
+        {"format.doubleUnderline", "", R"(<{"underline":"double"}>text</>)", nullptr, nullptr},
+        {"format.doubleUnderline", "", R"(<{"underline":"double"}>text</>)", nullptr, nullptr},
+        {"format.wordUnderline", "", R"(<{"underline":"words"}>text</>)", nullptr, nullptr},
+        {"format.underlineColor", R"({"color": "#FF0000"})", R"(<{"underline":"words","underlineColor":[255,0,0]}>text</>)", nullptr, nullptr},
+        {"format.underlineColor", R"({"color": "auto"})", R"(<{"underline":"words"}>text</>)", nullptr, nullptr},
+        {"format.underlineColor", R"({"color": "red"})", nullptr, nullptr, "bad parameters: color must be RRGGBB or auto"},
+    });
+}
+
+TEST(FormatCommands, SizesAndSteps) {
+    // format.size: rounded to half points, or refused.
+    const struct {
+        const char* args;
+        float want;
+        const char* error;
+    } sizes[] = {
+        {R"({"size": 10.3})", 10.5f, nullptr},
+        {R"({"size": 10.2})", 10, nullptr},
+        {R"({"size": 10.25})", 10.5f, nullptr},
+        {R"({"size": 1638})", 1638, nullptr},
+        {R"({"size": 0.5})", 0, "bad parameters: size must be between 1 and 1638"},
+        {R"({"size": 1638.5})", 0, "bad parameters: size must be between 1 and 1638"},
+        {R"({"size": "12"})", 0, "bad parameters: `size` (number) is required"},
+        {R"({"size": 1e300})", 0, "bad parameters: `size` (number) is required"},
+        {"[]", 0, "bad parameters: `size` (number) is required"},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.args);
+        Session s(Document::from_text("ab"));
+        fmt_select(s, 0, 0, 0, 2);
+        auto r = s.run("format.size", support::J(c.args));
+        if (c.error) {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().text(), c.error);
+            EXPECT_TRUE(fmt_para(s, 0).runs.front().props.is_empty());
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        EXPECT_EQ(fmt_first_run(s).size, c.want);
+        EXPECT_EQ(fmt_first_run(s).size_cs, c.want);
+    }
+    // The steps decide from the first run's size; the whole target gets the result.
+    const struct {
+        const char* id;
+        float from, want;
+    } steps[] = {
+        {"format.growFont", 10, 10.5f},       {"format.growFont", 10.5f, 11},
+        {"format.growFont", 10.49f, 11},      {"format.growFont", 72, 80},
+        {"format.growFont", 75, 80},          {"format.growFont", 1638, 1638},
+        {"format.shrinkFont", 9, 8},          {"format.shrinkFont", 8, 1},
+        {"format.shrinkFont", 72, 48},        {"format.shrinkFont", 100, 72},
+        {"format.shrinkFont", 10.5f, 10},     {"format.growFont1", 1637.5f, 1638},
+        {"format.growFont1", 10.5f, 11.5f},   {"format.shrinkFont1", 1.5f, 1},
+        {"format.shrinkFont1", 12, 11},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(testing::Message() << c.id << " from " << c.from);
+        Session s(Document::from_text("ab"));
+        fmt_select(s, 0, 0, 0, 2);
+        const std::string props = R"({"props": {"size": )" + std::to_string(c.from) + "}}";
+        ASSERT_TRUE(s.run("format.set", support::J(props)).ok());
+        ASSERT_TRUE(s.run(c.id, support::NONE).ok());
+        ASSERT_EQ(fmt_para(s, 0).runs.size(), 1u);
+        EXPECT_FLOAT_EQ(*fmt_first_run(s).size, c.want);
+    }
+}
+
+TEST(FormatCommands, ColoursShadingAndAdvanced) {
+    Session s(Document::from_text("ab"));
+    const std::string all = fmt_range(0, 0, 0, 2);
+    script::run(s, {
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.color", R"({"color": "AUTO"})", R"(<{"color":"Auto"}>ab</>)", nullptr, nullptr},
+        {"format.color", R"({"color": " #00ff7f "})", R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)", nullptr, nullptr},
+        {"format.color", R"({"color": "00ff7"})", nullptr, nullptr, "bad parameters: color must be RRGGBB or auto"},
+        {"format.color", R"({"color": 7})", nullptr, nullptr, "bad parameters: `color` (string) is required"},
+        {"format.shading", R"({"color": "102030"})", R"(<{"color":{"Rgb":[0,255,127]},"shading":[16,32,48]}>ab</>)", nullptr, nullptr},
+        // Anything that is not a colour clears the shading.
+        {"format.shading", R"({"color": "grey"})", R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)", nullptr, nullptr},
+        {"format.spacing", R"({"points": 250})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0}>ab</>)", nullptr, nullptr},
+        {"format.scale", R"({"percent": 0})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0}>ab</>)", nullptr, nullptr},
+        {"format.position", R"({"points": -2000})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0,"position":-1584.0}>ab</>)", nullptr, nullptr},
+        {"format.spacing", R"({"points": "1"})", nullptr, nullptr, "bad parameters: `points` (number) is required"},
+        {"format.scale", "", nullptr, nullptr, "bad parameters: `percent` (number) is required"},
+    });
+}
+
+TEST(FormatCommands, HighlightNamesAndTheRememberedColour) {
+    const struct {
+        const char* color;
+        Highlight want;
+    } names[] = {
+        {"Gray-25%", Highlight::Gray25}, {"gray25", Highlight::Gray25},
+        {"lightGray", Highlight::Gray25}, {"green", Highlight::BrightGreen},
+        {"Bright Green", Highlight::BrightGreen}, {"darkGreen", Highlight::Green},
+        {"9", Highlight::Green},         {"NONE", Highlight::None},
+        {"cyan", Highlight::Turquoise},  {"16", Highlight::White},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.color);
+        Session s(Document::from_text("ab"));
+        fmt_select(s, 0, 0, 0, 2);
+        const std::string args = std::string(R"({"color": ")") + c.color + "\"}";
+        ASSERT_TRUE(s.run("format.highlight", support::J(args)).ok());
+        EXPECT_EQ(fmt_first_run(s).highlight, c.want);
+        EXPECT_EQ(s.remembered_highlight, c.want);
+    }
+
+    Session s(Document::from_text("ab cd"));
+    const std::string all = fmt_range(0, 0, 0, 5), first = fmt_range(0, 0, 0, 2);
+    script::run(s, {
+        {"format.highlight", R"({"color": ""})", nullptr, nullptr, "bad parameters: unknown highlight colour ``"},
+        {"format.highlight", R"({"color": "17"})", nullptr, nullptr, "bad parameters: unknown highlight colour `17`"},
+        {"format.highlight", R"({"color": null})", nullptr, nullptr, "bad parameters: `color` (string) is required"},
+        // Without a colour: on unless everything shows the remembered one.
+        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"yellow"}>ab</> cd)", nullptr, nullptr},
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"yellow"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", R"({"color": "red"})", R"(<{"highlight":"red"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"red"}>ab cd</>)", nullptr, nullptr},
+        // After an explicit none a toggle can only remove highlights.
+        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", R"({"color": "none"})", R"(<{"highlight":"none"}>ab</><{"highlight":"red"}> cd</>)", nullptr, nullptr},
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
+    });
+    EXPECT_EQ(s.remembered_highlight, Highlight::None);
+    // A failed explicit colour leaves the remembered one alone.
+    EXPECT_FALSE(s.run("format.highlight", support::J(R"({"color": "plaid"})")).ok());
+    EXPECT_EQ(s.remembered_highlight, Highlight::None);
+}
+
+TEST(FormatCommands, FontNames) {
+    Session s(Document::from_text("ab"));
+    const std::string all = fmt_range(0, 0, 0, 2);
+    const std::string long_name = R"({"name": ")" + std::string(129, 'x') + "\"}";
+    const std::string longest = R"({"eastAsia": ")" + std::string(128, 'y') + "\"}";
+    const std::string longest_doc =
+        R"(<{"font":"Some Face","fontCs":"Some Face","fontEa":")" + std::string(128, 'y') +
+        R"("}>ab</>)";
+    script::run(s, {
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        {"format.font", R"({"name": "  Some Face\t"})", R"(<{"font":"Some Face","fontCs":"Some Face"}>ab</>)", nullptr, nullptr},
+        {"format.font", long_name.c_str(), nullptr, nullptr, "bad parameters: bad font name `name`"},
+        {"format.font", R"({"name": "   "})", nullptr, nullptr, "bad parameters: bad font name `name`"},
+        {"format.font", R"({"name": "A", "eastAsia": 3})", nullptr, nullptr, "bad parameters: bad font name `eastAsia`"},
+        {"format.font", "", nullptr, nullptr, "bad parameters: `name` or `eastAsia` (string) is required"},
+        {"format.font", longest.c_str(), longest_doc.c_str(), nullptr, nullptr},
+    });
+}
+
+TEST(FormatCommands, CharacterStylesRecordsAndClearing) {
+    Session s(Document::from_text("ab cd"));
+    const std::string all = fmt_range(0, 0, 0, 5);
+    script::run(s, {
+        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
+        // By display name in another letter case: the style's id is stored.
+        {"format.charStyle", R"({"style": "subtle EMPHASIS"})", R"(<{"style":"SubtleEmphasis"}>ab cd</>)", nullptr, nullptr},
+        {"format.charStyle", R"({"style": "Nope"})", nullptr, nullptr, "bad parameters: no style `Nope`"},
+        {"format.charStyle", "", nullptr, nullptr, "bad parameters: `style` (string) is required"},
+        // A whole record: the complex-script twins follow unless given.
+        {"format.set", R"({"props": {"bold": true, "size": 14, "sizeCs": 10}})", R"(<{"style":"SubtleEmphasis","size":14.0,"bold":true,"sizeCs":10.0,"boldCs":true}>ab cd</>)", nullptr, nullptr},
+        {"format.set", R"({"props": {"bold": 3}})", nullptr, nullptr, "bad parameters: invalid type: integer `3`, expected a boolean"},
+        {"format.set", "", nullptr, nullptr, "bad parameters: invalid type: null, expected struct CharProps"},
+        // Reset keeps the character style; clear takes it too.
+        {"format.resetChar", "", R"(<{"style":"SubtleEmphasis"}>ab cd</>)", nullptr, nullptr},
+        {"format.clear", "", "ab cd", nullptr, nullptr},
+    });
+    // Outside a word both leave the typing properties empty.
+    fmt_select(s, 0, 5, 0, 5);
+    ASSERT_TRUE(s.run("format.bold", support::NONE).ok());
+    ASSERT_TRUE(s.run("format.resetChar", support::NONE).ok());
+    EXPECT_EQ(s.pending_typing_props, CharProps{});
+}
+
+TEST(FormatCommands, ClearEmptiesParagraphProperties) {
+    Document d = Document::from_text("one\ntwo");
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto& p = *d.body[i].make_mut().para();
+        p.props.style = "Heading1";
+        p.props.indent_left = 36;
+    }
+    Session s(std::move(d));
+    const std::string caret = fmt_range(1, 1, 1, 1);
+    script::run(s, {
+        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
+        // The word at the caret loses its formatting, its paragraph everything.
+        {"format.clear", "", R"({"style":"Heading1","indentLeft":36.0}one | two)", "1:1", nullptr},
+    });
+    s.pending_typing_props.reset();
+    fmt_select(s, 0, 3, 0, 3);
+    script::run(s, {{"format.clear", "", "one | two", "0:3", nullptr}});
+    EXPECT_EQ(s.pending_typing_props, CharProps{});
+}
+
+TEST(FormatCommands, FontDialogIsAHostRequest) {
+    Session s(Document::from_text("ab"));
+    ASSERT_TRUE(s.run("format.fontDialog", support::NONE).ok());
+    ASSERT_FALSE(s.ui_requests.empty());
+    EXPECT_EQ(s.ui_requests.back(), support::J(R"({"open": "font"})"));
+    EXPECT_TRUE(s.undo_stack.empty());
+}
+
+#undef FMT_B
+#undef FMT_NOT_B
+#undef FMT_I
