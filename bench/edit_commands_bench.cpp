@@ -107,7 +107,6 @@ void BM_MixedScript1000(benchmark::State& state) {
             if (id == "text.insert")
                 typing.push_back(us);
         }
-        state.PauseTiming();
     }
     auto pct = [](std::vector<double>& v, double q) {
         if (v.empty())

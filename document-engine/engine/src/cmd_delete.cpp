@@ -5,7 +5,9 @@
 // only joining paragraphs without tracked changes and removing an empty
 // paragraph or a section break go to the document directly.
 #include "command_handlers.hpp"
+#include "para_handlers.hpp"
 #include "scribola_engine/edit.hpp"
+#include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd {
@@ -115,8 +117,14 @@ core_base::Result<void, CmdError> backspace_at_start(Session& s, const Pos& care
         }
         return core_base::ok;
     }
-    // Outdenting an indented paragraph at its start waits for the paragraph
-    // indent commands; until then Backspace goes on to join.
+    // AutoFormat's tab rule: Backspace at the start of an indented paragraph
+    // takes one indent step back instead of joining.
+    const auto& ac = s.autocorrect;
+    if (ac.enabled && ac.tab_indent && !para::restricts_formatting(s) &&
+        (positive(props.indent_left) || positive(props.indent_left_chars))) {
+        SEVO_CHECK(para::outdent(s));
+        return core_base::ok;
+    }
     const std::uint32_t i = caret.path.last();
     if (i == 0)
         return core_base::ok;

@@ -48,7 +48,6 @@ namespace handlers {
 // command as not available and says so.
 CmdResult pending(Session& s, const json::Value& args);
 CmdResult text_insert(Session& s, const json::Value& args);
-CmdResult text_new_paragraph(Session& s, const json::Value& args);
 // Typing and breaks (cmd_text.cpp).
 CmdResult text_line_break(Session& s, const json::Value& args);
 CmdResult text_page_break(Session& s, const json::Value& args);

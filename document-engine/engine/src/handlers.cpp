@@ -1,6 +1,6 @@
-// The handlers built with the session: Enter, overtype, undo and redo, plus
-// the range selection the session's own scripts need. Typing and deleting have files of their own; every other
-// command answers that its handler is not built yet.
+// The handlers built with the session: overtype, undo and redo, plus the range
+// selection the session's own scripts need. Typing and deleting have files of
+// their own; every other command answers that its handler is not built yet.
 #include "command_handlers.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
@@ -30,13 +30,6 @@ namespace handlers {
 CmdResult pending(Session& s, const json::Value&) {
     return core_base::err(CmdError::unavailable(
         s.running_command, "this command's handler is not part of this build yet"));
-}
-
-CmdResult text_new_paragraph(Session& s, const json::Value&) {
-    SEVO_CHECK(delete_selection(s));
-    SEVO_TRY(auto next, new_paragraph(s, s.selection.focus, true));
-    s.selection = Selection::caret(next);
-    return sel_result(s);
 }
 
 namespace {

@@ -184,6 +184,9 @@ Services Services::defaults() {
     s.restore_placeholder = [](Session&) -> core_base::Result<void, cmd::CmdError> {
         return core_base::ok;
     };
+    s.emphasis_span = [](Session&, bool) {
+        return std::optional<std::pair<std::size_t, std::size_t>>{};
+    };
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };

@@ -101,11 +101,17 @@ void run(Session& s, const std::vector<Step>& steps) {
             !scribola_engine::session::same_content(s.document, before)) {
             const Document after = s.document;
             const auto sel_after = s.selection;
-            ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
+            const std::size_t steps_left = s.undo_stack.size() - undo_before;
+            for (std::size_t k = 0; k < steps_left; ++k) {
+                ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
+                if (k == 0 && st.first_undo)
+                    EXPECT_EQ(render(s.document), st.first_undo);
+            }
             EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
                 << render(s.document);
             EXPECT_EQ(s.selection, sel_before);
-            ASSERT_TRUE(s.run("edit.redo", support::NONE).ok());
+            for (std::size_t k = 0; k < steps_left; ++k)
+                ASSERT_TRUE(s.run("edit.redo", support::NONE).ok());
             EXPECT_TRUE(scribola_engine::session::same_content(s.document, after))
                 << render(s.document);
             EXPECT_EQ(s.selection, sel_after);

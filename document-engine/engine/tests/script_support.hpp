@@ -11,7 +11,7 @@
 // A script step runs one command and compares the document, the selection and
 // the error; after every step that changed the document, undo must give back
 // the document and the selection exactly as they were, and redo the step's
-// outcome.
+// outcome (as many undos and redos as the step left undo steps).
 #include <string>
 #include <vector>
 
@@ -40,6 +40,9 @@ struct Step {
     const char* sel;   // expected selection; nullptr: not checked
     const char* error; // expected error text, or nullptr for success
     const char* result = nullptr; // expected result as compact JSON; nullptr: not checked
+    // For a step that leaves more than one undo step (an automatic change
+    // after the command): the rendering after the first undo.
+    const char* first_undo = nullptr;
 };
 
 // Runs the steps in order on the session, checking each as described above.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_base/result.hpp"
@@ -137,6 +138,11 @@ struct Services {
     // Puts back the placeholder text of the content control at the caret when
     // the last edit emptied it. The default leaves controls as they are.
     std::function<core_base::Result<void, cmd::CmdError>(Session&)> restore_placeholder;
+    // The text between two asterisks or two underscores that ends at the caret
+    // (at the paragraph end: true), as a byte range of the caret's paragraph.
+    // The default finds none.
+    std::function<std::optional<std::pair<std::size_t, std::size_t>>(Session&, bool)>
+        emphasis_span;
     // The HTML reader of the pasted clipboard HTML and its CSS length reader
     // (points). Unset: HTML reads as an empty document and no length converts.
     std::function<scribola_doc::Document(std::string_view)> html_import;

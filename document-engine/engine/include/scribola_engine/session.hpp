@@ -245,6 +245,10 @@ struct AutoCorrectFlags {
     bool numbering = true;
     bool double_space_period = false;
     bool tab_indent = false;
+    // The AutoFormat rules of Enter.
+    bool border_lines = true;
+    bool heading_styles = false;
+    bool bold_italic = false;
 };
 
 // What the last typing or deleting command did, for the dispatcher: cleared

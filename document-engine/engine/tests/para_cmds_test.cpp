@@ -1,0 +1,296 @@
+// Paragraph formatting commands as typed scripts: alignment by direction,
+// indents and spacing with their clamps, the flags, outline level, reset,
+// "para.set" and the dialog request. Every changing step is undone and redone
+// by the runner.
+#include "scribola_engine/para_cmds.hpp"
+#include "script_support.hpp"
+
+using scribola_doc::Document;
+using scribola_engine::session::Session;
+
+namespace {
+
+constexpr const char* SELECT_BOTH =
+    R"({"anchor": {"block": 0, "off": 0}, "focus": {"block": 1, "off": 2}})";
+
+} // namespace
+
+TEST(ParaFmt, AlignmentTogglesAndFollowsDirection) {
+    Session s(Document::from_text("ab\ncd"));
+    script::run(
+        s, {
+               {"para.alignCenter", "", R"({"align":"center"}ab | cd)", "0:0", nullptr},
+               {"para.alignCenter", "", R"({"align":"left"}ab | cd)", "0:0", nullptr},
+               {"para.justify", "", R"({"align":"justify"}ab | cd)", nullptr, nullptr},
+               {"para.distribute", "", R"({"align":"distribute"}ab | cd)", nullptr, nullptr},
+               {"para.alignRight", "", R"({"align":"right"}ab | cd)", nullptr, nullptr},
+               {"para.alignRight", "", R"({"align":"left"}ab | cd)", nullptr, nullptr},
+               // Right to left: right is the start edge and never toggles.
+               {"para.rtl", "", R"({"align":"left","bidi":true}ab | cd)", nullptr, nullptr},
+               {"para.alignRight", "", R"({"align":"left","bidi":true}ab | cd)", nullptr, nullptr},
+               {"para.alignLeft", "", R"({"align":"right","bidi":true}ab | cd)", nullptr, nullptr},
+               {"para.alignLeft", "", R"({"align":"left","bidi":true}ab | cd)", nullptr, nullptr},
+               // One paragraph each way: "left" as seen on the page.
+               {"select.range", SELECT_BOTH, nullptr, "0:0-1:2", nullptr},
+               {"para.align", R"({"value": "left"})",
+                R"({"align":"right","bidi":true}ab | {"align":"left"}cd)", "0:0-1:2", nullptr},
+               {"para.ltr", R"({"value": true})",
+                R"({"align":"right","bidi":false}ab | {"align":"left","bidi":false}cd)", nullptr,
+                nullptr},
+               {"para.align", R"({"value": "both"})",
+                R"({"align":"justify","bidi":false}ab | {"align":"justify","bidi":false}cd)",
+                nullptr, nullptr},
+               {"para.align", R"({"value": "end"})",
+                R"({"align":"right","bidi":false}ab | {"align":"right","bidi":false}cd)", nullptr,
+                nullptr},
+               {"para.align", R"({"value": 3})", nullptr, nullptr,
+                "bad parameters: `value` (string) is required"},
+               {"para.align", R"({"value": "sideways"})", nullptr, nullptr,
+                "bad parameters: unknown alignment `sideways`"},
+           });
+}
+
+TEST(ParaFmt, IndentsAndSpacingClamp) {
+    Session s(Document::from_text("ab"));
+    script::run(
+        s,
+        {
+            {"para.hangingIndent", "",
+             R"({"indentLeft":36.0,"indentFirst":-36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
+             nullptr, nullptr},
+            {"para.hangingIndent", "",
+             R"({"indentLeft":72.0,"indentFirst":-36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
+             nullptr, nullptr},
+            {"para.removeHanging", "",
+             R"({"indentLeft":36.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
+             nullptr, nullptr},
+            {"para.removeHanging", "",
+             R"({"indentLeft":0.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
+             nullptr, nullptr},
+            {"para.indents", R"({"left": 5000, "right": -5000, "firstLine": "12"})",
+             R"({"indentLeft":1584.0,"indentRight":-1584.0,"indentFirst":0.0,"indentLeftChars":0.0,)"
+             R"("indentRightChars":0.0,"indentFirstChars":0.0}ab)",
+             nullptr, nullptr},
+            {"para.lineSpacing", R"({"atLeast": 12, "value": 2})",
+             R"({"indentLeft":1584.0,"indentRight":-1584.0,"indentFirst":0.0,"indentLeftChars":0.0,)"
+             R"("indentRightChars":0.0,"indentFirstChars":0.0,"lineSpacing":{"rule":"atLeast","value":12.0}}ab)",
+             nullptr, nullptr},
+            {"para.reset", "", "ab", nullptr, nullptr},
+            {"para.lineSpacing", R"({"atLeast": "x", "value": 500})",
+             R"({"lineSpacing":{"rule":"multiple","value":132.0}}ab)", nullptr, nullptr},
+            {"para.lineSpacing", R"({"exactly": 0})",
+             R"({"lineSpacing":{"rule":"exactly","value":0.699999988079071}}ab)", nullptr, nullptr},
+            {"para.lineSpacing", "", nullptr, nullptr,
+             "bad parameters: `value` (number) is required"},
+            {"para.oneAndHalf", "", R"({"lineSpacing":{"rule":"multiple","value":1.5}}ab)", nullptr,
+             nullptr},
+            {"para.reset", "", "ab", nullptr, nullptr},
+            {"para.spacing", R"({"before": -3, "after": 9999, "afterAuto": true})",
+             R"({"spaceBefore":0.0,"spaceAfter":1584.0,"spaceAfterAuto":true}ab)", nullptr,
+             nullptr},
+            // An explicit space after turns the automatic spacing off.
+            {"para.spacing", R"({"after": 6})",
+             R"({"spaceBefore":0.0,"spaceAfter":6.0,"spaceAfterAuto":false}ab)", nullptr, nullptr},
+            {"para.reset", "", "ab", nullptr, nullptr},
+            {"para.addSpaceBefore", "", R"({"spaceBefore":12.0}ab)", nullptr, nullptr},
+            {"para.addSpaceBefore", "", R"({"spaceBefore":0.0}ab)", nullptr, nullptr},
+            {"para.removeSpaceAfter", "", R"({"spaceBefore":0.0,"spaceAfter":0.0}ab)", nullptr,
+             nullptr},
+            {"para.removeSpaceAfter", "", R"({"spaceBefore":0.0,"spaceAfter":8.0}ab)", nullptr,
+             nullptr},
+        });
+}
+
+TEST(ParaFmt, StyleValuesDecideTogglesAndSpacing) {
+    Session s(Document::from_text("ab"));
+    auto& normal = *s.document.styles.mut().get_mut("Normal");
+    normal.para.keep_next = true;
+    normal.para.space_before_auto = true;
+    normal.para.space_after = 0;
+    script::run(
+        s,
+        {
+            // The flag toggles by the paragraph's own value, not the style's.
+            {"para.keepNext", "", R"({"keepNext":true}ab)", nullptr, nullptr},
+            {"para.keepNext", "", R"({"keepNext":false}ab)", nullptr, nullptr},
+            {"para.keepNext", R"({"value": false})", R"({"keepNext":false}ab)", nullptr, nullptr},
+            {"para.widowControl", R"({"value": true})",
+             R"({"keepNext":false,"widowControl":true}ab)", nullptr, nullptr},
+            {"para.reset", "", "ab", nullptr, nullptr},
+            {"para.spacing", R"({"before": 6})", R"({"spaceBefore":6.0,"spaceBeforeAuto":false}ab)",
+             nullptr, nullptr},
+            {"para.reset", "", "ab", nullptr, nullptr},
+            // Automatic spacing counts as space before: the toggle removes it.
+            {"para.addSpaceBefore", "", R"({"spaceBefore":0.0,"spaceBeforeAuto":false}ab)", nullptr,
+             nullptr},
+            {"para.removeSpaceAfter", "",
+             R"({"spaceBefore":0.0,"spaceAfter":8.0,"spaceBeforeAuto":false}ab)", nullptr, nullptr},
+        });
+}
+
+TEST(ParaFmt, OutlineLevelResetAndSelectionEnd) {
+    Session s(Document::from_text("ab\ncd\nef"));
+    s.document.styles.mut().get_mut("Normal")->para.space_before = 0;
+    script::run(
+        s,
+        {
+            {"para.outlineLevel", R"({"level": 12})", R"({"outlineLevel":9}ab | cd | ef)", nullptr,
+             nullptr},
+            {"para.outlineLevel", R"({"level": 2.7})", R"({"outlineLevel":2}ab | cd | ef)", nullptr,
+             nullptr},
+            {"para.outlineLevel", R"({"level": -1})", "ab | cd | ef", nullptr, nullptr},
+            {"para.set", R"({"props": {"style": "Heading1", "keepLines": true, "dropCap": 2}})",
+             R"({"style":"Heading1","keepLines":true,"dropCap":2}ab | cd | ef)", nullptr, nullptr},
+            {"para.reset", "", R"({"style":"Heading1","dropCap":2}ab | cd | ef)", nullptr, nullptr},
+            // A forward selection ending at the start of a paragraph leaves it alone, and
+            // the toggles decide by the paragraph before it.
+            {"select.range",
+             R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 2, "off": 0}})", nullptr,
+             "1:1-2:0", nullptr},
+            {"para.alignCenter", "",
+             R"({"style":"Heading1","dropCap":2}ab | {"align":"center"}cd | ef)", "1:1-2:0",
+             nullptr},
+            {"para.addSpaceBefore", "",
+             R"({"style":"Heading1","dropCap":2}ab | {"align":"center","spaceBefore":12.0}cd | ef)",
+             nullptr, nullptr},
+        });
+}
+
+TEST(ParaFmt, SetReadsTheDocumentFormAndPageSides) {
+    Session s(Document::from_text("ab\ncd"));
+    script::run(
+        s,
+        {
+            {"para.set", R"({"props": {}, "onPage": {"align": "up"}})", nullptr, nullptr,
+             "bad parameters: unknown alignment `up`"},
+            {"select.range",
+             R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})", nullptr,
+             nullptr, nullptr},
+            {"para.rtl", "", R"(ab | {"bidi":true}cd)", nullptr, nullptr},
+            {"select.range", SELECT_BOTH, nullptr, nullptr, nullptr},
+            // Each paragraph's own direction after `props` says which edge is its start.
+            {"para.set",
+             R"({"props": {"spaceAfter": 4}, "onPage": {"align": "left", "left": 9000, "right": 7}})",
+             R"({"align":"left","indentLeft":1584.0,"indentRight":7.0,"spaceAfter":4.0}ab | )"
+             R"({"align":"right","indentLeft":7.0,"indentRight":1584.0,"spaceAfter":4.0,"bidi":true}cd)",
+             nullptr, nullptr},
+            {"para.set", R"({"props": {"bidi": false}, "onPage": {"align": "right"}})",
+             R"({"align":"right","indentLeft":1584.0,"indentRight":7.0,"spaceAfter":4.0,"bidi":false}ab | )"
+             R"({"align":"right","indentLeft":7.0,"indentRight":1584.0,"spaceAfter":4.0,"bidi":false}cd)",
+             nullptr, nullptr},
+        });
+    // The two errors of the reader carry its message.
+    auto missing = s.run("para.set", support::NONE);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, scribola_engine::cmd::CmdError::Kind::BadParams);
+    auto bad = s.run("para.set", support::J(R"({"props": {"align": "sideways"}})"));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().kind, scribola_engine::cmd::CmdError::Kind::BadParams);
+    EXPECT_NE(bad.error().detail.find("sideways"), std::string::npos) << bad.error().detail;
+}
+
+TEST(ParaFmt, DialogQueuesOneRequestAndLeavesTheDocument) {
+    Session s(Document::from_text("ab"));
+    const Document before = s.document;
+    ASSERT_TRUE(s.run("para.dialog", support::NONE).ok());
+    EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+    ASSERT_EQ(s.ui_requests.size(), 1u);
+    EXPECT_EQ(s.ui_requests.front(), support::J(R"({"open": "paragraph"})"));
+    EXPECT_TRUE(s.undo_stack.empty());
+}
+
+// Random scripts of the paragraph, list, Tab and Enter commands with lenient
+// arguments: no command crashes, a failing one changes nothing, and undoing
+// every step gives back the first document.
+TEST(ParaFmt, RandomScriptsFailCleanlyAndUndoFully) {
+    const char* ids[] = {"para.alignLeft",
+                         "para.alignCenter",
+                         "para.alignRight",
+                         "para.justify",
+                         "para.align",
+                         "para.rtl",
+                         "para.ltr",
+                         "para.hangingIndent",
+                         "para.removeHanging",
+                         "para.indents",
+                         "para.lineSpacing",
+                         "para.spacing",
+                         "para.addSpaceBefore",
+                         "para.removeSpaceAfter",
+                         "para.reset",
+                         "para.keepNext",
+                         "para.outlineLevel",
+                         "para.set",
+                         "para.dialog",
+                         "para.bullets",
+                         "para.numbering",
+                         "para.multilevel",
+                         "para.listLevel",
+                         "para.restartNumbering",
+                         "para.indent",
+                         "para.outdent",
+                         "text.tab",
+                         "text.backTab",
+                         "text.insertTab",
+                         "text.newParagraph",
+                         "text.backspace",
+                         "text.insert",
+                         "select.all",
+                         "edit.undo",
+                         "edit.redo",
+                         "caret.right"};
+    const char* args[] = {
+        "{}",
+        "null",
+        "[]",
+        R"({"value":"left"})",
+        R"({"value":true})",
+        R"({"value":1e300})",
+        R"({"level":-5})",
+        R"({"level":3.5})",
+        R"({"kind":"-"})",
+        R"({"kind":"outline"})",
+        R"({"off":true})",
+        R"({"props":{"align":"center","bidi":true},"onPage":{"align":"left","left":1e40}})",
+        R"({"props":null})",
+        R"({"text":"---"})",
+        R"({"text":"+--+-+"})",
+        R"~({"text":"=rand(2,2)"})~",
+        R"({"text":"Title"})",
+        R"({"left":-99999,"firstLine":1e39})",
+        R"({"atLeast":-1})",
+        R"({"before":5,"afterAuto":true})",
+        R"({"text":"ab\u2029cd"})"};
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 8) % n);
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Session s(Document::from_text("one\ntwo\n\nthree"));
+        s.autocorrect.tab_indent = round % 2 == 1;
+        s.autocorrect.heading_styles = round % 3 == 0;
+        s.document.insert_block(scribola_doc::StoryRef::body(), scribola_doc::Path{1},
+                                scribola_doc::Block(scribola_doc::Table::new_(2, 2, 200)));
+        const Document first = s.document;
+        for (int i = 0; i < 150; ++i) {
+            const char* id = ids[next(std::size(ids))];
+            const char* a = args[next(std::size(args))];
+            const Document before = s.document;
+            if (!s.run(id, support::J(a)).ok())
+                EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
+                    << id << " " << a;
+            if (next(5) == 0) {
+                const auto paths = s.document.para_paths(scribola_doc::StoryRef::body());
+                const auto& path = paths[next(paths.size())];
+                s.selection = scribola_engine::session::Selection::caret(
+                    scribola_doc::Pos{scribola_doc::StoryRef::body(), path, 0});
+            }
+        }
+        while (s.undo()) {
+        }
+        EXPECT_TRUE(scribola_engine::session::same_content(s.document, first))
+            << script::render(s.document);
+    }
+}
