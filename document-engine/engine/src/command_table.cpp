@@ -2,6 +2,7 @@
 // by command module. It is constant data, built at compile time and shared by
 // every session and registry of the process.
 #include "command_handlers.hpp"
+#include "table_handlers.hpp"
 #include "scribola_engine/cmd.hpp"
 
 namespace scribola_engine::cmd {
@@ -1308,16 +1309,16 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::pending, .changes_document = true},
     {.id = "table.selectTable", .label = "Select Table",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_table, .changes_document = false},
     {.id = "table.selectRow", .label = "Select Row",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_row, .changes_document = false},
     {.id = "table.selectColumn", .label = "Select Column",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_column, .changes_document = false},
     {.id = "table.selectCell", .label = "Select Cell",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_cell, .changes_document = false},
     {.id = "table.rtl", .label = "Right-to-Left Table", .location = "Table Layout › Table",
      .shortcut = "",
      .params =
