@@ -80,16 +80,6 @@ CmdResult toggle_char_flag(Session& s, const json::Value& args,
     return sel_result(s);
 }
 
-std::optional<Pos> pos_arg(const Session& s, const json::Value& args, std::string_view key) {
-    const json::Value* v = args.get(key);
-    if (!v)
-        return std::nullopt;
-    auto p = parse_pos(*v);
-    if (!p)
-        return std::nullopt;
-    return s.document.clamp(*p);
-}
-
 } // namespace
 
 CmdResult text_overtype(Session& s, const json::Value& args) {
@@ -122,16 +112,6 @@ CmdResult format_bold(Session& s, const json::Value& args) {
 
 CmdResult format_italic(Session& s, const json::Value& args) {
     return toggle_char_flag(s, args, &scribola_doc::props::CharProps::italic);
-}
-
-CmdResult select_range(Session& s, const json::Value& args) {
-    auto a = pos_arg(s, args, "anchor");
-    auto f = pos_arg(s, args, "focus");
-    if (!a || !f)
-        return core_base::err(
-            CmdError::bad_params("`anchor` and `focus` (positions) are required"));
-    s.selection = Selection{*a, *f};
-    return sel_result(s);
 }
 
 } // namespace handlers
