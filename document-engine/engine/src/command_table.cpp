@@ -1366,7 +1366,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("insideV" (default all), "style"?: "single" | "double" | "dotted" | "dashed" | )~"
          R"~("dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, "color"?: )~"
          R"~("RRGGBB" | null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_new_style, .changes_document = true},
     {.id = "table.modifyStyle", .label = "Modify Table Style",
      .location = "Table Design › Table Styles", .shortcut = "",
      .params =
@@ -1389,11 +1389,11 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("insideH" | "insideV" (default all), "style"?: "single" | "double" | "dotted" | )~"
          R"~("dashed" | "dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, )~"
          R"~("color"?: "RRGGBB" | null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_modify_style, .changes_document = true},
     {.id = "table.deleteStyle", .label = "Delete Table Style",
      .location = "Table Design › Table Styles", .shortcut = "",
      .params = R"~({"style"?: string (default: the current table's)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_delete_style, .changes_document = true},
     {.id = "table.draw", .label = "Draw Table", .location = "Insert › Tables", .shortcut = "",
      .params =
          R"~({"page": n, "x0": pt, "y0": pt, "x1": pt, "y1": pt, "story"?: StoryRef} (a pen )~"

@@ -10,6 +10,11 @@ CmdResult table_select_row(Session& s, const json::Value& args);
 CmdResult table_select_column(Session& s, const json::Value& args);
 CmdResult table_select_cell(Session& s, const json::Value& args);
 
+// Table style commands (table_style.cpp).
+CmdResult table_new_style(Session& s, const json::Value& args);
+CmdResult table_modify_style(Session& s, const json::Value& args);
+CmdResult table_delete_style(Session& s, const json::Value& args);
+
 // Selection commands (select_cmds.cpp).
 CmdResult select_all(Session& s, const json::Value& args);
 CmdResult select_range(Session& s, const json::Value& args);

@@ -316,6 +316,9 @@ public:
     AutoCorrectFlags autocorrect;
     TypingReport typing_report;
     std::map<std::string, json::Value> editable_ranges;
+    // ---- styles (table style commands) ----
+    // Set by the commands that change the style sheet: styles changed.
+    bool styles_changed = false;
     std::vector<GeneratedDocument> generated_documents;
 
     // ---- file and identity ----
