@@ -1,0 +1,154 @@
+// The editing commands on a long document: a typed script of 1,000 mixed
+// commands (each with its undo snapshot and change detection, layout
+// excluded), and the whole-document commands select-all, bold and their undo.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scribola_engine/session.hpp"
+
+using scribola_doc::Document;
+using scribola_doc::Pos;
+using scribola_engine::session::Session;
+
+namespace {
+
+// About 300 pages: 3000 paragraphs of some 80 words, every 50th a heading
+// and runs of ten list paragraphs now and then, with a 4×4 table every 300.
+Document long_document() {
+    std::string para;
+    for (int w = 0; w < 80; ++w)
+        para += "lorem ipsum ";
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        if (i)
+            text += '\n';
+        text += para;
+    }
+    Document d = Document::from_text(text);
+    for (std::uint32_t i = 0; i < 3000; i += 50)
+        if (auto p = d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{i}); p.ok()) {
+            p.value()->props.style = "Heading1";
+            p.value()->touch();
+        }
+    for (std::uint32_t i = 2700; i > 0; i -= 300)
+        (void)d.insert_block(scribola_doc::StoryRef::body(), scribola_doc::Path{i},
+                             scribola_doc::Block(scribola_doc::Table::new_(4, 4, 400)));
+    return d;
+}
+
+json::Value obj(std::initializer_list<json::Object::Member> m) { return json::Value(json::Object(m)); }
+
+json::Value at(std::uint32_t block, std::uint32_t off) {
+    return obj({{"pos", obj({{"block", json::Value(block)}, {"off", json::Value(off)}})}});
+}
+
+// The script: mostly typing, with caret moves, Enter, Tab, selections,
+// formatting, paragraph, list and style commands, copy and paste, undo and redo.
+std::vector<std::pair<std::string, json::Value>> script() {
+    std::vector<std::pair<std::string, json::Value>> out;
+    const json::Value none(json::Object{});
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    while (out.size() < 1000) {
+        const std::uint32_t block = 1 + next() % 2900;
+        out.emplace_back("caret.set", at(block, next() % 40));
+        for (int k = 0; k < 6; ++k)
+            out.emplace_back("text.insert", obj({{"text", json::Value(std::string(1, "abcde "[k]))}}));
+        switch (next() % 12) {
+        case 0: out.emplace_back("text.newParagraph", none); break;
+        case 1: out.emplace_back("text.tab", none); break;
+        case 2: out.emplace_back("select.word", none); out.emplace_back("format.bold", none); break;
+        case 3: out.emplace_back("select.sentence", none); out.emplace_back("format.italic", none); break;
+        case 4: out.emplace_back("select.paragraph", none); out.emplace_back("para.alignCenter", none); break;
+        case 5: out.emplace_back("para.bullets", none); break;
+        case 6: out.emplace_back("para.style", obj({{"id", json::Value("Heading2")}})); break;
+        case 7:
+            out.emplace_back("select.word", none);
+            out.emplace_back("edit.copy", none);
+            out.emplace_back("edit.paste", none);
+            break;
+        case 8: out.emplace_back("edit.undo", none); break;
+        case 9: out.emplace_back("edit.undo", none); out.emplace_back("edit.redo", none); break;
+        case 10: out.emplace_back("format.size", obj({{"size", json::Value(14)}})); break;
+        default: out.emplace_back("para.indent", none); break;
+        }
+    }
+    out.resize(1000);
+    return out;
+}
+
+// Every command's time, sorted; reported as the median and the 90th and
+// 99th percentiles in microseconds, and the median of text.insert alone.
+void BM_MixedScript1000(benchmark::State& state) {
+    const Document doc = long_document();
+    const auto steps = script();
+    std::vector<double> all, typing;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        state.ResumeTiming();
+        for (const auto& [id, args] : steps) {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto r = s.run(id, args);
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            benchmark::DoNotOptimize(r);
+            all.push_back(us);
+            if (id == "text.insert")
+                typing.push_back(us);
+        }
+        state.PauseTiming();
+    }
+    auto pct = [](std::vector<double>& v, double q) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    };
+    state.counters["median_us"] = pct(all, 0.5);
+    state.counters["p90_us"] = pct(all, 0.9);
+    state.counters["p99_us"] = pct(all, 0.99);
+    state.counters["insert_median_us"] = pct(typing, 0.5);
+}
+BENCHMARK(BM_MixedScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectAllBold(benchmark::State& state) {
+    const Document doc = long_document();
+    const json::Value none(json::Object{});
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        state.ResumeTiming();
+        (void)s.run("select.all", none);
+        auto r = s.run("format.bold", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_SelectAllBold)->Unit(benchmark::kMillisecond);
+
+void BM_UndoSelectAllBold(benchmark::State& state) {
+    const Document doc = long_document();
+    const json::Value none(json::Object{});
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        (void)s.run("select.all", none);
+        (void)s.run("format.bold", none);
+        state.ResumeTiming();
+        auto r = s.run("edit.undo", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_UndoSelectAllBold)->Unit(benchmark::kMicrosecond);
+
+} // namespace
