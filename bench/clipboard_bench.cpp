@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "long_document.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/html.hpp"
 
@@ -14,20 +15,6 @@ using scribola_engine::session::Session;
 
 namespace {
 
-// About 300 pages: 3000 paragraphs of some 80 words.
-Document long_text_document() {
-    std::string para;
-    for (int w = 0; w < 80; ++w)
-        para += "lorem ipsum ";
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        if (i)
-            text += '\n';
-        text += para;
-    }
-    return Document::from_text(text);
-}
-
 json::Value range(std::uint32_t a, std::uint32_t b) {
     return json::Value(
         json::Object{{"anchor", json::Value(json::Object{{"block", a}, {"off", 0}})},
@@ -36,7 +23,7 @@ json::Value range(std::uint32_t a, std::uint32_t b) {
 
 // Copies three paragraphs, then pastes them back at alternating places.
 void BM_CopyThenPasteThreeParagraphs(benchmark::State& state) {
-    Session s(long_text_document());
+    Session s(long_document());
     const json::Value none(json::Object{});
     (void)s.run("select.range", range(100, 103));
     (void)s.run("edit.copy", none);
@@ -50,7 +37,7 @@ void BM_CopyThenPasteThreeParagraphs(benchmark::State& state) {
 BENCHMARK(BM_CopyThenPasteThreeParagraphs);
 
 void BM_CopyOneParagraph(benchmark::State& state) {
-    Session s(long_text_document());
+    Session s(long_document());
     const json::Value none(json::Object{});
     std::uint32_t at = 0;
     for (auto _ : state) {
@@ -64,7 +51,7 @@ BENCHMARK(BM_CopyOneParagraph);
 
 // A list and a small table of clipboard HTML behind the clipboard header.
 void BM_PasteClipboardHtml(benchmark::State& state) {
-    Session s(long_text_document());
+    Session s(long_document());
     s.services.html_import = [](std::string_view html) {
         return scribola_formats::html::import(html);
     };

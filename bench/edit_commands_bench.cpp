@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "long_document.hpp"
 #include "scribola_engine/session.hpp"
 
 using scribola_doc::Document;
@@ -18,19 +19,10 @@ using scribola_engine::session::Session;
 
 namespace {
 
-// About 300 pages: 3000 paragraphs of some 80 words, every 50th a heading
-// and runs of ten list paragraphs now and then, with a 4×4 table every 300.
-Document long_document() {
-    std::string para;
-    for (int w = 0; w < 80; ++w)
-        para += "lorem ipsum ";
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        if (i)
-            text += '\n';
-        text += para;
-    }
-    Document d = Document::from_text(text);
+// The long document with every 50th paragraph a heading and a 4×4 table
+// every 300 paragraphs.
+Document mixed_long_document() {
+    Document d = long_document();
     for (std::uint32_t i = 0; i < 3000; i += 50)
         if (auto p = d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{i}); p.ok()) {
             p.value()->props.style = "Heading1";
@@ -89,7 +81,7 @@ std::vector<std::pair<std::string, json::Value>> script() {
 // Every command's time, sorted; reported as the median and the 90th and
 // 99th percentiles in microseconds, and the median of text.insert alone.
 void BM_MixedScript1000(benchmark::State& state) {
-    const Document doc = long_document();
+    const Document doc = mixed_long_document();
     const auto steps = script();
     std::vector<double> all, typing;
     for (auto _ : state) {
@@ -122,7 +114,7 @@ void BM_MixedScript1000(benchmark::State& state) {
 BENCHMARK(BM_MixedScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SelectAllBold(benchmark::State& state) {
-    const Document doc = long_document();
+    const Document doc = mixed_long_document();
     const json::Value none(json::Object{});
     for (auto _ : state) {
         state.PauseTiming();
@@ -136,7 +128,7 @@ void BM_SelectAllBold(benchmark::State& state) {
 BENCHMARK(BM_SelectAllBold)->Unit(benchmark::kMillisecond);
 
 void BM_UndoSelectAllBold(benchmark::State& state) {
-    const Document doc = long_document();
+    const Document doc = mixed_long_document();
     const json::Value none(json::Object{});
     for (auto _ : state) {
         state.PauseTiming();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "long_document.hpp"
 #include "scribola_engine/session.hpp"
 
 using scribola_doc::Document;
@@ -17,20 +18,6 @@ using scribola_engine::session::Selection;
 using scribola_engine::session::Session;
 
 namespace {
-
-// About 300 pages: 3000 paragraphs of some 80 words.
-Document long_document() {
-    std::string para;
-    for (int w = 0; w < 80; ++w)
-        para += "lorem ipsum ";
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        if (i)
-            text += '\n';
-        text += para;
-    }
-    return Document::from_text(text);
-}
 
 void BM_TypeKeystroke(benchmark::State& state) {
     Session s(long_document());

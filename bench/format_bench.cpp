@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "long_document.hpp"
 #include "scribola_engine/session.hpp"
 
 using scribola_doc::Document;
@@ -14,22 +15,8 @@ using scribola_engine::session::Session;
 
 namespace {
 
-// About 300 pages: 3000 paragraphs of some 80 words.
-Document formatted_long_document() {
-    std::string para;
-    for (int w = 0; w < 80; ++w)
-        para += "lorem ipsum ";
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        if (i)
-            text += '\n';
-        text += para;
-    }
-    return Document::from_text(text);
-}
-
 void BM_BoldWholeDocument(benchmark::State& state) {
-    Session s(formatted_long_document());
+    Session s(long_document());
     const json::Value none(json::Object{});
     s.selection = Selection{s.document.start_of(scribola_doc::StoryRef::body()),
                             s.document.end_of(scribola_doc::StoryRef::body())};
@@ -41,7 +28,7 @@ void BM_BoldWholeDocument(benchmark::State& state) {
 BENCHMARK(BM_BoldWholeDocument)->Unit(benchmark::kMillisecond);
 
 void BM_BoldWordAtCaret(benchmark::State& state) {
-    Session s(formatted_long_document());
+    Session s(long_document());
     s.selection = Selection::caret(Pos::body(1500, 2));
     const json::Value none(json::Object{});
     for (auto _ : state) {

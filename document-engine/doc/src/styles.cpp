@@ -181,7 +181,7 @@ Borders all_six(std::optional<Rgb> color) {
     return Borders{b, b, b, b, b, b};
 }
 
-Style table_style(const char *id, const std::string &name, const char *based_on,
+Style catalogue_table_style(const char *id, const std::string &name, const char *based_on,
                   std::optional<std::uint32_t> priority) {
     Style s = make(id, "", StyleKind::Table, based_on, nullptr, priority, false);
     s.name = name;
@@ -195,6 +195,14 @@ props::CharProps bold_chr(std::optional<TextColor> color = std::nullopt) {
     c.bold = true;
     c.color = color;
     return c;
+}
+
+// Table parts banded one row and one column at a time.
+styles::TableStyleParts banded() {
+    styles::TableStyleParts t;
+    t.band_size = 1;
+    t.col_band_size = 1;
+    return t;
 }
 
 } // namespace
@@ -379,7 +387,7 @@ StyleSheet StyleSheet::builtin() {
         v.push_back(s);
     }
     {
-        Style s = table_style("TableGrid", "Table Grid", nullptr, 59);
+        Style s = catalogue_table_style("TableGrid", "Table Grid", nullptr, 59);
         styles::TableStyleParts t;
         t.borders = all_six(std::nullopt);
         s.table = t;
@@ -390,8 +398,8 @@ StyleSheet StyleSheet::builtin() {
         normal.hidden = true;
         v.push_back(normal);
 
-        s = table_style("PlainTable1", "Plain Table 1", "TableNormal", 60);
-        t = {};
+        s = catalogue_table_style("PlainTable1", "Plain Table 1", "TableNormal", 60);
+        t = banded();
         t.borders = all_six(hex("BFBFBF"));
         t.band_fill = hex("F2F2F2");
         t.header_chr = bold_chr();
@@ -399,8 +407,8 @@ StyleSheet StyleSheet::builtin() {
         s.table = t;
         v.push_back(s);
 
-        s = table_style("GridTable1Light", "Grid Table 1 Light", "TableNormal", 60);
-        t = {};
+        s = catalogue_table_style("GridTable1Light", "Grid Table 1 Light", "TableNormal", 60);
+        t = banded();
         t.borders = all_six(hex("999999"));
         t.header_chr = bold_chr();
         t.first_col_chr = bold_chr();
@@ -413,9 +421,9 @@ StyleSheet StyleSheet::builtin() {
                                  {"Purple", "712E8D", "E5D2EE"}};
     for (auto &a : accents) {
         std::string accent = a[0];
-        Style s = table_style("", "Grid Table 4 \u2013 " + accent, "TableNormal", 60);
+        Style s = catalogue_table_style("", "Grid Table 4 \u2013 " + accent, "TableNormal", 60);
         s.id = "GridTable4Accent" + accent;
-        styles::TableStyleParts t;
+        styles::TableStyleParts t = banded();
         t.borders = all_six(hex(a[2]));
         t.header_fill = hex(a[1]);
         t.header_chr = bold_chr(col("FFFFFF"));
@@ -424,9 +432,9 @@ StyleSheet StyleSheet::builtin() {
         s.table = t;
         v.push_back(s);
 
-        s = table_style("", "List Table 3 \u2013 " + accent, "TableNormal", 60);
+        s = catalogue_table_style("", "List Table 3 \u2013 " + accent, "TableNormal", 60);
         s.id = "ListTable3Accent" + accent;
-        t = {};
+        t = banded();
         Borders b;
         b.top = b.left = b.bottom = b.right = line(hex(a[1]));
         t.borders = b;

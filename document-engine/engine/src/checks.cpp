@@ -2,6 +2,7 @@
 // and gives the first reason that applies.
 #include "command_handlers.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_engine/table_cmds.hpp"
 
 namespace scribola_engine::cmd::checks {
 
@@ -44,9 +45,7 @@ R always_available(const Session&) {
 }
 
 R in_table(const Session& s) {
-    if (!in_table_path(s.selection.focus))
-        return "the cursor isn't in a table";
-    return std::nullopt;
+    return table::caret_in_table(s);
 }
 
 R in_outline_view(const Session& s) {

@@ -81,7 +81,6 @@ template <CaretMove M> CmdResult caret(Session& s, const json::Value& args) {
     return caret_move(s, args, M);
 }
 CmdResult caret_set(Session& s, const json::Value& args);
-CmdResult select_range(Session& s, const json::Value& args);
 } // namespace handlers
 
 } // namespace scribola_engine::cmd

@@ -5,6 +5,7 @@
 #include "command_handlers.hpp"
 #include "format_handlers.hpp"
 #include "para_handlers.hpp"
+#include "table_handlers.hpp"
 #include "undo_cmds.hpp"
 #include "scribola_engine/cmd.hpp"
 
@@ -138,34 +139,34 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::caret_set, .changes_document = false},
     {.id = "select.all", .label = "Select All", .location = "Home › Editing › Select",
      .shortcut = "Mod+A", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::select_all, .changes_document = false},
     {.id = "select.range", .label = "Select Range", .location = "Navigation", .shortcut = "",
      .params = R"~({"anchor": Pos, "focus": Pos})~", .available = checks::always_available,
      .run = handlers::select_range, .changes_document = false},
     {.id = "select.word", .label = "Select Word", .location = "Navigation", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = handlers::select_word,
      .changes_document = false},
     {.id = "select.sentence", .label = "Select Sentence", .location = "Navigation", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = handlers::select_sentence,
      .changes_document = false},
     {.id = "select.paragraph", .label = "Select Paragraph", .location = "Navigation",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::select_paragraph, .changes_document = false},
     {.id = "select.dragUnit", .label = "Extend Selection by Units", .location = "Navigation",
      .shortcut = "",
      .params =
          R"~({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, )~"
          R"~("pos": Pos})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::select_drag_unit, .changes_document = false},
     {.id = "select.line", .label = "Select Line", .location = "Navigation", .shortcut = "",
      .params = R"~({"pos"?: Pos})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::select_line, .changes_document = false},
     {.id = "select.text", .label = "Select Text", .location = "Navigation", .shortcut = "",
      .params = R"~({"text": string, "occurrence"?: n})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::select_text, .changes_document = false},
     {.id = "select.collapse", .label = "Collapse Selection", .location = "Navigation",
      .shortcut = "Escape", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::select_collapse, .changes_document = false},
     {.id = "select.column", .label = "Column Selection", .location = "Editing › Selection",
      .shortcut = "Mod+Shift+F8",
      .params =
@@ -1340,16 +1341,16 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::pending, .changes_document = true},
     {.id = "table.selectTable", .label = "Select Table",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_table, .changes_document = false},
     {.id = "table.selectRow", .label = "Select Row",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_row, .changes_document = false},
     {.id = "table.selectColumn", .label = "Select Column",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_column, .changes_document = false},
     {.id = "table.selectCell", .label = "Select Cell",
      .location = "Table Layout › Table › Select", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = false},
+     .available = checks::in_table, .run = handlers::table_select_cell, .changes_document = false},
     {.id = "table.rtl", .label = "Right-to-Left Table", .location = "Table Layout › Table",
      .shortcut = "",
      .params =
@@ -1397,7 +1398,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("insideV" (default all), "style"?: "single" | "double" | "dotted" | "dashed" | )~"
          R"~("dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, "color"?: )~"
          R"~("RRGGBB" | null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_new_style, .changes_document = true},
     {.id = "table.modifyStyle", .label = "Modify Table Style",
      .location = "Table Design › Table Styles", .shortcut = "",
      .params =
@@ -1420,11 +1421,11 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("insideH" | "insideV" (default all), "style"?: "single" | "double" | "dotted" | )~"
          R"~("dashed" | "dotDash" | "thick" | "triple" | "wave" | "none", "width"?: pt, )~"
          R"~("color"?: "RRGGBB" | null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_modify_style, .changes_document = true},
     {.id = "table.deleteStyle", .label = "Delete Table Style",
      .location = "Table Design › Table Styles", .shortcut = "",
      .params = R"~({"style"?: string (default: the current table's)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::table_delete_style, .changes_document = true},
     {.id = "table.draw", .label = "Draw Table", .location = "Insert › Tables", .shortcut = "",
      .params =
          R"~({"page": n, "x0": pt, "y0": pt, "x1": pt, "y1": pt, "story"?: StoryRef} (a pen )~"

@@ -32,34 +32,10 @@ CmdResult pending(Session& s, const json::Value&) {
         s.running_command, "this command's handler is not part of this build yet"));
 }
 
-namespace {
-
-std::optional<Pos> pos_arg(const Session& s, const json::Value& args, std::string_view key) {
-    const json::Value* v = args.get(key);
-    if (!v)
-        return std::nullopt;
-    auto p = parse_pos(*v);
-    if (!p)
-        return std::nullopt;
-    return s.document.clamp(*p);
-}
-
-} // namespace
-
 CmdResult text_overtype(Session& s, const json::Value& args) {
     auto v = p::boolean(args, "value");
     s.prefs.overtype = v ? *v : !s.prefs.overtype;
     return json::Value(json::Object{{"value", s.prefs.overtype}});
-}
-
-CmdResult select_range(Session& s, const json::Value& args) {
-    auto a = pos_arg(s, args, "anchor");
-    auto f = pos_arg(s, args, "focus");
-    if (!a || !f)
-        return core_base::err(
-            CmdError::bad_params("`anchor` and `focus` (positions) are required"));
-    s.selection = Selection{*a, *f};
-    return sel_result(s);
 }
 
 } // namespace handlers

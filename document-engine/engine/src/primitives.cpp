@@ -444,14 +444,14 @@ core_base::Result<bool, CmdError> remove_empty_para(Session& s, StoryRef story, 
 }
 
 std::vector<Path> selected_paths(const Session& s) {
-    if (s.cell_range()) {
-        if (const auto* segs = s.column_segments()) {
-            std::vector<Path> out;
-            out.reserve(segs->size());
-            for (const auto& seg : *segs)
-                out.push_back(seg.first.path);
-            return out;
-        }
+    // A column block or a cell range: the paragraphs of its segments, which for a
+    // range are exactly the selected cells' paragraphs.
+    if (s.block_selection && s.block_selection->made_for == s.selection) {
+        std::vector<Path> out;
+        out.reserve(s.block_selection->segments.size());
+        for (const auto& seg : s.block_selection->segments)
+            out.push_back(seg.first.path);
+        return out;
     }
     auto [a, b] = s.selection.ordered();
     return s.document.para_paths_in(a, b);

@@ -361,7 +361,7 @@ const CellRange* Session::cell_range() const {
 
 const std::vector<std::pair<Pos, Pos>>* Session::column_segments() const {
     if (block_selection && block_selection->made_for == selection &&
-        (!block_selection->cells || !block_selection->cell_flag))
+        (!block_selection->cells || !block_selection->cells->contiguous))
         return &block_selection->segments;
     return nullptr;
 }

@@ -197,12 +197,10 @@ TEST(StyleCommands, DeleteTakesTheLinkedPartnerAndMovesUsersToTheParent) {
     });
 }
 
-// These cases go through the paragraph module's `para::fmt` and the table
-// style module's deletion, which other branches build; enable them once both
-// are merged.
-TEST(StyleCommands, DISABLED_ParagraphStylesThroughTheParagraphModule) {
+TEST(StyleCommands, ParagraphStylesThroughTheParagraphModule) {
     Document d = Document::from_text("ab cd\nef");
     d.styles.mut().upsert(custom_style("Plain", StyleKind::Paragraph, "Normal"));
+    d.styles.mut().upsert(custom_style("Ledger", StyleKind::Table, "TableNormal"));
     Style listed = custom_style("Listed", StyleKind::Paragraph, "Normal");
     listed.para.numbering = NumRef{2, 0};
     d.styles.mut().upsert(std::move(listed));
@@ -262,7 +260,10 @@ TEST(StyleCommands, DISABLED_ParagraphStylesThroughTheParagraphModule) {
     EXPECT_FALSE(s.run("styles.create", support::J(R"({"name": "my note"})")).ok());
 
     // A table style goes to the table style module.
-    auto t = s.run("styles.delete", support::J(R"({"style": "Plain Table 1"})"));
+    auto t = s.run("styles.delete", support::J(R"({"style": "Ledger"})"));
     ASSERT_TRUE(t.ok()) << t.error().text();
-    EXPECT_EQ(*t.value().get("deleted"), support::J(R"(["PlainTable1"])"));
+    EXPECT_EQ(*t.value().get("deleted"), support::J(R"(["Ledger"])"));
+    auto kept = s.run("styles.delete", support::J(R"({"style": "Plain Table 1"})"));
+    ASSERT_FALSE(kept.ok());
+    EXPECT_EQ(kept.error().text(), "`Plain Table 1` is a built-in table style and can't be deleted");
 }

@@ -12,6 +12,7 @@
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/para_values.hpp"
 #include "scribola_engine/json/props.hpp"
+#include "scribola_engine/json/table_props.hpp"
 
 namespace doc = scribola_doc;
 namespace styles = scribola_doc::styles;
@@ -28,19 +29,95 @@ template <auto M> auto from_builtin() {
 }
 } // namespace
 
+template <> struct json::Enum<styles::TablePart> {
+    static constexpr const auto& names = styles::table_part_names;
+};
+
+template <> struct json::Record<styles::PartFormat> {
+    using F = styles::PartFormat;
+    static constexpr std::string_view name = "PartFormat";
+    static constexpr auto fields = std::make_tuple(
+        defaulted("chr", &F::chr), defaulted("fill", &F::fill).write(Written::NullWhenAbsent),
+        defaulted("borders", &F::borders).write(Written::NullWhenAbsent),
+        defaulted("align", &F::align).write(Written::NullWhenAbsent),
+        defaulted("vAlign", &F::v_align).write(Written::NullWhenAbsent));
+};
+
+namespace {
+// The formats of a table style's parts: an object keyed by part name, in part
+// order. Empty formats are not kept.
+struct RegionsCodec : scribola_engine::json::ReadsTextBuffered<RegionsCodec> {
+    using ReadsTextBuffered::read;
+    using Map = std::map<styles::TablePart, styles::PartFormat>;
+    static bool read(json::Tree& t, const json::Value& v, Map& out) {
+        const json::Object* o = v.as_object();
+        if (!o)
+            return t.fail(json::invalid_type(json::describe(v), "a map"));
+        Map entries;
+        for (const auto& [key, value] : *o) {
+            auto part = styles::table_part_from_ooxml(key);
+            if (!part)
+                return t.fail(json::unknown_variant(key, styles::table_part_names.data(),
+                                                    styles::table_part_names.size()));
+            styles::PartFormat f;
+            if (!json::Codec<styles::PartFormat>::read(t, value, f))
+                return false;
+            if (f.is_empty())
+                entries.erase(*part);
+            else
+                entries.insert_or_assign(*part, std::move(f));
+        }
+        out = std::move(entries);
+        return true;
+    }
+    static bool text(scribola_engine::json::PrettyWriter& w, const Map& m, bool) {
+        if (!w.begin_object())
+            return false;
+        for (const auto& [part, f] : m) {
+            w.write_key(styles::table_part_names[static_cast<std::size_t>(part)]);
+            if (!scribola_engine::json::write_text(w, f))
+                return false;
+        }
+        return w.end_object();
+    }
+    static json::Value value(const Map& m) {
+        json::Object o;
+        for (const auto& [part, f] : m)
+            o.push(std::string(styles::table_part_names[static_cast<std::size_t>(part)]),
+                   scribola_engine::json::to_value(f));
+        return o;
+    }
+};
+} // namespace
+
 template <> struct json::Record<styles::TableStyleParts> {
     using P = styles::TableStyleParts;
     static constexpr std::string_view name = "TableStyleParts";
     static constexpr auto fields = std::make_tuple(
         defaulted("borders", &P::borders).write(Written::NullWhenAbsent),
         defaulted("fill", &P::fill).write(Written::NullWhenAbsent),
+        defaulted("cellMargins", &P::cell_margins).write(Written::NullWhenAbsent),
         defaulted("headerFill", &P::header_fill).write(Written::NullWhenAbsent),
-        defaulted("headerChr", &P::header_chr).write(Written::NullWhenAbsent),
+        defaulted("headerChr", &P::header_chr),
+        defaulted("headerBorders", &P::header_borders).write(Written::NullWhenAbsent),
         defaulted("bandFill", &P::band_fill).write(Written::NullWhenAbsent),
-        scribola_engine::json::with_model_default<&P::band_size>("bandSize"),
-        scribola_engine::json::with_model_default<&P::col_band_size>("colBandSize"),
-        defaulted("firstColChr", &P::first_col_chr).write(Written::NullWhenAbsent),
-        defaulted("totalBorderTop", &P::total_border_top).write(Written::NullWhenAbsent));
+        defaulted("bandChr", &P::band_chr),
+        defaulted("bandBorders", &P::band_borders).write(Written::NullWhenAbsent),
+        defaulted("bandSize", &P::band_size).write(Written::NullWhenAbsent),
+        defaulted("colBandSize", &P::col_band_size).write(Written::NullWhenAbsent),
+        defaulted("firstColChr", &P::first_col_chr), defaulted("totalChr", &P::total_chr),
+        defaulted("totalBorderTop", &P::total_border_top).write(Written::NullWhenAbsent),
+        defaulted("firstColFill", &P::first_col_fill).write(Written::NullWhenAbsent),
+        defaulted("firstColBorders", &P::first_col_borders).write(Written::NullWhenAbsent),
+        defaulted("lastColFill", &P::last_col_fill).write(Written::NullWhenAbsent),
+        defaulted("lastColChr", &P::last_col_chr),
+        defaulted("lastColBorders", &P::last_col_borders).write(Written::NullWhenAbsent),
+        defaulted("totalFill", &P::total_fill).write(Written::NullWhenAbsent),
+        defaulted("totalBorders", &P::total_borders).write(Written::NullWhenAbsent),
+        defaulted("colBandFill", &P::col_band_fill).write(Written::NullWhenAbsent),
+        defaulted("colBandChr", &P::col_band_chr),
+        defaulted("colBandBorders", &P::col_band_borders).write(Written::NullWhenAbsent),
+        defaulted<RegionsCodec>("regions", &P::regions).write(Written::OmitWhenEmpty));
 };
 
 template <> struct json::Record<styles::Style> {
@@ -157,6 +234,8 @@ template <> struct json::Record<Numbering> {
 };
 
 JSON_READERS(std::vector<std::pair<std::uint8_t, std::uint32_t>>);
+ENGINE_JSON_DESCRIBED(styles::TablePart);
+ENGINE_JSON_DESCRIBED(styles::PartFormat);
 ENGINE_JSON_DESCRIBED(styles::TableStyleParts);
 ENGINE_JSON_DESCRIBED(std::optional<styles::TableStyleParts>);
 ENGINE_JSON_DESCRIBED(styles::Style);

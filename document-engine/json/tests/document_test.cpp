@@ -215,6 +215,8 @@ TEST(Document, StylesAndNumbering) {
     table_style.table = doc::styles::TableStyleParts{};
     table_style.table->band_size = 2;
     table_style.table->header_fill = doc::Rgb{1, 2, 3};
+    table_style.table->regions[doc::styles::TablePart::SwCell].v_align = doc::props::VAlign::Bottom;
+    table_style.table->regions[doc::styles::TablePart::Band2Horz].fill = doc::Rgb{4, 5, 6};
     doc::styles::StyleSheet sheet = builtin;
     sheet.styles.push_back(table_style);
     sheet.latent_styles = "<w:latentStyles/>";
@@ -228,6 +230,12 @@ TEST(Document, StylesAndNumbering) {
     EXPECT_NE(style_text->find("\"next\": null"), std::string::npos) << *style_text;
     EXPECT_NE(style_text->find("\"locked\": true"), std::string::npos);
     EXPECT_EQ(style_text->find("\"default\""), std::string::npos);
+    // Regions are keyed by part name, in part order.
+    auto band = style_text->find("\"band2Horz\": {"), corner = style_text->find("\"swCell\": {");
+    EXPECT_TRUE(band != std::string::npos && corner != std::string::npos && band < corner);
+    EXPECT_NE(style_text->find("\"vAlign\": \"bottom\""), std::string::npos);
+    auto unknown = sj::from_text<doc::styles::TableStyleParts>(R"({"regions": {"FirstRow": {}}})");
+    EXPECT_FALSE(unknown);
 
     doc::Numbering numbering;
     doc::Numbering::AbstractNum abstract;

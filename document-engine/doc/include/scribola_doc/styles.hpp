@@ -1,7 +1,9 @@
 #pragma once
 // The style sheet of a document: default properties and the ordered list of
 // named styles that paragraphs, runs and tables refer to by id.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,18 +22,110 @@ namespace scribola_doc::styles {
 enum class StyleKind : std::uint8_t { Paragraph, Character, Table, Numbering };
 std::string_view name(StyleKind k);
 
-// The conditional formatting of a table style that the catalogue sets.
+// ---- table styles ----
+
+// The conditional parts of a table, in declaration order; their names are the
+// Word names (w:tblStylePr) and the names of the document form.
+enum class TablePart : std::uint8_t {
+    WholeTable, FirstRow, LastRow, FirstCol, LastCol, Band1Vert, Band2Vert, Band1Horz,
+    Band2Horz, NeCell, NwCell, SeCell, SwCell
+};
+inline constexpr std::array<std::string_view, 13> table_part_names = {
+    "wholeTable", "firstRow", "lastRow",   "firstCol",  "lastCol", "band1Vert", "band2Vert",
+    "band1Horz",  "band2Horz", "neCell",   "nwCell",    "seCell",  "swCell"};
+// The part whose name equals `name` exactly (letter case counts).
+std::optional<TablePart> table_part_from_ooxml(std::string_view name);
+
+// The formatting of one part of a table.
+struct PartFormat {
+    props::CharProps chr;
+    std::optional<props::Rgb> fill;
+    std::optional<props::Borders> borders;
+    std::optional<props::Align> align;
+    std::optional<props::VAlign> v_align;
+
+    // Other's set values replace this one's; borders side by side.
+    void overlay(const PartFormat &other);
+    bool is_empty() const;
+    bool operator==(const PartFormat &) const = default;
+};
+
+// The table formatting of a table style. The seven parts with fields of their
+// own (whole table, header and total rows, first and last column, odd bands)
+// keep in `regions` only what the fields cannot hold; the other parts keep their
+// whole format there. Empty formats are never stored.
 struct TableStyleParts {
     std::optional<props::Borders> borders;
     std::optional<props::Rgb> fill;
+    std::optional<std::array<float, 4>> cell_margins; // top, left, bottom, right
     std::optional<props::Rgb> header_fill;
-    std::optional<props::CharProps> header_chr;
+    props::CharProps header_chr;
+    std::optional<props::Borders> header_borders;
     std::optional<props::Rgb> band_fill;
-    std::optional<props::CharProps> first_col_chr;
+    props::CharProps band_chr;
+    std::optional<props::Borders> band_borders;
+    std::optional<std::uint32_t> band_size;
+    std::optional<std::uint32_t> col_band_size;
+    props::CharProps first_col_chr;
+    props::CharProps total_chr;
     std::optional<props::Border> total_border_top;
-    std::uint32_t band_size = 1;
-    std::uint32_t col_band_size = 1;
+    std::optional<props::Rgb> first_col_fill;
+    std::optional<props::Borders> first_col_borders;
+    std::optional<props::Rgb> last_col_fill;
+    props::CharProps last_col_chr;
+    std::optional<props::Borders> last_col_borders;
+    std::optional<props::Rgb> total_fill;
+    std::optional<props::Borders> total_borders;
+    std::optional<props::Rgb> col_band_fill;
+    props::CharProps col_band_chr;
+    std::optional<props::Borders> col_band_borders;
+    std::map<TablePart, PartFormat> regions;
+
+    // The format of one part (a new value).
+    PartFormat part(TablePart p) const;
+    // The inverse of `part`: stores a part's format.
+    void set_part(TablePart p, PartFormat fmt);
+    // Other's set values replace this one's, part by part.
+    void overlay(const TableStyleParts &other);
     bool operator==(const TableStyleParts &) const = default;
+};
+
+// The parts that apply to one cell: bit i stands for the i-th part in the order
+// they apply (whole table, column bands, row bands, first and last column,
+// header and total rows, then the corners ne, nw, se, sw).
+using PartSet = std::uint16_t;
+inline constexpr std::array<TablePart, 13> parts_in_applied_order = {
+    TablePart::WholeTable, TablePart::Band1Vert, TablePart::Band2Vert, TablePart::Band1Horz,
+    TablePart::Band2Horz,  TablePart::FirstCol,  TablePart::LastCol,   TablePart::FirstRow,
+    TablePart::LastRow,    TablePart::NeCell,    TablePart::NwCell,    TablePart::SeCell,
+    TablePart::SwCell};
+// The bit of a part in a PartSet.
+PartSet part_bit(TablePart p);
+
+// Where a cell sits in its table, and which of the table's look flags are on.
+struct CellPlace {
+    std::size_t rows = 1;       // rows of the table
+    std::uint32_t cols = 1;     // grid columns of the table
+    std::size_t row = 0;
+    std::uint32_t first_col = 0, last_col = 0; // grid columns the cell covers
+    bool header_row = false, total_row = false, banded_rows = false;
+    bool first_column = false, last_column = false, banded_columns = false;
+};
+
+// A table style folded along its basedOn chain: what a table of the style shows.
+struct FoldedTableStyle {
+    props::ParaProps para;
+    props::CharProps chr;
+    TableStyleParts parts;
+
+    // A part's format, the whole-table one completed from `chr` and `para.align`.
+    PartFormat part(TablePart p) const;
+    // The parts that apply to a cell.
+    PartSet parts_for(const CellPlace &cell) const;
+    // The applied parts' text formatting, fill and alignments in applying order:
+    // character formatting overlays, the rest replaces. Borders are left to table
+    // layout, which places each part's sides on the cell's edges.
+    PartFormat cell_format(PartSet set) const;
 };
 
 struct Style {
@@ -50,6 +144,12 @@ struct Style {
     bool locked = false;
     bool default_ = false;
     std::optional<TableStyleParts> table;
+
+    // A part's format; the whole-table one takes the style's own `chr` and paragraph alignment.
+    PartFormat table_part(TablePart p) const;
+    // Stores a part's format (the whole-table one's `chr` and alignment in the style itself);
+    // an all-empty table formatting leaves `table` absent.
+    void set_table_part(TablePart p, PartFormat fmt);
     bool operator==(const Style &) const = default;
 };
 
@@ -74,6 +174,9 @@ struct StyleSheet {
     std::string new_id(std::string_view display_name) const;
     void upsert(Style s);
     std::optional<Style> remove(std::string_view id);
+    // The table style of the id with everything it inherits from the table styles
+    // of its chain; nothing when the id is missing or not a table style.
+    std::optional<FoldedTableStyle> table_style(std::string_view id) const;
     // Completes the sheet with the catalogue's quick styles it lacks.
     void add_default_gallery();
 

@@ -160,6 +160,19 @@ struct Table {
     // ---- edits; an index out of range or a table at its size limit leaves it unchanged ----
     // A new row at `at`, shaped like the template row (the last row when past the end).
     void insert_row(std::size_t at, std::size_t template_row);
+    // Removes a row; a vertical merge it starts passes to the row below.
+    void delete_row(std::size_t at);
+    // A new grid column at `col` (appended when past the end); cells it falls inside widen.
+    void insert_col(std::size_t col);
+    // Removes a grid column: spanning cells narrow, others go, rows left empty go.
+    void delete_col(std::size_t col);
+    // Merges cells first..last of a row into the first; their content moves into it.
+    void merge_right(std::size_t row, std::size_t first, std::size_t last);
+    // Merges the rectangle of rows r0..r1 and grid columns c0..c1.
+    void merge(std::size_t r0, std::size_t r1, std::uint32_t c0, std::uint32_t c1);
+    // Cuts the table before row `at`: returns the rows from there on as a new table,
+    // closing the content controls the cut crosses and reopening them in it.
+    Table split_off(std::size_t at);
     bool operator==(const Table&) const;
 };
 

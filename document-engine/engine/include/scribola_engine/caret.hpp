@@ -1,6 +1,9 @@
 #pragma once
 // Caret movement: the logical movers the caret and selection commands share,
 // and the one place that puts the caret down.
+#include <cstdint>
+#include <utility>
+
 #include "scribola_doc/pos.hpp"
 #include "scribola_engine/forward.hpp"
 
@@ -33,5 +36,21 @@ using Mover = scribola_doc::Pos (*)(const Session&, const scribola_doc::Pos&);
 // Clears the goal x, moves the focus with `mover`, extending when asked, and
 // answers the selection.
 CmdResult logical_move(Session& s, const json::Value& args, Mover mover);
+
+// ---- selection units (select_cmds.cpp) ----
+
+// The units of text a selection grows by, in the order of their codes.
+enum class Unit : std::uint8_t { Word, Sentence, Line, Paragraph, Document };
+
+// The (start, end) of the unit around `pos`; both `pos` outside a paragraph.
+// The line unit asks the page layout (none: both `pos`).
+std::pair<scribola_doc::Pos, scribola_doc::Pos> unit_range(Session& s, const scribola_doc::Pos& pos,
+                                                           Unit unit);
+// Selects the unit around the focus when it lies in a paragraph.
+CmdResult select_unit(Session& s, Unit unit);
+// The end of a unit that reaches its paragraph's end: the start of the next
+// paragraph of the same block list (the unit takes the paragraph mark), else
+// `off` in the position's own paragraph.
+scribola_doc::Pos through_mark(const Session& s, const scribola_doc::Pos& pos, std::size_t off);
 
 } // namespace scribola_engine::cmd::caret

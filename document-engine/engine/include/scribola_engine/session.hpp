@@ -41,9 +41,20 @@ struct Selection {
     bool operator==(const Selection&) const = default;
 };
 
-// A rectangular range of cells of one table, as (row, column) pairs.
+// ---- table cell range (table commands) ----
+// A rectangle of one table: rows top..bottom and grid columns left..right, all
+// inclusive. `contiguous` when it lies in one row or spans the whole grid width,
+// so that the selection's two ends cover exactly its cells.
 struct CellRange {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+    StoryRef story;
+    scribola_doc::Path table;
+    std::uint32_t top = 0, bottom = 0, left = 0, right = 0;
+    bool contiguous = false;
+
+    // (row, cell index) of every cell of rows top..bottom whose grid columns
+    // meet left..right, row by row.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>
+    cells(const scribola_doc::Table& t) const;
     bool operator==(const CellRange&) const = default;
 };
 
@@ -52,7 +63,6 @@ struct BlockSelection {
     Selection made_for;
     std::vector<std::pair<Pos, Pos>> segments;
     std::optional<CellRange> cells;
-    bool cell_flag = false;
     float x_from = 0, x_to = 0;
     bool operator==(const BlockSelection&) const = default;
 };

@@ -7,7 +7,10 @@
 // catalogue and "styles": [] has none. A style: "id", "name", "kind",
 // "basedOn", "next", "linked" (null when absent), "para", "chr", "priority"
 // (null when absent), "quick", "hidden", "builtin", "locked" and "default"
-// (left out when false), "table" (its table-style parts, or null).
+// (left out when false), "table" (its table-style parts, or null). Table-style
+// parts: borders, fills and band sizes null when absent, the six character
+// formats always, "regions" (part name to {"chr", "fill", "borders", "align",
+// "vAlign"}, in part order) left out when empty.
 //
 // Numbering: {"abstracts", "nums"}. A definition: "id", "name" (null when
 // absent), "levels", and "nsid", "tmpl", "multi_level_type" when set. An
@@ -28,6 +31,8 @@ Read<scribola_doc::Numbering> read_numbering(::json::Reader& r);
 
 } // namespace scribola_engine::json
 
+ENGINE_JSON_EXTERN(scribola_doc::styles::TablePart);
+ENGINE_JSON_EXTERN(scribola_doc::styles::PartFormat);
 ENGINE_JSON_EXTERN(scribola_doc::styles::TableStyleParts);
 ENGINE_JSON_EXTERN(std::optional<scribola_doc::styles::TableStyleParts>);
 ENGINE_JSON_EXTERN(scribola_doc::styles::Style);

@@ -1,0 +1,295 @@
+// The selection commands and cell selection: units of text, positions, search,
+// drag by units, Select All through cells, rows and tables, and the table
+// select commands with the remembered cell range.
+#include <gtest/gtest.h>
+
+#include "scribola_engine/session.hpp"
+#include "scribola_engine/edit.hpp"
+#include "scribola_engine/table_cmds.hpp"
+#include "script_support.hpp"
+#include "support.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Document;
+using scribola_doc::Path;
+using scribola_doc::Pos;
+using scribola_doc::StoryRef;
+using session::Session;
+
+namespace select_test {
+
+scribola_doc::Table cells_table(std::vector<std::vector<std::string>> cells) {
+    auto t = scribola_doc::Table::new_(static_cast<std::uint32_t>(cells.size()),
+                                       static_cast<std::uint32_t>(cells[0].size()), 300);
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (std::size_t c = 0; c < cells[r].size(); ++c)
+            t.rows[r].cells[c].blocks = {
+                scribola_doc::para_block(scribola_doc::Paragraph::with_text(cells[r][c], {}))};
+    return t;
+}
+
+// "One two. Three four." | "Mid" | a table of two rows whose first row has a
+// cell spanning two columns, its last cell holding two paragraphs | "End".
+Document sample() {
+    Document d = Document::from_text("One two. Three four.\nMid\nEnd");
+    auto t = cells_table({{"a", "b", "c"}, {"d", "e", "f"}});
+    t.merge_right(0, 0, 1); // "a" and "b" in one cell of span 2
+    t.rows[1].cells[2].blocks.push_back(
+        scribola_doc::para_block(scribola_doc::Paragraph::with_text("g", {})));
+    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{2}, scribola_doc::Block(std::move(t))).ok());
+    return d;
+}
+
+const char* caret(const char* pos) {
+    static std::string s;
+    s = std::string(R"({"pos": )") + pos + "}";
+    return s.c_str();
+}
+
+} // namespace select_test
+
+using namespace select_test;
+
+TEST(SelectCommands, UnitsPositionsAndSearch) {
+    Session s(sample());
+    ASSERT_EQ(script::render(s.document), "One two. Three four. | Mid | T[a | b ; c / d ; e ; f | g] | End");
+    script::run(s, {
+        {"caret.set", R"({"pos": {"block": 0, "off": 5}})", nullptr, "0:5", nullptr},
+        {"select.word", "", nullptr, "0:4-0:7", nullptr},
+        {"caret.set", R"({"pos": {"block": 0, "off": 3}})", nullptr, "0:3", nullptr},
+        {"select.word", "", nullptr, "0:0-0:4", nullptr},
+        {"caret.set", R"({"pos": {"block": 0, "off": 12}})", nullptr, "0:12", nullptr},
+        {"select.sentence", "", nullptr, "0:9-0:20", nullptr},
+        // A paragraph followed by a sibling paragraph takes its mark; one
+        // followed by a table ends at its text.
+        {"select.paragraph", "", nullptr, "0:0-1:0", nullptr},
+        {"caret.set", R"({"pos": {"block": 1, "off": 1}})", nullptr, "1:1", nullptr},
+        {"select.paragraph", "", nullptr, "1:0-1:3", nullptr},
+        {"select.collapse", R"({"end": true})", nullptr, "1:3", nullptr},
+        {"select.range", R"({"anchor": {"block": 0, "off": 99}, "focus": {"block": 9, "off": 1}})",
+         nullptr, "0:20-3:1", nullptr},
+        {"select.collapse", "", nullptr, "0:20", nullptr},
+        {"select.range", R"({"anchor": 5, "focus": {"block": 0}})", nullptr, nullptr,
+         "bad parameters: bad `anchor`"},
+        {"select.range", R"({"anchor": {"block": 0}})", nullptr, nullptr,
+         "bad parameters: bad `focus`"},
+        // Occurrences count across paragraphs and never overlap.
+        {"select.text", R"({"text": "o", "occurrence": -3})", nullptr, "0:6-0:7", nullptr},
+        {"select.text", R"({"text": "o", "occurrence": 2.9})", nullptr, "0:16-0:17", nullptr},
+        {"select.text", R"({"text": "e", "occurrence": 4})", nullptr, "2.1.1.0:0-2.1.1.0:1",
+         nullptr},
+        {"select.text", R"({"text": "zz"})", nullptr, nullptr, "`zz` not found"},
+        {"select.text", R"({"text": ""})", nullptr, nullptr, "bad parameters: `text` is empty"},
+        {"select.text", "", nullptr, nullptr, "bad parameters: `text` (string) is required"},
+    });
+}
+
+TEST(SelectCommands, OverlappingTextIsCountedOnce) {
+    Session s(Document::from_text("aaaa"));
+    script::run(s, {
+        {"select.text", R"({"text": "aa", "occurrence": 2})", nullptr, "0:2-0:4", nullptr},
+        {"select.text", R"({"text": "aa", "occurrence": 3})", nullptr, nullptr, "`aa` not found"},
+    });
+}
+
+TEST(SelectCommands, DragByUnits) {
+    Session s(Document::from_text("alpha beta gamma delta\nnext"));
+    script::run(s, {
+        // Started on "beta ", dragged into "delta": from beta to delta's end.
+        {"select.dragUnit",
+         R"({"unit": "word", "start": {"block": 0, "off": 6}, "end": {"block": 0, "off": 11},
+             "pos": {"block": 0, "off": 18}})",
+         nullptr, "0:6-0:22", nullptr},
+        // Dragged back into "alpha": anchored at beta's end, reaching alpha's start.
+        {"select.dragUnit",
+         R"({"unit": "word", "start": {"block": 0, "off": 6}, "end": {"block": 0, "off": 11},
+             "pos": {"block": 0, "off": 2}})",
+         nullptr, "0:11-0:0", nullptr},
+        {"select.dragUnit",
+         R"({"unit": "paragraph", "start": {"block": 0, "off": 0}, "end": {"block": 0, "off": 1},
+             "pos": {"block": 1, "off": 1}})",
+         nullptr, "0:0-1:4", nullptr},
+        {"select.dragUnit",
+         R"({"unit": "document", "start": {"block": 0}, "end": {"block": 0}, "pos": {"block": 0}})",
+         nullptr, "0:0-1:4", nullptr},
+        {"select.dragUnit", R"({"unit": "page", "start": {"block": 0}})", nullptr, nullptr,
+         "bad parameters: `unit` must be word, sentence, line, paragraph or document"},
+        {"select.dragUnit", R"({"unit": "word", "pos": {"block": 0}, "end": {"block": 0}})",
+         nullptr, nullptr, "bad parameters: bad `start`"},
+    });
+}
+
+TEST(SelectCommands, LineFollowsThePageLayout) {
+    std::string long_text;
+    for (int i = 0; i < 40; ++i)
+        long_text += "word ";
+    Session s(Document::from_text(long_text + "\nnext"));
+    ASSERT_TRUE(s.run("select.line", support::J(caret(R"({"block": 0, "off": 3})"))).ok());
+    // The first line: from the paragraph start to where the second line begins.
+    const auto first = s.selection;
+    EXPECT_EQ(first.anchor, Pos::body(0, 0));
+    EXPECT_EQ(first.focus.path, Path{0});
+    EXPECT_GT(first.focus.off, 0u);
+    EXPECT_LT(first.focus.off, long_text.size());
+    // The last line reaches through the paragraph mark.
+    const std::size_t end = long_text.size() - 1;
+    ASSERT_TRUE(s.run("select.line", support::J(caret(
+                                         ("{\"block\": 0, \"off\": " + std::to_string(end) + "}").c_str())))
+                    .ok());
+    EXPECT_EQ(s.selection.focus, Pos::body(1, 0));
+    EXPECT_GT(s.selection.anchor.off, first.focus.off - 1);
+    // A position that does not parse is passed over: the line at the caret (the focus).
+    ASSERT_TRUE(s.run("select.line", support::J(R"({"pos": "here"})")).ok());
+    EXPECT_EQ(s.selection, (session::Selection{Pos::body(1, 0), Pos::body(1, 4)}));
+}
+
+TEST(SelectCommands, SelectAllClimbsThroughCellRowTableAndStory) {
+    Session s(sample());
+    script::run(s, {
+        {"caret.set", R"({"pos": {"path": [2, 1, 1, 0], "off": 0}})", nullptr, "2.1.1.0:0", nullptr},
+        {"select.all", "", nullptr, "2.1.1.0:0-2.1.1.0:1", nullptr},
+        {"select.all", "", nullptr, "2.1.0.0:0-2.1.2.1:1", nullptr},
+        {"select.all", "", nullptr, "2.0.0.0:0-2.1.2.1:1", nullptr},
+        {"select.all", "", nullptr, "0:0-3:3", nullptr},
+        {"select.all", "", nullptr, "0:0-3:3", nullptr},
+    });
+    EXPECT_FALSE(s.block_selection);
+    // Outside tables the first press selects the story.
+    script::run(s, {
+        {"caret.set", R"({"pos": {"block": 1, "off": 0}})", nullptr, "1:0", nullptr},
+        {"select.all", "", nullptr, "0:0-3:3", nullptr},
+    });
+}
+
+TEST(SelectCommands, ParagraphOrCellWithCellFlag) {
+    Session s(sample());
+    script::run(s, {
+        // An earlier paragraph of the cell: only the paragraph.
+        {"caret.set", R"({"pos": {"path": [2, 1, 2, 0], "off": 0}})", nullptr, nullptr, nullptr},
+        {"select.paragraph", R"({"cell": true})", nullptr, "2.1.2.0:0-2.1.2.1:0", nullptr},
+        {"caret.set", R"({"pos": {"path": [2, 1, 2, 1], "off": 0}})", nullptr, nullptr, nullptr},
+        {"select.paragraph", R"({"cell": true})", nullptr, "2.1.2.0:0-2.1.2.1:1", nullptr},
+    });
+    const auto* range = s.cell_range();
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->table, Path{2});
+    EXPECT_EQ(std::tie(range->top, range->bottom, range->left, range->right),
+              std::make_tuple(1u, 1u, 2u, 2u));
+    EXPECT_TRUE(range->contiguous);
+}
+
+TEST(TableSelect, SelectCommandsAndTheRememberedRange) {
+    Session s(sample());
+    using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    script::run(s, {
+        {"table.selectTable", "", nullptr, nullptr,
+         "not available: table.selectTable: the cursor isn't in a table"},
+        {"caret.set", R"({"pos": {"path": [2, 0, 0, 0], "off": 1}})", nullptr, nullptr, nullptr},
+        // The wide first cell is selected once, with its two grid columns.
+        {"table.selectRow", "", nullptr, "2.0.0.0:0-2.0.1.0:1", nullptr},
+    });
+    EXPECT_EQ(cmd::table::selected_cells(s), (Pairs{{0, 0}, {0, 1}}));
+    script::run(s, {
+        {"caret.set", R"({"pos": {"path": [2, 0, 0, 0], "off": 0}})", nullptr, nullptr, nullptr},
+        {"table.selectCell", "", nullptr, "2.0.0.0:0-2.0.0.1:1", nullptr},
+    });
+    const auto* range = s.cell_range();
+    ASSERT_TRUE(range);
+    EXPECT_EQ(std::tie(range->top, range->bottom, range->left, range->right),
+              std::make_tuple(0u, 0u, 0u, 1u));
+    // The wide cell's columns reach into the second row's first two cells.
+    script::run(s, {{"table.selectColumn", "", nullptr, "2.0.0.0:0-2.1.1.0:1", nullptr}});
+    EXPECT_EQ(cmd::table::selected_cells(s), (Pairs{{0, 0}, {1, 0}, {1, 1}}));
+    EXPECT_FALSE(s.cell_range()->contiguous);
+    // Segments are the selected cells' paragraphs, so the paragraph commands reach them.
+    EXPECT_EQ(cmd::selected_paths(s).size(), 4u);
+    // Any change of the selection ends the range.
+    script::run(s, {{"caret.set", R"({"pos": {"path": [2, 1, 2, 1], "off": 0}})", nullptr,
+                     nullptr, nullptr}});
+    EXPECT_FALSE(s.cell_range());
+    script::run(s, {{"table.selectTable", "", nullptr, "2.0.0.0:0-2.1.2.1:1", nullptr}});
+    EXPECT_TRUE(s.cell_range()->contiguous);
+}
+
+TEST(TableSelect, SelectedCellsFromTheSelectionEnds) {
+    using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    Document d = sample();
+    // A second table after "End", and a table nested in the first table's last cell.
+    ASSERT_TRUE(d.insert_block(StoryRef::body(), Path{4},
+                               scribola_doc::Block(cells_table({{"x", "y"}})))
+                    .ok());
+    ASSERT_TRUE(d.insert_block(StoryRef::body(), Path{2, 1, 2, 2},
+                               scribola_doc::Block(cells_table({{"n"}})))
+                    .ok());
+    Session s(std::move(d));
+    auto select = [&](Path a, Path b) {
+        s.selection = session::Selection{Pos{StoryRef::body(), std::move(a), 0},
+                                         Pos{StoryRef::body(), std::move(b), 0}};
+        return cmd::table::selected_cells(s);
+    };
+    // The rectangle of cell indices, past a shorter row's end too.
+    EXPECT_EQ(select({2, 1, 2, 0}, {2, 0, 0, 0}), (Pairs{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
+    // Ends in different tables, nested or not: the later end's cell.
+    EXPECT_EQ(select({2, 0, 0, 0}, {4, 0, 1, 0}), (Pairs{{0, 1}}));
+    EXPECT_EQ(select({2, 1, 0, 0}, {2, 1, 2, 2, 0, 0, 0}), (Pairs{{0, 0}}));
+    EXPECT_EQ(select({0}, {2, 0, 0, 0}), Pairs{});
+
+    // A caret in the nested table selects in it, not in the outer table.
+    s.selection = session::Selection::caret(Pos{StoryRef::body(), Path{2, 1, 2, 2, 0, 0, 0}, 0});
+    ASSERT_TRUE(s.run("table.selectTable", support::NONE).ok());
+    EXPECT_EQ(s.cell_range()->table, (Path{2, 1, 2, 2}));
+    EXPECT_EQ(s.block_selection->segments.size(), 1u);
+    // Select All from the whole nested table climbs to the enclosing cell.
+    ASSERT_TRUE(s.run("select.all", support::NONE).ok());
+    EXPECT_EQ(s.cell_range()->table, Path{2});
+    EXPECT_EQ(std::tie(s.cell_range()->top, s.cell_range()->left), std::make_tuple(1u, 2u));
+}
+
+TEST(TableSelect, RangesAreNormalisedAndNeedCells) {
+    Document d = sample();
+    scribola_doc::Table empty = cells_table({{"x"}});
+    empty.rows.clear();
+    ASSERT_TRUE(d.insert_block(StoryRef::body(), Path{4}, scribola_doc::Block(std::move(empty))).ok());
+    // A table in a header story.
+    const auto header = d.add_part(scribola_doc::PartKind::Header,
+                                   {scribola_doc::table_block(cells_table({{"h1", "h2"}}))});
+    Session s(std::move(d));
+    auto r = cmd::table::select_cell_range(s, StoryRef::body(), Path{2}, 1, 0, 9, 1);
+    ASSERT_TRUE(r.ok());
+    const auto* range = s.cell_range();
+    EXPECT_EQ(std::tie(range->top, range->bottom, range->left, range->right),
+              std::make_tuple(0u, 1u, 1u, 2u));
+    // Two rows that stop short of grid column 0.
+    EXPECT_FALSE(range->contiguous);
+    EXPECT_EQ(cmd::table::select_cell_range(s, StoryRef::body(), Path{4}, 0, 0, 0, 0).error().text(),
+              "there are no cells to select there");
+    EXPECT_EQ(cmd::table::select_cell_range(s, StoryRef::body(), Path{1}, 0, 0, 0, 0).error().text(),
+              "there's no table there");
+    EXPECT_EQ(s.cell_range(), range);
+
+    s.selection = session::Selection::caret(Pos{StoryRef::part(header), Path{0, 0, 1, 0}, 0});
+    ASSERT_TRUE(s.run("table.selectRow", support::NONE).ok());
+    EXPECT_EQ(s.cell_range()->story, StoryRef::part(header));
+    EXPECT_EQ(s.selection.focus, (Pos{StoryRef::part(header), Path{0, 0, 1, 0}, 2}));
+}
+
+TEST(TableSelect, CaretToCellAndGridHelpers) {
+    Session s(sample());
+    s.selection = session::Selection::caret(Pos::body(0, 0));
+    ASSERT_TRUE(cmd::table::caret_to_cell(s, Path{2}, 9, 9).ok());
+    EXPECT_EQ(s.selection.focus, (Pos{StoryRef::body(), Path{2, 1, 2, 0}, 0}));
+    ASSERT_TRUE(cmd::table::caret_to_cell(s, Path{1}, 0, 0).ok());
+    EXPECT_EQ(s.selection.focus, Pos::body(1, 0));
+
+    auto t = cells_table({{"a", "b", "c"}});
+    t.grid = {10, 20, 30};
+    t.rows[0].cells[1].props.span = 2;
+    t.rows[0].cells.pop_back();
+    cmd::table::fit_cells_to_grid(t);
+    EXPECT_EQ(t.rows[0].cells[0].props.width, 10);
+    EXPECT_EQ(t.rows[0].cells[1].props.width, 50);
+
+    const auto before = s.document.body[2]->table()->rows[0].cells[0].blocks[0]->para()->rev;
+    ASSERT_TRUE(cmd::table::mark_table_changed(s, Path{2}).ok());
+    EXPECT_NE(s.document.body[2]->table()->rows[0].cells[0].blocks[0]->para()->rev, before);
+}
