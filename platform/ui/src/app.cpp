@@ -225,13 +225,14 @@ std::optional<std::string> App::load_asset(std::string_view path) const {
 
 void App::record_access(EntityId id) {
     if (rendering_window_)
-        rendering_window_->note_access(id);
+        rendering_window_->note_access(id, notify_seq_);
 }
 
 void App::notify(EntityId id) {
-    effects_.push_back([id](App &app) {
+    const uint64_t seq = ++notify_seq_;
+    effects_.push_back([id, seq](App &app) {
         for (auto &[wid, w] : app.windows_)
-            w->mark_dirty_if_accessed(id);
+            w->mark_dirty_if_accessed(id, seq);
         app.deliver(app.observers_, id, typeid(void), nullptr);
     });
     if (update_depth_ == 0)
