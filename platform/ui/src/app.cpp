@@ -171,6 +171,10 @@ App::App(std::unique_ptr<Platform> platform)
     Platform *p = platform_.get();
     p->attach(this);
     dispatcher_->set_waker([p] { p->wake(); });
+    // A window that goes back to a step or view it showed before finds its
+    // texts shaped: shaping is most of a frame that shows new text.
+    constexpr std::size_t idle_texts = 256;
+    text_system_->set_idle_capacity(idle_texts);
     appearance_ = platform_->appearance();
 }
 
