@@ -424,6 +424,107 @@ bool write_parts(PrettyWriter& w, const std::map<std::uint32_t, Part>& parts) {
     return w.end_object();
 }
 
+namespace {
+// Named bytes as Base64 text, names in ascending byte order (the map's).
+bool write_byte_map(PrettyWriter& w, const std::map<std::string, doc::Bytes>& map) {
+    if (!w.begin_object())
+        return false;
+    for (const auto& [name, bytes] : map) {
+        w.write_key(name);
+        if (!bytes) {
+            w.string("");
+            continue;
+        }
+        const std::vector<std::uint8_t>& b = *bytes;
+        w.string(core_base::text::base64(
+            std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+    }
+    return w.end_object();
+}
+
+bool has_separators(const doc::NoteSeparators& s) {
+    return s.separator || s.continuation_separator || s.continuation_notice;
+}
+} // namespace
+
+bool write_document(PrettyWriter& w, const Document& d) {
+    if (!w.begin_object())
+        return false;
+    w.write_key("body");
+    if (!write_text(w, d.body))
+        return false;
+    w.write_key("lastSection");
+    if (!write_text(w, d.last_section))
+        return false;
+    w.write_key("parts");
+    if (!write_parts(w, d.parts))
+        return false;
+    w.write_key("styles");
+    if (!write_text(w, d.styles))
+        return false;
+    w.write_key("numbering");
+    if (!write_text(w, d.numbering))
+        return false;
+    w.write_key("comments");
+    if (!w.begin_object())
+        return false;
+    for (const auto& [id, comment] : d.comments) {
+        w.write_u32(id);
+        if (!write_text(w, comment))
+            return false;
+    }
+    if (!w.end_object())
+        return false;
+    w.write_key("revisions");
+    if (!write_text(w, d.revisions))
+        return false;
+    // "settings" (always written, after "revisions") comes with the
+    // settings record's writer; until then it is left out, which the reader
+    // takes as a new document's settings.
+    w.write_key("core");
+    if (!write_text(w, d.core))
+        return false;
+    w.write_key("sources");
+    if (!write_text(w, d.sources))
+        return false;
+    w.write_key("customProps");
+    if (!write_text(w, d.custom_props))
+        return false;
+    if (has_separators(d.footnote_separators)) {
+        w.write_key("footnoteSeparators");
+        if (!write_text(w, d.footnote_separators))
+            return false;
+    }
+    if (has_separators(d.endnote_separators)) {
+        w.write_key("endnoteSeparators");
+        if (!write_text(w, d.endnote_separators))
+            return false;
+    }
+    if (!d.media.empty()) {
+        w.write_key("media");
+        if (!write_byte_map(w, d.media))
+            return false;
+    }
+    if (!d.passthrough.empty()) {
+        w.write_key("passthrough");
+        if (!write_byte_map(w, d.passthrough))
+            return false;
+    }
+    if (!d.glossary.empty()) {
+        w.write_key("glossary");
+        if (!write_text(w, d.glossary))
+            return false;
+    }
+    return w.end_object();
+}
+
+core_base::Result<std::string, std::string> document_to_text(const Document& d) {
+    PrettyWriter w;
+    if (!write_document(w, d))
+        return core_base::err(w.error().value_or("cannot write the document"));
+    return w.take();
+}
+
 bool write_core_props(PrettyWriter& w, const CoreProps& core) {
     return write_text(w, core);
 }
