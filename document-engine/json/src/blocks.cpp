@@ -34,6 +34,17 @@ namespace {
 // empty) are read straight into the list; any other list (and any error) is
 // read again by the runs' own reader, which gives its value and error texts.
 struct RunListCodec {
+    // The properties of a run just made: the fields it already holds are
+    // left as they are when absent.
+    static bool plain_props(json::Reader& r, Run& run) {
+        using doc::props::CharProps;
+        namespace tf = scribola_engine::json::tag_first;
+        if (r.skip_ws() != '{' || !r.enter())
+            return false;
+        r.bump();
+        return tf::members(json::Readers<CharProps>::table, {}, r, &run.props,
+                           tf::fresh_fields<CharProps>(), true);
+    }
     static bool plain_run(json::Reader& r, Run& run) {
         if (r.skip_ws() != '{' || !r.enter())
             return false;
@@ -44,8 +55,7 @@ struct RunListCodec {
             return false;
         const json::Next n = json::map_has_next_key(r, first);
         if (n == json::Next::Item) {
-            if (!json::read_key_if(r, "props") || !json::parse_colon(r) ||
-                !json::Codec<doc::props::CharProps>::read(r, run.props) ||
+            if (!json::read_key_if(r, "props") || !json::parse_colon(r) || !plain_props(r, run) ||
                 json::map_has_next_key(r, first) != json::Next::End)
                 return false;
         } else if (n != json::Next::End) {

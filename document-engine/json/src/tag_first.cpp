@@ -57,7 +57,7 @@ int field_index(const ::json::RecordTable& t, std::string_view key, int& next) {
 } // namespace
 
 bool members(const ::json::TypeReader& record, std::string_view tag, Reader& r, void* out,
-             std::uint64_t fresh) {
+             std::uint64_t fresh, bool first) {
     // Only records: their table is walked here as the buffered path walks
     // the node, in the same order with the same rules.
     if (record.text != &::json::detail::read_record_text)
@@ -65,7 +65,6 @@ bool members(const ::json::TypeReader& record, std::string_view tag, Reader& r, 
     const auto& t = *static_cast<const ::json::RecordTable*>(record.table);
     std::uint64_t seen = 0;
     int next_key = 0;
-    bool first = false; // the tag came before
     for (;;) {
         const Next n = ::json::map_has_next_key(r, first);
         if (n == Next::Failed)
@@ -80,7 +79,7 @@ bool members(const ::json::TypeReader& record, std::string_view tag, Reader& r, 
             if (!::json::read_key(r, key))
                 return false;
             // A second tag is an error of the buffered path.
-            if (key == tag)
+            if (!tag.empty() && key == tag)
                 return false;
             index = field_index(t, key, next_key);
             if (index < 0) {

@@ -11,7 +11,6 @@
 // way, so values and error texts stay the buffered path's.
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -37,36 +36,33 @@ bool open(::json::Reader& r, std::string_view tag);
 int case_name(::json::Reader& r, const std::string_view* names, std::size_t count);
 // The members after the tag, into the record `out` just made, and the
 // closing brace. Absent fields take their absence rule, except those in
-// `fresh` (bit i for field i), which a record just made already holds.
+// `fresh` (bit i for field i), which a record just made already holds. With
+// `first`, no tag came before: the reader stands after the opening brace.
 bool members(const ::json::TypeReader& record, std::string_view tag, ::json::Reader& r,
-             void* out, std::uint64_t fresh = 0);
+             void* out, std::uint64_t fresh = 0, bool first = false);
 
-// The fields of X whose absence rule gives what a newly made X holds: not
-// required, no declared default, and the member of X{} equal to an empty
-// one. Found once.
+// The fields of X, read through its table, that a newly made X already
+// holds as their absence rule leaves them: not required, and X{} unchanged
+// by the rule. Found once, by trying each rule on a new X.
 template <class X> std::uint64_t fresh_fields() {
-    if constexpr (!::json::is_record<X>::value) {
+    if constexpr (!requires(const X& a) { a == a; }) {
         return 0;
     } else {
         static const std::uint64_t mask = [] {
+            const ::json::TypeReader& d = ::json::Readers<X>::table;
+            if (d.text != &::json::detail::read_record_text)
+                return std::uint64_t{0};
+            const auto& t = *static_cast<const ::json::RecordTable*>(d.table);
             const X made{};
             std::uint64_t m = 0;
-            std::size_t i = 0;
-            std::apply(
-                [&](const auto&... f) {
-                    (
-                        [&] {
-                            using F = typename std::decay_t<decltype(f)>::member_type;
-                            if constexpr (requires(const F& a) { a == a; }) {
-                                if (f.presence != ::json::Presence::Required &&
-                                    !f.has_fallback && made.*(f.member) == F{})
-                                    m |= std::uint64_t{1} << i;
-                            }
-                            ++i;
-                        }(),
-                        ...);
-                },
-                ::json::Record<X>::fields);
+            for (std::size_t i = 0; i < t.count; ++i) {
+                if (t.fields[i].presence == ::json::Presence::Required)
+                    continue;
+                X x{};
+                t.fields[i].absent(&x);
+                if (x == made)
+                    m |= std::uint64_t{1} << i;
+            }
             return m;
         }();
         return mask;
