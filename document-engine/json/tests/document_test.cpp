@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "json/pull.hpp"
 #include "json/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/blocks.hpp"
+#include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/para_props.hpp"
+#include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/table_props.hpp"
 #include "scribola_engine/json/styles.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 #include "python_peer.hpp"
@@ -345,4 +353,29 @@ TEST(Document, WrittenMembersAndPresence) {
     const auto keys = top_keys(*text);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "footnoteSeparators"), 0);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "endnoteSeparators"), 1);
+}
+
+// The fuzz targets' seeds of the form, made by the same generator: run with
+// FORM_SEED_DIR=fuzz/corpus, --gtest_also_run_disabled_tests and
+// --gtest_filter='*WriteFuzzSeeds'.
+TEST(Document, DISABLED_WriteFuzzSeeds) {
+    const char* dir = std::getenv("FORM_SEED_DIR");
+    if (!dir)
+        GTEST_SKIP() << "FORM_SEED_DIR names the corpus folder";
+    auto write = [&](const std::string& name, core_base::Result<std::string, std::string> text) {
+        ASSERT_TRUE(text) << text.error();
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary) << *text;
+    };
+    write("document_body/generated_document.json",
+          sj::document_to_text(sj::testing::generated_document(3)));
+    write("document_form/every_char_field.json",
+          sj::to_pretty_text(sj::testing::every_char_field()));
+    write("document_form/every_para_field.json",
+          sj::to_pretty_text(sj::testing::every_para_field()));
+    write("document_form/every_section_field.json",
+          sj::to_pretty_text(sj::testing::every_section_field()));
+    write("document_form/every_table_field.json",
+          sj::to_pretty_text(sj::testing::every_table_field()));
+    write("document_form/every_float_field.json",
+          sj::to_pretty_text(sj::testing::every_float_field()));
 }
