@@ -448,74 +448,41 @@ bool has_separators(const doc::NoteSeparators& s) {
 } // namespace
 
 bool write_document(PrettyWriter& w, const Document& d) {
-    if (!w.begin_object())
-        return false;
-    w.write_key("body");
-    if (!write_text(w, d.body))
-        return false;
-    w.write_key("lastSection");
-    if (!write_text(w, d.last_section))
-        return false;
-    w.write_key("parts");
-    if (!write_parts(w, d.parts))
-        return false;
-    w.write_key("styles");
-    if (!write_text(w, d.styles))
-        return false;
-    w.write_key("numbering");
-    if (!write_text(w, d.numbering))
-        return false;
-    w.write_key("comments");
-    if (!w.begin_object())
-        return false;
-    for (const auto& [id, comment] : d.comments) {
-        w.write_u32(id);
-        if (!write_text(w, comment))
+    auto member = [&w](std::string_view key, const auto& value) {
+        w.write_key(key);
+        return write_text(w, value);
+    };
+    auto comments = [&w, &d] {
+        w.write_key("comments");
+        if (!w.begin_object())
             return false;
-    }
-    if (!w.end_object())
-        return false;
-    w.write_key("revisions");
-    if (!write_text(w, d.revisions))
-        return false;
+        for (const auto& [id, comment] : d.comments) {
+            w.write_u32(id);
+            if (!write_text(w, comment))
+                return false;
+        }
+        return w.end_object();
+    };
+    auto byte_map = [&w](std::string_view key, const std::map<std::string, doc::Bytes>& map) {
+        w.write_key(key);
+        return write_byte_map(w, map);
+    };
     // "settings" (always written, after "revisions") comes with the
     // settings record's writer; until then it is left out, which the reader
     // takes as a new document's settings.
-    w.write_key("core");
-    if (!write_text(w, d.core))
-        return false;
-    w.write_key("sources");
-    if (!write_text(w, d.sources))
-        return false;
-    w.write_key("customProps");
-    if (!write_text(w, d.custom_props))
-        return false;
-    if (has_separators(d.footnote_separators)) {
-        w.write_key("footnoteSeparators");
-        if (!write_text(w, d.footnote_separators))
-            return false;
-    }
-    if (has_separators(d.endnote_separators)) {
-        w.write_key("endnoteSeparators");
-        if (!write_text(w, d.endnote_separators))
-            return false;
-    }
-    if (!d.media.empty()) {
-        w.write_key("media");
-        if (!write_byte_map(w, d.media))
-            return false;
-    }
-    if (!d.passthrough.empty()) {
-        w.write_key("passthrough");
-        if (!write_byte_map(w, d.passthrough))
-            return false;
-    }
-    if (!d.glossary.empty()) {
-        w.write_key("glossary");
-        if (!write_text(w, d.glossary))
-            return false;
-    }
-    return w.end_object();
+    return w.begin_object() && member("body", d.body) &&
+           member("lastSection", d.last_section) && (w.write_key("parts"), true) &&
+           write_parts(w, d.parts) && member("styles", d.styles) &&
+           member("numbering", d.numbering) && comments() && member("revisions", d.revisions) &&
+           member("core", d.core) && member("sources", d.sources) &&
+           member("customProps", d.custom_props) &&
+           (!has_separators(d.footnote_separators) ||
+            member("footnoteSeparators", d.footnote_separators)) &&
+           (!has_separators(d.endnote_separators) ||
+            member("endnoteSeparators", d.endnote_separators)) &&
+           (d.media.empty() || byte_map("media", d.media)) &&
+           (d.passthrough.empty() || byte_map("passthrough", d.passthrough)) &&
+           (d.glossary.empty() || member("glossary", d.glossary)) && w.end_object();
 }
 
 core_base::Result<std::string, std::string> document_to_text(const Document& d) {
