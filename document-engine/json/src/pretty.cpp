@@ -301,9 +301,27 @@ bool PrettyWriter::value(const ::json::Value& v) {
 
 } // namespace scribola_engine::json
 
-#include "scribola_engine/json/form.hpp"
+#include "describe.hpp"
 
 namespace scribola_engine::json {
+
+namespace detail {
+
+bool write_fields_text(PrettyWriter& w, const FieldWriter* fields, std::size_t count,
+                       const void* record) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!fields[i].text(w, record))
+            return false;
+    return true;
+}
+
+void fields_to_value(::json::Object& o, const FieldWriter* fields, std::size_t count,
+                     const void* record) {
+    for (std::size_t i = 0; i < count; ++i)
+        fields[i].value(o, record);
+}
+
+} // namespace detail
 
 core_base::Result<std::string, std::string> pretty_text(const TypeWriter& writer, const void* v) {
     PrettyWriter w;
