@@ -14,77 +14,17 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace {
 
 namespace doc = scribola_doc;
-using IO = doc::InlineObject;
 
-// About 300 pages: paragraphs with formatted runs, paragraph properties,
-// fields, bookmarks, notes and rubies, and a small table every tenth block.
-// Drawings, placements and equations are written by their own families.
+// About 300 pages of every record kind: formatted runs, paragraph
+// properties, inline objects of every kind, sections, and tables with merged
+// and nested cells (the generator the form's tests use).
 const doc::Blocks& body() {
-    static const doc::Blocks blocks = [] {
-        doc::Blocks out;
-        std::uint64_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            return seed >> 33;
-        };
-        for (int i = 0; i < 3000; ++i) {
-            if (i % 10 == 9) {
-                doc::Table t;
-                t.grid = {120.5f, 240.25f};
-                for (int r = 0; r < 3; ++r) {
-                    doc::Row row;
-                    for (int c = 0; c < 2; ++c) {
-                        doc::Cell cell;
-                        doc::Paragraph p;
-                        p.text = "Bu\xC5\x88ka " + std::to_string(next() % 1000);
-                        p.runs = {doc::Run{p.text.size(), {}}};
-                        cell.blocks.push_back(doc::para_block(std::move(p)));
-                        row.cells.push_back(std::move(cell));
-                    }
-                    t.rows.push_back(std::move(row));
-                }
-                out.push_back(doc::table_block(std::move(t)));
-                continue;
-            }
-            doc::Paragraph p;
-            p.text = "P\xC5\x99\xC3\xadli\xC5\xa1 \xC5\xbelu\xC5\xa5ou\xC4\x8Dk\xC3\xbd k\xC5\xAF\xC5\x88 "
-                     "\\\"\xC3\xBA\xC5\xA1p\xC4\x9Bl\\\" " +
-                     std::to_string(next()) + " \xEF\xBF\xBC and more words to fill a line of text.";
-            const std::size_t half = p.text.size() / 2;
-            p.runs = {doc::Run{half, {}}, doc::Run{p.text.size() - half, {}}};
-            p.runs[1].props.bold = true;
-            p.runs[1].props.size = 10.5f + static_cast<float>(next() % 10);
-            p.props.space_after = 6;
-            if (i % 3 == 0)
-                p.props.keep_next = true;
-            switch (i % 4) {
-            case 0:
-                p.objects.push_back(IO(IO::Field{"PAGE", std::to_string(i), false, false, false, ""}));
-                break;
-            case 1:
-                p.objects.push_back(IO(IO::BookmarkStart{"b" + std::to_string(i)}));
-                break;
-            case 2:
-                p.objects.push_back(IO(IO::NoteRef{doc::para::NoteKind::Footnote,
-                                                   static_cast<std::uint32_t>(i), ""}));
-                break;
-            default: {
-                IO::Ruby r;
-                r.base = "\xE6\xBC\xA2";
-                r.ruby = "\xE3\x81\x8B\xE3\x82\x93";
-                r.size = 5;
-                r.raise = 10;
-                p.objects.push_back(IO(std::move(r)));
-            }
-            }
-            out.push_back(doc::para_block(std::move(p)));
-        }
-        return out;
-    }();
+    static const doc::Blocks blocks = scribola_engine::json::testing::generated_body(3000);
     return blocks;
 }
 

@@ -229,7 +229,9 @@ size_t keep(char* data, size_t size, size_t n, void* out) {
 // The requests one sign-in makes, with a handle per operation as the
 // sign-in routines have a client per operation: GET the options; POST the
 // password; POST the code, then GET the name and the user record with the
-// new ticket on the same handle.
+// new ticket on the same handle. Each handle makes its own connection, where
+// the routines hand theirs on from one operation to the next; with one
+// handle for the whole sign-in (argument 1) this loop connects once too.
 void BM_SignInPlainCurl(benchmark::State& state) {
     const auto& a = team().options().account;
     const std::string base = team().base_url();
@@ -260,24 +262,34 @@ void BM_SignInPlainCurl(benchmark::State& state) {
     };
     const std::string login =
         "{\"name\":\"" + a.login + "\",\"password\":\"" + a.password + "\",\"device\":\"desktop\"}";
+    const bool one_handle = state.range(0) != 0;
+    CURL* whole = one_handle ? curl_easy_init() : nullptr;
+    auto next = [&](CURL* done) {
+        if (one_handle)
+            return whole;
+        if (done)
+            curl_easy_cleanup(done);
+        return curl_easy_init();
+    };
     for (auto _ : state) {
-        CURL* h = curl_easy_init();
+        CURL* h = next(nullptr);
         call(h, base + "/core/login/native", nullptr, "");
-        curl_easy_cleanup(h);
-        h = curl_easy_init();
+        h = next(h);
         std::string pending =
             member(call(h, base + "/core/login/device", &login, ""), "second_factor");
-        curl_easy_cleanup(h);
-        h = curl_easy_init();
+        h = next(h);
         const std::string code = "{\"pending\":\"" + pending + "\",\"code\":\"" + a.code + "\"}";
         std::string token = member(call(h, base + "/core/login/second-factor", &code, ""), "token");
         call(h, base + "/core/me", nullptr, token);
         if (call(h, base + "/api/me", nullptr, token).empty())
             state.SkipWithError("no user record");
-        curl_easy_cleanup(h);
+        if (!one_handle)
+            curl_easy_cleanup(h);
     }
+    if (whole)
+        curl_easy_cleanup(whole);
 }
-BENCHMARK(BM_SignInPlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SignInPlainCurl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 namespace {

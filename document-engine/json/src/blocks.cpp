@@ -5,6 +5,7 @@
 #include "block_codecs.hpp"
 #include "describe.hpp"
 #include "object_hooks.hpp"
+#include "tag_first.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/objects.hpp"
@@ -28,6 +29,77 @@ struct BlockCases {
 };
 } // namespace
 
+namespace {
+// A paragraph's runs as this form writes them ("len", then "props" when not
+// empty) are read straight into the list; any other list (and any error) is
+// read again by the runs' own reader, which gives its value and error texts.
+struct RunListCodec {
+    // The properties of a run just made: the fields it already holds are
+    // left as they are when absent.
+    static bool plain_props(json::Reader& r, Run& run) {
+        using doc::props::CharProps;
+        namespace tf = scribola_engine::json::tag_first;
+        if (r.skip_ws() != '{' || !r.enter())
+            return false;
+        r.bump();
+        return tf::members(json::Readers<CharProps>::table, {}, r, &run.props,
+                           tf::fresh_fields<CharProps>(), true);
+    }
+    static bool plain_run(json::Reader& r, Run& run) {
+        if (r.skip_ws() != '{' || !r.enter())
+            return false;
+        r.bump();
+        bool first = true;
+        if (json::map_has_next_key(r, first) != json::Next::Item || !json::read_key_if(r, "len") ||
+            !json::parse_colon(r) || !json::read_unsigned(r, UINT64_MAX, json::kUsize, run.len))
+            return false;
+        const json::Next n = json::map_has_next_key(r, first);
+        if (n == json::Next::Item) {
+            if (!json::read_key_if(r, "props") || !json::parse_colon(r) || !plain_props(r, run) ||
+                json::map_has_next_key(r, first) != json::Next::End)
+                return false;
+        } else if (n != json::Next::End) {
+            return false;
+        }
+        r.leave();
+        return json::end_map(r);
+    }
+    static bool plain_runs(json::Reader& r, std::vector<Run>& out) {
+        if (r.skip_ws() != '[' || !r.enter())
+            return false;
+        r.bump();
+        std::vector<Run> runs;
+        bool first = true;
+        for (;;) {
+            const json::Next n = json::seq_has_next(r, first);
+            if (n == json::Next::Failed)
+                return false;
+            if (n == json::Next::End)
+                break;
+            if (!plain_run(r, runs.emplace_back()))
+                return false;
+        }
+        r.leave();
+        if (!json::end_seq(r))
+            return false;
+        out = std::move(runs);
+        return true;
+    }
+    static bool read(json::Reader& r, std::vector<Run>& out) {
+        if (!r.failed()) {
+            scribola_engine::json::tag_first::Mark start(r);
+            if (plain_runs(r, out))
+                return true;
+            start.restore(r);
+        }
+        return json::Codec<std::vector<Run>>::read(r, out);
+    }
+    static bool read(json::Tree& t, const json::Value& v, std::vector<Run>& out) {
+        return json::Codec<std::vector<Run>>::read(t, v, out);
+    }
+};
+} // namespace
+
 template <> struct json::Record<Run> {
     static constexpr std::string_view name = "Run";
     static constexpr auto fields =
@@ -38,7 +110,7 @@ template <> struct json::Record<Run> {
 template <> struct json::Record<Paragraph> {
     static constexpr std::string_view name = "Paragraph";
     static constexpr auto fields = std::make_tuple(
-        required("text", &Paragraph::text), required("runs", &Paragraph::runs),
+        required("text", &Paragraph::text), required<RunListCodec>("runs", &Paragraph::runs),
         defaulted("props", &Paragraph::props).write(Written::OmitWhenDefault),
         defaulted("mark", &Paragraph::mark).write(Written::OmitWhenDefault),
         defaulted<scribola_engine::json::ObjectListCodec>("objects", &Paragraph::objects).write(Written::OmitWhenEmpty),
@@ -117,6 +189,57 @@ JSON_READERS(std::vector<BlockCases>);
 // --- block lists --------------------------------------------------------------------
 
 namespace {
+// A block as a list reads it: made in its shared home, so that a paragraph
+// is not moved again once read.
+struct ReadBlock {
+    std::shared_ptr<doc::Block> b;
+};
+
+bool adopt_cases(BlockCases& c, ReadBlock& out) {
+    if (Paragraph* p = std::get_if<Paragraph>(&c.v))
+        out.b = std::make_shared<doc::Block>(std::move(*p));
+    else
+        out.b = std::make_shared<doc::Block>(std::move(std::get<Table>(c.v)));
+    return true;
+}
+
+// Blocks as this form writes them, the tag first, are read straight from
+// the text into their block; any other block (and any error) is read again
+// the buffered way, which gives its value and error texts.
+struct ReadBlockCodec {
+    template <class X>
+    static bool in_place(json::Reader& r, X&& empty, ReadBlock& out) {
+        auto b = std::make_shared<doc::Block>(std::forward<X>(empty));
+        void* x = std::get_if<std::decay_t<X>>(&b->v);
+        namespace tf = scribola_engine::json::tag_first;
+        if (!tf::members(json::Readers<std::decay_t<X>>::table, json::Union<BlockCases>::tag, r,
+                         x, tf::fresh_fields<std::decay_t<X>>()))
+            return false;
+        out.b = std::move(b);
+        return true;
+    }
+    static bool read(json::Reader& r, ReadBlock& out) {
+        namespace tf = scribola_engine::json::tag_first;
+        if (!r.failed()) {
+            tf::Mark start(r);
+            if (tf::open(r, json::Union<BlockCases>::tag)) {
+                const auto& names = json::Union<BlockCases>::names;
+                const int index = tf::case_name(r, names.data(), names.size());
+                if ((index == 0 && in_place(r, Paragraph{}, out)) ||
+                    (index == 1 && in_place(r, Table{}, out)))
+                    return true;
+            }
+            start.restore(r);
+        }
+        BlockCases c;
+        return json::Codec<BlockCases>::read(r, c) && adopt_cases(c, out);
+    }
+    static bool read(json::Tree& t, const json::Value& v, ReadBlock& out) {
+        BlockCases c;
+        return json::Codec<BlockCases>::read(t, v, c) && adopt_cases(c, out);
+    }
+};
+
 void adopt_blocks(std::vector<BlockCases>& read, Blocks& out) {
     Blocks blocks;
     for (BlockCases& b : read) {
@@ -130,10 +253,13 @@ void adopt_blocks(std::vector<BlockCases>& read, Blocks& out) {
 } // namespace
 
 bool json::Codec<Blocks>::read(Reader& r, Blocks& out) {
-    std::vector<BlockCases> read;
-    if (!Codec<std::vector<BlockCases>>::read(r, read))
+    std::vector<ReadBlock> read;
+    if (!ListCodec<ReadBlock, ReadBlockCodec>::read(r, read))
         return false;
-    adopt_blocks(read, out);
+    Blocks blocks;
+    for (ReadBlock& b : read)
+        blocks.push_back(doc::BlockRef(std::move(b.b)));
+    out = std::move(blocks);
     return true;
 }
 

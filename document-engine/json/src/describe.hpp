@@ -339,39 +339,72 @@ template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
 
 } // namespace detail
 
+namespace detail {
+
+// How one member of a record is written, as a table entry: the record's
+// fields are walked by two ordinary functions (pretty.cpp), and only these
+// small functions are made per field (its writing rule, its key); the
+// writers of a member type are shared by every field of that type.
+struct FieldWriter {
+    bool (*text)(PrettyWriter& w, const void* record);
+    void (*value)(::json::Object& o, const void* record);
+};
+
+bool write_fields_text(PrettyWriter& w, const FieldWriter* fields, std::size_t count,
+                       const void* record);
+void fields_to_value(::json::Object& o, const FieldWriter* fields, std::size_t count,
+                     const void* record);
+
+template <class T> using fields_t = std::decay_t<decltype(::json::Record<T>::fields)>;
+
+template <class O, class F> bool member_text(PrettyWriter& w, const F& v, bool nullable) {
+    return O::text(w, v, nullable);
+}
+template <class O, class F> ::json::Value member_value(const F& v) {
+    return O::value(v);
+}
+
+template <class T, std::size_t I> bool field_text(PrettyWriter& w, const void* record) {
+    using Fd = std::tuple_element_t<I, fields_t<T>>;
+    const Fd& f = std::get<I>(::json::Record<T>::fields);
+    const auto& v = static_cast<const T*>(record)->*(f.member);
+    if (left_out(f, v))
+        return true;
+    w.write_key(f.key);
+    // A member read as optional (null is "no value") may be null.
+    return member_text<out_for<Fd>>(w, v, f.presence == ::json::Presence::Optional);
+}
+template <class T, std::size_t I> void field_value(::json::Object& o, const void* record) {
+    using Fd = std::tuple_element_t<I, fields_t<T>>;
+    const Fd& f = std::get<I>(::json::Record<T>::fields);
+    const auto& v = static_cast<const T*>(record)->*(f.member);
+    if (!left_out(f, v))
+        o.push(std::string(f.key), member_value<out_for<Fd>>(v));
+}
+
+template <class T, std::size_t I> constexpr FieldWriter field_writer() {
+    return {&field_text<T, I>, &field_value<T, I>};
+}
+template <class T, std::size_t... I>
+constexpr std::array<FieldWriter, sizeof...(I)> field_writers(std::index_sequence<I...>) {
+    return {field_writer<T, I>()...};
+}
+template <class T>
+inline constexpr auto record_writers =
+    field_writers<T>(std::make_index_sequence<std::tuple_size_v<fields_t<T>>>());
+
+} // namespace detail
+
 // The members of a record in declared order, into the object the caller
 // has open.
 template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
-    return std::apply(
-        [&](const auto&... f) {
-            return ([&] {
-                using Fd = std::decay_t<decltype(f)>;
-                using F = typename Fd::member_type;
-                const F& v = rec.*(f.member);
-                if (detail::left_out(f, v))
-                    return true;
-                w.write_key(f.key);
-                // A member read as optional (null is "no value") may be null.
-                return detail::out_for<Fd>::text(w, v, f.presence == ::json::Presence::Optional);
-            }() && ...);
-        },
-        ::json::Record<T>::fields);
+    const auto& fields = detail::record_writers<T>;
+    return detail::write_fields_text(w, fields.data(), fields.size(), &rec);
 }
 
 template <class T> void members_to_value(::json::Object& o, const T& rec) {
-    std::apply(
-        [&](const auto&... f) {
-            (
-                [&] {
-                    using Fd = std::decay_t<decltype(f)>;
-                    using F = typename Fd::member_type;
-                    const F& v = rec.*(f.member);
-                    if (!detail::left_out(f, v))
-                        o.push(std::string(f.key), detail::out_for<Fd>::value(v));
-                }(),
-                ...);
-        },
-        ::json::Record<T>::fields);
+    const auto& fields = detail::record_writers<T>;
+    detail::fields_to_value(o, fields.data(), fields.size(), &rec);
 }
 
 // A record as an object with its members in declared order.

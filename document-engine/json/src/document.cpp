@@ -414,6 +414,74 @@ bool write_parts(PrettyWriter& w, const std::map<std::uint32_t, Part>& parts) {
     return w.end_object();
 }
 
+namespace {
+// Named bytes as Base64 text, names in ascending byte order (the map's).
+bool write_byte_map(PrettyWriter& w, const std::map<std::string, doc::Bytes>& map) {
+    if (!w.begin_object())
+        return false;
+    for (const auto& [name, bytes] : map) {
+        w.write_key(name);
+        if (!bytes) {
+            w.string("");
+            continue;
+        }
+        const std::vector<std::uint8_t>& b = *bytes;
+        w.string(core_base::text::base64(
+            std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+    }
+    return w.end_object();
+}
+
+bool has_separators(const doc::NoteSeparators& s) {
+    return s.separator || s.continuation_separator || s.continuation_notice;
+}
+} // namespace
+
+bool write_document(PrettyWriter& w, const Document& d) {
+    auto member = [&w](std::string_view key, const auto& value) {
+        w.write_key(key);
+        return write_text(w, value);
+    };
+    auto comments = [&w, &d] {
+        w.write_key("comments");
+        if (!w.begin_object())
+            return false;
+        for (const auto& [id, comment] : d.comments) {
+            w.write_u32(id);
+            if (!write_text(w, comment))
+                return false;
+        }
+        return w.end_object();
+    };
+    auto byte_map = [&w](std::string_view key, const std::map<std::string, doc::Bytes>& map) {
+        w.write_key(key);
+        return write_byte_map(w, map);
+    };
+    // "settings" (always written, after "revisions") comes with the
+    // settings record's writer; until then it is left out, which the reader
+    // takes as a new document's settings.
+    return w.begin_object() && member("body", d.body) &&
+           member("lastSection", d.last_section) && (w.write_key("parts"), true) &&
+           write_parts(w, d.parts) && member("styles", d.styles) &&
+           member("numbering", d.numbering) && comments() && member("revisions", d.revisions) &&
+           member("core", d.core) && member("sources", d.sources) &&
+           member("customProps", d.custom_props) &&
+           (!has_separators(d.footnote_separators) ||
+            member("footnoteSeparators", d.footnote_separators)) &&
+           (!has_separators(d.endnote_separators) ||
+            member("endnoteSeparators", d.endnote_separators)) &&
+           (d.media.empty() || byte_map("media", d.media)) &&
+           (d.passthrough.empty() || byte_map("passthrough", d.passthrough)) &&
+           (d.glossary.empty() || member("glossary", d.glossary)) && w.end_object();
+}
+
+core_base::Result<std::string, std::string> document_to_text(const Document& d) {
+    PrettyWriter w;
+    if (!write_document(w, d))
+        return core_base::err(w.error().value_or("cannot write the document"));
+    return w.take();
+}
+
 bool write_core_props(PrettyWriter& w, const CoreProps& core) {
     return write_text(w, core);
 }

@@ -10,6 +10,7 @@
 
 #include "describe.hpp"
 #include "object_hooks.hpp"
+#include "tag_first.hpp"
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/controls.hpp"
 #include "scribola_engine/json/para_values.hpp"
@@ -443,8 +444,9 @@ std::vector<para::GroupChild> adopt_children(std::vector<ChildForm>& read) {
 
 namespace scribola_engine::json {
 bool ObjectListCodec::read(::json::Reader& r, std::vector<InlineObject>& out) {
+    // Objects as this form writes them, tag first, are read without a node.
     std::vector<ObjectCases> read;
-    if (!::json::Codec<std::vector<ObjectCases>>::read(r, read))
+    if (!::json::ListCodec<ObjectCases, tag_first::Codec<ObjectCases>>::read(r, read))
         return false;
     out = adopt_objects(read);
     return true;

@@ -1,6 +1,9 @@
 #include "scribola_engine/json/pretty.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -88,32 +91,58 @@ void append_f64(std::string& out, double d) {
     append_float(out, d, -5, 15);
 }
 
+namespace {
+// Whether any of eight bytes needs an escape: below U+0020, '"' or '\\'.
+inline bool needs_escape(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t control = (x - ones * 0x20) & ~x;
+    const std::uint64_t q = x ^ (ones * '"');
+    const std::uint64_t b = x ^ (ones * '\\');
+    return ((control | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs) != 0;
+}
+} // namespace
+
 void append_string(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
+    out.reserve(out.size() + s.size() + 2);
     out += '"';
+    const char* const data = s.data();
+    const std::size_t n = s.size();
     std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight plain bytes at a time; the bytes that need escapes are rare.
+        if (i + 8 <= n) {
+            std::uint64_t x;
+            std::memcpy(&x, data + i, 8);
+            if (!needs_escape(x)) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
             continue;
-        out.append(s.data() + run, i - run);
-        run = i + 1;
-        out += '\\';
+        }
+        out.append(data + run, i - run);
+        run = ++i;
         switch (c) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '\b': out += 'b'; break;
-        case '\t': out += 't'; break;
-        case '\n': out += 'n'; break;
-        case '\f': out += 'f'; break;
-        case '\r': out += 'r'; break;
-        default:
-            out += "u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default: {
+            const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(esc, 6);
+        }
         }
     }
-    out.append(s.data() + run, s.size() - run);
+    out.append(data + run, n - run);
     out += '"';
 }
 
@@ -123,12 +152,23 @@ bool PrettyWriter::fail(std::string_view member, std::string_view why) {
     return false;
 }
 
+namespace {
+// A line break and the indentation of the deepest level, cut to the level's.
+constexpr std::size_t kIndentChars = 1 + 2 * kMaxDepth;
+constexpr std::array<char, kIndentChars> kNewlineIndent = [] {
+    std::array<char, kIndentChars> a{};
+    a[0] = '\n';
+    for (std::size_t i = 1; i < kIndentChars; ++i)
+        a[i] = ' ';
+    return a;
+}();
+} // namespace
+
 void PrettyWriter::entry_start() {
     if (has_entries_[depth_])
         out_ += ',';
     has_entries_[depth_] = true;
-    out_ += '\n';
-    out_.append(2 * depth_, ' ');
+    out_.append(kNewlineIndent.data(), std::min(kIndentChars, 1 + 2 * depth_));
 }
 
 bool PrettyWriter::open(char bracket) {
@@ -144,10 +184,8 @@ bool PrettyWriter::open(char bracket) {
 void PrettyWriter::close(char bracket) {
     const bool had = has_entries_[depth_];
     --depth_;
-    if (had) {
-        out_ += '\n';
-        out_.append(2 * depth_, ' ');
-    }
+    if (had)
+        out_.append(kNewlineIndent.data(), std::min(kIndentChars, 1 + 2 * depth_));
     out_ += bracket;
 }
 
@@ -172,13 +210,16 @@ void PrettyWriter::write_key(std::string_view key) {
         core_base::panic("internal error: entered unreachable code");
     }
     entry_start();
-    key_.assign(key);
+    key_ = key;
     append_string(out_, key);
-    out_ += ": ";
+    out_.append(": ", 2);
 }
 
 void PrettyWriter::write_u32(std::uint32_t key) {
-    write_key(std::to_string(key));
+    // The digits live in the writer, as the member's key must while its
+    // value is written.
+    auto res = std::to_chars(number_key_, number_key_ + sizeof number_key_, key);
+    write_key(std::string_view(number_key_, static_cast<std::size_t>(res.ptr - number_key_)));
 }
 
 void PrettyWriter::begin_array_element() {
@@ -186,10 +227,13 @@ void PrettyWriter::begin_array_element() {
 }
 
 void PrettyWriter::null() {
-    out_ += "null";
+    out_.append("null", 4);
 }
 void PrettyWriter::boolean(bool b) {
-    out_ += b ? "true" : "false";
+    if (b)
+        out_.append("true", 4);
+    else
+        out_.append("false", 5);
 }
 void PrettyWriter::u64(std::uint64_t n) {
     char buf[24];
@@ -257,9 +301,27 @@ bool PrettyWriter::value(const ::json::Value& v) {
 
 } // namespace scribola_engine::json
 
-#include "scribola_engine/json/form.hpp"
+#include "describe.hpp"
 
 namespace scribola_engine::json {
+
+namespace detail {
+
+bool write_fields_text(PrettyWriter& w, const FieldWriter* fields, std::size_t count,
+                       const void* record) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!fields[i].text(w, record))
+            return false;
+    return true;
+}
+
+void fields_to_value(::json::Object& o, const FieldWriter* fields, std::size_t count,
+                     const void* record) {
+    for (std::size_t i = 0; i < count; ++i)
+        fields[i].value(o, record);
+}
+
+} // namespace detail
 
 core_base::Result<std::string, std::string> pretty_text(const TypeWriter& writer, const void* v) {
     PrettyWriter w;

@@ -10,6 +10,7 @@
 #include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
 #include "json/write.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace wrap = scribola_doc::wrap;
@@ -36,28 +37,7 @@ Float with(void (*set)(Float&)) {
     return f;
 }
 
-Float every_float_field() {
-    Float f;
-    f.wrap = WrapMode::Through;
-    f.wrap_text = WrapText::Largest;
-    f.h_rel = RelativeFrom::OutsideMargin;
-    f.v_rel = RelativeFrom::Line;
-    f.x = -12.5f;
-    f.y = 1e-7f;
-    f.h_align = FloatAlign::Inside;
-    f.v_align = FloatAlign::End;
-    f.dist = 9;
-    f.dist_top = 0.1f;
-    f.dist_bottom = 3e20f;
-    f.effect = {1, 2, 3, 4};
-    f.rot = 359.5f;
-    f.flip_h = f.flip_v = true;
-    f.wrap_polygon = WrapPolygon{true, {{0, 0}, {21600, -86400}, {-1, 86400}}};
-    f.alt = AltText{"Popis \"obrázku\"", "Titulek", true};
-    f.hidden = f.outside_cell = true;
-    f.z = 4294967295u;
-    return f;
-}
+using scribola_engine::json::testing::every_float_field;
 
 } // namespace
 

@@ -373,3 +373,58 @@ TEST(Blocks, ParagraphsReadTakeGrowingStamps) {
     EXPECT_NE(first, 0u);
     EXPECT_LT(first, second);
 }
+
+// Blocks and inline objects whose tag comes first are read straight from
+// the text; with the tag last they are buffered first. Both layouts of one
+// block have the same length on one line, so that they must give the same
+// value or the same error text, position included.
+TEST(Blocks, TagFirstReadsAsBuffered) {
+    const char* paras[] = {
+        R"("text": "ab", "runs": [{"len": 1}, {"len": 1, "props": {"bold": true, "size": 10.5}}])",
+        R"("text": "a", "runs": [{"props": {"italic": true}, "len": 1}], "extra": {"k": [1]})",
+        R"("text": "a", "runs": [[1], {"len": 0, "style": 2}], "props": {"keepNext": true})",
+        R"("text": "￼￼￼￼", "runs": [{"len": 12}], "objects": [{"type": "field", "instr": "PAGE"}, )"
+        R"({"instr": "X", "type": "fieldStart"}, {"type": "noteRef", "kind": {"endnote": {}}, "id": 4}, )"
+        R"({"type": "ruby", "base": "a", "ruby": "b", "align": "center", "size": 1, "raise": 1}])",
+        R"("text": "", "runs": [], "mark": {"bold": true}, "section": {})",
+        // Errors: in the block, its runs, its objects and their numbers.
+        R"("text": "")",
+        R"("text": "", "runs": [], "props": null)",
+        R"("text": "", "text": "", "runs": [])",
+        R"("text": "", "runs": [], "kind": "para")",
+        R"("text": "", "runs": [{"len": -1}])",
+        R"("text": "", "runs": [{"len": 1, "props": {"size": 1e39}}])",
+        R"("text": "", "runs": [{"len": 1, "len": 2}])",
+        R"("text": "", "runs": [], "objects": [{"type": "field"}])",
+        R"("text": "", "runs": [], "objects": [{"type": "ruby", "base": "a", "ruby": "b", "align": "justify"}])",
+        R"("text": "", "runs": [], "objects": [{"type": "shape", "rect": [0, 0, 1], "kind": "star"}])",
+    };
+    const char* tables[] = {
+        R"("grid": [100], "rows": [{"cells": [{"blocks": [{"text": "x", "runs": [{"len": 1}], )"
+        R"("kind": "para"}, {"kind": "para", "text": "y", "runs": [{"len": 1}]}]}]}])",
+        R"("grid": [1e39], "rows": [])",
+        R"("grid": [], "rows": [{"cells": [{"blocks": [{"kind": "para", "text": ""}]}]}])",
+    };
+    auto check = [](const char* kind, const char* rest) {
+        const std::string tag = std::string(R"("kind": ")") + kind + "\"";
+        const std::string first = "[{" + tag + ", " + rest + "}]";
+        const std::string last = "[{" + std::string(rest) + ", " + tag + "}]";
+        ASSERT_EQ(first.size(), last.size());
+        SCOPED_TRACE(first);
+        auto fast = sj::from_text<Blocks>(first);
+        auto buffered = sj::from_text<Blocks>(last);
+        ASSERT_EQ(bool(fast), bool(buffered)) << (fast ? buffered.error() : fast.error()).text();
+        if (fast)
+            EXPECT_TRUE(*fast == *buffered);
+        else
+            EXPECT_EQ(fast.error().text(), buffered.error().text());
+    };
+    for (const char* rest : paras)
+        check("para", rest);
+    for (const char* rest : tables)
+        check("table", rest);
+    // A tag written with an escape is found as well, on the buffered path.
+    auto escaped = sj::from_text<Blocks>(R"([{"\u006bind": "para", "text": "", "runs": []}])");
+    ASSERT_TRUE(escaped) << escaped.error().text();
+    EXPECT_TRUE(*escaped == one(para("")));
+}

@@ -9,6 +9,7 @@
 #include "json/write.hpp"
 #include "python_peer.hpp"
 #include "three_readers.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace props = scribola_doc::props;
@@ -24,60 +25,7 @@ CharProps only(void (*set)(CharProps&)) {
     return c;
 }
 
-// Every field set, a nested change two deep.
-CharProps every_char_field() {
-    CharProps c;
-    c.style = "Emphasis";
-    c.font = "Aptos";
-    c.sym_font = "Symbol";
-    c.size = 10.5f;
-    c.bold = true;
-    c.italic = false;
-    c.underline = props::Underline::DotDash;
-    c.underline_color = Rgb{1, 2, 3};
-    c.strike = false;
-    c.double_strike = true;
-    c.color = props::TextColor::of(Rgb{0x1F, 0x4E, 0x79});
-    c.highlight = props::Highlight::None;
-    c.shading = Rgb{250, 250, 0};
-    c.border = props::Border{props::BorderStyle::Single, 0.5f, std::nullopt, 1};
-    c.vert_align = props::VertAlign::Superscript;
-    c.caps = true;
-    c.small_caps = false;
-    c.hidden = false;
-    c.spacing = -0.25f;
-    c.scale = 90;
-    c.position = 3;
-    c.kern = 14;
-    c.ligatures = props::Ligatures{true, false, false, true};
-    c.outline = c.shadow = c.emboss = c.engrave = false;
-    wordart::TextEffects fx;
-    fx.glow = wordart::Glow{};
-    fx.fill = wordart::TextFill{wordart::SolidTextFill{Rgb{9, 9, 9}, 20}};
-    c.text_effects = fx;
-    c.lang = "cs-CZ";
-    c.no_proof = true;
-    c.rtl = false;
-    c.cs = true;
-    c.font_cs = "Arial";
-    c.font_ea = "MS Mincho";
-    c.size_cs = 11;
-    c.bold_cs = c.italic_cs = true;
-    c.lang_bidi = "ar-SA";
-    c.lang_ea = "ja-JP";
-    props::EastAsianLayout eal;
-    eal.id = -3;
-    eal.combine = true;
-    c.east_asian_layout = eal;
-    c.link = "https://example.org/a\"b";
-    c.ins = 4294967295u;
-    c.del = 0;
-    CharProps older;
-    older.bold = false;
-    older.fmt_change = props::PropChange<CharProps>{1, only([](CharProps& o) { o.size = 9; })};
-    c.fmt_change = props::PropChange<CharProps>{2, older};
-    return c;
-}
+using scribola_engine::json::testing::every_char_field;
 
 } // namespace
 

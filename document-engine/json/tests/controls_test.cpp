@@ -5,6 +5,7 @@
 
 #include "json/write.hpp"
 #include "three_readers.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace control = scribola_doc::control;
@@ -19,25 +20,7 @@ ContentControl with_kind(ControlKind k) {
     return c;
 }
 
-ContentControl every_control_field() {
-    ContentControl c;
-    c.id = -5;
-    c.tag = "name";
-    c.title = "Jméno \"a\"";
-    c.lock = control::ControlLock::SdtContentLocked;
-    c.placeholder = "DefaultPlaceholder";
-    c.showing_placeholder = true;
-    c.temporary = true;
-    c.kind.v = ControlKind::CheckBox{true, U'☒', "MS Gothic", U'😀', "Segoe"};
-    c.placeholder_text = "Klikněte";
-    c.block = true;
-    c.rpr_xml = "<w:rPr><w:b/></w:rPr>";
-    c.run_props = scribola_doc::props::CharProps{};
-    c.run_props->bold = true;
-    c.extra = {"<w:dataBinding w:xpath=\"/a\"/>", "<w15:color w:val=\"FF0000\"/>"};
-    c.end_pr_xml = "<w:sdtEndPr/>";
-    return c;
-}
+using scribola_engine::json::testing::every_control_field;
 
 } // namespace
 

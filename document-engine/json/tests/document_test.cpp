@@ -4,10 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "json/pull.hpp"
 #include "json/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "scribola_engine/json/anchor.hpp"
+#include "scribola_engine/json/blocks.hpp"
+#include "scribola_engine/json/char_props.hpp"
+#include "scribola_engine/json/para_props.hpp"
+#include "scribola_engine/json/section.hpp"
+#include "scribola_engine/json/table_props.hpp"
 #include "scribola_engine/json/styles.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
+#include "python_peer.hpp"
 
 namespace sj = scribola_engine::json;
 namespace doc = scribola_doc;
@@ -17,6 +28,36 @@ namespace {
 core_base::Result<doc::Document, json::Error> read(std::string_view text) {
     json::Reader r(text);
     return sj::read_document(r);
+}
+
+// The keys of the written document's top level, in order.
+std::vector<std::string> top_keys(const std::string& text) {
+    auto v = json::parse(text);
+    std::vector<std::string> keys;
+    if (v && v->as_object())
+        for (const auto& [key, value] : *v->as_object())
+            keys.push_back(key);
+    return keys;
+}
+
+// Every member the form holds, each checked on its own.
+void expect_same(const doc::Document& a, const doc::Document& b) {
+    EXPECT_TRUE(a.body == b.body);
+    EXPECT_TRUE(a.last_section == b.last_section);
+    EXPECT_TRUE(a.parts == b.parts);
+    EXPECT_TRUE(a.styles == b.styles);
+    EXPECT_TRUE(a.numbering == b.numbering);
+    EXPECT_TRUE(a.comments == b.comments);
+    EXPECT_TRUE(a.revisions == b.revisions);
+    EXPECT_TRUE(a.settings == b.settings);
+    EXPECT_TRUE(a.core == b.core);
+    EXPECT_TRUE(a.sources == b.sources);
+    EXPECT_TRUE(a.custom_props == b.custom_props);
+    EXPECT_TRUE(a.footnote_separators == b.footnote_separators);
+    EXPECT_TRUE(a.endnote_separators == b.endnote_separators);
+    EXPECT_TRUE(a.media == b.media);
+    EXPECT_TRUE(a.passthrough == b.passthrough);
+    EXPECT_TRUE(a.glossary == b.glossary);
 }
 
 std::string error_of(std::string_view text) {
@@ -259,4 +300,91 @@ TEST(Document, StylesAndNumbering) {
     auto v = sj::from_value<doc::Numbering>(sj::to_value(numbering));
     ASSERT_TRUE(v) << v.error().text();
     EXPECT_TRUE(*v == numbering);
+}
+
+// A generated document with every record kind reads back equal from its
+// text, and its text is written again byte for byte.
+TEST(Document, GeneratedDocumentRoundTrips) {
+    const doc::Document d = sj::testing::generated_document(120);
+    auto text = sj::document_to_text(d);
+    ASSERT_TRUE(text) << text.error();
+    auto back = read(*text);
+    ASSERT_TRUE(back) << back.error().text();
+    expect_same(*back, d);
+    auto again = sj::document_to_text(*back);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(*again == *text);
+    // The body through the value form as well.
+    auto value = sj::blocks_to_value(d.body);
+    ASSERT_TRUE(value) << value.error();
+    auto from_value = sj::blocks_from_value(*value);
+    ASSERT_TRUE(from_value) << from_value.error().text();
+    EXPECT_TRUE(*from_value == d.body);
+    // Another reader takes the text as this form's reader does.
+    auto peer = peer::python_compact(*text, "generated_document");
+    ASSERT_TRUE(peer);
+    auto peer_tree = json::parse(*peer);
+    ASSERT_TRUE(peer_tree);
+    EXPECT_TRUE(*peer_tree == *json::parse(*text));
+}
+
+// Members in the form's order; the optional ones only when they hold
+// something; nothing after the closing brace.
+TEST(Document, WrittenMembersAndPresence) {
+    auto fresh = sj::document_to_text(doc::Document::new_());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->back(), '}');
+    EXPECT_EQ(top_keys(*fresh),
+              (std::vector<std::string>{"body", "lastSection", "parts", "styles", "numbering",
+                                        "comments", "revisions", "core", "sources",
+                                        "customProps"}));
+    EXPECT_NE(fresh->find("\n  \"parts\": {},\n"), std::string::npos);
+
+    doc::Document full = sj::testing::generated_document(3);
+    auto text = sj::document_to_text(full);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(top_keys(*text),
+              (std::vector<std::string>{"body", "lastSection", "parts", "styles", "numbering",
+                                        "comments", "revisions", "core", "sources",
+                                        "customProps", "footnoteSeparators",
+                                        "endnoteSeparators", "media", "passthrough",
+                                        "glossary"}));
+    // Bytes in Base64, names in byte order.
+    EXPECT_NE(text->find("\"media\": {\n    \"chart1.png\": \"iVBORw==\",\n    "
+                         "\"image1.emf\": \"AAEC//4=\"\n  }"),
+              std::string::npos);
+    // One present separator story is enough for its record.
+    full.footnote_separators = {};
+    full.endnote_separators.continuation_notice.reset();
+    full.endnote_separators.separator = doc::Blocks{};
+    text = sj::document_to_text(full);
+    ASSERT_TRUE(text);
+    const auto keys = top_keys(*text);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "footnoteSeparators"), 0);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "endnoteSeparators"), 1);
+}
+
+// The fuzz targets' seeds of the form, made by the same generator: run with
+// FORM_SEED_DIR=fuzz/corpus, --gtest_also_run_disabled_tests and
+// --gtest_filter='*WriteFuzzSeeds'.
+TEST(Document, DISABLED_WriteFuzzSeeds) {
+    const char* dir = std::getenv("FORM_SEED_DIR");
+    if (!dir)
+        GTEST_SKIP() << "FORM_SEED_DIR names the corpus folder";
+    auto write = [&](const std::string& name, core_base::Result<std::string, std::string> text) {
+        ASSERT_TRUE(text) << text.error();
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary) << *text;
+    };
+    write("document_body/generated_document.json",
+          sj::document_to_text(sj::testing::generated_document(3)));
+    write("document_form/every_char_field.json",
+          sj::to_pretty_text(sj::testing::every_char_field()));
+    write("document_form/every_para_field.json",
+          sj::to_pretty_text(sj::testing::every_para_field()));
+    write("document_form/every_section_field.json",
+          sj::to_pretty_text(sj::testing::every_section_field()));
+    write("document_form/every_table_field.json",
+          sj::to_pretty_text(sj::testing::every_table_field()));
+    write("document_form/every_float_field.json",
+          sj::to_pretty_text(sj::testing::every_float_field()));
 }

@@ -11,6 +11,7 @@
 #include "three_readers.hpp"
 #include "json/pull.hpp"
 #include "json/write.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace math = scribola_doc::math;
@@ -29,48 +30,7 @@ Nodes x() {
     return {run("x")};
 }
 
-// One node of every kind with every member away from its default, nested.
-Math every_math_field() {
-    MRun styled;
-    styled.text = "sin";
-    styled.sty = math::MathSty::BoldItalic;
-    styled.scr = math::MathScr::Fraktur;
-    styled.nor = styled.lit = true;
-    styled.size = 10.5f;
-    styled.color = scribola_doc::props::Rgb{1, 2, 255};
-    styled.font = "Cambria Math";
-    styled.brk = 255;
-    MNode::Matrix matrix;
-    matrix.rows = {{x(), {}}, {{run("ř")}, x()}};
-    matrix.col_jc = {math::ColJc::Left, math::ColJc::Right};
-    MNode::BorderBox box;
-    box.hide = {true, false, false, true};
-    box.strike = {false, true, true, false};
-    box.e = x();
-    Math m;
-    m.nodes = {
-        MNode::run(styled),
-        MNode::Frac{math::FracKind::NoBar, x(), {}},
-        MNode::Script{math::ScriptKind::Pre, x(), {run("i")}, {run("2")}},
-        MNode::Rad{x(), true, {MNode::Frac{math::FracKind::Linear, x(), x()}}},
-        MNode::Nary{U'∑', math::LimLoc::SubSup, true, true, true, {run("0")}, {run("n")}, x()},
-        MNode::Delim{U'[', std::nullopt, U'😀', false, true, {x(), {}, x()}},
-        MNode::Func{{run("lim")}, x()},
-        MNode::Lim{true, x(), {run("∞")}},
-        MNode::Acc{U'\u0303', x()},
-        MNode::Bar{true, x()},
-        box,
-        MNode::Boxed{x()},
-        MNode::GroupChr{U'⏞', true, x()},
-        MNode::EqArr{{x(), {}}},
-        matrix,
-        MNode::Phant{false, true, true, true, x()},
-    };
-    m.omml = "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>";
-    m.jc = math::MathJc::Right;
-    m.linear = true;
-    return m;
-}
+using scribola_engine::json::testing::every_math_field;
 
 // `depth` boxes, each the only node of the one inside it.
 Nodes boxes(std::size_t depth) {

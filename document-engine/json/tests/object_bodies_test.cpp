@@ -13,6 +13,7 @@
 #include "scribola_engine/json/objects.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "object_cases.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace para = scribola_doc::para;
@@ -32,72 +33,10 @@ void check_every_path(const Case& c) {
     object_cases::expect("text", c, sj::inline_object_from_text(c.json));
 }
 
-fill::Fill solid(Rgb c, float transparency = 0) {
-    fill::Fill f;
-    f.kind = fill::SolidFill{c, transparency};
-    return f;
-}
-
-IO::Shape text_box() {
-    IO::Shape s;
-    s.kind = scribola_doc::graphic::ShapeKind::TextBox;
-    s.w = 120;
-    s.h = 40.5f;
-    s.fill = solid({255, 0, 0});
-    s.stroke = Rgb{0, 0, 255};
-    s.stroke_width = 0.75f;
-    s.float_.wrap = scribola_doc::wrap::WrapMode::Square;
-    s.float_.x = 12;
-    s.story = 7;
-    scribola_doc::drawing::Freeform ff;
-    ff.w = 10;
-    ff.h = 10;
-    ff.paths.push_back({{{0, 0}, {10, 5}}, true});
-    s.freeform = ff;
-    s.effects.soft_edge = 2.5f;
-    s.effects.glow = scribola_doc::effects::Glow{};
-    s.extra.id = 3;
-    s.extra.cap = scribola_doc::line_dash::LineCap::Round;
-    return s;
-}
-
-IO::Group canvas_group() {
-    IO::Group inner;
-    inner.w = inner.h = inner.ch_w = inner.ch_h = 5;
-    inner.children.push_back({1, 2, InlineObject(IO::FieldEnd{})});
-    IO::Group g;
-    g.w = 100;
-    g.h = 50;
-    g.ch_w = 200;
-    g.ch_h = 100;
-    g.children.push_back({10, 20.5f, InlineObject(text_box())});
-    g.children.push_back({0, 0, InlineObject(inner)});
-    g.canvas = para::CanvasStyle{solid({1, 2, 3}, 25), std::nullopt, 1};
-    return g;
-}
-
-IO::Graphic chart_graphic() {
-    IO::Graphic g;
-    g.w = 300;
-    g.h = 200;
-    g.alt = "sales";
-    scribola_doc::graphic::Graphic d;
-    d.kind = scribola_doc::graphic::GraphicKind::Chart;
-    d.w = 300;
-    d.h = 200;
-    g.graphic = d;
-    return g;
-}
-
-IO::Image embedding_image() {
-    IO::Image img;
-    img.media = "image1.emf";
-    img.w = 64;
-    img.h = 48;
-    img.ole = scribola_doc::drawing::Embedded{"<o:OLEObject r:id=\"rId5\"/>",
-                                              {{"rId5", "oleObject", "embeddings/a.bin", false}}};
-    return img;
-}
+using scribola_engine::json::testing::canvas_group;
+using scribola_engine::json::testing::chart_graphic;
+using scribola_engine::json::testing::embedding_image;
+using scribola_engine::json::testing::text_box;
 
 IO::Equation equation() {
     IO::Equation e;
@@ -105,7 +44,6 @@ IO::Equation equation() {
     e.display = true;
     return e;
 }
-
 
 TEST(ObjectBodies, ReadersAgree) {
     IO::Shape minimal;

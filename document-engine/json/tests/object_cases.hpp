@@ -31,8 +31,8 @@ template <class R> void expect(const char* path, const Case& c, const R& got) {
     three::expect_outcome(path, three::Case<InlineObject>{c.json, c.want, c.error}, got, c.error);
 }
 
-// Objects stand in paragraphs, which are buffered: the text path reads the
-// object from a buffered node as well, so all three agree.
+// Objects stand in paragraphs; read from a buffered node here. A
+// paragraph's objects read from text give the same (Blocks.TagFirstReadsAsBuffered).
 inline void check(const Case& c) {
     json::Reader r(c.json);
     json::Value node;

@@ -5,6 +5,7 @@
 
 #include "json/write.hpp"
 #include "three_readers.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace props = scribola_doc::props;
@@ -12,51 +13,7 @@ using props::ParaProps;
 
 namespace {
 
-ParaProps every_para_field() {
-    ParaProps p;
-    p.style = "Heading1";
-    p.align = props::Align::Justify;
-    p.indent_left = 36;
-    p.indent_right = 0;
-    p.indent_first = -18;
-    p.indent_left_chars = 2;
-    p.indent_right_chars = 0.5f;
-    p.indent_first_chars = -1;
-    p.space_before = 12;
-    p.space_after = 0;
-    p.space_before_auto = false;
-    p.space_after_auto = true;
-    p.line_spacing = props::LineSpacing::multiple(1.15f);
-    p.contextual_spacing = p.mirror_indents = p.keep_next = p.keep_lines = true;
-    p.page_break_before = false;
-    p.widow_control = true;
-    p.outline_level = 0;
-    p.numbering = props::NumRef{3, 8};
-    p.tabs = std::vector<props::TabStop>{{72}, {144, props::TabAlign::Right, props::TabLeader::Dot}};
-    p.shading = props::Rgb{0xEE, 0xEE, 0xEE};
-    p.borders = props::Borders{};
-    p.borders->between = props::Border{props::BorderStyle::Single, 0.5f, props::Rgb{}, 1};
-    p.suppress_hyphens = p.suppress_line_numbers = p.bidi = false;
-    p.drop_cap = 3;
-    p.drop_cap_margin = true;
-    p.drop_cap_distance = 2;
-    p.drop_cap_font = "Aptos Display";
-    props::TextFrame f;
-    f.w = 144;
-    f.x_align = "center";
-    f.h_anchor = "margin";
-    f.v_anchor = "page";
-    f.wrap = "around";
-    p.frame = f;
-    p.kinsoku = p.word_wrap = p.overflow_punct = p.top_line_punct = true;
-    p.auto_space_de = p.auto_space_dn = false;
-    p.num_change = props::NumChange{4, "1."};
-    ParaProps before;
-    before.align = props::Align::Left;
-    p.fmt_change = props::PropChange<ParaProps>{9, before};
-    p.snap_to_grid = true;
-    return p;
-}
+using scribola_engine::json::testing::every_para_field;
 
 } // namespace
 

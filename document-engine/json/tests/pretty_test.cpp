@@ -194,6 +194,27 @@ TEST(PrettyWriter, StringEscapes) {
     EXPECT_EQ(s, "\"a\\\"b\\\\c\\td\\u0001/\xC3\xA9\xF0\x9F\x98\x80\\u001b\x7f\\b\\f\\r\\n\"");
 }
 
+// Plain bytes are passed over eight at a time: a byte that needs an escape
+// is found at every offset and beside bytes above 0x7F, and the text reads
+// back as the string.
+TEST(PrettyWriter, StringEscapesAtEveryOffset) {
+    const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1f", "\n"};
+    for (const std::string& special : specials) {
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string plain;
+            while (plain.size() < at)
+                plain += plain.size() % 4 == 1 ? "\xC3\xA9" : "a";
+            const std::string text = plain + special + std::string(at % 9, 'z');
+            std::string out;
+            sj::append_string(out, text);
+            auto back = json::parse(out);
+            ASSERT_TRUE(back) << out;
+            ASSERT_TRUE(back->as_string());
+            EXPECT_EQ(*back->as_string(), text) << out;
+        }
+    }
+}
+
 // Whatever the writer writes, the reader takes: the 128th level is refused
 // while writing, naming the member where it happened.
 TEST(PrettyWriter, RefusesTheLevelAReaderRefuses) {

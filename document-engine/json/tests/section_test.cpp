@@ -7,6 +7,7 @@
 
 #include "json/write.hpp"
 #include "three_readers.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace section = scribola_doc::section;
@@ -22,36 +23,7 @@ SectionProps a4() {
     return s;
 }
 
-SectionProps every_section_field() {
-    SectionProps s;
-    s.start = section::SectionStart::OddPage;
-    s.page_w = 612.5f;
-    s.landscape = true;
-    s.margin_left = 90.25f;
-    s.gutter = 18;
-    s.columns = section::Columns{2, 24, true, {{200, 36}, {250, 0}}};
-    s.headers.default_ = 4;
-    s.footers.even = 0;
-    s.title_page = true;
-    s.page_num_start = 0;
-    s.page_num_format = section::NumFormat::LowerRoman;
-    s.page_num_set = true;
-    s.line_numbers = section::LineNumbering{5, 1, 12, section::LineNumberRestart::Section};
-    s.valign = section::PageVAlign::Justify;
-    s.form_prot = false;
-    s.page_borders = section::PageBorders{};
-    s.page_borders->borders.top = props::Border{props::BorderStyle::Double, 1.5f, {}, 24};
-    s.rtl = true;
-    s.text_direction = props::TextDirection::Up;
-    s.text_direction_set = true;
-    s.doc_grid = section::DocGrid{section::DocGridType::Lines, 15.6f, -3};
-    s.footnote_pr.num_start = 3;
-    s.endnote_pr.pos = section::NotePos::SectEnd;
-    SectionProps older = a4();
-    older.fmt_change = props::PropChange<SectionProps>{1, SectionProps{}};
-    s.fmt_change = props::PropChange<SectionProps>{2, older};
-    return s;
-}
+using scribola_engine::json::testing::every_section_field;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "json/write.hpp"
 #include "three_readers.hpp"
+#include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
 namespace table = scribola_doc::table;
@@ -34,32 +35,7 @@ table::TableFloat file_float() {
     return f;
 }
 
-table::TableProps every_table_field() {
-    table::TableProps t;
-    t.style = "TableGrid";
-    t.width = 432;
-    t.width_pct = 50;
-    t.align = props::Align::Center;
-    t.indent = -5.4f;
-    t.borders = props::Borders{};
-    t.borders->inside_v = props::Border{props::BorderStyle::Single, 0.5f, props::Rgb{1, 2, 3}, 0};
-    t.cell_margins = std::array<float, 4>{0, 5.4f, 0, 5.4f};
-    t.fixed = true;
-    t.look = table::TableLook{false, true, false, true, true, false};
-    t.shading = props::Rgb{0xDD, 0xEE, 0xFF};
-    t.caption = "Tržby";
-    t.description = "";
-    table::TableFloat f;
-    f.h_rel = table::AnchorKind::Page;
-    f.v_rel = table::AnchorKind::Margin;
-    f.x = 10.5f;
-    f.v_align = table::PosAlign::Outside;
-    f.dist = {9, 0, 9, 0};
-    t.float_ = f;
-    t.fmt_change = props::PropChange<table::TableProps>{5, file_default()};
-    t.bidi_visual = true;
-    return t;
-}
+using scribola_engine::json::testing::every_table_field;
 
 template <class T> void round_trips(const T& rec) {
     auto text = sj::to_pretty_text(rec);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core_base/sigpipe.hpp"
 #include "http/url.hpp"
 
 namespace http {
@@ -208,6 +209,8 @@ Client::Client(std::shared_ptr<const Tls> tls, Limits limits) : impl_(new Impl) 
 }
 
 Client::~Client() {
+    // Closing a TLS connection writes to a server that may have gone.
+    core_base::sigpipe::Guard guard;
     if (impl_->easy)
         curl_easy_cleanup(impl_->easy);
     if (impl_->multi)
@@ -287,7 +290,13 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
 
     bool stalled = false;
-    CURLcode rc = a.run(t, stalled);
+    CURLcode rc = CURLE_OK;
+    {
+        // Without libcurl's signal handling (NOSIGNAL), TLS writes to a
+        // server that has gone, a kept-alive connection's above all, raise it.
+        core_base::sigpipe::Guard guard;
+        rc = a.run(t, stalled);
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
 

@@ -93,6 +93,8 @@ struct Conn {
     }
     long read_some(char* out, std::size_t n) {
         if (ssl) {
+            // A TLS read may write too (an alert), to a client that has gone.
+            core_base::sigpipe::Guard guard;
             int r = SSL_read(ssl, out, static_cast<int>(n));
             return r > 0 ? r : -1;
         }

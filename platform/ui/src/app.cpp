@@ -171,6 +171,10 @@ App::App(std::unique_ptr<Platform> platform)
     Platform *p = platform_.get();
     p->attach(this);
     dispatcher_->set_waker([p] { p->wake(); });
+    // A window that goes back to a step or view it showed before finds its
+    // texts shaped: shaping is most of a frame that shows new text.
+    constexpr std::size_t idle_texts = 256;
+    text_system_->set_idle_capacity(idle_texts);
     appearance_ = platform_->appearance();
 }
 
@@ -225,13 +229,14 @@ std::optional<std::string> App::load_asset(std::string_view path) const {
 
 void App::record_access(EntityId id) {
     if (rendering_window_)
-        rendering_window_->note_access(id);
+        rendering_window_->note_access(id, notify_seq_);
 }
 
 void App::notify(EntityId id) {
-    effects_.push_back([id](App &app) {
+    const uint64_t seq = ++notify_seq_;
+    effects_.push_back([id, seq](App &app) {
         for (auto &[wid, w] : app.windows_)
-            w->mark_dirty_if_accessed(id);
+            w->mark_dirty_if_accessed(id, seq);
         app.deliver(app.observers_, id, typeid(void), nullptr);
     });
     if (update_depth_ == 0)

@@ -43,6 +43,7 @@ struct TextSystem::Impl {
     std::unordered_map<uint64_t, LineEntry, Identity> lines;
     std::unordered_map<uint64_t, LayoutEntry, Identity> layouts;
     uint64_t frame = 1;
+    std::size_t idle_capacity = 0;
     TextStats stats;
 
     Impl() {
@@ -374,12 +375,37 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     return out;
 }
 
+namespace {
+
+// What `frame` used stays; of the rest, the `keep` used last stay too.
+template <class Map> void drop_idle(Map &map, uint64_t frame, std::size_t keep) {
+    if (keep == 0) {
+        std::erase_if(map, [&](const auto &e) { return e.second.frame != frame; });
+        return;
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> idle; // last frame used, key
+    for (const auto &[key, entry] : map)
+        if (entry.frame != frame)
+            idle.emplace_back(entry.frame, key);
+    if (idle.size() <= keep)
+        return;
+    auto cut = idle.end() - std::ptrdiff_t(keep);
+    std::nth_element(idle.begin(), cut, idle.end());
+    for (auto it = idle.begin(); it != cut; ++it)
+        map.erase(it->second);
+}
+
+} // namespace
+
 void TextSystem::finish_frame() {
-    // What this frame used stays for the next one; anything older goes.
     auto &im = *impl_;
-    std::erase_if(im.lines, [&](const auto &e) { return e.second.frame != im.frame; });
-    std::erase_if(im.layouts, [&](const auto &e) { return e.second.frame != im.frame; });
+    drop_idle(im.lines, im.frame, im.idle_capacity);
+    drop_idle(im.layouts, im.frame, im.idle_capacity);
     ++im.frame;
+}
+
+void TextSystem::set_idle_capacity(std::size_t entries) {
+    impl_->idle_capacity = entries;
 }
 
 const TextStats &TextSystem::stats() const {

@@ -88,8 +88,9 @@ void Window::refresh() {
     animation_only_ = false;
 }
 
-void Window::mark_dirty_if_accessed(EntityId id) {
-    if (accessed_.count(id))
+void Window::mark_dirty_if_accessed(EntityId id, uint64_t seq) {
+    auto it = accessed_.find(id);
+    if (it != accessed_.end() && it->second < seq)
         refresh();
 }
 

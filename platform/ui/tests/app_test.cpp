@@ -126,6 +126,49 @@ TEST(Entities, NotifyRerendersOnlyWindowsThatReadTheEntity) {
     EXPECT_EQ(wb.window().frame_count(), frames_b);
 }
 
+// A render that brings another entity up to date (with a notify) before it
+// reads that entity has drawn it current: one frame. A render that read the
+// entity before changing it drew it stale: one more frame.
+TEST(Entities, NotifyDuringTheFrameRedrawsOnlyWhatTheFrameReadBefore) {
+    struct Mirror {
+        Entity<Counter> source, shown;
+        bool read_first = false;
+        Div render(Window &, Context<Mirror> &cx) {
+            const int want = source.read(cx.app).value;
+            const int before = read_first ? shown.read(cx.app).value : 0;
+            shown.update(cx.app, [&](Counter &c, Context<Counter> &ccx) {
+                if (c.value != want) {
+                    c.value = want;
+                    ccx.notify();
+                }
+            });
+            const int value = read_first ? before : shown.read(cx.app).value;
+            return div().id("value").child(std::to_string(value));
+        }
+    };
+    for (bool read_first : {false, true}) {
+        SCOPED_TRACE(read_first ? "read before the update" : "updated before the read");
+        TestApp t;
+        App &app = t.app();
+        auto source = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+        auto shown = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+        auto w = t.open_window<Mirror>({100, 50}, [&](Window &, Context<Mirror> &) {
+            return Mirror{source, shown, read_first};
+        });
+        const uint64_t frames = w.window().frame_count();
+        source.update(app, [](Counter &c, Context<Counter> &cx) {
+            c.value = 5;
+            cx.notify();
+        });
+        // A window dirtied while it draws is drawn on the next turn.
+        t.run_until_parked();
+        t.run_until_parked();
+        t.run_until_parked();
+        EXPECT_EQ(w.text("value"), "5");
+        EXPECT_EQ(w.window().frame_count(), frames + (read_first ? 2 : 1));
+    }
+}
+
 TEST(Globals, KeptByTypeAndMissingOneIsFatal) {
     TestApp t;
     App &app = t.app();

@@ -115,6 +115,27 @@ TEST(Text, UnchangedTextIsNotShapedAgain) {
     (void)d;
 }
 
+// With an idle capacity, texts no frame uses stay for a later frame, the
+// ones used longest ago leaving first.
+TEST(Text, IdleTextsStayUpToTheCapacityOldestLeavingFirst) {
+    TextSystem ts;
+    ts.set_idle_capacity(1);
+    TextLayoutParams p;
+    auto layout = [&](const std::string &text) { return ts.layout(text, plain(text), p); };
+    auto first = layout("Heslo");
+    ts.finish_frame();
+    auto second = layout("Ověřit");
+    ts.finish_frame(); // "Heslo" idle, kept
+    EXPECT_EQ(layout("Heslo"), first);
+    ts.finish_frame(); // "Ověřit" idle, kept
+    ts.finish_frame(); // both idle: "Ověřit" was used longer ago and goes
+    uint64_t shaped = ts.stats().shaped;
+    EXPECT_EQ(layout("Heslo"), first);
+    EXPECT_EQ(ts.stats().shaped, shaped);
+    EXPECT_NE(layout("Ověřit"), second);
+    EXPECT_EQ(ts.stats().shaped, shaped + 1);
+}
+
 TEST(Text, LayoutsAreKeptApartByEveryInput) {
     TextSystem ts;
     std::string text = "Ahoj světe, jak se máš";

@@ -4,15 +4,58 @@
 #include "http/url.hpp"
 #include "soubory/tls.hpp"
 
+#include <mutex>
+#include <vector>
+
 namespace soubory::http {
 
 namespace {
 constexpr std::size_t kBodyLimit = 10'485'760;
+
+// Clients of finished operations, each used by one operation at a time. A
+// client made with another TLS set-up (a test's roots) is never handed on.
+struct Idle {
+    static constexpr std::size_t kMost = 2;
+    std::mutex mu;
+    std::shared_ptr<const tls::TlsConfig> tls;
+    std::vector<std::unique_ptr<::http::Client>> clients;
+};
+
+// Never destroyed: an operation may end as the process does.
+Idle& idle() {
+    static auto* i = new Idle;
+    return *i;
 }
 
-Client::Client() : client_(std::make_unique<::http::Client>(tls::sign_in_tls_config())) {}
+} // namespace
 
-Client::~Client() = default;
+Client::Client() : tls_(tls::sign_in_tls_config()) {
+    Idle& i = idle();
+    {
+        std::lock_guard lock(i.mu);
+        if (i.tls == tls_ && !i.clients.empty()) {
+            client_ = std::move(i.clients.back());
+            i.clients.pop_back();
+            return;
+        }
+    }
+    client_ = std::make_unique<::http::Client>(tls_);
+}
+
+Client::~Client() {
+    if (!client_ || !client_->ok())
+        return;
+    std::vector<std::unique_ptr<::http::Client>> dropped;
+    Idle& i = idle();
+    std::lock_guard lock(i.mu);
+    if (i.tls != tls_) {
+        dropped = std::move(i.clients);
+        i.clients.clear();
+        i.tls = tls_;
+    }
+    if (i.clients.size() < Idle::kMost)
+        i.clients.push_back(std::move(client_));
+}
 
 bool Client::ok() const {
     return client_->ok();

@@ -2,7 +2,9 @@
 // The sign-in's HTTP client: one per operation, the shared TLS trust, no
 // headers of its own, no redirects (a password never follows a redirect),
 // and a time limit per request. Failures become the English description that
-// the sign-in classifies.
+// the sign-in classifies. An operation's client goes on to the next one with
+// its kept-alive connections (and nothing else), so the steps of a sign-in
+// connect once.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,6 +16,9 @@
 
 namespace http {
 class Client;
+}
+namespace soubory::tls {
+class TlsConfig;
 }
 
 namespace soubory::http {
@@ -39,6 +44,7 @@ public:
             const std::string& body, std::chrono::seconds limit);
 
 private:
+    std::shared_ptr<const tls::TlsConfig> tls_;
     std::unique_ptr<::http::Client> client_;
 };
 

@@ -206,6 +206,19 @@ TEST_F(SignIn, SecondFactorTrimsTheCodeOnly) {
               "Z tohoto místa je příliš mnoho pokusů.");
 }
 
+// Each step has a client of its own; the connection goes on from one to the next.
+TEST_F(SignIn, TheStepsOfASignInConnectOnce) {
+    answer("GET", "/core/login/native", Response::json(200, "{\"password\":true}"));
+    answer("POST", "/core/login/device", Response::json(200, "{\"second_factor\":\"p\"}"));
+    answer("POST", "/core/login/second-factor", Response::json(200, "{\"token\":\"tok\"}"));
+    ASSERT_TRUE(si::options(base()).ok());
+    ASSERT_TRUE(si::password(base(), "jana", "heslo").ok());
+    auto ticket = si::second_factor(base(), "p", "1");
+    ASSERT_TRUE(ticket.ok()) << ticket.error();
+    EXPECT_EQ(ticket->name, "Jana Nováková");
+    EXPECT_EQ(server.connections(), 1u);
+}
+
 TEST_F(SignIn, RememberedServerFile) {
     auto file = soubory::place::dir() / "server.txt";
     struct Case {

@@ -278,6 +278,8 @@ private:
     };
     std::vector<TimerEntry> timers_;
     uint64_t timer_seq_ = 0;
+    // Notifies so far; a window's reads are placed among them.
+    uint64_t notify_seq_ = 0;
     ActionRegistry actions_;
     Keymap keymap_;
     std::unordered_map<std::type_index, std::vector<std::function<void(const Action &, App &)>>>
@@ -374,13 +376,15 @@ auto App::update_slot(const std::shared_ptr<detail::Slot<T>> &slot, F &&f) {
     if (slot->leased)
         detail::fail("entity of type " + detail::type_name(typeid(T)) +
                      " is already being updated");
-    record_access(slot->id);
     Context<T> cx(*this, slot);
+    // The frame being drawn sees the entity as the update leaves it: a
+    // notify from inside the update redraws nothing the frame reads later.
     struct Lease {
         App &app;
         detail::SlotBase &s;
         ~Lease() {
             s.leased = false;
+            app.record_access(s.id);
             app.end_update();
         }
     };

@@ -138,8 +138,12 @@ public:
     std::shared_ptr<const TextLayout>
     layout(std::string_view text, const std::vector<TextRun> &runs, const TextLayoutParams &params);
 
-    // Ends a frame: entries not used in this frame or the one before are dropped.
+    // Ends a frame: entries this frame did not use are dropped, but for the
+    // most recently used of them up to the idle capacity.
     void finish_frame();
+    // How many entries no frame uses now stay for a later one, of lines and
+    // of layouts each; 0 (the default) keeps only what the last frame used.
+    void set_idle_capacity(std::size_t entries);
     const TextStats &stats() const;
 
     struct Impl;

@@ -72,8 +72,12 @@ public:
     bool awaits_animation_frame() const { return dirty_ && animation_only_; }
     // The clock's reading when the last frame was drawn.
     Instant drawn_at() const { return drawn_at_; }
-    void mark_dirty_if_accessed(EntityId id);
-    void note_access(EntityId id) { accessed_.insert(id); }
+    // The entity's notify number `seq` redraws the window when its frame
+    // read the entity before that notify: a frame that only read it after
+    // (a child view updated during the render, say) already shows it.
+    void mark_dirty_if_accessed(EntityId id, uint64_t seq);
+    // The first read of the entity in this frame, after `seq` notifies.
+    void note_access(EntityId id, uint64_t seq) { accessed_.try_emplace(id, seq); }
     // Renders, lays out and paints a new frame.
     void draw();
     const Scene &scene() const { return scene_; }
@@ -243,7 +247,7 @@ private:
     std::unique_ptr<LayoutEngine> layout_;
     std::unique_ptr<Frame> rendered_, next_;
     Scene scene_;
-    std::unordered_set<EntityId> accessed_;
+    std::unordered_map<EntityId, uint64_t> accessed_;
     bool dirty_ = true;
     bool animation_frame_ = false;
     bool animation_only_ = false;

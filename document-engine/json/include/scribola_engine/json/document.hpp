@@ -14,6 +14,7 @@
 // byte values is read too).
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/json/form.hpp"
@@ -33,6 +34,15 @@ Read<Part> part_from_value(const ::json::Value& v);
 // The "parts" object: ids in decimal ("7"), each at most once.
 Read<std::map<std::uint32_t, Part>> read_parts(::json::Reader& r);
 Read<CoreProps> read_core_props(::json::Reader& r);
+
+// The whole document as one object, members in the form's order: "body"
+// to "customProps" always ("settings" once its record is written), the note
+// separators when one of their stories is present, "media", "passthrough"
+// and "glossary" when not empty.
+bool write_document(PrettyWriter& w, const Document& d);
+// The same as a whole pretty text (no line break after the closing brace),
+// or the writer's error.
+core_base::Result<std::string, std::string> document_to_text(const Document& d);
 
 bool write_part(PrettyWriter& w, const Part& part);
 bool write_parts(PrettyWriter& w, const std::map<std::uint32_t, Part>& parts);

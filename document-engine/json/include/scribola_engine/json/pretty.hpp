@@ -40,7 +40,8 @@ public:
 
     // --- entries ---------------------------------------------------------------
     // A member's start: separator, newline, indentation, the quoted key and
-    // ": ". Not inside an object it is a broken invariant.
+    // ": ". Not inside an object it is a broken invariant. The key's text
+    // stays the writer's current key: it must outlive the member's value.
     void write_key(std::string_view key);
     // A member of a map keyed by a 32-bit number: the digits as the key.
     void write_u32(std::uint32_t key);
@@ -81,7 +82,8 @@ private:
     // Per open level: whether it is an object, and whether it has an entry.
     bool is_object_[kMaxDepth + 1] = {};
     bool has_entries_[kMaxDepth + 1] = {};
-    std::string key_;
+    std::string_view key_;
+    char number_key_[12] = {};
     std::optional<std::string> error_;
 };
 

@@ -1,0 +1,113 @@
+#pragma once
+// Tagged objects whose tag is their first key, read straight from the text.
+//
+// A tagged choice read from text is otherwise buffered whole into a node and
+// its case read from the node, since the tag may come anywhere. The form's
+// own writer always puts the tag first, so the block and object lists try
+// this path before: the tag, then the case's members as they come, without
+// a node. Whatever it cannot take exactly as the buffered path would (a tag
+// elsewhere or escaped, a case that is not a plain record, and every error)
+// puts the reader back where the value started and reads it the buffered
+// way, so values and error texts stay the buffered path's.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "json/record.hpp"
+
+namespace scribola_engine::json::tag_first {
+
+// The reader's state where a value starts, to read the value again.
+class Mark {
+public:
+    explicit Mark(::json::Reader& r);
+    void restore(::json::Reader& r);
+
+private:
+    ::json::Reader saved_;
+};
+
+// Consumes the opening brace, the key `tag` written plainly and its colon.
+bool open(::json::Reader& r, std::string_view tag);
+// The index of the plain string that comes next among `names`, consumed; or
+// -1 with nothing consumed.
+int case_name(::json::Reader& r, const std::string_view* names, std::size_t count);
+// The members after the tag, into the record `out` just made, and the
+// closing brace. Absent fields take their absence rule, except those in
+// `fresh` (bit i for field i), which a record just made already holds. With
+// `first`, no tag came before: the reader stands after the opening brace.
+bool members(const ::json::TypeReader& record, std::string_view tag, ::json::Reader& r,
+             void* out, std::uint64_t fresh = 0, bool first = false);
+
+// The fields of X, read through its table, that a newly made X already
+// holds as their absence rule leaves them: not required, and X{} unchanged
+// by the rule. Found once, by trying each rule on a new X.
+template <class X> std::uint64_t fresh_fields() {
+    if constexpr (!requires(const X& a) { a == a; }) {
+        return 0;
+    } else {
+        static const std::uint64_t mask = [] {
+            const ::json::TypeReader& d = ::json::Readers<X>::table;
+            if (d.text != &::json::detail::read_record_text)
+                return std::uint64_t{0};
+            const auto& t = *static_cast<const ::json::RecordTable*>(d.table);
+            const X made{};
+            std::uint64_t m = 0;
+            for (std::size_t i = 0; i < t.count; ++i) {
+                if (t.fields[i].presence == ::json::Presence::Required)
+                    continue;
+                X x{};
+                t.fields[i].absent(&x);
+                if (x == made)
+                    m |= std::uint64_t{1} << i;
+            }
+            return m;
+        }();
+        return mask;
+    }
+}
+
+template <class U, std::size_t I = 0>
+bool read_case(::json::Reader& r, std::size_t index, U& out) {
+    using Cases = ::json::detail::cases_t<U>;
+    if constexpr (I == std::variant_size_v<Cases>) {
+        return false;
+    } else if (index != I) {
+        return read_case<U, I + 1>(r, index, out);
+    } else {
+        using X = std::variant_alternative_t<I, Cases>;
+        // Only cases read through their tables: records among them walk
+        // their fields; codecs of their own keep the buffered path.
+        if constexpr (requires { typename ::json::Codec<X>::erased; }) {
+            X& x = ::json::detail::cases_of(out).template emplace<I>();
+            return members(::json::Readers<X>::table, ::json::Union<U>::tag, r, &x,
+                           fresh_fields<X>());
+        } else {
+            return false;
+        }
+    }
+}
+
+// The codec of a tagged choice U that tries this path first.
+template <class U> struct Codec {
+    static bool read(::json::Reader& r, U& out) {
+        if (!r.failed()) {
+            Mark start(r);
+            const auto& names = ::json::Union<U>::names;
+            if (open(r, ::json::Union<U>::tag)) {
+                const int index = case_name(r, names.data(), names.size());
+                if (index >= 0 && read_case<U>(r, static_cast<std::size_t>(index), out))
+                    return true;
+            }
+            start.restore(r);
+        }
+        return ::json::Codec<U>::read(r, out);
+    }
+    static bool read(::json::Tree& t, const ::json::Value& v, U& out) {
+        return ::json::Codec<U>::read(t, v, out);
+    }
+};
+
+} // namespace scribola_engine::json::tag_first
