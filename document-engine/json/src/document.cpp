@@ -446,7 +446,7 @@ bool write_document(PrettyWriter& w, const Document& d) {
         w.write_key("comments");
         if (!w.begin_object())
             return false;
-        for (const auto& [id, comment] : d.comments) {
+        for (const auto& [id, comment] : *d.comments) {
             w.write_u32(id);
             if (!write_text(w, comment))
                 return false;
@@ -457,13 +457,11 @@ bool write_document(PrettyWriter& w, const Document& d) {
         w.write_key(key);
         return write_byte_map(w, map);
     };
-    // "settings" (always written, after "revisions") comes with the
-    // settings record's writer; until then it is left out, which the reader
-    // takes as a new document's settings.
     return w.begin_object() && member("body", d.body) &&
            member("lastSection", d.last_section) && (w.write_key("parts"), true) &&
-           write_parts(w, d.parts) && member("styles", d.styles) &&
-           member("numbering", d.numbering) && comments() && member("revisions", d.revisions) &&
+           write_parts(w, d.parts) && member("styles", *d.styles) &&
+           member("numbering", *d.numbering) && comments() && member("revisions", *d.revisions) &&
+           member("settings", *d.settings) &&
            member("core", d.core) && member("sources", d.sources) &&
            member("customProps", d.custom_props) &&
            (!has_separators(d.footnote_separators) ||

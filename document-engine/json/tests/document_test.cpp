@@ -336,7 +336,7 @@ TEST(Document, WrittenMembersAndPresence) {
     EXPECT_EQ(fresh->back(), '}');
     EXPECT_EQ(top_keys(*fresh),
               (std::vector<std::string>{"body", "lastSection", "parts", "styles", "numbering",
-                                        "comments", "revisions", "core", "sources",
+                                        "comments", "revisions", "settings", "core", "sources",
                                         "customProps"}));
     EXPECT_NE(fresh->find("\n  \"parts\": {},\n"), std::string::npos);
 
@@ -345,7 +345,7 @@ TEST(Document, WrittenMembersAndPresence) {
     ASSERT_TRUE(text);
     EXPECT_EQ(top_keys(*text),
               (std::vector<std::string>{"body", "lastSection", "parts", "styles", "numbering",
-                                        "comments", "revisions", "core", "sources",
+                                        "comments", "revisions", "settings", "core", "sources",
                                         "customProps", "footnoteSeparators",
                                         "endnoteSeparators", "media", "passthrough",
                                         "glossary"}));

@@ -602,7 +602,7 @@ doc::Document generated_document(std::size_t blocks, std::uint64_t seed) {
     style.chr = only([](CharProps& c) { c.italic = true; });
     style.priority = 29;
     style.quick = true;
-    d.styles.styles.push_back(std::move(style));
+    d.styles.mut().styles.push_back(std::move(style));
 
     doc::Numbering::Level level;
     level.format = doc::NumFormat::LowerRoman;
@@ -615,19 +615,26 @@ doc::Document generated_document(std::size_t blocks, std::uint64_t seed) {
     abstract.levels = {level, level};
     abstract.name = "Outline";
     abstract.multi_level_type = "hybridMultilevel";
-    d.numbering.abstracts.push_back(abstract);
+    d.numbering.mut().abstracts.push_back(abstract);
     doc::Numbering::Num num;
     num.id = 1;
     num.abstract_id = 1;
     num.start_overrides = {{0, 5}};
     num.level_overrides = {{1, level}};
-    d.numbering.nums.push_back(num);
+    d.numbering.mut().nums.push_back(num);
 
-    d.comments[1] = doc::CommentInfo{"Jana Nov\xC3\xA1", "JN", "2024-03-01T10:00:00Z",
+    d.comments.mut()[1] = doc::CommentInfo{"Jana Nov\xC3\xA1", "JN", "2024-03-01T10:00:00Z",
                                      std::nullopt, true, comment, "1A2B", std::nullopt};
-    d.comments[2] = doc::CommentInfo{"Petr", "P", "", 1u, false, comment, {}, "2024-03-02"};
+    d.comments.mut()[2] = doc::CommentInfo{"Petr", "P", "", 1u, false, comment, {}, "2024-03-02"};
     d.revisions = {{doc::Revision::Kind::Insert, "Jana", "2024-03-01", std::nullopt},
                    {doc::Revision::Kind::Delete, "Petr", "", "move1"}};
+    auto& settings = d.settings.mut();
+    settings.track_revisions = true;
+    settings.protection = "readOnly";
+    settings.protect_formatting = true;
+    settings.protect_hash = {{"algorithmName", "SHA-512"}, {"hashValue", "abc="}};
+    settings.watermark = doc::Watermark{};
+    settings.zoom = doc::Zoom{120, "pageWidth"};
     d.core.title = "Zpr\xC3\xA1va";
     d.core.creator = "Jana";
     d.core.created = "2024-03-01T10:00:00Z";
