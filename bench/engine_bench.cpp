@@ -133,11 +133,18 @@ void report_step(benchmark::State& state, const Session& s) {
     state.counters["step_records"] = static_cast<double>(h.records);
 }
 
+// Words of five letters and a space, as typed: one endless word would measure
+// finding the typed word's bounds, not the keystroke.
 void BM_KeystrokeMergedIntoStep(benchmark::State& state) {
     Session s(long_document());
     move_caret(s, 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.run("text.insert", key()));
+    const json::Value keys[] = {key(), key(), key(), key(), key(),
+                                json::Value(json::Object{{"text", " "}})};
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.run("text.insert", keys[k]));
+        k = (k + 1) % 6;
+    }
     report_step(state, s);
 }
 BENCHMARK(BM_KeystrokeMergedIntoStep)->Unit(benchmark::kMicrosecond);

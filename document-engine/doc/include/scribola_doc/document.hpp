@@ -311,6 +311,10 @@ public:
     // One paragraph per line of the text.
     static Document from_text(std::string_view text);
     void ensure_nonempty();
+    // The same, for a document whose body was `filled` (by the call above)
+    // before its last edits: the body blocks it still shares with `filled`
+    // are passed over, so an edit costs what it touched, not the body.
+    void ensure_nonempty(const Blocks& filled);
     DocResult<std::uint32_t> try_add_part(PartKind kind, Blocks blocks);
     std::uint32_t add_part(PartKind kind, Blocks blocks);
     std::uint32_t next_shape_id() const;
