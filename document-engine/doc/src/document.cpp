@@ -264,12 +264,17 @@ const Blocks* Document::container(StoryRef s, const Path& p) const {
     return list;
 }
 
-const Block* Document::block(StoryRef s, const Path& p) const {
+const BlockRef* Document::block_ref(StoryRef s, const Path& p) const {
     const Blocks* list = container(s, p);
     if (!list)
         return nullptr;
     std::uint32_t i = p.last();
-    return i < list->size() ? (*list)[i].get() : nullptr;
+    return i < list->size() ? &(*list)[i] : nullptr;
+}
+
+const Block* Document::block(StoryRef s, const Path& p) const {
+    const BlockRef* b = block_ref(s, p);
+    return b ? b->get() : nullptr;
 }
 
 const Paragraph* Document::para_at(const Pos& p) const {

@@ -328,6 +328,9 @@ public:
     // `Paragraph::touch` afterwards.
     const Blocks* story(StoryRef s) const;
     const Block* block(StoryRef s, const Path& p) const;
+    // The handle holding that block: keeping a copy of it keeps the block's
+    // present value while the document is written on.
+    const BlockRef* block_ref(StoryRef s, const Path& p) const;
     const Paragraph* para_at(const Pos& p) const;
     const Blocks* container(StoryRef s, const Path& p) const;
     DocResult<Blocks*> container_mut(StoryRef s, const Path& p);
