@@ -50,9 +50,13 @@ void BM_UndoRedo500(benchmark::State& state) {
             (void)s.run("text.insert", args);
         }
         std::size_t shared = 0;
-        for (const auto& step : s.undo_stack)
-            for (std::size_t b = 0; b < step->document.body.size(); ++b)
-                shared += step->document.body[b].same(s.document.body[b]);
+        // Read through const access: a writable index would unshare the chunk.
+        for (const auto& step : s.undo_stack) {
+            const scribola_doc::Blocks& held = step->document.body;
+            const scribola_doc::Blocks& live = s.document.body;
+            for (std::size_t b = 0; b < held.size(); ++b)
+                shared += held[b].same(live[b]);
+        }
         state.counters["shared_blocks_per_step"] =
             static_cast<double>(shared) / static_cast<double>(s.undo_stack.size());
         for (int i = 0; i < 500; ++i)
