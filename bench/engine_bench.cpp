@@ -50,9 +50,13 @@ void BM_UndoRedo500(benchmark::State& state) {
             (void)s.run("text.insert", args);
         }
         std::size_t shared = 0;
-        for (const auto& step : s.undo_stack)
-            for (std::size_t b = 0; b < step->document.body.size(); ++b)
-                shared += step->document.body[b].same(s.document.body[b]);
+        // Read through const access: a writable index would unshare the chunk.
+        for (const auto& step : s.undo_stack) {
+            const scribola_doc::Blocks& held = step->document.body;
+            const scribola_doc::Blocks& live = s.document.body;
+            for (std::size_t b = 0; b < held.size(); ++b)
+                shared += held[b].same(live[b]);
+        }
         state.counters["shared_blocks_per_step"] =
             static_cast<double>(shared) / static_cast<double>(s.undo_stack.size());
         for (int i = 0; i < 500; ++i)
@@ -133,11 +137,18 @@ void report_step(benchmark::State& state, const Session& s) {
     state.counters["step_records"] = static_cast<double>(h.records);
 }
 
+// Words of five letters and a space, as typed: one endless word would measure
+// finding the typed word's bounds, not the keystroke.
 void BM_KeystrokeMergedIntoStep(benchmark::State& state) {
     Session s(long_document());
     move_caret(s, 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.run("text.insert", key()));
+    const json::Value keys[] = {key(), key(), key(), key(), key(),
+                                json::Value(json::Object{{"text", " "}})};
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.run("text.insert", keys[k]));
+        k = (k + 1) % 6;
+    }
     report_step(state, s);
 }
 BENCHMARK(BM_KeystrokeMergedIntoStep)->Unit(benchmark::kMicrosecond);

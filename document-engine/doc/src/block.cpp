@@ -150,4 +150,45 @@ bool operator==(const Blocks &a, const Blocks &b) {
     return true;
 }
 
+std::vector<std::pair<std::size_t, std::size_t>>
+Blocks::unshared_ranges(const Blocks &other) const {
+    std::vector<const Chunk *> held;
+    held.reserve(other.chunks_.size());
+    for (const auto &c : other.chunks_)
+        held.push_back(c.get());
+    std::sort(held.begin(), held.end());
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        // Lists that share chunks mostly keep them at the same place.
+        const bool shared =
+            (c < other.chunks_.size() && other.chunks_[c] == chunks_[c]) ||
+            std::binary_search(held.begin(), held.end(), chunks_[c].get());
+        if (shared)
+            continue;
+        const std::size_t first = starts_[c], last = first + chunks_[c]->size();
+        if (!out.empty() && out.back().second == first)
+            out.back().second = last;
+        else
+            out.emplace_back(first, last);
+    }
+    return out;
+}
+
+bool same_or_equal(const Blocks &a, const Blocks &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t c = 0; c < a.chunks_.size(); ++c) {
+        const std::size_t first = a.starts_[c], last = first + a.chunks_[c]->size();
+        if (c < b.chunks_.size() && a.chunks_[c] == b.chunks_[c] && b.starts_[c] == first)
+            continue;
+        for (std::size_t i = first; i < last; ++i) {
+            const BlockRef &x = (*a.chunks_[c])[i - first];
+            const BlockRef &y = b[i];
+            if (!x.same(y) && !(x == y))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace scribola_doc

@@ -184,13 +184,25 @@ std::vector<ControlRange> Document::control_ranges(StoryRef s) const {
 
 namespace {
 
-bool story_has_start(const Blocks &list) {
-    for (auto &b : list) {
+bool holds_start(const Paragraph &p) {
+    for (auto &o : p.objects)
+        if (o.is<IO::ControlStart>())
+            return true;
+    return false;
+}
+
+// Whether a control starts in one of the first `n` blocks of the list.
+bool starts_in_first(const Blocks &list, std::size_t n) {
+    std::size_t i = 0;
+    for (auto it = list.begin(); i < n && it != list.end(); ++it, ++i) {
+        const Block &b = **it;
+        if (const Paragraph *p = b.para()) {
+            if (holds_start(*p))
+                return true;
+            continue;
+        }
         bool found = false;
-        for_each_para(*b, [&](const Paragraph &p) {
-            for (auto &o : p.objects)
-                found = found || o.is<IO::ControlStart>();
-        });
+        for_each_para(b, [&](const Paragraph &p) { found = found || holds_start(p); });
         if (found)
             return true;
     }
@@ -211,8 +223,9 @@ std::optional<ControlRange> Document::control_at(const Pos &p) const {
     if (!para)
         return std::nullopt;
     if (!para->has_control_marker()) {
+        // A control around p starts in p's top-level block or before it.
         const Blocks *list = story(p.story);
-        if (!list || !story_has_start(*list))
+        if (!list || p.path.empty() || !starts_in_first(*list, std::size_t{p.path[0]} + 1))
             return std::nullopt;
     }
     std::optional<ControlRange> best;

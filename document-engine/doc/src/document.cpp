@@ -101,30 +101,48 @@ bool needs_para(const Blocks& list) {
 }
 } // namespace
 
-void Document::ensure_nonempty() {
-    if (needs_para(body))
-        body.push_back(para_block(Paragraph()));
-    // Runs after every command: one pass with the list's own iterator, no
-    // lookup by index, and nothing made writable unless a cell needs it.
-    std::size_t i = 0;
-    for (auto it = std::as_const(body).begin(); it != std::as_const(body).end(); ++it, ++i) {
-        const BlockRef& b = *it;
-        if (!b->is_table())
-            continue;
-        bool any = false;
-        for (auto& r : b->table()->rows)
-            for (auto& c : r.cells)
-                any = any || needs_para(c.blocks);
-        if (!any)
-            continue;
-        for (auto& r : body[i].make_mut().table()->rows)
-            for (auto& c : r.cells)
-                if (needs_para(c.blocks))
-                    c.blocks.push_back(para_block(Paragraph()));
-    }
+namespace {
+// Gives the table at body[i] a paragraph in each cell that ends without one;
+// nothing is made writable unless a cell needs it.
+void fill_table_cells(Blocks& body, std::size_t i, const Block& b) {
+    if (!b.is_table())
+        return;
+    bool any = false;
+    for (auto& r : b.table()->rows)
+        for (auto& c : r.cells)
+            any = any || needs_para(c.blocks);
+    if (!any)
+        return;
+    for (auto& r : body[i].make_mut().table()->rows)
+        for (auto& c : r.cells)
+            if (needs_para(c.blocks))
+                c.blocks.push_back(para_block(Paragraph()));
+}
+
+void fill_parts(std::map<std::uint32_t, Part>& parts) {
     for (auto& [id, part] : parts)
         if (part.blocks.empty())
             part.blocks.push_back(para_block(Paragraph()));
+}
+} // namespace
+
+void Document::ensure_nonempty() {
+    if (needs_para(body))
+        body.push_back(para_block(Paragraph()));
+    // One pass with the list's own iterator, no lookup by index.
+    std::size_t i = 0;
+    for (auto it = std::as_const(body).begin(); it != std::as_const(body).end(); ++it, ++i)
+        fill_table_cells(body, i, **it);
+    fill_parts(parts);
+}
+
+void Document::ensure_nonempty(const Blocks& filled) {
+    if (needs_para(body))
+        body.push_back(para_block(Paragraph()));
+    for (const auto& [first, last] : body.unshared_ranges(filled))
+        for (std::size_t i = first; i < last; ++i)
+            fill_table_cells(body, i, *std::as_const(body)[i]);
+    fill_parts(parts);
 }
 
 DocResult<std::uint32_t> Document::try_add_part(PartKind kind, Blocks blocks) {
@@ -246,12 +264,17 @@ const Blocks* Document::container(StoryRef s, const Path& p) const {
     return list;
 }
 
-const Block* Document::block(StoryRef s, const Path& p) const {
+const BlockRef* Document::block_ref(StoryRef s, const Path& p) const {
     const Blocks* list = container(s, p);
     if (!list)
         return nullptr;
     std::uint32_t i = p.last();
-    return i < list->size() ? (*list)[i].get() : nullptr;
+    return i < list->size() ? &(*list)[i] : nullptr;
+}
+
+const Block* Document::block(StoryRef s, const Path& p) const {
+    const BlockRef* b = block_ref(s, p);
+    return b ? b->get() : nullptr;
 }
 
 const Paragraph* Document::para_at(const Pos& p) const {

@@ -1,4 +1,6 @@
 #include <random>
+#include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,18 @@ TEST(BlockList, MatchesAVectorAndKeepsCopiesApart) {
             }
         }
         ASSERT_EQ(list.size(), model.size());
+        // Every handle outside the unshared ranges is one the copy holds.
+        std::set<const Block *> held;
+        for (auto &x : before)
+            held.insert(x.get());
+        std::vector<bool> listed(list.size());
+        for (auto [a, b] : list.unshared_ranges(before))
+            for (std::size_t i = a; i < b; ++i)
+                listed[i] = true;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!listed[i])
+                ASSERT_TRUE(held.count(std::as_const(list)[i].get())) << step << " " << i;
+        ASSERT_EQ(same_or_equal(list, before), model == before_model) << step;
         if (step % 50 == 0) {
             ASSERT_EQ(texts(list), model);
             ASSERT_EQ(texts(before), before_model);
@@ -68,4 +82,28 @@ TEST(BlockList, MatchesAVectorAndKeepsCopiesApart) {
     }
     ASSERT_EQ(texts(list), model);
     EXPECT_EQ(list.slice(1, 3).size(), std::min<std::size_t>(2, model.size() - 1));
+}
+
+// Equal lists by handle or by value; chunks both hold are skipped only where
+// they sit at the same index.
+TEST(BlockList, SameOrEqual) {
+    Blocks a;
+    for (int i = 0; i < 130; ++i)
+        a.push_back(p(std::to_string(i)));
+    EXPECT_TRUE(same_or_equal(a, Blocks(a)));
+
+    Blocks copied = a;
+    copied[70] = p("70"); // a new handle, an equal block
+    EXPECT_TRUE(same_or_equal(a, copied));
+    copied[71] = p("x");
+    EXPECT_FALSE(same_or_equal(a, copied));
+
+    // One in at the front, one out at the back: the later chunks are still
+    // shared, one place further on.
+    Blocks shifted = a;
+    shifted.insert(0, p("0"));
+    (void)shifted.take(shifted.size() - 1);
+    ASSERT_EQ(shifted.size(), a.size());
+    EXPECT_FALSE(same_or_equal(a, shifted));
+    EXPECT_FALSE(same_or_equal(shifted, a));
 }

@@ -41,6 +41,29 @@ TEST(Controls, NestingAndControlAt) {
     }
 }
 
+// A paragraph inside a control need not hold a marker: the control is found
+// from where it starts, in an earlier paragraph or a table before it.
+TEST(Controls, ControlAtFromAnUnmarkedParagraph) {
+    Table t = support::table({{"x"}});
+    Paragraph cell_start = support::marked("[y");
+    t.rows[0].cells[0].blocks = {para_block(cell_start)};
+    Document d = support::doc({para_block(text_para("before")), para_block(support::marked("a[b")),
+                               para_block(text_para("inside")), para_block(support::marked("c]d")),
+                               para_block(text_para("after")), table_block(t),
+                               para_block(text_para("tail"))});
+    struct Case {
+        std::uint32_t block;
+        bool found;
+    };
+    for (const Case c : {Case{0, false}, Case{2, true}, Case{4, false}, Case{6, false}}) {
+        auto r = d.control_at(at({c.block}, 2));
+        ASSERT_EQ(r.has_value(), c.found) << c.block;
+        if (r) {
+            EXPECT_EQ(r->start, at({1}, 1));
+        }
+    }
+}
+
 TEST(Controls, TableLevelControlsPairButMakeNoRange) {
     Table t = support::table({{"x"}});
     t.controls.open.push_back(ContentControl{});

@@ -83,6 +83,30 @@ TEST(Document, EnsureNonemptyFillsCaretPlaces) {
     EXPECT_EQ(d.parts[4].blocks.size(), 1u);
 }
 
+// Filling after an edit looks only at the chunks the edit unshared: an empty
+// cell written there is filled, a trailing table still gets its paragraph,
+// and a body that shares everything is left alone.
+TEST(Document, EnsureNonemptySinceFilledLooksAtEditedChunks) {
+    Blocks blocks;
+    for (int i = 0; i < 200; ++i)
+        blocks.push_back(para_block(text_para(std::to_string(i))));
+    Document d = support::doc(blocks);
+    d.ensure_nonempty();
+    const Blocks filled = d.body;
+
+    d.ensure_nonempty(filled);
+    EXPECT_EQ(d.body.unshared_ranges(filled).size(), 0u);
+
+    Table t = support::table({{"a", "b"}});
+    t.rows[0].cells[1].blocks.clear();
+    d.body[150] = table_block(t);
+    d.body.push_back(table_block(support::table({{"c"}})));
+    d.ensure_nonempty(filled);
+    ASSERT_EQ(d.body.size(), 202u);
+    EXPECT_EQ(d.body[150]->table()->rows[0].cells[1].blocks.size(), 1u);
+    EXPECT_TRUE(d.body[201]->is_para());
+}
+
 TEST(Document, NextShapeId) {
     auto shape = [](std::uint32_t id) {
         InlineObject::Shape s;

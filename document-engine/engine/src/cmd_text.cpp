@@ -257,7 +257,9 @@ core_base::Result<bool, CmdError> double_space_rule(Session& s) {
 
 struct TypedState {
     Pos at;
-    Paragraph para;
+    // A second handle on the paragraph's block: a rule that writes the
+    // paragraph copies it first, so this keeps the text as typed.
+    scribola_doc::BlockRef block;
     Selection selection;
 };
 
@@ -265,9 +267,9 @@ struct TypedState {
 // the paragraph changed in place. Gives whether any of them changed it.
 core_base::Result<bool, CmdError> autoformat(Session& s, char32_t typed, bool was_collapsed) {
     const Pos at = s.selection.focus;
-    const Paragraph* focus = s.document.para_at(at);
+    const scribola_doc::BlockRef* focus = s.document.block_ref(at.story, at.path);
     std::optional<TypedState> snap;
-    if (focus)
+    if (focus && (*focus)->para())
         snap = TypedState{at, *focus, s.selection};
     const bool space = typed == ' ';
     const auto& ac = s.autocorrect;
@@ -296,12 +298,14 @@ core_base::Result<bool, CmdError> autoformat(Session& s, char32_t typed, bool wa
         }
     }
     if (snap) {
-        const Paragraph* now = s.document.para_at(Pos{snap->at.story, snap->at.path, 0});
-        if (now && !(*now == snap->para)) {
+        const scribola_doc::BlockRef* now_ref = s.document.block_ref(snap->at.story, snap->at.path);
+        const Paragraph* now = now_ref ? (*now_ref)->para() : nullptr;
+        if (now && !now_ref->same(snap->block) && !(*now == *snap->block->para())) {
             changed = true;
             scribola_doc::Document before = s.document;
             if (auto pm = before.para_mut(snap->at.story, snap->at.path)) {
-                *pm.value() = std::move(snap->para);
+                scribola_doc::Block typed = std::move(snap->block).take();
+                *pm.value() = std::move(*typed.para());
                 pm.value()->touch();
             }
             s.push_undo("AutoFormat", std::move(before), snap->selection);

@@ -422,7 +422,8 @@ void Session::settle_document_change(Run& r) {
         !starts_with(id, "file.") &&
         !is_one_of(id, {"edit.undo", "edit.redo", "review.compare", "review.combine"}))
         services.track_formatting(*this, snap.document);
-    document.ensure_nonempty();
+    document.ensure_nonempty(filled_body_);
+    filled_body_ = document.body;
     const bool same = !snap.creating && doc_epoch == snap.doc_epoch &&
                       selection == snap.selection && block_selection == snap.block_selection &&
                       pending_typing_props == snap.pending_typing_props &&

@@ -178,7 +178,11 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
     if (s.track_changes() && !text.empty())
         props.ins = new_revision(s, Revision::Kind::Insert);
 
-    const bool honour = breaks_honoured(s, typed);
+    // Asked only when there is a break to honour: finding the control around
+    // the caret is not free on a long document.
+    const bool has_break = text.find('\r') != std::string_view::npos ||
+                           text.find("\xE2\x80\xA9") != std::string_view::npos;
+    const bool honour = has_break && breaks_honoured(s, typed);
     bool changed = del.changed;
     Pos at = s.selection.focus;
     std::size_t seg_start = 0;

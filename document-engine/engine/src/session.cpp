@@ -69,20 +69,8 @@ bool Region::uses_inches() const {
 
 // ---- content comparison ----
 
-namespace {
-bool same_blocks(const scribola_doc::Blocks& a, const scribola_doc::Blocks& b) {
-    if (a.size() != b.size())
-        return false;
-    // In step with the lists' own iterators: no lookup by index per block.
-    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
-        if (!ia->same(*ib) && !(*ia == *ib))
-            return false;
-    return true;
-}
-} // namespace
-
 bool same_content(const Document& a, const Document& b) {
-    if (!same_blocks(a.body, b.body))
+    if (!same_or_equal(a.body, b.body))
         return false;
     if (a.parts.size() != b.parts.size())
         return false;
@@ -93,7 +81,7 @@ bool same_content(const Document& a, const Document& b) {
         const auto& pb = ib->second;
         if (pa.kind != pb.kind || pa.vert != pb.vert || pa.anchor != pb.anchor ||
             pa.next != pb.next || pa.inset != pb.inset || pa.auto_fit != pb.auto_fit ||
-            pa.auto_color != pb.auto_color || !same_blocks(pa.blocks, pb.blocks))
+            pa.auto_color != pb.auto_color || !same_or_equal(pa.blocks, pb.blocks))
             return false;
     }
     return a.last_section == b.last_section && a.styles == b.styles && a.numbering == b.numbering &&
@@ -114,6 +102,7 @@ Session::~Session() = default;
 Session::Session(Document doc, std::shared_ptr<const Registry> reg)
     : document(std::move(doc)), registry(std::move(reg)), services(Services::defaults()) {
     document.ensure_nonempty();
+    filled_body_ = document.body;
     selection = Selection::caret(document.start_of(StoryRef::body()));
     if (const auto& style = document.settings->bibliography_style) {
         if (auto known = services.find_citation_style(*style))
@@ -144,6 +133,7 @@ void Session::set_document(Document doc) {
     }
     document = std::move(doc);
     document.ensure_nonempty();
+    filled_body_ = document.body;
     password.reset();
     document_name.reset();
     equation_edit.reset();

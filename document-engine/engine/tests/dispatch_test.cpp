@@ -33,6 +33,24 @@ TEST(Dispatch, UnknownAndUnavailableLeaveTheSessionAlone) {
     EXPECT_TRUE(s.last_error.empty());
 }
 
+// After every command each table cell holds a paragraph, also when the
+// document was written directly between commands, far from the edit.
+TEST(Dispatch, CellsEmptiedBetweenCommandsAreFilledByTheNext) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += std::to_string(i) + "\n";
+    Session s(Document::from_text(text));
+    ASSERT_TRUE(s.run("text.insert", text_args("a")).ok());
+    scribola_doc::Table t = scribola_doc::Table::new_(1, 2, 200);
+    t.rows[0].cells[1].blocks.clear();
+    s.document.body[150] = scribola_doc::table_block(t);
+    ASSERT_TRUE(s.run("text.insert", text_args("b")).ok());
+    const auto& cells = s.document.body[150]->table()->rows[0].cells;
+    EXPECT_EQ(cells[0].blocks.size(), 1u);
+    EXPECT_EQ(cells[1].blocks.size(), 1u);
+    EXPECT_EQ(s.document.body[0]->para()->text, "ab0");
+}
+
 TEST(Dispatch, ConsecutiveTypingIsOneStep) {
     Session s(Document::from_text(""));
     ASSERT_TRUE(s.run("text.insert", text_args("a")).ok());

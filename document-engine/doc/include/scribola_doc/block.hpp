@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace scribola_doc {
@@ -105,6 +106,15 @@ public:
 
     // By value, block by block.
     friend bool operator==(const Blocks &a, const Blocks &b);
+
+    // The index ranges [first, last) of the handles kept in chunks that
+    // `other` does not also hold. A chunk is written only once it is a list's
+    // own, so every handle outside these ranges is one `other` holds too,
+    // with the same block behind it.
+    std::vector<std::pair<std::size_t, std::size_t>> unshared_ranges(const Blocks &other) const;
+    // Whether both lists hold, index by index, the same handle or equal
+    // blocks. Chunks both lists hold at the same place are passed over whole.
+    friend bool same_or_equal(const Blocks &a, const Blocks &b);
 
 private:
     using Chunk = std::vector<BlockRef>;

@@ -311,6 +311,10 @@ public:
     // One paragraph per line of the text.
     static Document from_text(std::string_view text);
     void ensure_nonempty();
+    // The same, for a document whose body was `filled` (by the call above)
+    // before its last edits: the body blocks it still shares with `filled`
+    // are passed over, so an edit costs what it touched, not the body.
+    void ensure_nonempty(const Blocks& filled);
     DocResult<std::uint32_t> try_add_part(PartKind kind, Blocks blocks);
     std::uint32_t add_part(PartKind kind, Blocks blocks);
     std::uint32_t next_shape_id() const;
@@ -324,6 +328,9 @@ public:
     // `Paragraph::touch` afterwards.
     const Blocks* story(StoryRef s) const;
     const Block* block(StoryRef s, const Path& p) const;
+    // The handle holding that block: keeping a copy of it keeps the block's
+    // present value while the document is written on.
+    const BlockRef* block_ref(StoryRef s, const Path& p) const;
     const Paragraph* para_at(const Pos& p) const;
     const Blocks* container(StoryRef s, const Path& p) const;
     DocResult<Blocks*> container_mut(StoryRef s, const Path& p);

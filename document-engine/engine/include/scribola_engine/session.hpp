@@ -461,6 +461,10 @@ private:
     bool step_history(std::vector<UndoRef>& from, std::vector<UndoRef>& to);
     LayoutKey layout_key(std::optional<std::tuple<std::uint64_t, std::size_t, std::size_t>> word,
                          LayoutOptions& opts) const;
+
+    // The body as the last filling of empty cells left it (handles only):
+    // after a command only the chunks no longer shared with it are looked at.
+    scribola_doc::Blocks filled_body_;
 };
 
 // Whether two documents hold the same content; shared blocks compare by identity first.
