@@ -32,26 +32,16 @@ std::pair<float, float> Watermark::frame(float w, float h) const {
     return {bw, bh};
 }
 
-namespace {
-
-bool same_prop_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return core_base::text::ascii_lower(x) == core_base::text::ascii_lower(y);
-           });
-}
-
-} // namespace
-
 std::optional<std::string> Document::custom_prop(std::string_view name) const {
     for (const CustomProp& p : custom_props)
-        if (same_prop_name(p.name, name))
+        if (core_base::text::ascii_iequal(p.name, name))
             return p.value;
     return std::nullopt;
 }
 
 void Document::set_custom_prop(std::string_view name, std::string value) {
     for (CustomProp& p : custom_props)
-        if (same_prop_name(p.name, name)) {
+        if (core_base::text::ascii_iequal(p.name, name)) {
             p.kind = "lpwstr";
             p.value = std::move(value);
             return;
@@ -61,7 +51,7 @@ void Document::set_custom_prop(std::string_view name, std::string value) {
 
 bool Document::remove_custom_prop(std::string_view name) {
     const auto before = custom_props.size();
-    std::erase_if(custom_props, [&](const CustomProp& p) { return same_prop_name(p.name, name); });
+    std::erase_if(custom_props, [&](const CustomProp& p) { return core_base::text::ascii_iequal(p.name, name); });
     return custom_props.size() != before;
 }
 

@@ -1,3 +1,4 @@
+#include "core_base/text.hpp"
 #include "scribola_doc/styles.hpp"
 
 #include <algorithm>
@@ -13,16 +14,6 @@ std::string_view name(StyleKind k) {
 }
 
 namespace {
-bool ascii_fold_equal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto f = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (f(a[i]) != f(b[i]))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 StyleSheet StyleSheet::empty() {
@@ -47,7 +38,7 @@ const Style *StyleSheet::find(std::string_view n) const {
     if (const Style *s = get(n))
         return s;
     for (auto &s : styles)
-        if (ascii_fold_equal(s.name, n))
+        if (core_base::text::ascii_iequal(s.name, n))
             return &s;
     return nullptr;
 }
@@ -455,7 +446,7 @@ void StyleSheet::add_default_gallery() {
         Style *found = get_mut(cs.id);
         if (!found)
             for (auto &s : styles)
-                if (ascii_fold_equal(s.name, cs.name)) {
+                if (core_base::text::ascii_iequal(s.name, cs.name)) {
                     found = &s;
                     break;
                 }

@@ -26,7 +26,7 @@ using scribola_doc::props::TextColor;
 using scribola_doc::props::Underline;
 using scribola_doc::props::VertAlign;
 using scribola_doc::resolve::ResolvedChar;
-using text_helpers::ascii_iequal;
+using core_base::text::ascii_iequal;
 
 namespace {
 

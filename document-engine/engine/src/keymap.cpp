@@ -27,7 +27,7 @@ bool white(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
-using text_helpers::ascii_iequal;
+using core_base::text::ascii_iequal;
 using text_helpers::trim_white;
 
 // The full upper-case mapping of one character ("ß" is "SS").

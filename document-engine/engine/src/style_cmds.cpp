@@ -3,6 +3,7 @@
 // deleting styles, their gallery and list visibility, and the Styles pane.
 #include <string>
 
+#include "core_base/text.hpp"
 #include "format_handlers.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/format.hpp"
@@ -137,7 +138,7 @@ CmdResult styles_create(Session& s, const json::Value& args) {
         return core_base::err(CmdError::bad_params("name is empty"));
     StyleSheet& sheet = sheet_mut(s);
     for (const Style& st : sheet.styles)
-        if (st.id == name || text_helpers::ascii_iequal(st.name, name))
+        if (st.id == name || core_base::text::ascii_iequal(st.name, name))
             return core_base::err(CmdError::failed("a style named `" + name + "` already exists"));
     Style style;
     style.id = sheet.new_id(name);

@@ -40,10 +40,6 @@ CmdError bad(std::string what) {
     return CmdError::bad_params(std::move(what));
 }
 
-bool same_ascii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && core_base::text::ascii_lower(a) == core_base::text::ascii_lower(b);
-}
-
 std::string_view trimmed(std::string_view s) {
     constexpr std::string_view ws = " \t\n\r\f\v";
     const auto a = s.find_first_not_of(ws);
@@ -70,7 +66,7 @@ constexpr std::array<std::pair<std::string_view, TablePart>, 23> part_keys = {{
 
 std::optional<TablePart> part_named(std::string_view name) {
     for (const auto& [key, part] : part_keys)
-        if (same_ascii(key, name))
+        if (core_base::text::ascii_iequal(key, name))
             return part;
     return std::nullopt;
 }
@@ -84,7 +80,7 @@ const Style* find_table_style(const StyleSheet& sheet, std::string_view text) {
         if (s.kind == StyleKind::Table && s.id == text)
             return &s;
     for (const Style& s : sheet.styles)
-        if (s.kind == StyleKind::Table && same_ascii(s.name, text))
+        if (s.kind == StyleKind::Table && core_base::text::ascii_iequal(s.name, text))
             return &s;
     return nullptr;
 }
@@ -165,7 +161,7 @@ Status apply_edges(const ::json::Value& v, Borders& b) {
             return core_base::err(bad("border `style` is a name"));
         const auto& names = scribola_doc::props::border_style_names;
         auto it = std::find_if(names.begin(), names.end(),
-                               [&](std::string_view n) { return same_ascii(n, *name); });
+                               [&](std::string_view n) { return core_base::text::ascii_iequal(n, *name); });
         if (it == names.end())
             return core_base::err(bad("unknown border style `" + *name + "`"));
         style = static_cast<BorderStyle>(it - names.begin());
@@ -237,7 +233,7 @@ std::optional<std::pair<VAlign, Align>> cell_align_named(std::string_view n) {
         "topLeft",    "topCenter", "topRight",    "centerLeft",  "center",
         "centerRight", "bottomLeft", "bottomCenter", "bottomRight"};
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (same_ascii(names[i], n)) {
+        if (core_base::text::ascii_iequal(names[i], n)) {
             static constexpr std::array<VAlign, 3> v = {VAlign::Top, VAlign::Center,
                                                         VAlign::Bottom};
             static constexpr std::array<Align, 3> h = {Align::Left, Align::Center, Align::Right};
@@ -500,7 +496,7 @@ bool name_taken(const StyleSheet& sheet, std::string_view name, const Style* exc
     if (by_id != sheet.styles.end() && &*by_id != except)
         return true;
     auto by_name = std::find_if(sheet.styles.begin(), sheet.styles.end(),
-                                [&](const Style& s) { return same_ascii(s.name, name); });
+                                [&](const Style& s) { return core_base::text::ascii_iequal(s.name, name); });
     return by_name != sheet.styles.end() && &*by_name != except;
 }
 
@@ -511,9 +507,9 @@ bool name_taken(const StyleSheet& sheet, std::string_view name, const Style* exc
 } // namespace
 
 bool is_builtin_table_style(const Style& s) {
-    return s.builtin || same_ascii(s.id, "TableNormal") || same_ascii(s.id, "TableGrid") ||
-           same_ascii(s.name, "Table Normal") || same_ascii(s.name, "Normal Table") ||
-           same_ascii(s.name, "Table Grid");
+    return s.builtin || core_base::text::ascii_iequal(s.id, "TableNormal") || core_base::text::ascii_iequal(s.id, "TableGrid") ||
+           core_base::text::ascii_iequal(s.name, "Table Normal") || core_base::text::ascii_iequal(s.name, "Normal Table") ||
+           core_base::text::ascii_iequal(s.name, "Table Grid");
 }
 
 CmdResult delete_style(Session& s, std::string_view id) {

@@ -33,13 +33,4 @@ std::string_view trim_white(std::string_view s) {
     return s;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (core_base::text::ascii_lower(a[i]) != core_base::text::ascii_lower(b[i]))
-            return false;
-    return true;
-}
-
 } // namespace scribola_engine::text_helpers

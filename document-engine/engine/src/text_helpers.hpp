@@ -6,7 +6,5 @@ namespace scribola_engine::text_helpers {
 
 // The text without the Unicode white space at both ends.
 std::string_view trim_white(std::string_view s);
-// Equal when ASCII letters are compared without case; other bytes compare exactly.
-bool ascii_iequal(std::string_view a, std::string_view b);
 
 } // namespace scribola_engine::text_helpers

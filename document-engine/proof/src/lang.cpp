@@ -28,20 +28,11 @@ char ascii_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-bool equals_ignore_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 template <size_t N>
 bool in_table(const std::array<std::string_view, N>& table, std::string_view region) {
     for (std::string_view r : table) {
-        if (equals_ignore_case(r, region))
+        if (core_base::text::ascii_iequal(r, region))
             return true;
     }
     return false;
@@ -51,7 +42,7 @@ ProofLang english(std::string_view tag) {
     auto region = region_subtag(tag);
     if (!region)
         return ProofLang::EnUs;
-    if (equals_ignore_case(*region, "CA"))
+    if (core_base::text::ascii_iequal(*region, "CA"))
         return ProofLang::EnCa;
     if (in_table(kBritishRegions, *region))
         return ProofLang::EnGb;
@@ -62,9 +53,9 @@ ProofLang spanish(std::string_view tag) {
     auto region = region_subtag(tag);
     if (!region)
         return ProofLang::Es;
-    if (equals_ignore_case(*region, "MX"))
+    if (core_base::text::ascii_iequal(*region, "MX"))
         return ProofLang::EsMx;
-    if (equals_ignore_case(*region, "UY"))
+    if (core_base::text::ascii_iequal(*region, "UY"))
         return ProofLang::EsUy;
     if (in_table(kLatinAmericanRegions, *region))
         return ProofLang::Es419;
@@ -108,12 +99,12 @@ ProofLang from_tag(std::optional<std::string_view> tag) {
         {"in", ProofLang::Id},  {"ind", ProofLang::Id}, {"de", ProofLang::De},
         {"deu", ProofLang::De}, {"ger", ProofLang::De},
     };
-    if (equals_ignore_case(primary, "en") || equals_ignore_case(primary, "eng"))
+    if (core_base::text::ascii_iequal(primary, "en") || core_base::text::ascii_iequal(primary, "eng"))
         return english(t);
-    if (equals_ignore_case(primary, "es") || equals_ignore_case(primary, "spa"))
+    if (core_base::text::ascii_iequal(primary, "es") || core_base::text::ascii_iequal(primary, "spa"))
         return spanish(t);
     for (const Entry& e : kTable) {
-        if (equals_ignore_case(primary, e.code))
+        if (core_base::text::ascii_iequal(primary, e.code))
             return e.lang;
     }
     return ProofLang::Unsupported;
