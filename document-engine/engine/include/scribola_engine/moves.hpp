@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core_base/result.hpp"
+#include "scribola_doc/forward.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_engine/forward.hpp"
 
