@@ -64,12 +64,6 @@ void fill_table(Session& s) {
     caret_at(s, Pos{StoryRef::body(), Path{0, 0, 0, 0}, 1});
 }
 
-bool rows_can_be_added() {
-    scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 100);
-    t.insert_row(1, 0);
-    return t.rows.size() == 2;
-}
-
 } // namespace
 
 // ---- Tab ----
@@ -87,8 +81,6 @@ TEST(TabKeys, TableCellsForwardAndBack) {
 }
 
 TEST(TabKeys, TabInTheLastCellAddsARow) {
-    if (!rows_can_be_added())
-        GTEST_SKIP() << "Table::insert_row adds no row in this build";
     Session s(Document::from_text(""));
     fill_table(s);
     caret_at(s, Pos{StoryRef::body(), Path{0, 0, 1, 0}, 2});
