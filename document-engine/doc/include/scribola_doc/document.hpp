@@ -257,6 +257,18 @@ struct Numbering {
 
 using Bytes = Shared<std::vector<std::uint8_t>>;
 
+// One region of a protected document that named people or groups may still
+// edit, between a permission start marker and its end marker.
+struct PermRange {
+    std::uint32_t id = 0;
+    std::string group, editor;
+    Pos start; // just after the start marker
+    Pos end;   // the end marker itself, or the end of the story when never closed
+    // Open to everyone: the group "everyone" in any letter case.
+    bool everyone() const;
+    bool operator==(const PermRange&) const = default;
+};
+
 // One inline content control of a story with the positions of its markers.
 struct ControlRange {
     ContentControl control;
@@ -365,6 +377,13 @@ public:
     DocStatus format_range(const Pos& a, const Pos& b, const para::CharChange& change);
     DocStatus format_paragraphs(const Pos& a, const Pos& b, const ParaChange& change);
     std::size_t restyle(std::string_view id, std::optional<std::string> replacement);
+
+    // ---- permission ranges and bookmarks ----
+    // Every story's permission regions, in the order of their start markers
+    // (the body first, then the parts by id).
+    std::vector<PermRange> perm_ranges() const;
+    // The body's bookmarks (name, position of the start marker), in document order.
+    std::vector<std::pair<std::string, Pos>> bookmarks() const;
 
     // ---- content controls ----
     std::vector<ControlRange> control_ranges(StoryRef s) const;
