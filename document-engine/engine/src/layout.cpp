@@ -1,6 +1,7 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
 #include "scribola_engine/page_layout.hpp"
+#include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -155,11 +156,13 @@ Services::~Services() = default;
 Services Services::defaults() {
     Services s;
     s.layout = lay_out_pages;
-    s.protect_check = [](Session&, std::string_view,
-                         const json::Value&) -> core_base::Result<ProtectVerdict, cmd::CmdError> {
-        return ProtectVerdict{};
+    // Document protection (protection.cpp, region_guard.cpp).
+    s.protect_check = [](Session& se, std::string_view id, const json::Value& args)
+        -> core_base::Result<ProtectVerdict, cmd::CmdError> {
+        SEVO_TRY(bool limited, cmd::protect::check(se, id, args));
+        return ProtectVerdict{limited};
     };
-    s.editable_regions_kept = [](const Session&, const scribola_doc::Document&) { return true; };
+    s.editable_regions_kept = cmd::protect::regions_kept;
     s.prepare_edit = [](Session&)
         -> core_base::Result<std::optional<scribola_doc::props::CharProps>, cmd::CmdError> {
         return std::optional<scribola_doc::props::CharProps>{};
