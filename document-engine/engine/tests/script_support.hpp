@@ -43,6 +43,9 @@ struct Step {
     // For a step that leaves more than one undo step (an automatic change
     // after the command): the rendering after the first undo.
     const char* first_undo = nullptr;
+    // For a failing step: the selection, the undo history and the session's
+    // editable ranges must also be as they were.
+    bool unchanged = false;
 };
 
 // Runs the steps in order on the session, checking each as described above.
