@@ -1,5 +1,6 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
+#include "scribola_engine/controls.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
@@ -163,14 +164,9 @@ Services Services::defaults() {
         return ProtectVerdict{limited};
     };
     s.editable_regions_kept = cmd::protect::regions_kept;
-    s.prepare_edit = [](Session&)
-        -> core_base::Result<std::optional<scribola_doc::props::CharProps>, cmd::CmdError> {
-        return std::optional<scribola_doc::props::CharProps>{};
-    };
-    s.check_delete = [](Session&, const scribola_doc::Pos&,
-                        const scribola_doc::Pos&) -> core_base::Result<void, cmd::CmdError> {
-        return core_base::ok;
-    };
+    // Content-control guards (control_guards.cpp).
+    s.prepare_edit = cmd::controls::prepare_edit;
+    s.check_delete = cmd::controls::check_delete;
     s.intercept = [](Session& se, const CommandSpec& spec, const json::Value& args) {
         return spec.run(se, args);
     };
@@ -184,9 +180,7 @@ Services Services::defaults() {
     s.autocorrect_word = [](Session&, bool) -> core_base::Result<void, cmd::CmdError> {
         return core_base::ok;
     };
-    s.restore_placeholder = [](Session&) -> core_base::Result<void, cmd::CmdError> {
-        return core_base::ok;
-    };
+    s.restore_placeholder = cmd::controls::restore_placeholder;
     s.emphasis_span = [](Session&, bool) {
         return std::optional<std::pair<std::size_t, std::size_t>>{};
     };

@@ -53,10 +53,7 @@ bool decision_command(std::string_view id) {
 }
 
 bool author_range_open(const scribola_doc::Document& d, std::string_view author) {
-    for (const auto& r : d.perm_ranges())
-        if (open_to(r, author))
-            return true;
-    return false;
+    return !open_ids(d, author).empty();
 }
 
 bool has_key(const json::Value& args, std::string_view key) {

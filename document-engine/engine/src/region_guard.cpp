@@ -14,10 +14,8 @@ namespace scribola_engine::cmd::protect {
 
 namespace {
 
-using scribola_doc::Block;
 using scribola_doc::Blocks;
 using scribola_doc::Document;
-using scribola_doc::Path;
 using scribola_doc::StoryRef;
 using IO = scribola_doc::InlineObject;
 
@@ -32,6 +30,36 @@ struct PathHash {
 using PathSet = std::unordered_set<std::vector<std::uint32_t>, PathHash>;
 
 constexpr std::size_t DUMP_DEPTH = 17;
+
+// Calls `visit(path, paragraph)` for every paragraph of the list in document
+// order, into table cells as deep as the model's own paragraph walk goes.
+template <class F>
+void walk_paras(const Blocks& list, std::vector<std::uint32_t>& path, std::size_t depth,
+                F&& visit) {
+    if (depth > scribola_doc::MAX_WALK_DEPTH)
+        return;
+    std::uint32_t b = 0;
+    for (const auto& ref : list) {
+        path.push_back(b++);
+        if (const scribola_doc::Paragraph* p = ref->para()) {
+            visit(static_cast<const std::vector<std::uint32_t>&>(path), *p);
+        } else if (const scribola_doc::Table* t = ref->table()) {
+            for (std::uint32_t r = 0; r < t->rows.size(); ++r)
+                for (std::uint32_t c = 0; c < t->rows[r].cells.size(); ++c) {
+                    path.push_back(r);
+                    path.push_back(c);
+                    walk_paras(t->rows[r].cells[c].blocks, path, depth + 1, visit);
+                    path.resize(path.size() - 2);
+                }
+        }
+        path.pop_back();
+    }
+}
+
+template <class F> void walk_story(const Blocks& list, F&& visit) {
+    std::vector<std::uint32_t> path;
+    walk_paras(list, path, 0, visit);
+}
 
 // The walk of one story's paragraphs; its state runs on from paragraph to paragraph.
 struct StoryWalk {
@@ -59,7 +87,7 @@ struct StoryWalk {
     }
 
     // Handles a region marker; false for an ordinary object.
-    bool marker(const Path& path, std::size_t off, const IO* o) {
+    bool marker(const std::vector<std::uint32_t>& path, std::size_t off, const IO* o) {
         if (editor) {
             if (!o)
                 return false;
@@ -79,7 +107,7 @@ struct StoryWalk {
         }
         if (control_starts.empty())
             return false;
-        auto key = std::make_pair(path.ix, off);
+        auto key = std::make_pair(path, off);
         if (auto it = control_starts.find(key); it != control_starts.end()) {
             control_stack.push_back(it->second);
             return true;
@@ -92,7 +120,7 @@ struct StoryWalk {
         return false;
     }
 
-    void paragraph(const Path& path, const scribola_doc::Paragraph& p) {
+    void paragraph(const std::vector<std::uint32_t>& path, const scribola_doc::Paragraph& p) {
         const std::size_t before = out.size();
         const std::string& text = p.text;
         std::size_t next_object = 0;
@@ -107,7 +135,9 @@ struct StoryWalk {
                     out.push_back(Piece{Piece::Text{std::string_view(text).substr(seg, to - seg),
                                                     &run.props}});
             };
-            for (std::size_t i = rs; i < re;) {
+            // Without objects no placeholder is looked for: a stray one stays
+            // part of its text, which compares the same.
+            for (std::size_t i = rs; i < re && !p.objects.empty();) {
                 const std::size_t j = text.find(scribola_doc::para::OBJ, i);
                 if (j == std::string::npos || j + 3 > re)
                     break;
@@ -126,8 +156,8 @@ struct StoryWalk {
         if (outside())
             out.push_back(Piece{Piece::Para{&p.props, &p.mark}});
         std::vector<std::uint32_t> prefix;
-        for (std::size_t k = 0; k + 1 < path.ix.size(); ++k) {
-            prefix.push_back(path.ix[k]);
+        for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+            prefix.push_back(path[k]);
             bearing.insert(prefix);
             if (out.size() > before)
                 touched.insert(prefix);
@@ -224,6 +254,25 @@ bool records_kept(const Document& a, const Document& b) {
 
 } // namespace
 
+std::vector<std::uint32_t> open_ids(const Document& d, std::string_view author) {
+    // Every range has its start marker, which carries its group and editor.
+    std::vector<std::uint32_t> ids;
+    scribola_doc::PermRange probe;
+    for (StoryRef s : d.stories())
+        if (const Blocks* blocks = d.story(s))
+            walk_story(*blocks,
+                       [&](const std::vector<std::uint32_t>&, const scribola_doc::Paragraph& p) {
+                           for (const auto& o : p.objects)
+                               if (const auto* ps = o.as<IO::PermStart>()) {
+                                   probe.group = ps->group;
+                                   probe.editor = ps->editor;
+                                   if (open_to(probe, author))
+                                       ids.push_back(ps->id);
+                               }
+                       });
+    return ids;
+}
+
 bool Piece::operator==(const Piece& o) const {
     if (v.index() != o.v.index())
         return false;
@@ -231,14 +280,19 @@ bool Piece::operator==(const Piece& o) const {
         [&](const auto& a) -> bool {
             using T = std::decay_t<decltype(a)>;
             const T& b = std::get<T>(o.v);
+            // Pieces of a block both documents share point at the same record.
             if constexpr (std::is_same_v<T, Text>) {
-                return a.text == b.text && *a.props == *b.props;
+                const bool same_text = (a.text.data() == b.text.data() &&
+                                        a.text.size() == b.text.size()) ||
+                                       a.text == b.text;
+                return same_text && (a.props == b.props || *a.props == *b.props);
             } else if constexpr (std::is_same_v<T, Object>) {
-                if (!a.object || !b.object)
+                if (!a.object || !b.object || a.object == b.object)
                     return a.object == b.object;
                 return *a.object == *b.object;
             } else if constexpr (std::is_same_v<T, Para>) {
-                return *a.props == *b.props && *a.mark == *b.mark;
+                return (a.props == b.props || *a.props == *b.props) &&
+                       (a.mark == b.mark || *a.mark == *b.mark);
             } else if constexpr (std::is_same_v<T, Table>) {
                 return *a.props == *b.props && *a.grid == *b.grid;
             } else if constexpr (std::is_same_v<T, Row> || std::is_same_v<T, Cell>) {
@@ -253,11 +307,8 @@ bool Piece::operator==(const Piece& o) const {
 std::vector<Piece> editable_only(const Document& d, std::optional<std::string_view> editor,
                                  const std::vector<std::uint32_t>& skip_parts) {
     std::vector<std::uint32_t> editable_ids;
-    if (editor) {
-        for (const auto& r : d.perm_ranges())
-            if (open_to(r, *editor))
-                editable_ids.push_back(r.id);
-    }
+    if (editor)
+        editable_ids = open_ids(d, *editor);
     std::vector<Piece> pieces;
     for (StoryRef s : d.stories()) {
         if (!s.is_body &&
@@ -275,11 +326,8 @@ std::vector<Piece> editable_only(const Document& d, std::optional<std::string_vi
                 walk.control_ends.emplace(std::make_pair(r.end.path.ix, r.end.off), true);
             }
         }
-        for (const Path& path : d.para_paths(s)) {
-            const Block* b = d.block(s, path);
-            if (const scribola_doc::Paragraph* p = b ? b->para() : nullptr)
-                walk.paragraph(path, *p);
-        }
+        walk_story(*blocks, [&](const std::vector<std::uint32_t>& path,
+                                const scribola_doc::Paragraph& p) { walk.paragraph(path, p); });
         std::vector<std::uint32_t> path;
         table_pieces_at(*blocks, path, touched, bearing, pieces, 0);
     }
@@ -288,13 +336,10 @@ std::vector<Piece> editable_only(const Document& d, std::optional<std::string_vi
 
 std::vector<const scribola_doc::SectionProps*> section_breaks(const Document& d) {
     std::vector<const scribola_doc::SectionProps*> out;
-    const StoryRef body = StoryRef::body();
-    for (const Path& path : d.para_paths(body)) {
-        const Block* b = d.block(body, path);
-        const scribola_doc::Paragraph* p = b ? b->para() : nullptr;
-        if (p && p->section)
-            out.push_back(p->section.get());
-    }
+    walk_story(d.body, [&](const std::vector<std::uint32_t>&, const scribola_doc::Paragraph& p) {
+        if (p.section)
+            out.push_back(p.section.get());
+    });
     return out;
 }
 

@@ -40,6 +40,8 @@ core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const j
 // Whether the permission range is open to the user of that name: its group
 // is everyone, or its editor is that name (trimmed, ASCII case ignored).
 bool open_to(const scribola_doc::PermRange& r, std::string_view author);
+// The ids of the permission ranges open to the user of that name.
+std::vector<std::uint32_t> open_ids(const scribola_doc::Document& d, std::string_view author);
 // The fillable content controls, and whether some range is open to the author.
 std::pair<std::size_t, bool> editable_state(const Session& s);
 // {"start", "end"} of every range open to the author, in range order.
