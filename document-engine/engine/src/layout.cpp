@@ -1,6 +1,7 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
 #include "scribola_engine/controls.hpp"
+#include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
@@ -173,7 +174,8 @@ Services Services::defaults() {
     s.selected_objects = [](const Session&) { return std::vector<SelectedObject>{}; };
     s.picked_objects = [](const Session&) { return std::size_t{0}; };
     s.text_box_target = [](const Session&) { return std::optional<TextBoxTarget>{}; };
-    s.track_formatting = [](Session&, const scribola_doc::Document&) {};
+    // Formatting revisions (format_revisions.cpp).
+    s.track_formatting = cmd::fmt_revisions::track;
     s.reroutes_after = [](std::string_view) { return false; };
     s.reroute = [](Session&) { return false; };
     s.find_citation_style = [](std::string_view) { return std::optional<std::string>{}; };
