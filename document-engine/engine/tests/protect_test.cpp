@@ -510,3 +510,18 @@ TEST(Protect, TrackedChangesModeSwitchesTrackingOnAndUndoKeepsProtection) {
 }
 
 } // namespace protect_tests
+
+namespace protect_tests {
+
+TEST(Protect, WithoutAGuardALimitedCommandFails) {
+    Session s(ranged("readOnly"));
+    s.services.editable_regions_kept = nullptr;
+    s.selection = session::Selection::caret(Pos::body(1, 3));
+    auto r = s.run("text.insert", J(R"({"text": "X"})"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(), "not available: text.insert: only the editable regions of this "
+                                "protected document can change");
+    EXPECT_EQ(s.document.para_at(Pos::body(1, 0))->text, OBJ "two");
+}
+
+} // namespace protect_tests
