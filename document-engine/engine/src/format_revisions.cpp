@@ -305,27 +305,23 @@ void resolve_section(SectionProps& p, bool accept) {
     p = std::move(restored);
 }
 
-void resolve_table(scribola_doc::table::Table& t, bool accept) {
-    if (!t.props.fmt_change)
+namespace {
+// Takes the record's change out; a rejection puts back the whole old record.
+template <class T> void resolve_whole(T& props, bool accept) {
+    if (!props.fmt_change)
         return;
-    PropChange<TableProps> change = std::move(*t.props.fmt_change);
-    t.props.fmt_change.reset();
+    PropChange<T> change = std::move(*props.fmt_change);
+    props.fmt_change.reset();
     if (!accept) {
-        t.props = std::move(change.old);
-        t.props.fmt_change.reset();
+        props = std::move(change.old);
+        props.fmt_change.reset();
     }
 }
+} // namespace
 
-void resolve_row(scribola_doc::table::Row& r, bool accept) {
-    if (!r.props.fmt_change)
-        return;
-    PropChange<RowProps> change = std::move(*r.props.fmt_change);
-    r.props.fmt_change.reset();
-    if (!accept) {
-        r.props = std::move(change.old);
-        r.props.fmt_change.reset();
-    }
-}
+void resolve_table(scribola_doc::table::Table& t, bool accept) { resolve_whole(t.props, accept); }
+
+void resolve_row(scribola_doc::table::Row& r, bool accept) { resolve_whole(r.props, accept); }
 
 void resolve_cell(scribola_doc::table::Cell& c, bool accept) {
     if (!c.props.fmt_change)
