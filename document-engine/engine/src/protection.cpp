@@ -5,6 +5,7 @@
 
 #include "core_base/text.hpp"
 #include "scribola_engine/session.hpp"
+#include "text_helpers.hpp"
 
 namespace scribola_engine::cmd::protect {
 
@@ -19,27 +20,6 @@ bool prot_one_of(std::string_view id, std::initializer_list<std::string_view> id
         if (id == i)
             return true;
     return false;
-}
-
-// The name with surrounding white space removed.
-std::string_view trimmed(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b) {
-        auto d = core_base::text::utf8_decode(s, a);
-        if (!d.valid || !core_base::text::is_white_space(d.c))
-            break;
-        a += d.length;
-    }
-    while (b > a) {
-        std::size_t k = b - 1;
-        while (k > a && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80)
-            --k;
-        auto d = core_base::text::utf8_decode(s, k);
-        if (!d.valid || k + d.length != b || !core_base::text::is_white_space(d.c))
-            break;
-        b = k;
-    }
-    return s.substr(a, b - a);
 }
 
 bool comment_command(std::string_view id) {
@@ -123,7 +103,7 @@ constexpr std::string_view READ_ONLY = "the document is protected (read only)";
 bool open_to(const scribola_doc::PermRange& r, std::string_view author) {
     if (r.everyone())
         return true;
-    return !r.editor.empty() && core_base::text::ascii_iequal(r.editor, trimmed(author));
+    return !r.editor.empty() && core_base::text::ascii_iequal(r.editor, text_helpers::trim_white(author));
 }
 
 bool allowed_when_protected(std::string_view id, const json::Value& args) {
