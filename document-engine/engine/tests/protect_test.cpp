@@ -525,3 +525,51 @@ TEST(Protect, WithoutAGuardALimitedCommandFails) {
 }
 
 } // namespace protect_tests
+
+namespace protect_tests {
+
+// Random commands in a read-only document with one open range: whatever
+// succeeds, the content outside the range stays as it was, and undoing
+// everything gives back the first document.
+TEST(Protect, RandomScriptsNeverChangeTheOutside) {
+    Document first = ranged("readOnly");
+    ASSERT_TRUE(first.insert_text(Pos::body(1, 3), "editable words here", {}).ok());
+    Session s{Document(first)};
+    const auto outside = protect::editable_only(first, s.author());
+    const char* commands[] = {"text.insert",     "text.delete",  "text.backspace",
+                              "text.newParagraph", "format.bold", "format.italic",
+                              "para.align",      "edit.undo",    "edit.redo",
+                              "text.deleteWordBack", "para.bullets", "edit.cut",
+                              "edit.paste"};
+    std::uint32_t seed = 2024;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return ((seed >> 16) & 0x7fff) % n;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const std::uint32_t block = next(static_cast<std::uint32_t>(s.document.body.size()));
+        const std::uint32_t off = next(30);
+        const std::uint32_t off2 = next(30);
+        if (next(3) == 0)
+            (void)s.run("select.range",
+                        J(R"({"anchor": {"block": )" + std::to_string(block) + R"(, "off": )" +
+                          std::to_string(off) + R"(}, "focus": {"block": )" +
+                          std::to_string(block) + R"(, "off": )" + std::to_string(off2) + "}}"));
+        else
+            (void)s.run("caret.set", J(R"({"pos": {"block": )" + std::to_string(block) +
+                                       R"(, "off": )" + std::to_string(off) + "}}"));
+        const char* id = commands[next(std::size(commands))];
+        const char* args = std::string_view(id) == "text.insert" ? R"({"text": "q"})"
+                           : std::string_view(id) == "para.align" ? R"({"value": "right"})"
+                                                                  : "{}";
+        (void)s.run(id, J(args));
+        ASSERT_TRUE(protect::editable_only(s.document, s.author()) == outside)
+            << "after step " << i << " " << id << ": " << script::render(s.document);
+    }
+    EXPECT_FALSE(session::same_content(s.document, first)) << "the range took some edits";
+    while (!s.undo_stack.empty())
+        ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
+    EXPECT_TRUE(session::same_content(s.document, first)) << script::render(s.document);
+}
+
+} // namespace protect_tests
