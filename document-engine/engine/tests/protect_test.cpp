@@ -573,3 +573,36 @@ TEST(Protect, RandomScriptsNeverChangeTheOutside) {
 }
 
 } // namespace protect_tests
+
+namespace protect_tests {
+
+TEST(Protect, FormsScriptFillsOnlyUnlockedControls) {
+    // "name: [ ] code: [X]": an unlocked control and a content-locked one.
+    Document d = Document::from_text("name:  code: X");
+    scribola_doc::ContentControl open, shut;
+    shut.lock = scribola_doc::control::ControlLock::ContentLocked;
+    auto& p = *d.para_mut(StoryRef::body(), scribola_doc::Path{0}).value();
+    ASSERT_TRUE(p.insert_object(6, IO{IO::ControlStart{open}}, {}).ok());
+    ASSERT_TRUE(p.insert_object(9, IO{IO::ControlEnd{}}, {}).ok());
+    ASSERT_TRUE(p.insert_object(19, IO{IO::ControlStart{shut}}, {}).ok());
+    ASSERT_TRUE(p.insert_object(23, IO{IO::ControlEnd{}}, {}).ok());
+    d.settings.mut().protection = "forms";
+    Session s(std::move(d));
+    const std::vector<script::Step> steps = {
+        {"caret.set", R"({"pos": {"block": 0, "off": 9}})", nullptr, "0:9", nullptr},
+        {"text.insert", R"({"text": "Eva"})", "name: " OBJ "Eva" OBJ " code: " OBJ "X" OBJ,
+         "0:12", nullptr},
+        {"select.range", R"({"anchor": {"block": 0, "off": 25}, "focus": {"block": 0, "off": 26}})",
+         nullptr, "0:25-0:26", nullptr},
+        {"text.insert", R"({"text": "Y"})", nullptr, nullptr,
+         "The contents of this content control can't be edited.", nullptr, nullptr, true},
+        {"caret.set", R"({"pos": {"block": 0, "off": 2}})", nullptr, "0:2", nullptr},
+        {"text.insert", R"({"text": "Y"})", nullptr, nullptr,
+         "not available: text.insert: only the editable regions of this protected document can "
+         "change",
+         nullptr, nullptr, true},
+    };
+    script::run(s, steps);
+}
+
+} // namespace protect_tests
