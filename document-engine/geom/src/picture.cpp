@@ -200,4 +200,12 @@ core_base::Result<Image, Refusal> decode(std::string_view bytes, uint64_t budget
     return p->decode(budget);
 }
 
+std::optional<PixelSize> image_size(std::string_view bytes) {
+    auto format = recognise(bytes);
+    if (!format) return std::nullopt;
+    auto h = run_codec(*format, bytes, {0, 0, decode_budget}, nullptr);
+    if (!h.ok || h.width == 0 || h.height == 0) return std::nullopt;
+    return PixelSize{h.width, h.height};
+}
+
 } // namespace scribola_geom::picture
