@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "object_handlers.hpp"
+#include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 
 namespace scribola_engine::cmd::host_files {
@@ -97,6 +98,21 @@ core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const S
         return core_base::err(CmdError::failed(bytes.error().text));
     }
     return std::move(bytes).value();
+}
+
+core_base::Result<std::optional<std::vector<std::uint8_t>>, CmdError>
+picture_arg(const Session& s, const json::Value& args, std::string_view bad_base64) {
+    if (auto data = p::str(args, "data")) {
+        auto decoded = insert::base64_decode(*data);
+        if (!decoded)
+            return core_base::err(CmdError::bad_params(std::string(bad_base64)));
+        return std::move(decoded);
+    }
+    if (auto path = p::str(args, "path")) {
+        SEVO_TRY(auto bytes, read_picture_file(s, std::string(*path)));
+        return std::optional<std::vector<std::uint8_t>>(std::move(bytes));
+    }
+    return std::optional<std::vector<std::uint8_t>>{};
 }
 
 } // namespace scribola_engine::cmd::host_files

@@ -28,35 +28,7 @@ using session::Selection;
 // ---- Base64 and picture types ----
 
 std::optional<std::vector<std::uint8_t>> insert::base64_decode(std::string_view text) {
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3 + 3);
-    std::uint32_t acc = 0;
-    int bits = 0;
-    for (const char ch : text) {
-        int v;
-        if (ch >= 'A' && ch <= 'Z')
-            v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z')
-            v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9')
-            v = ch - '0' + 52;
-        else if (ch == '+' || ch == '-')
-            v = 62;
-        else if (ch == '/' || ch == '_')
-            v = 63;
-        else if (ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == '=')
-            continue;
-        else
-            return std::nullopt;
-        acc = (acc << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>(acc >> bits));
-            acc &= (1u << bits) - 1;
-        }
-    }
-    return out;
+    return core_base::text::base64_decode_loose(text, core_base::text::Padding::Skip);
 }
 
 std::string insert::base64_encode(std::string_view bytes) {
@@ -284,20 +256,13 @@ CmdResult insert_table(Session& s, const json::Value& args) {
 }
 
 CmdResult insert_picture(Session& s, const json::Value& args) {
-    std::vector<std::uint8_t> bytes;
-    if (auto data = p::str(args, "data")) {
-        auto decoded = insert::base64_decode(*data);
-        if (!decoded)
-            return core_base::err(CmdError::bad_params("bad base64 data"));
-        bytes = std::move(*decoded);
-    } else if (auto path = p::str(args, "path")) {
-        SEVO_TRY(bytes, host_files::read_picture_file(s, std::string(*path)));
-    } else {
+    SEVO_TRY(auto bytes, host_files::picture_arg(s, args, "bad base64 data"));
+    if (!bytes) {
         s.push_ui_request(json::Value(json::Object{{"open", "insertPicture"}}));
         return sel_result(s);
     }
     std::string alt(p::str(args, "alt").value_or(""));
-    return insert::insert_picture_bytes(s, std::move(bytes), p::f32(args, "width"),
+    return insert::insert_picture_bytes(s, std::move(*bytes), p::f32(args, "width"),
                                         std::move(alt));
 }
 

@@ -2,6 +2,7 @@
 // The handlers of the insert-object, picture, object-selection, link and
 // bookmark commands (internal), and the bounded reader of host files.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,5 +82,11 @@ inline constexpr std::string_view PICTURE_TOO_LARGE = "image is larger than 200 
 // read; a file over the picture cap is refused before it is read.
 core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
                                                                          const std::string& path);
+
+// The picture bytes of a command's "data" (Base64, taken first) or "path"
+// argument; nothing when neither is given. Undecodable data is refused with
+// bad parameters of the given text.
+core_base::Result<std::optional<std::vector<std::uint8_t>>, CmdError>
+picture_arg(const Session& s, const ::json::Value& args, std::string_view bad_base64);
 
 } // namespace scribola_engine::cmd::host_files

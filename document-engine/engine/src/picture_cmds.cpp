@@ -69,23 +69,25 @@ std::pair<float, float> clamp_size(float w, float h, bool lock) {
     return {side(w), side(h)};
 }
 
+// How far a floating picture moves along one axis when its crop changes: the
+// displayed size of the whole source times the change of the crop on the side
+// its leading edge shows (the trailing side when it is mirrored).
+float crop_shift(float size, float lead, float trail, float old_lead, float old_trail,
+                 bool mirrored) {
+    const float whole = size / std::max(1 - lead - trail, LEAST_VISIBLE);
+    return whole * (mirrored ? trail - old_trail : lead - old_lead);
+}
+
 CmdError not_available(std::string text) {
     return CmdError{CmdError::Kind::Unavailable, std::move(text)};
 }
 
 // Reads the picture bytes of "data" or "path" and stores them; the new media id.
 core_base::Result<std::string, CmdError> new_picture_media(Session& s, const json::Value& args) {
-    std::vector<std::uint8_t> bytes;
-    if (auto data = p::str(args, "data")) {
-        auto decoded = insert::base64_decode(*data);
-        if (!decoded)
-            return core_base::err(CmdError::bad_params("bad base64"));
-        bytes = std::move(*decoded);
-    } else if (auto path = p::str(args, "path")) {
-        SEVO_TRY(bytes, host_files::read_picture_file(s, std::string(*path)));
-    } else {
+    SEVO_TRY(auto given, host_files::picture_arg(s, args, "bad base64"));
+    if (!given)
         return core_base::err(CmdError::bad_params("`path` or `data` required"));
-    }
+    std::vector<std::uint8_t> bytes = std::move(*given);
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto probe = scribola_geom::picture::probe(view);
     if (!probe.ok()) {
@@ -178,21 +180,13 @@ CmdResult picture_crop(Session& s, const json::Value& args) {
         // A floating picture moves by what the crop trims from or adds to its
         // leading edge, so that the part left visible stays where it was.
         if (width) {
-            if (floating && !f.h_align) {
-                const float whole = *width / std::max(1 - left - right, LEAST_VISIBLE);
-                const float now = f.flip_h ? right : left;
-                const float before = f.flip_h ? img->crop[2] : img->crop[0];
-                f.x += whole * (now - before);
-            }
+            if (floating && !f.h_align)
+                f.x += crop_shift(*width, left, right, img->crop[0], img->crop[2], f.flip_h);
             img->w = *width;
         }
         if (height) {
-            if (floating && !f.v_align) {
-                const float whole = *height / std::max(1 - top - bottom, LEAST_VISIBLE);
-                const float now = f.flip_v ? bottom : top;
-                const float before = f.flip_v ? img->crop[3] : img->crop[1];
-                f.y += whole * (now - before);
-            }
+            if (floating && !f.v_align)
+                f.y += crop_shift(*height, top, bottom, img->crop[1], img->crop[3], f.flip_v);
             img->h = *height;
         }
         img->crop[0] = left;
