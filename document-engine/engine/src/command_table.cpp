@@ -940,11 +940,13 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "insert.table", .label = "Table", .location = "Insert › Tables", .shortcut = "",
      .params = R"~({"rows": n, "cols": n, "style"?: string})~",
-     .available = checks::always_available, .run = handlers::insert_table, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_table,
+     .changes_document = true},
     {.id = "insert.picture", .label = "Pictures", .location = "Insert › Illustrations",
      .shortcut = "",
      .params = R"~({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})~",
-     .available = checks::always_available, .run = handlers::insert_picture, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_picture,
+     .changes_document = true},
     {.id = "insert.icon", .label = "Icons", .location = "Insert › Illustrations", .shortcut = "",
      .params =
          R"~({"id"?: string (omit to list the library), "color"?: "RRGGBB", "size"?: pt, )~"
@@ -957,10 +959,12 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(t|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, )~"
          R"~("fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" )~"
          R"~((lines and connectors; glue a connector's ends with shape.connect)})~",
-     .available = checks::always_available, .run = handlers::insert_shape, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_shape,
+     .changes_document = true},
     {.id = "insert.textBox", .label = "Text Box", .location = "Insert › Text", .shortcut = "",
      .params = R"~({"text"?: string, "width"?: pt, "height"?: pt})~",
-     .available = checks::text_box_allowed, .run = handlers::insert_text_box, .changes_document = true},
+     .available = checks::text_box_allowed, .run = handlers::insert_text_box,
+     .changes_document = true},
     {.id = "insert.link", .label = "Link", .location = "Insert › Links", .shortcut = "Mod+K",
      .params =
          R"~({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | )~"
@@ -975,7 +979,8 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::insert_remove_link, .changes_document = true},
     {.id = "insert.bookmark", .label = "Bookmark", .location = "Insert › Links",
      .shortcut = "Mod+Shift+F5", .params = R"~({"name": string})~",
-     .available = checks::always_available, .run = handlers::insert_bookmark, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_bookmark,
+     .changes_document = true},
     {.id = "insert.deleteBookmark", .label = "Delete Bookmark", .location = "Insert › Links",
      .shortcut = "", .params = R"~({"name": string})~", .available = checks::always_available,
      .run = handlers::insert_delete_bookmark, .changes_document = true},
@@ -2074,16 +2079,19 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("width"?: pt, "height"?: pt (the new display size, in the same undo step; a )~"
          R"~(floating picture also moves by what a left/top crop trims, so the visible part )~"
          R"~(stays put)})~",
-     .available = checks::picture_selected, .run = handlers::picture_crop, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_crop,
+     .changes_document = true},
     {.id = "picture.altText", .label = "Alt Text", .location = "Picture Format › Accessibility",
      .shortcut = "", .params = R"~({"text": string, "title"?: string, "decorative"?: bool})~",
-     .available = checks::picture_selected, .run = handlers::picture_alt_text, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_alt_text,
+     .changes_document = true},
     {.id = "object.altText", .label = "Alt Text", .location = "Shape Format › Accessibility",
      .shortcut = "",
      .params =
          R"~({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, )~"
          R"~(shape, text box, group or chart))~",
-     .available = checks::object_selected, .run = handlers::object_alt_text, .changes_document = true},
+     .available = checks::object_selected, .run = handlers::object_alt_text,
+     .changes_document = true},
     {.id = "picture.corrections", .label = "Corrections", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params = R"~({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})~",
@@ -2118,7 +2126,8 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::picture_reset, .changes_document = true},
     {.id = "picture.change", .label = "Change Picture", .location = "Picture Format › Adjust",
      .shortcut = "", .params = R"~({"path"?: string, "data"?: base64})~",
-     .available = checks::picture_selected, .run = handlers::picture_change, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_change,
+     .changes_document = true},
     {.id = "picture.style", .label = "Picture Styles",
      .location = "Picture Format › Picture Styles", .shortcut = "",
      .params =

@@ -74,7 +74,7 @@ float content_width(const scribola_doc::Document& d) {
 // canvas commands are not part of this build: no canvas ever takes one, so
 // the object goes into the text.
 core_base::Result<std::optional<std::size_t>, CmdError> canvas_add_member(Session&,
-                                                                         const InlineObject&) {
+                                                                          const InlineObject&) {
     return std::optional<std::size_t>{};
 }
 
@@ -85,8 +85,8 @@ struct IconEntry {
     std::vector<std::string> keywords;
 };
 constexpr std::array<std::string_view, 10> ICON_CATEGORIES = {
-    "Arrows", "Communication", "Office",  "People",     "Nature",
-    "Weather", "Shapes",       "Symbols", "Technology", "Transport"};
+    "Arrows",  "Communication", "Office",  "People",     "Nature",
+    "Weather", "Shapes",        "Symbols", "Technology", "Transport"};
 std::optional<IconEntry> icon_find(std::string_view) {
     return std::nullopt;
 }
@@ -168,12 +168,13 @@ CmdResult insert::insert_picture_bytes(Session& s, std::vector<std::uint8_t> byt
         const auto& why = probe.error();
         // Refusals that say what is wrong in plain words end the matter; any
         // other may still be a metafile.
-        if (why.kind == RK::Unreadable || (why.kind == RK::Damaged && why.detail == "it has no pixels"))
+        if (why.kind == RK::Unreadable ||
+            (why.kind == RK::Damaged && why.detail == "it has no pixels"))
             return core_base::err(CmdError::failed(why.text()));
         auto mf = scribola_metafile::metafile_size(view);
         if (!mf)
-            return core_base::err(CmdError::failed(
-                "not a supported image (PNG, JPEG, GIF, WebP, BMP, WMF, EMF)"));
+            return core_base::err(
+                CmdError::failed("not a supported image (PNG, JPEG, GIF, WebP, BMP, WMF, EMF)"));
         w = mf->width;
         h = mf->height;
         ext = mf->ext;
@@ -199,8 +200,8 @@ CmdResult insert::insert_picture_bytes(Session& s, std::vector<std::uint8_t> byt
     if (member)
         return json::Value(json::Object{{"media", media}, {"canvasMember", *member}});
     SEVO_CHECK(put_at_caret(s, std::move(obj)));
-    return json::Value(
-        json::Object{{"media", media}, {"width", finite_or_null(w)}, {"height", finite_or_null(h)}});
+    return json::Value(json::Object{
+        {"media", media}, {"width", finite_or_null(w)}, {"height", finite_or_null(h)}});
 }
 
 namespace handlers {
@@ -210,9 +211,9 @@ CmdResult insert_table(Session& s, const json::Value& args) {
     auto cols = p::u64(args, "cols").value_or(2);
     rows = std::clamp<std::uint64_t>(rows, 1, 1000);
     cols = std::clamp<std::uint64_t>(cols, 1, 63);
-    auto table = scribola_doc::Table::new_(static_cast<std::uint32_t>(rows),
-                                           static_cast<std::uint32_t>(cols),
-                                           content_width(s.document));
+    auto table =
+        scribola_doc::Table::new_(static_cast<std::uint32_t>(rows),
+                                  static_cast<std::uint32_t>(cols), content_width(s.document));
     if (auto name = p::str(args, "style")) {
         const auto& styles = s.document.styles->styles;
         auto it = std::find_if(styles.begin(), styles.end(),
@@ -242,8 +243,7 @@ CmdResult insert_table(Session& s, const json::Value& args) {
         return core_base::err(CmdError::from(r.error()));
     const Path after = at.with_last(at.last() + 1);
     if (!s.document.block(caret.story, after)) {
-        if (auto r = s.document.insert_block(caret.story, after, Block(Paragraph()));
-            !r.ok())
+        if (auto r = s.document.insert_block(caret.story, after, Block(Paragraph())); !r.ok())
             return core_base::err(CmdError::from(r.error()));
     }
     std::vector<std::uint32_t> cell = at.ix;
@@ -270,8 +270,8 @@ CmdResult insert_icon(Session& s, const json::Value& args) {
     if (auto id = p::str(args, "id")) {
         auto icon = icon_find(trimmed(*id));
         if (!icon)
-            return core_base::err(CmdError::bad_params(
-                "no icon " + quoted(*id) + " (insert.icon without an id lists them)"));
+            return core_base::err(CmdError::bad_params("no icon " + quoted(*id) +
+                                                       " (insert.icon without an id lists them)"));
         Rgb color{};
         if (auto c = p::str(args, "color")) {
             auto parsed = Rgb::parse(*c);
@@ -370,8 +370,8 @@ CmdResult insert_text_box(Session& s, const json::Value& args) {
     const float w = std::clamp(p::f32(args, "width").value_or(144.0f), 18.0f, 2000.0f);
     const float h = std::clamp(p::f32(args, "height").value_or(72.0f), 18.0f, 2000.0f);
     scribola_doc::Blocks blocks;
-    blocks.push_back(scribola_doc::para_block(
-        Paragraph::with_text(text, scribola_doc::props::CharProps{})));
+    blocks.push_back(
+        scribola_doc::para_block(Paragraph::with_text(text, scribola_doc::props::CharProps{})));
     auto story = s.document.try_add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
     if (!story.ok())
         return core_base::err(CmdError::from(story.error()));

@@ -38,8 +38,8 @@ bool links::bookmark_name_ok(std::string_view name) {
             return false;
         const bool alpha = u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
         const auto type = u_charType(c);
-        const bool numeric = type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER ||
-                             type == U_OTHER_NUMBER;
+        const bool numeric =
+            type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
         const bool ok = c == '_' || alpha || (chars > 0 && numeric);
         if (!ok || ++chars > 40)
             return false;
@@ -78,27 +78,62 @@ std::optional<std::pair<Pos, Pos>> links::bookmark_range(const scribola_doc::Doc
     return std::nullopt;
 }
 
+namespace {
+
+bool marks_bookmark(const InlineObject& o, std::string_view name) {
+    if (const auto* st = o.as<InlineObject::BookmarkStart>())
+        return st->name == name;
+    if (const auto* en = o.as<InlineObject::BookmarkEnd>())
+        return en->name == name;
+    return false;
+}
+
+// The paths of the paragraphs below `blocks` that hold a marker of the name,
+// found without touching (or copying) any other block.
+void paths_with_marker(const scribola_doc::Blocks& blocks, std::string_view name,
+                       std::vector<std::uint32_t>& at, std::vector<Path>& out) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        at.push_back(static_cast<std::uint32_t>(i));
+        const scribola_doc::Block& b = *blocks[i];
+        if (const Paragraph* p = b.para()) {
+            if (std::any_of(p->objects.begin(), p->objects.end(),
+                            [&](const InlineObject& o) { return marks_bookmark(o, name); }))
+                out.emplace_back(at);
+        } else if (const auto* t = b.table()) {
+            for (std::size_t r = 0; r < t->rows.size(); ++r)
+                for (std::size_t c = 0; c < t->rows[r].cells.size(); ++c) {
+                    at.push_back(static_cast<std::uint32_t>(r));
+                    at.push_back(static_cast<std::uint32_t>(c));
+                    paths_with_marker(t->rows[r].cells[c].blocks, name, at, out);
+                    at.resize(at.size() - 2);
+                }
+        }
+        at.pop_back();
+    }
+}
+
+} // namespace
+
 core_base::Result<bool, CmdError> links::delete_bookmark_named(Session& s, std::string_view name) {
     bool found = false;
     for (const StoryRef story : s.document.stories()) {
-        for (const Path& path : s.document.para_paths(story)) {
-            const auto* b = s.document.block(story, path);
-            const Paragraph* p = b ? b->para() : nullptr;
-            if (!p)
-                continue;
+        const scribola_doc::Blocks* blocks = s.document.story(story);
+        if (!blocks)
+            continue;
+        std::vector<std::uint32_t> at;
+        std::vector<Path> paths;
+        paths_with_marker(*blocks, name, at, paths);
+        for (const Path& path : paths) {
+            const Paragraph* p = s.document.block(story, path)->para();
             std::vector<std::size_t> marked;
             for (std::size_t off : p->object_offsets()) {
                 const InlineObject* o = p->object_at(off);
-                if (const auto* st = o->as<InlineObject::BookmarkStart>(); st && st->name == name) {
-                    marked.push_back(off);
+                if (!marks_bookmark(*o, name))
+                    continue;
+                marked.push_back(off);
+                if (o->is<InlineObject::BookmarkStart>())
                     found = true;
-                } else if (const auto* en = o->as<InlineObject::BookmarkEnd>();
-                           en && en->name == name) {
-                    marked.push_back(off);
-                }
             }
-            if (marked.empty())
-                continue;
             auto para = s.document.para_mut(story, path);
             if (!para.ok())
                 return core_base::err(CmdError::from(para.error()));
@@ -133,8 +168,8 @@ std::vector<HeadingTarget> heading_targets(const Session& s) {
     std::vector<HeadingTarget> out;
     const auto& body = s.document.body;
     for (std::size_t i = 0; i < body.size(); ++i) {
-        const Paragraph* p = s.document.block(StoryRef::body(), Path{static_cast<std::uint32_t>(i)})
-                                 ->para();
+        const Paragraph* p =
+            s.document.block(StoryRef::body(), Path{static_cast<std::uint32_t>(i)})->para();
         if (!p)
             continue;
         const auto lvl = s.document.styles->resolve_para_in(p->props).outline_level;
@@ -232,8 +267,8 @@ CmdResult insert_delete_bookmark(Session& s, const json::Value& args) {
 CmdResult link_targets(Session& s, const json::Value&) {
     json::Array headings;
     for (const auto& h : heading_targets(s))
-        headings.push_back(json::Value(
-            json::Object{{"block", h.block}, {"level", h.level}, {"text", h.text}}));
+        headings.push_back(
+            json::Value(json::Object{{"block", h.block}, {"level", h.level}, {"text", h.text}}));
     json::Array names;
     std::vector<std::string> seen;
     for (const auto& [n, pos] : s.document.bookmarks()) {
@@ -258,9 +293,9 @@ CmdResult insert_link(Session& s, const json::Value& args) {
         shown = "Top of the Document";
     } else if (auto mark = p::str(args, "bookmark")) {
         const auto marks = s.document.bookmarks();
-        if (std::none_of(marks.begin(), marks.end(), [&](const auto& m) { return m.first == *mark; }))
-            return core_base::err(
-                CmdError::bad_params("no bookmark `" + std::string(*mark) + "`"));
+        if (std::none_of(marks.begin(), marks.end(),
+                         [&](const auto& m) { return m.first == *mark; }))
+            return core_base::err(CmdError::bad_params("no bookmark `" + std::string(*mark) + "`"));
         target = "#" + std::string(*mark);
         shown = *mark;
     } else if (auto block = p::u64(args, "heading")) {

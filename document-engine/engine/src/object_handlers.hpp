@@ -50,8 +50,8 @@ std::size_t picked_count(const Session& s);
 namespace scribola_engine::cmd::insert {
 
 // A shape kind read by the document form's reader, or the reader's message.
-core_base::Result<scribola_doc::drawing::ShapeKind, std::string> shape_kind_arg(
-    const ::json::Value& v);
+core_base::Result<scribola_doc::drawing::ShapeKind, std::string>
+shape_kind_arg(const ::json::Value& v);
 
 } // namespace scribola_engine::cmd::insert
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "object_handlers.hpp"
-#include "scribola_geom/picture.hpp"
-#include "scribola_metafile/picture.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_geom/picture.hpp"
+#include "scribola_metafile/picture.hpp"
 
 namespace scribola_engine::cmd::objects {
 
@@ -126,7 +126,8 @@ void select_object(Session& s, const Pos& pos) {
 CmdResult edit_first_object(Session& s, const ObjectChange& change) {
     auto first = selected_all(s, 1);
     if (first.empty())
-        return core_base::err(CmdError{CmdError::Kind::Unavailable, "no picture or shape selected"});
+        return core_base::err(
+            CmdError{CmdError::Kind::Unavailable, "no picture or shape selected"});
     const Pos& pos = first.front().pos;
     auto para = s.document.para_mut(pos.story, pos.path);
     if (!para.ok())
@@ -191,9 +192,15 @@ session::SelectedObject check_view(const InlineObject& o) {
         v.graphic = GK::Other;
         if (gr->graphic) {
             switch (gr->graphic->kind) {
-            case scribola_doc::graphic::GraphicKind::Chart: v.graphic = GK::Chart; break;
-            case scribola_doc::graphic::GraphicKind::Diagram: v.graphic = GK::SmartArt; break;
-            case scribola_doc::graphic::GraphicKind::Ink: v.graphic = GK::Ink; break;
+            case scribola_doc::graphic::GraphicKind::Chart:
+                v.graphic = GK::Chart;
+                break;
+            case scribola_doc::graphic::GraphicKind::Diagram:
+                v.graphic = GK::SmartArt;
+                break;
+            case scribola_doc::graphic::GraphicKind::Ink:
+                v.graphic = GK::Ink;
+                break;
             }
             v.editable_data = gr->graphic->chart.has_value() || gr->graphic->smart_art.has_value();
         }

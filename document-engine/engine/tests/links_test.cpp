@@ -1,11 +1,11 @@
 // Bookmarks and hyperlinks.
 #include <gtest/gtest.h>
 
-#include "script_support.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/write.hpp"
+#include "script_support.hpp"
 #include "support.hpp"
+#include "json/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -69,10 +69,18 @@ TEST(Bookmarks, NameRule) {
     for (int i = 0; i < 40; ++i)
         forty_wide += two_byte;
     const std::vector<std::pair<std::string, bool>> cases = {
-        {std::string(40, 'a'), true}, {std::string(41, 'a'), false}, {forty_wide, true},
-        {"_hidden", true},            {"a1_b2", true},               {"\xCE\xA9mega", true},
-        {"1abc", false},              {"a b", false},                {"a-b", false},
-        {"a.b", false},               {"", false},                   {"a\xFF", false},
+        {std::string(40, 'a'), true},
+        {std::string(41, 'a'), false},
+        {forty_wide, true},
+        {"_hidden", true},
+        {"a1_b2", true},
+        {"\xCE\xA9mega", true},
+        {"1abc", false},
+        {"a b", false},
+        {"a-b", false},
+        {"a.b", false},
+        {"", false},
+        {"a\xFF", false},
     };
     for (const auto& [name, ok] : cases)
         EXPECT_EQ(cmd::links::bookmark_name_ok(name), ok) << name;
@@ -89,15 +97,16 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
     d.add_part(scribola_doc::PartKind::Header, std::move(header));
     Session s(std::move(d));
     s.selection = {Pos::body(0, 0), Pos::body(0, 5)};
-    script::run(s, {
-        {"insert.bookmark", R"({"name": 5})", nullptr, nullptr,
-         "bad parameters: `name` (string) is required"},
-        {"insert.bookmark", R"({"name": "my mark"})", nullptr, nullptr,
-         "bad parameters: bookmark names start with a letter, have no spaces and at most 40 "
-         "characters"},
-        {"insert.bookmark", R"({"name": "first"})", (MARK + "Hello" + MARK + " world").c_str(),
-         nullptr, nullptr},
-    });
+    script::run(
+        s, {
+               {"insert.bookmark", R"({"name": 5})", nullptr, nullptr,
+                "bad parameters: `name` (string) is required"},
+               {"insert.bookmark", R"({"name": "my mark"})", nullptr, nullptr,
+                "bad parameters: bookmark names start with a letter, have no spaces and at most 40 "
+                "characters"},
+               {"insert.bookmark", R"({"name": "first"})",
+                (MARK + "Hello" + MARK + " world").c_str(), nullptr, nullptr},
+           });
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
     auto span = cmd::links::bookmark_range(s.document, "first");
     ASSERT_TRUE(span);
@@ -124,13 +133,13 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
     EXPECT_EQ(open->first, Pos::body(0, 6));
     s.selection = Selection::caret(Pos::body(0, 0));
     script::run(s, {
-        {"insert.deleteBookmark", R"({"name": "open"})", nullptr, nullptr, nullptr},
-        {"insert.deleteBookmark", R"({"name": "lonely"})", nullptr, nullptr,
-         "bad parameters: no bookmark `lonely`"},
-        {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr, nullptr},
-        {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr,
-         "bad parameters: no bookmark `first`"},
-    });
+                       {"insert.deleteBookmark", R"({"name": "open"})", nullptr, nullptr, nullptr},
+                       {"insert.deleteBookmark", R"({"name": "lonely"})", nullptr, nullptr,
+                        "bad parameters: no bookmark `lonely`"},
+                       {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr, nullptr},
+                       {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr,
+                        "bad parameters: no bookmark `first`"},
+                   });
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(0, 0));
     EXPECT_EQ(markers(s.document, "lonely"), std::make_pair(0, 1));
 }
@@ -150,21 +159,23 @@ TEST(Links, TargetsAndInsertion) {
     Session s(std::move(d));
     auto r = run(s, "link.targets");
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(::json::to_string(r.value()),
-              R"({"top":true,"headings":[{"block":0,"level":1,"text":"Title"}],"bookmarks":["spot"]})");
+    EXPECT_EQ(
+        ::json::to_string(r.value()),
+        R"({"top":true,"headings":[{"block":0,"level":1,"text":"Title"}],"bookmarks":["spot"]})");
 
     // Over a selection the text is kept and becomes the link.
     s.selection = {Pos::body(1, 0), Pos::body(1, 4)};
-    script::run(s, {
-        {"insert.link", "", nullptr, "1:0-1:4", nullptr},
-        {"insert.link", R"({"url": ""})", nullptr, nullptr, "bad parameters: bad url"},
-        {"insert.link", R"({"bookmark": "nope"})", nullptr, nullptr,
-         "bad parameters: no bookmark `nope`"},
-        {"insert.link", R"({"heading": 1})", nullptr, nullptr,
-         "bad parameters: block 1 is not a heading"},
-        {"insert.link", R"({"url": "https://example.test/", "text": "ignored"})", nullptr,
-         "1:0-1:4", nullptr},
-    });
+    script::run(s,
+                {
+                    {"insert.link", "", nullptr, "1:0-1:4", nullptr},
+                    {"insert.link", R"({"url": ""})", nullptr, nullptr, "bad parameters: bad url"},
+                    {"insert.link", R"({"bookmark": "nope"})", nullptr, nullptr,
+                     "bad parameters: no bookmark `nope`"},
+                    {"insert.link", R"({"heading": 1})", nullptr, nullptr,
+                     "bad parameters: block 1 is not a heading"},
+                    {"insert.link", R"({"url": "https://example.test/", "text": "ignored"})",
+                     nullptr, "1:0-1:4", nullptr},
+                });
     EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "link"})"));
     EXPECT_EQ(runs(s.document, 1), "[Body ->https://example.test/ @Hyperlink][ text]");
     const std::string long_url(4097, 'u');
@@ -175,10 +186,11 @@ TEST(Links, TargetsAndInsertion) {
     // At a caret the display text goes in, and typing after it is plain.
     s.selection = Selection::caret(Pos::body(1, 9));
     script::run(s, {
-        {"insert.link", R"({"url": 5, "top": true})", nullptr, "1:28", nullptr},
-        {"text.insert", R"({"text": "!"})", nullptr, "1:29", nullptr},
-        {"insert.link", R"({"bookmark": "_hid", "text": "there"})", nullptr, "1:34", nullptr},
-    });
+                       {"insert.link", R"({"url": 5, "top": true})", nullptr, "1:28", nullptr},
+                       {"text.insert", R"({"text": "!"})", nullptr, "1:29", nullptr},
+                       {"insert.link", R"({"bookmark": "_hid", "text": "there"})", nullptr, "1:34",
+                        nullptr},
+                   });
     EXPECT_EQ(runs(s.document, 1),
               "[Body ->https://example.test/ @Hyperlink][ text][Top of the Document ->#_top "
               "@Hyperlink][!][there ->#_hid @Hyperlink]");

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "script_support.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/write.hpp"
+#include "script_support.hpp"
 #include "support.hpp"
+#include "json/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -174,15 +174,10 @@ TEST(InsertObjects, Base64BothAlphabetsBlanksAndSniffing) {
         std::optional<std::string> bytes;
     };
     const std::vector<Case> cases = {
-        {"aGVsbG8=", "hello"},
-        {"aGVs bG8\n", "hello"}, // blanks anywhere, no closing "="
-        {"a=GVsbG8", "hello"},   // "=" is skipped wherever it stands
-        {"-_-_", "\xfb\xff\xbf"},
-        {"+/+/", "\xfb\xff\xbf"},
-        {"a", ""},
-        {"", ""},
-        {"aGV*bG8=", std::nullopt},
-        {"!", std::nullopt},
+        {"aGVsbG8=", "hello"},      {"aGVs bG8\n", "hello"}, // blanks anywhere, no closing "="
+        {"a=GVsbG8", "hello"},                               // "=" is skipped wherever it stands
+        {"-_-_", "\xfb\xff\xbf"},   {"+/+/", "\xfb\xff\xbf"}, {"a", ""}, {"", ""},
+        {"aGV*bG8=", std::nullopt}, {"!", std::nullopt},
     };
     for (const auto& c : cases) {
         auto got = cmd::insert::base64_decode(c.text);
@@ -194,9 +189,9 @@ TEST(InsertObjects, Base64BothAlphabetsBlanksAndSniffing) {
     EXPECT_EQ(b64("hell"), "aGVsbA==");
 
     const std::vector<std::pair<std::string, std::string>> sniff = {
-        {std::string("BM\0\0", 4), "bmp"},           {"GIF8", "gif"},  {std::string("II*\0", 4), "tiff"},
+        {std::string("BM\0\0", 4), "bmp"}, {"GIF8", "gif"},      {std::string("II*\0", 4), "tiff"},
         {std::string("MM\0*", 4), "tiff"}, {"RIFFxxxx", "webp"}, {"\x89PNG", "png"},
-        {"\xFF\xD8\xFF\xE0", "jpeg"}, {"BM", "png"},    {"text", "png"}};
+        {"\xFF\xD8\xFF\xE0", "jpeg"},      {"BM", "png"},        {"text", "png"}};
     for (const auto& [bytes, ext] : sniff)
         EXPECT_EQ(cmd::insert::sniff_ext(bytes), ext) << bytes;
 }
@@ -204,21 +199,21 @@ TEST(InsertObjects, Base64BothAlphabetsBlanksAndSniffing) {
 TEST(InsertObjects, TableSizesPlacesAndStyles) {
     Session s(Document::from_text("abc"));
     script::run(s, {
-        // Inside the text: the paragraph splits and the table goes between.
-        {"caret.set", R"({"pos": {"block": 0, "off": 1}})", nullptr, "0:1", nullptr},
-        {"insert.table", R"({"rows": 1, "cols": 2})", "a | T[ ; ] | bc", "1.0.0.0:0", nullptr,
-         R"({"table":[1]})"},
-        // At offset 0: before the paragraph.
-        {"caret.set", R"({"pos": {"block": 2, "off": 0}})", nullptr, "2:0", nullptr},
-        {"insert.table", R"({"rows": 0, "cols": 0})", "a | T[ ; ] | T[] | bc", "2.0.0.0:0",
-         nullptr},
-        // At the end of a non-empty paragraph: an empty paragraph follows the table.
-        {"caret.set", R"({"pos": {"block": 3, "off": 2}})", nullptr, "3:2", nullptr},
-        {"insert.table", R"({"rows": 1, "cols": 1, "style": "table grid"})",
-         "a | T[ ; ] | T[] | bc | T[] | ", "4.0.0.0:0", nullptr},
-        {"insert.table", R"({"style": "No Such Style"})", nullptr, nullptr,
-         "bad parameters: no table style `No Such Style`"},
-    });
+                       // Inside the text: the paragraph splits and the table goes between.
+                       {"caret.set", R"({"pos": {"block": 0, "off": 1}})", nullptr, "0:1", nullptr},
+                       {"insert.table", R"({"rows": 1, "cols": 2})", "a | T[ ; ] | bc", "1.0.0.0:0",
+                        nullptr, R"({"table":[1]})"},
+                       // At offset 0: before the paragraph.
+                       {"caret.set", R"({"pos": {"block": 2, "off": 0}})", nullptr, "2:0", nullptr},
+                       {"insert.table", R"({"rows": 0, "cols": 0})", "a | T[ ; ] | T[] | bc",
+                        "2.0.0.0:0", nullptr},
+                       // At the end of a non-empty paragraph: an empty paragraph follows the table.
+                       {"caret.set", R"({"pos": {"block": 3, "off": 2}})", nullptr, "3:2", nullptr},
+                       {"insert.table", R"({"rows": 1, "cols": 1, "style": "table grid"})",
+                        "a | T[ ; ] | T[] | bc | T[] | ", "4.0.0.0:0", nullptr},
+                       {"insert.table", R"({"style": "No Such Style"})", nullptr, nullptr,
+                        "bad parameters: no table style `No Such Style`"},
+                   });
     const auto* t = s.document.body[4]->table();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->props.style, s.document.styles->find("Table Grid")->id);
@@ -244,7 +239,8 @@ TEST(InsertObjects, PicturesFromDataSizedToTheText) {
     s.selection = session::Selection::caret(Pos::body(0, 1));
     // A 2 × 2 picture asked 1 pt wide is 4 pt square; one asked 1000 pt wide
     // shrinks to the content width (612 − 2 × 72) with its proportions.
-    auto r = run(s, "insert.picture", args_with("data", b64(png(2, 2)), R"("width": 1, "alt": "dot")"));
+    auto r =
+        run(s, "insert.picture", args_with("data", b64(png(2, 2)), R"("width": 1, "alt": "dot")"));
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_EQ(::json::to_string(r.value()), R"({"media":"image1.png","width":4.0,"height":4.0})");
     const auto* img = object_at(s, Pos::body(0, 1)).as<InlineObject::Image>();
@@ -254,22 +250,24 @@ TEST(InsertObjects, PicturesFromDataSizedToTheText) {
 
     r = run(s, "insert.picture", args_with("data", b64(png(4, 2)), R"("width": 1000)"));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(::json::to_string(r.value()), R"({"media":"image2.png","width":468.0,"height":234.0})");
+    EXPECT_EQ(::json::to_string(r.value()),
+              R"({"media":"image2.png","width":468.0,"height":234.0})");
 
     // A metafile goes through its own size; text is refused.
     r = run(s, "insert.picture", args_with("data", b64(wmf())));
     ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_EQ(::json::to_string(r.value()), R"({"media":"image3.wmf","width":144.0,"height":72.0})");
+    EXPECT_EQ(::json::to_string(r.value()),
+              R"({"media":"image3.wmf","width":144.0,"height":72.0})");
 
     script::run(s, {
-        {"insert.picture", args_with("data", b64("just some text")).c_str(), nullptr, nullptr,
-         "not a supported image (PNG, JPEG, GIF, WebP, BMP, WMF, EMF)"},
-        {"insert.picture", R"({"data": "ab!c", "path": "/dev/null"})", nullptr, nullptr,
-         "bad parameters: bad base64 data"},
-        // Same bytes, same media entry.
-        {"insert.picture", args_with("data", b64(png(2, 2))).c_str(), nullptr, nullptr, nullptr,
-         R"({"media":"image1.png","width":1.5,"height":1.5})"},
-    });
+                       {"insert.picture", args_with("data", b64("just some text")).c_str(), nullptr,
+                        nullptr, "not a supported image (PNG, JPEG, GIF, WebP, BMP, WMF, EMF)"},
+                       {"insert.picture", R"({"data": "ab!c", "path": "/dev/null"})", nullptr,
+                        nullptr, "bad parameters: bad base64 data"},
+                       // Same bytes, same media entry.
+                       {"insert.picture", args_with("data", b64(png(2, 2))).c_str(), nullptr,
+                        nullptr, nullptr, R"({"media":"image1.png","width":1.5,"height":1.5})"},
+                   });
     // No data: the host is asked to open its picture dialog.
     const std::string before = script::render(s.document);
     ASSERT_TRUE(run(s, "insert.picture", R"({"data": 5})").ok());
@@ -385,7 +383,8 @@ TEST(InsertObjects, ShapesAndTextBoxes) {
     EXPECT_EQ(box->stroke_width, 0.75f);
     r = run(s, "insert.textBox");
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().text(), "not available: insert.textBox: text boxes can't go inside a text box");
+    EXPECT_EQ(r.error().text(),
+              "not available: insert.textBox: text boxes can't go inside a text box");
     ASSERT_TRUE(run(s, "edit.undo").ok());
     EXPECT_EQ(script::render(s.document), "ab");
     EXPECT_TRUE(s.document.parts.empty());
@@ -453,11 +452,10 @@ TEST(PictureCommands, SizeKeepsProportionsWithinLimits) {
         auto r = run(s, "picture.size", c.args);
         ASSERT_TRUE(r.ok()) << c.args << ": " << r.error().text();
         InlineObject o = object_at(s, Pos::body(0, c.at));
-        const auto [w, h] = o.as<InlineObject::Image>()
-                                ? std::pair{o.as<InlineObject::Image>()->w,
-                                            o.as<InlineObject::Image>()->h}
-                                : std::pair{o.as<InlineObject::Shape>()->w,
-                                            o.as<InlineObject::Shape>()->h};
+        const auto [w, h] =
+            o.as<InlineObject::Image>()
+                ? std::pair{o.as<InlineObject::Image>()->w, o.as<InlineObject::Image>()->h}
+                : std::pair{o.as<InlineObject::Shape>()->w, o.as<InlineObject::Shape>()->h};
         EXPECT_FLOAT_EQ(w, c.w) << c.args;
         EXPECT_FLOAT_EQ(h, c.h) << c.args;
         ASSERT_NE(r.value().get("object"), nullptr);
@@ -544,14 +542,16 @@ TEST(PictureCommands, AltTextResetAndChange) {
     Session s(picture_and_shape());
     s.selection = session::Selection::caret(Pos::body(0, 1));
     const std::string long_text = std::string(11999, 'a') + "\xC3\xA9";
-    script::run(s, {
-        {"picture.altText", R"({"text": 5})", nullptr, nullptr,
-         "bad parameters: `text` (string) is required"},
-        {"object.altText", R"({"text": 5})", nullptr, nullptr,
-         "bad parameters: `text`, `title` or `decorative` is required"},
-        {"object.altText", R"({"text": "A cat", "title": "Cat"})", nullptr, nullptr, nullptr},
-        {"object.altText", R"({"decorative": true, "text": 5})", nullptr, nullptr, nullptr},
-    });
+    script::run(
+        s,
+        {
+            {"picture.altText", R"({"text": 5})", nullptr, nullptr,
+             "bad parameters: `text` (string) is required"},
+            {"object.altText", R"({"text": 5})", nullptr, nullptr,
+             "bad parameters: `text`, `title` or `decorative` is required"},
+            {"object.altText", R"({"text": "A cat", "title": "Cat"})", nullptr, nullptr, nullptr},
+            {"object.altText", R"({"decorative": true, "text": 5})", nullptr, nullptr, nullptr},
+        });
     const auto* img = object_at(s, Pos::body(0, 1)).as<InlineObject::Image>();
     EXPECT_EQ(img->alt, "A cat"); // the picture's own description
     EXPECT_TRUE(img->float_.alt.text.empty());
@@ -581,14 +581,17 @@ TEST(PictureCommands, AltTextResetAndChange) {
     EXPECT_EQ(img->crop[1], 0);
 
     // Change: data first; bad data; no picture; then the new media is its own original.
-    script::run(s, {
-        {"picture.change", "{}", nullptr, nullptr, "bad parameters: `path` or `data` required"},
-        {"picture.change", R"({"data": "***"})", nullptr, nullptr, "bad parameters: bad base64"},
-        {"picture.change", args_with("data", b64("plain text")).c_str(), nullptr, nullptr,
-         "not a supported image"},
-        {"picture.change", args_with("data", b64(png(3, 3)), R"("path": "/nowhere")").c_str(),
-         nullptr, nullptr, nullptr},
-    });
+    script::run(
+        s,
+        {
+            {"picture.change", "{}", nullptr, nullptr, "bad parameters: `path` or `data` required"},
+            {"picture.change", R"({"data": "***"})", nullptr, nullptr,
+             "bad parameters: bad base64"},
+            {"picture.change", args_with("data", b64("plain text")).c_str(), nullptr, nullptr,
+             "not a supported image"},
+            {"picture.change", args_with("data", b64(png(3, 3)), R"("path": "/nowhere")").c_str(),
+             nullptr, nullptr, nullptr},
+        });
     img = object_at(s, Pos::body(0, 1)).as<InlineObject::Image>();
     EXPECT_NE(img->media, original);
     EXPECT_EQ(img->w, 400); // the size stays
