@@ -251,6 +251,16 @@ CmdResult insert_bookmark(Session& s, const json::Value& args) {
     if (auto r = s.document.insert_object(start, InlineObject::BookmarkStart{n}, CharProps{});
         !r.ok())
         return core_base::err(CmdError::from(r.error()));
+    // The selection stays on its characters, now the bookmark's text: past
+    // the end marker's place an end moves with the text, and the start goes
+    // after the start marker (a caret between the two markers).
+    for (Pos* e : {&s.selection.anchor, &s.selection.focus}) {
+        const Pos was = *e;
+        if (was.story == end.story && was.path == end.path && was.off > end.off)
+            e->off += 3;
+        if (was.story == start.story && was.path == start.path && was.off >= start.off)
+            e->off += 3;
+    }
     return sel_result(s);
 }
 

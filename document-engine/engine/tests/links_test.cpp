@@ -105,7 +105,7 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
                 "bad parameters: bookmark names start with a letter, have no spaces and at most 40 "
                 "characters"},
                {"insert.bookmark", R"({"name": "first"})",
-                (MARK + "Hello" + MARK + " world").c_str(), nullptr, nullptr},
+                (MARK + "Hello" + MARK + " world").c_str(), "0:3-0:8", nullptr},
            });
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
     auto span = cmd::links::bookmark_range(s.document, "first");
@@ -119,6 +119,14 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
     ASSERT_TRUE(run(s, "insert.bookmark", R"({"name": "first"})").ok());
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
     EXPECT_EQ(s.document.body[0]->para()->text, "Hello" + MARK + " w" + MARK + "orld");
+    EXPECT_EQ(script::selection(s), "0:8-0:10");
+    // At a caret the bookmark is empty and typing goes into it.
+    s.selection = Selection::caret(Pos::body(0, 0));
+    ASSERT_TRUE(run(s, "insert.bookmark", R"({"name": "empty"})").ok());
+    EXPECT_EQ(script::selection(s), "0:3");
+    EXPECT_EQ(cmd::links::bookmark_range(s.document, "empty"),
+              std::make_pair(Pos::body(0, 3), Pos::body(0, 3)));
+    ASSERT_TRUE(run(s, "edit.undo").ok());
 
     // A start marker alone spans nothing; deleting it succeeds. An end marker
     // alone is no bookmark.
