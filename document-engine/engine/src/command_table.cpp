@@ -4,6 +4,7 @@
 #include "clipboard_handlers.hpp"
 #include "command_handlers.hpp"
 #include "format_handlers.hpp"
+#include "object_handlers.hpp"
 #include "para_handlers.hpp"
 #include "table_handlers.hpp"
 #include "undo_cmds.hpp"
@@ -939,16 +940,18 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "insert.table", .label = "Table", .location = "Insert › Tables", .shortcut = "",
      .params = R"~({"rows": n, "cols": n, "style"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_table,
+     .changes_document = true},
     {.id = "insert.picture", .label = "Pictures", .location = "Insert › Illustrations",
      .shortcut = "",
      .params = R"~({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_picture,
+     .changes_document = true},
     {.id = "insert.icon", .label = "Icons", .location = "Insert › Illustrations", .shortcut = "",
      .params =
          R"~({"id"?: string (omit to list the library), "color"?: "RRGGBB", "size"?: pt, )~"
          R"~("query"?: string, "category"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_icon, .changes_document = true},
     {.id = "insert.shape", .label = "Shapes", .location = "Insert › Illustrations",
      .shortcut = "",
      .params =
@@ -956,28 +959,31 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(t|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, )~"
          R"~("fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" )~"
          R"~((lines and connectors; glue a connector's ends with shape.connect)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_shape,
+     .changes_document = true},
     {.id = "insert.textBox", .label = "Text Box", .location = "Insert › Text", .shortcut = "",
      .params = R"~({"text"?: string, "width"?: pt, "height"?: pt})~",
-     .available = checks::text_box_allowed, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_allowed, .run = handlers::insert_text_box,
+     .changes_document = true},
     {.id = "insert.link", .label = "Link", .location = "Insert › Links", .shortcut = "Mod+K",
      .params =
          R"~({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | )~"
          R"~({"top": true}, "text"?: string (Place in This Document: a bookmark, a heading or )~"
          R"~(the top of the document))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_link, .changes_document = true},
     {.id = "link.targets", .label = "Link", .location = "Insert › Links", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = handlers::link_targets,
      .changes_document = false},
     {.id = "insert.removeLink", .label = "Remove Hyperlink", .location = "Insert › Links",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::insert_remove_link, .changes_document = true},
     {.id = "insert.bookmark", .label = "Bookmark", .location = "Insert › Links",
      .shortcut = "Mod+Shift+F5", .params = R"~({"name": string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_bookmark,
+     .changes_document = true},
     {.id = "insert.deleteBookmark", .label = "Delete Bookmark", .location = "Insert › Links",
      .shortcut = "", .params = R"~({"name": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::insert_delete_bookmark, .changes_document = true},
     {.id = "insert.header", .label = "Header", .location = "Insert › Header & Footer",
      .shortcut = "", .params = R"~({"text"?: string, "preset"?: "blank|blankThree|title"})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
@@ -2064,7 +2070,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(that size; one side alone keeps the proportions unless lockAspect is false; )~"
          R"~(1–4000 pt: when the proportions are kept, a side past 4000 pt shrinks the other )~"
          R"~(with it))~",
-     .available = checks::sizable_object_selected, .run = handlers::pending,
+     .available = checks::sizable_object_selected, .run = handlers::picture_size,
      .changes_document = true},
     {.id = "picture.crop", .label = "Crop", .location = "Picture Format › Size", .shortcut = "",
      .params =
@@ -2073,16 +2079,19 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("width"?: pt, "height"?: pt (the new display size, in the same undo step; a )~"
          R"~(floating picture also moves by what a left/top crop trims, so the visible part )~"
          R"~(stays put)})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_crop,
+     .changes_document = true},
     {.id = "picture.altText", .label = "Alt Text", .location = "Picture Format › Accessibility",
      .shortcut = "", .params = R"~({"text": string, "title"?: string, "decorative"?: bool})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_alt_text,
+     .changes_document = true},
     {.id = "object.altText", .label = "Alt Text", .location = "Shape Format › Accessibility",
      .shortcut = "",
      .params =
          R"~({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, )~"
          R"~(shape, text box, group or chart))~",
-     .available = checks::object_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::object_selected, .run = handlers::object_alt_text,
+     .changes_document = true},
     {.id = "picture.corrections", .label = "Corrections", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params = R"~({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})~",
@@ -2114,10 +2123,11 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
     {.id = "picture.reset", .label = "Reset Picture", .location = "Picture Format › Adjust",
      .shortcut = "", .params = "{}", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_reset, .changes_document = true},
     {.id = "picture.change", .label = "Change Picture", .location = "Picture Format › Adjust",
      .shortcut = "", .params = R"~({"path"?: string, "data"?: base64})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_change,
+     .changes_document = true},
     {.id = "picture.style", .label = "Picture Styles",
      .location = "Picture Format › Picture Styles", .shortcut = "",
      .params =

@@ -1,5 +1,6 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
+#include "object_handlers.hpp"
 #include "scribola_engine/controls.hpp"
 #include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/page_layout.hpp"
@@ -171,8 +172,8 @@ Services Services::defaults() {
     s.intercept = [](Session& se, const CommandSpec& spec, const json::Value& args) {
         return spec.run(se, args);
     };
-    s.selected_objects = [](const Session&) { return std::vector<SelectedObject>{}; };
-    s.picked_objects = [](const Session&) { return std::size_t{0}; };
+    s.selected_objects = cmd::objects::selected_for_checks;
+    s.picked_objects = cmd::objects::picked_count;
     s.text_box_target = [](const Session&) { return std::optional<TextBoxTarget>{}; };
     // Formatting revisions (format_revisions.cpp).
     s.track_formatting = cmd::fmt_revisions::track;

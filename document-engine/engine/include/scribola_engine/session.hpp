@@ -330,6 +330,15 @@ public:
     std::map<std::string, json::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
 
+    // ---- drawing objects and host files (object commands) ----
+    // Whether a command may read the "path" argument from the host's files:
+    // the host sets it for the commands its user starts. Off by default, so
+    // arguments from a document, a message or the server never reach a file.
+    bool allow_host_paths = false;
+    // For a picture made by a pixel edit, the media id of the picture it was
+    // first made from. Entries are only added; undo leaves them alone.
+    std::map<std::string, std::string> picture_originals;
+
     // ---- character formatting and styles ----
     // The colour that "format.highlight" without a colour applies or removes;
     // not part of the document.
