@@ -261,7 +261,10 @@ CmdResult table_delete_column(Session& s, const json::Value& args) {
         return std::pair{start, std::min<std::uint64_t>(end, grid)};
     };
     std::set<std::uint64_t> cols;
-    const auto selected = selected_cells(s);
+    // A bare caret selects no cell here: only the grid column where its cell
+    // starts goes, so a wide cell narrows instead of vanishing.
+    const bool bare_caret = s.selection.collapsed() && !s.cell_range();
+    const auto selected = bare_caret ? decltype(selected_cells(s)){} : selected_cells(s);
     for (auto [r, c] : selected) {
         if (r >= t->rows.size()) {
             cols.insert(0);

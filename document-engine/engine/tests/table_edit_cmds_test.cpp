@@ -1,0 +1,240 @@
+// The table commands that change a table: rows, columns, cells and tables
+// inserted and deleted (also with change tracking), cells merged and split,
+// tables split, and table, row and cell formatting. Every step runs through
+// the typed-script runner, which also checks that undo and redo restore it.
+#include <gtest/gtest.h>
+
+#include "scribola_engine/session.hpp"
+#include "scribola_engine/table_cmds.hpp"
+#include "script_support.hpp"
+#include "table_ops.hpp"
+#include "support.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Document;
+using scribola_doc::Path;
+using scribola_doc::Pos;
+using scribola_doc::StoryRef;
+using scribola_doc::Table;
+using scribola_doc::props::VMerge;
+using session::Selection;
+using session::Session;
+
+namespace table_edit_cmds_test {
+
+Table text_table(std::vector<std::vector<std::string>> cells, float width = 300) {
+    auto t = Table::new_(static_cast<std::uint32_t>(cells.size()),
+                         static_cast<std::uint32_t>(cells[0].size()), width);
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (std::size_t c = 0; c < cells[r].size(); ++c)
+            t.rows[r].cells[c].blocks = {
+                scribola_doc::para_block(scribola_doc::Paragraph::with_text(cells[r][c], {}))};
+    return t;
+}
+
+// "Before" | the table | "After".
+Document with_table(Table t) {
+    Document d = Document::from_text("Before\nAfter");
+    EXPECT_TRUE(d.insert_block(StoryRef::body(), Path{1}, scribola_doc::Block(std::move(t))).ok());
+    return d;
+}
+
+Document grid3x3() {
+    return with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}}));
+}
+
+// The caret at the start of cell (row, cell) of the table.
+void at(Session& s, std::uint32_t row, std::uint32_t cell) {
+    s.selection = Selection::caret(Pos{StoryRef::body(), Path{1, row, cell, 0}, 0});
+}
+
+const Table& table_of(const Session& s, std::uint32_t block = 1) {
+    return *s.document.body[block]->table();
+}
+
+// Selects the cells from (r0, c0) to (r1, c1) by the selection's two ends.
+void select_cells(Session& s, std::uint32_t r0, std::uint32_t c0, std::uint32_t r1,
+                  std::uint32_t c1) {
+    s.selection = Selection{Pos{StoryRef::body(), Path{1, r0, c0, 0}, 0},
+                            Pos{StoryRef::body(), Path{1, r1, c1, 0}, 0}};
+}
+
+// Spans and vertical merges of every row: "1,2R / 1,2C".
+std::string spans(const Table& t) {
+    std::string out;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        if (r)
+            out += " / ";
+        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c) {
+            const auto& p = t.rows[r].cells[c].props;
+            if (c)
+                out += ",";
+            out += std::to_string(scribola_doc::table::effective_span(p));
+            out += p.vmerge == VMerge::Restart ? "R" : p.vmerge == VMerge::Continue ? "C" : "";
+        }
+    }
+    return out;
+}
+
+void track(Session& s) {
+    s.document.settings.mut().track_revisions = true;
+}
+
+constexpr const char* NOT_IN_TABLE_PREFIX = "not available: ";
+
+} // namespace table_edit_cmds_test
+
+using namespace table_edit_cmds_test;
+
+TEST(TableRows, InsertRows) {
+    Session s(grid3x3());
+    at(s, 1, 2);
+    script::run(s, {
+        {"table.insertRowAbove", "", "Before | T[a ; b ; c /  ;  ;  / d ; e ; f / g ; h ; i] | After",
+         "1.1.2.0:0", nullptr},
+        {"table.insertRowBelow", "",
+         "Before | T[a ; b ; c /  ;  ;  /  ;  ;  / d ; e ; f / g ; h ; i] | After", "1.2.2.0:0",
+         nullptr},
+    });
+    // A selection over three rows adds three rows right below the caret's row.
+    Session m(grid3x3());
+    at(m, 0, 0);
+    m.selection = Selection{Pos{StoryRef::body(), Path{1, 2, 0, 0}, 0},
+                            Pos{StoryRef::body(), Path{1, 0, 1, 0}, 0}};
+    script::run(m, {{"table.insertRowBelow", "",
+                     "Before | T[a ; b ; c /  ;  ;  /  ;  ;  /  ;  ;  / d ; e ; f / g ; h ; i] | After",
+                     "1.1.1.0:0", nullptr}});
+    // Above a first row whose cell starts a merge: the new cell is not merged.
+    auto t = text_table({{"a", "b"}, {"c", "d"}});
+    t.rows[0].cells[0].props.vmerge = VMerge::Restart;
+    t.rows[1].cells[0].props.vmerge = VMerge::Continue;
+    Session v(with_table(t));
+    at(v, 0, 0);
+    script::run(v, {{"table.insertRowAbove", "", nullptr, "1.0.0.0:0", nullptr}});
+    EXPECT_EQ(spans(table_of(v)), "1,1 / 1R,1 / 1C,1");
+    // At the row limit nothing is added, and the selection is still answered.
+    Session full(with_table(Table::new_(scribola_doc::table::MAX_ROWS, 1, 100)));
+    at(full, 0, 0);
+    auto r = full.run("table.insertRowBelow", support::NONE);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(table_of(full).rows.size(), scribola_doc::table::MAX_ROWS);
+    // Outside a table.
+    Session out(grid3x3());
+    at(out, 0, 0);
+    out.selection = Selection::caret(Pos::body(0, 0));
+    script::run(out, {{"table.insertRowAbove", "", nullptr, nullptr,
+                       "not available: table.insertRowAbove: the cursor isn't in a table"}});
+}
+
+TEST(TableRows, InsertColumns) {
+    // Four columns of 100: a new column after the caret's, all five at 80.
+    Session s(with_table(text_table({{"a", "b", "c", "d"}}, 400)));
+    at(s, 0, 1);
+    script::run(s, {{"table.insertColumnRight", "", "Before | T[a ; b ;  ; c ; d] | After",
+                     "1.0.2.0:0", nullptr}});
+    EXPECT_EQ(table_of(s).grid, (std::vector<float>(5, 80.0f)));
+    EXPECT_EQ(table_of(s).rows[0].cells[4].props.width, 80.0f);
+
+    // Left of a cell spanning two columns: at the cell's first column, caret in the new cell.
+    auto t = text_table({{"a", "b", "c"}, {"d", "e", "f"}});
+    t.merge_right(0, 1, 2);
+    Session w(with_table(t));
+    at(w, 0, 1);
+    script::run(w, {{"table.insertColumnLeft", "", "Before | T[a ;  ; b | c / d ;  ; e ; f] | After",
+                     "1.0.1.0:0", nullptr}});
+    EXPECT_EQ(spans(table_of(w)), "1,1,2 / 1,1,1,1");
+
+    // A full grid gets no column and keeps its widths.
+    Session full(with_table(Table::new_(1, scribola_doc::table::MAX_COLS, 630)));
+    at(full, 0, 0);
+    const auto grid = table_of(full).grid;
+    ASSERT_TRUE(full.run("table.insertColumnRight", support::NONE).ok());
+    EXPECT_EQ(table_of(full).grid, grid);
+}
+
+TEST(TableRows, DeleteRowsColumnsCellsAndTables) {
+    Session s(grid3x3());
+    at(s, 1, 1);
+    script::run(s, {
+        {"table.deleteRow", "", "Before | T[a ; b ; c / g ; h ; i] | After", "1.1.0.0:0", nullptr},
+        {"table.deleteCells", "", "Before | T[a ; b ; c / h ; i] | After", "1.1.0.0:0", nullptr},
+        {"table.deleteTable", "", "Before | After", "1:0", nullptr},
+    });
+    // Every row selected: the table goes.
+    Session all(grid3x3());
+    at(all, 0, 0);
+    select_cells(all, 0, 0, 2, 0);
+    script::run(all, {{"table.deleteRow", "", "Before | After", "1:0", nullptr}});
+    // A single cell in its row stays.
+    Session one(with_table(text_table({{"a"}, {"b"}})));
+    at(one, 1, 0);
+    script::run(one, {{"table.deleteCells", "", "Before | T[a / b] | After", "1.1.0.0:0", nullptr}});
+}
+
+TEST(TableRows, DeleteColumns) {
+    // Row 0: a cell spanning columns 1-2; row 1: a cell spanning columns 0-1.
+    auto spanned = [] {
+        auto t = text_table({{"a", "b", "c", "d"}, {"e", "f", "g", "h"}}, 400);
+        t.merge_right(0, 1, 2);
+        t.merge_right(1, 0, 1);
+        return t;
+    };
+    // Selecting the wide cell deletes both its columns; the other row's wide cell narrows.
+    Session s(with_table(spanned()));
+    at(s, 0, 1);
+    s.selection = Selection{Pos{StoryRef::body(), Path{1, 0, 1, 0}, 0},
+                            Pos{StoryRef::body(), Path{1, 0, 1, 1}, 1}};
+    script::run(s, {{"table.deleteColumn", "", "Before | T[a ; d / e | f ; h] | After", "1.0.0.0:0",
+                     nullptr}});
+    EXPECT_EQ(spans(table_of(s)), "1,1 / 1,1");
+    // Only a caret in a span-2 cell: its first column goes, the cell keeps one.
+    Session c(with_table(spanned()));
+    at(c, 0, 1);
+    script::run(c, {{"table.deleteColumn", "", "Before | T[a ; b | c ; d / e | f ; g ; h] | After",
+                     "1.0.0.0:0", nullptr}});
+    EXPECT_EQ(spans(table_of(c)), "1,1,1 / 1,1,1");
+    // The last column of a one-column table takes the table with it.
+    Session last(with_table(text_table({{"a"}, {"b"}})));
+    at(last, 0, 0);
+    script::run(last, {{"table.deleteColumn", "", "Before | After", "1:0", nullptr}});
+}
+
+TEST(TableRows, TrackedDeletion) {
+    Session s(grid3x3());
+    at(s, 1, 0);
+    track(s);
+    script::run(s, {{"table.deleteRow", "", nullptr, "1.1.0.0:0", nullptr}});
+    // The row stays, its text marked deleted.
+    EXPECT_EQ(table_of(s).rows.size(), 3u);
+    const auto* p = s.document.para_at(Pos{StoryRef::body(), Path{1, 1, 2, 0}, 0});
+    ASSERT_TRUE(p && !p->runs.empty());
+    EXPECT_TRUE(p->runs[0].props.del);
+    const std::string msg =
+        "The table's text is already marked deleted; accept or reject the change first.";
+    const std::string before = script::render(s.document);
+    script::run(s, {{"table.deleteRow", "", nullptr, nullptr, msg.c_str()}});
+    EXPECT_EQ(script::render(s.document), before);
+    EXPECT_EQ(s.last_error, msg);
+    // Deleting the whole table marks every cell; an empty row goes at once.
+    script::run(s, {{"table.deleteTable", "", nullptr, "1.0.0.0:0", nullptr}});
+    EXPECT_FALSE(cmd::table::has_text(s, Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0},
+                                      Pos{StoryRef::body(), Path{1, 2, 2, 0}, 1}, true));
+    Session e(with_table(text_table({{"a", "b"}, {"", ""}})));
+    at(e, 1, 0);
+    track(e);
+    script::run(e, {{"table.deleteRow", "", "Before | T[a ; b] | After", "1.0.0.0:0", nullptr}});
+}
+
+TEST(TableRows, ContentControlGuardStopsDeletion) {
+    Session s(grid3x3());
+    at(s, 1, 0);
+    s.services.check_delete = [](Session&, const Pos&, const Pos&)
+        -> core_base::Result<void, cmd::CmdError> {
+        return core_base::err(cmd::CmdError::failed("locked"));
+    };
+    const std::string before = script::render(s.document);
+    for (const char* id : {"table.deleteRow", "table.deleteColumn", "table.deleteTable",
+                           "table.deleteCells"}) {
+        script::run(s, {{id, "", before.c_str(), "1.1.0.0:0", "locked"}});
+    }
+}
