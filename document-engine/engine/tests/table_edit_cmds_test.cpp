@@ -238,3 +238,117 @@ TEST(TableRows, ContentControlGuardStopsDeletion) {
         script::run(s, {{id, "", before.c_str(), "1.1.0.0:0", "locked"}});
     }
 }
+
+TEST(TableMerge, MergeCells) {
+    Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}})));
+    select_cells(s, 0, 1, 1, 2);
+    script::run(s, {{"table.merge", "", "Before | T[a ; b | c | e | f / d ; ] | After", "1.0.1.0:0",
+                     nullptr}});
+    EXPECT_EQ(spans(table_of(s)), "1,2R / 1,2C");
+    script::run(s, {{"table.merge", "", nullptr, nullptr, "select two or more cells to merge"}});
+    // Empty cells of one row leave one empty paragraph.
+    Session e(with_table(text_table({{"", "", ""}})));
+    select_cells(e, 0, 0, 0, 2);
+    script::run(e, {{"table.merge", "", "Before | T[] | After", "1.0.0.0:0", nullptr}});
+    EXPECT_EQ(table_of(e).rows[0].cells.size(), 1u);
+    EXPECT_EQ(table_of(e).rows[0].cells[0].blocks.size(), 1u);
+}
+
+TEST(TableMerge, SplitOneCell) {
+    struct Case {
+        const char* args;
+        const char* doc;
+        const char* spans;
+    };
+    const Case cases[] = {
+        {"", "Before | T[a ; b ;  ; c / d ; e ; f] | After", "1,1,1,1 / 1,2,1"},
+        {R"({"columns": -2})", "Before | T[a ; b ;  ; c / d ; e ; f] | After", "1,1,1,1 / 1,2,1"},
+        {R"({"columns": 0})", "Before | T[a ; b ; c / d ; e ; f] | After", "1,1,1 / 1,1,1"},
+        {R"({"columns": 1, "rows": 3})",
+         "Before | T[a ; b ; c /  ;  ;  /  ;  ;  / d ; e ; f] | After",
+         "1R,1,1R / 1C,1,1C / 1C,1,1C / 1,1,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}})));
+        at(s, 0, 1);
+        script::run(s, {{"table.split", c.args, c.doc, "1.0.1.0:0", nullptr}});
+        EXPECT_EQ(spans(table_of(s)), c.spans);
+    }
+    // {columns: 100} counts as 63.
+    Session wide(with_table(text_table({{"a"}})));
+    at(wide, 0, 0);
+    script::run(wide, {{"table.split", R"({"columns": 100})", nullptr, "1.0.0.0:0", nullptr}});
+    EXPECT_EQ(table_of(wide).rows[0].cells.size(), 63u);
+}
+
+TEST(TableMerge, SplitMergedCells) {
+    // Column 0 merged over all three rows.
+    auto merged = [] {
+        auto t = text_table({{"a", "b"}, {"c", "d"}, {"e", "f"}});
+        t.rows[0].cells[0].props.vmerge = VMerge::Restart;
+        t.rows[1].cells[0].props.vmerge = VMerge::Continue;
+        t.rows[2].cells[0].props.vmerge = VMerge::Continue;
+        return t;
+    };
+    Session s(with_table(merged()));
+    at(s, 1, 0);
+    const std::string before = script::render(s.document);
+    script::run(s, {
+        {"table.split", R"({"rows": 2})", before.c_str(), nullptr,
+         "bad parameters: The number must be a divisor of 3."},
+        {"table.split", R"({"rows": 4})", before.c_str(), nullptr,
+         "bad parameters: The number must be between 1 and 3."},
+        // A one-by-one split leaves a merged cell alone.
+        {"table.split", R"({"columns": 1})", before.c_str(), nullptr, nullptr},
+        {"table.split", R"({"columns": 1, "rows": 3})", before.c_str(), "1.0.0.0:0", nullptr},
+    });
+    EXPECT_EQ(spans(table_of(s)), "1,1 / 1,1 / 1,1");
+}
+
+TEST(TableMerge, SplitSeveralCells) {
+    // Two cells of different rows: merged first, then split across.
+    Session s(with_table(text_table({{"a", "b"}, {"c", "d"}, {"e", "f"}})));
+    select_cells(s, 0, 0, 1, 0);
+    const std::string before = script::render(s.document);
+    script::run(s, {
+        {"table.split", R"({"rows": 3})", before.c_str(), nullptr,
+         "bad parameters: The number must be between 1 and 2."},
+        {"table.split", "", "Before | T[a | c ;  ; b /  ;  ; d / e ; f] | After", "1.0.0.0:0",
+         nullptr},
+    });
+    EXPECT_EQ(spans(table_of(s)), "1R,1R,1 / 1C,1C,1 / 2,1");
+
+    // Each of three cells into three across, without merging.
+    Session m(with_table(text_table({{"a", "b", "c"}})));
+    select_cells(m, 0, 0, 0, 2);
+    script::run(m, {
+        {"table.split", R"({"mergeFirst": false, "rows": 2})", nullptr, nullptr,
+         "bad parameters: several cells split one by one keep their rows: `rows` must be 1"},
+        {"table.split", R"({"mergeFirst": false, "columns": 3})",
+         "Before | T[a ;  ;  ; b ;  ;  ; c ;  ; ] | After", "1.0.0.0:0", nullptr},
+    });
+    EXPECT_EQ(table_of(m).grid.size(), 9u);
+}
+
+TEST(TableMerge, AFailedSplitUndoesItsMerge) {
+    // Three rows merge first; two rows do not divide three, and the merge is undone.
+    Session s(grid3x3());
+    select_cells(s, 0, 0, 2, 0);
+    const std::string before = script::render(s.document);
+    const std::string sel = script::selection(s);
+    const std::size_t undo = s.undo_stack.size();
+    script::run(s, {{"table.split", R"({"rows": 2})", before.c_str(), sel.c_str(),
+                     "bad parameters: The number must be a divisor of 3."}});
+    EXPECT_EQ(spans(table_of(s)), "1,1,1 / 1,1,1 / 1,1,1");
+    EXPECT_EQ(s.undo_stack.size(), undo);
+}
+
+TEST(TableMerge, SplitTable) {
+    Session s(with_table(text_table({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}})));
+    at(s, 0, 0);
+    script::run(s, {{"table.splitTable", "", nullptr, nullptr, "can't split at the first row"}});
+    at(s, 2, 0);
+    script::run(s, {{"table.splitTable", "", "Before | T[a / b] |  | T[c / d / e] | After", "2:0",
+                     nullptr}});
+}
