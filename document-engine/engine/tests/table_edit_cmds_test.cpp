@@ -352,3 +352,165 @@ TEST(TableMerge, SplitTable) {
     script::run(s, {{"table.splitTable", "", "Before | T[a / b] |  | T[c / d / e] | After", "2:0",
                      nullptr}});
 }
+
+TEST(TableFormat, StyleAndLook) {
+    Session s(grid3x3());
+    at(s, 1, 1);
+    s.document.table_mut(StoryRef::body(), Path{1}).value()->props.style.reset();
+    script::run(s, {
+        {"table.style", R"({"style": "table grid"})", nullptr, "1.1.1.0:0", nullptr},
+        {"table.style", R"({"style": 5})", nullptr, nullptr,
+         "bad parameters: `style` (string) is required"},
+        {"table.style", R"({"style": "Normal"})", nullptr, nullptr,
+         "bad parameters: no table style `Normal`"},
+    });
+    EXPECT_EQ(table_of(s).props.style, "TableGrid");
+    script::run(s, {{"table.look", R"({"headerRow": false, "totalRow": true, "bandedRows": 1})",
+                     nullptr, nullptr, nullptr}});
+    const auto& look = table_of(s).props.look;
+    EXPECT_FALSE(look.header_row);
+    EXPECT_TRUE(look.total_row);
+    EXPECT_TRUE(look.banded_rows); // not a bool: unchanged
+}
+
+TEST(TableFormat, ShadingAndBorders) {
+    using scribola_doc::props::BorderStyle;
+    using scribola_doc::props::Rgb;
+    Session s(grid3x3());
+    select_cells(s, 0, 0, 0, 1);
+    script::run(s, {{"table.shading", R"({"color": " #1a2B3c "})", nullptr, nullptr, nullptr}});
+    EXPECT_EQ(table_of(s).rows[0].cells[1].props.shading, (Rgb{0x1a, 0x2b, 0x3c}));
+    EXPECT_FALSE(table_of(s).rows[0].cells[2].props.shading);
+    script::run(s, {{"table.shading", R"({"color": "red"})", nullptr, nullptr, nullptr}});
+    EXPECT_FALSE(table_of(s).rows[0].cells[0].props.shading);
+
+    s.document.table_mut(StoryRef::body(), Path{1}).value()->rows[2].cells[2].props.borders =
+        scribola_doc::props::Borders{};
+    script::run(s, {{"table.borders", R"({"kind": "outside", "width": 10, "color": "FF0000"})",
+                     nullptr, nullptr, nullptr}});
+    auto edges = *table_of(s).props.borders;
+    EXPECT_EQ(edges.top->width, 6.0f);
+    EXPECT_EQ(edges.top->style, BorderStyle::Single);
+    EXPECT_EQ(edges.left->color, (Rgb{255, 0, 0}));
+    EXPECT_EQ(edges.between->style, BorderStyle::None);
+    EXPECT_EQ(edges.inside_v->width, 0.0f);
+    EXPECT_FALSE(table_of(s).rows[2].cells[2].props.borders);
+    // An unknown kind changes no edge but still clears the cells' own borders.
+    s.document.table_mut(StoryRef::body(), Path{1}).value()->rows[2].cells[2].props.borders =
+        scribola_doc::props::Borders{};
+    script::run(s, {{"table.borders", R"({"kind": "diagonal"})", nullptr, nullptr, nullptr}});
+    EXPECT_EQ(*table_of(s).props.borders, edges);
+    EXPECT_FALSE(table_of(s).rows[2].cells[2].props.borders);
+    script::run(s, {{"table.borders", R"({"kind": "top", "width": 0.1})", nullptr, nullptr, nullptr}});
+    EXPECT_EQ(table_of(s).props.borders->top->width, 0.25f);
+    EXPECT_FALSE(table_of(s).props.borders->top->color);
+    EXPECT_EQ(table_of(s).props.borders->bottom, edges.bottom);
+}
+
+TEST(TableFormat, AlignmentAndDirection) {
+    using scribola_doc::props::Align;
+    using scribola_doc::props::TextDirection;
+    using scribola_doc::props::VAlign;
+    Session s(grid3x3());
+    at(s, 1, 1);
+    script::run(s, {
+        {"table.cellAlign", R"({"value": "center"})",
+         R"(Before | T[a ; b ; c / d ; {"align":"center"}e ; f / g ; h ; i] | After)", "1.1.1.0:0",
+         nullptr},
+        {"table.cellAlign", R"({"value": "middle"})", nullptr, nullptr,
+         "bad parameters: unknown alignment `middle`"},
+        {"table.textDirection", R"({"value": "sideways"})", nullptr, nullptr,
+         "bad parameters: unknown text direction `sideways`"},
+    });
+    EXPECT_EQ(table_of(s).rows[1].cells[1].props.valign, VAlign::Center);
+    const TextDirection cycle[] = {TextDirection::Down, TextDirection::Up,
+                                   TextDirection::Horizontal};
+    for (TextDirection want : cycle) {
+        script::run(s, {{"table.textDirection", "", nullptr, nullptr, nullptr}});
+        EXPECT_EQ(table_of(s).rows[1].cells[1].props.text_direction, want);
+    }
+    script::run(s, {{"table.textDirection", R"({"value": "btLr"})", nullptr, nullptr, nullptr}});
+    EXPECT_EQ(table_of(s).rows[1].cells[1].props.text_direction, TextDirection::Up);
+}
+
+TEST(TableFormat, HeaderAltTextAndDirection) {
+    Session s(grid3x3());
+    at(s, 0, 0);
+    script::run(s, {{"table.repeatHeader", "", nullptr, nullptr, nullptr}});
+    EXPECT_TRUE(table_of(s).rows[0].props.header);
+    script::run(s, {{"table.repeatHeader", "", nullptr, nullptr, nullptr}});
+    EXPECT_FALSE(table_of(s).rows[0].props.header);
+    script::run(s, {
+        {"table.altText", R"({"title": " Sales ", "text": "By region"})", nullptr, nullptr, nullptr},
+        {"table.altText", R"({"title": "  "})", nullptr, nullptr, nullptr},
+        {"table.altText", R"({"alt": "x"})", nullptr, nullptr,
+         "bad parameters: `text` or `title` (string) is required"},
+    });
+    EXPECT_FALSE(table_of(s).props.caption);
+    EXPECT_EQ(table_of(s).props.description, "By region");
+    // At most 10000 characters are kept, cut at a character boundary.
+    std::string longer;
+    for (int i = 0; i < 10001; ++i)
+        longer += "\xC3\xA9";
+    const std::string args = std::string(R"({"text": ")") + longer + "\"}";
+    script::run(s, {{"table.altText", args.c_str(), nullptr, nullptr, nullptr}});
+    EXPECT_EQ(table_of(s).props.description->size(), 20000u);
+    script::run(s, {
+        {"table.rtl", "", nullptr, nullptr, nullptr},
+        {"table.rtl", R"({"value": true})", nullptr, nullptr, nullptr},
+    });
+    EXPECT_TRUE(table_of(s).props.bidi_visual);
+}
+
+TEST(TableFormat, Properties) {
+    using scribola_doc::table::HeightRule;
+    Session s(grid3x3());
+    at(s, 1, 1);
+    auto got = s.run("table.properties", support::NONE);
+    ASSERT_TRUE(got.ok());
+    const auto* obj = got.value().as_object();
+    ASSERT_TRUE(obj);
+    EXPECT_TRUE(obj->contains("style"));
+    ASSERT_TRUE(obj->find("columnWidth") && obj->find("columnWidth")->is_number());
+    EXPECT_EQ(obj->find("columnWidth")->get_number().f64(), 100.0);
+    EXPECT_TRUE(obj->find("row") && obj->find("row")->is_object());
+    EXPECT_TRUE(obj->find("cell") && obj->find("cell")->is_object());
+
+    s.document.table_mut(StoryRef::body(), Path{1}).value()->props.width = 300;
+    script::run(s, {
+        {"table.properties", R"({"align": "middle", "width": 50})", nullptr, nullptr,
+         "bad parameters: unknown table alignment `middle`"},
+        {"table.properties", R"({"rowHeightRule": "exact"})", nullptr, nullptr, nullptr},
+        {"table.properties", R"({"columnWidth": 2000})", nullptr, "1.1.1.0:0", nullptr},
+    });
+    const Table& t = table_of(s);
+    EXPECT_FALSE(t.rows[1].props.height);
+    EXPECT_EQ(t.rows[1].props.height_rule, HeightRule::Auto);
+    EXPECT_EQ(t.grid[1], 1584.0f);
+    EXPECT_FALSE(t.props.width);
+    EXPECT_EQ(t.rows[0].cells[1].props.width, 1584.0f);
+    script::run(s, {
+        {"table.properties",
+         R"({"align": "center", "widthPct": 150, "indent": -5000, "rowHeight": 0.5,)"
+         R"( "allowBreak": false, "headerRow": true, "cellWidth": 3, "valign": "bottom"})",
+         nullptr, nullptr, nullptr},
+    });
+    {
+        const Table& u = table_of(s);
+        EXPECT_EQ(u.props.align, scribola_doc::props::Align::Center);
+        EXPECT_EQ(u.props.width_pct, 100.0f);
+        EXPECT_EQ(u.props.indent, -1584.0f);
+        EXPECT_EQ(u.rows[1].props.height, 1.0f);
+        EXPECT_EQ(u.rows[1].props.height_rule, HeightRule::AtLeast);
+        EXPECT_TRUE(u.rows[1].props.cant_split);
+        EXPECT_TRUE(u.rows[1].props.header);
+        EXPECT_EQ(u.rows[1].cells[1].props.width, 6.0f);
+        EXPECT_EQ(u.rows[1].cells[1].props.valign, scribola_doc::props::VAlign::Bottom);
+    }
+    script::run(s, {{"table.properties", R"({"width": null, "rowHeight": null})", nullptr,
+                     nullptr, nullptr}});
+    EXPECT_FALSE(table_of(s).props.width);
+    EXPECT_FALSE(table_of(s).props.width_pct);
+    EXPECT_FALSE(table_of(s).rows[1].props.height);
+    EXPECT_EQ(table_of(s).rows[1].props.height_rule, HeightRule::Auto);
+}
