@@ -38,20 +38,6 @@ std::uint32_t walk_start(const Row& r) {
     return r.cells.empty() ? 0 : r.grid_before();
 }
 
-// The index of the cell covering grid column `col` in a row, counting skipped
-// columns; nothing when the row does not reach it.
-std::optional<std::size_t> covering(const Row& r, std::uint64_t col) {
-    std::uint64_t g = r.grid_before();
-    if (col < g)
-        return std::nullopt;
-    for (std::size_t i = 0; i < r.cells.size(); ++i) {
-        g += effective_span(r.cells[i].props);
-        if (g > col)
-            return i;
-    }
-    return std::nullopt;
-}
-
 // Column boundaries closer than this count as the same boundary.
 constexpr float WIDTH_TOLERANCE = 0.01f;
 constexpr float NEW_COLUMN_WIDTH = 72.0f;
@@ -310,11 +296,11 @@ std::vector<std::uint32_t> Table::split_cell(std::size_t row, std::size_t cell,
             if (t > q + WIDTH_TOLERANCE && grid.size() < MAX_COLS) {
                 grid[s] = t - q;
                 grid.insert(grid.begin() + static_cast<std::ptrdiff_t>(s + 1), w - (t - q));
-                for (Row& r : rows) {
-                    auto i = covering(r, s);
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    auto i = cell_at_grid(r, static_cast<std::uint32_t>(s));
                     if (!i)
                         continue;
-                    CellProps& p = r.cells[*i].props;
+                    CellProps& p = rows[r].cells[*i].props;
                     p.span = std::max<std::uint32_t>(p.span, 1) + 1;
                 }
                 ++end;
@@ -370,7 +356,7 @@ bool Table::split_cell_grid(std::size_t row, std::size_t cell, std::uint32_t acr
     const std::uint32_t g = grid_col(row, cell);
     if (first >= rows.size() || g < rows[first].grid_before())
         return false;
-    const auto top = covering(rows[first], g);
+    const auto top = cell_at_grid(first, g);
     if (!top)
         return false;
     const std::uint32_t cols_n = std::clamp<std::uint32_t>(across, 1, MAX_COLS);
@@ -383,7 +369,7 @@ bool Table::split_cell_grid(std::size_t row, std::size_t cell, std::uint32_t acr
         if (rows_n > 1) {
             const std::size_t group = height / rows_n;
             for (std::size_t k = 0; k < height; ++k) {
-                auto i = covering(rows[first + k], g);
+                auto i = cell_at_grid(first + k, g);
                 if (!i)
                     continue;
                 rows[first + k].cells[*i].props.vmerge = group == 1       ? VMerge::None
@@ -427,7 +413,7 @@ bool Table::split_cell_grid(std::size_t row, std::size_t cell, std::uint32_t acr
         total += sp;
 
     for (std::size_t r = first + 1; r <= last; ++r) {
-        auto i = covering(rows[r], g);
+        auto i = cell_at_grid(r, g);
         if (!i || grid_col(r, *i) != g || effective_span(rows[r].cells[*i].props) != total)
             continue;
         auto& cells = rows[r].cells;

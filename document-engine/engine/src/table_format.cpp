@@ -39,10 +39,8 @@ core_base::Result<Borrowed, CmdError> fmt_borrow(Session& s) {
     auto at = table::caret_place(s);
     if (!at)
         return core_base::err(table::not_in_table(s));
-    auto t = s.document.table_mut(at->story, at->table);
-    if (!t)
-        return core_base::err(CmdError::from(t.error()));
-    return Borrowed{*at, t.value()};
+    SEVO_TRY(Table * t, table::borrow_table(s, *at));
+    return Borrowed{*at, t};
 }
 
 CmdResult fmt_done(Session& s, const CaretPlace& at) {

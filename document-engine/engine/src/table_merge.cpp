@@ -83,10 +83,8 @@ CmdResult table_merge(Session& s, const json::Value&) {
         first = std::min(first, c);
         last = std::max(last, c);
     }
-    auto tm = s.document.table_mut(at->story, at->table);
-    if (!tm)
-        return core_base::err(CmdError::from(tm.error()));
-    Table& t = *tm.value();
+    SEVO_TRY(Table * tm, borrow_table(s, *at));
+    Table& t = *tm;
     // The columns come from the top row, whatever rows the cell indices came from.
     std::uint32_t left = 0, right = 0;
     if (top < t.rows.size()) {
@@ -128,10 +126,8 @@ CmdResult table_split(Session& s, const json::Value& args) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
-    auto tm = s.document.table_mut(at->story, at->table);
-    if (!tm)
-        return core_base::err(CmdError::from(tm.error()));
-    Table& t = *tm.value();
+    SEVO_TRY(Table * tm, borrow_table(s, *at));
+    Table& t = *tm;
     if (targets.empty()) {
         std::size_t row = at->row;
         std::uint32_t col = 0;
@@ -175,10 +171,8 @@ CmdResult table_split_table(Session& s, const json::Value&) {
         return core_base::err(not_in_table(s));
     if (at->row == 0)
         return core_base::err(CmdError::failed("can't split at the first row"));
-    auto tm = s.document.table_mut(at->story, at->table);
-    if (!tm)
-        return core_base::err(CmdError::from(tm.error()));
-    Table second = tm.value()->split_off(at->row);
+    SEVO_TRY(Table * tm, borrow_table(s, *at));
+    Table second = tm->split_off(at->row);
     const Path para = at->table.with_last(at->table.last() + 1);
     if (auto r = s.document.insert_block(at->story, para, scribola_doc::Paragraph()); !r)
         return core_base::err(CmdError::from(r.error()));

@@ -24,6 +24,8 @@ struct CaretPlace {
 std::optional<CaretPlace> caret_place(const Session& s);
 // The error of a table command run with the caret outside a table.
 CmdError not_in_table(const Session& s);
+// The table at that place, borrowed for change (a model error as Failed).
+core_base::Result<scribola_doc::Table*, CmdError> borrow_table(Session& s, const CaretPlace& at);
 
 // For each path in order, the span from the first to the last paragraph of the
 // story under it (nested tables included); a path with no paragraph gives none.

@@ -71,6 +71,13 @@ CmdError not_in_table(const Session& s) {
     return CmdError::unavailable(s.running_command, NOT_IN_TABLE);
 }
 
+core_base::Result<Table*, CmdError> borrow_table(Session& s, const CaretPlace& at) {
+    auto t = s.document.table_mut(at.story, at.table);
+    if (!t)
+        return core_base::err(CmdError::from(t.error()));
+    return t.value();
+}
+
 std::vector<TextSpan> block_spans(const Session& s, StoryRef story,
                                   const std::vector<Path>& paths) {
     std::vector<TextSpan> out;
@@ -142,11 +149,9 @@ CmdResult insert_rows(Session& s, bool below) {
     for (auto [r, c] : selected_cells(s))
         rows.insert(r);
     const std::size_t n = std::max<std::size_t>(rows.size(), 1);
-    auto t = s.document.table_mut(at->story, at->table);
-    if (!t)
-        return core_base::err(CmdError::from(t.error()));
+    SEVO_TRY(Table * t, borrow_table(s, *at));
     for (std::size_t i = 0; i < n; ++i)
-        t.value()->insert_row(at->row + (below ? 1 : 0), at->row);
+        t->insert_row(at->row + (below ? 1 : 0), at->row);
     return caret_to_cell(s, at->table, at->row + (below ? 1 : 0), at->cell);
 }
 
@@ -154,10 +159,8 @@ CmdResult insert_column(Session& s, bool right) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
-    auto tm = s.document.table_mut(at->story, at->table);
-    if (!tm)
-        return core_base::err(CmdError::from(tm.error()));
-    Table& t = *tm.value();
+    SEVO_TRY(Table * tm, borrow_table(s, *at));
+    Table& t = *tm;
     std::uint32_t start = 0, span = 1;
     if (at->row < t.rows.size()) {
         start = t.grid_col(at->row, at->cell);
@@ -236,11 +239,9 @@ CmdResult table_delete_row(Session& s, const json::Value& args) {
         paths.push_back(rows_extend(at->table, {r}));
     if (auto done = delete_tracked(s, block_spans(s, at->story, paths)))
         return std::move(*done);
-    auto tm = s.document.table_mut(at->story, at->table);
-    if (!tm)
-        return core_base::err(CmdError::from(tm.error()));
+    SEVO_TRY(Table * tm, borrow_table(s, *at));
     for (auto r = rows.rbegin(); r != rows.rend(); ++r)
-        tm.value()->delete_row(*r);
+        tm->delete_row(*r);
     return caret_to_cell(s, at->table, at->row, 0);
 }
 
@@ -293,12 +294,10 @@ CmdResult table_delete_column(Session& s, const json::Value& args) {
         }
     if (auto done = delete_tracked(s, block_spans(s, at->story, paths)))
         return std::move(*done);
-    auto tm = s.document.table_mut(at->story, at->table);
-    if (!tm)
-        return core_base::err(CmdError::from(tm.error()));
+    SEVO_TRY(Table * tm, borrow_table(s, *at));
     for (auto g = cols.rbegin(); g != cols.rend(); ++g)
-        tm.value()->delete_col(*g);
-    if (tm.value()->rows.empty())
+        tm->delete_col(*g);
+    if (tm->rows.empty())
         return table_delete_table(s, args);
     return caret_to_cell(s, at->table, at->row, at->cell > 0 ? at->cell - 1 : 0);
 }
@@ -314,10 +313,8 @@ CmdResult table_delete_cells(Session& s, const json::Value&) {
     if (auto done = delete_tracked(s, block_spans(s, at->story,
                                                   {rows_extend(at->table, {at->row, at->cell})})))
         return std::move(*done);
-    auto tm = s.document.table_mut(at->story, at->table);
-    if (!tm)
-        return core_base::err(CmdError::from(tm.error()));
-    auto& cells = tm.value()->rows[at->row].cells;
+    SEVO_TRY(Table * tm, borrow_table(s, *at));
+    auto& cells = tm->rows[at->row].cells;
     cells.erase(cells.begin() + at->cell);
     return caret_to_cell(s, at->table, at->row, 0);
 }
