@@ -111,9 +111,7 @@ CmdResult table_split(Session& s, const json::Value& args) {
                 return core_base::err(CmdError::bad_params(
                     "several cells split one by one keep their rows: `rows` must be 1"));
         } else {
-            std::set<std::uint32_t> rows;
-            for (auto [r, c] : selected_cells(s))
-                rows.insert(r);
+            const auto rows = selected_rows(s);
             if (down > rows.size())
                 return core_base::err(merge_between(rows.size()));
             auto m = table_merge(s, args);

@@ -4,6 +4,7 @@
 // split, and table, row and cell formatting.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct CaretPlace {
 std::optional<CaretPlace> caret_place(const Session& s);
 // The error of a table command run with the caret outside a table.
 CmdError not_in_table(const Session& s);
+// The distinct rows of the selected cells, in increasing order.
+std::set<std::uint32_t> selected_rows(const Session& s);
 // The table at that place, borrowed for change (a model error as Failed).
 core_base::Result<scribola_doc::Table*, CmdError> borrow_table(Session& s, const CaretPlace& at);
 

@@ -71,6 +71,13 @@ CmdError not_in_table(const Session& s) {
     return CmdError::unavailable(s.running_command, NOT_IN_TABLE);
 }
 
+std::set<std::uint32_t> selected_rows(const Session& s) {
+    std::set<std::uint32_t> rows;
+    for (auto [r, c] : selected_cells(s))
+        rows.insert(r);
+    return rows;
+}
+
 core_base::Result<Table*, CmdError> borrow_table(Session& s, const CaretPlace& at) {
     auto t = s.document.table_mut(at.story, at.table);
     if (!t)
@@ -145,9 +152,7 @@ CmdResult insert_rows(Session& s, bool below) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
-    std::set<std::uint32_t> rows;
-    for (auto [r, c] : selected_cells(s))
-        rows.insert(r);
+    const auto rows = selected_rows(s);
     const std::size_t n = std::max<std::size_t>(rows.size(), 1);
     SEVO_TRY(Table * t, borrow_table(s, *at));
     for (std::size_t i = 0; i < n; ++i)
@@ -228,9 +233,7 @@ CmdResult table_delete_row(Session& s, const json::Value& args) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
-    std::set<std::uint32_t> rows;
-    for (auto [r, c] : selected_cells(s))
-        rows.insert(r);
+    const auto rows = selected_rows(s);
     const Table* t = rows_table_at(s, *at);
     if (!t || rows.size() >= t->rows.size())
         return table_delete_table(s, args);
