@@ -30,6 +30,11 @@ std::set<std::uint32_t> selected_rows(const Session& s);
 // The table at that place, borrowed for change (a model error as Failed).
 core_base::Result<scribola_doc::Table*, CmdError> borrow_table(Session& s, const CaretPlace& at);
 
+// The paths of the paragraphs under the block, table row or cell at `path`
+// (nested tables included), in document order; walks only what is there.
+std::vector<scribola_doc::Path> paras_under(const scribola_doc::Document& d,
+                                            scribola_doc::StoryRef story,
+                                            const scribola_doc::Path& path);
 // For each path in order, the span from the first to the last paragraph of the
 // story under it (nested tables included); a path with no paragraph gives none.
 std::vector<TextSpan> block_spans(const Session& s, scribola_doc::StoryRef story,

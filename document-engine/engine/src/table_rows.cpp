@@ -21,32 +21,58 @@ namespace {
 constexpr std::string_view ALREADY_DELETED =
     "The table's text is already marked deleted; accept or reject the change first.";
 
-bool rows_path_under(const Path& p, const Path& prefix) {
-    return p.size() >= prefix.size() &&
-           std::equal(prefix.ix.begin(), prefix.ix.end(), p.ix.begin());
-}
-
 const Table* rows_table_at(const Session& s, const CaretPlace& at) {
     const auto* b = s.document.block(at.story, at.table);
     return b ? b->table() : nullptr;
 }
 
-// The span of the paragraphs under `prefix`, given the story's paragraph paths.
+// The span from the first to the last of these paragraphs.
 std::optional<TextSpan> rows_span_of(const scribola_doc::Document& d, StoryRef story,
-                                     const std::vector<Path>& paras, const Path& prefix) {
-    const Path* first = nullptr;
-    const Path* last = nullptr;
-    for (const Path& p : paras) {
-        if (!rows_path_under(p, prefix))
-            continue;
-        if (!first)
-            first = &p;
-        last = &p;
-    }
-    if (!first)
+                                     const std::vector<Path>& paras) {
+    if (paras.empty())
         return std::nullopt;
-    const auto* para = d.para_at(Pos{story, *last, 0});
-    return TextSpan{Pos{story, *first, 0}, Pos{story, *last, para ? para->text.size() : 0}};
+    const auto* last = d.para_at(Pos{story, paras.back(), 0});
+    return TextSpan{Pos{story, paras.front(), 0},
+                    Pos{story, paras.back(), last ? last->text.size() : 0}};
+}
+
+void rows_collect(const scribola_doc::Block& b, std::vector<std::uint32_t>& ix,
+                  std::vector<Path>& out);
+
+// The paragraphs of one cell (`ix` its path).
+void rows_collect_cell(const scribola_doc::Cell& cell, std::vector<std::uint32_t>& ix,
+                       std::vector<Path>& out) {
+    for (std::uint32_t k = 0; k < cell.blocks.size(); ++k) {
+        ix.push_back(k);
+        rows_collect(*cell.blocks[k], ix, out);
+        ix.pop_back();
+    }
+}
+
+// The paragraphs of one row (`ix` its path).
+void rows_collect_row(const scribola_doc::Row& row, std::vector<std::uint32_t>& ix,
+                      std::vector<Path>& out) {
+    for (std::uint32_t c = 0; c < row.cells.size(); ++c) {
+        ix.push_back(c);
+        rows_collect_cell(row.cells[c], ix, out);
+        ix.pop_back();
+    }
+}
+
+void rows_collect(const scribola_doc::Block& b, std::vector<std::uint32_t>& ix,
+                  std::vector<Path>& out) {
+    if (b.para()) {
+        out.emplace_back(ix);
+        return;
+    }
+    const Table* t = b.table();
+    if (!t)
+        return;
+    for (std::uint32_t r = 0; r < t->rows.size(); ++r) {
+        ix.push_back(r);
+        rows_collect_row(t->rows[r], ix, out);
+        ix.pop_back();
+    }
 }
 
 Path rows_extend(const Path& p, std::initializer_list<std::uint32_t> more) {
@@ -85,21 +111,45 @@ core_base::Result<Table*, CmdError> borrow_table(Session& s, const CaretPlace& a
     return t.value();
 }
 
+std::vector<Path> paras_under(const scribola_doc::Document& d, StoryRef story, const Path& path) {
+    std::vector<Path> out;
+    if (path.empty())
+        return out;
+    std::vector<std::uint32_t> ix = path.ix;
+    // A block path has 1 + 3k indices; a row's ends one index, a cell's two, past its table's.
+    const std::size_t extra = (path.size() - 1) % 3;
+    const Path holder(std::vector<std::uint32_t>(path.ix.begin(), path.ix.end() - extra));
+    const auto* b = d.block(story, holder);
+    if (!b)
+        return out;
+    if (extra == 0) {
+        rows_collect(*b, ix, out);
+        return out;
+    }
+    const Table* t = b->table();
+    const std::uint32_t r = path[holder.size()];
+    if (!t || r >= t->rows.size())
+        return out;
+    if (extra == 1) {
+        rows_collect_row(t->rows[r], ix, out);
+    } else if (const std::uint32_t c = path[holder.size() + 1]; c < t->rows[r].cells.size()) {
+        rows_collect_cell(t->rows[r].cells[c], ix, out);
+    }
+    return out;
+}
+
 std::vector<TextSpan> block_spans(const Session& s, StoryRef story,
                                   const std::vector<Path>& paths) {
     std::vector<TextSpan> out;
-    if (paths.empty())
-        return out;
-    const auto paras = s.document.para_paths(story);
     for (const Path& p : paths)
-        if (auto span = rows_span_of(s.document, story, paras, p))
+        if (auto span = rows_span_of(s.document, story, paras_under(s.document, story, p)))
             out.push_back(*span);
     return out;
 }
 
 std::optional<TextSpan> child_span(const scribola_doc::Document& d, StoryRef story,
                                    const Path& path, std::uint32_t index) {
-    return rows_span_of(d, story, d.para_paths(story), rows_extend(path, {index}));
+    return rows_span_of(d, story, paras_under(d, story, rows_extend(path, {index})));
 }
 
 bool has_text(const Session& s, const Pos& start, const Pos& end, bool skip_deleted) {

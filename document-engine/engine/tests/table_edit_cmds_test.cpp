@@ -514,3 +514,26 @@ TEST(TableFormat, Properties) {
     EXPECT_FALSE(table_of(s).rows[1].props.height);
     EXPECT_EQ(table_of(s).rows[1].props.height_rule, HeightRule::Auto);
 }
+
+TEST(TableRows, SpansAndText) {
+    using cmd::table::TextSpan;
+    // The last cell nests a table, whose paragraphs belong to the outer spans.
+    auto t = text_table({{"a", "bb"}});
+    t.rows[0].cells[1].blocks.insert(0, scribola_doc::table_block(text_table({{"xyz"}})));
+    Session s(with_table(t));
+    ASSERT_EQ(script::render(s.document), "Before | T[a ; T[xyz] | bb] | After");
+    auto p = [](std::vector<std::uint32_t> ix, std::size_t off) {
+        return Pos{StoryRef::body(), Path(std::move(ix)), off};
+    };
+    const auto spans = cmd::table::block_spans(s, StoryRef::body(), {Path{1}, Path{1, 5}, Path{0}});
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0], (TextSpan{p({1, 0, 0, 0}, 0), p({1, 0, 1, 1}, 2)}));
+    EXPECT_EQ(spans[1], (TextSpan{p({0}, 0), p({0}, 6)}));
+    EXPECT_EQ(cmd::table::child_span(s.document, StoryRef::body(), Path{1, 0}, 1),
+              (TextSpan{p({1, 0, 1, 0, 0, 0, 0}, 0), p({1, 0, 1, 1}, 2)}));
+    EXPECT_FALSE(cmd::table::child_span(s.document, StoryRef::body(), Path{1, 0}, 2));
+    // Text inside the range only: the offsets of the first and last paragraphs count.
+    EXPECT_FALSE(cmd::table::has_text(s, p({1, 0, 0, 0}, 1), p({1, 0, 1, 0, 0, 0, 0}, 0), false));
+    EXPECT_TRUE(cmd::table::has_text(s, p({1, 0, 0, 0}, 1), p({1, 0, 1, 0, 0, 0, 0}, 1), false));
+    EXPECT_TRUE(cmd::table::has_text(s, p({1, 0, 0, 0}, 0), p({1, 0, 0, 0}, 1), true));
+}
