@@ -84,6 +84,10 @@ void run(Session& s, const std::vector<Step>& steps) {
         const auto sel_before = s.selection;
         const std::size_t undo_before = s.undo_stack.size();
         auto r = s.run(st.id, support::J(*st.args ? st.args : "{}"));
+        if (st.may_fail && !st.error && !r.ok()) {
+            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+            continue;
+        }
         if (st.error) {
             ASSERT_FALSE(r.ok()) << "expected an error";
             EXPECT_EQ(r.error().text(), st.error);

@@ -43,6 +43,8 @@ struct Step {
     // For a step that leaves more than one undo step (an automatic change
     // after the command): the rendering after the first undo.
     const char* first_undo = nullptr;
+    // The step may fail (random scripts): a failure must leave the document as it was.
+    bool may_fail = false;
 };
 
 // Runs the steps in order on the session, checking each as described above.

@@ -537,3 +537,77 @@ TEST(TableRows, SpansAndText) {
     EXPECT_TRUE(cmd::table::has_text(s, p({1, 0, 0, 0}, 1), p({1, 0, 1, 0, 0, 0, 0}, 1), false));
     EXPECT_TRUE(cmd::table::has_text(s, p({1, 0, 0, 0}, 0), p({1, 0, 0, 0}, 1), true));
 }
+
+namespace table_edit_cmds_test {
+
+// What every table must keep after any command: rows with cells, cells with
+// blocks, no row wider than the grid, the grid and rows within their limits,
+// and a selection on paragraphs that exist.
+void expect_sound(const Session& s) {
+    EXPECT_TRUE(s.document.para_at(s.selection.focus)) << script::selection(s);
+    EXPECT_TRUE(s.document.para_at(s.selection.anchor)) << script::selection(s);
+    for (const auto& b : s.document.body) {
+        const Table* t = b->table();
+        if (!t)
+            continue;
+        EXPECT_LE(t->grid.size(), scribola_doc::table::MAX_COLS);
+        EXPECT_LE(t->rows.size(), scribola_doc::table::MAX_ROWS);
+        EXPECT_FALSE(t->rows.empty());
+        for (const auto& row : t->rows) {
+            EXPECT_FALSE(row.cells.empty()) << script::render(s.document);
+            EXPECT_LE(row.extent(), t->grid.size()) << script::render(s.document);
+            for (const auto& cell : row.cells)
+                EXPECT_FALSE(cell.blocks.empty());
+        }
+    }
+}
+
+} // namespace table_edit_cmds_test
+
+TEST(TableRandomScripts, UndoRestoresAndTablesStaySound) {
+    const std::pair<const char*, const char*> commands[] = {
+        {"table.insertRowAbove", ""},        {"table.insertRowBelow", ""},
+        {"table.insertColumnLeft", ""},      {"table.insertColumnRight", ""},
+        {"table.deleteRow", ""},             {"table.deleteColumn", ""},
+        {"table.deleteCells", ""},           {"table.merge", ""},
+        {"table.split", ""},                 {"table.split", R"({"rows": 2})"},
+        {"table.split", R"({"columns": 3, "mergeFirst": false})"},
+        {"table.splitTable", ""},            {"table.borders", R"({"kind": "inside"})"},
+        {"table.cellAlign", R"({"value": "bottomRight"})"},
+        {"table.properties", R"({"columnWidth": 50, "rowHeight": 12})"},
+        {"text.insert", R"({"text": "x"})"},
+    };
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}})));
+        if (round % 3 == 1)
+            track(s);
+        for (int k = 0; k < 40; ++k) {
+            // The caret or a rectangle in the table at block 1, if there still is one.
+            const Table* t = s.document.body.size() > 1 ? s.document.body[1]->table() : nullptr;
+            if (!t)
+                break;
+            auto cell_pos = [&](std::uint32_t r) {
+                const auto row = r % t->rows.size();
+                const auto cell = next() % t->rows[row].cells.size();
+                return Pos{StoryRef::body(), Path{1, static_cast<std::uint32_t>(row),
+                                                  static_cast<std::uint32_t>(cell), 0},
+                           0};
+            };
+            const Pos a = cell_pos(next());
+            s.selection = next() % 2 ? Selection::caret(a) : Selection{a, cell_pos(next())};
+            const auto& [id, args] = commands[next() % std::size(commands)];
+            script::Step step{id, args, nullptr, nullptr, nullptr};
+            step.may_fail = true;
+            script::run(s, {step});
+            expect_sound(s);
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+}
