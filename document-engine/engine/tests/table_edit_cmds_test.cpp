@@ -582,9 +582,16 @@ TEST(TableRandomScripts, UndoRestoresAndTablesStaySound) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7fff;
     };
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(round);
-        Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}})));
+        auto start = text_table({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+        if (round % 2 == 0) {
+            // A vertical merge down the middle column and a wide last cell.
+            start.rows[0].cells[1].props.vmerge = VMerge::Restart;
+            start.rows[1].cells[1].props.vmerge = VMerge::Continue;
+            start.merge_right(2, 1, 2);
+        }
+        Session s(with_table(start));
         if (round % 3 == 1)
             track(s);
         for (int k = 0; k < 40; ++k) {
