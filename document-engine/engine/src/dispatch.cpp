@@ -368,10 +368,11 @@ cmd::CmdResult Session::run_handler(Run& r) {
 }
 
 // A protected document whose editing is limited to its editable regions
-// refuses a change outside them.
+// refuses a change outside them; without a guard to ask, it refuses every change.
 void Session::keep_to_editable_regions(Run& r, cmd::CmdResult& result) {
     if (result && r.editable_only && r.snap &&
-        !services.editable_regions_kept(*this, r.snap->document))
+        (!services.editable_regions_kept ||
+         !services.editable_regions_kept(*this, r.snap->document)))
         result = core_base::err(cmd::CmdError::unavailable(
             r.id, "only the editable regions of this protected document can change"));
 }
