@@ -7,6 +7,7 @@
 #include "object_handlers.hpp"
 #include "para_handlers.hpp"
 #include "table_handlers.hpp"
+#include "table_ops.hpp"
 #include "undo_cmds.hpp"
 #include "scribola_engine/cmd.hpp"
 
@@ -1241,70 +1242,70 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- table ----
     {.id = "table.insertRowAbove", .label = "Insert Above",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_row_above, .changes_document = true},
     {.id = "table.insertRowBelow", .label = "Insert Below",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_row_below, .changes_document = true},
     {.id = "table.insertColumnLeft", .label = "Insert Left",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_column_left, .changes_document = true},
     {.id = "table.insertColumnRight", .label = "Insert Right",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_column_right, .changes_document = true},
     {.id = "table.deleteRow", .label = "Delete Rows",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_row, .changes_document = true},
     {.id = "table.deleteColumn", .label = "Delete Columns",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_column, .changes_document = true},
     {.id = "table.deleteTable", .label = "Delete Table",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_table, .changes_document = true},
     {.id = "table.deleteCells", .label = "Delete Cells",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_cells, .changes_document = true},
     {.id = "table.merge", .label = "Merge Cells", .location = "Table Layout › Merge",
-     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::table_merge,
      .changes_document = true},
     {.id = "table.split", .label = "Split Cells", .location = "Table Layout › Merge",
      .shortcut = "",
      .params =
          R"~({"columns"?: n (default 2), "rows"?: n (default 1), "mergeFirst"?: bool (default )~"
          R"~(true; true: several selected cells are merged first)})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_split, .changes_document = true},
     {.id = "table.splitTable", .label = "Split Table", .location = "Table Layout › Merge",
-     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::table_split_table,
      .changes_document = true},
     {.id = "table.style", .label = "Table Styles", .location = "Table Design › Table Styles",
      .shortcut = "", .params = R"~({"style": string (a table style's id or name)})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_style, .changes_document = true},
     {.id = "table.look", .label = "Table Style Options",
      .location = "Table Design › Table Style Options", .shortcut = "",
      .params =
          R"~({"headerRow"?: bool, "totalRow"?: bool, "bandedRows"?: bool, "firstColumn"?: )~"
          R"~(bool, "lastColumn"?: bool, "bandedColumns"?: bool})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_look, .changes_document = true},
     {.id = "table.shading", .label = "Shading", .location = "Table Design › Table Styles",
      .shortcut = "", .params = R"~({"color": "RRGGBB" | null})~", .available = checks::in_table,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::table_shading, .changes_document = true},
     {.id = "table.borders", .label = "Borders", .location = "Table Design › Borders",
      .shortcut = "",
      .params =
          R"~({"kind"?: "all|outside|inside|none|top|bottom|left|right" (default all), )~"
          R"~("width"?: pt (default 0.5), "color"?: "RRGGBB"})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_borders, .changes_document = true},
     {.id = "table.cellAlign", .label = "Alignment", .location = "Table Layout › Alignment",
      .shortcut = "",
      .params =
          R"~({"value"?: "topLeft|topCenter|topRight|centerLeft|center|centerRight|bottomLeft|bo)~"
          R"~(ttomCenter|bottomRight" (default topLeft)})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_cell_align, .changes_document = true},
     {.id = "table.textDirection", .label = "Text Direction",
      .location = "Table Layout › Alignment", .shortcut = "",
      .params =
          R"~({"value"?: "horizontal|down|up"} (default: the next direction after the caret )~"
          R"~(cell's))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_text_direction, .changes_document = true},
     {.id = "table.autofit", .label = "AutoFit", .location = "Table Layout › Cell Size",
      .shortcut = "", .params = R"~({"mode": "contents|window|fixed"})~",
      .available = checks::in_table, .run = handlers::pending, .changes_document = true},
@@ -1327,12 +1328,12 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(caret's without one))~",
      .available = checks::in_table, .run = handlers::pending, .changes_document = true},
     {.id = "table.repeatHeader", .label = "Repeat Header Rows", .location = "Table Layout › Data",
-     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::table_repeat_header,
      .changes_document = true},
     {.id = "table.altText", .label = "Alt Text",
      .location = "Table Layout › Table › Properties", .shortcut = "",
      .params = R"~({"text"?: string, "title"?: string} (at least one; empty clears))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_alt_text, .changes_document = true},
     {.id = "table.sort", .label = "Sort", .location = "Table Layout › Data", .shortcut = "",
      .params = R"~({"column"?: n, "descending"?: bool, "header"?: bool})~",
      .available = checks::in_table, .run = handlers::pending, .changes_document = true},
@@ -1362,7 +1363,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"value"?: bool} (true: the first column stands at the right; without a value it )~"
          R"~(toggles))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_rtl, .changes_document = true},
     {.id = "table.properties", .label = "Properties", .location = "Table Layout › Table",
      .shortcut = "",
      .params =
@@ -1371,7 +1372,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("atLeast|exact", "allowBreak"?: bool, "headerRow"?: bool, "columnWidth"?: pt, )~"
          R"~("cellWidth"?: pt | null, "valign"?: "top|center|bottom"} (row, column and cell )~"
          R"~(settings apply to the caret's; without settings it returns the current ones))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_properties, .changes_document = true},
     {.id = "table.fromText", .label = "Convert Text to Table", .location = "Insert › Tables",
      .shortcut = "",
      .params =

@@ -86,6 +86,12 @@ void run(Session& s, const std::vector<Step>& steps) {
         const auto undo_stack_before = s.undo_stack;
         const auto ranges_before = s.editable_ranges;
         auto r = s.run(st.id, support::J(*st.args ? st.args : "{}"));
+        if (st.may_fail && !st.error && !r.ok()) {
+            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+            EXPECT_EQ(s.selection, sel_before);
+            EXPECT_EQ(s.undo_stack, undo_stack_before);
+            continue;
+        }
         if (st.error) {
             ASSERT_FALSE(r.ok()) << "expected an error";
             EXPECT_EQ(r.error().text(), st.error);

@@ -46,6 +46,9 @@ struct Step {
     // For a failing step: the selection, the undo history and the session's
     // editable ranges must also be as they were.
     bool unchanged = false;
+    // The step may fail (random scripts): a failure must leave the document,
+    // the selection and the undo history as they were.
+    bool may_fail = false;
 };
 
 // Runs the steps in order on the session, checking each as described above.
