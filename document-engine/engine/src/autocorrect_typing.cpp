@@ -83,24 +83,27 @@ bool is_digit(char32_t c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view trim_end_white(std::string_view s) {
+// The text without the characters at its end that `drop` picks.
+std::string_view trim_end_if(std::string_view s, bool (*drop)(char32_t)) {
     while (!s.empty()) {
         const Char last = char_before(s, s.size());
-        if (!is_white_space(last.c))
+        if (!drop(last.c))
             break;
         s = s.substr(0, last.at);
     }
     return s;
 }
 
+bool is_white(char32_t c) {
+    return is_white_space(c);
+}
+
+std::string_view trim_end_white(std::string_view s) {
+    return trim_end_if(s, is_white);
+}
+
 std::string_view trim_end_closing(std::string_view s) {
-    while (!s.empty()) {
-        const Char last = char_before(s, s.size());
-        if (!is_closing(last.c))
-            break;
-        s = s.substr(0, last.at);
-    }
-    return s;
+    return trim_end_if(s, is_closing);
 }
 
 // The last white-space-separated word, opening signs removed from its start.
@@ -595,13 +598,8 @@ Status correct_word(Session& s, bool at_end) {
         const bool address = word.size() > 8 && (low.starts_with("http://") ||
                                                  low.starts_with("https://") ||
                                                  low.starts_with("www."));
-        std::string_view shown = word;
-        while (!shown.empty()) {
-            const Char last = char_before(shown, shown.size());
-            if (!is_trigger(last.c) && !is_closing(last.c))
-                break;
-            shown = shown.substr(0, last.at);
-        }
+        const std::string_view shown = trim_end_if(
+            word, [](char32_t c) { return is_trigger(c) || is_closing(c); });
         std::optional<std::string> target;
         if (address)
             target = low.starts_with("www.") ? "http://" + std::string(shown) : std::string(shown);
