@@ -1,5 +1,6 @@
 // Runs "tools.autocorrect" with JSON argument texts (one per input line) on a
-// session whose entry list is nearly full, then types a few words. Nothing
+// session, whose entry list is nearly full when the input starts with "!",
+// then types a few words. Nothing
 // may crash, and the lists stay within their bounds: at most 10,000 entries
 // with distinct one-line keys of 1-255 characters and replacements of at most
 // 2,000, at most 10,000 words in each exception list, and every user entry
@@ -73,9 +74,15 @@ void check(const AutoCorrectPrefs& ac) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
     Session s(scribola_doc::Document::from_text("So"));
-    s.autocorrect = nearly_full();
+    // A leading "!" starts from lists that are nearly full. Every call then
+    // reports 10,000 entries, which is slow under the sanitizers, so the seed
+    // corpus leaves this mode to the fuzzer to find.
+    if (input.starts_with('!')) {
+        input.remove_prefix(1);
+        s.autocorrect = nearly_full();
+    }
     std::size_t start = 0;
     while (start <= input.size()) {
         std::size_t end = input.find('\n', start);

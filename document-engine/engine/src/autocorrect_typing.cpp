@@ -371,6 +371,17 @@ std::optional<EmphasisSpan> find_emphasis(const Session& s, bool at_end) {
 
 // ---- the word ----
 
+bool touches_deleted_text(const Paragraph& p, std::size_t from, std::size_t to) {
+    std::size_t start = 0;
+    for (const auto& run : p.runs) {
+        const std::size_t end = start + run.len;
+        if (run.props.del && end > from && start < to)
+            return true;
+        start = end;
+    }
+    return false;
+}
+
 constexpr std::array<std::string_view, 9> MIXED_CASE_TERMS = {
     "eSATA", "iSCSI", "mRNA", "tRNA", "rRNA", "cDNA", "eSIM", "vCPU", "iOS"};
 
@@ -507,6 +518,10 @@ Status correct_word(Session& s, bool at_end) {
         ws = b.at;
     }
     if (ws == we)
+        return core_base::ok;
+    // A word that runs into text marked deleted is left alone: rewriting it
+    // would drop the tracked deletion.
+    if (touches_deleted_text(*para, ws, we))
         return core_base::ok;
     const std::size_t before_end = ws;
     if (ac.bold_italic && (text[ws] == '*' || text[ws] == '_') && we - ws > 1 &&

@@ -502,3 +502,31 @@ TEST(AutoCorrectMemo, RetypingOverACapitalLearnsTheAbbreviation) {
     EXPECT_TRUE(s.autocorrect.is_exception("abc."));
     EXPECT_FALSE(s.autocorrect_memo);
 }
+
+TEST(AutoCorrectTyping, TrackedChanges) {
+    // Typed with changes tracked, the correction stays part of the insertion.
+    Session s(Document::from_text("X"));
+    s.document.settings.mut().track_revisions = true;
+    caret_to_end(s);
+    type(s, " teh ");
+    const Paragraph& p = *s.document.para_at(Pos::body(0, 0));
+    EXPECT_EQ(p.text, "X the ");
+    for (std::size_t at = 2; at <= p.text.size(); ++at)
+        EXPECT_TRUE(p.props_at(at).ins) << at;
+
+    // A word running into text marked deleted is left as it is.
+    Document d = Document::from_text("");
+    scribola_doc::Revision rev;
+    rev.kind = scribola_doc::Revision::Kind::Delete;
+    rev.author = "Someone";
+    d.revisions.mut().push_back(rev);
+    scribola_doc::props::CharProps deleted;
+    deleted.del = 0;
+    ASSERT_TRUE(d.insert_text(Pos::body(0, 0), "X te", {}).ok());
+    ASSERT_TRUE(d.insert_text(Pos::body(0, 4), "h", deleted).ok());
+    Session del(std::move(d));
+    caret_to_end(del);
+    type(del, " ");
+    EXPECT_EQ(text_at(del), "X teh ");
+    EXPECT_TRUE(del.document.para_at(Pos::body(0, 0))->props_at(5).del);
+}
