@@ -1,7 +1,8 @@
 // A space that sets off AutoCorrect in the long document while the user has
 // 10,000 entries of their own: the whole "text.insert" command with its undo
 // snapshot and the "AutoFormat" step, layout excluded. Timed per space; the
-// word is typed and the space undone outside the timed part.
+// word is typed and the space undone outside the timed part. A run with
+// AutoCorrect off gives the cost of the command without it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,9 +30,11 @@ void fill_entries(Session& s) {
 }
 
 // Types `word` in the middle of a paragraph, then times the space after it.
-void space_after(benchmark::State& state, const char* word, const char* expected_start) {
+void space_after(benchmark::State& state, const char* word, const char* expected_start,
+                 bool enabled = true) {
     Session s(long_document());
     fill_entries(s);
+    s.autocorrect.enabled = enabled;
     const json::Value space = typed(" ");
     const json::Value text = typed(word);
     std::uint32_t block = 1;
@@ -72,8 +75,14 @@ void BM_SpaceAfterSentenceCapital(benchmark::State& state) {
     space_after(state, "end. next", "end. Next ");
 }
 
+// The same space with AutoCorrect off: what the command costs without it.
+void BM_SpaceWithAutoCorrectOff(benchmark::State& state) {
+    space_after(state, "teh", "teh ", false);
+}
+
 } // namespace
 
+BENCHMARK(BM_SpaceWithAutoCorrectOff)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_SpaceCorrectsBuiltInEntry)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_SpaceCorrectsUserEntry)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_SpaceAfterSentenceCapital)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
