@@ -50,8 +50,8 @@ void space_after(benchmark::State& state, const char* word, const char* expected
         const double secs = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(secs);
         samples.push_back(secs * 1e6);
-        if (s.document.para_at(Pos::body(block, 0))->text.compare(12, std::strlen(expected_start),
-                                                                  expected_start) != 0)
+        if (s.document.para_at(Pos::body(block, 0))
+                ->text.compare(12, std::strlen(expected_start), expected_start) != 0)
             state.SkipWithError("the word was not corrected");
         // Back to the plain document: the correction, the space and the word,
         // without teaching the exception lists.
@@ -82,7 +82,19 @@ void BM_SpaceWithAutoCorrectOff(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SpaceWithAutoCorrectOff)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK(BM_SpaceCorrectsBuiltInEntry)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK(BM_SpaceCorrectsUserEntry)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK(BM_SpaceAfterSentenceCapital)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_SpaceWithAutoCorrectOff)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK(BM_SpaceCorrectsBuiltInEntry)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK(BM_SpaceCorrectsUserEntry)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK(BM_SpaceAfterSentenceCapital)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);

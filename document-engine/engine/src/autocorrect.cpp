@@ -63,41 +63,6 @@ std::string map_case(std::string_view s, bool to_upper, bool turkic) {
     return out;
 }
 
-} // namespace
-
-std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char b : s)
-        n += (b & 0xC0) != 0x80;
-    return n;
-}
-
-std::string lower(std::string_view s, bool turkic) {
-    return map_case(s, false, turkic);
-}
-
-std::string upper(std::string_view s, bool turkic) {
-    return map_case(s, true, turkic);
-}
-
-bool holds_white(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto d = core_base::text::utf8_decode(s, i);
-        if (core_base::text::is_white_space(d.c))
-            return true;
-        i += d.length ? d.length : 1;
-    }
-    return false;
-}
-
-} // namespace autocorrect
-
-namespace session {
-
-namespace {
-
-using core_base::text::utf8_decode;
-
 bool holds_line_break(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -160,38 +125,88 @@ std::string raise_first(const std::string& to) {
 
 } // namespace
 
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char b : s)
+        n += (b & 0xC0) != 0x80;
+    return n;
+}
+
+std::string lower(std::string_view s, bool turkic) {
+    return map_case(s, false, turkic);
+}
+
+std::string upper(std::string_view s, bool turkic) {
+    return map_case(s, true, turkic);
+}
+
+bool holds_white(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = core_base::text::utf8_decode(s, i);
+        if (core_base::text::is_white_space(d.c))
+            return true;
+        i += d.length ? d.length : 1;
+    }
+    return false;
+}
+
+} // namespace autocorrect
+
+namespace session {
+
 const std::vector<AutoCorrectEntry>& AutoCorrectPrefs::builtin_entries() {
     static const std::vector<AutoCorrectEntry> table = {
-        {"teh", "the"},         {"adn", "and"},
-        {"recieve", "receive"}, {"recieved", "received"},
-        {"seperate", "separate"}, {"definately", "definitely"},
-        {"occured", "occurred"}, {"untill", "until"},
-        {"wich", "which"},      {"becuase", "because"},
-        {"thier", "their"},     {"alot", "a lot"},
-        {"accomodate", "accommodate"}, {"acheive", "achieve"},
-        {"beleive", "believe"}, {"calender", "calendar"},
-        {"goverment", "government"}, {"tommorow", "tomorrow"},
-        {"wierd", "weird"},     {"i", "I"},
-        {"dont", "don't"},      {"cant", "can't"},
-        {"wont", "won't"},      {"didnt", "didn't"},
-        {"doesnt", "doesn't"},  {"isnt", "isn't"},
-        {"(c)", "\u00A9"},      {"(r)", "\u00AE"},
-        {"(tm)", "\u2122"},     {"...", "\u2026"},
-        {"->", "\u2192"},       {"-->", "\u2192"},
-        {"<-", "\u2190"},       {"=>", "\u21D2"},
-        {":)", "\u263A"},       {":-)", "\u263A"},
-        {":(", "\u2639"},       {":-(", "\u2639"},
-        {":|", "\U0001F610"},   {"1/2", "\u00BD"},
-        {"1/4", "\u00BC"},      {"3/4", "\u00BE"},
+        {"teh", "the"},
+        {"adn", "and"},
+        {"recieve", "receive"},
+        {"recieved", "received"},
+        {"seperate", "separate"},
+        {"definately", "definitely"},
+        {"occured", "occurred"},
+        {"untill", "until"},
+        {"wich", "which"},
+        {"becuase", "because"},
+        {"thier", "their"},
+        {"alot", "a lot"},
+        {"accomodate", "accommodate"},
+        {"acheive", "achieve"},
+        {"beleive", "believe"},
+        {"calender", "calendar"},
+        {"goverment", "government"},
+        {"tommorow", "tomorrow"},
+        {"wierd", "weird"},
+        {"i", "I"},
+        {"dont", "don't"},
+        {"cant", "can't"},
+        {"wont", "won't"},
+        {"didnt", "didn't"},
+        {"doesnt", "doesn't"},
+        {"isnt", "isn't"},
+        {"(c)", "\u00A9"},
+        {"(r)", "\u00AE"},
+        {"(tm)", "\u2122"},
+        {"...", "\u2026"},
+        {"->", "\u2192"},
+        {"-->", "\u2192"},
+        {"<-", "\u2190"},
+        {"=>", "\u21D2"},
+        {":)", "\u263A"},
+        {":-)", "\u263A"},
+        {":(", "\u2639"},
+        {":-(", "\u2639"},
+        {":|", "\U0001F610"},
+        {"1/2", "\u00BD"},
+        {"1/4", "\u00BC"},
+        {"3/4", "\u00BE"},
     };
     return table;
 }
 
 const std::vector<std::string_view>& AutoCorrectPrefs::builtin_abbreviations() {
     static const std::vector<std::string_view> table = {
-        "e.g.", "i.e.", "etc.", "vs.",  "cf.",    "mr.",  "mrs.", "ms.",
-        "dr.",  "st.",  "no.",  "approx.", "fig.", "p.",  "pp.",  "jr.",
-        "sr.",  "ca.",  "inc.", "ltd.", "co.",    "vol.", "a.m.", "p.m.",
+        "e.g.", "i.e.", "etc.", "vs.",     "cf.",  "mr.",  "mrs.", "ms.",
+        "dr.",  "st.",  "no.",  "approx.", "fig.", "p.",   "pp.",  "jr.",
+        "sr.",  "ca.",  "inc.", "ltd.",    "co.",  "vol.", "a.m.", "p.m.",
     };
     return table;
 }
@@ -203,8 +218,8 @@ const std::vector<std::string_view>& AutoCorrectPrefs::builtin_initial_caps() {
 }
 
 bool AutoCorrectPrefs::valid_exception_word(std::string_view word) {
-    if (text_helpers::trim_white(word).empty() ||
-        autocorrect::char_count(word) > MAX_WORD_CHARS || autocorrect::holds_white(word))
+    if (text_helpers::trim_white(word).empty() || autocorrect::char_count(word) > MAX_WORD_CHARS ||
+        autocorrect::holds_white(word))
         return false;
     return word.find("\uFFFC") == std::string_view::npos;
 }
@@ -213,20 +228,23 @@ std::optional<std::string> AutoCorrectPrefs::replacement_in(std::string_view wor
                                                             bool english) const {
     if (auto it = entry_index_.find(word); it != entry_index_.end())
         return entries_[it->second].to;
-    const auto first = word.empty() ? core_base::text::Decoded{} : utf8_decode(word, 0);
-    const bool capital_first = !word.empty() && is_upper_letter(first.c);
+    const auto first =
+        word.empty() ? core_base::text::Decoded{} : core_base::text::utf8_decode(word, 0);
+    const bool capital_first = !word.empty() && autocorrect::is_upper_letter(first.c);
     std::optional<std::string> lowered;
     for (const AutoCorrectEntry& e : builtin_entries()) {
-        if ((!english && is_word_entry(e.from)) || contains(deleted_entries_, e.from) ||
-            entry_index_.find(e.from) != entry_index_.end() || (!fractions && is_fraction(e.from)))
+        if ((!english && autocorrect::is_word_entry(e.from)) ||
+            autocorrect::contains(deleted_entries_, e.from) ||
+            entry_index_.find(e.from) != entry_index_.end() ||
+            (!fractions && autocorrect::is_fraction(e.from)))
             continue;
         if (word == e.from)
             return e.to;
-        if (capital_first && all_lower_letters(e.from)) {
+        if (capital_first && autocorrect::all_lower_letters(e.from)) {
             if (!lowered)
                 lowered = autocorrect::lower(word);
             if (*lowered == e.from)
-                return raise_first(e.to);
+                return autocorrect::raise_first(e.to);
         }
     }
     return std::nullopt;
@@ -235,10 +253,11 @@ std::optional<std::string> AutoCorrectPrefs::replacement_in(std::string_view wor
 bool AutoCorrectPrefs::is_exception(std::string_view word) const {
     if (exception_set_.find(word) != exception_set_.end())
         return true;
-    if (!contains(builtin_abbreviations(), word))
+    if (!autocorrect::contains(builtin_abbreviations(), word))
         return false;
-    return std::none_of(deleted_exceptions_.begin(), deleted_exceptions_.end(),
-                        [&](const std::string& d) { return core_base::text::ascii_iequal(d, word); });
+    return std::none_of(
+        deleted_exceptions_.begin(), deleted_exceptions_.end(),
+        [&](const std::string& d) { return core_base::text::ascii_iequal(d, word); });
 }
 
 std::vector<std::string> AutoCorrectPrefs::exception_list() const {
@@ -258,7 +277,8 @@ std::vector<AutoCorrectListed> AutoCorrectPrefs::list() const {
     std::vector<std::pair<std::string, AutoCorrectListed>> keyed;
     keyed.reserve(builtin_entries().size() + entries_.size());
     for (const AutoCorrectEntry& e : builtin_entries())
-        if (!contains(deleted_entries_, e.from) && entry_index_.find(e.from) == entry_index_.end())
+        if (!autocorrect::contains(deleted_entries_, e.from) &&
+            entry_index_.find(e.from) == entry_index_.end())
             keyed.emplace_back(autocorrect::lower(e.from), AutoCorrectListed{e.from, e.to, true});
     for (const AutoCorrectEntry& e : entries_)
         keyed.emplace_back(autocorrect::lower(e.from), AutoCorrectListed{e.from, e.to, false});
@@ -282,7 +302,7 @@ void AutoCorrectPrefs::add_exception(std::string_view word) {
     if (!valid_exception_word(word))
         return;
     std::erase(deleted_exceptions_, word);
-    if (contains(builtin_abbreviations(), word) || exception_set_.count(word) ||
+    if (autocorrect::contains(builtin_abbreviations(), word) || exception_set_.count(word) ||
         exceptions_.size() >= MAX_WORDS)
         return;
     exceptions_.emplace_back(word);
@@ -290,18 +310,17 @@ void AutoCorrectPrefs::add_exception(std::string_view word) {
 }
 
 void AutoCorrectPrefs::add_initial_caps_exception(std::string_view word) {
-    if (!valid_exception_word(word) || contains(builtin_initial_caps(), word) ||
+    if (!valid_exception_word(word) || autocorrect::contains(builtin_initial_caps(), word) ||
         caps_set_.count(word) || caps_exceptions_.size() >= MAX_WORDS)
         return;
     caps_exceptions_.emplace_back(word);
     caps_set_.emplace(word);
 }
 
-AutoCorrectPrefs::AddEntry AutoCorrectPrefs::add_entry(std::string_view from,
-                                                       std::string_view to) {
+AutoCorrectPrefs::AddEntry AutoCorrectPrefs::add_entry(std::string_view from, std::string_view to) {
     if (text_helpers::trim_white(from).empty() || autocorrect::char_count(from) > MAX_FROM_CHARS ||
-        holds_line_break(from) || autocorrect::char_count(to) > MAX_TO_CHARS ||
-        holds_line_break(to))
+        autocorrect::holds_line_break(from) || autocorrect::char_count(to) > MAX_TO_CHARS ||
+        autocorrect::holds_line_break(to))
         return AddEntry::Invalid;
     remove_entry(from);
     if (entries_.size() >= MAX_ENTRIES)
@@ -329,7 +348,7 @@ bool AutoCorrectPrefs::delete_builtin_entry(std::string_view from) {
     const auto& table = builtin_entries();
     const bool built_in = std::any_of(table.begin(), table.end(),
                                       [&](const AutoCorrectEntry& e) { return e.from == from; });
-    if (!built_in || contains(deleted_entries_, from))
+    if (!built_in || autocorrect::contains(deleted_entries_, from))
         return false;
     deleted_entries_.emplace_back(from);
     return true;
@@ -338,7 +357,8 @@ bool AutoCorrectPrefs::delete_builtin_entry(std::string_view from) {
 void AutoCorrectPrefs::delete_exception(std::string_view word) {
     if (exception_set_.erase(std::string(word)))
         std::erase(exceptions_, word);
-    if (contains(builtin_abbreviations(), word) && !contains(deleted_exceptions_, word))
+    if (autocorrect::contains(builtin_abbreviations(), word) &&
+        !autocorrect::contains(deleted_exceptions_, word))
         deleted_exceptions_.emplace_back(word);
 }
 
@@ -397,8 +417,8 @@ json::Value options_result(const AutoCorrectPrefs& ac) {
         out.push(std::string(sw.key), ac.*sw.field);
     json::Array entries;
     for (const auto& row : ac.list())
-        entries.push_back(json::Object{
-            {"from", row.from}, {"to", row.to}, {"builtIn", row.built_in}});
+        entries.push_back(
+            json::Object{{"from", row.from}, {"to", row.to}, {"builtIn", row.built_in}});
     out.push("entries", std::move(entries));
     json::Array user;
     for (const auto& e : ac.entries())
@@ -418,7 +438,6 @@ json::Value options_result(const AutoCorrectPrefs& ac) {
 }
 
 } // namespace
-
 
 cmd::CmdResult options_command(Session& s, const json::Value& args) {
     AutoCorrectPrefs& ac = s.autocorrect;

@@ -41,7 +41,6 @@ core_base::Result<std::optional<scribola_doc::props::CharProps>, cmd::CmdError>
 emphasis_autoformat(Session& s, bool at_paragraph_end);
 // The text between the delimiters of such a span, as a byte range of the
 // caret's paragraph, without changing anything.
-std::optional<std::pair<std::size_t, std::size_t>> emphasis_span(Session& s,
-                                                                 bool at_paragraph_end);
+std::optional<std::pair<std::size_t, std::size_t>> emphasis_span(Session& s, bool at_paragraph_end);
 
 } // namespace scribola_engine::autocorrect

@@ -224,10 +224,17 @@ bool is_ordinal(std::string_view w) {
     std::string_view suffix = "th";
     if (last_two < 11 || last_two > 13) {
         switch (last_two % 10) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
         }
     }
     return w.substr(w.size() - 2) == suffix;
@@ -389,7 +396,11 @@ constexpr std::array<std::string_view, 7> DAYS = {"monday", "tuesday",  "wednesd
                                                   "friday", "saturday", "sunday"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> EMOTICONS = {{
-    {":-)", "\u263A"}, {":-(", "\u2639"}, {":)", "\u263A"}, {":(", "\u2639"}, {":|", "\U0001F610"},
+    {":-)", "\u263A"},
+    {":-(", "\u2639"},
+    {":)", "\u263A"},
+    {":(", "\u2639"},
+    {":|", "\U0001F610"},
 }};
 
 // The TWo INitial CApitals and cAPS LOCK fixes of the word text[ws, we):
@@ -419,8 +430,8 @@ std::optional<CaseFix> case_fix(const AutoCorrectPrefs& ac, std::string_view tex
             return std::nullopt;
     if (end - first < 3)
         return std::nullopt;
-    const std::string_view run = text.substr(cs[first].at, cs[end - 1].at + cs[end - 1].len -
-                                                                cs[first].at);
+    const std::string_view run =
+        text.substr(cs[first].at, cs[end - 1].at + cs[end - 1].len - cs[first].at);
     const auto rest_all = [&](std::size_t from, bool (*pred)(char32_t)) {
         for (std::size_t k = from; k < end; ++k)
             if (!pred(cs[k].c))
@@ -439,7 +450,8 @@ std::optional<CaseFix> case_fix(const AutoCorrectPrefs& ac, std::string_view tex
     } else if (ac.caps_lock && is_lower(cs[first].c) && rest_all(first + 1, is_upper) &&
                std::find(MIXED_CASE_TERMS.begin(), MIXED_CASE_TERMS.end(), run) ==
                    MIXED_CASE_TERMS.end()) {
-        fix.changes.emplace_back(cs[first], upper(text.substr(cs[first].at, cs[first].len), turkic));
+        fix.changes.emplace_back(cs[first],
+                                 upper(text.substr(cs[first].at, cs[first].len), turkic));
         for (std::size_t k = first + 1; k < end; ++k)
             fix.changes.emplace_back(cs[k], lower(text.substr(cs[k].at, cs[k].len), turkic));
     } else {
@@ -452,8 +464,7 @@ std::optional<CaseFix> case_fix(const AutoCorrectPrefs& ac, std::string_view tex
 
 } // namespace
 
-core_base::Result<std::optional<CharProps>, CmdError> emphasis_autoformat(Session& s,
-                                                                         bool at_end) {
+core_base::Result<std::optional<CharProps>, CmdError> emphasis_autoformat(Session& s, bool at_end) {
     const auto span = find_emphasis(s, at_end);
     if (!span)
         return std::optional<CharProps>{};
@@ -525,8 +536,7 @@ Status correct_word(Session& s, bool at_end) {
         return core_base::ok;
     const std::size_t before_end = ws;
     if (ac.bold_italic && (text[ws] == '*' || text[ws] == '_') && we - ws > 1 &&
-        std::string_view(text).substr(ws + 1, we - ws - 1).find(text[ws]) ==
-            std::string_view::npos)
+        std::string_view(text).substr(ws + 1, we - ws - 1).find(text[ws]) == std::string_view::npos)
         ++ws;
 
     const Language lang = language_at(s, *para, ws);
@@ -596,11 +606,9 @@ Status correct_word(Session& s, bool at_end) {
         auto pm = s.document.para_mut(at.story, at.path);
         if (!pm)
             return core_base::err(CmdError::from(pm.error()));
-        if (auto st = pm.value()->format(we - 2, we,
-                                         [](CharProps& p) {
-                                             p.vert_align =
-                                                 scribola_doc::props::VertAlign::Superscript;
-                                         });
+        if (auto st = pm.value()->format(
+                we - 2, we,
+                [](CharProps& p) { p.vert_align = scribola_doc::props::VertAlign::Superscript; });
             !st)
             return core_base::err(CmdError::from(st.error()));
         pm.value()->touch();
@@ -610,11 +618,11 @@ Status correct_word(Session& s, bool at_end) {
     // Addresses become links: web addresses and e-mail addresses only.
     if (ac.links) {
         const std::string low = lower(word);
-        const bool address = word.size() > 8 && (low.starts_with("http://") ||
-                                                 low.starts_with("https://") ||
-                                                 low.starts_with("www."));
-        const std::string_view shown = trim_end_if(
-            word, [](char32_t c) { return is_trigger(c) || is_closing(c); });
+        const bool address =
+            word.size() > 8 &&
+            (low.starts_with("http://") || low.starts_with("https://") || low.starts_with("www."));
+        const std::string_view shown =
+            trim_end_if(word, [](char32_t c) { return is_trigger(c) || is_closing(c); });
         std::optional<std::string> target;
         if (address)
             target = low.starts_with("www.") ? "http://" + std::string(shown) : std::string(shown);
@@ -645,8 +653,7 @@ Status correct_word(Session& s, bool at_end) {
     const std::string_view before = std::string_view(text).substr(0, before_end);
     const bool blank_before = trim_end_white(before).empty();
     const bool governing = blank_before && at.path.depth() > 0 ? ac.cap_cells : ac.cap_sentences;
-    const bool sentence =
-        governing && sentence_ends(before, ac) && capitalisable(word, next);
+    const bool sentence = governing && sentence_ends(before, ac) && capitalisable(word, next);
     bool capital = false;
     std::string abbreviation;
     if (sentence) {

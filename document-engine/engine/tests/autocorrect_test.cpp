@@ -1,9 +1,9 @@
 // AutoCorrect: the options command with its lists and bounds, the word
 // corrections made while typing, and what undoing a correction teaches.
-#include <string>
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -74,11 +74,30 @@ TEST(AutoCorrectOptions, ReportsSwitchesAndListsInOrder) {
     auto r = s.run("tools.autocorrect", support::NONE);
     ASSERT_TRUE(r.ok());
     const json::Object& o = r.value().get_object();
-    const char* keys[] = {"enabled", "replaceText", "twoInitialCaps", "capSentences", "capCells",
-                          "capDays", "capsLock", "smartQuotes", "fractions", "ordinals",
-                          "boldItalic", "dashes", "links", "bullets", "numbering", "borderLines",
-                          "tabIndent", "headingStyles", "doubleSpacePeriod", "autoAddFirstLetter",
-                          "autoAddInitialCaps", "entries", "user", "exceptions",
+    const char* keys[] = {"enabled",
+                          "replaceText",
+                          "twoInitialCaps",
+                          "capSentences",
+                          "capCells",
+                          "capDays",
+                          "capsLock",
+                          "smartQuotes",
+                          "fractions",
+                          "ordinals",
+                          "boldItalic",
+                          "dashes",
+                          "links",
+                          "bullets",
+                          "numbering",
+                          "borderLines",
+                          "tabIndent",
+                          "headingStyles",
+                          "doubleSpacePeriod",
+                          "autoAddFirstLetter",
+                          "autoAddInitialCaps",
+                          "entries",
+                          "user",
+                          "exceptions",
                           "initialCapsExceptions"};
     ASSERT_EQ(o.size(), std::size(keys));
     for (std::size_t i = 0; i < o.size(); ++i)
@@ -234,12 +253,21 @@ TEST(AutoCorrectOptions, ReplacementLookup) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"teh", true, "the"},       {"Teh", true, "The"},   {"TEH", true, "The"},
-        {"Dont", true, "Don't"},    {"I", true, "I"},       {"i", true, "I"},
-        {"(c)", true, "\u00A9"},    {"(C)", true, std::nullopt},
-        {"teh", false, std::nullopt}, {"i", false, std::nullopt},
-        {"(c)", false, "\u00A9"},   {"1/2", false, "\u00BD"}, {":|", true, "\U0001F610"},
-        {"alot", true, "a lot"},    {"tehx", true, std::nullopt},
+        {"teh", true, "the"},
+        {"Teh", true, "The"},
+        {"TEH", true, "The"},
+        {"Dont", true, "Don't"},
+        {"I", true, "I"},
+        {"i", true, "I"},
+        {"(c)", true, "\u00A9"},
+        {"(C)", true, std::nullopt},
+        {"teh", false, std::nullopt},
+        {"i", false, std::nullopt},
+        {"(c)", false, "\u00A9"},
+        {"1/2", false, "\u00BD"},
+        {":|", true, "\U0001F610"},
+        {"alot", true, "a lot"},
+        {"tehx", true, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ac.replacement_in(c.word, c.english), c.expected) << c.word;
@@ -281,7 +309,8 @@ TEST(AutoCorrectTyping, CorrectsTheFinishedWord) {
         {"day name", "X on", " monday, ", "X on Monday, "},
         {"plural day name", "X on", " mondays ", "X on mondays "},
         {"enabled off", "", "teh ", "teh ", [](AutoCorrectPrefs& a) { a.enabled = false; }},
-        {"replace text off", "", "teh ", "Teh ", [](AutoCorrectPrefs& a) { a.replace_text = false; }},
+        {"replace text off", "", "teh ", "Teh ",
+         [](AutoCorrectPrefs& a) { a.replace_text = false; }},
         {"sentences off", "", "teh ", "the ", [](AutoCorrectPrefs& a) { a.cap_sentences = false; }},
         {"a word that is no word stays", "X", " a1b ", "X a1b "},
         {"emphasis off leaves asterisks", "X", " *b* ", "X *b* "},
@@ -432,15 +461,25 @@ TEST(AutoCorrectTyping, EnterCorrectsTheLastWord) {
 TEST(AutoCorrectTyping, UndoRestoresExactly) {
     Session s(Document::from_text("teh"));
     s.autocorrect.bold_italic = true;
-    script::run(s, {
-        {"caret.set", R"({"pos": {"block": 0, "off": 3}})", "teh", "0:3", nullptr},
-        {"text.insert", R"({"text": " "})", "The ", "0:4", nullptr, nullptr, "teh "},
-        {"text.insert", R"({"text": "*x*"})", "The *x*", "0:7", nullptr},
-        {"text.insert", R"({"text": "."})", nullptr, "0:6", nullptr, nullptr, "The *x*."},
-        {"text.insert", R"({"text": " THe"})", nullptr, "0:10", nullptr},
-        {"text.insert", R"({"text": " "})", nullptr, "0:11", nullptr, nullptr, nullptr},
-    });
-    EXPECT_EQ(text_at(s), "The x. The ");
+    script::run(
+        s, {
+               {"caret.set", R"({"pos": {"block": 0, "off": 3}})", "teh", "0:3", nullptr},
+               {"text.insert", R"({"text": " "})", "The ", "0:4", nullptr, nullptr, "teh "},
+               {"text.insert", R"({"text": "*x*"})", "The *x*", "0:7", nullptr},
+               {"text.insert", R"({"text": "."})", nullptr, "0:6", nullptr, nullptr, "The *x*."},
+               {"text.insert", R"({"text": " THe"})", nullptr, "0:10", nullptr},
+               {"text.insert", R"({"text": " "})", nullptr, "0:11", nullptr, nullptr, nullptr},
+               {"text.insert", R"({"text": "cAPS 21st www.abc.com"})", nullptr, "0:32", nullptr},
+               {"text.insert", R"({"text": ","})", nullptr, "0:33", nullptr},
+               {"text.insert", R"({"text": " 4th"})", nullptr, "0:37", nullptr},
+               {"text.insert", R"({"text": " "})", nullptr, "0:38", nullptr},
+               {"text.insert", R"({"text": "monday"})", nullptr, "0:44", nullptr},
+               {"text.newParagraph", "", nullptr, "1:0", nullptr},
+           });
+    EXPECT_EQ(text_at(s), "The x. The cAPS 21st www.abc.com, 4th Monday");
+    const Paragraph& p = *s.document.para_at(Pos::body(0, 0));
+    EXPECT_EQ(p.props_at(22).link, std::optional<std::string>("http://www.abc.com"));
+    EXPECT_EQ(p.props_at(37).vert_align, scribola_doc::props::VertAlign::Superscript);
 }
 
 // ---- learning from undo ----
