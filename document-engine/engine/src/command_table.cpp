@@ -1,6 +1,7 @@
 // The command table: every document command's record, in table order, grouped
 // by command module. It is constant data, built at compile time and shared by
 // every session and registry of the process.
+#include "autocorrect_handlers.hpp"
 #include "clipboard_handlers.hpp"
 #include "command_handlers.hpp"
 #include "format_handlers.hpp"
@@ -2531,7 +2532,8 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("addException"?: string, "deleteException"?: string, "addInitialCapsException"?: )~"
          R"~(string (keeps TWo INitial CApitals, like "IDs"), "deleteInitialCapsException"?: )~"
          R"~(string} → options, entries and exceptions)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = autocorrect::options_command,
+     .changes_document = false},
     {.id = "tools.customizeKeyboard", .label = "Customize Keyboard", .location = "File › Options",
      .shortcut = "",
      .params =

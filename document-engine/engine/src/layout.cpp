@@ -1,5 +1,6 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
+#include "autocorrect_handlers.hpp"
 #include "object_handlers.hpp"
 #include "scribola_engine/controls.hpp"
 #include "scribola_engine/fmt_revisions.hpp"
@@ -180,13 +181,10 @@ Services Services::defaults() {
     s.reroutes_after = [](std::string_view) { return false; };
     s.reroute = [](Session&) { return false; };
     s.find_citation_style = [](std::string_view) { return std::optional<std::string>{}; };
-    s.autocorrect_word = [](Session&, bool) -> core_base::Result<void, cmd::CmdError> {
-        return core_base::ok;
-    };
+    s.autocorrect_word = autocorrect::correct_word;
+    s.autocorrect_rejected = autocorrect::learn_from_rejected;
     s.restore_placeholder = cmd::controls::restore_placeholder;
-    s.emphasis_span = [](Session&, bool) {
-        return std::optional<std::pair<std::size_t, std::size_t>>{};
-    };
+    s.emphasis_span = autocorrect::emphasis_span;
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };
