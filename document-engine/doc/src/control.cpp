@@ -12,10 +12,31 @@ using IO = InlineObject;
 
 namespace control {
 
+bool any_markers(const Blocks &list, std::size_t depth) {
+    if (depth > MAX_WALK_DEPTH)
+        return false;
+    for (const BlockRef &b : list) {
+        if (const Table *t = b->table()) {
+            if (!t->controls.open.empty() || t->controls.close > 0)
+                return true;
+            for (auto &row : t->rows)
+                for (auto &cell : row.cells)
+                    if (any_markers(cell.blocks, depth + 1))
+                        return true;
+            continue;
+        }
+        if (b->para()->has_control_marker())
+            return true;
+    }
+    return false;
+}
+
 std::vector<ControlEvent> control_events(const Blocks &list) {
     std::vector<ControlEvent> out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (const Table *t = list[i]->table()) {
+    std::size_t i = 0;
+    for (auto it = list.begin(); it != list.end(); ++it, ++i) {
+        const Block &block = **it;
+        if (const Table *t = block.table()) {
             for (auto &c : t->controls.open)
                 out.push_back({ControlEvent::Kind::Start, i, std::nullopt, &c});
             std::uint32_t n = std::min<std::uint32_t>(t->controls.close, 10000);
@@ -23,7 +44,7 @@ std::vector<ControlEvent> control_events(const Blocks &list) {
                 out.push_back({ControlEvent::Kind::End, i, std::nullopt, nullptr});
             continue;
         }
-        const Paragraph &p = *list[i]->para();
+        const Paragraph &p = *block.para();
         if (!p.has_control_marker())
             continue;
         for (std::size_t off : p.object_offsets()) {
@@ -76,8 +97,9 @@ void collect_ranges(StoryRef s, const Blocks &list, std::vector<std::uint32_t> &
             continue;
         out.push_back(ControlRange{*a.control, pos_of(a), pos_of(b), pr.depth});
     }
-    for (std::uint32_t i = 0; i < list.size(); ++i) {
-        const Table *t = list[i]->table();
+    std::uint32_t i = 0;
+    for (auto it = list.begin(); it != list.end(); ++it, ++i) {
+        const Table *t = (*it)->table();
         if (!t)
             continue;
         for (std::uint32_t r = 0; r < t->rows.size(); ++r)
@@ -172,10 +194,15 @@ std::size_t Document::remove_orphans(std::vector<ParaOrphan> paras,
     return n;
 }
 
+bool Document::has_controls(StoryRef s) const {
+    const Blocks *list = story(s);
+    return list && control::any_markers(*list, 0);
+}
+
 std::vector<ControlRange> Document::control_ranges(StoryRef s) const {
     std::vector<ControlRange> out;
     const Blocks *list = story(s);
-    if (!list)
+    if (!list || !control::any_markers(*list, 0))
         return out;
     std::vector<std::uint32_t> path;
     control::collect_ranges(s, *list, path, 0, out);

@@ -386,6 +386,9 @@ public:
     std::vector<std::pair<std::string, Pos>> bookmarks() const;
 
     // ---- content controls ----
+    // Whether the story holds any content-control marker (a quick walk that
+    // stops at the first one).
+    bool has_controls(StoryRef s) const;
     std::vector<ControlRange> control_ranges(StoryRef s) const;
     std::optional<ControlRange> control_at(const Pos& p) const;
     Pos typing_pos(const Pos& p) const;
@@ -490,6 +493,8 @@ struct ControlPairs {
     std::vector<std::size_t> unmatched;
 };
 
+// Whether the list, or a table cell within it, holds a content-control marker.
+bool any_markers(const Blocks& list, std::size_t depth);
 std::vector<ControlEvent> control_events(const Blocks& list);
 ControlPairs pair_events(const std::vector<ControlEvent>& events);
 void collect_ranges(StoryRef s, const Blocks& list, std::vector<std::uint32_t>& path,
