@@ -265,16 +265,7 @@ void Surface::glyphs(const GlyphRun& run) {
     if (it == fonts.end())
         it = fonts.emplace(run.font.get(), FontUse{run.font, "F" + std::to_string(fonts.size()), {}}).first;
     auto& use = it->second;
-    for (size_t i = 0; i < run.glyphs.size(); ++i) {
-        auto g = run.glyphs[i].id;
-        auto text = i < run.texts.size() ? run.texts[i] : std::string();
-        auto [pos, fresh] = use.glyphs.emplace(g, text);
-        if (!fresh && pos->second.empty()) pos->second = text;
-    }
     double o = unit(run.opacity) * group_opacity();
-    if (run.actual_text) {
-        content_ += "/Span << /ActualText " + text_string(*run.actual_text) + " >> BDC\n";
-    }
     content_ += gs_opacity(o, o);
     color(run.color, false);
     std::string body = "BT\n/" + use.name + " 1 Tf\n";
@@ -285,19 +276,34 @@ void Surface::glyphs(const GlyphRun& run) {
     const double a = run.size * (std::isfinite(run.h_scale) ? run.h_scale : 1);
     const double c = run.size * (std::isfinite(run.skew) ? run.skew : 0);
     static const char* hex = "0123456789ABCDEF";
-    for (const auto& g : run.glyphs) {
+    const bool with_texts = !run.texts.empty();
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const auto& g = run.glyphs[i];
         if (g.id > 0xFFFF || !std::isfinite(g.x) || !std::isfinite(g.y)) continue;
-        body += num(a) + " 0 " + num(c) + ' ' + num(-run.size) + ' ' + num(g.x) + ' ' + num(g.y) +
-                " Tm <";
+        bool replaced = false;
+        if (with_texts) {
+            const std::string& t = i < run.texts.size() ? run.texts[i] : std::string();
+            auto [pos, fresh] = use.glyphs.emplace(g.id, t);
+            if (!fresh && pos->second.empty()) pos->second = t;
+            if (t.empty() || pos->second != t) {
+                // The map says otherwise for this glyph (or the glyph stands
+                // for nothing here): it carries its own text.
+                body += "/Span << /ActualText " + text_string(t) + " >> BDC\n";
+                replaced = true;
+            }
+        } else {
+            use.glyphs.emplace(g.id, std::string());
+        }
+        body += num(a) + " 0 " + num(c) + ' ' + num(-run.size) + ' ' + num(g.x) + ' ' + num(g.y) + " Tm <";
         body += hex[(g.id >> 12) & 15];
         body += hex[(g.id >> 8) & 15];
         body += hex[(g.id >> 4) & 15];
         body += hex[g.id & 15];
         body += "> Tj\n";
+        if (replaced) body += "EMC\n";
     }
     body += run.embolden > 0 ? "0 Tr\nET\n" : "ET\n";
     content_ += body;
-    if (run.actual_text) content_ += "EMC\n";
 }
 
 void Surface::image_rgba(uint32_t width, uint32_t height, std::string_view pixels, double x,

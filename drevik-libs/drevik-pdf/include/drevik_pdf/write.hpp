@@ -166,12 +166,11 @@ struct GlyphRun {
     Rgb color;
     double opacity = 1;
     std::vector<Glyph> glyphs;
-    // The text each glyph stands for, for the extraction map: one entry per
-    // glyph, or empty when unknown. The first text given for a glyph of a font wins.
+    // The text each glyph stands for, one entry per glyph (empty: none, as for
+    // the second glyph of a cluster). The first text met for a glyph of a font
+    // goes into the font's extraction map; a glyph whose text differs from its
+    // map entry carries its own replacement text. No entries: the map alone.
     std::vector<std::string> texts;
-    // The text of the whole run, written as its replacement text when a glyph
-    // stands for several characters in a way the map cannot tell.
-    std::optional<std::string> actual_text;
 };
 
 // Marked content: identifies content of a page for the structure tree.
