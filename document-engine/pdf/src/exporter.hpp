@@ -85,6 +85,10 @@ struct Fill {
     double opacity = 1;
 };
 Fill convert_paint(const scribola_layout::display::Paint& paint);
+// The shadow and then the glow of a shape, drawn beneath it.
+void draw_effects(pdf::Surface& s, ShapeKind kind, std::optional<std::uint32_t> adjustment, float x,
+                  float y, float w, float h, const scribola_doc::effects::ShapeEffects& effects,
+                  bool filled, bool outlined, float outline_width);
 pdf::Stroke shape_outline(scribola_doc::props::Rgb color, float width, const std::vector<float>& dash,
                           scribola_doc::line_dash::LineCap cap);
 // Appends path segments; returns the number of points added.

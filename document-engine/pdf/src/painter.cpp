@@ -2,6 +2,8 @@
 // plain or with its marked content and structure entries.
 #include "exporter.hpp"
 
+#include "scribola_doc/shape_effects.hpp"
+
 #include <cmath>
 
 namespace scribola_pdf {
@@ -130,7 +132,21 @@ void draw_shape(pdf::Surface& s, const Draw::Shape& sh) {
     if (!path) return;
     const bool fillable = sh.kind != ShapeKind::Line && sh.fill.has_value();
     const bool outlined = sh.stroke.has_value();
-    // Shadow, glow and soft edge are not drawn yet: the shape stands alone.
+    const auto effects = scribola_doc::effects::sanitized(sh.effects);
+    if (!effects.is_empty() && (fillable || outlined))
+        draw_effects(s, sh.kind, sh.corner, r.x, r.y, r.width, r.height, effects, fillable, outlined,
+                     sh.stroke_width);
+    if (fillable && effects.soft_edge) {
+        // A soft edge: the fill fades out in bands towards the rim, unoutlined.
+        const float R = std::max(0.0f, std::min(*effects.soft_edge, std::min(r.width, r.height) / 2));
+        for (auto [d, a] : scribola_doc::effects::bands(-R, 0, 1)) {
+            auto band = preset_path(sh.kind, r.x - d, r.y - d, r.width + 2 * d, r.height + 2 * d, sh.corner);
+            if (!band) continue;
+            auto f = convert_paint(sh.fill->faded(a));
+            s.fill(*band, f.paint, f.opacity);
+        }
+        return;
+    }
     if (fillable) {
         auto f = convert_paint(*sh.fill);
         s.fill(*path, f.paint, f.opacity);

@@ -2,6 +2,8 @@
 // and outlines, path building from display segments and glyph outlines.
 #include "exporter.hpp"
 
+#include "scribola_doc/shape_effects.hpp"
+
 #include <cmath>
 
 namespace scribola_pdf {
@@ -91,7 +93,16 @@ std::optional<pdf::Path> preset_path(ShapeKind kind, float x, float y, float w, 
     case ShapeKind::Arrow:
     case ShapeKind::ArrowLeft:
     case ShapeKind::ArrowUp:
-    case ShapeKind::ArrowDown: return std::nullopt; // the arrow outline has no builder yet
+    case ShapeKind::ArrowDown: {
+        bool first = true;
+        for (auto [px, py] : scribola_doc::wrap::arrow_outline(kind, w, h)) {
+            if (first) p.move_to(x + px * double(w), y + py * double(h));
+            else p.line_to(x + px * double(w), y + py * double(h));
+            first = false;
+        }
+        p.close();
+        break;
+    }
     case ShapeKind::Star:
         for (int i = 0; i < 10; ++i) {
             const double a = i * kPi / 5 - kPi / 2, q = i % 2 ? 0.4 : 1.0;
@@ -153,6 +164,55 @@ pdf::Stroke shape_outline(scribola_doc::props::Rgb color, float width, const std
     st.join = pdf::Join::Miter;
     st.miter_limit = 10;
     return st;
+}
+
+namespace {
+
+double effect_width(float w) { return std::isfinite(w) ? std::clamp<double>(w, 0.25, 200) : 0.75; }
+
+double effect_alpha(float transparency) {
+    return std::isfinite(transparency) ? 1 - std::clamp<double>(transparency, 0, 100) / 100 : 0.4;
+}
+
+} // namespace
+
+void draw_effects(pdf::Surface& s, ShapeKind kind, std::optional<std::uint32_t> adjustment, float x, float y,
+                  float w, float h, const scribola_doc::effects::ShapeEffects& effects, bool filled,
+                  bool outlined, float outline_width) {
+    const double ow = effect_width(outline_width);
+    auto layer = [&](const scribola_doc::props::Rgb& c, double o, double spread, double dx, double dy) {
+        const pdf::Rgb color{c.r, c.g, c.b};
+        if (filled) {
+            const double sp = spread + (outlined ? ow / 2 : 0);
+            if (auto p = preset_path(kind, float(x - sp + dx), float(y - sp + dy), float(w + 2 * sp),
+                                     float(h + 2 * sp), adjustment))
+                s.fill(*p, color, o);
+            return;
+        }
+        const double t = 2 * spread + ow;
+        if (t <= 0.05) return;
+        if (auto p = preset_path(kind, float(x + dx), float(y + dy), w, h, adjustment)) {
+            pdf::Stroke st;
+            st.color = color;
+            st.opacity = o;
+            st.width = t;
+            s.stroke(*p, st);
+        }
+    };
+    if (const auto& sh = effects.shadow) {
+        const double dist = std::isfinite(sh->distance) ? std::clamp<double>(sh->distance, 0, 200) : 0;
+        double dir = std::isfinite(sh->angle) ? std::clamp<double>(sh->angle, -1e6, 1e6) : 45;
+        dir = std::fmod(dir, 360.0);
+        if (dir < 0) dir += 360;
+        const double rad = dir * 3.14159265358979323846 / 180;
+        const double dx = dist * std::cos(rad), dy = dist * std::sin(rad);
+        for (auto [spread, o] : scribola_doc::effects::bands(-sh->blur / 2, sh->blur / 2,
+                                                              float(effect_alpha(sh->transparency))))
+            layer(sh->color, o, spread, dx, dy);
+    }
+    if (const auto& g = effects.glow)
+        for (auto [spread, o] : scribola_doc::effects::bands(0, g->size, float(effect_alpha(g->transparency))))
+            layer(g->color, o, spread, 0, 0);
 }
 
 void PathBuilder::see(double x, double y) {
