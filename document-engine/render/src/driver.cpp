@@ -8,7 +8,15 @@
 #include <cstring>
 #include <new>
 
+#include <core_base/thread.hpp>
+
+#include <thread>
+
+#include <core_base/text.hpp>
+
 #include "scribola_doc/document.hpp"
+#include "scribola_geom/picture.hpp"
+#include "scribola_render/pixmap.hpp"
 #include "scribola_fonts/direction.hpp"
 #include "scribola_fonts/word.hpp"
 #include "scribola_layout/page.hpp"
@@ -128,6 +136,122 @@ void draw_watermark(cairo_t* cr, const scribola_doc::Document& doc, const scribo
     }
 }
 
+// The page picture ready for every band: native 32-bit words and the size
+// one copy of it takes on the page.
+struct PagePicture {
+    std::vector<std::uint8_t> argb;
+    std::uint32_t width = 0, height = 0;
+    double tile_w = 0, tile_h = 0;
+    bool tile = false;
+};
+
+std::optional<PagePicture> page_picture(const scribola_doc::Document& doc, const scribola_layout::Page& page) {
+    const auto& pp = doc.settings->page_picture;
+    if (!pp) return std::nullopt;
+    auto media = doc.media.find(pp->media);
+    if (media == doc.media.end() || !media->second) return std::nullopt;
+    const auto& bytes = *media->second;
+    auto probe = scribola_geom::picture::probe(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!probe || probe->width == 0 || probe->height == 0 ||
+        std::uint64_t(probe->width) * probe->height > 67108864)
+        return std::nullopt;
+    const double pw = page.width, ph = std::min(double(page.height), 1e6);
+    if (!std::isfinite(pw) || !(pw > 0) || !std::isnormal(ph) || !(ph > 0)) return std::nullopt;
+    auto pm = cached_pixmap(doc.media, pp->media);
+    if (!pm || !*pm) return std::nullopt;
+    const auto& px = **pm;
+    PagePicture out;
+    out.width = px.width;
+    out.height = px.height;
+    out.argb.resize(px.pixels.size());
+    for (std::size_t i = 0; i < px.pixels.size(); i += 4) {
+        const std::uint32_t word = (std::uint32_t(px.pixels[i + 3]) << 24) | (std::uint32_t(px.pixels[i]) << 16) |
+                                   (std::uint32_t(px.pixels[i + 1]) << 8) | px.pixels[i + 2];
+        std::memcpy(out.argb.data() + i, &word, 4);
+    }
+    out.tile = pp->fill_type.size() == 4 && core_base::text::ascii_iequal(pp->fill_type, "tile");
+    out.tile_w = out.tile ? probe->width * 0.75 : pw;
+    out.tile_h = out.tile ? probe->height * 0.75 : ph;
+    return out;
+}
+
+void draw_page_picture(cairo_t* cr, const PagePicture& pic, const scribola_layout::Page& page, const Transform& t) {
+    cairo_surface_t* img = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pic.argb.data()),
+                                                               CAIRO_FORMAT_ARGB32, int(pic.width), int(pic.height),
+                                                               int(pic.width) * 4);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
+    cairo_pattern_set_extend(pat, pic.tile ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, pic.width / pic.tile_w, pic.height / pic.tile_h);
+    cairo_pattern_set_matrix(pat, &m);
+    set_transform(cr, t);
+    cairo_set_source(cr, pat);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, page.width, std::min(double(page.height), 1e6));
+    cairo_fill(cr);
+    cairo_pattern_destroy(pat);
+    cairo_surface_destroy(img);
+    cairo_identity_matrix(cr);
+}
+
+// Threads for one render: the processors but one, 1 to 8; bands of at
+// least 64 rows.
+std::uint32_t band_count(std::uint32_t height) {
+    const unsigned cpus = std::thread::hardware_concurrency();
+    const std::uint32_t threads = cpus == 0 ? 2 : std::clamp<std::uint32_t>(cpus - 1, 1, 8);
+    return std::clamp<std::uint32_t>(height / 64, 1, threads);
+}
+
+// Draws the page into `height` rows of RGBA pixels starting at `rows`:
+// background, watermark, layers; then the native words become R, G, B, A.
+void draw_rows(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, const scribola_doc::Document& doc,
+               const scribola_layout::Page& page, const std::vector<scribola_layout::display::PageLayer>& layers,
+               const Transform& t, Rgb bg, const std::optional<PagePicture>& picture, const RenderOptions& options) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, int(width), int(height), int(width) * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
+    cairo_paint(cr);
+    if (picture) draw_page_picture(cr, *picture, page, t);
+    Visible v;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t[0], t[1], t[2], t[3], t[4], t[5]);
+    if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
+        double xs[4] = {0, double(width), 0, double(width)}, ys[4] = {0, 0, double(height), double(height)};
+        v = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (int i = 0; i < 4; ++i) {
+            cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+            v.x0 = std::min(v.x0, xs[i]), v.x1 = std::max(v.x1, xs[i]);
+            v.y0 = std::min(v.y0, ys[i]), v.y1 = std::max(v.y1, ys[i]);
+        }
+        v.x0 -= 40, v.y0 -= 40, v.x1 += 40, v.y1 += 40;
+    }
+    draw_watermark(cr, doc, page, t, options);
+    for (const auto& layer : layers) {
+        const bool faded = layer.alpha < 1;
+        if (faded) cairo_push_group(cr);
+        for (const auto& item : layer.items) draw_item(cr, doc, item, t, v, options);
+        if (faded) {
+            cairo_pop_group_to_source(cr);
+            cairo_identity_matrix(cr);
+            cairo_paint_with_alpha(cr, std::max(0.0f, layer.alpha));
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    auto* p = rows;
+    for (std::size_t i = 0, n = std::size_t(width) * height; i < n; ++i, p += 4) {
+        std::uint32_t px;
+        std::memcpy(&px, p, 4);
+        p[0] = std::uint8_t(px >> 16);
+        p[1] = std::uint8_t(px >> 8);
+        p[2] = std::uint8_t(px);
+        p[3] = std::uint8_t(px >> 24);
+    }
+}
+
 Rendered paper_pixel(Rgb c) {
     Rendered r;
     r.pixels = {c.r, c.g, c.b, 255};
@@ -173,52 +297,26 @@ Rendered render_region(const scribola_doc::Document& doc, const scribola_layout:
     }
     out.width = w;
     out.height = h;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(out.pixels.data(), CAIRO_FORMAT_ARGB32,
-                                                                   int(w), int(h), int(w) * 4);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
-    cairo_paint(cr);
-    // The page picture has no drawer yet.
-
-    Visible v;
-    {
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, t[0], t[1], t[2], t[3], t[4], t[5]);
-        if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
-            double xs[4] = {0, double(w), 0, double(w)}, ys[4] = {0, 0, double(h), double(h)};
-            v = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-            for (int i = 0; i < 4; ++i) {
-                cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-                v.x0 = std::min(v.x0, xs[i]), v.x1 = std::max(v.x1, xs[i]);
-                v.y0 = std::min(v.y0, ys[i]), v.y1 = std::max(v.y1, ys[i]);
-            }
-            v.x0 -= 40, v.y0 -= 40, v.x1 += 40, v.y1 += 40;
-        }
+    // The raster is cut into bands of rows, each drawn by its own thread
+    // with its own context over its rows of the one buffer.
+    const auto layers = scribola_layout::display::page_layers(doc, page, options.view);
+    const auto picture = page_picture(doc, page);
+    const std::uint32_t bands = band_count(h);
+    const std::uint32_t rows = (h + bands - 1) / bands;
+    auto draw_band = [&](std::uint32_t top) {
+        const std::uint32_t bh = std::min(rows, h - top);
+        Transform bt = t;
+        bt[5] -= top;
+        draw_rows(out.pixels.data() + std::size_t(top) * w * 4, w, bh, doc, page, layers, bt, bg, picture, options);
+    };
+    std::vector<std::thread> workers;
+    for (std::uint32_t b = 1; b < bands && b * rows < h; ++b) {
+        auto started = core_base::thread::try_spawn("scribola-render", [&, b] { draw_band(b * rows); });
+        if (started) workers.push_back(std::move(*started));
+        else draw_band(b * rows);
     }
-    draw_watermark(cr, doc, page, t, options);
-    for (const auto& layer : scribola_layout::display::page_layers(doc, page, options.view)) {
-        const bool faded = layer.alpha < 1;
-        if (faded) cairo_push_group(cr);
-        for (const auto& item : layer.items) draw_item(cr, doc, item, t, v, options);
-        if (faded) {
-            cairo_pop_group_to_source(cr);
-            cairo_identity_matrix(cr);
-            cairo_paint_with_alpha(cr, std::max(0.0f, layer.alpha));
-        }
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    // Native 32-bit ARGB words to R, G, B, A bytes, in place.
-    auto* p = out.pixels.data();
-    for (std::size_t i = 0, n = std::size_t(w) * h; i < n; ++i, p += 4) {
-        std::uint32_t px;
-        std::memcpy(&px, p, 4);
-        p[0] = std::uint8_t(px >> 16);
-        p[1] = std::uint8_t(px >> 8);
-        p[2] = std::uint8_t(px);
-        p[3] = std::uint8_t(px >> 24);
-    }
+    draw_band(0);
+    for (auto& worker : workers) worker.join();
     return out;
 }
 
