@@ -207,3 +207,23 @@ TEST(Painter, TaggedPicturesAndGroups) {
     }
     EXPECT_NE(content.find("/Artifact BMC"), std::string::npos);
 }
+
+TEST(Painter, UnreadableFaceBecomesAnOutlineFaceForThePass) {
+    scribola_fonts::fontdb::FontFace broken;
+    broken.family = "Broken";
+    broken.style = "Regular";
+    broken.id = 0xFFFFFF00u; // above any id the database hands out
+    static const std::string garbage = "definitely not a font";
+    broken.data.bytes = garbage;
+    Canvas canvas;
+    Draw::Glyphs g;
+    g.face = &broken;
+    g.size = 12;
+    g.text = "ab";
+    g.glyphs = {{1, 10, 10}, {2, 16, 10}};
+    auto content = canvas.draw({Draw{g}});
+    EXPECT_EQ(content.find("Tj"), std::string::npos);
+    EXPECT_TRUE(canvas.ex.pass_outline_fonts.count(broken.id));
+    EXPECT_FALSE(canvas.ex.error);
+    EXPECT_FALSE(canvas.ex.font_for(broken));
+}

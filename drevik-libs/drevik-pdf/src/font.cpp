@@ -127,7 +127,9 @@ core_base::Result<EmbeddedFont, WriteError> embed(const Font& font,
         hb_set_add(drop, t);
 
     HbFont hbfont{hb_font_create(face)};
-    if (hb_ot_var_has_data(face)) {
+    // Only outlines with variation data need instancing (the subsetter's
+    // instancer also trips over axes without glyph variations).
+    if (hb_ot_var_has_data(face) && has_table(face, HB_TAG('g', 'v', 'a', 'r'))) {
         // Every axis is pinned, to the given value or its default, so the
         // embedded program is a static instance.
         unsigned axes = hb_ot_var_get_axis_count(face);
