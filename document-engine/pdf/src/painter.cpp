@@ -163,6 +163,15 @@ void draw_wordart(pdf::Surface& s, const Draw::ArtPath& art) {
     s.fill(b.path, rgb(art.color), opacity(art.alpha));
 }
 
+// The children turned and mirrored about the centre, each drawn by `draw`.
+template <class F> void spun(pdf::Surface& s, const Draw::Spun& r, F&& draw) {
+    if (!usable(r.centre.x) || !usable(r.centre.y)) return;
+    auto m = r.spin.matrix(r.centre.x, r.centre.y);
+    s.push_transform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    for (const auto& c : r.children) draw(c);
+    s.pop_transform();
+}
+
 } // namespace
 
 bool contains_picture(const Draw& item) {
@@ -253,14 +262,7 @@ void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
         s.pop_transform();
         return;
     }
-    if (const auto* r = item.as<Draw::Spun>()) {
-        if (!usable(r->centre.x) || !usable(r->centre.y)) return;
-        auto m = r->spin.matrix(r->centre.x, r->centre.y);
-        s.push_transform(m[0], m[1], m[2], m[3], m[4], m[5]);
-        for (const auto& c : r->children) draw_item(s, c);
-        s.pop_transform();
-        return;
-    }
+    if (const auto* r = item.as<Draw::Spun>()) return spun(s, *r, [&](const Draw& c) { draw_item(s, c); });
     if (const auto* c = item.as<Draw::Clipped>()) {
         const auto& r = c->clip;
         if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || r.width <= 0 ||
@@ -278,14 +280,7 @@ void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
 }
 
 void Exporter::draw_tagged(pdf::Surface& s, const Draw& item) {
-    if (const auto* r = item.as<Draw::Spun>()) {
-        if (!usable(r->centre.x) || !usable(r->centre.y)) return;
-        auto m = r->spin.matrix(r->centre.x, r->centre.y);
-        s.push_transform(m[0], m[1], m[2], m[3], m[4], m[5]);
-        for (const auto& c : r->children) draw_tagged(s, c);
-        s.pop_transform();
-        return;
-    }
+    if (const auto* r = item.as<Draw::Spun>()) return spun(s, *r, [&](const Draw& c) { draw_tagged(s, c); });
     if (!options.tagged) return draw_item(s, item);
     const auto* pic = item.as<Draw::Picture>();
     const auto* group = item.as<Draw::Group>();

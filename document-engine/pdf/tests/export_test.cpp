@@ -19,17 +19,9 @@ namespace {
 
 // The font database looks only at a folder of a few Debian faces.
 void use_test_fonts() {
-    static pdf_peers::TempDir dir("scribola-pdf-fonts");
-    static bool once = [] {
-        for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                              "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"}) {
-            std::error_code ec;
-            fs::copy_file(f, dir.path / fs::path(f).filename(), ec);
-        }
-        ::setenv("SCRIBOLA_FONT_DIRS", dir.path.c_str(), 1);
-        return true;
-    }();
+    static bool once = (pdf_peers::use_fonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                         "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                         "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"}), true);
     (void)once;
 }
 

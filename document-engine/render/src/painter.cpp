@@ -39,19 +39,7 @@ void quad_to(cairo_t* cr, double cx, double cy, double x, double y) {
                    y + 2.0 / 3 * (cy - y), x, y);
 }
 
-void append_outline(cairo_t* cr, const scribola_fonts::fontdb::Path& path) {
-    using El = scribola_fonts::fontdb::PathEl;
-    for (const auto& el : path) {
-        const auto& p = el.pts;
-        switch (el.kind) {
-        case El::Move: cairo_move_to(cr, p[0], p[1]); break;
-        case El::Line: cairo_line_to(cr, p[0], p[1]); break;
-        case El::Quad: quad_to(cr, p[0], p[1], p[2], p[3]); break;
-        case El::Cubic: cairo_curve_to(cr, p[0], p[1], p[2], p[3], p[4], p[5]); break;
-        case El::Close: cairo_close_path(cr); break;
-        }
-    }
-}
+void append_outline(cairo_t* cr, const scribola_fonts::fontdb::Path& path) { append_elements(cr, path); }
 
 Visible through_inverse(const Visible& v, const Transform& m) {
     cairo_matrix_t inv;
@@ -320,16 +308,7 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         if (!v.touches(x0 - 200, y0 - 200, x1 + 200, y1 + 200)) return;
         set_transform(cr, t);
         cairo_new_path(cr);
-        for (const auto& s : art->path) {
-            const auto& p = s.pts;
-            switch (s.kind) {
-            case ArtSeg::Move: cairo_move_to(cr, p[0], p[1]); break;
-            case ArtSeg::Line: cairo_line_to(cr, p[0], p[1]); break;
-            case ArtSeg::Quad: quad_to(cr, p[0], p[1], p[2], p[3]); break;
-            case ArtSeg::Cubic: cairo_curve_to(cr, p[0], p[1], p[2], p[3], p[4], p[5]); break;
-            case ArtSeg::Close: cairo_close_path(cr); break;
-            }
-        }
+        append_elements(cr, art->path);
         source(cr, o.ink_text(art->color, art->background), quantised(art->alpha));
         cairo_fill(cr);
         return;

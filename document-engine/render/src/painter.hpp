@@ -28,6 +28,21 @@ void draw_glyph_run(cairo_t* cr, const Draw::Glyphs& run, const Transform& t, co
 // Appends a quadratic segment (as its cubic) and a glyph outline.
 void quad_to(cairo_t* cr, double cx, double cy, double x, double y);
 void append_outline(cairo_t* cr, const scribola_fonts::fontdb::Path& path);
+// Appends path elements that carry a kind (Move, Line, Quad, Cubic, Close)
+// and their points, end point last.
+template <class Elements> void append_elements(cairo_t* cr, const Elements& path) {
+    using El = typename Elements::value_type;
+    for (const auto& el : path) {
+        const auto& p = el.pts;
+        switch (el.kind) {
+        case El::Move: cairo_move_to(cr, p[0], p[1]); break;
+        case El::Line: cairo_line_to(cr, p[0], p[1]); break;
+        case El::Quad: quad_to(cr, p[0], p[1], p[2], p[3]); break;
+        case El::Cubic: cairo_curve_to(cr, p[0], p[1], p[2], p[3], p[4], p[5]); break;
+        case El::Close: cairo_close_path(cr); break;
+        }
+    }
+}
 
 // Opacity as a paint alpha: in steps of 1/255.
 double quantised(float opacity);

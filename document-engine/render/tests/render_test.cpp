@@ -20,16 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 void use_test_fonts() {
-    static pdf_peers::TempDir dir("scribola-render-fonts");
-    static bool once = [] {
-        for (const char* f : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}) {
-            std::error_code ec;
-            fs::copy_file(f, dir.path / fs::path(f).filename(), ec);
-        }
-        ::setenv("SCRIBOLA_FONT_DIRS", dir.path.c_str(), 1);
-        return true;
-    }();
+    static bool once = (pdf_peers::use_fonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                         "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}), true);
     (void)once;
 }
 

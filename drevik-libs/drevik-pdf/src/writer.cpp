@@ -226,22 +226,16 @@ void Surface::stroke(const Path& path, const Stroke& s) {
     content_ += "] " + num(s.dash_offset) + " d\n" + path.ops() + "S\n";
 }
 
-ContentId Surface::begin_span() {
+ContentId Surface::begin_content(const char* tag) {
     ContentId id{page_, next_mcid_++};
     if (writer_->tagged()) {
-        content_ += "/Span << /MCID " + std::to_string(id.mcid) + " >> BDC\n";
+        content_ += std::string("/") + tag + " << /MCID " + std::to_string(id.mcid) + " >> BDC\n";
         ++marked_depth_;
     }
     return id;
 }
-ContentId Surface::begin_other() {
-    ContentId id{page_, next_mcid_++};
-    if (writer_->tagged()) {
-        content_ += "/Figure << /MCID " + std::to_string(id.mcid) + " >> BDC\n";
-        ++marked_depth_;
-    }
-    return id;
-}
+ContentId Surface::begin_span() { return begin_content("Span"); }
+ContentId Surface::begin_other() { return begin_content("Figure"); }
 void Surface::begin_artifact() {
     if (!writer_->tagged()) return;
     content_ += "/Artifact BMC\n";

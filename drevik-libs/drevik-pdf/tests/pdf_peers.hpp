@@ -1,6 +1,8 @@
 #pragma once
 // Running the outside PDF checkers on files the tests write.
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,6 +63,17 @@ inline std::string qpdf_problems(const std::filesystem::path& pdf) {
     auto r = run("qpdf --check " + shell_quoted(pdf));
     if (r.status == 0 && r.out.find("WARNING") == std::string::npos) return {};
     return r.out.empty() ? "qpdf failed" : r.out;
+}
+
+// Points the font database at a folder holding copies of the given font
+// files; call before the database is first used.
+inline void use_fonts(std::initializer_list<const char*> files) {
+    static TempDir dir("pdf-peers-fonts");
+    for (const char* f : files) {
+        std::error_code ec;
+        std::filesystem::copy_file(f, dir.path / std::filesystem::path(f).filename(), ec);
+    }
+    ::setenv("SCRIBOLA_FONT_DIRS", dir.path.c_str(), 1);
 }
 
 inline std::string read_file(const std::filesystem::path& p) {

@@ -218,6 +218,7 @@ private:
     std::string gs_opacity(double fill, double stroke);
     void color(const Rgb& c, bool stroke);
     double group_opacity() const;
+    ContentId begin_content(const char* tag);
     void save();
     void restore();
 
