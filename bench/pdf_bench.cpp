@@ -61,6 +61,16 @@ static void BM_PdfExportLongDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfExportLongDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The layout alone, the part of the road above that is not the export's.
+static void BM_LayoutLongDocument(benchmark::State& state) {
+    auto doc = long_document();
+    for (auto _ : state) {
+        scribola_layout::LayoutCache cache;
+        benchmark::DoNotOptimize(scribola_layout::layout(doc, cache, {}).pages.size());
+    }
+}
+BENCHMARK(BM_LayoutLongDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same text converted by the office suite, as a whole process.
 static void BM_OfficeSuiteConvertLongDocument(benchmark::State& state) {
     auto dir = scratch();

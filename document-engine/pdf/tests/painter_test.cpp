@@ -172,11 +172,12 @@ TEST(Painter, GlyphRunsScaleLinkAndStyle) {
     EXPECT_EQ(content.find("1.0001 0 0 1"), std::string::npos);
     EXPECT_NE(content.find("1 0 -0.21 1 21 0 cm"), std::string::npos) << content;
     EXPECT_NE(content.find("0.36 w\n2 Tr"), std::string::npos) << content;
+    EXPECT_NE(content.find("] TJ"), std::string::npos);
     for (auto size : {0.0f, -1.0f, 5000.5f}) {
         Canvas c2;
         auto r = run(face.get(), "z", 10);
         r.as<Draw::Glyphs>()->size = size;
-        EXPECT_EQ(c2.draw({r}).find("Tj"), std::string::npos) << size;
+        EXPECT_EQ(c2.draw({r}).find("TJ"), std::string::npos) << size;
     }
 }
 
@@ -185,7 +186,7 @@ TEST(Painter, OutlineFacesDrawPathsWithoutText) {
     Canvas canvas;
     canvas.outlines.insert(face->id);
     auto content = canvas.draw({run(face.get(), "Hi", 10)});
-    EXPECT_EQ(content.find("Tj"), std::string::npos);
+    EXPECT_EQ(content.find("TJ"), std::string::npos);
     EXPECT_NE(content.find(" c\n"), std::string::npos) << content;
     EXPECT_NE(content.find("f\n"), std::string::npos);
 }
@@ -222,7 +223,7 @@ TEST(Painter, UnreadableFaceBecomesAnOutlineFaceForThePass) {
     g.text = "ab";
     g.glyphs = {{1, 10, 10}, {2, 16, 10}};
     auto content = canvas.draw({Draw{g}});
-    EXPECT_EQ(content.find("Tj"), std::string::npos);
+    EXPECT_EQ(content.find("TJ"), std::string::npos);
     EXPECT_TRUE(canvas.ex.pass_outline_fonts.count(broken.id));
     EXPECT_FALSE(canvas.ex.error);
     EXPECT_FALSE(canvas.ex.font_for(broken));

@@ -12,6 +12,7 @@
 namespace drevik_pdf::write {
 
 FontSource::~FontSource() {
+    if (metrics) hb_font_destroy(metrics);
     if (face) hb_face_destroy(face);
     if (blob) hb_blob_destroy(blob);
 }
@@ -94,7 +95,19 @@ core_base::Result<Font, WriteError> font(std::string_view bytes, uint32_t index,
         !has_table(src->face, HB_TAG('C', 'F', 'F', ' ')))
         return core_base::err(unreadable());
     src->postscript_name = postscript_name_of(src->face);
+    src->upem = hb_face_get_upem(src->face);
+    src->metrics = hb_font_create(src->face);
+    if (!src->variations.empty()) {
+        std::vector<hb_variation_t> vars;
+        for (const auto& v : src->variations) vars.push_back({v.axis, v.value});
+        hb_font_set_variations(src->metrics, vars.data(), static_cast<unsigned>(vars.size()));
+    }
+    hb_font_make_immutable(src->metrics);
     return Font(std::move(src));
+}
+
+double FontSource::width(uint32_t glyph) const {
+    return metrics ? hb_font_get_glyph_h_advance(metrics, glyph) * 1000.0 / upem : 0;
 }
 
 core_base::Result<void, WriteError> trial_subset(const Font& font) {
@@ -173,8 +186,6 @@ core_base::Result<EmbeddedFont, WriteError> embed(const Font& font,
         for (int i = 0; i < 4; ++i)
             out.bbox[i] = static_cast<int>(std::lround(int16_t((h[36 + 2 * i] << 8) | h[37 + 2 * i]) * k));
     hb_blob_destroy(head);
-    for (const auto& [g, text] : glyphs)
-        if (g < count) out.widths[g] = hb_font_get_glyph_h_advance(hbfont.f, g) * k;
     return out;
 }
 

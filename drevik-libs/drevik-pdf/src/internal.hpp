@@ -8,6 +8,7 @@
 
 struct hb_blob_t;
 struct hb_face_t;
+struct hb_font_t;
 
 namespace drevik_pdf::write {
 
@@ -17,14 +18,19 @@ struct FontSource {
     std::vector<Variation> variations;
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
+    hb_font_t* metrics = nullptr; // at the variation coordinates, read-only once made
+    double upem = 1000;
     std::string postscript_name;
     ~FontSource();
+    // The glyph's advance in thousandths of an em.
+    double width(uint32_t glyph) const;
 };
 
 namespace detail {
 
 // A number as PDF writes it: up to four decimals, no exponent.
 std::string num(double v);
+void append_num(std::string& out, double v);
 // A text string: a literal string when printable ASCII, else UTF-16BE with a
 // byte-order mark as a hexadecimal string.
 std::string text_string(std::string_view utf8);
@@ -42,7 +48,6 @@ struct EmbeddedFont {
     double upem = 1000;
     double ascent = 0, descent = 0, cap_height = 0;
     int bbox[4] = {0, 0, 0, 0};
-    std::map<uint32_t, double> widths; // glyph → advance in thousandths of an em
 };
 
 // Subsets the font to the glyphs (glyph ids kept) at its variation coordinates.

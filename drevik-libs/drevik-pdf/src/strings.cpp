@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,14 +31,41 @@ std::string WriteError::text() const {
 
 namespace detail {
 
+void append_num(std::string& out, double v) {
+    // Fixed point with four decimals; values far beyond a page are clamped.
+    if (!std::isfinite(v)) v = 0;
+    v = std::clamp(v, -1e12, 1e12);
+    long long q = std::llround(v * 10000);
+    if (q == 0) {
+        out += '0';
+        return;
+    }
+    if (q < 0) {
+        out += '-';
+        q = -q;
+    }
+    char buf[32];
+    int n = 0;
+    unsigned long long whole = static_cast<unsigned long long>(q) / 10000;
+    unsigned frac = static_cast<unsigned>(static_cast<unsigned long long>(q) % 10000);
+    do {
+        buf[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (n) out += buf[--n];
+    if (frac) {
+        char digits[5] = {char('0' + frac / 1000), char('0' + frac / 100 % 10), char('0' + frac / 10 % 10),
+                          char('0' + frac % 10), 0};
+        int len = 4;
+        while (digits[len - 1] == '0') --len;
+        out += '.';
+        out.append(digits, len);
+    }
+}
+
 std::string num(double v) {
-    if (!std::isfinite(v) || std::fabs(v) < 0.00005) return "0";
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
+    std::string s;
+    append_num(s, v);
     return s;
 }
 

@@ -11,6 +11,7 @@
 
 namespace drevik_pdf::write {
 
+using detail::append_num;
 using detail::num;
 using detail::text_string;
 
@@ -271,31 +272,64 @@ void Surface::glyphs(const GlyphRun& run) {
     const double c = run.size * (std::isfinite(run.skew) ? run.skew : 0);
     static const char* hex = "0123456789ABCDEF";
     const bool with_texts = !run.texts.empty();
+    // Glyphs on one baseline share a text matrix and one array: each step
+    // from a glyph to the next is the glyph's advance corrected by a number.
+    bool open = false;
+    double prev_x = 0, prev_y = 0, prev_w = 0;
+    auto close_array = [&] {
+        if (open) body += "] TJ\n";
+        open = false;
+    };
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         const auto& g = run.glyphs[i];
         if (g.id > 0xFFFF || !std::isfinite(g.x) || !std::isfinite(g.y)) continue;
         bool replaced = false;
+        std::string own_text;
         if (with_texts) {
             const std::string& t = i < run.texts.size() ? run.texts[i] : std::string();
-            auto [pos, fresh] = use.glyphs.emplace(g.id, t);
-            if (!fresh && pos->second.empty()) pos->second = t;
+            auto pos = use.glyphs.find(g.id);
+            if (pos == use.glyphs.end()) pos = use.glyphs.emplace(g.id, t).first;
+            else if (pos->second.empty()) pos->second = t;
             if (t.empty() || pos->second != t) {
                 // The map says otherwise for this glyph (or the glyph stands
                 // for nothing here): it carries its own text.
-                body += "/Span << /ActualText " + text_string(t) + " >> BDC\n";
                 replaced = true;
+                own_text = t;
             }
-        } else {
+        } else if (!use.glyphs.count(g.id)) {
             use.glyphs.emplace(g.id, std::string());
         }
-        body += num(a) + " 0 " + num(c) + ' ' + num(-run.size) + ' ' + num(g.x) + ' ' + num(g.y) + " Tm <";
+        if (open && (replaced || g.y != prev_y || a == 0)) close_array();
+        if (replaced) body += "/Span << /ActualText " + text_string(own_text) + " >> BDC\n";
+        if (!open) {
+            append_num(body, a);
+            body += " 0 ";
+            append_num(body, c);
+            body += ' ';
+            append_num(body, -run.size);
+            body += ' ';
+            append_num(body, g.x);
+            body += ' ';
+            append_num(body, g.y);
+            body += " Tm [";
+            open = true;
+        } else {
+            const double adjust = prev_w - 1000.0 * (g.x - prev_x) / a;
+            if (std::fabs(adjust) >= 0.005) append_num(body, adjust);
+        }
+        body += '<';
         body += hex[(g.id >> 12) & 15];
         body += hex[(g.id >> 8) & 15];
         body += hex[(g.id >> 4) & 15];
         body += hex[g.id & 15];
-        body += "> Tj\n";
-        if (replaced) body += "EMC\n";
+        body += '>';
+        prev_x = g.x, prev_y = g.y, prev_w = run.font->width(g.id);
+        if (replaced) {
+            close_array();
+            body += "EMC\n";
+        }
     }
+    close_array();
     body += run.embolden > 0 ? "0 Tr\nET\n" : "ET\n";
     content_ += body;
 }
@@ -480,7 +514,8 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
             num(ef.cap_height ? ef.cap_height : ef.ascent) + " /StemV 80 " +
             (ef.cff ? "/FontFile3 " : "/FontFile2 ") + ref(file) + " >>");
         std::string widths = "[";
-        for (const auto& [g, w] : ef.widths) widths += std::to_string(g) + " [" + num(w) + "] ";
+        // The widths the glyphs were placed with.
+        for (const auto& [g, text] : use.glyphs) widths += std::to_string(g) + " [" + num(use.font->width(g)) + "] ";
         widths += ']';
         uint32_t cid = objs.add(
             std::string("<< /Type /Font /Subtype ") + (ef.cff ? "/CIDFontType0" : "/CIDFontType2") +
