@@ -2,8 +2,6 @@
 // the outside program that does the same work.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,11 +34,17 @@ const std::string& long_pdf() {
     return bytes;
 }
 
-long max_rss_kib() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long status_kib(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    return 0;
 }
+
+// Starts a new peak: the kernel sets the high-water mark to the present size.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 } // namespace
 
@@ -96,14 +100,18 @@ static void BM_RenderTwentyPages(benchmark::State& state) {
     auto doc = long_document();
     scribola_layout::LayoutCache cache;
     auto layout = scribola_layout::layout(doc, cache, {});
-    const long before = max_rss_kib();
-    double encode = 0;
+    double encode = 0, peak = 0;
     for (auto _ : state) {
         for (std::size_t p = 0; p < 20 && p < layout.pages.size(); ++p) {
+            state.PauseTiming();
+            reset_peak();
+            const long start = status_kib("VmRSS");
+            state.ResumeTiming();
             auto r = scribola_render::render_page(doc, layout.pages[p], {}, 2);
             state.PauseTiming();
             auto t0 = std::chrono::steady_clock::now();
             auto png = r.to_png();
+            peak = std::max(peak, double(status_kib("VmHWM") - start));
             encode += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             benchmark::DoNotOptimize(png.data());
             state.ResumeTiming();
@@ -111,7 +119,7 @@ static void BM_RenderTwentyPages(benchmark::State& state) {
     }
     const double raster = 1224.0 * 1584 * 4;
     state.counters["encode_ms_per_page"] = encode / (20.0 * state.iterations());
-    state.counters["peak_over_raster"] = (max_rss_kib() - before) * 1024.0 / raster;
+    state.counters["peak_over_raster"] = peak * 1024.0 / raster;
 }
 BENCHMARK(BM_RenderTwentyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
