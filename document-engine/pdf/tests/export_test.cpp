@@ -206,3 +206,36 @@ TEST(Export, UntaggedExportKeepsOutlineAndLinksButNoMarks) {
     EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
     EXPECT_NE(run("pdfinfo " + shell_quoted(path)).out.find("Tagged:          no"), std::string::npos);
 }
+
+TEST(Export, PageOrderAndPaperFit) {
+    use_test_fonts();
+    std::string text = "First heading";
+    for (int i = 0; i < 60; ++i) text += "\nfiller line " + std::to_string(i);
+    text += "\nSecond heading";
+    auto doc = scribola_doc::Document::from_text(text);
+    for (std::uint32_t b : {0u, 61u}) (*doc.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{b}))->props.outline_level = 0;
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(doc, cache, {});
+    ASSERT_GE(layout.pages.size(), 2u);
+    PdfOptions o;
+    const auto last = static_cast<std::uint32_t>(layout.pages.size() - 1);
+    o.pages = std::vector<std::uint32_t>{last, 0};
+    o.fit = {1, 842, 595};
+    auto bytes = export_layout(doc, layout, o);
+    ASSERT_TRUE(bytes);
+    pdf_peers::TempDir dir("scribola-pdf");
+    auto path = dir.write("doc.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    auto info = run("pdfinfo " + shell_quoted(path)).out;
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos);
+    EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+    // The last laid-out page comes first: its heading's outline entry points at page 1.
+    auto nav = run("/usr/bin/python3 -c \"import pikepdf,sys; p=pikepdf.open(sys.argv[1]); "
+                   "idx={p.pages[i].obj.objgen:i for i in range(len(p.pages))}; "
+                   "print([(i.title, idx[i.destination[0].objgen]) for i in p.open_outline().root])\" " +
+                   shell_quoted(path)).out;
+    EXPECT_NE(nav.find("('Second heading', 0)"), std::string::npos) << nav;
+    EXPECT_NE(nav.find("('First heading', 1)"), std::string::npos) << nav;
+    auto first = run("pdftotext -f 1 -l 1 " + shell_quoted(path) + " -").out;
+    EXPECT_NE(first.find("Second heading"), std::string::npos) << first;
+}
