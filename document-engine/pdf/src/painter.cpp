@@ -17,6 +17,15 @@ pdf::Rgb rgb(const Rgb& c) { return {c.r, c.g, c.b}; }
 
 constexpr std::size_t kMaxLinks = 10000;
 
+// The rectangle of a fill or a clip: usable corners and a positive size.
+std::optional<pdf::Path> box_path(const Box& r) {
+    if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || r.width <= 0 || r.height <= 0)
+        return std::nullopt;
+    pdf::Path p;
+    p.rect(r.x, r.y, r.width, r.height);
+    return p;
+}
+
 void draw_line(pdf::Surface& s, const Draw::LineSeg& l) {
     if (!usable(l.from.x) || !usable(l.from.y) || !usable(l.to.x) || !usable(l.to.y)) return;
     const double w = std::isfinite(l.width) ? std::clamp<double>(l.width, 0.1, 100) : 0.5;
@@ -236,13 +245,7 @@ void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
         return;
     }
     if (const auto* f = item.as<Draw::FillRect>()) {
-        const auto& r = f->rect;
-        if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || r.width <= 0 ||
-            r.height <= 0)
-            return;
-        pdf::Path p;
-        p.rect(r.x, r.y, r.width, r.height);
-        s.fill(p, rgb(f->color), opacity(f->alpha));
+        if (auto p = box_path(f->rect)) s.fill(*p, rgb(f->color), opacity(f->alpha));
         return;
     }
     if (const auto* l = item.as<Draw::LineSeg>()) return draw_line(s, *l);
@@ -264,13 +267,9 @@ void Exporter::draw_item(pdf::Surface& s, const Draw& item) {
     }
     if (const auto* r = item.as<Draw::Spun>()) return spun(s, *r, [&](const Draw& c) { draw_item(s, c); });
     if (const auto* c = item.as<Draw::Clipped>()) {
-        const auto& r = c->clip;
-        if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || r.width <= 0 ||
-            r.height <= 0)
-            return;
-        pdf::Path p;
-        p.rect(r.x, r.y, r.width, r.height);
-        s.push_clip(p);
+        auto p = box_path(c->clip);
+        if (!p) return;
+        s.push_clip(*p);
         for (const auto& ch : c->children) draw_item(s, ch);
         s.pop_clip();
         return;

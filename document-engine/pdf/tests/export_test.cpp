@@ -17,13 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The font database looks only at a folder of a few Debian faces.
-void use_test_fonts() {
-    static bool once = (pdf_peers::use_fonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                         "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                                         "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"}), true);
-    (void)once;
-}
+void use_test_fonts() { pdf_peers::use_debian_fonts(); }
 
 std::string check_script() {
     const char* p = std::getenv("SCRIBOLA_PDF_CHECK");

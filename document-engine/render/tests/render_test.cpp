@@ -19,11 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void use_test_fonts() {
-    static bool once = (pdf_peers::use_fonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                         "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}), true);
-    (void)once;
-}
+void use_test_fonts() { pdf_peers::use_debian_fonts(); }
 
 struct Decoded {
     std::uint32_t width = 0, height = 0;

@@ -76,6 +76,15 @@ inline void use_fonts(std::initializer_list<const char*> files) {
     ::setenv("SCRIBOLA_FONT_DIRS", dir.path.c_str(), 1);
 }
 
+// The Debian faces the PDF and rendering fixtures are set in.
+inline void use_debian_fonts() {
+    static bool once = (use_fonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                   "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"}),
+                        true);
+    (void)once;
+}
+
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
