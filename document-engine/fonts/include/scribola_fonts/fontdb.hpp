@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_fonts/outline.hpp"
+
 struct hb_face_t;
 struct hb_font_t;
 
@@ -187,6 +189,10 @@ public:
     FacePtr fallback_for_run(const std::vector<char32_t>& chars, uint32_t exclude, bool bold,
                              bool italic);
 
+    // The glyph's outline in font units, y down, origin on the baseline; empty
+    // for a glyph without one. Cached.
+    SharedPath outline(const FontFace& face, uint32_t glyph);
+
     std::vector<FacePtr> loaded_faces() const;
     std::vector<CatalogEntry> catalog_entries();
     uint32_t catalog_generation_value() const { return catalog_generation.load(); }
@@ -248,6 +254,10 @@ private:
     uint32_t index_generation_ = 0;
     std::set<std::filesystem::path> loaded_files_;
     uint64_t files_read_ = 0;
+
+    struct OutlineCache;
+    std::shared_ptr<OutlineCache> outline_cache_;
+    std::once_flag outline_once_;
 };
 
 // The process-wide database over system_font_dirs(), made on first use.

@@ -1,0 +1,26 @@
+#pragma once
+// Shape effects made safe to draw, the bands that paint a soft effect, and
+// the outline of the arrow shapes.
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "scribola_doc/graphic.hpp"
+#include "scribola_doc/wordart.hpp"
+
+namespace scribola_doc::effects {
+
+// Every field clamped to its range; a glow or soft edge of size 0 dropped.
+ShapeEffects sanitized(const ShapeEffects& effects);
+// The (offset, alpha) layers that paint a soft effect from the outer offset b
+// inward to the inner offset a, reaching the opacity c where they all overlap.
+std::vector<std::pair<float, float>> bands(float a, float b, float c);
+
+} // namespace scribola_doc::effects
+
+namespace scribola_doc::wrap {
+
+// The seven corners of an arrow shape in a w × h box, as fractions of the box.
+std::array<std::pair<float, float>, 7> arrow_outline(graphic::ShapeKind kind, float w, float h);
+
+} // namespace scribola_doc::wrap

@@ -1,0 +1,235 @@
+#include "scribola_pdf/export.hpp"
+#include "exporter.hpp"
+#include "pdf_peers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/para.hpp"
+#include "scribola_layout/cache.hpp"
+
+using namespace scribola_pdf;
+using pdf_peers::run;
+using pdf_peers::shell_quoted;
+namespace fs = std::filesystem;
+
+namespace {
+
+void use_test_fonts() { pdf_peers::use_debian_fonts(); }
+
+std::string check_script() {
+    const char* p = std::getenv("SCRIBOLA_PDF_CHECK");
+    return p ? p : "";
+}
+
+} // namespace
+
+TEST(PagePlacement, BalloonColumnAndPaperFit) {
+    auto balloon = page_placement(828, 792, 216, {});
+    EXPECT_FLOAT_EQ(balloon.width, 612);
+    EXPECT_FLOAT_EQ(balloon.content_width, 612);
+    EXPECT_FLOAT_EQ(balloon.scale, 612.0f / 828);
+    EXPECT_FLOAT_EQ(balloon.offset_y, 792 * (1 - 612.0f / 828) / 2);
+
+    auto fit = page_placement(612, 792, 0, {1, 842, 595});
+    EXPECT_FLOAT_EQ(fit.width, 595);
+    EXPECT_FLOAT_EQ(fit.height, 842);
+    EXPECT_FLOAT_EQ(fit.scale, 595.0f / 612);
+    EXPECT_NEAR(fit.offset_x, 0, 1e-3);
+    EXPECT_NEAR(fit.offset_y, (842 - 792 * 595.0f / 612) / 2, 1e-3);
+
+    auto kept = page_placement(612, 792, 0, {0, 842, 595});
+    EXPECT_FLOAT_EQ(kept.width, 612);
+    EXPECT_FLOAT_EQ(kept.scale, 1);
+    auto narrow = page_placement(100, 792, 216, {});
+    EXPECT_FLOAT_EQ(narrow.width, 100);
+}
+
+TEST(Metadata, CreatedDatesAndKeywords) {
+    struct Case {
+        const char* text;
+        std::optional<PdfDate> want;
+    } cases[] = {
+        {"2024-02-30T25:61:00Z", PdfDate{2024, 2, 29, 23, 59, 0}},
+        {"2023-02-29", PdfDate{2023, 2, 28, 0, 0, 0}},
+        {"2024-04-31T10:00:00", PdfDate{2024, 4, 30, 10, 0, 0}},
+        {"  2021-07-04T08:09:10.5+02:00 ", PdfDate{2021, 7, 4, 8, 9, 10}},
+        {"2024-13-01", std::nullopt},
+        {"2024-00-10", std::nullopt},
+        {"2024-01-32", std::nullopt},
+        {"2024-1-1", std::nullopt},
+        {"+12345-01-01", std::nullopt},
+        {"-001-01-01", PdfDate{0, 1, 1, 0, 0, 0}},
+        {"2024-05-06Txx:yy", PdfDate{2024, 5, 6, 0, 0, 0}},
+        {"2024\xC3\xA9" "05-06", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_created(c.text), c.want) << c.text;
+    EXPECT_EQ(split_keywords("a; b,,c ;"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(split_keywords(" ; , ").empty());
+}
+
+TEST(GlyphText, RangesForLigaturesAndBrokenClusters) {
+    using R = std::vector<std::pair<std::size_t, std::size_t>>;
+    std::vector<std::optional<char32_t>> none1{std::nullopt};
+    // One ligature glyph for "fi", with and without clusters.
+    EXPECT_EQ(glyph_ranges("fi", {{0, 2}}, 1, none1, nullptr), (R{{0, 2}}));
+    EXPECT_EQ(glyph_ranges("fi", {}, 1, none1, nullptr), (R{{0, 2}}));
+    // Three glyphs for three letters with unusable clusters.
+    std::vector<std::optional<char32_t>> abc{U'a', U'b', U'c'};
+    EXPECT_EQ(glyph_ranges("abc", {{0, 1}, {5, 9}, {2, 3}}, 3, abc, nullptr), (R{{0, 1}, {1, 2}, {2, 3}}));
+    // Two glyphs for "abc", the second mapping to c.
+    std::vector<std::optional<char32_t>> two{std::nullopt, U'c'};
+    EXPECT_EQ(glyph_ranges("abc", {}, 2, two, nullptr), (R{{0, 2}, {2, 3}}));
+    // Clusters that cut a character in two are not used.
+    std::vector<std::optional<char32_t>> e2{U'\u00e9', U'x'};
+    EXPECT_EQ(glyph_ranges("\xC3\xA9x", {{0, 1}, {1, 3}}, 2, e2, nullptr), (R{{0, 2}, {2, 3}}));
+    // No text: made from the glyphs' own characters, a space where none.
+    std::string made;
+    std::vector<std::optional<char32_t>> partial{U'h', std::nullopt, U'\u05d0'};
+    EXPECT_EQ(glyph_ranges("", {}, 3, partial, &made), (R{{0, 1}, {1, 2}, {2, 4}}));
+    EXPECT_EQ(made, "h \xD7\x90");
+    // More glyphs than characters: the extra glyph repeats its neighbour's range.
+    std::vector<std::optional<char32_t>> marks{U'a', std::nullopt, U'b'};
+    EXPECT_EQ(glyph_ranges("ab", {}, 3, marks, nullptr), (R{{0, 1}, {0, 1}, {1, 2}}));
+}
+
+TEST(GlyphText, VisualOrderSortsClustersByPosition) {
+    // Hebrew "אב" laid out right to left: x decreases.
+    std::string text = "\xD7\x90\xD7\x91";
+    std::vector<Draw::Glyph> glyphs{{1, 20, 0}, {2, 10, 0}};
+    auto order = visual_order(text, glyphs, {{0, 2}, {2, 4}});
+    EXPECT_EQ(order, (std::vector<std::size_t>{1, 0}));
+    // A right-to-left cluster of a base and a mark keeps both, reversed.
+    std::vector<Draw::Glyph> cluster{{1, 20, 0}, {3, 20, 0}, {2, 10, 0}};
+    EXPECT_EQ(visual_order(text, cluster, {{0, 2}, {0, 2}, {2, 4}}), (std::vector<std::size_t>{2, 1, 0}));
+}
+
+TEST(ExportErrors, PageListsAreChecked) {
+    use_test_fonts();
+    auto doc = scribola_doc::Document::from_text("one");
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(doc, cache, {});
+    PdfOptions o;
+    o.pages = std::vector<std::uint32_t>{};
+    EXPECT_EQ(export_layout(doc, layout, o).error().display(), "the document has no pages to export");
+    o.pages = std::vector<std::uint32_t>{0, 5};
+    EXPECT_EQ(export_layout(doc, layout, o).error().display(), "page 6 does not exist");
+    scribola_layout::DocLayout empty;
+    EXPECT_EQ(export_layout(doc, empty, PdfOptions{}).error().display(), "the document has no pages to export");
+    EXPECT_EQ((PdfError{PdfError::Write, 0, "x"}.display()), "PDF writing failed: x");
+}
+
+TEST(Export, TaggedDocumentWithHeadingsLinksAndMetadata) {
+    use_test_fonts();
+    auto doc = scribola_doc::Document::from_text(
+        "Introduction\nThe first paragraph of text.\nDetails\nfi office \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D end");
+    doc.core.title = "  (Report) \\ \xC4\x8D" "esky  ";
+    doc.core.creator = "Ann";
+    doc.core.keywords = "a; b,,c ;";
+    doc.core.created = "2024-02-30T25:61:00Z";
+    doc.styles.mut().default_chr.lang = "cs-CZ";
+    for (std::uint32_t b : {0u, 2u}) (*doc.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{b}))->props.outline_level = b == 0 ? 0 : 1;
+    scribola_doc::props::CharProps link;
+    link.link = "https://example.org/docs";
+    ASSERT_TRUE(doc.insert_text(scribola_doc::Pos::body(1, 0), "Web link ", link));
+
+    auto bytes = export_document(doc, PdfOptions{});
+    ASSERT_TRUE(bytes) << bytes.error().display();
+    pdf_peers::TempDir dir("scribola-pdf");
+    auto path = dir.write("doc.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+
+    auto info = run("pdfinfo -isodates " + shell_quoted(path)).out;
+    EXPECT_NE(info.find("Title:             (Report) \\ \xC4\x8D" "esky"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          Ann"), std::string::npos);
+    EXPECT_NE(info.find("Keywords:        a, b, c"), std::string::npos);
+    EXPECT_NE(info.find("Producer:        Scribola"), std::string::npos);
+    EXPECT_NE(info.find("CreationDate:    2024-02-29T23:59:00"), std::string::npos) << info;
+    EXPECT_NE(info.find("Tagged:          yes"), std::string::npos);
+    EXPECT_NE(info.find("Page size:       612 x 792 pts"), std::string::npos);
+
+    auto fonts = run("pdffonts " + shell_quoted(path)).out;
+    std::size_t lines = 0, embedded = 0;
+    for (std::size_t at = fonts.find('\n', fonts.find("---")); at != std::string::npos && at + 1 < fonts.size();
+         at = fonts.find('\n', at + 1)) {
+        ++lines;
+        auto line = fonts.substr(at + 1, fonts.find('\n', at + 1) - at - 1);
+        if (line.find("yes yes yes") != std::string::npos && line.find('+') == 6) ++embedded;
+    }
+    EXPECT_GT(embedded, 0u) << fonts;
+    EXPECT_EQ(embedded, lines) << fonts;
+
+    auto text = run("pdftotext " + shell_quoted(path) + " -").out;
+    auto at = [&](const char* s) { return text.find(s); };
+    EXPECT_NE(at("Introduction"), std::string::npos) << text;
+    EXPECT_LT(at("Introduction"), at("Web link The first paragraph"));
+    EXPECT_LT(at("first paragraph"), at("Details"));
+    EXPECT_NE(at("fi office"), std::string::npos) << text;
+    EXPECT_NE(at("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"), std::string::npos) << text;
+
+    auto tree = run("/usr/bin/python3 " + shell_quoted(check_script()) + ' ' + shell_quoted(path)).out;
+    for (const char* fact : {"lang cs-CZ", "marked True", "elem H1 in Root title=Introduction",
+                             "elem H2 in Root title=Details", "elem P in Root", "page 0 parenttree ok"})
+        EXPECT_NE(tree.find(fact), std::string::npos) << fact << "\n" << tree;
+
+    auto nav = run("/usr/bin/python3 -c \"import pikepdf,sys; p=pikepdf.open(sys.argv[1]); "
+                   "o=p.open_outline(); print([(i.title,[c.title for c in i.children]) for i in o.root]); "
+                   "print([str(a.A.URI) for a in p.pages[0].get('/Annots',[])])\" " + shell_quoted(path)).out;
+    EXPECT_NE(nav.find("[('Introduction', ['Details'])]"), std::string::npos) << nav;
+    EXPECT_NE(nav.find("['https://example.org/docs']"), std::string::npos) << nav;
+}
+
+TEST(Export, UntaggedExportKeepsOutlineAndLinksButNoMarks) {
+    use_test_fonts();
+    auto doc = scribola_doc::Document::from_text("Heading\nbody");
+    (*doc.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{0}))->props.outline_level = 0;
+    scribola_doc::props::CharProps bad;
+    bad.link = "javascript:alert(1)";
+    ASSERT_TRUE(doc.insert_text(scribola_doc::Pos::body(1, 0), "bad ", bad));
+    PdfOptions o;
+    o.tagged = false;
+    auto bytes = export_document(doc, o);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->find("BDC"), std::string::npos);
+    EXPECT_EQ(bytes->find("/Annots"), std::string::npos);
+    EXPECT_NE(bytes->find("/Outlines"), std::string::npos);
+    pdf_peers::TempDir dir("scribola-pdf");
+    auto path = dir.write("doc.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    EXPECT_NE(run("pdfinfo " + shell_quoted(path)).out.find("Tagged:          no"), std::string::npos);
+}
+
+TEST(Export, PageOrderAndPaperFit) {
+    use_test_fonts();
+    std::string text = "First heading";
+    for (int i = 0; i < 60; ++i) text += "\nfiller line " + std::to_string(i);
+    text += "\nSecond heading";
+    auto doc = scribola_doc::Document::from_text(text);
+    for (std::uint32_t b : {0u, 61u}) (*doc.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{b}))->props.outline_level = 0;
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(doc, cache, {});
+    ASSERT_GE(layout.pages.size(), 2u);
+    PdfOptions o;
+    const auto last = static_cast<std::uint32_t>(layout.pages.size() - 1);
+    o.pages = std::vector<std::uint32_t>{last, 0};
+    o.fit = {1, 842, 595};
+    auto bytes = export_layout(doc, layout, o);
+    ASSERT_TRUE(bytes);
+    pdf_peers::TempDir dir("scribola-pdf");
+    auto path = dir.write("doc.pdf", *bytes);
+    EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+    auto info = run("pdfinfo " + shell_quoted(path)).out;
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos);
+    EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+    // The last laid-out page comes first: its heading's outline entry points at page 1.
+    auto nav = run("/usr/bin/python3 -c \"import pikepdf,sys; p=pikepdf.open(sys.argv[1]); "
+                   "idx={p.pages[i].obj.objgen:i for i in range(len(p.pages))}; "
+                   "print([(i.title, idx[i.destination[0].objgen]) for i in p.open_outline().root])\" " +
+                   shell_quoted(path)).out;
+    EXPECT_NE(nav.find("('Second heading', 0)"), std::string::npos) << nav;
+    EXPECT_NE(nav.find("('First heading', 1)"), std::string::npos) << nav;
+    auto first = run("pdftotext -f 1 -l 1 " + shell_quoted(path) + " -").out;
+    EXPECT_NE(first.find("Second heading"), std::string::npos) << first;
+}

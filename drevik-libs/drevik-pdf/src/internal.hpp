@@ -1,0 +1,58 @@
+#pragma once
+// Pieces shared by the writer's source files.
+#include "drevik_pdf/write.hpp"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
+namespace drevik_pdf::write {
+
+struct FontSource {
+    std::string bytes;
+    uint32_t index = 0;
+    std::vector<Variation> variations;
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* metrics = nullptr; // at the variation coordinates, read-only once made
+    double upem = 1000;
+    std::string postscript_name;
+    ~FontSource();
+    // The glyph's advance in thousandths of an em.
+    double width(uint32_t glyph) const;
+};
+
+namespace detail {
+
+// A number as PDF writes it: up to four decimals, no exponent.
+std::string num(double v);
+void append_num(std::string& out, double v);
+// A text string: a literal string when printable ASCII, else UTF-16BE with a
+// byte-order mark as a hexadecimal string.
+std::string text_string(std::string_view utf8);
+// A byte string as an escaped literal string.
+std::string literal(std::string_view bytes);
+// UTF-8 text as UTF-16BE bytes (ill-formed sequences become U+FFFD).
+std::string utf16be(std::string_view utf8);
+// Deflate-compressed bytes.
+std::string deflate(std::string_view bytes);
+
+// The pieces of an embedded font, ready to be written as objects.
+struct EmbeddedFont {
+    std::string file;    // the subset font program
+    bool cff = false;    // FontFile3 /OpenType with CFF outlines, else FontFile2
+    double upem = 1000;
+    double ascent = 0, descent = 0, cap_height = 0;
+    int bbox[4] = {0, 0, 0, 0};
+};
+
+// Subsets the font to the glyphs (glyph ids kept) at its variation coordinates.
+core_base::Result<EmbeddedFont, WriteError> embed(const Font& font,
+                                                  const std::map<uint32_t, std::string>& glyphs);
+
+} // namespace detail
+} // namespace drevik_pdf::write

@@ -1,0 +1,142 @@
+// Numbers, strings and compression as the file format writes them; the
+// error texts.
+#include "internal.hpp"
+
+#include <core_base/text.hpp>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace drevik_pdf::write {
+
+std::string WriteError::text() const {
+    switch (kind) {
+    case Config:
+    case Finish: return detail;
+    case Internal: return "PDF export failed internally: " + detail;
+    case FontTooLarge:
+        return "font exceeds the " + std::to_string(max_font_bytes) + "-byte embedding limit";
+    case BadVariations:
+        return "font variation coordinates must be finite and number at most " +
+               std::to_string(max_variations);
+    case FontAlloc: return "font data could not be allocated";
+    case FontUnreadable: return "font could not be read for embedding";
+    case PrintProfile: return "the print profile is not a readable CMYK ICC profile";
+    }
+    return detail;
+}
+
+namespace detail {
+
+void append_num(std::string& out, double v) {
+    // Fixed point with four decimals; values far beyond a page are clamped.
+    if (!std::isfinite(v)) v = 0;
+    v = std::clamp(v, -1e12, 1e12);
+    long long q = std::llround(v * 10000);
+    if (q == 0) {
+        out += '0';
+        return;
+    }
+    if (q < 0) {
+        out += '-';
+        q = -q;
+    }
+    char buf[32];
+    int n = 0;
+    unsigned long long whole = static_cast<unsigned long long>(q) / 10000;
+    unsigned frac = static_cast<unsigned>(static_cast<unsigned long long>(q) % 10000);
+    do {
+        buf[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (n) out += buf[--n];
+    if (frac) {
+        char digits[5] = {char('0' + frac / 1000), char('0' + frac / 100 % 10), char('0' + frac / 10 % 10),
+                          char('0' + frac % 10), 0};
+        int len = 4;
+        while (digits[len - 1] == '0') --len;
+        out += '.';
+        out.append(digits, len);
+    }
+}
+
+std::string num(double v) {
+    std::string s;
+    append_num(s, v);
+    return s;
+}
+
+std::string literal(std::string_view bytes) {
+    std::string out = "(";
+    for (unsigned char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += ')';
+    return out;
+}
+
+std::string utf16be(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        auto d = core_base::text::utf8_decode(utf8, i);
+        i += d.length ? d.length : 1;
+        char32_t c = d.valid ? d.c : core_base::text::kReplacement;
+        if (c >= 0xD800 && c <= 0xDFFF) c = core_base::text::kReplacement;
+        auto unit = [&](unsigned u) {
+            out += static_cast<char>(u >> 8);
+            out += static_cast<char>(u & 0xFF);
+        };
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
+std::string text_string(std::string_view utf8) {
+    bool ascii = true;
+    for (unsigned char c : utf8)
+        if (c < 0x20 || c >= 0x7F) ascii = false;
+    if (ascii) return literal(utf8);
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "<FEFF";
+    for (unsigned char c : utf16be(utf8)) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    out += '>';
+    return out;
+}
+
+std::string deflate(std::string_view bytes) {
+    z_stream zs{};
+    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+    std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    ::deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+} // namespace detail
+} // namespace drevik_pdf::write

@@ -1,0 +1,718 @@
+// The document: pages, resources, fonts, structure tree, outline, links and
+// the file's objects with their cross-reference table.
+#include "internal.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace drevik_pdf::write {
+
+using detail::append_num;
+using detail::num;
+using detail::text_string;
+
+struct FontUse {
+    Font font;
+    std::string name;                     // resource name
+    std::map<uint32_t, std::string> glyphs; // glyph → text it stands for
+};
+
+struct PageRec {
+    std::unique_ptr<Surface> surface;
+    std::vector<Link> links;
+};
+
+struct Writer::State {
+    Settings settings;
+    DocInfo info;
+    std::optional<std::string> language;
+    std::vector<PageRec> pages;
+    std::vector<OutlineItem> outline;
+    std::vector<Tag> tags;
+    // Resources shared by every page.
+    std::map<const FontSource*, FontUse> fonts;
+    std::map<std::pair<long, long>, std::string> gstates; // opacities in 1/10000 → name
+    std::vector<std::string> shadings;                  // dictionaries, named /Sh<n>
+    std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
+    std::vector<std::string> image_masks;
+};
+
+Writer::Writer(std::unique_ptr<State> s) : s_(std::move(s)) {}
+Writer::Writer(Writer&&) noexcept = default;
+Writer& Writer::operator=(Writer&&) noexcept = default;
+Writer::~Writer() = default;
+
+Writer Writer::new_with_language(Settings settings, DocInfo info,
+                                 std::optional<std::string> language) {
+    auto s = std::make_unique<State>();
+    s->settings = settings;
+    s->info = std::move(info);
+    if (language && !language->empty()) s->language = std::move(language);
+    return Writer(std::move(s));
+}
+
+Surface& Writer::start_page(double width, double height) {
+    auto idx = static_cast<uint32_t>(s_->pages.size());
+    s_->pages.push_back({std::unique_ptr<Surface>(new Surface(this, idx, width, height)), {}});
+    return *s_->pages.back().surface;
+}
+
+uint32_t Writer::page_count() const { return static_cast<uint32_t>(s_->pages.size()); }
+bool Writer::tagged() const { return s_->settings.tagged; }
+
+void Writer::add_link(uint32_t page, Link link) {
+    if (page < s_->pages.size()) s_->pages[page].links.push_back(std::move(link));
+}
+void Writer::set_outline(std::vector<OutlineItem> items) { s_->outline = std::move(items); }
+void Writer::set_tag_tree(std::vector<Tag> tags) { s_->tags = std::move(tags); }
+
+// --- paths -----------------------------------------------------------------------
+
+void Path::move_to(double x, double y) {
+    ops_ += num(x) + ' ' + num(y) + " m\n";
+    cx_ = x, cy_ = y;
+}
+void Path::line_to(double x, double y) {
+    ops_ += num(x) + ' ' + num(y) + " l\n";
+    cx_ = x, cy_ = y;
+}
+void Path::quad_to(double qx, double qy, double x, double y) {
+    // The quadratic segment as the cubic with the same curve.
+    curve_to(cx_ + 2.0 / 3 * (qx - cx_), cy_ + 2.0 / 3 * (qy - cy_), x + 2.0 / 3 * (qx - x),
+             y + 2.0 / 3 * (qy - y), x, y);
+}
+void Path::curve_to(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+    ops_ += num(c1x) + ' ' + num(c1y) + ' ' + num(c2x) + ' ' + num(c2y) + ' ' + num(x) + ' ' +
+            num(y) + " c\n";
+    cx_ = x, cy_ = y;
+}
+void Path::close() { ops_ += "h\n"; }
+void Path::rect(double x, double y, double w, double h) {
+    ops_ += num(x) + ' ' + num(y) + ' ' + num(w) + ' ' + num(h) + " re\n";
+    cx_ = x, cy_ = y;
+}
+
+// --- the page surface ------------------------------------------------------------------
+
+namespace {
+double unit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0; }
+} // namespace
+
+void Surface::save() {
+    content_ += "q\n";
+    saved_opacity_set_.push_back(opacity_set_);
+}
+void Surface::restore() {
+    content_ += "Q\n";
+    if (!saved_opacity_set_.empty()) {
+        opacity_set_ = saved_opacity_set_.back();
+        saved_opacity_set_.pop_back();
+    }
+}
+
+void Surface::push_transform(double a, double b, double c, double d, double e, double f) {
+    save();
+    content_ += num(a) + ' ' + num(b) + ' ' + num(c) + ' ' + num(d) + ' ' + num(e) + ' ' +
+                num(f) + " cm\n";
+    ++saved_;
+}
+void Surface::pop_transform() {
+    if (saved_ == 0) return;
+    restore();
+    --saved_;
+}
+void Surface::push_clip(const Path& path, FillRule rule) {
+    save();
+    content_ += path.ops() + (rule == FillRule::EvenOdd ? "W* n\n" : "W n\n");
+    ++saved_;
+}
+void Surface::pop_clip() { pop_transform(); }
+
+void Surface::push_opacity(double opacity) {
+    opacity_.push_back(unit(opacity));
+}
+void Surface::pop_opacity() {
+    if (!opacity_.empty()) opacity_.pop_back();
+}
+
+double Surface::group_opacity() const {
+    double k = 1;
+    for (double o : opacity_) k *= o;
+    return k;
+}
+
+std::string Surface::gs_opacity(double fill, double stroke) {
+    auto key = std::make_pair(std::lround(unit(fill) * 10000), std::lround(unit(stroke) * 10000));
+    if (key.first == 10000 && key.second == 10000 && !opacity_set_) return {};
+    auto& names = writer_->s_->gstates;
+    auto it = names.find(key);
+    if (it == names.end()) it = names.emplace(key, "GS" + std::to_string(names.size())).first;
+    opacity_set_ = key.first != 10000 || key.second != 10000;
+    return '/' + it->second + " gs\n";
+}
+
+void Surface::color(const Rgb& c, bool stroke) {
+    content_ += num(c.r / 255.0) + ' ' + num(c.g / 255.0) + ' ' + num(c.b / 255.0) +
+                (stroke ? " RG\n" : " rg\n");
+}
+
+namespace {
+
+std::string function_of(std::vector<Stop> stops) {
+    auto comps = [](const Rgb& c) {
+        return '[' + num(c.r / 255.0) + ' ' + num(c.g / 255.0) + ' ' + num(c.b / 255.0) + ']';
+    };
+    for (auto& s : stops) s.offset = unit(s.offset);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.offset < b.offset; });
+    if (stops.empty()) stops.push_back({0, {}});
+    if (stops.front().offset > 0) stops.insert(stops.begin(), {0, stops.front().color});
+    if (stops.back().offset < 1) stops.push_back({1, stops.back().color});
+    auto pair = [&](size_t i) {
+        return "<< /FunctionType 2 /Domain [0 1] /C0 " + comps(stops[i].color) + " /C1 " +
+               comps(stops[i + 1].color) + " /N 1 >>";
+    };
+    if (stops.size() == 2) return pair(0);
+    std::string fns, bounds, encode;
+    for (size_t i = 0; i + 1 < stops.size(); ++i) {
+        fns += pair(i) + ' ';
+        encode += "0 1 ";
+        if (i + 1 < stops.size() - 1) bounds += num(stops[i + 1].offset) + ' ';
+    }
+    return "<< /FunctionType 3 /Domain [0 1] /Functions [" + fns + "] /Bounds [" + bounds +
+           "] /Encode [" + encode + "] >>";
+}
+
+} // namespace
+
+void Surface::fill(const Path& path, const Paint& paint, double opacity, FillRule rule) {
+    if (path.empty()) return;
+    double o = unit(opacity) * group_opacity();
+    const char* op = rule == FillRule::EvenOdd ? "f*\n" : "f\n";
+    if (const auto* c = std::get_if<Rgb>(&paint)) {
+        content_ += gs_opacity(o, 1);
+        color(*c, false);
+        content_ += path.ops() + op;
+        return;
+    }
+    std::string dict;
+    if (const auto* a = std::get_if<Axial>(&paint))
+        dict = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + num(a->x0) + ' ' + num(a->y0) +
+               ' ' + num(a->x1) + ' ' + num(a->y1) + "] /Function " + function_of(a->stops) +
+               " /Extend [true true] >>";
+    else if (const auto* r = std::get_if<Radial>(&paint))
+        dict = "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [" + num(r->x0) + ' ' + num(r->y0) +
+               ' ' + num(std::max(0.0, r->r0)) + ' ' + num(r->x1) + ' ' + num(r->y1) + ' ' +
+               num(std::max(0.0, r->r1)) + "] /Function " + function_of(r->stops) +
+               " /Extend [true true] >>";
+    auto& sh = writer_->s_->shadings;
+    sh.push_back(std::move(dict));
+    save();
+    content_ += gs_opacity(o, 1) + path.ops() + (rule == FillRule::EvenOdd ? "W* n\n" : "W n\n") +
+                "/Sh" + std::to_string(sh.size() - 1) + " sh\n";
+    restore();
+}
+
+void Surface::stroke(const Path& path, const Stroke& s) {
+    if (path.empty() || !(s.width >= 0)) return;
+    content_ += gs_opacity(1, unit(s.opacity) * group_opacity());
+    color(s.color, true);
+    content_ += num(s.width) + " w\n" + std::to_string(static_cast<int>(s.cap)) + " J\n" +
+                std::to_string(static_cast<int>(s.join)) + " j\n" + num(s.miter_limit) + " M\n[";
+    for (double d : s.dash) content_ += num(std::max(0.0, d)) + ' ';
+    content_ += "] " + num(s.dash_offset) + " d\n" + path.ops() + "S\n";
+}
+
+ContentId Surface::begin_content(const char* tag) {
+    ContentId id{page_, next_mcid_++};
+    if (writer_->tagged()) {
+        content_ += std::string("/") + tag + " << /MCID " + std::to_string(id.mcid) + " >> BDC\n";
+        ++marked_depth_;
+    }
+    return id;
+}
+ContentId Surface::begin_span() { return begin_content("Span"); }
+ContentId Surface::begin_other() { return begin_content("Figure"); }
+void Surface::begin_artifact() {
+    if (!writer_->tagged()) return;
+    content_ += "/Artifact BMC\n";
+    ++marked_depth_;
+}
+void Surface::begin_watermark_artifact() {
+    if (!writer_->tagged()) return;
+    content_ += "/Artifact << /Type /Pagination /Subtype /Watermark >> BDC\n";
+    ++marked_depth_;
+}
+void Surface::end_marked() {
+    if (marked_depth_ == 0) return;
+    content_ += "EMC\n";
+    --marked_depth_;
+}
+
+void Surface::glyphs(const GlyphRun& run) {
+    if (!run.font || run.glyphs.empty() || !std::isfinite(run.size)) return;
+    auto& fonts = writer_->s_->fonts;
+    auto it = fonts.find(run.font.get());
+    if (it == fonts.end())
+        it = fonts.emplace(run.font.get(), FontUse{run.font, "F" + std::to_string(fonts.size()), {}}).first;
+    auto& use = it->second;
+    double o = unit(run.opacity) * group_opacity();
+    content_ += gs_opacity(o, o);
+    color(run.color, false);
+    std::string body = "BT\n/" + use.name + " 1 Tf\n";
+    if (run.embolden > 0) {
+        color(run.color, true);
+        body += num(run.embolden) + " w\n2 Tr\n";
+    }
+    const double a = run.size * (std::isfinite(run.h_scale) ? run.h_scale : 1);
+    const double c = run.size * (std::isfinite(run.skew) ? run.skew : 0);
+    static const char* hex = "0123456789ABCDEF";
+    const bool with_texts = !run.texts.empty();
+    // Glyphs on one baseline share a text matrix and one array: each step
+    // from a glyph to the next is the glyph's advance corrected by a number.
+    bool open = false;
+    double prev_x = 0, prev_y = 0, prev_w = 0;
+    auto close_array = [&] {
+        if (open) body += "] TJ\n";
+        open = false;
+    };
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const auto& g = run.glyphs[i];
+        if (g.id > 0xFFFF || !std::isfinite(g.x) || !std::isfinite(g.y)) continue;
+        bool replaced = false;
+        std::string own_text;
+        if (with_texts) {
+            const std::string& t = i < run.texts.size() ? run.texts[i] : std::string();
+            auto pos = use.glyphs.find(g.id);
+            if (pos == use.glyphs.end()) pos = use.glyphs.emplace(g.id, t).first;
+            else if (pos->second.empty()) pos->second = t;
+            if (t.empty() || pos->second != t) {
+                // The map says otherwise for this glyph (or the glyph stands
+                // for nothing here): it carries its own text.
+                replaced = true;
+                own_text = t;
+            }
+        } else if (!use.glyphs.count(g.id)) {
+            use.glyphs.emplace(g.id, std::string());
+        }
+        if (open && (replaced || g.y != prev_y || a == 0)) close_array();
+        if (replaced) body += "/Span << /ActualText " + text_string(own_text) + " >> BDC\n";
+        if (!open) {
+            append_num(body, a);
+            body += " 0 ";
+            append_num(body, c);
+            body += ' ';
+            append_num(body, -run.size);
+            body += ' ';
+            append_num(body, g.x);
+            body += ' ';
+            append_num(body, g.y);
+            body += " Tm [";
+            open = true;
+        } else {
+            const double adjust = prev_w - 1000.0 * (g.x - prev_x) / a;
+            if (std::fabs(adjust) >= 0.005) append_num(body, adjust);
+        }
+        body += '<';
+        body += hex[(g.id >> 12) & 15];
+        body += hex[(g.id >> 8) & 15];
+        body += hex[(g.id >> 4) & 15];
+        body += hex[g.id & 15];
+        body += '>';
+        prev_x = g.x, prev_y = g.y, prev_w = run.font->width(g.id);
+        if (replaced) {
+            close_array();
+            body += "EMC\n";
+        }
+    }
+    close_array();
+    body += run.embolden > 0 ? "0 Tr\nET\n" : "ET\n";
+    content_ += body;
+}
+
+void Surface::image_rgba(uint32_t width, uint32_t height, std::string_view pixels, double x,
+                         double y, double w, double h, double opacity) {
+    if (width == 0 || height == 0 || uint64_t(width) * height * 4 > pixels.size()) return;
+    std::string rgb, alpha;
+    rgb.reserve(size_t(width) * height * 3);
+    alpha.reserve(size_t(width) * height);
+    bool opaque = true;
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        rgb.append(pixels.substr(i * 4, 3));
+        alpha += pixels[i * 4 + 3];
+        if (static_cast<unsigned char>(pixels[i * 4 + 3]) != 255) opaque = false;
+    }
+    auto& st = *writer_->s_;
+    std::string dims = " /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+                       " /BitsPerComponent 8 /Filter /FlateDecode";
+    std::string mask;
+    if (!opaque) {
+        st.image_masks.push_back("<< /Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + dims +
+                                 "|" + detail::deflate(alpha));
+        mask = " /SMask @" + std::to_string(st.image_masks.size() - 1);
+    }
+    st.images.push_back("<< /Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + dims + mask +
+                        "|" + detail::deflate(rgb));
+    save();
+    content_ += gs_opacity(unit(opacity) * group_opacity(), 1) + num(w) + " 0 0 " + num(-h) +
+                ' ' + num(x) + ' ' + num(y + h) + " cm\n/Im" + std::to_string(st.images.size() - 1) +
+                " Do\n";
+    restore();
+}
+
+// --- serialising ------------------------------------------------------------------------
+
+namespace {
+
+class Objects {
+public:
+    uint32_t alloc() {
+        bodies_.emplace_back();
+        return static_cast<uint32_t>(bodies_.size());
+    }
+    void set(uint32_t n, std::string body) { bodies_[n - 1] = std::move(body); }
+    uint32_t add(std::string body) {
+        auto n = alloc();
+        set(n, std::move(body));
+        return n;
+    }
+    uint32_t add_stream(std::string dict_inner, std::string data, bool compress) {
+        if (compress) {
+            data = detail::deflate(data);
+            dict_inner += " /Filter /FlateDecode";
+        }
+        return add("<< " + dict_inner + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
+                   data + "\nendstream");
+    }
+    std::string serialise(const char* version, uint32_t root, uint32_t info) const {
+        std::string out = std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            offsets.push_back(out.size());
+            out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
+        }
+        size_t xref = out.size();
+        out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";
+        char buf[32];
+        for (size_t off : offsets) {
+            std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", off);
+            out += buf;
+        }
+        out += "trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " +
+               std::to_string(root) + " 0 R";
+        if (info) out += " /Info " + std::to_string(info) + " 0 R";
+        out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return out;
+    }
+
+private:
+    std::vector<std::string> bodies_;
+};
+
+std::string ref(uint32_t n) { return std::to_string(n) + " 0 R"; }
+
+std::string date_string(const DateTime& d) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d+00'00'", std::clamp(d.year, 0, 9999),
+                  std::clamp(d.month, 1, 12), std::clamp(d.day, 1, 31), std::clamp(d.hour, 0, 23),
+                  std::clamp(d.minute, 0, 59), std::clamp(d.second, 0, 59));
+    return buf;
+}
+
+const char* version_text(Version v) {
+    switch (v) {
+    case Version::V1_4: return "1.4";
+    case Version::V1_5: return "1.5";
+    case Version::V1_6: return "1.6";
+    case Version::V1_7: return "1.7";
+    case Version::V2_0: return "2.0";
+    }
+    return "1.7";
+}
+
+const char* tag_name(TagKind k) {
+    static const char* names[] = {"P", "H1", "H2", "H3", "H4", "H5", "H6", "Div", "Figure"};
+    return names[static_cast<int>(k)];
+}
+
+// A six-letter subset tag that differs between fonts of one file.
+std::string subset_tag(size_t n) {
+    std::string t(6, 'A');
+    for (int i = 5; i >= 0 && n; --i, n /= 26) t[i] = static_cast<char>('A' + n % 26);
+    return t;
+}
+
+std::string to_unicode_cmap(const std::map<uint32_t, std::string>& glyphs) {
+    static const char* hex = "0123456789ABCDEF";
+    std::vector<std::string> entries;
+    for (const auto& [g, text] : glyphs) {
+        if (text.empty() || g > 0xFFFF) continue;
+        std::string units = detail::utf16be(text);
+        if (units.size() > 512) continue;
+        std::string e = "<";
+        for (int s = 12; s >= 0; s -= 4) e += hex[(g >> s) & 15];
+        e += "> <";
+        for (unsigned char c : units) {
+            e += hex[c >> 4];
+            e += hex[c & 15];
+        }
+        e += ">\n";
+        entries.push_back(std::move(e));
+    }
+    std::string out =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (size_t i = 0; i < entries.size(); i += 100) {
+        size_t n = std::min<size_t>(100, entries.size() - i);
+        out += std::to_string(n) + " beginbfchar\n";
+        for (size_t k = 0; k < n; ++k) out += entries[i + k];
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+} // namespace
+
+core_base::Result<std::string, WriteError> Writer::finish() && {
+    auto& st = *s_;
+    Objects objs;
+    const uint32_t catalog = objs.alloc();
+    const uint32_t pages_root = objs.alloc();
+    const uint32_t resources = objs.alloc();
+    std::vector<uint32_t> page_objs;
+    for (size_t i = 0; i < st.pages.size(); ++i) page_objs.push_back(objs.alloc());
+
+    // Fonts.
+    std::string font_dict;
+    size_t font_no = 0;
+    for (auto& [key, use] : st.fonts) {
+        auto e = detail::embed(use.font, use.glyphs);
+        if (!e) {
+            auto err = std::move(e).error();
+            err.kind = WriteError::Finish;
+            err.font = use.font;
+            err.reason = "its outlines could not be subset";
+            err.detail = "font " + use.font->postscript_name + " could not be embedded: " + err.reason;
+            return core_base::err(std::move(err));
+        }
+        const auto& ef = *e;
+        std::string base = subset_tag(font_no++) + '+' + use.font->postscript_name;
+        uint32_t file = objs.add_stream(
+            ef.cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(ef.file.size()), ef.file, true);
+        uint32_t descriptor = objs.add(
+            "<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox [" +
+            std::to_string(ef.bbox[0]) + ' ' + std::to_string(ef.bbox[1]) + ' ' +
+            std::to_string(ef.bbox[2]) + ' ' + std::to_string(ef.bbox[3]) + "] /ItalicAngle 0 /Ascent " +
+            num(ef.ascent) + " /Descent " + num(ef.descent) + " /CapHeight " +
+            num(ef.cap_height ? ef.cap_height : ef.ascent) + " /StemV 80 " +
+            (ef.cff ? "/FontFile3 " : "/FontFile2 ") + ref(file) + " >>");
+        std::string widths = "[";
+        // The widths the glyphs were placed with.
+        for (const auto& [g, text] : use.glyphs) widths += std::to_string(g) + " [" + num(use.font->width(g)) + "] ";
+        widths += ']';
+        uint32_t cid = objs.add(
+            std::string("<< /Type /Font /Subtype ") + (ef.cff ? "/CIDFontType0" : "/CIDFontType2") +
+            " /BaseFont /" + base +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+            ref(descriptor) + " /DW 0 /W " + widths + (ef.cff ? "" : " /CIDToGIDMap /Identity") + " >>");
+        uint32_t cmap = objs.add_stream("", to_unicode_cmap(use.glyphs), true);
+        uint32_t type0 = objs.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
+                                  " /Encoding /Identity-H /DescendantFonts [" + ref(cid) +
+                                  "] /ToUnicode " + ref(cmap) + " >>");
+        font_dict += '/' + use.name + ' ' + ref(type0) + ' ';
+    }
+
+    // Shared resources.
+    std::string res = "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
+    if (!font_dict.empty()) res += " /Font << " + font_dict + ">>";
+    if (!st.gstates.empty()) {
+        res += " /ExtGState <<";
+        for (const auto& [k, name] : st.gstates)
+            res += " /" + name + " << /Type /ExtGState /ca " + num(k.first / 10000.0) + " /CA " +
+                   num(k.second / 10000.0) + " >>";
+        res += " >>";
+    }
+    if (!st.shadings.empty()) {
+        res += " /Shading <<";
+        for (size_t i = 0; i < st.shadings.size(); ++i)
+            res += " /Sh" + std::to_string(i) + ' ' + ref(objs.add(st.shadings[i]));
+        res += " >>";
+    }
+    if (!st.images.empty()) {
+        std::vector<uint32_t> masks;
+        for (const auto& m : st.image_masks) {
+            auto bar = m.find('|');
+            masks.push_back(objs.add(m.substr(0, bar) + " /Length " + std::to_string(m.size() - bar - 1) +
+                                     " >>\nstream\n" + m.substr(bar + 1) + "\nendstream"));
+        }
+        res += " /XObject <<";
+        for (size_t i = 0; i < st.images.size(); ++i) {
+            const auto& im = st.images[i];
+            auto bar = im.find('|');
+            std::string dict = im.substr(0, bar);
+            if (auto at = dict.find(" /SMask @"); at != std::string::npos) {
+                size_t m = std::stoul(dict.substr(at + 9));
+                dict = dict.substr(0, at) + " /SMask " + ref(masks[m]);
+            }
+            res += " /Im" + std::to_string(i) + ' ' +
+                   ref(objs.add(dict + " /Length " + std::to_string(im.size() - bar - 1) +
+                                " >>\nstream\n" + im.substr(bar + 1) + "\nendstream"));
+        }
+        res += " >>";
+    }
+    objs.set(resources, res + " >>");
+
+    // Structure tree: elements first, so every marked content knows its parent.
+    const bool tagged = st.settings.tagged;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> parent_of; // (page, mcid) → element
+    uint32_t struct_root = 0;
+    if (tagged) {
+        struct_root = objs.alloc();
+        std::function<uint32_t(const Tag&, uint32_t)> element = [&](const Tag& t, uint32_t parent) {
+            uint32_t self = objs.alloc();
+            std::string kids;
+            for (const auto& child : t.children) {
+                if (const auto* sub = std::get_if<Tag>(&child)) {
+                    kids += ref(element(*sub, self)) + ' ';
+                } else {
+                    const auto& id = std::get<ContentId>(child);
+                    if (id.page >= page_objs.size()) continue;
+                    parent_of[{id.page, id.mcid}] = self;
+                    kids += "<< /Type /MCR /Pg " + ref(page_objs[id.page]) + " /MCID " +
+                            std::to_string(id.mcid) + " >> ";
+                }
+            }
+            std::string body = std::string("<< /Type /StructElem /S /") + tag_name(t.kind) + " /P " +
+                               ref(parent) + " /K [" + kids + "]";
+            if (!t.title.empty()) body += " /T " + text_string(t.title);
+            if (t.alt) body += " /Alt " + text_string(*t.alt);
+            objs.set(self, body + " >>");
+            return self;
+        };
+        std::string kids;
+        for (const auto& t : st.tags) kids += ref(element(t, struct_root)) + ' ';
+        std::string nums;
+        uint32_t key = 0;
+        for (size_t p = 0; p < st.pages.size(); ++p, ++key) {
+            const auto& surf = *st.pages[p].surface;
+            std::string arr = "[";
+            for (uint32_t m = 0; m < surf.next_mcid_; ++m) {
+                auto it = parent_of.find({static_cast<uint32_t>(p), m});
+                arr += it == parent_of.end() ? "null " : ref(it->second) + ' ';
+            }
+            nums += std::to_string(key) + ' ' + arr + "] ";
+        }
+        uint32_t parent_tree = objs.add("<< /Nums [" + nums + "] >>");
+        objs.set(struct_root, "<< /Type /StructTreeRoot /K [" + kids + "] /ParentTree " +
+                                  ref(parent_tree) + " /ParentTreeNextKey " + std::to_string(key) + " >>");
+    }
+
+    // Pages, their content and their links.
+    auto flip_y = [&](uint32_t page, double y) { return st.pages[page].surface->height_ - y; };
+    auto dest_of = [&](const Destination& d) -> std::string {
+        if (d.page >= page_objs.size()) return {};
+        return '[' + ref(page_objs[d.page]) + " /XYZ " + num(d.x) + ' ' + num(flip_y(d.page, d.y)) + " null]";
+    };
+    std::string kids;
+    for (size_t p = 0; p < st.pages.size(); ++p) {
+        auto& surf = *st.pages[p].surface;
+        while (surf.marked_depth_ > 0) surf.end_marked();
+        while (surf.saved_ > 0) surf.pop_transform();
+        std::string content = "1 0 0 -1 0 " + num(surf.height_) + " cm\n" + surf.content_;
+        uint32_t stream = objs.add_stream("", std::move(content), st.settings.compress);
+        std::string annots;
+        for (const auto& l : st.pages[p].links) {
+            std::string rect = '[' + num(l.left) + ' ' + num(flip_y(p, l.bottom)) + ' ' + num(l.right) +
+                               ' ' + num(flip_y(p, l.top)) + ']';
+            std::string target;
+            if (const auto* d = std::get_if<Destination>(&l.target)) {
+                auto dest = dest_of(*d);
+                if (dest.empty()) continue;
+                target = "/Dest " + dest;
+            } else {
+                target = "/A << /S /URI /URI " + detail::literal(std::get<std::string>(l.target)) + " >>";
+            }
+            annots += ref(objs.add("<< /Type /Annot /Subtype /Link /Rect " + rect +
+                                   " /Border [0 0 0] " + target + " /Contents " + text_string(l.alt) +
+                                   " >>")) + ' ';
+        }
+        std::string page = "<< /Type /Page /Parent " + ref(pages_root) + " /MediaBox [0 0 " +
+                           num(surf.width_) + ' ' + num(surf.height_) + "] /Resources " + ref(resources) +
+                           " /Contents " + ref(stream);
+        if (!annots.empty()) page += " /Annots [" + annots + "]";
+        if (tagged) page += " /StructParents " + std::to_string(p) + " /Tabs /S";
+        objs.set(page_objs[p], page + " >>");
+        kids += ref(page_objs[p]) + ' ';
+    }
+    objs.set(pages_root, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                             std::to_string(st.pages.size()) + " >>");
+
+    // Outline.
+    uint32_t outline_root = 0;
+    if (!st.outline.empty()) {
+        outline_root = objs.alloc();
+        // Writes the items under `parent`; returns (first, last, visible count).
+        std::function<std::tuple<uint32_t, uint32_t, size_t>(const std::vector<OutlineItem>&, uint32_t)>
+            level = [&](const std::vector<OutlineItem>& items, uint32_t parent) {
+                std::vector<uint32_t> nums;
+                for (size_t i = 0; i < items.size(); ++i) nums.push_back(objs.alloc());
+                size_t count = items.size();
+                for (size_t i = 0; i < items.size(); ++i) {
+                    std::string body = "<< /Title " + text_string(items[i].title) + " /Parent " + ref(parent);
+                    if (i > 0) body += " /Prev " + ref(nums[i - 1]);
+                    if (i + 1 < items.size()) body += " /Next " + ref(nums[i + 1]);
+                    auto dest = dest_of(items[i].dest);
+                    if (!dest.empty()) body += " /Dest " + dest;
+                    if (!items[i].children.empty()) {
+                        auto [first, last, n] = level(items[i].children, nums[i]);
+                        body += " /First " + ref(first) + " /Last " + ref(last) + " /Count " + std::to_string(n);
+                        count += n;
+                    }
+                    objs.set(nums[i], body + " >>");
+                }
+                return std::make_tuple(nums.front(), nums.back(), count);
+            };
+        auto [first, last, n] = level(st.outline, outline_root);
+        objs.set(outline_root, "<< /Type /Outlines /First " + ref(first) + " /Last " + ref(last) +
+                                   " /Count " + std::to_string(n) + " >>");
+    }
+
+    // Catalog and document information.
+    std::string cat = "<< /Type /Catalog /Pages " + ref(pages_root);
+    if (outline_root) cat += " /Outlines " + ref(outline_root);
+    if (tagged) cat += " /StructTreeRoot " + ref(struct_root) + " /MarkInfo << /Marked true >>";
+    if (st.language) cat += " /Lang " + text_string(*st.language);
+    objs.set(catalog, cat + " >>");
+
+    const auto& in = st.info;
+    std::string info;
+    auto entry = [&](const char* key, const std::optional<std::string>& v) {
+        if (v && !v->empty()) info += std::string(" /") + key + ' ' + text_string(*v);
+    };
+    entry("Title", in.title);
+    std::string authors;
+    for (const auto& a : in.authors) {
+        if (a.empty()) continue;
+        if (!authors.empty()) authors += ", ";
+        authors += a;
+    }
+    if (!authors.empty()) entry("Author", authors);
+    entry("Subject", in.subject);
+    entry("Keywords", in.keywords);
+    entry("Creator", in.creator);
+    entry("Producer", in.producer);
+    if (in.created) info += " /CreationDate " + detail::literal(date_string(*in.created));
+    if (in.modified) info += " /ModDate " + detail::literal(date_string(*in.modified));
+    uint32_t info_obj = info.empty() ? 0 : objs.add("<<" + info + " >>");
+
+    return objs.serialise(version_text(st.settings.version), catalog, info_obj);
+}
+
+} // namespace drevik_pdf::write
