@@ -6,6 +6,7 @@
 #include "format_handlers.hpp"
 #include "para_handlers.hpp"
 #include "table_handlers.hpp"
+#include "toc_handlers.hpp"
 #include "undo_cmds.hpp"
 #include "scribola_engine/cmd.hpp"
 
@@ -1823,7 +1824,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~((default below), "format"?: "lowerRoman|upperRoman|lowerLetter|upperLetter" )~"
          R"~((default arabic), "chapter"?: 1-9 (the heading level whose number goes first), )~"
          R"~("separator"?: "-|.|:|—|–" (default -), "excludeLabel"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::references_caption, .changes_document = true},
     {.id = "references.updateFields", .label = "Update Field", .location = "References",
      .shortcut = "F9",
      .params =
