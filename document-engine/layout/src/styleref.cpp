@@ -11,6 +11,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/section.hpp"
 #include "scribola_doc/styles.hpp"
+#include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
 
 namespace scribola_layout::styleref {
@@ -396,3 +397,33 @@ std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) c
 }
 
 } // namespace scribola_layout::styleref
+
+namespace scribola_layout {
+
+struct LayoutCache::StyleIndexMemo {
+    std::vector<scribola_doc::BlockRef> blocks; // held, so their identity stays theirs
+    std::uint64_t fingerprint = 0;
+    std::shared_ptr<const styleref::StyleIndex> index;
+};
+
+std::shared_ptr<const styleref::StyleIndex> LayoutCache::style_index(const scribola_doc::Document &doc) {
+    if (const auto &m = style_index_memo; m && m->fingerprint == fingerprint && m->blocks.size() == doc.body.size()) {
+        bool same = true;
+        std::size_t i = 0;
+        for (const auto &b : doc.body)
+            if (b.get() != m->blocks[i++].get()) {
+                same = false;
+                break;
+            }
+        if (same) return m->index;
+    }
+    auto memo = std::make_shared<StyleIndexMemo>();
+    memo->blocks.reserve(doc.body.size());
+    for (const auto &b : doc.body) memo->blocks.push_back(b);
+    memo->fingerprint = fingerprint;
+    memo->index = std::make_shared<const styleref::StyleIndex>(styleref::StyleIndex::build(doc));
+    style_index_memo = memo;
+    return memo->index;
+}
+
+} // namespace scribola_layout

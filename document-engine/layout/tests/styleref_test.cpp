@@ -1,4 +1,6 @@
 #include "scribola_layout/styleref.hpp"
+#include "scribola_layout/cache.hpp"
+#include "scribola_layout/fields.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -156,6 +158,38 @@ TEST(StyleIndex, NumbersAndCharacterStyles) {
     EXPECT_EQ(x.eval(R"(STYLEREF 1 \r)", Scope::body(4)), "3.a.1"); // every level shown: no context
     EXPECT_EQ(x.eval(R"(STYLEREF 1 \s)", Scope::body(3)), "a");
     EXPECT_EQ(x.eval(R"(STYLEREF Strong)", Scope::body(5)), "Strong  words");
+}
+
+} // namespace
+
+namespace {
+
+TEST(StyleIndexMemo, SharedUntilTheBodyChangesAndKeysFollowResults) {
+    using scribola_layout::LayoutCache;
+    Document d = doc_of({para("One", "Heading1"), with_field("STYLEREF 1"), para("Two", "Heading1")});
+    LayoutCache cache;
+    const auto a = cache.style_index(d);
+    EXPECT_EQ(cache.style_index(d), a);
+    Document copy = d; // a copy shares the block handles
+    EXPECT_EQ(cache.style_index(copy), a);
+    (void)d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{2});
+    const auto b = cache.style_index(d);
+    EXPECT_NE(b, a);
+    cache.clear();
+    EXPECT_NE(cache.style_index(d), b);
+
+    // The key of a paragraph with STYLEREF follows what the field shows on the page.
+    scribola_layout::fields::FieldCtx ctx;
+    ctx.has_style_index = true;
+    ctx.style_index = b;
+    const Paragraph &field = *d.body[1]->para();
+    ctx.styleref_scope = std::make_shared<Scope>(Scope::page(1, 1));
+    const auto on_first = ctx.styleref_key(field);
+    ctx.styleref_scope = std::make_shared<Scope>(Scope::empty_page(1));
+    EXPECT_EQ(ctx.styleref_key(field), on_first); // "One" either way
+    ctx.styleref_scope = std::make_shared<Scope>(Scope::page(2, 2));
+    EXPECT_NE(ctx.styleref_key(field), on_first);
+    EXPECT_NE(ctx.styleref_key(field), 0u);
 }
 
 } // namespace
