@@ -28,17 +28,7 @@ constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
 
 using text_helpers::trim_white;
 
-// An optional "+" and ASCII digits, as a u64 capped above u32; nothing otherwise.
-std::optional<std::uint64_t> plus_digits(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = std::min<std::uint64_t>(v * 10 + std::uint64_t(c - '0'), std::uint64_t(kMax) + 1);
-    }
-    return v;
-}
+using core_base::text::plus_digits;
 
 std::uint32_t sat_inc(std::uint32_t v) { return v == kMax ? v : v + 1; }
 

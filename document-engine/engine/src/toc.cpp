@@ -51,15 +51,9 @@ bool is_entry_style(std::string_view id) { return id.size() >= 3 && id.substr(0,
 std::string_view style_of(const Paragraph& p) { return p.props.style ? std::string_view(*p.props.style) : "Normal"; }
 
 std::optional<std::uint8_t> parse_u8(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || s.size() > 3) return std::nullopt;
-    unsigned v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + unsigned(c - '0');
-    }
-    if (v > 255) return std::nullopt;
-    return std::uint8_t(v);
+    const auto v = core_base::text::plus_digits(s);
+    if (!v || *v > 255) return std::nullopt;
+    return std::uint8_t(*v);
 }
 
 std::string ascii_upper(std::string t) {
@@ -570,18 +564,11 @@ core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const Path& pa
     std::uint64_t top = 0;
     for (const auto& [name, pos] : d.bookmarks()) {
         if (name.size() <= 4 || name.compare(0, 4, "_Toc") != 0) continue;
-        std::string_view digits = std::string_view(name).substr(4);
-        if (digits.front() == '+') digits.remove_prefix(1);
-        if (digits.empty() || digits.size() > 20) continue;
-        std::uint64_t v = 0;
-        bool ok = true;
-        for (char c : digits) {
-            if (c < '0' || c > '9') { ok = false; break; }
-            const std::uint64_t dgt = std::uint64_t(c - '0');
-            if (v > (std::numeric_limits<std::uint64_t>::max() - dgt) / 10) { ok = false; break; }
-            v = v * 10 + dgt;
-        }
-        if (ok) top = std::max(top, v);
+        // Numbers past 64 bits do not count.
+        const std::string_view digits = std::string_view(name).substr(4);
+        const auto v = core_base::text::plus_digits(digits);
+        const bool ok = v && (*v < UINT64_MAX || digits == "18446744073709551615" || digits == "+18446744073709551615");
+        if (ok) top = std::max(top, *v);
     }
     const std::uint64_t N = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
     std::string num = std::to_string(N);
@@ -610,12 +597,6 @@ core_base::Result<void, CmdError> update_toc(Session& s) { return rebuild_toc(s,
 namespace scribola_engine::cmd::handlers {
 
 using namespace references;
-using scribola_doc::Block;
-using scribola_doc::InlineObject;
-using scribola_doc::Paragraph;
-using scribola_doc::Path;
-using scribola_doc::Pos;
-using scribola_doc::StoryRef;
 
 CmdResult references_toc(Session& s, const json::Value& args) {
     auto saved = saved_toc_tabs(s);

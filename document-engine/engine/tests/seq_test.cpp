@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scribola_engine/references.hpp"
+#include "field_docs.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
 
@@ -13,6 +14,7 @@ using scribola_doc::Paragraph;
 using scribola_doc::Pos;
 using session::Session;
 using support::J;
+using field_docs::doc_of;
 
 namespace {
 
@@ -51,13 +53,6 @@ Paragraph field_para(std::vector<std::string> instrs, std::string style = "", bo
     }
     if (!style.empty()) p.props.style = style;
     return p;
-}
-
-Document doc_of(std::vector<Paragraph> paras) {
-    Document d = Document::new_();
-    d.body = {};
-    for (auto& p : paras) d.body.insert(d.body.size(), scribola_doc::para_block(std::move(p)));
-    return d;
 }
 
 TEST(SeqFormat, NamesAndHeadingLevels) {

@@ -11,6 +11,7 @@
 #include "scribola_engine/references.hpp"
 #include "scribola_layout/hit.hpp"
 #include "scribola_layout/page.hpp"
+#include "field_docs.hpp"
 #include "script_support.hpp"
 
 using namespace scribola_engine;
@@ -23,6 +24,8 @@ using scribola_doc::Pos;
 using scribola_doc::StoryRef;
 using session::Session;
 using support::J;
+using field_docs::doc_of;
+using field_docs::styled;
 
 namespace {
 
@@ -45,19 +48,6 @@ void use_toc_fonts() {
         return d;
     }();
     (void)dir;
-}
-
-Paragraph styled(std::string text, std::string style) {
-    Paragraph p = Paragraph::with_text(text, {});
-    if (!style.empty()) p.props.style = style;
-    return p;
-}
-
-Document doc_of(std::vector<Paragraph> paras) {
-    Document d = Document::new_();
-    d.body = {};
-    for (auto& p : paras) d.body.insert(d.body.size(), scribola_doc::para_block(std::move(p)));
-    return d;
 }
 
 // Top-level paragraphs as "style:text", the TOC field's paragraph marked with its

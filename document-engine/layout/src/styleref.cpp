@@ -111,15 +111,9 @@ std::optional<std::string_view> alnum_core(std::string_view w) {
 }
 
 std::optional<std::uint8_t> parse_u8(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || s.size() > 3) return std::nullopt;
-    unsigned v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + unsigned(c - '0');
-    }
-    if (v > 255) return std::nullopt;
-    return std::uint8_t(v);
+    const auto v = text::plus_digits(s);
+    if (!v || *v > 255) return std::nullopt;
+    return std::uint8_t(*v);
 }
 
 } // namespace

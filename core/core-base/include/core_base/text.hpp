@@ -100,4 +100,10 @@ std::string base64url(std::string_view bytes);
 // length, a byte outside the alphabet, misplaced padding or non-zero spare bits.
 std::optional<std::string> base64_decode(std::string_view text);
 
+// ---- numbers ------------------------------------------------------------------
+
+// An optional "+" followed by one or more ASCII digits, as a value that stops
+// at the largest u64 instead of wrapping; nothing for any other text.
+std::optional<std::uint64_t> plus_digits(std::string_view text);
+
 } // namespace core_base::text
