@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "core_base/text.hpp"
 #include "scribola_doc/numbering.hpp"
@@ -17,6 +18,14 @@
 #include "scribola_layout/page.hpp"
 #include "text_helpers.hpp"
 #include "toc_handlers.hpp"
+
+namespace scribola_engine::session {
+
+struct TocMemo {
+    std::unordered_map<std::string, scribola_doc::Paragraph> entries;
+};
+
+} // namespace scribola_engine::session
 
 namespace scribola_engine::cmd::references {
 
@@ -244,6 +253,24 @@ std::vector<TabStop> entry_tabs(const Session& s, const std::string& style, cons
     return list;
 }
 
+// Everything an entry paragraph holds, for finding it again.
+std::string entry_key(const Paragraph& p) {
+    std::string k = p.props.style.value_or("");
+    k += '\0';
+    k += p.text;
+    k += '\0';
+    if (!p.runs.empty() && p.runs.front().props.link) k += *p.runs.front().props.link;
+    if (p.props.tabs)
+        for (const auto& t : *p.props.tabs) {
+            k += '\0';
+            k += std::to_string(t.pos) + ":" + std::to_string(int(t.align)) + ":" + std::to_string(int(t.leader));
+        }
+    return k;
+}
+
+core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path& path, std::size_t k,
+                                                         std::optional<std::uint64_t>& top);
+
 void invalidate(Session& s) {
     ++s.generation;
     s.cached_layout.reset();
@@ -275,13 +302,14 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     const auto entries = collect_toc_entries(s, code);
 
     std::vector<std::optional<std::string>> links(entries.size());
+    std::optional<std::uint64_t> top_mark;
     if (code.find(U'h'))
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const auto* b = d.block(StoryRef::body(), entries[k].path);
             const Paragraph* p = b ? b->para() : nullptr;
             std::size_t ff = 0;
             while (p && ff < p->text.size() && p->text[ff] == '\f') ++ff;
-            auto name = toc_bookmark(s, entries[k].path, ff);
+            auto name = toc_bookmark_in(s, entries[k].path, ff, top_mark);
             if (!name.ok()) return core_base::err(name.error());
             links[k] = "#" + *name;
         }
@@ -293,6 +321,10 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     const bool sep_tab = sep.find('\t') != std::string::npos;
 
     const std::size_t n = entries.size();
+    std::unordered_map<std::string, Paragraph> old_memo;
+    if (s.toc_memo) old_memo = std::move(s.toc_memo->entries);
+    auto memo = std::make_shared<session::TocMemo>();
+    s.toc_memo = memo;
     for (int pass = 0; pass < 2; ++pass) {
         invalidate(s);
         const auto layout = s.layout();
@@ -323,6 +355,12 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             para.props.style = style;
             auto tabs = entry_tabs(s, style, e.text, W, numbered, sep_tab, leader, saved);
             if (!tabs.empty()) para.props.tabs = std::move(tabs);
+            std::string key = entry_key(para);
+            if (auto it = old_memo.find(key); it != old_memo.end() && it->second == para) {
+                para = std::move(it->second); // the same content with the stamp layout knows
+                old_memo.erase(it);
+            }
+            memo->entries.emplace(std::move(key), para);
             if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)}, Block(std::move(para)));
                 !st.ok())
                 return core_base::err(CmdError::from(st.error()));
@@ -553,14 +591,10 @@ std::vector<HeadingEntry> heading_entries(const Session& s) {
     return out;
 }
 
-core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const Path& path, std::size_t k) {
-    auto& d = s.document;
-    const auto* b = d.block(StoryRef::body(), path);
-    const Paragraph* p = b ? b->para() : nullptr;
-    if (!p) return core_base::err(CmdError::failed("heading is gone"));
-    if (const auto* o = p->object_at(k))
-        if (const auto* bm = o->as<InlineObject::BookmarkStart>(); bm && bm->name.size() >= 4 && bm->name.compare(0, 4, "_Toc") == 0)
-            return bm->name;
+namespace {
+
+// The largest number among the "_Toc" bookmarks, 0 without any.
+std::uint64_t top_toc_number(const scribola_doc::Document& d) {
     std::uint64_t top = 0;
     for (const auto& [name, pos] : d.bookmarks()) {
         if (name.size() <= 4 || name.compare(0, 4, "_Toc") != 0) continue;
@@ -570,7 +604,23 @@ core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const Path& pa
         const bool ok = v && (*v < UINT64_MAX || digits == "18446744073709551615" || digits == "+18446744073709551615");
         if (ok) top = std::max(top, *v);
     }
-    const std::uint64_t N = top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1;
+    return top;
+}
+
+// The bookmark at the heading, made when there is none. `top` caches the
+// largest "_Toc" number across the calls of one update.
+core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path& path, std::size_t k,
+                                                         std::optional<std::uint64_t>& top) {
+    auto& d = s.document;
+    const auto* b = d.block(StoryRef::body(), path);
+    const Paragraph* p = b ? b->para() : nullptr;
+    if (!p) return core_base::err(CmdError::failed("heading is gone"));
+    if (const auto* o = p->object_at(k))
+        if (const auto* bm = o->as<InlineObject::BookmarkStart>(); bm && bm->name.size() >= 4 && bm->name.compare(0, 4, "_Toc") == 0)
+            return bm->name;
+    if (!top) top = top_toc_number(d);
+    const std::uint64_t N = *top == std::numeric_limits<std::uint64_t>::max() ? *top : *top + 1;
+    top = N;
     std::string num = std::to_string(N);
     if (num.size() < 9) num.insert(0, 9 - num.size(), '0');
     const std::string name = "_Toc" + num;
@@ -588,6 +638,13 @@ core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const Path& pa
     keep(s.selection.anchor);
     keep(s.selection.focus);
     return name;
+}
+
+} // namespace
+
+core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const Path& path, std::size_t k) {
+    std::optional<std::uint64_t> top;
+    return toc_bookmark_in(s, path, k, top);
 }
 
 core_base::Result<void, CmdError> update_toc(Session& s) { return rebuild_toc(s, kKeepLeader, saved_toc_tabs(s)); }

@@ -29,26 +29,7 @@ using field_docs::styled;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-void use_toc_fonts() {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("sevo-toc-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::create_directories(d, ec);
-        for (const char* f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-            fs::create_symlink(f, d / fs::path(f).filename(), ec);
-        ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(fs::temp_directory_path() / ("sevo-toc-" + std::to_string(::getpid())), e);
-        });
-        return d;
-    }();
-    (void)dir;
-}
+void use_toc_fonts() { support::use_test_fonts("sevo-toc"); }
 
 // Top-level paragraphs as "style:text", the TOC field's paragraph marked with its
 // instruction in brackets, joined by " | ".
