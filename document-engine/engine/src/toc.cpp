@@ -3,6 +3,7 @@
 // outline level that lists a paragraph, and the heading list links target.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -228,8 +229,12 @@ float text_width(const scribola_doc::Document& d, std::size_t start) {
     return std::max(18.0f, sp->page_w - sp->margin_left - sp->margin_right - sp->gutter);
 }
 
+// The tab stops each TOC style gives by itself, looked up once per update.
+using StyleTabs = std::unordered_map<std::string, std::vector<TabStop>>;
+
 std::vector<TabStop> entry_tabs(const Session& s, const std::string& style, const std::string& text, float W,
-                                bool numbered_page, bool sep_has_tab, TabLeader leader, const SavedTabs& saved) {
+                                bool numbered_page, bool sep_has_tab, TabLeader leader, const SavedTabs& saved,
+                                StyleTabs& style_tabs) {
     std::vector<TabStop> own;
     const bool has_tab = text.find('\t') != std::string::npos;
     if (has_tab)
@@ -243,9 +248,13 @@ std::vector<TabStop> entry_tabs(const Session& s, const std::string& style, cons
     for (const auto& t : own)
         if (t.pos < W - 1 && t.align != TabAlign::Right && t.align != TabAlign::Bar) list.push_back(t);
     if (!has_tab) {
-        scribola_doc::props::ParaProps only;
-        only.style = style;
-        for (const auto& t : s.document.styles->resolve_para_in(only).tabs)
+        auto it = style_tabs.find(style);
+        if (it == style_tabs.end()) {
+            scribola_doc::props::ParaProps only;
+            only.style = style;
+            it = style_tabs.emplace(style, s.document.styles->resolve_para_in(only).tabs).first;
+        }
+        for (const auto& t : it->second)
             if (t.pos < W - 1 && t.align != TabAlign::Right && t.align != TabAlign::Bar)
                 list.push_back(TabStop{t.pos, TabAlign::Clear, TabLeader::None});
     }
@@ -263,7 +272,9 @@ std::string entry_key(const Paragraph& p) {
     if (p.props.tabs)
         for (const auto& t : *p.props.tabs) {
             k += '\0';
-            k += std::to_string(t.pos) + ":" + std::to_string(int(t.align)) + ":" + std::to_string(int(t.leader));
+            std::uint32_t bits;
+            std::memcpy(&bits, &t.pos, sizeof bits);
+            k += std::to_string(bits) + ":" + std::to_string(int(t.align)) + ":" + std::to_string(int(t.leader));
         }
     return k;
 }
@@ -324,6 +335,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     std::unordered_map<std::string, Paragraph> old_memo;
     if (s.toc_memo) old_memo = std::move(s.toc_memo->entries);
     auto memo = std::make_shared<session::TocMemo>();
+    StyleTabs style_tabs;
     s.toc_memo = memo;
     for (int pass = 0; pass < 2; ++pass) {
         invalidate(s);
@@ -353,7 +365,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             Paragraph para = Paragraph::with_text(t, cp);
             const std::string style = "TOC" + std::to_string(e.level + 1);
             para.props.style = style;
-            auto tabs = entry_tabs(s, style, e.text, W, numbered, sep_tab, leader, saved);
+            auto tabs = entry_tabs(s, style, e.text, W, numbered, sep_tab, leader, saved, style_tabs);
             if (!tabs.empty()) para.props.tabs = std::move(tabs);
             std::string key = entry_key(para);
             if (auto it = old_memo.find(key); it != old_memo.end() && it->second == para) {
@@ -507,13 +519,30 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
     std::vector<TocEntry> out;
     scribola_doc::numbering::Counters counters;
     const auto& nb = *d.numbering;
+    // What a paragraph's style chain alone gives: its numbering and outline level.
+    struct StyleFacts {
+        std::optional<scribola_doc::props::NumRef> numbering;
+        std::optional<std::uint8_t> outline_level;
+    };
+    std::unordered_map<std::string, StyleFacts> facts;
+    auto style_facts = [&](const Paragraph& p) -> const StyleFacts& {
+        const std::string key = p.props.style.value_or(std::string());
+        auto it = facts.find(key);
+        if (it == facts.end()) {
+            scribola_doc::props::ParaProps only;
+            only.style = p.props.style;
+            const auto r = d.styles->resolve_para_in(only);
+            it = facts.emplace(key, StyleFacts{r.numbering, r.outline_level}).first;
+        }
+        return it->second;
+    };
     for (const auto& path : d.para_paths(StoryRef::body())) {
         const auto* b = d.block(StoryRef::body(), path);
         const Paragraph* p = b ? b->para() : nullptr;
         if (!p) continue;
         std::string label;
         std::optional<scribola_doc::props::NumRef> num = p->props.numbering;
-        if (!num) num = d.styles->resolve_para_in(p->props).numbering;
+        if (!num) num = style_facts(*p).numbering;
         if (num && num->num != 0)
             if (auto l = counters.next_label(nb, num->num, num->level);
                 l && !l->first.empty() && l->second.format != scribola_doc::NumFormat::Bullet &&
@@ -546,11 +575,8 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
         std::optional<std::uint8_t> heading;
         if (heading_range && !excluded) {
             auto h = heading_level(*p);
-            if (!h) {
-                scribola_doc::props::ParaProps only;
-                only.style = style;
-                if (auto ol = d.styles->resolve_para_in(only).outline_level) h = std::uint8_t(std::min(*ol + 1, 255));
-            }
+            if (!h)
+                if (auto ol = style_facts(*p).outline_level) h = std::uint8_t(std::min(*ol + 1, 255));
             if (h && *h >= heading_range->first && *h <= heading_range->second) heading = h;
         }
         const auto level = pair_level ? pair_level : own ? own : heading;
