@@ -283,7 +283,7 @@ core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path&
                                                          std::optional<std::uint64_t>& top);
 
 void invalidate(Session& s) {
-    ++s.generation;
+    if (s.generation != UINT64_MAX) ++s.generation;
     s.cached_layout.reset();
 }
 
