@@ -24,13 +24,13 @@ using scribola_doc::Path;
 using scribola_doc::Pos;
 using scribola_doc::StoryRef;
 
-constexpr std::uint32_t kMax = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kSeqMax = std::numeric_limits<std::uint32_t>::max();
 
 using text_helpers::trim_white;
 
 using core_base::text::plus_digits;
 
-std::uint32_t sat_inc(std::uint32_t v) { return v == kMax ? v : v + 1; }
+std::uint32_t seq_inc(std::uint32_t v) { return v == kSeqMax ? v : v + 1; }
 
 } // namespace
 
@@ -60,7 +60,7 @@ core_base::Result<void, CmdError> update_seq(Session& s) {
         const auto* b = s.document.block(StoryRef::body(), path);
         const Paragraph* p = b ? b->para() : nullptr;
         if (!p) continue;
-        if (auto L = heading_level(*p)) headings[*L - 1] = sat_inc(headings[*L - 1]);
+        if (auto L = heading_level(*p)) headings[*L - 1] = seq_inc(headings[*L - 1]);
         std::vector<std::pair<std::size_t, std::string>> results;
         for (std::size_t i = 0; i < p->objects.size(); ++i) {
             const auto* f = p->objects[i].as<InlineObject::Field>();
@@ -84,9 +84,9 @@ core_base::Result<void, CmdError> update_seq(Session& s) {
                 bool reset = false;
                 if (const auto* sw = code.find(U'r'); sw && *sw) {
                     const auto n = plus_digits(**sw);
-                    if (n && *n <= kMax) v = std::uint32_t(*n), reset = true;
+                    if (n && *n <= kSeqMax) v = std::uint32_t(*n), reset = true;
                 }
-                if (!reset && !code.find(U'c')) v = sat_inc(v);
+                if (!reset && !code.find(U'c')) v = seq_inc(v);
                 if (code.find(U'h')) {
                     results.emplace_back(i, std::string());
                 } else {

@@ -58,23 +58,23 @@ std::optional<std::string> toc_field_instr(const Paragraph& p) {
 
 bool is_entry_style(std::string_view id) { return id.size() >= 3 && id.substr(0, 3) == "TOC" && id != "TOCHeading"; }
 
-std::string_view style_of(const Paragraph& p) { return p.props.style ? std::string_view(*p.props.style) : "Normal"; }
+std::string_view toc_style_of(const Paragraph& p) { return p.props.style ? std::string_view(*p.props.style) : "Normal"; }
 
-std::optional<std::uint8_t> parse_u8(std::string_view s) {
+std::optional<std::uint8_t> toc_u8(std::string_view s) {
     const auto v = core_base::text::plus_digits(s);
     if (!v || *v > 255) return std::nullopt;
     return std::uint8_t(*v);
 }
 
-std::string ascii_upper(std::string t) {
+std::string toc_upper(std::string t) {
     for (auto& c : t)
         if (c >= 'a' && c <= 'z') c = char(c - 32);
     return t;
 }
 
-std::uint8_t clamp_level(unsigned v) { return std::uint8_t(std::clamp(v, 1u, 9u)); }
+std::uint8_t toc_clamp_level(unsigned v) { return std::uint8_t(std::clamp(v, 1u, 9u)); }
 
-const Paragraph* top_para(const scribola_doc::Document& d, std::size_t i) {
+const Paragraph* toc_top_para(const scribola_doc::Document& d, std::size_t i) {
     return i < d.body.size() ? d.body[i]->para() : nullptr;
 }
 
@@ -128,7 +128,7 @@ SavedTabs saved_toc_tabs(const Session& s) {
     }
     SavedTabs out;
     for (std::size_t i = a; i <= b && i < d.body.size(); ++i) {
-        const Paragraph* p = top_para(d, i);
+        const Paragraph* p = toc_top_para(d, i);
         if (!p || !p->props.style || !p->props.tabs) continue;
         const auto& tabs = *p->props.tabs;
         const bool has = std::any_of(tabs.begin(), tabs.end(), [](const TabStop& t) {
@@ -154,11 +154,11 @@ core_base::Result<void, CmdError> normalize_complex_toc(Session& s) {
     if (!del.ok()) return core_base::err(CmdError::from(del.error()));
     Pos p = *del;
     if (p.path.size() == 1 && p.path[0] > 0) {
-        const Paragraph* q = top_para(d, p.path[0]);
-        const Paragraph* prev = top_para(d, p.path[0] - 1);
+        const Paragraph* q = toc_top_para(d, p.path[0]);
+        const Paragraph* prev = toc_top_para(d, p.path[0] - 1);
         if (q && prev && is_toc_heading_or_empty(*prev)) {
             bool leftover = q->text.empty() && q->objects.empty();
-            if (!leftover && is_entry_style(style_of(*q)) && q->props.style) {
+            if (!leftover && is_entry_style(toc_style_of(*q)) && q->props.style) {
                 bool only_marks = std::all_of(q->objects.begin(), q->objects.end(),
                                               [](const InlineObject& o) { return o.is<InlineObject::ControlEnd>(); });
                 std::string_view t = q->text;
@@ -190,7 +190,7 @@ core_base::Result<std::size_t, CmdError> remove_toc(Session& s, std::size_t star
         if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(i)}); !r.ok())
             return core_base::err(CmdError::from(r.error()));
     std::size_t at = start;
-    const Paragraph* h = top_para(d, start);
+    const Paragraph* h = toc_top_para(d, start);
     if (h && h->section) {
         Paragraph empty;
         empty.section = h->section;
@@ -203,7 +203,7 @@ core_base::Result<std::size_t, CmdError> remove_toc(Session& s, std::size_t star
         return core_base::err(CmdError::from(r.error()));
     }
     if (start > 0) {
-        const Paragraph* before = top_para(d, start - 1);
+        const Paragraph* before = toc_top_para(d, start - 1);
         if (before && before->props.style && *before->props.style == "TOCHeading" && !before->section &&
             !toc_field_instr(*before)) {
             if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start - 1)}); !r.ok())
@@ -215,7 +215,7 @@ core_base::Result<std::size_t, CmdError> remove_toc(Session& s, std::size_t star
 }
 
 float text_width(const scribola_doc::Document& d, std::size_t start) {
-    const Paragraph* h = top_para(d, start);
+    const Paragraph* h = toc_top_para(d, start);
     const std::size_t need = h && h->section ? start + 1 : start;
     const auto secs = d.sections();
     const scribola_doc::SectionProps* sp = secs.empty() ? &d.last_section : secs.front().second;
@@ -282,7 +282,7 @@ std::string entry_key(const Paragraph& p) {
 core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path& path, std::size_t k,
                                                          std::optional<std::uint64_t>& top);
 
-void invalidate(Session& s) {
+void toc_invalidate(Session& s) {
     if (s.generation != UINT64_MAX) ++s.generation;
     s.cached_layout.reset();
 }
@@ -294,7 +294,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     if (!found) return {};
     const auto [start, end] = *found;
     const Path start_path{std::uint32_t(start)};
-    const auto instr = top_para(d, start) ? toc_field_instr(*top_para(d, start)) : std::nullopt;
+    const auto instr = toc_top_para(d, start) ? toc_field_instr(*toc_top_para(d, start)) : std::nullopt;
     if (!instr) return {};
     {
         auto hp = d.para_mut(StoryRef::body(), start_path);
@@ -338,7 +338,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     StyleTabs style_tabs;
     s.toc_memo = memo;
     for (int pass = 0; pass < 2; ++pass) {
-        invalidate(s);
+        toc_invalidate(s);
         const auto layout = s.layout();
         const scribola_layout::DocLayout* pages = layout ? session::pages_of(*layout) : nullptr;
         if (pass == 1)
@@ -378,7 +378,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
                 return core_base::err(CmdError::from(st.error()));
         }
     }
-    invalidate(s);
+    toc_invalidate(s);
     return {};
 }
 
@@ -392,7 +392,7 @@ TabLeader tab_leader_arg(const json::Value& args) {
 }
 
 // A JSON number as a level: integers as they are, finite fractions truncated.
-std::optional<std::uint64_t> level_number(const json::Value* v) {
+std::optional<std::uint64_t> toc_level_number(const json::Value* v) {
     if (!v || !v->as_number()) return std::nullopt;
     const auto& n = *v->as_number();
     if (n.is_u64()) return n.u64();
@@ -409,20 +409,20 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> level_range(std::string_vie
         high = t.substr(dash + 1);
         high = high.substr(0, high.find('-'));
     }
-    const auto a = parse_u8(trim_white(low));
+    const auto a = toc_u8(trim_white(low));
     if (!a) return std::nullopt;
-    const std::uint8_t ca = clamp_level(*a);
+    const std::uint8_t ca = toc_clamp_level(*a);
     if (dash == std::string_view::npos) return std::pair(ca, ca);
-    const auto b = parse_u8(trim_white(high));
+    const auto b = toc_u8(trim_white(high));
     if (!b) return std::nullopt;
-    const std::uint8_t cb = clamp_level(*b);
+    const std::uint8_t cb = toc_clamp_level(*b);
     return std::pair(std::min(ca, cb), std::max(ca, cb));
 }
 
 std::string toc_instr(const json::Value& args) {
     static const json::Value empty{json::Object{}};
     const json::Value& a = args.as_object() ? args : empty;
-    const std::uint64_t L = std::clamp<std::uint64_t>(level_number(a.get("levels")).value_or(3), 1, 9);
+    const std::uint64_t L = std::clamp<std::uint64_t>(toc_level_number(a.get("levels")).value_or(3), 1, 9);
     const std::string range = "\"1-" + std::to_string(L) + "\"";
     std::string out = "TOC";
     if (p::boolean(a, "headingStyles").value_or(true)) out += " \\o " + range;
@@ -449,7 +449,7 @@ std::string toc_instr(const json::Value& args) {
             const auto* num = val.as_number();
             if (trimmed.empty() || !num || !num->is_integer() || !num->is_u64()) continue;
             if (!pairs.empty()) pairs += ',';
-            pairs += trimmed + "," + std::to_string(clamp_level(unsigned(std::min<std::uint64_t>(num->u64(), 9))));
+            pairs += trimmed + "," + std::to_string(toc_clamp_level(unsigned(std::min<std::uint64_t>(num->u64(), 9))));
         }
         if (!pairs.empty()) out += " \\t \"" + pairs + "\"";
     }
@@ -506,11 +506,11 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
             rest.remove_prefix(cut + 1);
         }
         for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
-            if (auto l = parse_u8(parts[i + 1])) pairs.emplace_back(parts[i], clamp_level(*l));
+            if (auto l = toc_u8(parts[i + 1])) pairs.emplace_back(parts[i], toc_clamp_level(*l));
     }
     const auto* fsw = code.find(U'f');
     std::optional<std::string> tc_id;
-    if (fsw) tc_id = *fsw ? ascii_upper(**fsw) : std::string();
+    if (fsw) tc_id = *fsw ? toc_upper(**fsw) : std::string();
     std::pair<std::uint8_t, std::uint8_t> tc_range{1, 9};
     if (const auto* l = code.find(U'l'); l && *l)
         if (auto r = level_range(**l)) tc_range = *r;
@@ -552,7 +552,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
                 if (l->second.suffix == Sfx::Tab) label += '\t';
                 else if (l->second.suffix == Sfx::Space) label += ' ';
             }
-        const std::string style(style_of(*p));
+        const std::string style(toc_style_of(*p));
         if (style.size() >= 3 && style.compare(0, 3, "TOC") == 0) continue;
         std::size_t start = 0;
         while (start < p->text.size() && p->text[start] == '\f') ++start;
@@ -596,11 +596,11 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
                 if (tc.name != "TC") continue;
                 std::string id = "C";
                 if (const auto* own_f = tc.find(U'f')) {
-                    id = *own_f ? ascii_upper(**own_f) : std::string();
+                    id = *own_f ? toc_upper(**own_f) : std::string();
                 }
                 std::uint8_t lvl = 1;
                 if (const auto* l = tc.find(U'l'); l && *l)
-                    if (auto v = parse_u8(trim_white(**l)); v && *v > 0) lvl = std::min<std::uint8_t>(*v, 9);
+                    if (auto v = toc_u8(trim_white(**l)); v && *v > 0) lvl = std::min<std::uint8_t>(*v, 9);
                 const std::string t = tc.args.empty() ? std::string() : std::string(trim_white(tc.args.front()));
                 if ((tc_id->empty() || *tc_id == id) && lvl >= tc_range.first && lvl <= tc_range.second && !t.empty())
                     out.push_back({path, t, offs[i], std::uint8_t(lvl - 1)});
@@ -747,7 +747,7 @@ CmdResult references_remove_toc(Session& s, const json::Value&) {
 }
 
 CmdResult references_add_text(Session& s, const json::Value& args) {
-    const std::uint64_t level = std::min<std::uint64_t>(level_number(args.get("level")).value_or(0), 9);
+    const std::uint64_t level = std::min<std::uint64_t>(toc_level_number(args.get("level")).value_or(0), 9);
     const std::uint8_t outline = level == 0 ? 9 : std::uint8_t(level - 1);
     return para::fmt(s, [outline](scribola_doc::props::ParaProps& pp) { pp.outline_level = outline; });
 }

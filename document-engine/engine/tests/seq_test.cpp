@@ -18,7 +18,7 @@ using field_docs::doc_of;
 
 namespace {
 
-#define OBJ "\xEF\xBF\xBC"
+#define SEQ_TEST_OBJ "\xEF\xBF\xBC"
 
 // The results of the paragraph's fields joined by ",".
 std::string results_of(const Paragraph& p) {
@@ -112,15 +112,15 @@ TEST(Caption, CommandBuildsNumbersAndUndoes) {
     s.selection = session::Selection::caret(Pos::body(0, 1));
     const std::string cap = R"({"style":"Caption"})";
     script::run(s, {
-        {"references.caption", "", ("one | " + cap + "Figure " OBJ " | two").c_str(), "1:10", nullptr},
+        {"references.caption", "", ("one | " + cap + "Figure " SEQ_TEST_OBJ " | two").c_str(), "1:10", nullptr},
         {"references.caption", R"({"label": "Table", "text": "Sales", "format": "lowerRoman"})",
-         ("one | " + cap + "Figure " OBJ " | " + cap + "Table " OBJ ": Sales | two").c_str(), "2:16", nullptr},
+         ("one | " + cap + "Figure " SEQ_TEST_OBJ " | " + cap + "Table " SEQ_TEST_OBJ ": Sales | two").c_str(), "2:16", nullptr},
     });
     // A new Figure caption above the first renumbers it.
     s.selection = session::Selection::caret(Pos::body(1, 0));
     script::run(s, {
         {"references.caption", R"({"position": "above", "label": 7})",
-         ("one | " + cap + "Figure " OBJ " | " + cap + "Figure " OBJ " | " + cap + "Table " OBJ ": Sales | two").c_str(),
+         ("one | " + cap + "Figure " SEQ_TEST_OBJ " | " + cap + "Figure " SEQ_TEST_OBJ " | " + cap + "Table " SEQ_TEST_OBJ ": Sales | two").c_str(),
          "1:10", nullptr},
     });
     EXPECT_EQ(all_results(s.document), " | 1 | 2 | i | ");
@@ -135,14 +135,14 @@ TEST(Caption, LabelsChaptersAndSeparators) {
         const char* instrs;   // its field instructions joined by ";"
     };
     const Case cases[] = {
-        {R"({"label": "Fig. \"A\""})", "Fig. A " OBJ, "SEQ Fig._A \\* ARABIC"},
-        {R"({"label": "\"\"\\"})", "Figure " OBJ, "SEQ Figure \\* ARABIC"},
-        {R"({"label": "abcdefghijabcdefghijabcdefghijabcdefghijXYZ"})", "abcdefghijabcdefghijabcdefghijabcdefghij " OBJ,
+        {R"({"label": "Fig. \"A\""})", "Fig. A " SEQ_TEST_OBJ, "SEQ Fig._A \\* ARABIC"},
+        {R"({"label": "\"\"\\"})", "Figure " SEQ_TEST_OBJ, "SEQ Figure \\* ARABIC"},
+        {R"({"label": "abcdefghijabcdefghijabcdefghijabcdefghijXYZ"})", "abcdefghijabcdefghijabcdefghijabcdefghij " SEQ_TEST_OBJ,
          "SEQ abcdefghijabcdefghijabcdefghijabcdefghij \\* ARABIC"},
-        {R"({"chapter": 2.7, "separator": ":", "excludeLabel": true})", OBJ ":" OBJ,
+        {R"({"chapter": 2.7, "separator": ":", "excludeLabel": true})", SEQ_TEST_OBJ ":" SEQ_TEST_OBJ,
          "STYLEREF 2 \\s;SEQ Figure \\* ARABIC \\s 2"},
-        {R"({"chapter": 12, "separator": "/"})", "Figure " OBJ, "SEQ Figure \\* ARABIC"},
-        {R"({"chapter": 1, "separator": "/"})", "Figure " OBJ "-" OBJ, "STYLEREF 1 \\s;SEQ Figure \\* ARABIC \\s 1"},
+        {R"({"chapter": 12, "separator": "/"})", "Figure " SEQ_TEST_OBJ, "SEQ Figure \\* ARABIC"},
+        {R"({"chapter": 1, "separator": "/"})", "Figure " SEQ_TEST_OBJ "-" SEQ_TEST_OBJ, "STYLEREF 1 \\s;SEQ Figure \\* ARABIC \\s 1"},
     };
     for (const auto& c : cases) {
         Session s(Document::from_text("x"));
@@ -195,3 +195,5 @@ TEST(Caption, SelectedPictureInsideTableGetsSiblingCaption) {
 }
 
 } // namespace
+
+#undef SEQ_TEST_OBJ

@@ -33,7 +33,7 @@ void use_toc_fonts() { support::use_test_fonts("sevo-toc"); }
 
 // Top-level paragraphs as "style:text", the TOC field's paragraph marked with its
 // instruction in brackets, joined by " | ".
-std::string outline(const Document& d) {
+std::string toc_outline(const Document& d) {
     std::string out;
     for (std::size_t i = 0; i < d.body.size(); ++i) {
         if (i) out += " | ";
@@ -59,11 +59,11 @@ std::string outline(const Document& d) {
     return out;
 }
 
-using Range = std::optional<std::pair<std::uint8_t, std::uint8_t>>;
+using TocRange = std::optional<std::pair<std::uint8_t, std::uint8_t>>;
 
 TEST(TocSwitches, LevelRangesAndUtilities) {
     using cmd::references::level_range;
-    const std::pair<const char*, Range> cases[] = {
+    const std::pair<const char*, TocRange> cases[] = {
         {"1-3", std::pair<std::uint8_t, std::uint8_t>(1, 3)}, {"3-1", std::pair<std::uint8_t, std::uint8_t>(1, 3)},
         {"2", std::pair<std::uint8_t, std::uint8_t>(2, 2)},   {"0-12", std::pair<std::uint8_t, std::uint8_t>(1, 9)},
         {" +2 - 4 -x", std::pair<std::uint8_t, std::uint8_t>(2, 4)},
@@ -179,7 +179,7 @@ TEST(TocCommands, PageNumbersEqualTheLaidOutPages) {
     Session s(paged_headings(4));
     s.selection = session::Selection::caret(Pos::body(0, 5));
     ASSERT_TRUE(s.run("references.toc", J("{}")).ok());
-    EXPECT_EQ(outline(s.document),
+    EXPECT_EQ(toc_outline(s.document),
               R"(Title | TOCHeading:Contents[TOC \o "1-3" \h \z \u] | TOC1:Chapter 1\t2 | TOC2:Chapter 2\t3 | )"
               R"(TOC1:Chapter 3\t4 | TOC2:Chapter 4\t5 |  | Heading1:#Chapter 1# | Some text. | Heading2:#Chapter 2# | )"
               R"(Some text. | Heading1:#Chapter 3# | Some text. | Heading2:#Chapter 4# | Some text.)");
@@ -225,7 +225,7 @@ TEST(TocCommands, ScriptInsertReplaceUpdateRemove) {
         // A caret inside text splits the paragraph; the table goes between the parts.
         {"references.toc", R"({"hyperlinks": false, "rightAlign": false, "title": ""})", nullptr, nullptr, nullptr},
     });
-    EXPECT_EQ(outline(s.document),
+    EXPECT_EQ(toc_outline(s.document),
               R"(a | TOCHeading:[TOC \o "1-3" \z \u \p " "] | TOC1:Head 1 | b | Heading1:Head | )");
     EXPECT_FALSE(s.document.body[2]->para()->props.tabs);
     // Non-empty arguments replace the table where it stands, leaving the selection alone.
@@ -233,7 +233,7 @@ TEST(TocCommands, ScriptInsertReplaceUpdateRemove) {
     script::run(s, {
         {"references.toc", R"({"pageNumbers": false, "hyperlinks": false})", nullptr, "1:0", nullptr},
     });
-    EXPECT_EQ(outline(s.document),
+    EXPECT_EQ(toc_outline(s.document),
               R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | TOC1:Head | b | Heading1:Head | )");
     s.selection = session::Selection::caret(Pos::body(4, 0));
     script::run(s, {
@@ -241,20 +241,20 @@ TEST(TocCommands, ScriptInsertReplaceUpdateRemove) {
         {"references.updateToc", "", nullptr, nullptr, nullptr},
     });
     // Body text (level 0) is not listed although its style is a heading style.
-    EXPECT_EQ(outline(s.document), R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | b | Heading1:Head | )");
+    EXPECT_EQ(toc_outline(s.document), R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | b | Heading1:Head | )");
     s.selection = session::Selection::caret(Pos::body(3, 0));
     script::run(s, {
         {"references.addText", R"({"level": 2.5})", nullptr, nullptr, nullptr},
         {"references.updateToc", "", nullptr, nullptr, nullptr},
     });
-    EXPECT_EQ(outline(s.document),
+    EXPECT_EQ(toc_outline(s.document),
               R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | TOC2:Head | b | Heading1:Head | )");
     script::run(s, {
         {"references.removeToc", "", nullptr, nullptr, nullptr},
         {"references.removeToc", "", nullptr, nullptr, nullptr},
         {"references.updateToc", "", nullptr, nullptr, nullptr},
     });
-    EXPECT_EQ(outline(s.document), "a | b | Heading1:Head | ");
+    EXPECT_EQ(toc_outline(s.document), "a | b | Heading1:Head | ");
 }
 
 TEST(TocCommands, EmptyCaretParagraphStaysAfterAndPlacesOutsideBodyFail) {
@@ -264,7 +264,7 @@ TEST(TocCommands, EmptyCaretParagraphStaysAfterAndPlacesOutsideBodyFail) {
     Session s(std::move(d));
     s.selection = session::Selection::caret(Pos::body(1, 0));
     ASSERT_TRUE(s.run("references.toc", J(R"({"tabLeader": "middleDot"})")).ok());
-    EXPECT_EQ(outline(s.document),
+    EXPECT_EQ(toc_outline(s.document),
               R"(Heading1:#Head# | TOCHeading:Contents[TOC \o "1-3" \h \z \u] | TOC1:Head\t1 |  | T | )");
     EXPECT_EQ(s.document.body[2]->para()->props.tabs->back().leader, scribola_doc::props::TabLeader::MiddleDot);
     // "{}" keeps the leader the table has.
@@ -291,7 +291,7 @@ TEST(TocCommands, ComplexTocBecomesSimple) {
     Document d = doc_of({start, old, styled("H", "Heading2")});
     Session s(std::move(d));
     ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
-    EXPECT_EQ(outline(s.document), R"(TOCHeading:Contents[TOC \o "1-2"] | TOC2:H\t1 | Heading2:H)");
+    EXPECT_EQ(toc_outline(s.document), R"(TOCHeading:Contents[TOC \o "1-2"] | TOC2:H\t1 | Heading2:H)");
 }
 
 } // namespace
