@@ -7,6 +7,8 @@
 #include "script_support.hpp"
 #include "support.hpp"
 
+namespace seq_test {
+
 using namespace scribola_engine;
 using scribola_doc::Document;
 using scribola_doc::InlineObject;
@@ -195,5 +197,7 @@ TEST(Caption, SelectedPictureInsideTableGetsSiblingCaption) {
 }
 
 } // namespace
+
+} // namespace seq_test
 
 #undef SEQ_TEST_OBJ

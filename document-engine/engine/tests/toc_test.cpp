@@ -14,6 +14,8 @@
 #include "field_docs.hpp"
 #include "script_support.hpp"
 
+namespace toc_test {
+
 using namespace scribola_engine;
 using cmd::references::FieldCode;
 using scribola_doc::Document;
@@ -295,3 +297,5 @@ TEST(TocCommands, ComplexTocBecomesSimple) {
 }
 
 } // namespace
+
+} // namespace toc_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace styleref_test {
+
 using namespace scribola_layout::styleref;
 using scribola_doc::Document;
 using scribola_doc::para::InlineObject;
@@ -14,7 +16,7 @@ using scribola_doc::para::Paragraph;
 
 namespace {
 
-using N = StyleRef::Number;
+using SrNumber = StyleRef::Number;
 
 TEST(StyleRefParse, InstructionTable) {
     struct Case {
@@ -23,15 +25,15 @@ TEST(StyleRefParse, InstructionTable) {
     };
     const Case cases[] = {
         {R"(STYLEREF "Heading 1")", {"Heading 1"}},
-        {R"(STYLEREF Heading 1 \n \t)", {"Heading 1", false, false, true, N::N}},
+        {R"(STYLEREF Heading 1 \n \t)", {"Heading 1", false, false, true, SrNumber::N}},
         {R"(STYLEREF "Title" \* MERGEFORMAT)", {"Title"}},
         {R"(STYLEREF "A \"B\"")", {"A \"B\""}},
         {R"(STYLEREF "C:\x")", {"C:\\x"}},
         {R"(STYLEREF "X" "Y")", {"X"}},
         {R"(STYLEREF "X" Y)", {"X Y"}},
-        {R"(STYLEREF \R "Heading 2")", {"Heading 2", false, false, false, N::RW}},
-        {R"(STYLEREF H \w \n)", {"H", false, false, false, N::N}},
-        {R"(STYLEREF H \l \p \s \ \q)", {"H", true, true, false, N::S}},
+        {R"(STYLEREF \R "Heading 2")", {"Heading 2", false, false, false, SrNumber::RW}},
+        {R"(STYLEREF H \w \n)", {"H", false, false, false, SrNumber::N}},
+        {R"(STYLEREF H \l \p \s \ \q)", {"H", true, true, false, SrNumber::S}},
         {"STYLEREF\xC2\xA0" "A\"B", {"A"}}, // a quote right after a word opens a quoted token
         {R"(STYLEREF "unclosed name)", {"unclosed name"}},
         {"", {}},
@@ -45,37 +47,37 @@ TEST(StyleRefParse, CleanText) {
     EXPECT_EQ(clean_text("a\x01" "b\xC2\x85" "c\xE3\x80\x80"), "a b c");
 }
 
-Paragraph para(std::string text, std::string style = "") {
+Paragraph sr_para(std::string text, std::string style = "") {
     Paragraph p = Paragraph::with_text(text, {});
     if (!style.empty()) p.props.style = style;
     return p;
 }
 
-Document doc_of(std::vector<Paragraph> paras) {
+Document sr_doc_of(std::vector<Paragraph> paras) {
     Document d = Document::new_();
     d.body = {};
     for (auto &p : paras) d.body.insert(d.body.size(), scribola_doc::para_block(std::move(p)));
     return d;
 }
 
-Paragraph with_field(std::string instr) {
+Paragraph sr_with_field(std::string instr) {
     Paragraph p;
     (void)p.insert_object(0, InlineObject(InlineObject::Field{std::move(instr), ""}), {});
     return p;
 }
 
 TEST(StyleRefHeaders, OnlyPartStoriesCount) {
-    Document d = doc_of({with_field("=styleREF Heading1")});
+    Document d = sr_doc_of({sr_with_field("=styleREF Heading1")});
     EXPECT_FALSE(headers_use_styleref(d));
     scribola_doc::Blocks footer;
-    footer.insert(0, scribola_doc::para_block(with_field("  ==StyleRef \"Heading 1\"")));
+    footer.insert(0, scribola_doc::para_block(sr_with_field("  ==StyleRef \"Heading 1\"")));
     d.add_part(scribola_doc::PartKind::Footer, footer);
     EXPECT_TRUE(headers_use_styleref(d));
 }
 
 TEST(StyleIndex, StyleLookupAndScopes) {
-    Document d = doc_of({para("Intro"), para("One", "Heading1"), para("body"), para("Two", "Heading1"),
-                         para("Three", "Heading1"), para("tail")});
+    Document d = sr_doc_of({sr_para("Intro"), sr_para("One", "Heading1"), sr_para("body"), sr_para("Two", "Heading1"),
+                         sr_para("Three", "Heading1"), sr_para("tail")});
     const auto x = StyleIndex::build(d);
     ASSERT_EQ(x.entries.size(), 6u);
     EXPECT_EQ(x.entries[0].style, "Normal");
@@ -107,11 +109,11 @@ TEST(StyleIndex, StyleLookupAndScopes) {
         {R"(STYLEREF 1 \s)", Scope::body(3), "2"},
     };
     for (const auto &c : cases) EXPECT_EQ(x.eval(c.instr, c.scope), c.want) << c.instr;
-    EXPECT_EQ(StyleIndex::build(doc_of({})).eval("STYLEREF 1", Scope::body(0)), err);
+    EXPECT_EQ(StyleIndex::build(sr_doc_of({})).eval("STYLEREF 1", Scope::body(0)), err);
 }
 
 TEST(StyleIndex, IdsBeatNamesAndDigitsFindHeadingIds) {
-    Document d = doc_of({para("A", "Heading2"), para("B", "Odd")});
+    Document d = sr_doc_of({sr_para("A", "Heading2"), sr_para("B", "Odd")});
     auto &sheet = d.styles.mut();
     auto odd = *sheet.get("Heading1");
     odd.id = "Odd";
@@ -121,7 +123,7 @@ TEST(StyleIndex, IdsBeatNamesAndDigitsFindHeadingIds) {
     EXPECT_EQ(x.eval("STYLEREF heading2", Scope::body(1)), "A");
     EXPECT_EQ(x.eval("STYLEREF 2", Scope::body(1)), "A");
     // Without any heading style the digit searches the id Heading3.
-    Document e = doc_of({para("C", "Heading3")});
+    Document e = sr_doc_of({sr_para("C", "Heading3")});
     e.styles.mut().styles.clear();
     EXPECT_EQ(StyleIndex::build(e).eval("STYLEREF 3", Scope::body(0)), "C");
 }
@@ -137,11 +139,11 @@ TEST(StyleIndex, NumbersAndCharacterStyles) {
     const auto id = d.numbering.mut().try_add_levels(std::nullopt, levels);
     ASSERT_TRUE(id.ok());
     auto numbered = [&](const char *t, std::uint8_t lvl) {
-        Paragraph p = para(t, "Heading1");
+        Paragraph p = sr_para(t, "Heading1");
         p.props.numbering = scribola_doc::props::NumRef{*id, lvl};
         return p;
     };
-    Paragraph styled = para("x ");
+    Paragraph styled = sr_para("x ");
     (void)styled.insert_text(2, "\tStrong\x01 words", [] {
         scribola_doc::props::CharProps c;
         c.style = "Strong";
@@ -166,7 +168,7 @@ namespace {
 
 TEST(StyleIndexMemo, SharedUntilTheBodyChangesAndKeysFollowResults) {
     using scribola_layout::LayoutCache;
-    Document d = doc_of({para("One", "Heading1"), with_field("STYLEREF 1"), para("Two", "Heading1")});
+    Document d = sr_doc_of({sr_para("One", "Heading1"), sr_with_field("STYLEREF 1"), sr_para("Two", "Heading1")});
     LayoutCache cache;
     const auto a = cache.style_index(d);
     EXPECT_EQ(cache.style_index(d), a);
@@ -193,3 +195,5 @@ TEST(StyleIndexMemo, SharedUntilTheBodyChangesAndKeysFollowResults) {
 }
 
 } // namespace
+
+} // namespace styleref_test
