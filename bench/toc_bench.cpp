@@ -41,4 +41,19 @@ void BM_UpdateToc1000Headings(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateToc1000Headings)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// For scale: one fresh layout of the same document with its table, cache warm
+// (an update makes two).
+void BM_WarmLayoutWithToc(benchmark::State& state) {
+    Session s(headed_long_document());
+    const json::Value none(json::Object{});
+    if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
+    (void)s.layout();
+    for (auto _ : state) {
+        ++s.generation;
+        s.cached_layout.reset();
+        benchmark::DoNotOptimize(s.layout());
+    }
+}
+BENCHMARK(BM_WarmLayoutWithToc)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
