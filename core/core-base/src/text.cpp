@@ -270,4 +270,20 @@ std::optional<std::string> base64_decode(std::string_view text) {
     return out;
 }
 
+std::optional<std::uint64_t> plus_digits(std::string_view s) {
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
+    std::uint64_t v = 0;
+    constexpr std::uint64_t max = UINT64_MAX;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const std::uint64_t d = std::uint64_t(c - '0');
+        v = v > (max - d) / 10 ? max : v * 10 + d;
+    }
+    return v;
+}
+
 } // namespace core_base::text

@@ -172,3 +172,12 @@ TEST(Text, Base64) {
     EXPECT_EQ(loose("Zg*", Padding::Skip), std::nullopt);
     EXPECT_EQ(loose("Z", Padding::End), "");
 }
+
+TEST(Text, PlusDigits) {
+    const std::pair<const char *, std::optional<std::uint64_t>> cases[] = {
+        {"0", 0}, {"+7", 7}, {"007", 7}, {"18446744073709551615", UINT64_MAX},
+        {"99999999999999999999999", UINT64_MAX}, {"", std::nullopt}, {"+", std::nullopt},
+        {"-1", std::nullopt}, {"1 ", std::nullopt}, {"++1", std::nullopt}, {"1x", std::nullopt},
+    };
+    for (const auto &[t, want] : cases) EXPECT_EQ(text::plus_digits(t), want) << t;
+}

@@ -143,7 +143,18 @@ namespace para {
 // ---- text views ----
 
 std::string Paragraph::plain_text() const {
-    return text_without({});
+    // Only object characters change: the text between them is copied whole
+    // (no ill-formed sequence can swallow the lead byte of one).
+    std::string out;
+    out.reserve(text.size());
+    std::size_t k = 0, at = 0;
+    for (std::size_t i; (i = text.find("\xEF\xBF\xBC", at)) != std::string::npos; at = i + 3) {
+        out.append(text, at, i - at);
+        append_object_text(out, k < objects.size() ? &objects[k] : nullptr);
+        ++k;
+    }
+    out.append(text, at, std::string::npos);
+    return out;
 }
 
 std::string Paragraph::shown_text() const {

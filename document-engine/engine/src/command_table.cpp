@@ -9,6 +9,7 @@
 #include "para_handlers.hpp"
 #include "table_handlers.hpp"
 #include "table_ops.hpp"
+#include "toc_handlers.hpp"
 #include "undo_cmds.hpp"
 #include "scribola_engine/cmd.hpp"
 
@@ -1793,17 +1794,17 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("tabLeader"?: "dot|hyphen|underscore|none", "hyperlinks"?: bool, )~"
          R"~("headingStyles"?: bool, "outlineLevels"?: bool, "tcFields"?: bool, )~"
          R"~("styleLevels"?: {style name: 1-9}} (replaces an existing table; {} updates it))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::references_toc, .changes_document = true},
     {.id = "references.updateToc", .label = "Update Table",
      .location = "References › Table of Contents", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::references_update_toc, .changes_document = true},
     {.id = "references.removeToc", .label = "Remove Table of Contents",
      .location = "References › Table of Contents", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::references_remove_toc, .changes_document = true},
     {.id = "references.addText", .label = "Add Text",
      .location = "References › Table of Contents", .shortcut = "",
      .params = R"~({"level": 0 (do not show) | 1-9})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::references_add_text, .changes_document = true},
     {.id = "references.footnote", .label = "Insert Footnote",
      .location = "References › Footnotes", .shortcut = "Mod+Alt+F",
      .params = R"~({"text"?: string, "mark"?: string (a custom mark instead of the number)})~",
@@ -1831,7 +1832,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~((default below), "format"?: "lowerRoman|upperRoman|lowerLetter|upperLetter" )~"
          R"~((default arabic), "chapter"?: 1-9 (the heading level whose number goes first), )~"
          R"~("separator"?: "-|.|:|—|–" (default -), "excludeLabel"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::references_caption, .changes_document = true},
     {.id = "references.updateFields", .label = "Update Field", .location = "References",
      .shortcut = "F9",
      .params =

@@ -20,30 +20,7 @@ using scribola_engine::session::Session;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Points the font database at a folder of the Liberation and DejaVu faces,
-// before the database is first used in this program.
-void use_test_fonts() {
-    static const fs::path dir = [] {
-        const fs::path d =
-            fs::temp_directory_path() / ("sevo-enter-tab-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::create_directories(d, ec);
-        for (const char* f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-            fs::create_symlink(f, d / fs::path(f).filename(), ec);
-        ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(
-                fs::temp_directory_path() / ("sevo-enter-tab-" + std::to_string(::getpid())), e);
-        });
-        return d;
-    }();
-    (void)dir;
-}
+void use_test_fonts() { support::use_test_fonts("sevo-enter-tab"); }
 
 void caret_at(Session& s, Pos p) {
     s.selection = Selection::caret(std::move(p));

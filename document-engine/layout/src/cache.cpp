@@ -1,6 +1,7 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/contour.hpp"
 #include "scribola_layout/fields.hpp"
+#include "scribola_layout/styleref.hpp"
 
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
@@ -232,14 +233,15 @@ std::string field_name(std::string_view instr) {
 
 std::uint64_t FieldCtx::styleref_key(const scribola_doc::para::Paragraph &p) const {
     if (!has_style_index) return 0;
-    // What STYLEREF shows comes from the style index of the pass; the
-    // instructions stand for it here, and the key is never 0.
+    // What STYLEREF shows here: the index's answers for the pass's place when
+    // it has both, else the instructions stand for them. Never 0.
     Hasher h;
     for (const auto &o : p.objects)
         if (const auto *f = o.as<scribola_doc::para::InlineObject::Field>())
-            if (field_name(f->instr) == "STYLEREF") h.text(f->instr);
+            if (field_name(f->instr) == "STYLEREF")
+                h.text(style_index && styleref_scope ? style_index->eval(f->instr, *styleref_scope) : f->instr);
     const auto v = h.done();
-    return v ? v : 1;
+    return v > 1 ? v : 1;
 }
 
 } // namespace fields

@@ -91,6 +91,7 @@ void LayoutCache::clear() {
     widths.clear();
     para_traits.clear();
     outlines.clear();
+    style_index_memo.reset();
 }
 
 bool LayoutCache::pass_start(const scribola_doc::Document &doc, const LayoutOptions &options) {

@@ -108,4 +108,10 @@ enum class Padding : std::uint8_t { Skip, End };
 std::optional<std::vector<std::uint8_t>> base64_decode_loose(std::string_view text,
                                                              Padding padding);
 
+// ---- numbers ------------------------------------------------------------------
+
+// An optional "+" followed by one or more ASCII digits, as a value that stops
+// at the largest u64 instead of wrapping; nothing for any other text.
+std::optional<std::uint64_t> plus_digits(std::string_view text);
+
 } // namespace core_base::text

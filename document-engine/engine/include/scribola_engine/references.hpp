@@ -1,6 +1,7 @@
 #pragma once
 // Field instructions and the field update engine shared by the field,
 // caption, table-of-contents and insert commands.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,49 @@ core_base::Result<void, CmdError> update_seq(Session& s);
 core_base::Result<void, CmdError> refresh_citations(Session& s);
 core_base::Result<void, CmdError> update_generated(Session& s);
 core_base::Result<void, CmdError> update_toc(Session& s);
+
+// ---- captions, sequence numbers and the table of contents (seq.cpp, toc.cpp) ----
+
+// The SEQ format keyword for a list or number format name ("ARABIC" when unknown).
+std::string seq_format(std::string_view name);
+// The level 1-9 of a paragraph whose own style id is "Heading" and a number.
+std::optional<std::uint8_t> heading_level(const scribola_doc::Paragraph& p);
+
+// A level range "a-b" (either order, clamped to 1..9); nothing when unreadable.
+std::optional<std::pair<std::uint8_t, std::uint8_t>> level_range(std::string_view text);
+// The TOC instruction for the arguments of "references.toc".
+std::string toc_instr(const json::Value& args);
+
+// The switch utilities of the table-of-contents builder.
+std::pair<std::uint8_t, std::uint8_t> omitted_page_levels(const FieldCode& code);
+std::string_view default_page_separator();
+scribola_doc::props::TabLeader existing_toc_leader(const scribola_doc::Blocks& body,
+                                                   std::size_t first, std::size_t last);
+bool is_toc_heading_or_empty(const scribola_doc::Paragraph& p);
+
+// One entry of a table of contents.
+struct TocEntry {
+    scribola_doc::Path path;
+    std::string text;
+    std::size_t offset = 0;
+    std::uint8_t level = 0; // 0-based
+    bool operator==(const TocEntry&) const = default;
+};
+// A heading a link can target.
+struct HeadingEntry {
+    std::string text;
+    std::uint32_t block = 0;
+    std::uint8_t level = 1; // 1-based
+    std::size_t offset = 0;
+    bool operator==(const HeadingEntry&) const = default;
+};
+
+// The first top-level TOC field paragraph and the last of its entry paragraphs.
+std::optional<std::pair<std::size_t, std::size_t>> find_tocs(const scribola_doc::Document& d);
+std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& code);
+std::vector<HeadingEntry> heading_entries(const Session& s);
+// The "_Toc" bookmark at that heading place, made when there is none.
+core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const scribola_doc::Path& path,
+                                                      std::size_t offset);
 
 } // namespace scribola_engine::cmd::references

@@ -242,6 +242,9 @@ struct TypingReport {
     bool operator==(const TypingReport&) const = default;
 };
 
+// The entry paragraphs of the table-of-contents module's last update (toc.cpp).
+struct TocMemo;
+
 class Session {
 public:
     // ---- document and selection ----
@@ -342,6 +345,12 @@ public:
     };
     std::optional<CachedLayout> cached_layout;
     std::unique_ptr<LayoutCache> layout_cache;
+
+    // ---- table of contents (toc.cpp) ----
+    // The entry paragraphs the last update made, by content: making the same
+    // entry again reuses that paragraph with its stamp, which the layout
+    // cache already knows.
+    std::shared_ptr<TocMemo> toc_memo;
 
     // ---- construction and lifecycle ----
     explicit Session(Document doc);

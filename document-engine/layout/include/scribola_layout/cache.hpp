@@ -22,6 +22,9 @@ namespace scribola_layout {
 namespace fields {
 struct FieldCtx;
 }
+namespace styleref {
+struct StyleIndex;
+}
 struct LayoutOptions;
 
 struct Key {
@@ -157,6 +160,13 @@ public:
     // draws a new one.
     struct StyleMemo;
     std::shared_ptr<const StyleMemo> style_memo;
+
+    // The document's STYLEREF index, shared between passes and pages while the
+    // body keeps the same block handles and the fingerprint stays; any edit of
+    // the body replaces a handle and so builds it anew. `clear` drops it.
+    std::shared_ptr<const styleref::StyleIndex> style_index(const scribola_doc::Document &doc);
+    struct StyleIndexMemo;
+    std::shared_ptr<const StyleIndexMemo> style_index_memo;
 };
 
 // The layout fingerprint: style sheet and numbering, default tab stop and

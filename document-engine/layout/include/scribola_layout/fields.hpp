@@ -20,6 +20,10 @@
 namespace scribola_layout {
 class LayoutCache;
 }
+namespace scribola_layout::styleref {
+struct StyleIndex;
+struct Scope;
+} // namespace scribola_layout::styleref
 
 namespace scribola_layout {
 
@@ -82,6 +86,10 @@ struct FieldCtx {
     // Recent table-cell formattings with their hashes, at most 64.
     std::vector<std::pair<para::TableFormatting, std::uint64_t>> cell_contexts;
     bool has_style_index = false;
+    // The STYLEREF index and the place the pass evaluates such fields for (the
+    // page being finished); with both, keys hash what the fields show there.
+    std::shared_ptr<const styleref::StyleIndex> style_index;
+    std::shared_ptr<const styleref::Scope> styleref_scope;
 
     // Values fields show that only the pass knows.
     std::shared_ptr<std::map<std::uint32_t, NoteNum>> note_numbers = std::make_shared<std::map<std::uint32_t, NoteNum>>();

@@ -2,6 +2,7 @@
 // the flow and the post-passes.
 #include "page_ops.hpp"
 #include "scribola_layout/place.hpp"
+#include "scribola_layout/styleref.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -341,6 +342,9 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     // The document outlives the pass; the context only borrows it.
     f.document = std::shared_ptr<const scribola_doc::Document>(std::shared_ptr<const scribola_doc::Document>(), &doc);
     f.cache = &cache;
+    // Headers and footers showing STYLEREF read one index shared by all pages
+    // and passes; documents without them pay nothing.
+    if (styleref::headers_use_styleref(doc)) f.style_index = cache.style_index(doc);
     if (o.typing_word)
         f.view.typing_word = std::pair(std::get<0>(*o.typing_word),
                                        std::pair<std::uint64_t, std::uint64_t>(std::get<1>(*o.typing_word),

@@ -1,0 +1,59 @@
+// Updating a table of contents of 1,000 headings in the long document: both
+// layout passes, the page of every entry, the entries rebuilt (fonts loaded,
+// the layout cache warm from the previous update).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "layout_document.hpp"
+#include "long_document.hpp"
+#include "scribola_engine/session.hpp"
+
+using scribola_doc::Document;
+using scribola_engine::session::Session;
+
+namespace {
+
+// The long document with every third paragraph a heading of level 1 to 3.
+Document headed_long_document() {
+    Document d = long_document();
+    for (std::uint32_t i = 0; i < 3000; i += 3)
+        if (auto p = d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{i}); p.ok()) {
+            p.value()->props.style = "Heading" + std::to_string(1 + (i / 3) % 3);
+            p.value()->touch();
+        }
+    return d;
+}
+
+void BM_UpdateToc1000Headings(benchmark::State& state) {
+    bench_layout::use_fonts("scribola-toc-bench",
+                            {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    Session s(headed_long_document());
+    const json::Value none(json::Object{});
+    if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
+    (void)s.run("references.updateToc", none); // fonts and layout cache warm
+    for (auto _ : state) {
+        auto r = s.run("references.updateToc", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_UpdateToc1000Headings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// For scale: one fresh layout of the same document with its table, cache warm
+// (an update makes two).
+void BM_WarmLayoutWithToc(benchmark::State& state) {
+    Session s(headed_long_document());
+    const json::Value none(json::Object{});
+    if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
+    (void)s.layout();
+    for (auto _ : state) {
+        ++s.generation;
+        s.cached_layout.reset();
+        benchmark::DoNotOptimize(s.layout());
+    }
+}
+BENCHMARK(BM_WarmLayoutWithToc)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
