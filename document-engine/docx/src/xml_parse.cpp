@@ -2,6 +2,7 @@
 // tree as it goes. It knows no document type declarations: their entities stay
 // undefined and nothing is ever fetched.
 #include <algorithm>
+#include <cctype>
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
@@ -108,8 +109,9 @@ struct Open {
 
 class Parser {
 public:
-    Parser(std::string_view in, std::span<const Namespace> extra, bool strict)
-        : s_(in), extra_(extra.subspan(0, std::min<std::size_t>(extra.size(), 3))), strict_(strict) {}
+    Parser(std::string_view in, std::span<const Namespace> extra, bool strict, bool kept = false)
+        : s_(in), extra_(extra.subspan(0, std::min<std::size_t>(extra.size(), 3))), strict_(strict),
+          kept_(kept) {}
 
     DocxResult<El> run();
 
@@ -161,6 +163,7 @@ private:
         return out;
     }
     std::string requirements(std::string_view value) const;
+    core_base::Result<void, DocxError> kept_name(std::string_view raw, bool element) const;
 
     core_base::Result<void, DocxError> start_tag();
     core_base::Result<void, DocxError> end_tag();
@@ -172,6 +175,9 @@ private:
     std::string_view s_;
     std::span<const Namespace> extra_;
     bool strict_;
+    // Checking markup that will be written back verbatim: whatever a consumer's
+    // parser would refuse is refused here too.
+    bool kept_;
     std::size_t pos_ = 0;
     std::vector<Open> open_;
     std::vector<Binding> bindings_;
@@ -218,6 +224,26 @@ std::string Parser::requirements(std::string_view value) const {
         out += p;
     }
     return out;
+}
+
+core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool element) const {
+    auto start_ok = [](unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; };
+    auto rest_ok = [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80;
+    };
+    std::size_t colon = raw.find(':');
+    std::string_view prefix = colon == std::string_view::npos ? std::string_view() : raw.substr(0, colon);
+    std::string_view local = colon == std::string_view::npos ? raw : raw.substr(colon + 1);
+    for (std::string_view part : {prefix, local}) {
+        if (part.data() == prefix.data() && colon == std::string_view::npos)
+            continue;
+        if (part.empty() || !start_ok(static_cast<unsigned char>(part[0])) ||
+            !std::all_of(part.begin(), part.end(), [&](char c) { return rest_ok(static_cast<unsigned char>(c)); }))
+            return core_base::err(malformed("a name is not valid: " + core_base::text::utf8_lossy(raw)));
+    }
+    if (colon != std::string_view::npos && prefix != "xml" && !(prefix == "xmlns" && !element) && !lookup(prefix))
+        return core_base::err(malformed("an undeclared prefix: " + core_base::text::utf8_lossy(raw)));
+    return core_base::ok;
 }
 
 void Parser::attach(El el) {
@@ -314,6 +340,20 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         bindings_.push_back({std::string(prefix), std::move(uri)});
     }
 
+    if (kept_) {
+        SEVO_CHECK(kept_name(raw_name, true));
+        for (const auto& a : raw) {
+            if (a.value.data() == nullptr)
+                return core_base::err(malformed("an attribute has no value"));
+            SEVO_CHECK(kept_name(a.name, false));
+            if (a.value.find('<') != std::string_view::npos)
+                return core_base::err(malformed("\"<\" in an attribute value"));
+        }
+        for (std::size_t x = 0; x < raw.size(); ++x)
+            for (std::size_t y = x + 1; y < raw.size(); ++y)
+                if (raw[x].name == raw[y].name)
+                    return core_base::err(malformed("a repeated attribute"));
+    }
     El el(resolve(raw_name, true));
     std::size_t stored = 0;
     for (const auto& a : raw) {
@@ -399,6 +439,8 @@ core_base::Result<void, DocxError> Parser::text() {
         std::size_t amp = s_.find('&', i);
         if (amp == std::string_view::npos || amp >= end)
             amp = end;
+        if (kept_ && s_.substr(i, amp - i).find("]]>") != std::string_view::npos)
+            return core_base::err(malformed("\"]]>\" in text"));
         if (amp > i && inside) {
             std::string_view run = s_.substr(i, amp - i);
             if (std::string f = utf8_fault(run, i); !f.empty())
@@ -427,6 +469,8 @@ DocxResult<El> Parser::run() {
             std::size_t close = s_.find("-->", pos_ + 4);
             if (close == std::string_view::npos)
                 return core_base::err(malformed("unexpected end of input inside a comment"));
+            if (kept_ && s_.substr(pos_ + 4, close - pos_ - 4).find("--") != std::string_view::npos)
+                return core_base::err(malformed("\"--\" inside a comment"));
             pos_ = close + 3;
         } else if (s_.compare(pos_, 9, "<![CDATA[") == 0) {
             std::size_t close = s_.find("]]>", pos_ + 9);
@@ -435,6 +479,10 @@ DocxResult<El> Parser::run() {
             if (!open_.empty())
                 push_text(core_base::text::utf8_lossy(s_.substr(pos_ + 9, close - pos_ - 9)));
             pos_ = close + 3;
+        } else if (kept_ && s_.compare(pos_, 2, "<?") == 0) {
+            return core_base::err(malformed("a processing instruction in kept markup"));
+        } else if (kept_ && s_.compare(pos_, 2, "<!") == 0) {
+            return core_base::err(malformed("a declaration in kept markup"));
         } else if (s_.compare(pos_, 2, "<?") == 0) {
             std::size_t close = s_.find("?>", pos_ + 2);
             if (close == std::string_view::npos)
@@ -486,6 +534,30 @@ DocxResult<El> Parser::run() {
 }
 
 } // namespace
+
+core_base::Result<void, DocxError> check_kept_markup(std::string_view markup) {
+    // Wrapped in a root that declares the part namespaces, as it will stand in
+    // the written part: markup that closes the wrapper early or leaves
+    // anything after it fails as a second root or a stray end tag.
+    std::string wrapped = "<w:kept";
+    for (const auto& n : namespaces()) {
+        wrapped += " xmlns:";
+        wrapped += n.prefix;
+        wrapped += "=\"";
+        wrapped += n.uri;
+        wrapped += '"';
+    }
+    wrapped += '>';
+    wrapped += markup;
+    wrapped += "</w:kept>";
+    if (!core_base::text::utf8_valid(markup))
+        return core_base::err(malformed("kept markup is not UTF-8"));
+    Parser p(wrapped, {}, true, true);
+    auto root = p.run();
+    if (!root)
+        return std::move(root).take_err();
+    return core_base::ok;
+}
 
 std::optional<std::string> decode_utf16(std::string_view b) {
     if (b.size() < 2)

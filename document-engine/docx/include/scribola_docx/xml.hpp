@@ -81,6 +81,12 @@ std::span<const Namespace> requires_namespaces();
 DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra = {},
                      bool strict = false);
 
+// Whether markup kept from a file may be written back verbatim into a part
+// whose root declares the main namespace table: it must parse strictly, with
+// nothing after it, no undeclared prefix, no declarations or processing
+// instructions, and nothing a strict consumer would refuse.
+core_base::Result<void, DocxError> check_kept_markup(std::string_view markup);
+
 // UTF-16 input (with a byte order mark) as UTF-8; nothing for other input.
 std::optional<std::string> decode_utf16(std::string_view bytes);
 
