@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
+#include "scribola_doc/table.hpp"
 #include "test_peer/support.hpp"
 
 namespace {
@@ -91,6 +93,89 @@ TEST(PeerLibreOffice, ReadsAConvertedPage) {
             for (const auto& r : p->runs)
                 linked = linked || r.props.link == "https://example.org/";
     EXPECT_TRUE(linked);
+}
+
+// A document with the kinds of content the writer handles, saved once.
+std::string sample_package() {
+    using scribola_doc::InlineObject;
+    using scribola_doc::Paragraph;
+    scribola_doc::Document d = scribola_doc::Document::new_();
+    d.body.clear();
+    d.revisions.mut().push_back({scribola_doc::Revision::Kind::Insert, "Ann", "2024-01-01T00:00:00Z", std::nullopt});
+    scribola_doc::CharProps link, ins;
+    link.link = "https://example.org/a?b=1&c=2";
+    ins.ins = 0;
+    Paragraph first = Paragraph::with_text("First paragraph with a ", {});
+    EXPECT_TRUE(first.insert_text(first.text.size(), "link", link));
+    EXPECT_TRUE(first.insert_text(first.text.size(), " and an insertion", ins));
+    d.body.push_back(scribola_doc::para_block(first));
+    Paragraph second = Paragraph::with_text("Page ", {});
+    EXPECT_TRUE(second.insert_object(second.text.size(),
+                                     InlineObject(InlineObject::Field{"PAGE", "1", false, false, false, ""}), {}));
+    EXPECT_TRUE(second.insert_object(0, InlineObject(InlineObject::BookmarkStart{"here"}), {}));
+    EXPECT_TRUE(second.insert_object(second.text.size(), InlineObject(InlineObject::BookmarkEnd{"here"}), {}));
+    d.body.push_back(scribola_doc::para_block(second));
+    auto table = scribola_doc::Table::new_(1, 2, 300);
+    table.rows[0].cells[0].blocks = {scribola_doc::para_block(Paragraph::with_text("cell one", {}))};
+    table.rows[0].cells[1].blocks = {scribola_doc::para_block(Paragraph::with_text("cell two", {}))};
+    d.body.push_back(scribola_doc::table_block(table));
+    d.body.push_back(scribola_doc::para_block(Paragraph::with_text("Shalom \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D end", {})));
+    std::uint32_t header = d.add_part(scribola_doc::PartKind::Header,
+                                      {scribola_doc::para_block(Paragraph::with_text("Header text", {}))});
+    d.last_section.headers.default_ = header;
+    d.settings.mut().watermark = scribola_doc::Watermark{};
+    auto bytes = scribola_docx::write::write_as(d, scribola_docx::Flavor::Document);
+    EXPECT_TRUE(bytes);
+    return bytes ? *bytes : std::string();
+}
+
+TEST(PeerWriterChecks, ArchiveAndPartsPassIndependentTools) {
+    if (!has("unzip") || !has("xmllint") || std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") != 0)
+        GTEST_SKIP() << "unzip, xmllint and python3-docx check the package";
+    test_peer::TempDir dir("docx-out");
+    auto path = dir.file("ours.docx", sample_package());
+    EXPECT_EQ(std::system(("unzip -tqq '" + path.string() + "'").c_str()), 0);
+    std::string check = "cd '" + dir.path().string() + "' && mkdir x && cd x && unzip -qq ../ours.docx && "
+                        "find . -name '*.xml' -o -name '*.rels' | xargs xmllint --noout";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    auto script = dir.file("read.py", R"(import sys, zipfile, docx
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = z.namelist()
+assert names[:4] == ["[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels"], names
+for i in z.infolist():
+    assert i.date_time == (1980, 1, 1, 0, 0, 0)
+d = docx.Document(sys.argv[1])
+from docx.oxml.ns import qn
+# Runs inside hyperlinks and insertions count as text too.
+texts = ["".join(t.text or "" for t in p._p.iter(qn("w:t"))) for p in d.paragraphs]
+assert texts[0] == "First paragraph with a link and an insertion", texts
+assert texts[1] == "Page 1", texts
+assert d.tables[0].cell(0, 0).text == "cell one"
+assert d.tables[0].cell(0, 1).text == "cell two"
+rels = d.part.rels
+assert any(r.target_ref == "https://example.org/a?b=1&c=2" and r.is_external for r in rels.values())
+hdr = d.sections[0].header
+assert hdr.paragraphs[0].text == "Header text", [p.text for p in hdr.paragraphs]
+)");
+    EXPECT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + path.string() + "'").c_str()), 0);
+}
+
+TEST(PeerLibreOffice, ReadsOurPackageAsText) {
+    if (!has("soffice"))
+        GTEST_SKIP() << "LibreOffice reads the package";
+    test_peer::TempDir dir("docx-lo-out");
+    auto path = dir.file("ours.docx", sample_package());
+    std::string profile = "file://" + (dir.path() / "profile").string();
+    std::string cmd = "cd '" + dir.path().string() + "' && timeout 120 soffice -env:UserInstallation=" + profile +
+                      " --headless --convert-to txt:Text --outdir '" + dir.path().string() + "' '" +
+                      path.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string text = test_peer::read_file(dir.path() / "ours.txt");
+    // LibreOffice computes the page field itself.
+    for (const char* want : {"First paragraph with a link and an insertion", "Page ", "cell one", "cell two",
+                             "Shalom \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D end"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
 } // namespace
