@@ -4,33 +4,13 @@
 #include <cmath>
 
 #include "core_base/text.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx {
 
 namespace {
 
 constexpr std::string_view OBJ = "\xEF\xBF\xBC";
-
-std::string_view trim_unicode(std::string_view s) {
-    using core_base::text::is_white_space;
-    using core_base::text::utf8_decode;
-    while (!s.empty()) {
-        auto d = utf8_decode(s, 0);
-        if (!is_white_space(d.c))
-            break;
-        s.remove_prefix(d.length);
-    }
-    while (!s.empty()) {
-        std::size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = utf8_decode(s, start);
-        if (!is_white_space(d.c) || start + d.length != s.size())
-            break;
-        s = s.substr(0, start);
-    }
-    return s;
-}
 
 std::string_view last_segment(std::string_view s) {
     auto slash = s.rfind('/');
@@ -44,7 +24,7 @@ bool on_off(const xml::El& el) {
     auto v = el.attr("w:val");
     if (!v)
         return true;
-    std::string_view t = trim_unicode(*v);
+    std::string_view t = trim_white(*v);
     return !(t == "0" || t == "off" || t == "false" || t == "False" || t == "FALSE");
 }
 } // namespace read
@@ -239,7 +219,7 @@ bool toc_field(const scribola_doc::InlineObject& obj) {
     const auto* f = obj.as<scribola_doc::InlineObject::Field>();
     if (!f || !f->result.empty())
         return false;
-    std::string_view instr = trim_unicode(f->instr);
+    std::string_view instr = trim_white(f->instr);
     std::size_t end = 0;
     while (end < instr.size()) {
         auto d = core_base::text::utf8_decode(instr, end);

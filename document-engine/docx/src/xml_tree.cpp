@@ -3,6 +3,7 @@
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::xml {
 
@@ -255,7 +256,9 @@ std::string escape(std::string_view text) {
     return out;
 }
 
-namespace {
+} // namespace scribola_docx::xml
+
+namespace scribola_docx {
 std::string_view trim_white(std::string_view s) {
     std::size_t a = 0, b = s.size();
     while (a < b) {
@@ -275,7 +278,9 @@ std::string_view trim_white(std::string_view s) {
     }
     return s.substr(a, b - a);
 }
-} // namespace
+} // namespace scribola_docx
+
+namespace scribola_docx::xml {
 
 std::optional<std::int64_t> parse_number(std::string_view text) {
     std::string_view t = trim_white(text);

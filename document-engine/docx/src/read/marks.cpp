@@ -2,6 +2,7 @@
 // move ranges: the package-wide bookkeeping that ties them together.
 #include "core_base/text.hpp"
 #include "read/story.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -10,39 +11,8 @@ namespace {
 constexpr std::size_t MAX_MARKS = 100'000;
 constexpr std::size_t MAX_MOVE_STACK = 64;
 
-std::string_view trim_ascii_ws(std::string_view s) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && ws(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && ws(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Trimmed of Unicode white space.
-std::string trimmed(std::optional<std::string_view> v) {
-    if (!v)
-        return {};
-    std::string_view s = trim_ascii_ws(*v);
-    using core_base::text::is_white_space;
-    using core_base::text::utf8_decode;
-    while (!s.empty()) {
-        auto d = utf8_decode(s, 0);
-        if (!is_white_space(d.c))
-            break;
-        s.remove_prefix(d.length);
-    }
-    while (!s.empty()) {
-        std::size_t at = s.size() - 1;
-        while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
-            --at;
-        auto d = utf8_decode(s, at);
-        if (!is_white_space(d.c) || at + d.length != s.size())
-            break;
-        s = s.substr(0, at);
-    }
-    return std::string(s);
-}
+std::string trimmed(std::optional<std::string_view> v) { return v ? std::string(trim_white(*v)) : std::string(); }
 
 } // namespace
 

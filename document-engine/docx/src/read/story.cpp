@@ -8,6 +8,7 @@
 
 #include "core_base/text.hpp"
 #include "scribola_docx/helpers.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::read {
 
@@ -319,14 +320,6 @@ void read_wrapper(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& e
         read_inline(ctx, st, b, *c, rels, inherit, depth + 1);
 }
 
-std::string trim_text(std::string_view s) {
-    while (!s.empty() && core_base::text::is_white_space(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && core_base::text::is_white_space(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 // An equation keeps its markup until the equation reader comes; its text
 // stands in for the linear form.
 InlineObject equation(const El& omath, bool display) {
@@ -372,7 +365,7 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
         if (auto id = el.attr("r:id"))
             for (const auto& r : rels)
                 if (r.id == *id) {
-                    std::string t = trim_text(r.target);
+                    std::string t(trim_white(r.target));
                     if (!t.empty())
                         target = std::move(t);
                     break;
@@ -433,7 +426,7 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
 namespace {
 
 std::optional<char32_t> sym_char(std::string_view raw) {
-    std::string s = trim_text(raw);
+    std::string s(trim_white(raw));
     std::string_view v = s;
     for (std::string_view prefix : {"0x", "0X"})
         if (v.starts_with(prefix)) {
@@ -498,14 +491,14 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
     } else if (name == "w:br") {
         if (st.in_instruction())
             return;
-        std::string type = core_base::text::ascii_lower(trim_text(el.attr("w:type").value_or("")));
+        std::string type = core_base::text::ascii_lower(trim_white(el.attr("w:type").value_or("")));
         push_text(st, b, type == "page" ? "\f" : type == "column" ? "\x0E" : "\n", props);
     } else if (name == "w:sym") {
         auto c = sym_char(el.attr("w:char").value_or(""));
         if (!c)
             return;
         CharProps copy = props;
-        if (auto font = el.attr("w:font"); font && !trim_text(*font).empty())
+        if (auto font = el.attr("w:font"); font && !trim_white(*font).empty())
             copy.sym_font = std::string(*font);
         push_text(st, b, core_base::text::utf8_encode(*c), copy);
     } else if (name == "w:ptab") {

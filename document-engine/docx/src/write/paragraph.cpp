@@ -7,6 +7,7 @@
 
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
+#include "text_util.hpp"
 #include "write/ctx.hpp"
 
 namespace scribola_docx::write {
@@ -157,12 +158,7 @@ std::vector<Item> make_items(const Paragraph& p, const std::vector<Piece>& piece
             continue;
         std::string sym_font;
         if (piece.props.sym_font) {
-            std::string_view f = *piece.props.sym_font;
-            while (!f.empty() && core_base::text::is_white_space(static_cast<unsigned char>(f.front())))
-                f.remove_prefix(1);
-            while (!f.empty() && core_base::text::is_white_space(static_cast<unsigned char>(f.back())))
-                f.remove_suffix(1);
-            sym_font = std::string(f);
+            sym_font = std::string(trim_white(*piece.props.sym_font));
         }
         std::string pending;
         auto flush = [&]() {
@@ -263,11 +259,7 @@ void write_field_begin(const scribola_doc::Document& doc, std::string& out, std:
         xml::write_end(out, "w:fldChar");
     }
     xml::write_end(out, "w:r");
-    std::string_view t = instr;
-    while (!t.empty() && core_base::text::is_white_space(static_cast<unsigned char>(t.front())))
-        t.remove_prefix(1);
-    while (!t.empty() && core_base::text::is_white_space(static_cast<unsigned char>(t.back())))
-        t.remove_suffix(1);
+    std::string_view t = trim_white(instr);
     xml::write_start(out, "w:r");
     write_rpr_element(out, props);
     xml::write_text_element(out, deleted ? "w:delInstrText" : "w:instrText", {{"xml:space", "preserve"}},
