@@ -36,12 +36,13 @@ const Fixture& fixture() {
         fs::path dir = fs::temp_directory_path() / "sevo-docx-bench";
         fs::create_directories(dir);
         fs::path script = dir / "make.py";
-        std::ofstream(script) << R"(import sys, glob, docx
+        std::ofstream(script) << R"(import sys, glob, re, docx
 d = docx.Document()
 texts = []
 for path in sorted(glob.glob("/usr/share/common-licenses/*")):
     try:
-        texts.append(open(path, encoding="utf-8", errors="replace").read())
+        text = open(path, encoding="utf-8", errors="replace").read()
+        texts.append(re.sub(r"[\x00-\x08\x0b\x0c\x0e-\x1f]", "", text))
     except IsADirectoryError:
         pass
 paras = [p.strip() for t in texts for p in t.split("\n\n") if p.strip()]

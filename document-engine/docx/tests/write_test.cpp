@@ -203,3 +203,27 @@ TEST(Write, RefusesWhatTheArchiveCannotHold) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Write, StrayFieldMarkersAreDroppedFromACopy) {
+    Paragraph p = Paragraph::with_text("result", {});
+    ASSERT_TRUE(p.insert_object(0, InlineObject(InlineObject::FieldEnd{}), {}));
+    ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::FieldStart{"PAGE", false, false}), {}));
+    Paragraph q = Paragraph::with_text("", {});
+    ASSERT_TRUE(q.insert_object(0, InlineObject(InlineObject::FieldStart{"DATE", false, false}), {}));
+    ASSERT_TRUE(q.insert_object(3, InlineObject(InlineObject::FieldEnd{}), {}));
+    Document d = doc_of({p, q});
+    auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+    std::size_t begins = 0, ends = 0;
+    for (std::size_t at = 0; (at = body.find("w:fldCharType=\"begin\"", at)) != std::string::npos; ++at)
+        ++begins;
+    for (std::size_t at = 0; (at = body.find("w:fldCharType=\"end\"", at)) != std::string::npos; ++at)
+        ++ends;
+    EXPECT_EQ(begins, 1u) << body;
+    EXPECT_EQ(ends, 1u) << body;
+    EXPECT_NE(body.find(" DATE "), std::string::npos);
+    EXPECT_EQ(d.body[0]->para()->objects.size(), 2u); // the caller's document keeps its markers
+}
+
+} // namespace

@@ -30,8 +30,9 @@ struct El {
     std::vector<std::pair<std::string, std::string>> attrs;
     std::vector<Node> children;
 
-    El() = default;
-    explicit El(std::string n) : name(std::move(n)) {}
+    // Defined below, where the child type is complete.
+    El();
+    explicit El(std::string n);
 
     // The first attribute of that name; for a prefixed name with no exact
     // match, the first attribute named by its local part alone.
@@ -66,6 +67,9 @@ struct Node {
     std::string* text() { return std::get_if<std::string>(&v); }
     bool operator==(const Node& o) const { return v == o.v; }
 };
+
+inline El::El() = default;
+inline El::El(std::string n) : name(std::move(n)) {}
 
 struct Namespace {
     std::string_view prefix, uri;
