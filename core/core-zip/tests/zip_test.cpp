@@ -175,3 +175,29 @@ TEST(ZipReader, NamesWithoutTheUtf8FlagAreCodePage437) {
 }
 
 } // namespace
+
+namespace {
+
+// Python's zipfile writes the ZIP64 end records once an archive holds more
+// than 65,535 entries.
+TEST(ZipReader, OpensZip64Directories) {
+    if (std::system("test -x /usr/bin/python3") != 0)
+        GTEST_SKIP() << "python3 writes the archive";
+    test_peer::TempDir dir("core-zip64");
+    auto path = dir.path() / "many.zip";
+    auto script = dir.file("make.py", R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for i in range(65537):
+        z.writestr("e%d" % i, b"" if i else b"first")
+)");
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + path.string() + "'").c_str()), 0);
+    std::string bytes = test_peer::read_file(path);
+    auto r = core_zip::Reader::open(bytes);
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_EQ(r->entries().size(), 65537u);
+    auto first = r->read(0, 100, 100);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::string(first->data.begin(), first->data.end()), "first");
+}
+
+} // namespace
