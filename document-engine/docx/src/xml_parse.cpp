@@ -260,8 +260,8 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
         ++i;
     std::string_view raw_name = s_.substr(name_start, i - name_start);
-    if (raw_name.empty())
-        return core_base::err(malformed("a start tag has no name at offset " + std::to_string(pos_)));
+    if (raw_name.empty() || raw_name.front() == ':' || raw_name.back() == ':')
+        return core_base::err(malformed("a start tag has no valid name at offset " + std::to_string(pos_)));
     struct RawAttr {
         std::string_view name, value;
     };
@@ -308,6 +308,9 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             // An attribute without a value is malformed: it is left out.
             raw.push_back({aname, std::string_view(nullptr, 0)});
         }
+        // So is one whose prefix or local name is empty.
+        if (aname.front() == ':' || aname.back() == ':')
+            raw.back().value = std::string_view(nullptr, 0);
     }
     pos_ = i;
 
