@@ -68,6 +68,40 @@ std::vector<xml::El> element_list(std::string_view name, std::vector<std::pair<s
 }
 } // namespace wordml2003
 
+namespace xml {
+std::vector<El> child_elements_of(const El* el, std::string_view name) {
+    std::vector<El> out;
+    const El* child = el ? el->child(name) : nullptr;
+    if (!child)
+        return out;
+    for (const El* c : child->elements()) {
+        if (out.size() >= 999)
+            break;
+        out.push_back(c->clone());
+    }
+    return out;
+}
+
+std::optional<double> hex_fraction_attr(const El& el, std::string_view name) {
+    auto v = el.attr(name);
+    if (!v)
+        return std::nullopt;
+    std::string_view t = trim_white(*v);
+    if (t.starts_with("+"))
+        t.remove_prefix(1);
+    if (t.empty() || t.size() > 2)
+        return std::nullopt;
+    int value = 0;
+    for (char c : t) {
+        int d = core_base::text::hex_value(c);
+        if (d < 0)
+            return std::nullopt;
+        value = value * 16 + d;
+    }
+    return value / 255.0;
+}
+} // namespace xml
+
 namespace bibliography {
 std::vector<const xml::El*> name_list_persons(const xml::El& el) {
     std::vector<const xml::El*> out;

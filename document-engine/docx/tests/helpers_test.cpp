@@ -32,6 +32,20 @@ TEST(Helpers, OnOffNamesAndEmu) {
     EXPECT_EQ(pt_to_emu_text(20000.f), "182880000");
     EXPECT_EQ(pt_to_emu_text(std::nanf("")), "0");
     EXPECT_EQ(pt_to_emu_text(-0.00001f), "0");
+
+    xml::El c{"a:srgbClr"};
+    for (auto [k, v] : {std::pair{"plus", "+7f"}, {"ff", "FF"}, {"big", "100"}, {"neg", "-1"}, {"sign", "+"}})
+        c.attrs.emplace_back(k, v);
+    EXPECT_DOUBLE_EQ(*xml::hex_fraction_attr(c, "plus"), 127.0 / 255);
+    EXPECT_DOUBLE_EQ(*xml::hex_fraction_attr(c, "ff"), 1.0);
+    for (const char* none : {"big", "neg", "sign", "missing"})
+        EXPECT_FALSE(xml::hex_fraction_attr(c, none)) << none;
+    xml::El outer{"a:theme"}, list{"a:fillStyleLst"};
+    for (int i = 0; i < 1200; ++i)
+        list.push(xml::El{"a:solidFill"});
+    outer.push(std::move(list));
+    EXPECT_EQ(xml::child_elements_of(&outer, "a:fillStyleLst").size(), 999u);
+    EXPECT_TRUE(xml::child_elements_of(nullptr, "a:fillStyleLst").empty());
 }
 
 InlineObject control_start(bool block) {

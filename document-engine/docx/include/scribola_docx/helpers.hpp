@@ -28,6 +28,13 @@ namespace scribola_docx::write {
 std::string pt_to_emu_text(float pt);
 } // namespace scribola_docx::write
 
+namespace scribola_docx::xml {
+// Copies of the element children of the first child of that name (at most 999).
+std::vector<El> child_elements_of(const El* el, std::string_view name);
+// The attribute's hexadecimal byte value over 255.
+std::optional<double> hex_fraction_attr(const El& el, std::string_view name);
+} // namespace scribola_docx::xml
+
 namespace scribola_docx::wordml2003 {
 std::vector<std::pair<std::string, std::string>> annotation_attrs(std::string_view id, const xml::El& annotation);
 std::vector<xml::El> element_list(std::string_view name, std::vector<std::pair<std::string, std::string>> attrs);
