@@ -22,6 +22,14 @@ bool name_char(unsigned char c) {
 }
 bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// A qualified name has at most one colon, with text on both sides of it.
+bool qualified(std::string_view name) {
+    auto colon = name.find(':');
+    return !name.empty() &&
+           (colon == std::string_view::npos ||
+            (colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos));
+}
+
 std::string utf8_fault(std::string_view s, std::size_t base) {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -260,7 +268,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
         ++i;
     std::string_view raw_name = s_.substr(name_start, i - name_start);
-    if (raw_name.empty() || raw_name.front() == ':' || raw_name.back() == ':')
+    if (!qualified(raw_name))
         return core_base::err(malformed("a start tag has no valid name at offset " + std::to_string(pos_)));
     struct RawAttr {
         std::string_view name, value;
@@ -309,7 +317,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             raw.push_back({aname, std::string_view(nullptr, 0)});
         }
         // So is one whose prefix or local name is empty.
-        if (aname.front() == ':' || aname.back() == ':')
+        if (!qualified(aname))
             raw.back().value = std::string_view(nullptr, 0);
     }
     pos_ = i;

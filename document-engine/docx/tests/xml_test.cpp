@@ -124,9 +124,10 @@ TEST(XmlParse, LenientAndStrictModes) {
     EXPECT_EQ(parse_err("<a>\xff</a>").rfind("malformed XML: cannot decode input using UTF-8: ", 0), 0u);
     // Names with an empty prefix or local part: such an attribute is left out,
     // such an element is a fault; what is written back always parses again.
-    El odd = parse_ok("<a mc:=\"1\" :x=\"2\" y=\"3\"/>");
+    El odd = parse_ok("<a mc:=\"1\" :x=\"2\" p::q=\"4\" y=\"3\"/>");
     EXPECT_EQ(odd.to_xml(), "<a y=\"3\"/>");
-    EXPECT_FALSE(xml::parse("<a:/>"));
+    for (const char* bad : {"<a:/>", "<:a/>", "<a::w/>", "<a:b:c/>"})
+        EXPECT_FALSE(xml::parse(bad)) << bad;
 }
 
 TEST(XmlParse, Limits) {
