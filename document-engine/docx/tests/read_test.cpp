@@ -57,10 +57,12 @@ TEST(Read, TextOfRunsTabsBreaksAndSymbols) {
         "<w:cr/><w:softHyphen/><w:noBreakHyphen/></w:r></w:p>"
         "<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/><w:sym w:char=\"0x41\"/><w:sym w:char=\"D800\"/>"
         "<w:sym w:char=\"1F\"/></w:r></w:p>"
-        "<w:p><w:r><w:t>x\ny\rz\x0B\xEF\xBF\xBC!</w:t><w:ptab w:alignment=\"right\"/></w:r></w:p>");
+        "<w:p><w:r><w:t>x\ny\rz\x0B\xEF\xBF\xBC!</w:t><w:ptab w:alignment=\"right\"/></w:r></w:p>"
+        "<w:p><w:r><w:ruby><w:rubyPr/><w:rt><w:r><w:t>kan</w:t></w:r></w:rt>"
+        "<w:rubyBase><w:r><w:t>\xE6\xBC\xA2</w:t></w:r></w:rubyBase></w:ruby></w:r></w:p>");
     ASSERT_TRUE(d) << d.error().text();
     EXPECT_EQ(texts(*d), (std::vector<std::string>{"Hello\t world", "a\fb\x0E\n\n\xC2\xAD\xE2\x80\x91",
-                                                   "\xEF\x82\xB7" "A", "x y z!\t"}));
+                                                   "\xEF\x82\xB7" "A", "x y z!\t", "\xE6\xBC\xA2"}));
     const auto& sym = para(*d, 2);
     EXPECT_EQ(sym.runs.front().props.sym_font, "Symbol");
 }

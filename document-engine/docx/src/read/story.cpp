@@ -554,6 +554,15 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
         if (const El* branch = choose_alternate(el))
             for (const El* c : branch->elements())
                 read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
+    } else if (name == "w:ruby") {
+        // The ruby reader comes with the field machinery; until then the base
+        // text stays in the paragraph.
+        if (const El* base = el.child("w:rubyBase"))
+            for (const El* r : base->elements())
+                if (r->name == "w:r")
+                    for (const El* t : r->elements())
+                        if (t->name == "w:t")
+                            push_text(st, b, clean_text(t->text()), props);
     }
     // Drawings, embedded objects, VML pictures, ink and ruby come with their readers.
 }
