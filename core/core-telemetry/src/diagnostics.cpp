@@ -11,8 +11,8 @@
 #include "core_base/time.hpp"
 #include "core_telemetry/journal.hpp"
 #include "core_telemetry/line.hpp"
+#include "core_zip/zip.hpp"
 #include "folder.hpp"
-#include "zip.hpp"
 #include "json/read.hpp"
 #include "json/write.hpp"
 
@@ -21,6 +21,13 @@ namespace core_telemetry::diagnostics {
 namespace {
 
 using Clock = std::chrono::system_clock;
+
+// The archive writer's failures carry the same two fields.
+core_base::Result<void, IoError> archived(core_base::Result<void, core_zip::Error> r) {
+    if (r)
+        return core_base::ok;
+    return core_base::err(IoError{r.error().code, r.error().message});
+}
 
 IoError os_error(int err) {
     std::error_code ec(err, std::generic_category());
@@ -131,9 +138,9 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) 
     File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (file.fd < 0)
         return core_base::err(os_error(errno));
-    zip::Writer zip(file.fd);
+    core_zip::Writer zip(file.fd);
 
-    SEVO_CHECK(zip.add("build.json", build_json(*bundle.build, now)));
+    SEVO_CHECK(archived(zip.add("build.json", build_json(*bundle.build, now))));
 
     using namespace std::chrono;
     const sys_days today = floor<days>(now);
@@ -149,16 +156,16 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) 
         auto bytes = read_bytes(day.path);
         std::string text =
             bytes && core_base::text::utf8_valid(*bytes) ? std::move(*bytes) : std::string();
-        SEVO_CHECK(zip.add("logs/" + name, scrubbed_lines(text)));
+        SEVO_CHECK(archived(zip.add("logs/" + name, scrubbed_lines(text))));
     }
 
     for (const auto& [name, file_path] : bundle.settings) {
         auto bytes = read_bytes(file_path);
         if (!bytes)
             continue;
-        SEVO_CHECK(zip.add(entry_name(name), settings_entry(*bytes)));
+        SEVO_CHECK(archived(zip.add(entry_name(name), settings_entry(*bytes))));
     }
-    SEVO_CHECK(zip.finish());
+    SEVO_CHECK(archived(zip.finish()));
     if (::close(file.fd) != 0) {
         file.fd = -1;
         return core_base::err(os_error(errno));

@@ -438,6 +438,16 @@ public:
     // Every story's blocks: the body, then the parts in id order.
     std::vector<StoryRef> stories() const;
 
+    // ---- what the .docx reader and writer need (docx_support.cpp) ----
+    // Applies `change` to every inline object of the body and the parts for
+    // which `test` holds; blocks without such an object stay shared, and each
+    // changed paragraph takes a fresh stamp.
+    void objects_mut(const std::function<bool(const InlineObject&)>& test,
+                     const std::function<void(InlineObject&)>& change);
+    // The chains of linked text boxes, each from its first box to its last
+    // (at most 256 boxes), ordered by the id of their first box.
+    std::vector<std::vector<std::uint32_t>> text_box_chains() const;
+
 private:
     Blocks* story_mut(StoryRef s);
 };

@@ -1,12 +1,15 @@
-#include "zip.hpp"
+#include "core_zip/zip.hpp"
 
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
-namespace core_telemetry::zip {
+#include "core_base/text.hpp"
+
+namespace core_zip {
 
 namespace {
 
@@ -16,9 +19,11 @@ constexpr std::uint16_t VERSION = 20;
 constexpr std::uint16_t MADE_BY_UNIX = (3 << 8) | VERSION;
 constexpr std::uint32_t UNIX_FILE_0644 = 0100644u << 16;
 constexpr std::uint16_t FLAG_UTF8 = 1 << 11;
+// Sizes and offsets at or past this need ZIP64 records, which we never write.
 constexpr std::uint64_t LIMIT = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t MAX_ENTRIES = 0xFFFF;
 
-diagnostics::IoError general(std::string text) {
+Error general(std::string text) {
     return {{}, std::move(text)};
 }
 
@@ -32,10 +37,7 @@ void put32(std::string& out, std::uint32_t v) {
 }
 
 bool ascii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80)
-            return false;
-    return true;
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Raw DEFLATE (no zlib wrapper) at level 6, and the CRC-32 of the input.
@@ -43,6 +45,7 @@ std::string deflate_raw(std::string_view data, std::uint32_t* crc_out) {
     z_stream zs{};
     deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     std::string out;
+    out.reserve(data.size() / 3 + 64);
     uLong crc = crc32(0L, Z_NULL, 0);
     constexpr std::size_t CHUNK = 1 << 30;
     std::size_t at = 0;
@@ -67,10 +70,48 @@ std::string deflate_raw(std::string_view data, std::uint32_t* crc_out) {
     return out;
 }
 
+std::uint32_t crc_of(std::string_view data) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    constexpr std::size_t CHUNK = 1 << 30;
+    for (std::size_t at = 0; at < data.size(); at += CHUNK) {
+        std::size_t n = std::min(CHUNK, data.size() - at);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + at), static_cast<uInt>(n));
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
 } // namespace
+
+std::string name_problem(std::string_view name) {
+    if (name.empty())
+        return "empty entry name";
+    if (name.front() == '/')
+        return "entry name begins with \"/\": " + core_base::text::utf8_lossy(name);
+    if (!core_base::text::utf8_valid(name))
+        return "entry name is not UTF-8: " + core_base::text::utf8_lossy(name);
+    for (unsigned char c : name)
+        if (c == '\\' || c < 0x20 || c == 0x7F)
+            return "bad character in entry name: " + core_base::text::utf8_lossy(name);
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = name.find('/', start);
+        std::string_view seg = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        if (seg.empty() || seg == "." || seg == "..")
+            return "bad segment in entry name: " + std::string(name);
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return {};
+}
 
 bool Writer::write_all(const void* p, std::size_t n) {
     auto* c = static_cast<const char*>(p);
+    if (fd_ < 0) {
+        memory_.append(c, n);
+        offset_ += n;
+        return true;
+    }
     while (n > 0) {
         ssize_t w = ::write(fd_, c, n);
         if (w < 0) {
@@ -85,25 +126,30 @@ bool Writer::write_all(const void* p, std::size_t n) {
     return true;
 }
 
-core_base::Result<void, diagnostics::IoError> Writer::add(std::string_view name,
-                                                          std::string_view data) {
-    for (const auto& e : entries_)
-        if (e.name == name)
-            return core_base::err(
+core_base::Result<void, Error> Writer::add(std::string_view name, std::string_view data,
+                                           Method method) {
+    if (std::string problem = name_problem(name); !problem.empty())
+        return core_base::err(general("invalid Zip archive: " + problem));
+    if (names_.count(std::string(name)))
+        return core_base::err(
                 general("invalid Zip archive: Duplicate filename: " + std::string(name)));
-    if (data.size() > LIMIT || offset_ > LIMIT)
+    if (data.size() >= LIMIT || offset_ >= LIMIT || entries_.size() >= MAX_ENTRIES)
         return core_base::err(general("Large file option has not been set"));
-    Entry e{std::string(name), 0, 0, data.size(), offset_, !ascii(name)};
-    std::string compressed = deflate_raw(data, &e.crc);
-    e.compressed = compressed.size();
-    if (e.compressed > LIMIT)
-        return core_base::err(general("Large file option has not been set"));
-
+    Entry e{std::string(name), 0, 0, data.size(), offset_, method, !ascii(name)};
+    std::string compressed;
+    std::string_view body = data;
+    if (method == Method::Deflated) {
+        compressed = deflate_raw(data, &e.crc);
+        body = compressed;
+    } else {
+        e.crc = crc_of(data);
+    }
+    e.compressed = body.size();
     std::string header;
     put32(header, 0x04034b50);
     put16(header, VERSION);
     put16(header, e.utf8 ? FLAG_UTF8 : 0);
-    put16(header, 8);
+    put16(header, static_cast<std::uint16_t>(method));
     put16(header, DOS_TIME);
     put16(header, DOS_DATE);
     put32(header, e.crc);
@@ -112,24 +158,27 @@ core_base::Result<void, diagnostics::IoError> Writer::add(std::string_view name,
     put16(header, static_cast<std::uint16_t>(name.size()));
     put16(header, 0);
     header += name;
+    if (e.compressed >= LIMIT || offset_ + header.size() + e.compressed >= LIMIT)
+        return core_base::err(general("Large file option has not been set"));
     if (!write_all(header.data(), header.size()))
         return core_base::err(general("i/o error"));
-    if (!write_all(compressed.data(), compressed.size())) {
+    if (!write_all(body.data(), body.size())) {
         std::error_code ec(errno, std::generic_category());
-        return core_base::err(diagnostics::IoError{ec, ec.message()});
+        return core_base::err(Error{ec, ec.message()});
     }
+    names_.insert(e.name);
     entries_.push_back(std::move(e));
     return core_base::ok;
 }
 
-core_base::Result<void, diagnostics::IoError> Writer::finish() {
+core_base::Result<void, Error> Writer::finish() {
     std::string dir;
     for (const auto& e : entries_) {
         put32(dir, 0x02014b50);
         put16(dir, MADE_BY_UNIX);
         put16(dir, VERSION);
         put16(dir, e.utf8 ? FLAG_UTF8 : 0);
-        put16(dir, 8);
+        put16(dir, static_cast<std::uint16_t>(e.method));
         put16(dir, DOS_TIME);
         put16(dir, DOS_DATE);
         put32(dir, e.crc);
@@ -144,7 +193,8 @@ core_base::Result<void, diagnostics::IoError> Writer::finish() {
         put32(dir, static_cast<std::uint32_t>(e.offset));
         dir += e.name;
     }
-    if (offset_ > LIMIT || entries_.size() > 0xFFFF)
+    if (offset_ >= LIMIT || dir.size() >= LIMIT || offset_ + dir.size() >= LIMIT ||
+        entries_.size() > MAX_ENTRIES)
         return core_base::err(general("Large file option has not been set"));
     std::string end;
     put32(end, 0x06054b50);
@@ -161,4 +211,4 @@ core_base::Result<void, diagnostics::IoError> Writer::finish() {
     return core_base::ok;
 }
 
-} // namespace core_telemetry::zip
+} // namespace core_zip

@@ -1,0 +1,273 @@
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "core_base/text.hpp"
+#include "core_zip/zip.hpp"
+
+namespace core_zip {
+
+namespace {
+
+constexpr std::uint32_t SIG_LOCAL = 0x04034b50;
+constexpr std::uint32_t SIG_CENTRAL = 0x02014b50;
+constexpr std::uint32_t SIG_EOCD = 0x06054b50;
+constexpr std::uint32_t SIG_EOCD64 = 0x06064b50;
+constexpr std::uint32_t SIG_LOCATOR = 0x07064b50;
+constexpr std::size_t EOCD_SIZE = 22;
+constexpr std::size_t CENTRAL_SIZE = 46;
+constexpr std::size_t LOCAL_SIZE = 30;
+
+Error invalid(std::string_view detail) {
+    return {{}, "invalid Zip archive: " + std::string(detail)};
+}
+Error unsupported(std::string_view detail) {
+    return {{}, "unsupported Zip archive: " + std::string(detail)};
+}
+
+std::uint16_t get16(std::string_view b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+std::uint32_t get32(std::string_view b, std::size_t at) {
+    return static_cast<std::uint32_t>(get16(b, at)) | (static_cast<std::uint32_t>(get16(b, at + 2)) << 16);
+}
+std::uint64_t get64(std::string_view b, std::size_t at) {
+    return static_cast<std::uint64_t>(get32(b, at)) | (static_cast<std::uint64_t>(get32(b, at + 4)) << 32);
+}
+
+// The upper half of code page 437, the encoding of names without flag bit 11.
+constexpr char16_t CP437_HIGH[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+std::string decode_name(std::string_view raw, bool utf8) {
+    if (utf8)
+        return core_base::text::utf8_lossy(raw);
+    std::string out;
+    out.reserve(raw.size());
+    for (unsigned char c : raw) {
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else
+            core_base::text::utf8_append(out, CP437_HIGH[c - 0x80]);
+    }
+    return out;
+}
+
+struct Directory {
+    std::uint64_t count = 0, size = 0, offset = 0;
+};
+
+core_base::Result<std::size_t, Error> find_eocd(std::string_view b) {
+    if (b.size() < EOCD_SIZE)
+        return core_base::err(invalid("Could not find EOCD"));
+    std::size_t lowest = b.size() > EOCD_SIZE + 0xFFFF ? b.size() - EOCD_SIZE - 0xFFFF : 0;
+    for (std::size_t at = b.size() - EOCD_SIZE + 1; at-- > lowest;)
+        if (get32(b, at) == SIG_EOCD) {
+            std::size_t comment = get16(b, at + 20);
+            if (at + EOCD_SIZE + comment > b.size())
+                return core_base::err(invalid("EOCD comment exceeds file boundary"));
+            return at;
+        }
+    return core_base::err(invalid("Could not find EOCD"));
+}
+
+core_base::Result<Directory, Error> read_directory(std::string_view b, std::size_t eocd) {
+    if (get16(b, eocd + 4) != 0 || get16(b, eocd + 6) != 0)
+        return core_base::err(unsupported("Multi-disk ZIP files are not supported"));
+    Directory d;
+    d.count = get16(b, eocd + 10);
+    d.size = get32(b, eocd + 12);
+    d.offset = get32(b, eocd + 16);
+    bool wants64 = d.count == 0xFFFF || d.size == 0xFFFFFFFF || d.offset == 0xFFFFFFFF;
+    if (eocd >= 20 && get32(b, eocd - 20) == SIG_LOCATOR) {
+        std::size_t locator = eocd - 20;
+        if (get32(b, locator + 4) != 0 || get32(b, locator + 16) > 1)
+            return core_base::err(unsupported("Support for multi-disk files is not implemented"));
+        std::uint64_t at = get64(b, locator + 8);
+        if (at > locator)
+            return core_base::err(invalid("Invalid EOCD64 Locator CD offset"));
+        if (locator - at < 56 || get32(b, at) != SIG_EOCD64)
+            return core_base::err(invalid("Could not find EOCD64"));
+        std::uint64_t record = get64(b, at + 4);
+        if (record < 44)
+            return core_base::err(invalid("Low EOCD64 record size"));
+        if (record > locator - at - 12)
+            return core_base::err(invalid("EOCD64 extends beyond EOCD64 locator"));
+        if (get32(b, at + 16) != 0 || get32(b, at + 20) != 0)
+            return core_base::err(unsupported("Multi-disk ZIP files are not supported"));
+        std::uint64_t here = get64(b, at + 24), total = get64(b, at + 32);
+        if (here != total)
+            return core_base::err(invalid("Invalid EOCD64: inconsistent number of files"));
+        d.count = total;
+        d.size = get64(b, at + 40);
+        d.offset = get64(b, at + 48);
+        eocd = at; // the directory ends where the ZIP64 record begins
+    } else if (wants64 && d.count == 0xFFFF && d.size != 0xFFFFFFFF && d.offset != 0xFFFFFFFF) {
+        // 65,535 entries exactly, written without ZIP64 records: fine.
+    } else if (wants64) {
+        return core_base::err(invalid("Could not find EOCD64"));
+    }
+    if (d.offset > eocd || d.size > eocd - d.offset)
+        return core_base::err(invalid("Invalid CDFH offset in EOCD"));
+    if (d.count > d.size / CENTRAL_SIZE)
+        return core_base::err(invalid("Oversized central directory"));
+    return d;
+}
+
+// Fills the sizes and offset that the central directory left at their ZIP64
+// markers from the entry's ZIP64 extra field.
+bool apply_zip64_extra(std::string_view extra, Entry& e, bool size64, bool comp64, bool off64) {
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        std::uint16_t id = get16(extra, at), len = get16(extra, at + 2);
+        if (at + 4 + len > extra.size())
+            return !(size64 || comp64 || off64);
+        if (id == 0x0001) {
+            std::string_view f = extra.substr(at + 4, len);
+            std::size_t p = 0;
+            auto take = [&](std::uint64_t& v) {
+                if (p + 8 > f.size())
+                    return false;
+                v = get64(f, p);
+                p += 8;
+                return true;
+            };
+            if (size64 && !take(e.size))
+                return false;
+            if (comp64 && !take(e.compressed))
+                return false;
+            if (off64 && !take(e.local_offset))
+                return false;
+            return true;
+        }
+        at += 4 + len;
+    }
+    return !(size64 || comp64 || off64);
+}
+
+} // namespace
+
+core_base::Result<Reader, Error> Reader::open(std::string_view bytes) {
+    SEVO_TRY(std::size_t eocd, find_eocd(bytes));
+    SEVO_TRY(Directory d, read_directory(bytes, eocd));
+    Reader r;
+    r.bytes_ = bytes;
+    r.entries_.reserve(static_cast<std::size_t>(d.count));
+    std::size_t at = static_cast<std::size_t>(d.offset);
+    std::size_t end = static_cast<std::size_t>(d.offset + d.size);
+    for (std::uint64_t i = 0; i < d.count; ++i) {
+        if (at + CENTRAL_SIZE > end || get32(bytes, at) != SIG_CENTRAL)
+            return core_base::err(invalid(i == 0 ? "No CDFH found" : "Invalid Central Directory header"));
+        std::size_t name_len = get16(bytes, at + 28), extra_len = get16(bytes, at + 30),
+                    comment_len = get16(bytes, at + 32);
+        if (at + CENTRAL_SIZE + name_len + extra_len + comment_len > end)
+            return core_base::err(invalid("Invalid Central Directory header"));
+        Entry e;
+        e.flags = get16(bytes, at + 8);
+        e.method = get16(bytes, at + 10);
+        e.crc = get32(bytes, at + 16);
+        e.compressed = get32(bytes, at + 20);
+        e.size = get32(bytes, at + 24);
+        e.local_offset = get32(bytes, at + 42);
+        e.name = decode_name(bytes.substr(at + CENTRAL_SIZE, name_len), (e.flags & (1 << 11)) != 0);
+        bool size64 = e.size == 0xFFFFFFFF, comp64 = e.compressed == 0xFFFFFFFF,
+             off64 = e.local_offset == 0xFFFFFFFF;
+        if ((size64 || comp64 || off64) &&
+            !apply_zip64_extra(bytes.substr(at + CENTRAL_SIZE + name_len, extra_len), e, size64,
+                               comp64, off64))
+            return core_base::err(invalid("Invalid Central Directory header"));
+        r.entries_.push_back(std::move(e));
+        at += CENTRAL_SIZE + name_len + extra_len + comment_len;
+    }
+    return r;
+}
+
+core_base::Result<std::string_view, Error> Reader::open_entry(std::size_t i) const {
+    const Entry& e = entries_.at(i);
+    if (e.flags & 1)
+        return core_base::err(unsupported("Password required to decrypt file"));
+    if (e.method != 0 && e.method != 8)
+        return core_base::err(unsupported("Compression method not supported"));
+    std::uint64_t at = e.local_offset;
+    if (at > bytes_.size() || bytes_.size() - at < LOCAL_SIZE || get32(bytes_, at) != SIG_LOCAL)
+        return core_base::err(invalid("Invalid local file header"));
+    std::uint64_t data = at + LOCAL_SIZE + get16(bytes_, at + 26) + get16(bytes_, at + 28);
+    if (data > bytes_.size() || e.compressed > bytes_.size() - data)
+        return core_base::err(invalid("Invalid local file header"));
+    return bytes_.substr(static_cast<std::size_t>(data), static_cast<std::size_t>(e.compressed));
+}
+
+core_base::Result<ReadOut, Error> Reader::read(std::size_t i, std::uint64_t cap,
+                                               std::size_t first_capacity) const {
+    SEVO_TRY(std::string_view body, open_entry(i));
+    const Entry& e = entries_[i];
+    ReadOut out;
+    std::uint64_t want = cap == std::numeric_limits<std::uint64_t>::max() ? cap : cap + 1;
+    std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(e.size, first_capacity));
+    if (reserve > 0)
+        out.data.reserve(reserve);
+    if (e.method == 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), want));
+        out.data.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n));
+    } else {
+        z_stream zs{};
+        if (inflateInit2(&zs, -15) != Z_OK)
+            return core_base::err(invalid("corrupt deflate stream"));
+        std::size_t in_at = 0;
+        unsigned char buf[64 * 1024];
+        int rc = Z_OK;
+        while (out.data.size() < want) {
+            if (zs.avail_in == 0 && in_at < body.size()) {
+                std::size_t n = std::min<std::size_t>(body.size() - in_at, 1u << 30);
+                zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + in_at));
+                zs.avail_in = static_cast<uInt>(n);
+                in_at += n;
+            }
+            std::uint64_t room = std::min<std::uint64_t>(sizeof buf, want - out.data.size());
+            zs.next_out = buf;
+            zs.avail_out = static_cast<uInt>(room);
+            rc = inflate(&zs, Z_NO_FLUSH);
+            std::size_t got = static_cast<std::size_t>(room - zs.avail_out);
+            out.data.insert(out.data.end(), buf, buf + got);
+            if (rc == Z_STREAM_END)
+                break;
+            if (rc != Z_OK && !(rc == Z_BUF_ERROR && got > 0)) {
+                inflateEnd(&zs);
+                return core_base::err(invalid("corrupt deflate stream"));
+            }
+            if (got == 0 && zs.avail_in == 0 && in_at >= body.size()) {
+                inflateEnd(&zs);
+                return core_base::err(invalid("corrupt deflate stream"));
+            }
+        }
+        inflateEnd(&zs);
+    }
+    if (out.data.size() > cap) {
+        out.over = true;
+        return out;
+    }
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::size_t at = 0; at < out.data.size(); at += 1u << 30) {
+        std::size_t n = std::min<std::size_t>(out.data.size() - at, 1u << 30);
+        crc = crc32(crc, out.data.data() + at, static_cast<uInt>(n));
+    }
+    if (static_cast<std::uint32_t>(crc) != e.crc)
+        return core_base::err(invalid("Invalid checksum"));
+    if (out.data.capacity() != out.data.size())
+        out.data.shrink_to_fit();
+    return out;
+}
+
+} // namespace core_zip

@@ -1,0 +1,133 @@
+#pragma once
+// The element tree every part reader works on, its parser and the XML writer
+// primitives. Names in the tree carry the canonical prefix of their namespace
+// ("w:p", "r:id"), whatever prefix the file used; a namespace no table knows
+// gives the prefix "?", and such markup is never written back.
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "scribola_docx/error.hpp"
+
+namespace scribola_docx::xml {
+
+// Deepest level below an element that `find`, `collect_text` and `write_to` visit.
+inline constexpr std::size_t MAX_DEPTH = 257;
+inline constexpr std::size_t MAX_OPEN = 256;
+inline constexpr std::size_t MAX_ATTRS = 1024;
+inline constexpr std::size_t MAX_ELEMENTS = 8'000'000;
+
+struct Node;
+
+struct El {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::vector<Node> children;
+
+    // Defined below, where the child type is complete.
+    El();
+    explicit El(std::string n);
+
+    // The first attribute of that name; for a prefixed name with no exact
+    // match, the first attribute named by its local part alone.
+    std::optional<std::string_view> attr(std::string_view name) const;
+    // The direct text children, concatenated.
+    std::string text() const;
+    const El* child(std::string_view name) const;
+    El* child_mut(std::string_view name);
+    std::string_view local() const;
+    // The first descendant of that name (never this element), depth first.
+    const El* find(std::string_view name) const;
+    void collect_text(std::string& out) const;
+    void write_to(std::string& out, std::size_t depth = 0) const;
+    std::string to_xml() const;
+    void push_text(std::string_view text);
+    void push(El child);
+    El clone() const;
+    bool eq(const El& other) const;
+    bool operator==(const El& other) const { return eq(other); }
+    // The child elements in order, text skipped.
+    std::vector<const El*> elements() const;
+};
+
+struct Node {
+    std::variant<El, std::string> v;
+
+    Node(El e) : v(std::move(e)) {}
+    Node(std::string t) : v(std::move(t)) {}
+    const El* element() const { return std::get_if<El>(&v); }
+    El* element() { return std::get_if<El>(&v); }
+    const std::string* text() const { return std::get_if<std::string>(&v); }
+    std::string* text() { return std::get_if<std::string>(&v); }
+    bool operator==(const Node& o) const { return v == o.v; }
+};
+
+inline El::El() = default;
+inline El::El(std::string n) : name(std::move(n)) {}
+
+struct Namespace {
+    std::string_view prefix, uri;
+};
+// The canonical prefixes, searched in this order.
+std::span<const Namespace> namespaces();         // WordprocessingML and drawing (29)
+std::span<const Namespace> package_namespaces(); // package and properties (11)
+std::span<const Namespace> strict_namespaces();  // the strict forms of six of them
+std::span<const Namespace> requires_namespaces();
+
+// Parses a part. `extra` pairs (at most the first three count) are searched
+// before the built-in tables. Lenient parsing stops after the root element.
+DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra = {},
+                     bool strict = false);
+
+// Whether markup kept from a file may be written back verbatim into a part
+// whose root declares the main namespace table: it must parse strictly, with
+// nothing after it, no undeclared prefix, no declarations or processing
+// instructions, and nothing a strict consumer would refuse.
+core_base::Result<void, DocxError> check_kept_markup(std::string_view markup);
+
+// UTF-16 input (with a byte order mark) as UTF-8; nothing for other input.
+std::optional<std::string> decode_utf16(std::string_view bytes);
+
+// Text for element content and attribute values alike; characters XML can't
+// hold are dropped.
+std::string escape(std::string_view text);
+void escape_to(std::string& out, std::string_view text);
+
+// A lenient integer: trimmed, decimal or floating point rounded half away
+// from zero and clamped to 64 bits.
+std::optional<std::int64_t> parse_number(std::string_view text);
+
+bool is_relationship_attr(std::string_view element, std::string_view attr);
+
+// ---- writer primitives ------------------------------------------------------
+
+inline constexpr std::string_view XML_DECLARATION =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+using Attr = std::pair<std::string_view, std::string_view>;
+using Attrs = std::span<const Attr>;
+
+void write_attrs(std::string& out, Attrs attrs);
+void write_start(std::string& out, std::string_view name, Attrs attrs = {});
+void write_end(std::string& out, std::string_view name);
+void write_empty(std::string& out, std::string_view name, Attrs attrs = {});
+void write_text_element(std::string& out, std::string_view name, Attrs attrs, std::string_view text);
+
+inline void write_start(std::string& out, std::string_view name, std::initializer_list<Attr> a) {
+    write_start(out, name, Attrs(a.begin(), a.size()));
+}
+inline void write_empty(std::string& out, std::string_view name, std::initializer_list<Attr> a) {
+    write_empty(out, name, Attrs(a.begin(), a.size()));
+}
+inline void write_text_element(std::string& out, std::string_view name,
+                               std::initializer_list<Attr> a, std::string_view text) {
+    write_text_element(out, name, Attrs(a.begin(), a.size()), text);
+}
+
+} // namespace scribola_docx::xml

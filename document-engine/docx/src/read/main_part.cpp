@@ -1,0 +1,100 @@
+// The reader's spine: the main part, the order in which the parts it points
+// to are read, and the passes that finish the document.
+#include <algorithm>
+
+#include "core_telemetry/log.hpp"
+#include "read/story.hpp"
+#include "scribola_docx/helpers.hpp"
+#include "scribola_docx/read.hpp"
+
+namespace scribola_docx::read {
+
+namespace {
+
+constexpr std::string_view REL_BASE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// The first relationship of a type; an external first match counts as none.
+const Rel* find_rel(const Rels& rels, std::string_view segment) {
+    std::string wanted = std::string(REL_BASE) + std::string(segment);
+    for (const auto& r : rels)
+        if (util::names_match(r.type, wanted))
+            return r.external ? nullptr : &r;
+    return nullptr;
+}
+
+// Revisions keep a move name only when both sides of the move and all four of
+// its range markers were met.
+void settle_move_names(ReadCtx& ctx) {
+    const auto& revisions = ctx.doc.revisions.get();
+    std::unordered_map<std::string, unsigned> sides;
+    for (const auto& r : revisions)
+        if (r.move_name)
+            sides[*r.move_name] |= r.kind == scribola_doc::Revision::Kind::Delete ? 1u : 2u;
+    bool any = std::any_of(revisions.begin(), revisions.end(), [&](const auto& r) {
+        if (!r.move_name)
+            return false;
+        auto bits = ctx.move_names.find(*r.move_name);
+        return !(sides[*r.move_name] == 3u && bits != ctx.move_names.end() && bits->second == 15u);
+    });
+    if (!any)
+        return;
+    for (auto& r : ctx.doc.revisions.mut()) {
+        if (!r.move_name)
+            continue;
+        auto bits = ctx.move_names.find(*r.move_name);
+        if (!(sides[*r.move_name] == 3u && bits != ctx.move_names.end() && bits->second == 15u))
+            r.move_name.reset();
+    }
+}
+
+} // namespace
+
+DocxResult<scribola_doc::Document> read(std::string_view bytes) {
+    // Encrypted packages (a compound file) come with the encryption layer; such
+    // bytes fail here as what they are not: a zip package.
+    SEVO_TRY(package::Package pkg, package::open_zip(bytes));
+    return read_main_part(pkg);
+}
+
+DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
+    Rels top = package::read_rels(pkg, "");
+    const Rel* office = find_rel(top, "officeDocument");
+    std::string main = office ? office->target : "word/document.xml";
+    const auto* bytes = package::find_part_ci(pkg, main);
+    if (!bytes)
+        return core_base::err(DocxError::missing_part(main));
+    SEVO_TRY(El root, xml::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                 {}, true));
+    if (root.name != "w:document")
+        return core_base::err(DocxError::not_word_document("root element is " + root.name));
+    Rels rels = package::read_rels(pkg, main);
+
+    ReadCtx ctx;
+    ctx.doc = scribola_doc::Document::new_();
+    ctx.doc.body.clear();
+    ctx.parts = &pkg;
+    ctx.main_part = main;
+
+    // The font table, theme, settings, styles, numbering, notes, comments,
+    // bibliography and background are read here, in that order, as their
+    // readers come.
+
+    if (const El* body = root.child("w:body")) {
+        StoryState st;
+        Blocks blocks;
+        read_blocks(ctx, st, *body, rels, blocks, 0);
+        finish_story(st, blocks);
+        ctx.doc.body = std::move(blocks);
+        // The table-of-contents passes and the last section's properties
+        // follow here with the field scan and the section reader.
+    }
+
+    // Package properties, the macro project, the glossary and the kept parts
+    // come with their readers.
+
+    settle_move_names(ctx);
+    ctx.doc.ensure_nonempty();
+    return std::move(ctx.doc);
+}
+
+} // namespace scribola_docx::read

@@ -1,0 +1,597 @@
+// The story readers: blocks, paragraphs, paragraph content and run content.
+// Properties, tables, sections, notes, drawings and content-control records
+// come from their own readers; until those exist a table reads as its text in
+// one paragraph, a block control as its content, and a field as its result.
+#include "read/story.hpp"
+
+#include <algorithm>
+
+#include "core_base/text.hpp"
+#include "scribola_docx/helpers.hpp"
+#include "text_util.hpp"
+
+namespace scribola_docx::read {
+
+namespace {
+
+constexpr std::string_view OBJ = "\xEF\xBF\xBC";
+
+// Paragraph and run properties: the property readers fill these in.
+scribola_doc::ParaProps read_para_props(ReadCtx&, const El&) { return {}; }
+CharProps read_run_props(ReadCtx&, const El*) { return {}; }
+
+bool flag_attr(const El& el, std::string_view name) {
+    auto v = el.attr(name);
+    return v && !(*v == "0" || *v == "off" || *v == "false");
+}
+
+void add_run(ParagraphBuilder& b, std::size_t len, const CharProps& props) {
+    if (len == 0)
+        return;
+    if (!b.runs.empty() && b.runs.back().props == props)
+        b.runs.back().len += len;
+    else
+        b.runs.push_back({len, props});
+}
+
+} // namespace
+
+bool StoryState::in_instruction() const {
+    return std::any_of(fields.begin(), fields.end(), [](const FieldState& f) { return !f.separated; });
+}
+
+// ---- the field machinery ------------------------------------------------------
+
+void begin_field(StoryState& st, std::string instr) { st.fields.push_back({std::move(instr), false}); }
+
+void separate_field(StoryState& st) {
+    if (!st.fields.empty())
+        st.fields.back().separated = true;
+}
+
+void end_field(StoryState& st) {
+    if (!st.fields.empty())
+        st.fields.pop_back();
+}
+
+// ---- builder operations ---------------------------------------------------------
+
+void append_object(ParagraphBuilder& b, InlineObject obj, const CharProps& props) {
+    b.text += OBJ;
+    b.objects.push_back(std::move(obj));
+    add_run(b, OBJ.size(), props);
+}
+
+// Text between a field's start and its separator is its instruction, which the
+// field keeps; only the result reaches the paragraph.
+void push_text(StoryState& st, ParagraphBuilder& b, std::string_view text, const CharProps& props) {
+    if (text.empty() || st.in_instruction())
+        return;
+    b.text += text;
+    add_run(b, text.size(), props);
+}
+
+void push_object(StoryState& st, ParagraphBuilder& b, InlineObject obj, const CharProps& props) {
+    if (st.in_instruction())
+        return;
+    append_object(b, std::move(obj), props);
+}
+
+std::string clean_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\t') {
+            out.push_back('\t');
+        } else if (c == '\n' || c == '\r') {
+            out.push_back(' ');
+        } else if (c < 0x20) {
+            continue;
+        } else if (text.compare(i, OBJ.size(), OBJ) == 0) {
+            i += OBJ.size() - 1;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+scribola_doc::props::TabLeader tab_leader(std::string_view name) {
+    using scribola_doc::props::TabLeader;
+    if (name == "dot") return TabLeader::Dot;
+    if (name == "hyphen") return TabLeader::Hyphen;
+    if (name == "underscore" || name == "heavy") return TabLeader::Underscore;
+    if (name == "middleDot") return TabLeader::MiddleDot;
+    return TabLeader::None;
+}
+
+CharProps inherited_props(const RunInherit& inherit) {
+    CharProps p;
+    p.link = inherit.link;
+    p.ins = inherit.ins;
+    p.del = inherit.del;
+    return p;
+}
+
+scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>> read_rpr_change(ReadCtx& ctx, const El* rpr) {
+    const El* change = rpr ? rpr->child("w:rPrChange") : nullptr;
+    if (!change)
+        return {};
+    scribola_doc::props::PropChange<CharProps> c;
+    if (const El* inner = change->child("w:rPr"))
+        c.old = read_run_props(ctx, inner).formatting();
+    c.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
+    return scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>>(std::move(c));
+}
+
+CharProps run_char_props(ReadCtx& ctx, const El* rpr, const RunInherit& inherit) {
+    CharProps p = read_run_props(ctx, rpr);
+    p.link = inherit.link;
+    p.ins = inherit.ins;
+    p.del = inherit.del;
+    p.fmt_change = read_rpr_change(ctx, rpr);
+    return p;
+}
+
+// ---- blocks ---------------------------------------------------------------------
+
+const El* choose_alternate(const El& alternate) {
+    static constexpr std::string_view SUPPORTED[] = {"m", "v", "wps", "wpg", "wpc", "wpi", "w14", "w15",
+                                                     "a14", "w16", "wp14", "w16se", "w16cid", "w16cex",
+                                                     "w16sdtdh"};
+    const El* first_choice = nullptr;
+    for (const El* c : alternate.elements()) {
+        if (c->name != "mc:Choice")
+            continue;
+        if (!first_choice)
+            first_choice = c;
+        std::string_view req = c->attr("Requires").value_or("");
+        bool all = true;
+        std::size_t i = 0;
+        while (i < req.size() && all) {
+            while (i < req.size() && core_base::text::is_white_space(static_cast<unsigned char>(req[i])))
+                ++i;
+            std::size_t start = i;
+            while (i < req.size() && !core_base::text::is_white_space(static_cast<unsigned char>(req[i])))
+                ++i;
+            if (i > start) {
+                std::string_view tok = req.substr(start, i - start);
+                all = std::find(std::begin(SUPPORTED), std::end(SUPPORTED), tok) != std::end(SUPPORTED);
+            }
+        }
+        if (all)
+            return c;
+    }
+    if (const El* fb = alternate.child("mc:Fallback"))
+        return fb;
+    return first_choice;
+}
+
+namespace {
+
+void merge_drop_cap(Blocks& out, Paragraph n) {
+    Paragraph p = *out.back()->para();
+    out.erase(out.size() - 1, out.size());
+    scribola_doc::ParaProps merged = n.props;
+    merged.drop_cap = p.props.drop_cap;
+    merged.drop_cap_margin = p.props.drop_cap_margin;
+    merged.drop_cap_distance = p.props.drop_cap_distance;
+    std::optional<std::string> f = p.runs.empty() ? std::nullopt : p.runs.front().props.font;
+    std::optional<std::string> g = n.runs.empty() ? std::nullopt : n.runs.front().props.font;
+    if (f && f != g) {
+        for (auto& r : p.runs)
+            r.props.font = g;
+        merged.drop_cap_font = f;
+    }
+    p.append(std::move(n));
+    p.props = std::move(merged);
+    out.push_back(scribola_doc::para_block(std::move(p)));
+}
+
+} // namespace
+
+void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rels, Blocks& out,
+                 std::size_t depth) {
+    if (depth > 256)
+        return;
+    for (const auto& node : parent.children) {
+        const El* el = node.element();
+        if (!el)
+            continue;
+        const std::string& name = el->name;
+        if (name == "w:p") {
+            Paragraph n = read_paragraph(ctx, st, *el, rels, depth);
+            const Paragraph* p = out.empty() ? nullptr : out.back()->para();
+            if (p && p->props.drop_cap && !p->section && p->text.size() <= 16 && !n.props.drop_cap)
+                merge_drop_cap(out, std::move(n));
+            else
+                out.push_back(scribola_doc::para_block(std::move(n)));
+        } else if (name == "w:tbl") {
+            // Tables come with the table reader; until then every table reads as an
+            // over-deep one does: its text in one paragraph.
+            std::string text;
+            el->collect_text(text);
+            out.push_back(scribola_doc::para_block(Paragraph::with_text(clean_text(text), {})));
+        } else if (name == "w:sdt") {
+            // Block-level content controls: their content, read as plain blocks.
+            if (const El* content = el->child("w:sdtContent"))
+                read_blocks(ctx, st, *content, rels, out, depth + 1);
+        } else if (name == "m:oMath" || name == "m:oMathPara") {
+            El p("w:p");
+            p.push(el->clone());
+            out.push_back(scribola_doc::para_block(read_paragraph(ctx, st, p, rels, depth)));
+        } else if (name == "w:ins" || name == "w:moveTo" || name == "w:smartTag" || name == "w:customXml") {
+            read_blocks(ctx, st, *el, rels, out, depth + 1);
+        } else if (name == "mc:AlternateContent") {
+            if (const El* branch = choose_alternate(*el))
+                read_blocks(ctx, st, *branch, rels, out, depth + 1);
+        } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
+                   name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd") {
+            if (auto m = range_marker(ctx, *el))
+                st.pending.push_back(std::move(*m));
+        } else if (name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" ||
+                   name == "w:moveToRangeStart" || name == "w:moveToRangeEnd") {
+            move_range(ctx, *el);
+        }
+    }
+}
+
+// ---- paragraphs -------------------------------------------------------------------
+
+Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels& rels, std::size_t depth) {
+    Paragraph para;
+    ParagraphBuilder b;
+    ctx.last_move_from.reset();
+    ctx.last_move_to.reset();
+    std::vector<InlineObject> pending = std::move(st.pending);
+    st.pending.clear();
+    for (auto& m : pending)
+        append_object(b, std::move(m), {});
+
+    const El* move_from = nullptr;
+    const El* move_to = nullptr;
+    if (const El* ppr = el.child("w:pPr")) {
+        para.props = read_para_props(ctx, *ppr);
+        if (const El* rpr = ppr->child("w:rPr")) {
+            for (const El* c : rpr->elements()) {
+                if (c->name == "w:ins")
+                    para.mark.ins = revision(ctx, RevKind::Insertion, *c, std::nullopt);
+                else if (c->name == "w:del")
+                    para.mark.del = revision(ctx, RevKind::Deletion, *c, std::nullopt);
+                else if (c->name == "w:moveTo")
+                    move_to = c;
+                else if (c->name == "w:moveFrom")
+                    move_from = c;
+            }
+            para.mark.fmt_change = read_rpr_change(ctx, rpr);
+        }
+        if (const El* change = ppr->child("w:pPrChange")) {
+            scribola_doc::props::PropChange<scribola_doc::ParaProps> c;
+            if (const El* old = change->child("w:pPr"))
+                c.old = read_para_props(ctx, *old).formatting();
+            c.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
+            para.props.fmt_change = scribola_doc::Boxed<scribola_doc::props::PropChange<scribola_doc::ParaProps>>(std::move(c));
+        }
+        // The section reader gives the paragraph's section break when it comes.
+    }
+
+    if (depth <= 255)
+        for (const El* c : el.elements())
+            read_inline(ctx, st, b, *c, rels, RunInherit{}, depth + 1);
+
+    auto move_name = [](const std::vector<std::pair<std::string, std::string>>& stack,
+                        const std::optional<std::string>& last) -> std::optional<std::string> {
+        if (!stack.empty())
+            return stack.back().second;
+        return last;
+    };
+    if (move_from)
+        para.mark.del = revision(ctx, RevKind::Deletion, *move_from, move_name(ctx.move_from_stack, ctx.last_move_from));
+    if (move_to)
+        para.mark.ins = revision(ctx, RevKind::Insertion, *move_to, move_name(ctx.move_to_stack, ctx.last_move_to));
+
+    para.text = std::move(b.text);
+    para.runs = std::move(b.runs);
+    para.objects = std::move(b.objects);
+    if (st.in_instruction() && para.plain_text().empty())
+        para.mark.hidden = true;
+    para.normalize();
+    return para;
+}
+
+// ---- paragraph content --------------------------------------------------------------
+
+void read_inline_children(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el,
+                          const Rels& rels, const RunInherit& inherit, std::size_t depth) {
+    if (depth > 256)
+        return;
+    for (const El* c : el.elements())
+        read_inline(ctx, st, b, *c, rels, inherit, depth);
+}
+
+namespace {
+
+void read_wrapper(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el, const Rels& rels,
+                  const RunInherit& inherit, std::size_t depth) {
+    if (depth > 255)
+        return;
+    for (const El* c : el.elements())
+        read_inline(ctx, st, b, *c, rels, inherit, depth + 1);
+}
+
+// An equation keeps its markup until the equation reader comes; its text
+// stands in for the linear form.
+InlineObject equation(const El& omath, bool display) {
+    InlineObject::Equation eq;
+    eq.display = display;
+    scribola_doc::math::Math m;
+    m.omml = omath.to_xml();
+    std::string text;
+    omath.collect_text(text);
+    eq.linear = text;
+    eq.math = std::move(m);
+    return InlineObject(std::move(eq));
+}
+
+void emit_note(StoryState& st, ParagraphBuilder& b, RunState& rs, const CharProps& props) {
+    if (!rs.note)
+        return;
+    InlineObject::NoteRef ref;
+    ref.kind = rs.note->kind;
+    ref.id = rs.note->id;
+    ref.custom = rs.note->custom;
+    rs.note.reset();
+    push_object(st, b, InlineObject(std::move(ref)), props);
+}
+
+} // namespace
+
+void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el, const Rels& rels,
+                 const RunInherit& inherit, std::size_t depth) {
+    const std::string& name = el.name;
+    if (name == "w:r") {
+        const El* rpr = el.child("w:rPr");
+        CharProps props = rpr ? run_char_props(ctx, rpr, inherit) : inherited_props(inherit);
+        RunState rs;
+        for (const El* c : el.elements())
+            read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
+        emit_note(st, b, rs, props);
+    } else if (name == "w:br" || name == "w:cr") {
+        RunState rs;
+        read_run_item(ctx, st, b, el, inherited_props(inherit), rels, rs, depth + 1);
+    } else if (name == "w:hyperlink") {
+        std::optional<std::string> target, anchor;
+        if (auto id = el.attr("r:id"))
+            for (const auto& r : rels)
+                if (r.id == *id) {
+                    std::string t(trim_white(r.target));
+                    if (!t.empty())
+                        target = std::move(t);
+                    break;
+                }
+        if (auto a = el.attr("w:anchor"); a && !a->empty())
+            anchor = std::string(*a);
+        RunInherit inner = inherit;
+        if (target && anchor)
+            inner.link = *target + "#" + *anchor;
+        else if (target)
+            inner.link = *target;
+        else if (anchor)
+            inner.link = "#" + *anchor;
+        read_wrapper(ctx, st, b, el, rels, inner, depth);
+    } else if (name == "w:ins" || name == "w:moveTo" || name == "w:del" || name == "w:moveFrom") {
+        RunInherit inner = inherit;
+        if (name == "w:ins")
+            inner.ins = revision(ctx, RevKind::Insertion, el, std::nullopt);
+        else if (name == "w:moveTo")
+            inner.ins = move_revision(ctx, MoveKind::To, el);
+        else if (name == "w:del")
+            inner.del = revision(ctx, RevKind::Deletion, el, std::nullopt);
+        else
+            inner.del = move_revision(ctx, MoveKind::From, el);
+        read_wrapper(ctx, st, b, el, rels, inner, depth);
+    } else if (name == "w:smartTag" || name == "w:customXml" || name == "w:dir" || name == "w:bdo") {
+        read_wrapper(ctx, st, b, el, rels, inherit, depth);
+    } else if (name == "w:fldSimple") {
+        begin_field(st, std::string(el.attr("w:instr").value_or("")));
+        separate_field(st);
+        read_inline_children(ctx, st, b, el, rels, inherit, depth + 1);
+        end_field(st);
+    } else if (name == "w:sdt") {
+        // Inline content controls: their content, until the control reader comes.
+        if (const El* content = el.child("w:sdtContent"))
+            read_inline_children(ctx, st, b, *content, rels, inherit, depth + 1);
+    } else if (name == "m:oMath") {
+        push_object(st, b, equation(el, false), inherited_props(inherit));
+    } else if (name == "m:oMathPara") {
+        for (const El* c : el.elements())
+            if (c->name == "m:oMath")
+                push_object(st, b, equation(*c, true), inherited_props(inherit));
+    } else if (name == "mc:AlternateContent") {
+        if (const El* branch = choose_alternate(el))
+            read_inline_children(ctx, st, b, *branch, rels, inherit, depth + 1);
+    } else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
+               name == "w:commentRangeEnd" || name == "w:permStart" || name == "w:permEnd") {
+        if (auto m = range_marker(ctx, el))
+            append_object(b, std::move(*m), inherited_props(inherit));
+    } else if (name == "w:moveFromRangeStart" || name == "w:moveFromRangeEnd" ||
+               name == "w:moveToRangeStart" || name == "w:moveToRangeEnd") {
+        move_range(ctx, el);
+    }
+}
+
+// ---- run content -----------------------------------------------------------------------
+
+namespace {
+
+std::optional<char32_t> sym_char(std::string_view raw) {
+    std::string s(trim_white(raw));
+    std::string_view v = s;
+    for (std::string_view prefix : {"0x", "0X"})
+        if (v.starts_with(prefix)) {
+            v.remove_prefix(2);
+            break;
+        }
+    for (std::string_view prefix : {"U+", "u+"})
+        if (v.starts_with(prefix)) {
+            v.remove_prefix(2);
+            break;
+        }
+    for (std::string_view prefix : {"#x", "#X"})
+        if (v.starts_with(prefix)) {
+            v.remove_prefix(2);
+            break;
+        }
+    if (v.starts_with("+"))
+        v.remove_prefix(1);
+    if (v.empty())
+        return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : v) {
+        int d = core_base::text::hex_value(c);
+        if (d < 0)
+            return std::nullopt;
+        n = n * 16 + static_cast<std::uint64_t>(d);
+        if (n > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    if (n < 0x20 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
+        return std::nullopt;
+    return static_cast<char32_t>(n);
+}
+
+} // namespace
+
+void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el, const CharProps& props,
+                   const Rels& rels, RunState& rs, std::size_t depth) {
+    if (depth > 256)
+        return;
+    const std::string& name = el.name;
+    if (rs.note) {
+        if (rs.note->custom_expected && name == "w:t") {
+            rs.note->custom += clean_text(el.text());
+            return;
+        }
+        if (name == "w:rPr")
+            return;
+        emit_note(st, b, rs, props);
+    }
+    if (name == "w:t" || name == "w:delText") {
+        push_text(st, b, clean_text(el.text()), props);
+    } else if (name == "w:tab") {
+        push_text(st, b, "\t", props);
+    } else if (name == "w:softHyphen") {
+        push_text(st, b, "\xC2\xAD", props);
+    } else if (name == "w:noBreakHyphen") {
+        push_text(st, b, "\xE2\x80\x91", props);
+    } else if (name == "w:cr") {
+        if (!st.in_instruction())
+            push_text(st, b, "\n", props);
+    } else if (name == "w:br") {
+        if (st.in_instruction())
+            return;
+        std::string type = core_base::text::ascii_lower(trim_white(el.attr("w:type").value_or("")));
+        push_text(st, b, type == "page" ? "\f" : type == "column" ? "\x0E" : "\n", props);
+    } else if (name == "w:sym") {
+        auto c = sym_char(el.attr("w:char").value_or(""));
+        if (!c)
+            return;
+        CharProps copy = props;
+        if (auto font = el.attr("w:font"); font && !trim_white(*font).empty())
+            copy.sym_font = std::string(*font);
+        push_text(st, b, core_base::text::utf8_encode(*c), copy);
+    } else if (name == "w:ptab") {
+        auto align = scribola_doc::para::ptab_align_from_ooxml(el.attr("w:alignment").value_or(""));
+        auto base = scribola_doc::para::ptab_base_from_ooxml(el.attr("w:relativeTo").value_or(""));
+        if (!el.attr("w:alignment") || !el.attr("w:relativeTo") || !align || !base) {
+            push_text(st, b, "\t", props);
+            return;
+        }
+        InlineObject::PositionalTab tab;
+        tab.align = *align;
+        tab.relative_to = *base;
+        tab.leader = tab_leader(el.attr("w:leader").value_or("none"));
+        push_object(st, b, InlineObject(tab), props);
+    } else if (name == "w:footnoteReference" || name == "w:endnoteReference") {
+        bool foot = el.local() == "footnoteReference";
+        const auto& map = foot ? ctx.footnotes : ctx.endnotes;
+        auto id = xml::parse_number(el.attr("w:id").value_or(""));
+        if (!id || map.empty())
+            return;
+        auto it = map.find(*id);
+        if (it == map.end())
+            return;
+        rs.note = RunState::Note{foot ? scribola_doc::para::NoteKind::Footnote : scribola_doc::para::NoteKind::Endnote,
+                                 it->second, flag_attr(el, "w:customMarkFollows"), {}};
+    } else if (name == "w:footnoteRef" || name == "w:endnoteRef") {
+        auto kind = el.local() == "footnoteRef" ? scribola_doc::para::NoteKind::Footnote : scribola_doc::para::NoteKind::Endnote;
+        if (ctx.current_note && ctx.current_note->kind == kind)
+            rs.note = RunState::Note{kind, ctx.current_note->id, false, {}};
+    } else if (name == "w:commentReference") {
+        auto n = comment_index(ctx, el.attr("w:id").value_or(""));
+        if (n && !ctx.ended_comments.count(*n)) {
+            ctx.ended_comments.insert(*n);
+            append_object(b, InlineObject(InlineObject::CommentEnd{*n}), props);
+        }
+    } else if (name == "w:separator" || name == "w:continuationSeparator") {
+        if (ctx.in_separator)
+            push_object(st, b, InlineObject::note_separator(name == "w:continuationSeparator"), props);
+    } else if (name == "w:pgNum") {
+        push_object(st, b, InlineObject(InlineObject::Field{"PAGE", "", false, false, false, ""}), props);
+    } else if (name == "w:fldChar") {
+        std::string_view type = el.attr("w:fldCharType").value_or("");
+        if (type == "begin")
+            begin_field(st, {});
+        else if (type == "separate")
+            separate_field(st);
+        else if (type == "end")
+            end_field(st);
+    } else if (name == "w:instrText" || name == "w:delInstrText") {
+        if (!st.fields.empty())
+            st.fields.back().instr += el.text();
+    } else if (name == "mc:AlternateContent") {
+        if (const El* branch = choose_alternate(el))
+            for (const El* c : branch->elements())
+                read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
+    } else if (name == "w:ruby") {
+        // The ruby reader comes with the field machinery; until then the base
+        // text stays in the paragraph.
+        if (const El* base = el.child("w:rubyBase"))
+            for (const El* r : base->elements())
+                if (r->name == "w:r")
+                    for (const El* t : r->elements())
+                        if (t->name == "w:t")
+                            push_text(st, b, clean_text(t->text()), props);
+    }
+    // Drawings, embedded objects, VML pictures, ink and ruby come with their readers.
+}
+
+// ---- the end of a story ------------------------------------------------------------------
+
+void finish_story(StoryState& st, Blocks& blocks) {
+    if (st.pending.empty())
+        return;
+    std::vector<InlineObject> pending = std::move(st.pending);
+    st.pending.clear();
+    Blocks* list = &blocks;
+    for (int tables = 0; list && !list->empty();) {
+        scribola_doc::Block& last = (*list)[list->size() - 1].make_mut();
+        if (Paragraph* p = last.para()) {
+            for (auto& m : pending) {
+                CharProps props = p->runs.empty() ? CharProps{} : p->runs.back().props;
+                p->text += OBJ;
+                p->objects.push_back(std::move(m));
+                p->runs.push_back({OBJ.size(), std::move(props)});
+            }
+            p->normalize();
+            return;
+        }
+        auto* t = last.table();
+        if (!t || ++tables > 24 || t->rows.empty() || t->rows.back().cells.empty())
+            return;
+        list = &t->rows.back().cells.back().blocks;
+    }
+}
+
+} // namespace scribola_docx::read

@@ -1,0 +1,326 @@
+// Part assembly and package output: the main part, its headers and footers,
+// the relationships and content types, stored in one zip archive in memory.
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+
+#include "core_base/text.hpp"
+#include "core_zip/zip.hpp"
+#include "scribola_docx/xml.hpp"
+#include "write/ctx.hpp"
+
+namespace scribola_docx::write {
+
+namespace {
+
+constexpr std::string_view WML = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+constexpr std::string_view CT_NS = "http://schemas.openxmlformats.org/package/2006/content-types";
+
+struct Assembly {
+    PartList parts;
+    std::vector<std::pair<std::string, std::string>> overrides;
+    std::map<std::string, std::string> defaults;
+};
+
+void register_part(Assembly& a, const std::string& name, std::string bytes, std::string content_type,
+                   PartRels rels) {
+    if (!rels.rels.empty())
+        a.parts.emplace_back(package::rels_part_name(name), package::write_rels(rels.rels));
+    a.parts.emplace_back(name, std::move(bytes));
+    a.overrides.emplace_back("/" + name, std::move(content_type));
+}
+
+void start_root(std::string& out, std::string_view name) {
+    out += xml::XML_DECLARATION;
+    auto roots = root_namespaces();
+    write_start_owned(out, name, roots);
+}
+
+std::string sanitise_font(std::string_view font) {
+    std::string out;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < font.size() && kept < 100;) {
+        auto d = core_base::text::utf8_decode(font, i);
+        i += d.length;
+        if (d.c < 32 || (d.c >= 127 && d.c <= 159))
+            continue;
+        if (d.c == ';' || d.c == '\\' || d.c == ':' || d.c == '"') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%02x ", static_cast<unsigned>(d.c));
+            out += buf;
+        } else {
+            core_base::text::utf8_append(out, d.c);
+        }
+        ++kept;
+    }
+    bool blank = true;
+    for (std::size_t i = 0; i < out.size();) {
+        auto d = core_base::text::utf8_decode(out, i);
+        blank = blank && core_base::text::is_white_space(d.c);
+        i += d.length;
+    }
+    return blank ? "Aptos" : out;
+}
+
+std::optional<std::string> watermark_run(const scribola_doc::Document& doc, std::size_t n) {
+    const auto& wm = doc.settings.get().watermark;
+    if (!wm)
+        return std::nullopt;
+    std::string text;
+    std::size_t count = 0;
+    bool blank = true;
+    for (std::size_t i = 0; i < wm->text.size() && count < 200; ++count) {
+        auto d = core_base::text::utf8_decode(wm->text, i);
+        text.append(wm->text, i, d.length);
+        blank = blank && core_base::text::is_white_space(d.c);
+        i += d.length;
+    }
+    if (blank)
+        return std::nullopt;
+    auto [w, h] = wm->frame(doc.last_section.page_w, doc.last_section.page_h);
+    char size[96];
+    std::snprintf(size, sizeof size, "%.1fpt;height:%.1fpt;", static_cast<double>(w), static_cast<double>(h));
+    std::string style = std::string("position:absolute;margin-left:0;margin-top:0;width:") + size +
+                        (wm->diagonal ? "rotation:315;" : "") +
+                        "z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+                        "mso-position-vertical:center;mso-position-vertical-relative:margin";
+    std::string path_style = "font-family:\"" + sanitise_font(wm->font) + "\";font-size:1pt";
+    std::string out;
+    xml::write_start(out, "w:r");
+    xml::write_start(out, "w:rPr");
+    xml::write_empty(out, "w:noProof");
+    xml::write_end(out, "w:rPr");
+    xml::write_start(out, "w:pict");
+    xml::write_start(out, "v:shapetype", {{"id", "_x0000_t136"}, {"coordsize", "21600,21600"}, {"o:spt", "136"},
+                                          {"path", "m0,0l21600,0m0,21600l21600,21600e"}});
+    xml::write_empty(out, "v:path", {{"textpathok", "t"}});
+    xml::write_empty(out, "v:textpath", {{"on", "t"}, {"fitshape", "t"}});
+    xml::write_end(out, "v:shapetype");
+    std::string id = "PowerPlusWaterMarkObject" + std::to_string(n);
+    std::string fill = "#" + wm->color.hex();
+    xml::write_start(out, "v:shape", {{"id", id}, {"type", "#_x0000_t136"}, {"style", style},
+                                      {"o:allowincell", "f"}, {"fillcolor", fill}, {"stroked", "f"}});
+    if (wm->semitransparent)
+        xml::write_empty(out, "v:fill", {{"opacity", ".5"}});
+    xml::write_empty(out, "v:textpath", {{"style", path_style}, {"string", text}});
+    xml::write_end(out, "v:shape");
+    xml::write_end(out, "w:pict");
+    xml::write_end(out, "w:r");
+    return out;
+}
+
+std::string main_part(WriteCtx& ctx, PartRels& main_rels) {
+    const auto& doc = *ctx.doc;
+    std::string out;
+    start_root(out, "w:document");
+    const auto& settings = doc.settings.get();
+    // The page background; its picture comes with the media writer.
+    if (settings.page_color) {
+        xml::write_empty(out, "w:background", {{"w:color", settings.page_color->hex()}});
+    }
+    xml::write_start(out, "w:body");
+    write_blocks(ctx, out, doc.body, main_rels, true, 0);
+    write_sect_pr(ctx, out, doc.last_section, main_rels);
+    xml::write_end(out, "w:body");
+    xml::write_end(out, "w:document");
+    return out;
+}
+
+void header_parts(WriteCtx& ctx, Assembly& a) {
+    const auto& doc = *ctx.doc;
+    for (std::size_t n = 0; n < ctx.header_parts.size(); ++n) {
+        HeaderPart hp = ctx.header_parts[n];
+        std::string out;
+        start_root(out, hp.footer ? "w:ftr" : "w:hdr");
+        scribola_doc::Blocks empty;
+        auto it = doc.parts.find(hp.story);
+        const scribola_doc::Blocks& story = it != doc.parts.end() ? it->second.blocks : empty;
+        if (!hp.footer)
+            ctx.pending_markup = watermark_run(doc, n + 1);
+        PartRels rels;
+        write_blocks(ctx, out, story, rels, false, 0);
+        ctx.pending_markup.reset();
+        xml::write_end(out, hp.footer ? "w:ftr" : "w:hdr");
+        register_part(a, "word/" + hp.name, std::move(out),
+                      std::string(WML) + (hp.footer ? "footer" : "header") + "+xml", std::move(rels));
+    }
+}
+
+std::string content_types(const Assembly& a) {
+    std::string out(xml::XML_DECLARATION);
+    xml::write_start(out, "Types", {{"xmlns", CT_NS}});
+    xml::write_empty(out, "Default",
+                     {{"Extension", "rels"}, {"ContentType", "application/vnd.openxmlformats-package.relationships+xml"}});
+    xml::write_empty(out, "Default", {{"Extension", "xml"}, {"ContentType", "application/xml"}});
+    for (const auto& [ext, type] : a.defaults)
+        if (ext != "rels" && ext != "xml")
+            xml::write_empty(out, "Default", {{"Extension", ext}, {"ContentType", type}});
+    for (const auto& [name, type] : a.overrides)
+        xml::write_empty(out, "Override", {{"PartName", name}, {"ContentType", type}});
+    xml::write_end(out, "Types");
+    return out;
+}
+
+// Field markers that pair with nothing: an end without a start and a start
+// never ended, per block list (a table cell pairs its own markers), down to
+// 16 table levels. Balancing removes them so that every written field opens
+// and closes. (replaced at merge by the document's own field scan)
+struct Stray {
+    std::size_t block, off;
+};
+
+std::vector<Stray> list_strays(const scribola_doc::Blocks& list) {
+    std::vector<Stray> strays, open;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto* p = list[i]->para();
+        if (!p)
+            continue;
+        for (std::size_t off : p->object_offsets()) {
+            const auto* obj = p->object_at(off);
+            if (!obj)
+                continue;
+            if (obj->is<scribola_doc::InlineObject::FieldStart>())
+                open.push_back({i, off});
+            else if (obj->is<scribola_doc::InlineObject::FieldEnd>()) {
+                if (open.empty())
+                    strays.push_back({i, off});
+                else
+                    open.pop_back();
+            }
+        }
+    }
+    strays.insert(strays.end(), open.begin(), open.end());
+    return strays;
+}
+
+bool unbalanced(const scribola_doc::Blocks& list, std::size_t depth);
+
+bool unbalanced_cells(const scribola_doc::Table& t, std::size_t depth) {
+    for (const auto& row : t.rows)
+        for (const auto& cell : row.cells)
+            if (unbalanced(cell.blocks, depth + 1))
+                return true;
+    return false;
+}
+
+bool unbalanced(const scribola_doc::Blocks& list, std::size_t depth) {
+    if (depth > 16)
+        return false;
+    if (!list_strays(list).empty())
+        return true;
+    for (const auto& b : list)
+        if (const auto* t = b->table(); t && unbalanced_cells(*t, depth))
+            return true;
+    return false;
+}
+
+void balance(scribola_doc::Blocks& list, std::size_t depth) {
+    if (depth > 16)
+        return;
+    auto strays = list_strays(list);
+    std::sort(strays.begin(), strays.end(),
+              [](const Stray& a, const Stray& b) { return a.block != b.block ? a.block > b.block : a.off > b.off; });
+    for (const auto& s : strays)
+        if (auto* p = list[s.block].make_mut().para())
+            (void)p->delete_(s.off, s.off + 3);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const scribola_doc::Blocks& view = list;
+        if (!view[i]->table() || !unbalanced_cells(*view[i]->table(), depth))
+            continue;
+        auto* t = list[i].make_mut().table();
+        for (auto& row : t->rows)
+            for (auto& cell : row.cells)
+                balance(cell.blocks, depth + 1);
+    }
+}
+
+bool has_unbalanced_fields(const scribola_doc::Document& doc) {
+    if (unbalanced(doc.body, 0))
+        return true;
+    for (const auto& [id, part] : doc.parts)
+        if (unbalanced(part.blocks, 0))
+            return true;
+    return false;
+}
+
+void balance_fields(scribola_doc::Document& doc) {
+    balance(doc.body, 0);
+    for (auto& [id, part] : doc.parts)
+        balance(part.blocks, 0);
+}
+
+std::uint32_t free_part_id(const scribola_doc::Document& doc) {
+    std::uint32_t id = UINT32_MAX;
+    while (doc.parts.count(id) && id > 0)
+        --id;
+    return id;
+}
+
+} // namespace
+
+std::string_view media_content_type(std::string_view file_name) {
+    auto dot = file_name.rfind('.');
+    std::string ext = core_base::text::ascii_lower(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
+    if (ext == "png") return "image/png";
+    if (ext == "jpg" || ext == "jpe" || ext == "jpeg") return "image/jpeg";
+    if (ext == "gif") return "image/gif";
+    if (ext == "bmp") return "image/bmp";
+    if (ext == "tif" || ext == "tiff") return "image/tiff";
+    if (ext == "svg") return "image/svg+xml";
+    if (ext == "emf") return "image/x-emf";
+    if (ext == "wmf") return "image/x-wmf";
+    if (ext == "ico") return "image/x-icon";
+    if (ext == "webp") return "image/webp";
+    return "application/octet-stream";
+}
+
+PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
+    // Stray field markers are removed from a copy; the caller's document stays.
+    std::optional<scribola_doc::Document> balanced;
+    if (has_unbalanced_fields(original)) {
+        balanced = original;
+        balance_fields(*balanced);
+    }
+    const scribola_doc::Document& doc = balanced ? *balanced : original;
+    WriteCtx ctx;
+    ctx.doc = &doc;
+    ctx.watermark_header = free_part_id(doc);
+    ctx.taken_names.insert("word/vbaproject.bin");
+
+    Assembly a;
+    PartRels main_rels;
+    std::string document = main_part(ctx, main_rels);
+    header_parts(ctx, a);
+    // The glossary, notes, comments, styles, numbering, settings, theme, media,
+    // kept parts and the macro project are written here as their writers come.
+
+    a.overrides.insert(a.overrides.begin(), {"/word/document.xml", std::string(main_content_type(flavor))});
+    a.parts.insert(a.parts.begin(), {"word/document.xml", std::move(document)});
+    a.parts.insert(a.parts.begin() + 1, {"word/_rels/document.xml.rels", package::write_rels(main_rels.rels)});
+    PartRels package_rels;
+    package::add_relationship(package_rels, std::string(REL_BASE) + "officeDocument", "word/document.xml", false);
+    // The document properties parts come with their writer, and with them
+    // their package relationships.
+    a.parts.insert(a.parts.begin(), {"_rels/.rels", package::write_rels(package_rels.rels)});
+    a.parts.insert(a.parts.begin(), {"[Content_Types].xml", content_types(a)});
+    return a.parts;
+}
+
+DocxResult<std::string> write_as(const scribola_doc::Document& doc, Flavor flavor) {
+    PartList parts = assemble_parts(doc, flavor);
+    core_zip::Writer zip;
+    for (const auto& [name, bytes] : parts) {
+        std::string lower = core_base::text::ascii_lower(name);
+        bool stored = false;
+        for (std::string_view ext : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
+            stored = stored || lower.ends_with(ext);
+        auto added = zip.add(name, bytes, stored ? core_zip::Method::Stored : core_zip::Method::Deflated);
+        if (!added)
+            return core_base::err(DocxError::invalid_zip(added.error().message));
+    }
+    if (auto done = zip.finish(); !done)
+        return core_base::err(DocxError::invalid_zip(done.error().message));
+    return zip.take();
+}
+
+} // namespace scribola_docx::write

@@ -1,0 +1,241 @@
+// The inline-object writer: markers, fields, positional tabs, equations and
+// kept markup. Drawings, notes and ruby come with their writers.
+#include <algorithm>
+#include <cmath>
+
+#include "core_base/text.hpp"
+#include "core_telemetry/log.hpp"
+#include "scribola_docx/xml.hpp"
+#include "write/ctx.hpp"
+
+namespace scribola_docx::write {
+
+namespace {
+
+using scribola_doc::CharProps;
+using scribola_doc::InlineObject;
+
+std::string bookmark_id(WriteCtx& ctx, const std::string& name) {
+    auto [it, added] = ctx.bookmark_ids.emplace(name, static_cast<std::uint32_t>(ctx.bookmark_ids.size()));
+    return std::to_string(it->second);
+}
+
+// Markup kept from a file goes out verbatim only when it stands on its own in
+// the part; anything else is dropped with a warning.
+bool kept_markup_ok(std::string_view markup, std::string_view what) {
+    auto checked = xml::check_kept_markup(markup);
+    if (checked)
+        return true;
+    SEVO_WARN("scribola_docx::write",
+              "docx: kept " + std::string(what) + " markup left out: " + checked.error().text());
+    return false;
+}
+
+void write_field_end(std::string& out, const CharProps& props) {
+    xml::write_start(out, "w:r");
+    write_rpr_element(out, props);
+    xml::write_empty(out, "w:fldChar", {{"w:fldCharType", "end"}});
+    xml::write_end(out, "w:r");
+}
+
+void open_full(WriteCtx& ctx, std::string& out, const CharProps& props) {
+    open_revision(ctx, out, props);
+    xml::write_start(out, "w:r");
+    if (props.fmt_change) {
+        xml::write_start(out, "w:rPr");
+        write_rpr(out, props);
+        write_rpr_change(ctx, out, *props.fmt_change);
+        xml::write_end(out, "w:rPr");
+    } else {
+        write_rpr_element(out, props);
+    }
+}
+
+void close_full(WriteCtx& ctx, std::string& out, const CharProps& props) {
+    xml::write_end(out, "w:r");
+    close_revision(*ctx.doc, out, props);
+}
+
+std::string_view leader_name(scribola_doc::props::TabLeader l) {
+    using scribola_doc::props::TabLeader;
+    switch (l) {
+    case TabLeader::Dot: return "dot";
+    case TabLeader::Hyphen: return "hyphen";
+    case TabLeader::Underscore: return "underscore";
+    case TabLeader::MiddleDot: return "middleDot";
+    default: return "none";
+    }
+}
+
+} // namespace
+
+void write_run_text(std::string& out, std::string_view text, bool deleted) {
+    std::string piece;
+    auto flush = [&]() {
+        if (!piece.empty())
+            xml::write_text_element(out, deleted ? "w:delText" : "w:t", {{"xml:space", "preserve"}}, piece);
+        piece.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = core_base::text::utf8_decode(text, i);
+        if (d.c == '\t') {
+            flush();
+            xml::write_empty(out, "w:tab");
+        } else if (d.c == '\n' || d.c == '\r') {
+            flush();
+            xml::write_empty(out, "w:br");
+        } else if (d.c >= 0x20 && d.c != 0xFFFC) {
+            piece.append(text, i, d.length);
+        }
+        i += d.length;
+    }
+    flush();
+}
+
+void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& obj, const CharProps& props,
+                         Rels&, std::size_t) {
+    const auto& doc = *ctx.doc;
+    if (const auto* b = obj.as<InlineObject::BookmarkStart>()) {
+        xml::write_empty(out, "w:bookmarkStart", {{"w:id", bookmark_id(ctx, b->name)}, {"w:name", b->name}});
+    } else if (const auto* e = obj.as<InlineObject::BookmarkEnd>()) {
+        xml::write_empty(out, "w:bookmarkEnd", {{"w:id", bookmark_id(ctx, e->name)}});
+    } else if (const auto* cs = obj.as<InlineObject::CommentStart>()) {
+        if (doc.comments.get().count(cs->id))
+            xml::write_empty(out, "w:commentRangeStart", {{"w:id", std::to_string(cs->id)}});
+    } else if (const auto* ce = obj.as<InlineObject::CommentEnd>()) {
+        if (!doc.comments.get().count(ce->id))
+            return;
+        std::string id = std::to_string(ce->id);
+        xml::write_empty(out, "w:commentRangeEnd", {{"w:id", id}});
+        std::string style = "CommentReference";
+        for (const auto& s : doc.styles.get().styles)
+            if (s.kind == scribola_doc::styles::StyleKind::Character &&
+                core_base::text::ascii_iequal(s.name, "annotation reference")) {
+                style = s.id;
+                break;
+            }
+        xml::write_start(out, "w:r");
+        xml::write_start(out, "w:rPr");
+        xml::write_empty(out, "w:rStyle", {{"w:val", style}});
+        xml::write_end(out, "w:rPr");
+        xml::write_empty(out, "w:commentReference", {{"w:id", id}});
+        xml::write_end(out, "w:r");
+    } else if (const auto* ps = obj.as<InlineObject::PermStart>()) {
+        std::vector<xml::Attr> attrs;
+        std::string id = std::to_string(ps->id);
+        attrs.emplace_back("w:id", id);
+        if (!ps->group.empty())
+            attrs.emplace_back("w:edGrp", ps->group);
+        if (!ps->editor.empty())
+            attrs.emplace_back("w:ed", ps->editor);
+        xml::write_empty(out, "w:permStart", xml::Attrs(attrs));
+    } else if (const auto* pe = obj.as<InlineObject::PermEnd>()) {
+        xml::write_empty(out, "w:permEnd", {{"w:id", std::to_string(pe->id)}});
+    } else if (const auto* fs = obj.as<InlineObject::FieldStart>()) {
+        open_revision(ctx, out, props);
+        write_field_begin(doc, out, fs->instr, fs->locked, fs->dirty, {}, props);
+        close_revision(doc, out, props);
+    } else if (obj.is<InlineObject::FieldEnd>()) {
+        open_revision(ctx, out, props);
+        write_field_end(out, props);
+        close_revision(doc, out, props);
+    } else if (const auto* f = obj.as<InlineObject::Field>()) {
+        // The legacy form-field data belongs inside the opening field character.
+        std::string_view form;
+        if (!f->form.empty() && kept_markup_ok(f->form, "form field"))
+            form = f->form;
+        open_revision(ctx, out, props);
+        write_field_begin(doc, out, f->instr, f->locked, f->dirty, form, props);
+        if (!f->result.empty()) {
+            xml::write_start(out, "w:r");
+            write_rpr_element(out, props);
+            write_run_text(out, f->result, deleted_text(doc, props));
+            xml::write_end(out, "w:r");
+        }
+        write_field_end(out, props);
+        close_revision(doc, out, props);
+    } else if (const auto* tab = obj.as<InlineObject::PositionalTab>()) {
+        using scribola_doc::para::PTabAlign;
+        using scribola_doc::para::PTabBase;
+        open_full(ctx, out, props);
+        xml::write_empty(out, "w:ptab",
+                         {{"w:relativeTo", tab->relative_to == PTabBase::Indent ? "indent" : "margin"},
+                          {"w:alignment", tab->align == PTabAlign::Center  ? "center"
+                                          : tab->align == PTabAlign::Right ? "right"
+                                                                           : "left"},
+                          {"w:leader", leader_name(tab->leader)}});
+        close_full(ctx, out, props);
+    } else if (const auto* eq = obj.as<InlineObject::Equation>()) {
+        // Until the equation writer comes, an equation goes back as the markup
+        // it was read from, or as its linear text.
+        if (eq->math && !eq->math->omml.empty() && kept_markup_ok(eq->math->omml, "equation"))
+            out += eq->math->omml;
+        else if (!eq->linear.empty()) {
+            open_full(ctx, out, props);
+            write_run_text(out, eq->linear, deleted_text(doc, props));
+            close_full(ctx, out, props);
+        }
+    } else if (const auto* o = obj.as<InlineObject::Opaque>()) {
+        if (o->format == "docx" && kept_markup_ok(o->xml, "inline")) {
+            out += o->xml;
+        } else if (!o->text.empty()) {
+            open_full(ctx, out, props);
+            xml::write_text_element(out, deleted_text(doc, props) ? "w:delText" : "w:t",
+                                    {{"xml:space", "preserve"}}, o->text);
+            close_full(ctx, out, props);
+        }
+    } else if (const auto* ruby = obj.as<InlineObject::Ruby>()) {
+        using scribola_doc::para::RubyAlign;
+        auto half_points = [](double v) { return std::to_string(static_cast<long long>(std::round(2 * v))); };
+        double r = std::isfinite(ruby->size) ? std::clamp<double>(ruby->size, 1, 1584) : 5;
+        double raise = std::isfinite(ruby->raise) && ruby->raise > 0 ? std::min<double>(ruby->raise, 1584) : 0;
+        double base = std::isfinite(ruby->base_size) && ruby->base_size > 0 ? ruby->base_size
+                      : props.size                                             ? *props.size
+                                                                               : 10.5;
+        if (!std::isfinite(base))
+            base = 10.5;
+        base = std::clamp<double>(base, 1, 1584);
+        std::string_view align = "center";
+        switch (ruby->align) {
+        case RubyAlign::Center: align = "center"; break;
+        case RubyAlign::DistributeLetter: align = "distributeLetter"; break;
+        case RubyAlign::DistributeSpace: align = "distributeSpace"; break;
+        case RubyAlign::Left: align = "left"; break;
+        case RubyAlign::Right: align = "right"; break;
+        case RubyAlign::RightVertical: align = "rightVertical"; break;
+        }
+        xml::write_start(out, "w:r");
+        write_rpr_element(out, props);
+        xml::write_start(out, "w:ruby");
+        xml::write_start(out, "w:rubyPr");
+        xml::write_empty(out, "w:rubyAlign", {{"w:val", align}});
+        xml::write_empty(out, "w:hps", {{"w:val", half_points(r)}});
+        xml::write_empty(out, "w:hpsRaise", {{"w:val", half_points(raise)}});
+        xml::write_empty(out, "w:hpsBaseText", {{"w:val", half_points(base)}});
+        xml::write_empty(out, "w:lid", {{"w:val", ruby->lang.empty() ? std::string("ja-JP") : ruby->lang}});
+        xml::write_end(out, "w:rubyPr");
+        CharProps rt = props;
+        if (ruby->props)
+            rt.overlay(*ruby->props);
+        rt.size = static_cast<float>(r);
+        bool deleted = deleted_text(doc, props);
+        xml::write_start(out, "w:rt");
+        xml::write_start(out, "w:r");
+        write_rpr_element(out, rt);
+        xml::write_text_element(out, deleted ? "w:delText" : "w:t", {{"xml:space", "preserve"}}, ruby->ruby);
+        xml::write_end(out, "w:r");
+        xml::write_end(out, "w:rt");
+        xml::write_start(out, "w:rubyBase");
+        xml::write_start(out, "w:r");
+        write_rpr_element(out, props);
+        xml::write_text_element(out, deleted ? "w:delText" : "w:t", {{"xml:space", "preserve"}}, ruby->base);
+        xml::write_end(out, "w:r");
+        xml::write_end(out, "w:rubyBase");
+        xml::write_end(out, "w:ruby");
+        xml::write_end(out, "w:r");
+    }
+    // Pictures, shapes, groups, graphics and note references come with the
+    // drawing and notes writers.
+}
+
+} // namespace scribola_docx::write

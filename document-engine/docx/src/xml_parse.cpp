@@ -1,0 +1,612 @@
+// The pull parser under `xml::parse`: one pass over the bytes, building the
+// tree as it goes. It knows no document type declarations: their entities stay
+// undefined and nothing is ever fetched.
+#include <algorithm>
+#include <cctype>
+
+#include "core_base/text.hpp"
+#include "scribola_docx/xml.hpp"
+
+namespace scribola_docx::xml {
+
+namespace {
+
+constexpr std::string_view XML_NS = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
+
+DocxError malformed(std::string text) { return DocxError::malformed_xml(std::move(text)); }
+
+bool name_char(unsigned char c) {
+    return !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>' || c == '=' ||
+             c == '<' || c == '"' || c == '\'');
+}
+bool space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A qualified name has at most one colon, with text on both sides of it.
+bool qualified(std::string_view name) {
+    auto colon = name.find(':');
+    return !name.empty() &&
+           (colon == std::string_view::npos ||
+            (colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos));
+}
+
+std::string utf8_fault(std::string_view s, std::size_t base) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto d = core_base::text::utf8_decode(s, i);
+        if (!d.valid)
+            return "cannot decode input using UTF-8: invalid sequence of " + std::to_string(d.length) +
+                   " byte(s) at offset " + std::to_string(base + i);
+        i += d.length;
+    }
+    return {};
+}
+
+// A character reference's value, or nothing when it is malformed or out of range.
+std::optional<char32_t> char_ref(std::string_view body) {
+    if (body.size() < 2 || body[0] != '#')
+        return std::nullopt;
+    bool hex = body[1] == 'x';
+    std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8)
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : digits) {
+        int d = hex ? core_base::text::hex_value(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (d < 0)
+            return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    }
+    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return std::nullopt;
+    return static_cast<char32_t>(v);
+}
+
+std::optional<char> predefined(std::string_view name) {
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "amp") return '&';
+    if (name == "apos") return '\'';
+    if (name == "quot") return '"';
+    return std::nullopt;
+}
+
+// Attribute-value normalisation; nothing when a reference can't be resolved.
+std::optional<std::string> normalise_value(std::string_view raw) {
+    if (!core_base::text::utf8_valid(raw))
+        return std::nullopt;
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '&') {
+            std::size_t semi = raw.find(';', i + 1);
+            if (semi == std::string_view::npos)
+                return std::nullopt;
+            std::string_view body = raw.substr(i + 1, semi - i - 1);
+            if (auto p = predefined(body))
+                out.push_back(*p);
+            else if (auto cr = char_ref(body))
+                core_base::text::utf8_append(out, *cr);
+            else
+                return std::nullopt;
+            i = semi;
+        } else if (c == '\r') {
+            out.push_back(' ');
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else if (c == '\t' || c == '\n') {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+struct Binding {
+    std::string prefix; // empty for the default namespace
+    std::string uri;    // empty: unbound (a default namespace undeclared)
+};
+
+struct Open {
+    El el;
+    std::string raw_name;
+    std::size_t bindings; // size of the binding stack before this element
+};
+
+class Parser {
+public:
+    Parser(std::string_view in, std::span<const Namespace> extra, bool strict, bool kept = false)
+        : s_(in), extra_(extra.subspan(0, std::min<std::size_t>(extra.size(), 3))), strict_(strict),
+          kept_(kept) {}
+
+    DocxResult<El> run();
+
+private:
+    // The canonical prefix of a namespace ("?" when no table lists it).
+    std::string_view canonical(std::string_view uri, bool with_extra) const {
+        if (with_extra)
+            for (const auto& n : extra_)
+                if (n.uri == uri)
+                    return n.prefix;
+        for (auto table : {namespaces(), package_namespaces(), strict_namespaces()})
+            for (const auto& n : table)
+                if (n.uri == uri)
+                    return n.prefix;
+        return "?";
+    }
+    const Binding* lookup(std::string_view prefix) const {
+        for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+            if (it->prefix == prefix)
+                return &*it;
+        return nullptr;
+    }
+    // The stored name of an element (`element`) or attribute written as `raw`.
+    std::string resolve(std::string_view raw, bool element) const {
+        auto colon = raw.find(':');
+        std::string_view local = colon == std::string_view::npos ? raw : raw.substr(colon + 1);
+        std::string_view uri;
+        if (colon != std::string_view::npos) {
+            std::string_view prefix = raw.substr(0, colon);
+            if (prefix == "xml") {
+                uri = XML_NS;
+            } else if (const Binding* b = lookup(prefix)) {
+                uri = b->uri;
+            }
+        } else if (element) {
+            if (const Binding* b = lookup(""))
+                uri = b->uri;
+        }
+        std::string out;
+        if (uri.empty()) {
+            out = core_base::text::utf8_lossy(local);
+            return out;
+        }
+        std::string_view p = canonical(uri, true);
+        out.reserve(p.size() + 1 + local.size());
+        out += p;
+        out += ':';
+        out += core_base::text::utf8_lossy(local);
+        return out;
+    }
+    std::string requirements(std::string_view value) const;
+    core_base::Result<void, DocxError> kept_name(std::string_view raw, bool element) const;
+
+    core_base::Result<void, DocxError> start_tag();
+    core_base::Result<void, DocxError> end_tag();
+    core_base::Result<void, DocxError> text();
+    core_base::Result<void, DocxError> reference(std::size_t amp, std::size_t semi);
+    void attach(El el);
+    void push_text(std::string_view t) { open_.back().el.push_text(t); }
+
+    std::string_view s_;
+    std::span<const Namespace> extra_;
+    bool strict_;
+    // Checking markup that will be written back verbatim: whatever a consumer's
+    // parser would refuse is refused here too.
+    bool kept_;
+    std::size_t pos_ = 0;
+    std::vector<Open> open_;
+    std::vector<Binding> bindings_;
+    std::optional<El> root_;
+    std::size_t count_ = 0;
+};
+
+std::string Parser::requirements(std::string_view value) const {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        auto d = core_base::text::utf8_decode(value, i);
+        if (core_base::text::is_white_space(d.c)) {
+            i += d.length;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < value.size()) {
+            auto e = core_base::text::utf8_decode(value, i);
+            if (core_base::text::is_white_space(e.c))
+                break;
+            i += e.length;
+        }
+        tokens.push_back(value.substr(start, i - start));
+        if (tokens.size() > 64)
+            return "?";
+    }
+    std::string out;
+    for (auto t : tokens) {
+        if (t.size() > 128)
+            return "?";
+        if (!out.empty())
+            out += ' ';
+        std::string_view uri;
+        if (t == "xml")
+            uri = XML_NS;
+        else if (const Binding* b = lookup(t))
+            uri = b->uri;
+        std::string_view p = uri.empty() ? "?" : canonical(uri, false);
+        if (p == "?" && !uri.empty())
+            for (const auto& n : requires_namespaces())
+                if (n.uri == uri)
+                    p = n.prefix;
+        out += p;
+    }
+    return out;
+}
+
+core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool element) const {
+    auto start_ok = [](unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; };
+    auto rest_ok = [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80;
+    };
+    std::size_t colon = raw.find(':');
+    std::string_view prefix = colon == std::string_view::npos ? std::string_view() : raw.substr(0, colon);
+    std::string_view local = colon == std::string_view::npos ? raw : raw.substr(colon + 1);
+    for (std::string_view part : {prefix, local}) {
+        if (part.data() == prefix.data() && colon == std::string_view::npos)
+            continue;
+        if (part.empty() || !start_ok(static_cast<unsigned char>(part[0])) ||
+            !std::all_of(part.begin(), part.end(), [&](char c) { return rest_ok(static_cast<unsigned char>(c)); }))
+            return core_base::err(malformed("a name is not valid: " + core_base::text::utf8_lossy(raw)));
+    }
+    if (colon != std::string_view::npos && prefix != "xml" && !(prefix == "xmlns" && !element) && !lookup(prefix))
+        return core_base::err(malformed("an undeclared prefix: " + core_base::text::utf8_lossy(raw)));
+    return core_base::ok;
+}
+
+void Parser::attach(El el) {
+    if (!open_.empty())
+        open_.back().el.push(std::move(el));
+    else if (!root_)
+        root_ = std::move(el);
+}
+
+core_base::Result<void, DocxError> Parser::start_tag() {
+    // s_[pos_] == '<' and a name follows.
+    std::size_t i = pos_ + 1;
+    std::size_t name_start = i;
+    while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
+        ++i;
+    std::string_view raw_name = s_.substr(name_start, i - name_start);
+    if (!qualified(raw_name))
+        return core_base::err(malformed("a start tag has no valid name at offset " + std::to_string(pos_)));
+    struct RawAttr {
+        std::string_view name, value;
+    };
+    std::vector<RawAttr> raw;
+    bool empty = false;
+    while (true) {
+        while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
+            ++i;
+        if (i >= s_.size())
+            return core_base::err(malformed("unexpected end of input inside a start tag"));
+        if (s_[i] == '>') {
+            ++i;
+            break;
+        }
+        if (s_[i] == '/') {
+            if (i + 1 < s_.size() && s_[i + 1] == '>') {
+                empty = true;
+                i += 2;
+                break;
+            }
+            return core_base::err(malformed("unexpected \"/\" in a start tag at offset " + std::to_string(i)));
+        }
+        std::size_t a = i;
+        while (i < s_.size() && name_char(static_cast<unsigned char>(s_[i])))
+            ++i;
+        std::string_view aname = s_.substr(a, i - a);
+        if (aname.empty())
+            return core_base::err(malformed("unexpected character in a start tag at offset " + std::to_string(i)));
+        while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
+            ++i;
+        if (i < s_.size() && s_[i] == '=') {
+            ++i;
+            while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
+                ++i;
+            if (i >= s_.size() || (s_[i] != '"' && s_[i] != '\''))
+                return core_base::err(malformed("an attribute value is not quoted at offset " + std::to_string(i)));
+            char q = s_[i];
+            std::size_t close = s_.find(q, i + 1);
+            if (close == std::string_view::npos)
+                return core_base::err(malformed("unexpected end of input inside an attribute value"));
+            raw.push_back({aname, s_.substr(i + 1, close - i - 1)});
+            i = close + 1;
+        } else {
+            // An attribute without a value is malformed: it is left out.
+            raw.push_back({aname, std::string_view(nullptr, 0)});
+        }
+        // So is one whose prefix or local name is empty.
+        if (!qualified(aname))
+            raw.back().value = std::string_view(nullptr, 0);
+    }
+    pos_ = i;
+
+    if (strict_ && root_ && open_.empty())
+        return core_base::err(malformed("more than one root element"));
+    if (++count_ > MAX_ELEMENTS)
+        return core_base::err(DocxError::limit_exceeded("too many XML elements"));
+
+    std::size_t mark = bindings_.size();
+    for (const auto& a : raw) {
+        if (a.value.data() == nullptr)
+            continue;
+        std::string_view prefix;
+        if (a.name == "xmlns")
+            prefix = "";
+        else if (a.name.starts_with("xmlns:"))
+            prefix = a.name.substr(6);
+        else
+            continue;
+        auto value = normalise_value(a.value);
+        std::string uri = value ? *value : core_base::text::utf8_lossy(a.value);
+        bool bad = (prefix == "xmlns") || (prefix == "xml" && uri != XML_NS) ||
+                   (prefix != "xml" && uri == XML_NS) || uri == XMLNS_NS ||
+                   (!prefix.empty() && uri.empty());
+        if (bad) {
+            bindings_.resize(mark);
+            return core_base::err(malformed("invalid namespace binding of \"" +
+                                            core_base::text::utf8_lossy(a.name) + "\""));
+        }
+        bindings_.push_back({std::string(prefix), std::move(uri)});
+    }
+
+    if (kept_) {
+        SEVO_CHECK(kept_name(raw_name, true));
+        for (const auto& a : raw) {
+            if (a.value.data() == nullptr)
+                return core_base::err(malformed("an attribute has no value"));
+            SEVO_CHECK(kept_name(a.name, false));
+            if (a.value.find('<') != std::string_view::npos)
+                return core_base::err(malformed("\"<\" in an attribute value"));
+        }
+        for (std::size_t x = 0; x < raw.size(); ++x)
+            for (std::size_t y = x + 1; y < raw.size(); ++y)
+                if (raw[x].name == raw[y].name)
+                    return core_base::err(malformed("a repeated attribute"));
+    }
+    El el(resolve(raw_name, true));
+    std::size_t stored = 0;
+    for (const auto& a : raw) {
+        if (stored >= MAX_ATTRS)
+            return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
+        if (a.value.data() == nullptr)
+            continue;
+        if (a.name == "xmlns" || a.name.starts_with("xmlns:"))
+            continue;
+        std::string name = resolve(a.name, false);
+        auto value = normalise_value(a.value);
+        std::string v = value ? std::move(*value) : core_base::text::utf8_lossy(a.value);
+        if (el.name == "mc:Choice" && name == "Requires")
+            v = requirements(v);
+        el.attrs.emplace_back(std::move(name), std::move(v));
+        ++stored;
+    }
+
+    if (empty) {
+        bindings_.resize(mark);
+        attach(std::move(el));
+        return core_base::ok;
+    }
+    if (open_.size() >= MAX_OPEN)
+        return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
+    open_.push_back({std::move(el), std::string(raw_name), mark});
+    return core_base::ok;
+}
+
+core_base::Result<void, DocxError> Parser::end_tag() {
+    std::size_t close = s_.find('>', pos_ + 2);
+    if (close == std::string_view::npos)
+        return core_base::err(malformed("unexpected end of input inside an end tag"));
+    std::string_view name = s_.substr(pos_ + 2, close - pos_ - 2);
+    while (!name.empty() && space(static_cast<unsigned char>(name.back())))
+        name.remove_suffix(1);
+    if (open_.empty())
+        return core_base::err(malformed("an end tag </" + core_base::text::utf8_lossy(name) +
+                                        "> closes no element"));
+    if (strict_ && name != open_.back().raw_name)
+        return core_base::err(malformed("mismatched end tag: expected </" + open_.back().raw_name +
+                                        ">, found </" + core_base::text::utf8_lossy(name) + ">"));
+    pos_ = close + 1;
+    Open top = std::move(open_.back());
+    open_.pop_back();
+    bindings_.resize(top.bindings);
+    attach(std::move(top.el));
+    return core_base::ok;
+}
+
+core_base::Result<void, DocxError> Parser::reference(std::size_t amp, std::size_t semi) {
+    std::string_view body = s_.substr(amp + 1, semi - amp - 1);
+    if (!body.empty() && body[0] == '#') {
+        auto c = char_ref(body);
+        if (!c) {
+            if (strict_)
+                return core_base::err(malformed("an entity is not defined"));
+            return core_base::ok;
+        }
+        std::string t;
+        core_base::text::utf8_append(t, *c);
+        push_text(t);
+        return core_base::ok;
+    }
+    if (std::string f = utf8_fault(body, amp + 1); !f.empty())
+        return core_base::err(malformed(std::move(f)));
+    if (auto p = predefined(body)) {
+        push_text(std::string_view(&*p, 1));
+        return core_base::ok;
+    }
+    if (strict_)
+        return core_base::err(malformed("an entity is not defined"));
+    return core_base::ok;
+}
+
+core_base::Result<void, DocxError> Parser::text() {
+    std::size_t end = s_.find('<', pos_);
+    if (end == std::string_view::npos)
+        end = s_.size();
+    bool inside = !open_.empty();
+    std::size_t i = pos_;
+    while (i < end) {
+        std::size_t amp = s_.find('&', i);
+        if (amp == std::string_view::npos || amp >= end)
+            amp = end;
+        if (kept_ && s_.substr(i, amp - i).find("]]>") != std::string_view::npos)
+            return core_base::err(malformed("\"]]>\" in text"));
+        if (amp > i && inside) {
+            std::string_view run = s_.substr(i, amp - i);
+            if (std::string f = utf8_fault(run, i); !f.empty())
+                return core_base::err(malformed(std::move(f)));
+            push_text(run);
+        }
+        if (amp >= end)
+            break;
+        std::size_t semi = s_.find(';', amp + 1);
+        if (semi == std::string_view::npos || semi >= end)
+            return core_base::err(malformed("an ampersand is not followed by a reference at offset " +
+                                            std::to_string(amp)));
+        if (inside)
+            SEVO_CHECK(reference(amp, semi));
+        i = semi + 1;
+    }
+    pos_ = end;
+    return core_base::ok;
+}
+
+DocxResult<El> Parser::run() {
+    while (pos_ < s_.size()) {
+        if (s_[pos_] != '<') {
+            SEVO_CHECK(text());
+        } else if (s_.compare(pos_, 4, "<!--") == 0) {
+            std::size_t close = s_.find("-->", pos_ + 4);
+            if (close == std::string_view::npos)
+                return core_base::err(malformed("unexpected end of input inside a comment"));
+            if (kept_ && s_.substr(pos_ + 4, close - pos_ - 4).find("--") != std::string_view::npos)
+                return core_base::err(malformed("\"--\" inside a comment"));
+            pos_ = close + 3;
+        } else if (s_.compare(pos_, 9, "<![CDATA[") == 0) {
+            std::size_t close = s_.find("]]>", pos_ + 9);
+            if (close == std::string_view::npos)
+                return core_base::err(malformed("unexpected end of input inside a CDATA section"));
+            if (!open_.empty())
+                push_text(core_base::text::utf8_lossy(s_.substr(pos_ + 9, close - pos_ - 9)));
+            pos_ = close + 3;
+        } else if (kept_ && s_.compare(pos_, 2, "<?") == 0) {
+            return core_base::err(malformed("a processing instruction in kept markup"));
+        } else if (kept_ && s_.compare(pos_, 2, "<!") == 0) {
+            return core_base::err(malformed("a declaration in kept markup"));
+        } else if (s_.compare(pos_, 2, "<?") == 0) {
+            std::size_t close = s_.find("?>", pos_ + 2);
+            if (close == std::string_view::npos)
+                return core_base::err(malformed("unexpected end of input inside a processing instruction"));
+            pos_ = close + 2;
+        } else if (s_.compare(pos_, 2, "<!") == 0) {
+            // A document type declaration, skipped whole with its internal subset.
+            std::size_t i = pos_ + 2;
+            int brackets = 0;
+            char quote = 0;
+            for (; i < s_.size(); ++i) {
+                char c = s_[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++brackets;
+                } else if (c == ']') {
+                    --brackets;
+                } else if (c == '>' && brackets <= 0) {
+                    break;
+                }
+            }
+            if (i >= s_.size())
+                return core_base::err(malformed("unexpected end of input inside a document type declaration"));
+            pos_ = i + 1;
+        } else if (s_.compare(pos_, 2, "</") == 0) {
+            SEVO_CHECK(end_tag());
+        } else {
+            SEVO_CHECK(start_tag());
+        }
+        if (!strict_ && root_ && open_.empty())
+            break;
+    }
+    if (!open_.empty()) {
+        if (strict_)
+            return core_base::err(malformed("an element is not closed"));
+        while (!open_.empty()) {
+            Open top = std::move(open_.back());
+            open_.pop_back();
+            attach(std::move(top.el));
+        }
+    }
+    if (!root_)
+        return core_base::err(malformed("no root element"));
+    return std::move(*root_);
+}
+
+} // namespace
+
+core_base::Result<void, DocxError> check_kept_markup(std::string_view markup) {
+    // Wrapped in a root that declares the part namespaces, as it will stand in
+    // the written part: markup that closes the wrapper early or leaves
+    // anything after it fails as a second root or a stray end tag.
+    std::string wrapped = "<w:kept";
+    for (const auto& n : namespaces()) {
+        wrapped += " xmlns:";
+        wrapped += n.prefix;
+        wrapped += "=\"";
+        wrapped += n.uri;
+        wrapped += '"';
+    }
+    wrapped += '>';
+    wrapped += markup;
+    wrapped += "</w:kept>";
+    if (!core_base::text::utf8_valid(markup))
+        return core_base::err(malformed("kept markup is not UTF-8"));
+    Parser p(wrapped, {}, true, true);
+    auto root = p.run();
+    if (!root)
+        return std::move(root).take_err();
+    return core_base::ok;
+}
+
+std::optional<std::string> decode_utf16(std::string_view b) {
+    if (b.size() < 2)
+        return std::nullopt;
+    bool le = static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE;
+    bool be = static_cast<unsigned char>(b[0]) == 0xFE && static_cast<unsigned char>(b[1]) == 0xFF;
+    if (!le && !be)
+        return std::nullopt;
+    auto unit = [&](std::size_t at) -> char32_t {
+        unsigned char x = static_cast<unsigned char>(b[at]), y = static_cast<unsigned char>(b[at + 1]);
+        return le ? (x | (y << 8)) : ((x << 8) | y);
+    };
+    std::string out;
+    out.reserve(b.size());
+    for (std::size_t i = 2; i + 1 < b.size(); i += 2) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
+            char32_t lo = unit(i + 2);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                core_base::text::utf8_append(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF)
+            u = core_base::text::kReplacement;
+        core_base::text::utf8_append(out, u);
+    }
+    return out;
+}
+
+DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, bool strict) {
+    std::optional<std::string> decoded = decode_utf16(bytes);
+    std::string_view in = decoded ? std::string_view(*decoded) : bytes;
+    if (!decoded && in.starts_with("\xEF\xBB\xBF"))
+        in.remove_prefix(3);
+    Parser p(in, extra, strict);
+    return p.run();
+}
+
+} // namespace scribola_docx::xml

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "core_zip/zip.hpp"
+#include "scribola_docx/read.hpp"
+
+namespace {
+
+using scribola_doc::Document;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+
+constexpr const char* W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string package_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    core_zip::Writer w;
+    for (const auto& [name, data] : entries)
+        EXPECT_TRUE(w.add(name, data));
+    EXPECT_TRUE(w.finish());
+    return w.take();
+}
+
+std::string package_rels(const std::string& target = "word/document.xml") {
+    return std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"") +
+           REL + "officeDocument\" Target=\"" + target + "\"/></Relationships>";
+}
+
+std::string document_xml(const std::string& body) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"") +
+           W_NS + "\" xmlns:r=\"" + R_NS + "\"><w:body>" + body + "</w:body></w:document>";
+}
+
+scribola_docx::DocxResult<Document> read_body(const std::string& body, const std::string& doc_rels = "") {
+    std::vector<std::pair<std::string, std::string>> parts = {{"_rels/.rels", package_rels()},
+                                                              {"word/document.xml", document_xml(body)}};
+    if (!doc_rels.empty())
+        parts.emplace_back("word/_rels/document.xml.rels", doc_rels);
+    return scribola_docx::read::read(package_zip(parts));
+}
+
+std::vector<std::string> texts(const Document& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d.body)
+        if (const Paragraph* p = b->para())
+            out.push_back(p->plain_text());
+    return out;
+}
+
+const Paragraph& para(const Document& d, std::size_t i) { return *d.body[i]->para(); }
+
+TEST(Read, TextOfRunsTabsBreaksAndSymbols) {
+    auto d = read_body(
+        "<w:p><w:r><w:t>Hello</w:t><w:tab/><w:t xml:space=\"preserve\"> world</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>a</w:t><w:br w:type=\" Page \"/><w:t>b</w:t><w:br w:type=\"column\"/><w:br/>"
+        "<w:cr/><w:softHyphen/><w:noBreakHyphen/></w:r></w:p>"
+        "<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/><w:sym w:char=\"0x41\"/><w:sym w:char=\"D800\"/>"
+        "<w:sym w:char=\"1F\"/></w:r></w:p>"
+        "<w:p><w:r><w:t>x\ny\rz\x0B\xEF\xBF\xBC!</w:t><w:ptab w:alignment=\"right\"/></w:r></w:p>"
+        "<w:p><w:r><w:ruby><w:rubyPr/><w:rt><w:r><w:t>kan</w:t></w:r></w:rt>"
+        "<w:rubyBase><w:r><w:t>\xE6\xBC\xA2</w:t></w:r></w:rubyBase></w:ruby></w:r></w:p>");
+    ASSERT_TRUE(d) << d.error().text();
+    EXPECT_EQ(texts(*d), (std::vector<std::string>{"Hello\t world", "a\fb\x0E\n\n\xC2\xAD\xE2\x80\x91",
+                                                   "\xEF\x82\xB7" "A", "x y z!\t", "\xE6\xBC\xA2"}));
+    const auto& sym = para(*d, 2);
+    EXPECT_EQ(sym.runs.front().props.sym_font, "Symbol");
+}
+
+TEST(Read, HyperlinksCarryTheirTarget) {
+    std::string rels = std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                   "<Relationship Id=\"rIdL\" Type=\"") +
+                       REL + "hyperlink\" Target=\" https://example.org/x \" TargetMode=\"External\"/></Relationships>";
+    auto d = read_body("<w:p><w:hyperlink r:id=\"rIdL\" w:anchor=\"sec\"><w:r><w:t>both</w:t></w:r></w:hyperlink>"
+                       "<w:hyperlink w:anchor=\"only\"><w:r><w:t>anchor</w:t></w:r>"
+                       "<w:hyperlink><w:r><w:t>inner</w:t></w:r></w:hyperlink></w:hyperlink>"
+                       "<w:r><w:t>plain</w:t></w:r></w:p>",
+                       rels);
+    ASSERT_TRUE(d) << d.error().text();
+    const auto& p = para(*d, 0);
+    ASSERT_EQ(p.runs.size(), 3u);
+    EXPECT_EQ(p.runs[0].props.link, "https://example.org/x#sec");
+    EXPECT_EQ(p.runs[1].props.link, "#only"); // the inner link keeps the outer target
+    EXPECT_EQ(p.runs[1].len, std::string("anchorinner").size());
+    EXPECT_FALSE(p.runs[2].props.link);
+}
+
+TEST(Read, TrackedChangesAndMoves) {
+    auto d = read_body(
+        "<w:p><w:ins w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:r><w:t>new</w:t></w:r></w:ins>"
+        "<w:del w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:r><w:delText>old</w:delText></w:r>"
+        "<w:ins w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:r><w:t>both</w:t></w:r></w:ins></w:del>"
+        "<w:ins w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:r><w:t>again</w:t></w:r></w:ins></w:p>"
+        "<w:p><w:moveFromRangeStart w:id=\"1\" w:name=\"m1\"/><w:moveFrom w:author=\"Bo\"><w:r><w:t>moved</w:t></w:r></w:moveFrom>"
+        "<w:moveFromRangeEnd w:id=\"1\"/></w:p>"
+        "<w:p><w:moveToRangeStart w:id=\"2\" w:name=\"m1\"/><w:moveTo w:author=\"Bo\"><w:r><w:t>moved</w:t></w:r></w:moveTo>"
+        "<w:moveToRangeEnd w:id=\"2\"/></w:p>"
+        "<w:p><w:moveFrom w:author=\"Cy\"><w:r><w:t>lonely</w:t></w:r></w:moveFrom></w:p>");
+    ASSERT_TRUE(d) << d.error().text();
+    EXPECT_EQ(texts(*d), (std::vector<std::string>{"newoldbothagain", "moved", "moved", "lonely"}));
+    const auto& revs = d->revisions.get();
+    const auto& p = para(*d, 0);
+    ASSERT_EQ(p.runs.size(), 4u);
+    auto ins = p.runs[0].props.ins;
+    ASSERT_TRUE(ins);
+    EXPECT_EQ(revs[*ins].kind, scribola_doc::Revision::Kind::Insert);
+    EXPECT_EQ(revs[*ins].author, "Ann");
+    EXPECT_TRUE(p.runs[1].props.del);
+    EXPECT_FALSE(p.runs[1].props.ins);
+    EXPECT_EQ(p.runs[2].props.ins, ins); // one revision for equal changes
+    EXPECT_TRUE(p.runs[2].props.del);
+    EXPECT_EQ(p.runs[3].props.ins, ins);
+    // A move met on both sides keeps its name; a one-sided one reads as a deletion.
+    auto from = para(*d, 1).runs[0].props.del;
+    auto to = para(*d, 2).runs[0].props.ins;
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(revs[*from].move_name, "m1");
+    EXPECT_EQ(revs[*to].move_name, "m1");
+    auto lonely = para(*d, 3).runs[0].props.del;
+    ASSERT_TRUE(lonely);
+    EXPECT_FALSE(revs[*lonely].move_name);
+}
+
+TEST(Read, RangeMarkersBetweenAndInsideParagraphs) {
+    auto d = read_body("<w:p><w:r><w:t>one</w:t></w:r></w:p>"
+                       "<w:bookmarkStart w:id=\"7\" w:name=\"mark\"/><w:permStart w:id=\"p\" w:edGrp=\"everyone\"/>"
+                       "<w:p><w:r><w:t>two</w:t></w:r><w:bookmarkEnd w:id=\"7\"/><w:permEnd w:id=\"p\"/></w:p>"
+                       "<w:bookmarkStart w:id=\"8\" w:name=\"" + std::string(257, 'n') + "\"/>"
+                       "<w:bookmarkEnd w:id=\"9\"/><w:bookmarkStart w:id=\"10\" w:name=\"tail\"/>");
+    ASSERT_TRUE(d) << d.error().text();
+    const auto& two = para(*d, 1);
+    ASSERT_EQ(two.objects.size(), 5u);
+    EXPECT_EQ(two.objects[0].as<InlineObject::BookmarkStart>()->name, "mark");
+    EXPECT_EQ(two.text.substr(0, 3), "\xEF\xBF\xBC");
+    EXPECT_TRUE(two.objects[1].is<InlineObject::PermStart>());
+    EXPECT_EQ(two.objects[2].as<InlineObject::BookmarkEnd>()->name, "mark");
+    EXPECT_TRUE(two.objects[3].is<InlineObject::PermEnd>());
+    // Markers left after the last paragraph go to its end.
+    EXPECT_EQ(two.objects[4].as<InlineObject::BookmarkStart>()->name, "tail");
+    auto bookmarks = d->bookmarks();
+    ASSERT_EQ(bookmarks.size(), 2u);
+    EXPECT_EQ(bookmarks[1].first, "tail");
+}
+
+TEST(Read, FieldsReadAsTheirResult) {
+    auto d = read_body(
+        "<w:p><w:r><w:t>Page </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+        "<w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:br/><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+        "<w:r><w:t>3</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+        "<w:fldSimple w:instr=\"NUMPAGES\"><w:r><w:t> of 9</w:t></w:r></w:fldSimple></w:p>"
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>TOC \\o</w:instrText></w:r></w:p>"
+        "<w:p><w:r><w:fldChar w:fldCharType=\"separate\"/><w:t>Entry</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+    ASSERT_TRUE(d) << d.error().text();
+    EXPECT_EQ(texts(*d), (std::vector<std::string>{"Page 3 of 9", "", "Entry"}));
+    EXPECT_EQ(para(*d, 1).mark.hidden, true);
+    EXPECT_FALSE(para(*d, 2).mark.hidden);
+}
+
+TEST(Read, TablesControlsAlternatesAndEquations) {
+    const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+    const std::string m = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+    auto d = read_body("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>"
+                       "<w:tc><w:p><w:r><w:t>b\nc</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+                       "<w:sdt><w:sdtPr/><w:sdtContent><w:p><w:r><w:t>in control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+                       "<w:del><w:p><w:r><w:t>gone</w:t></w:r></w:p></w:del>"
+                       "<w:ins><w:p><w:r><w:t>kept</w:t></w:r></w:p></w:ins>"
+                       "<mc:AlternateContent xmlns:mc=\"" + mc + "\" xmlns:x=\"urn:x\">"
+                       "<mc:Choice Requires=\"x\"><w:p><w:r><w:t>choice</w:t></w:r></w:p></mc:Choice>"
+                       "<mc:Fallback><w:p><w:r><w:t>fallback</w:t></w:r></w:p></mc:Fallback></mc:AlternateContent>"
+                       "<m:oMathPara xmlns:m=\"" + m + "\"><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"
+                       "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></m:oMathPara>");
+    ASSERT_TRUE(d) << d.error().text();
+    auto t = texts(*d);
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0], "ab c");
+    EXPECT_EQ(t[1], "in control");
+    EXPECT_EQ(t[2], "kept");
+    EXPECT_EQ(t[3], "fallback");
+    const auto& eq = para(*d, 4);
+    ASSERT_EQ(eq.objects.size(), 2u);
+    const auto* e = eq.objects[0].as<InlineObject::Equation>();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->display);
+    EXPECT_EQ(e->math->omml.rfind("<m:oMath>", 0), 0u);
+}
+
+TEST(Read, MainPartFaults) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> parts;
+        std::string error; // empty: reads
+    };
+    std::string wrong_root = std::string("<w:body xmlns:w=\"") + W_NS + "\"/>";
+    std::vector<Case> cases = {
+        {"no main part", {{"_rels/.rels", package_rels()}}, "missing part: word/document.xml"},
+        {"named main part missing", {{"_rels/.rels", package_rels("word/main.xml")}}, "missing part: word/main.xml"},
+        {"wrong root", {{"word/document.xml", wrong_root}}, "not a Word document: root element is w:body"},
+        {"malformed", {{"word/document.xml", document_xml("<w:p></w:r>")}},
+         "malformed XML: mismatched end tag: expected </w:p>, found </w:r>"},
+        {"no relationships", {{"word/document.xml", document_xml("<w:p/>")}}, ""},
+        {"strict namespace",
+         {{"word/document.xml",
+           "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><w:body><w:p><w:r><w:t>s</w:t>"
+           "</w:r></w:p></w:body></w:document>"}},
+         ""},
+    };
+    for (const auto& c : cases) {
+        auto d = scribola_docx::read::read(package_zip(c.parts));
+        if (c.error.empty())
+            EXPECT_TRUE(d) << c.what << ": " << d.error().text();
+        else
+            EXPECT_EQ(d ? "read" : d.error().text(), c.error) << c.what;
+    }
+    // Without a body: one empty paragraph.
+    auto empty = scribola_docx::read::read(
+        package_zip({{"word/document.xml", std::string("<w:document xmlns:w=\"") + W_NS + "\"/>"}}));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(texts(*empty), (std::vector<std::string>{""}));
+}
+
+} // namespace

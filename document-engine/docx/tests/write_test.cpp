@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "core_zip/zip.hpp"
+#include "scribola_docx/package.hpp"
+#include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
+#include "scribola_docx/xml.hpp"
+#include "test_peer/warnings.hpp"
+
+namespace {
+
+using scribola_doc::CharProps;
+using scribola_doc::Document;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_docx::Flavor;
+
+std::string part_text(const scribola_docx::write::PartList& parts, std::string_view name) {
+    for (const auto& [n, b] : parts)
+        if (n == name)
+            return b;
+    return "<missing " + std::string(name) + ">";
+}
+
+Document doc_of(std::vector<Paragraph> paras) {
+    Document d = Document::new_();
+    d.body.clear();
+    for (auto& p : paras)
+        d.body.push_back(scribola_doc::para_block(std::move(p)));
+    return d;
+}
+
+std::vector<std::string> round_trip_texts(const Document& d) {
+    auto bytes = scribola_docx::write::write_as(d, Flavor::Document);
+    EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error().text());
+    auto back = scribola_docx::read::read(*bytes);
+    EXPECT_TRUE(back) << (back ? "" : back.error().text());
+    std::vector<std::string> out;
+    if (back)
+        for (const auto& b : back->body)
+            out.push_back(b->para() ? b->para()->plain_text() : "<table>");
+    return out;
+}
+
+TEST(Write, PackageLayout) {
+    Document d = doc_of({Paragraph::with_text("Hello", {})});
+    auto parts = scribola_docx::write::assemble_parts(d, Flavor::MacroTemplate);
+    ASSERT_GE(parts.size(), 4u);
+    EXPECT_EQ(parts[0].first, "[Content_Types].xml");
+    EXPECT_EQ(parts[1].first, "_rels/.rels");
+    EXPECT_EQ(parts[2].first, "word/document.xml");
+    EXPECT_EQ(parts[3].first, "word/_rels/document.xml.rels");
+    EXPECT_NE(parts[0].second.find("<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                                   "vnd.ms-word.template.macroEnabledTemplate.main+xml\"/>"),
+              std::string::npos);
+    for (const auto& [name, bytes] : parts)
+        EXPECT_TRUE(scribola_docx::xml::parse(bytes, {}, true)) << name;
+}
+
+TEST(Write, ParagraphMarkup) {
+    Paragraph p = Paragraph::with_text(" a\tb\fc\x0E" "d\ne ", {});
+    CharProps sym;
+    sym.sym_font = "Wingdings";
+    ASSERT_TRUE(p.insert_text(p.text.size(), "\xEF\x81\x8A", sym));
+    Document d = doc_of({p});
+    auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+    EXPECT_NE(body.find("<w:p><w:r><w:t xml:space=\"preserve\"> a</w:t><w:tab/><w:t xml:space=\"preserve\">b</w:t>"
+                        "<w:br w:type=\"page\"/><w:t xml:space=\"preserve\">c</w:t><w:br w:type=\"column\"/>"
+                        "<w:t xml:space=\"preserve\">d</w:t><w:br/><w:t xml:space=\"preserve\">e </w:t></w:r>"
+                        "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r></w:p>"),
+              std::string::npos)
+        << body;
+}
+
+TEST(Write, HyperlinksRevisionsAndMarkersRoundTrip) {
+    Document d = Document::new_();
+    d.body.clear();
+    auto& revs = d.revisions.mut();
+    revs.push_back({scribola_doc::Revision::Kind::Insert, "Ann", "2024-01-01T00:00:00Z", std::nullopt});
+    revs.push_back({scribola_doc::Revision::Kind::Delete, "", "", std::nullopt});
+    CharProps link;
+    link.link = "https://example.org/?a=1&b=2";
+    CharProps anchor;
+    anchor.link = "#target";
+    CharProps ins;
+    ins.ins = 0;
+    CharProps del;
+    del.del = 1;
+    Paragraph p = Paragraph::with_text("go ", {});
+    ASSERT_TRUE(p.insert_text(p.text.size(), "there", link));
+    ASSERT_TRUE(p.insert_text(p.text.size(), " jump", anchor));
+    ASSERT_TRUE(p.insert_text(p.text.size(), " new", ins));
+    ASSERT_TRUE(p.insert_text(p.text.size(), " old", del));
+    ASSERT_TRUE(p.insert_object(0, InlineObject(InlineObject::BookmarkStart{"target"}), {}));
+    ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::BookmarkEnd{"target"}), {}));
+    d.body.push_back(scribola_doc::para_block(p));
+    Paragraph field = Paragraph::with_text("Page ", {});
+    ASSERT_TRUE(field.insert_object(field.text.size(), InlineObject(InlineObject::Field{"PAGE", "7", false, false, false, ""}), {}));
+    d.body.push_back(scribola_doc::para_block(field));
+
+    auto bytes = scribola_docx::write::write_as(d, Flavor::Document);
+    ASSERT_TRUE(bytes);
+    auto back = scribola_docx::read::read(*bytes);
+    ASSERT_TRUE(back) << back.error().text();
+    ASSERT_EQ(back->body.size(), 2u);
+    const auto& r = *back->body[0]->para();
+    EXPECT_EQ(r.plain_text(), "go there jump new old");
+    EXPECT_EQ(r.objects.size(), 2u);
+    std::vector<std::optional<std::string>> links;
+    for (const auto& run : r.runs)
+        if (run.props.link)
+            links.push_back(run.props.link);
+    EXPECT_EQ(links, (std::vector<std::optional<std::string>>{"https://example.org/?a=1&b=2", "#target"}));
+    const auto& back_revs = back->revisions.get();
+    ASSERT_EQ(back_revs.size(), 2u);
+    EXPECT_EQ(back_revs[0].author, "Ann");
+    EXPECT_EQ(back_revs[1].author, "Unknown");
+    EXPECT_EQ(back_revs[1].kind, scribola_doc::Revision::Kind::Delete);
+    EXPECT_EQ(back->bookmarks().size(), 1u);
+    EXPECT_EQ(back->body[1]->para()->plain_text(), "Page 7");
+}
+
+TEST(Write, KeptMarkupIsCheckedBeforeItIsWritten) {
+    struct Case {
+        std::string xml;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"<w:r><w:t>kept</w:t></w:r>", true},
+        {"<w:r><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>", true},
+        {"<w:r><w:t>x</w:t></w:r></w:kept><w:evil/><w:kept>", false},
+        {"<w:r><w:t>x</w:t></w:r></w:p></w:body><w:body>", false},
+        {"<zz:r/>", false},
+        {"<w:r a=\"1\" a=\"2\"/>", false},
+        {"<!DOCTYPE x><w:r/>", false},
+        {"<?xml version=\"1.0\"?><w:r/>", false},
+        {"<w:r><!-- a -- b --></w:r>", false},
+        {"<w:r x=\"<\"/>", false},
+        {"<w:r>]]></w:r>", false},
+        {"<w:r>&bogus;</w:r>", false},
+    };
+    for (const auto& c : cases) {
+        Paragraph p = Paragraph::with_text("", {});
+        ASSERT_TRUE(p.insert_object(0, InlineObject(InlineObject::Opaque{"docx", c.xml, "fallback"}), {}));
+        Document d = doc_of({p});
+        test_peer::take_warnings();
+        auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+        EXPECT_EQ(body.find(c.xml) != std::string::npos, c.kept) << c.xml;
+        EXPECT_EQ(body.find(">fallback<") != std::string::npos, !c.kept) << c.xml;
+        EXPECT_TRUE(scribola_docx::xml::parse(body, {}, true)) << c.xml;
+        EXPECT_EQ(test_peer::take_warnings().size(), c.kept ? 0u : 1u) << c.xml;
+    }
+}
+
+TEST(Write, FormFieldDataGoesInsideTheOpeningFieldCharacter) {
+    Paragraph p = Paragraph::with_text("", {});
+    InlineObject::Field f{"FORMTEXT", "typed", false, false, false,
+                          "<w:ffData><w:name w:val=\"Text1\"/><w:enabled/></w:ffData>"};
+    ASSERT_TRUE(p.insert_object(0, InlineObject(f), {}));
+    Document d = doc_of({p});
+    auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+    EXPECT_NE(body.find("<w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Text1\"/><w:enabled/>"
+                        "</w:ffData></w:fldChar>"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("<w:instrText xml:space=\"preserve\"> FORMTEXT </w:instrText>"), std::string::npos);
+}
+
+TEST(Write, RightToLeftTextIsMarked) {
+    Paragraph p = Paragraph::with_text("abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D def", {});
+    Document d = doc_of({p});
+    auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+    // Three runs: the Hebrew word apart from the Latin ones around it.
+    std::size_t runs = 0;
+    for (std::size_t at = 0; (at = body.find("<w:r>", at)) != std::string::npos; ++at)
+        ++runs;
+    EXPECT_EQ(runs, 3u) << body;
+    EXPECT_EQ(scribola_docx::write::rtl_lang_tag("abc \xDE\x80"), "dv-MV");
+    EXPECT_EQ(scribola_docx::write::rtl_lang_tag("\xD8\xA7\xD7\xA9"), "ar-SA");
+}
+
+TEST(Write, TablesAndEmptyStories) {
+    Document d = Document::new_();
+    d.body.clear();
+    EXPECT_EQ(round_trip_texts(d), (std::vector<std::string>{""}));
+    auto table = scribola_doc::Table::new_(1, 2, 200);
+    table.rows[0].cells[0].blocks = {scribola_doc::para_block(Paragraph::with_text("left", {}))};
+    d.body.push_back(scribola_doc::table_block(table));
+    auto parts = scribola_docx::write::assemble_parts(d, Flavor::Document);
+    auto body = part_text(parts, "word/document.xml");
+    EXPECT_NE(body.find("<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"), std::string::npos)
+        << body;
+    // A story ending with a table ends with a paragraph, in cells too.
+    EXPECT_NE(body.find("</w:tbl><w:p/><w:sectPr>"), std::string::npos) << body;
+    EXPECT_EQ(round_trip_texts(d), (std::vector<std::string>{"left", ""}));
+}
+
+TEST(Write, RefusesWhatTheArchiveCannotHold) {
+    EXPECT_TRUE(scribola_docx::write::write_as(doc_of({Paragraph::with_text("x", {})}), Flavor::Document));
+    EXPECT_EQ(scribola_docx::write::media_content_type("A.PNG"), "image/png");
+    EXPECT_EQ(scribola_docx::write::media_content_type("x.jpe"), "image/jpeg");
+    EXPECT_EQ(scribola_docx::write::media_content_type("noext"), "application/octet-stream");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Write, StrayFieldMarkersAreDroppedFromACopy) {
+    Paragraph p = Paragraph::with_text("result", {});
+    ASSERT_TRUE(p.insert_object(0, InlineObject(InlineObject::FieldEnd{}), {}));
+    ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::FieldStart{"PAGE", false, false}), {}));
+    Paragraph q = Paragraph::with_text("", {});
+    ASSERT_TRUE(q.insert_object(0, InlineObject(InlineObject::FieldStart{"DATE", false, false}), {}));
+    ASSERT_TRUE(q.insert_object(3, InlineObject(InlineObject::FieldEnd{}), {}));
+    Document d = doc_of({p, q});
+    auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");
+    std::size_t begins = 0, ends = 0;
+    for (std::size_t at = 0; (at = body.find("w:fldCharType=\"begin\"", at)) != std::string::npos; ++at)
+        ++begins;
+    for (std::size_t at = 0; (at = body.find("w:fldCharType=\"end\"", at)) != std::string::npos; ++at)
+        ++ends;
+    EXPECT_EQ(begins, 1u) << body;
+    EXPECT_EQ(ends, 1u) << body;
+    EXPECT_NE(body.find(" DATE "), std::string::npos);
+    EXPECT_EQ(d.body[0]->para()->objects.size(), 2u); // the caller's document keeps its markers
+}
+
+} // namespace

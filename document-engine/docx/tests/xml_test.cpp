@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "scribola_docx/xml.hpp"
+
+namespace {
+
+using scribola_docx::xml::El;
+namespace xml = scribola_docx::xml;
+
+constexpr const char* W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+El parse_ok(std::string_view text, bool strict = false) {
+    auto r = xml::parse(text, {}, strict);
+    EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().text());
+    return r ? std::move(r).value() : El();
+}
+
+std::string parse_err(std::string_view text, bool strict = false) {
+    auto r = xml::parse(text, {}, strict);
+    EXPECT_FALSE(r) << text;
+    return r ? "" : r.error().text();
+}
+
+TEST(XmlParse, NamesTakeTheCanonicalPrefix) {
+    El root = parse_ok(std::string("<a xmlns:x=\"") + W + "\"><x:p x:val=\"1\"/></a>");
+    EXPECT_EQ(root.name, "a");
+    EXPECT_TRUE(root.attrs.empty());
+    ASSERT_EQ(root.children.size(), 1u);
+    const El* p = root.children[0].element();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->name, "w:p");
+    ASSERT_EQ(p->attrs.size(), 1u);
+    EXPECT_EQ(p->attrs[0].first, "w:val");
+
+    // Undeclared prefix: local name; unknown namespace: "?", left out when written.
+    El mixed = parse_ok("<r xmlns:u=\"urn:unknown\"><q:a/><u:b><c/></u:b><d xml:space=\"preserve\"/></r>");
+    ASSERT_EQ(mixed.children.size(), 3u);
+    EXPECT_EQ(mixed.children[0].element()->name, "a");
+    EXPECT_EQ(mixed.children[1].element()->name, "?:b");
+    EXPECT_EQ(mixed.children[2].element()->attrs[0].first, "xml:space");
+    EXPECT_EQ(mixed.to_xml(), "<r><a/><d xml:space=\"preserve\"/></r>");
+
+    // Default namespace applies to elements, not to attributes.
+    El def = parse_ok(std::string("<document xmlns=\"") + W + "\" val=\"x\"/>");
+    EXPECT_EQ(def.name, "w:document");
+    EXPECT_EQ(def.attrs[0].first, "val");
+
+    // A strict namespace reads like the transitional one.
+    El strict = parse_ok("<w:p xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"/>");
+    EXPECT_EQ(strict.name, "w:p");
+
+    // Extra pairs come first; only three are consulted.
+    xml::Namespace extra[] = {{"e1", "urn:1"}, {"e2", "urn:2"}, {"e3", "urn:3"}, {"e4", "urn:4"}};
+    auto e = xml::parse("<x:a xmlns:x=\"urn:3\"><y:b xmlns:y=\"urn:4\"/></x:a>", extra);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->name, "e3:a");
+    EXPECT_EQ(e->children[0].element()->name, "?:b");
+}
+
+TEST(XmlParse, TextMergesAndKeepsWhitespace) {
+    El t = parse_ok("<e>a&amp;b<![CDATA[<c>]]>&#65;</e>");
+    ASSERT_EQ(t.children.size(), 1u);
+    EXPECT_EQ(*t.children[0].text(), "a&b<c>A");
+    El c = parse_ok("<e>x<!-- note -->y<?pi z?>z</e>");
+    ASSERT_EQ(c.children.size(), 1u);
+    EXPECT_EQ(*c.children[0].text(), "xyz");
+    EXPECT_EQ(parse_ok("<e>  </e>").children.size(), 1u);
+    EXPECT_EQ(parse_ok("<e>\n  <f/>\n</e>").children.size(), 3u);
+}
+
+TEST(XmlParse, AttributeValues) {
+    El e = parse_ok("<e a=\"x&#10;y\" b=\"x\ny\" c=\"&undefined; raw\" d=\"1\" d=\"2\"/>");
+    EXPECT_EQ(*e.attr("a"), "x\ny");
+    EXPECT_EQ(*e.attr("b"), "x y");
+    EXPECT_EQ(*e.attr("c"), "&undefined; raw");
+    EXPECT_EQ(e.attrs.size(), 5u);
+    EXPECT_EQ(*e.attr("d"), "1");
+    // A prefixed query falls back to the local name, never the reverse.
+    El plain = parse_ok("<e val=\"v\"/>");
+    EXPECT_EQ(*plain.attr("w:val"), "v");
+    El prefixed = parse_ok(std::string("<e xmlns:w=\"") + W + "\" w:val=\"v\"/>");
+    EXPECT_FALSE(prefixed.attr("val"));
+}
+
+TEST(XmlParse, ChoiceRequirementsAreCanonical) {
+    El e = parse_ok(
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+        " xmlns:s=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+        " xmlns:d=\"http://schemas.microsoft.com/office/drawing/2010/main\">"
+        "<mc:Choice Requires=\"s  d zz\"/></mc:AlternateContent>");
+    EXPECT_EQ(*e.children[0].element()->attr("Requires"), "wps a14 ?");
+}
+
+TEST(XmlParse, LenientAndStrictModes) {
+    struct Case {
+        const char* input;
+        const char* lenient; // the tree written back, or the error text
+        const char* strict;
+    };
+    const Case cases[] = {
+        {"<a><b></a>", "<a><b/></a>", "malformed XML: mismatched end tag: expected </b>, found </a>"},
+        {"<a/><<<broken", "<a/>", nullptr},
+        {"<a><b>", "<a><b/></a>", "malformed XML: an element is not closed"},
+        {"<a/><b/>", "<a/>", "malformed XML: more than one root element"},
+        {"<a>&bogus;x</a>", "<a>x</a>", "malformed XML: an entity is not defined"},
+        {"<a>&#0;x</a>", "<a>x</a>", "malformed XML: an entity is not defined"},
+        {"", "malformed XML: no root element", "malformed XML: no root element"},
+        {"<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>", "<a/>", "malformed XML: an entity is not defined"},
+    };
+    for (const auto& c : cases) {
+        auto l = xml::parse(c.input, {}, false);
+        EXPECT_EQ(l ? l->to_xml() : l.error().text(), c.lenient) << c.input;
+        auto s = xml::parse(c.input, {}, true);
+        if (c.strict)
+            EXPECT_EQ(s ? s->to_xml() : s.error().text(), c.strict) << c.input;
+        else
+            EXPECT_FALSE(s) << c.input;
+    }
+    // Faults in both modes.
+    for (const char* bad : {"</a>", "<a>x & y</a>", "<a>\xff</a>", "<a x:y=\"1\" xmlns:x=\"\"/>"}) {
+        EXPECT_FALSE(xml::parse(bad, {}, false)) << bad;
+        EXPECT_FALSE(xml::parse(bad, {}, true)) << bad;
+    }
+    EXPECT_EQ(parse_err("<a>\xff</a>").rfind("malformed XML: cannot decode input using UTF-8: ", 0), 0u);
+    // Names with an empty prefix or local part: such an attribute is left out,
+    // such an element is a fault; what is written back always parses again.
+    El odd = parse_ok("<a mc:=\"1\" :x=\"2\" p::q=\"4\" y=\"3\"/>");
+    EXPECT_EQ(odd.to_xml(), "<a y=\"3\"/>");
+    for (const char* bad : {"<a:/>", "<:a/>", "<a::w/>", "<a:b:c/>"})
+        EXPECT_FALSE(xml::parse(bad)) << bad;
+}
+
+TEST(XmlParse, Limits) {
+    auto nested = [](int n, const char* inner) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += "<e>";
+        s += inner;
+        for (int i = 0; i < n; ++i)
+            s += "</e>";
+        return s;
+    };
+    EXPECT_TRUE(xml::parse(nested(256, "<leaf/>"), {}, true));
+    EXPECT_EQ(parse_err(nested(257, "")), "limit exceeded: XML nesting too deep");
+    auto attrs = [](int n) {
+        std::string s = "<e";
+        for (int i = 0; i < n; ++i)
+            s += " a" + std::to_string(i) + "=\"\"";
+        return s + "/>";
+    };
+    EXPECT_TRUE(xml::parse(attrs(1024)));
+    EXPECT_EQ(parse_err(attrs(1025)), "limit exceeded: too many attributes on one element");
+
+    // The deepest tree still writes, finds and copies within the depth limit.
+    El deep = parse_ok(nested(255, "<leaf>t</leaf>"));
+    EXPECT_TRUE(deep.find("leaf"));
+    std::string text;
+    deep.collect_text(text);
+    EXPECT_EQ(text, "t");
+    EXPECT_TRUE(deep.clone().eq(deep));
+    EXPECT_FALSE(deep.find("e") == &deep);
+}
+
+TEST(XmlParse, Utf16Input) {
+    std::string le = "\xFF\xFE";
+    for (char c : std::string("<a>\xC3\xA9</a>")) {
+        (void)c;
+    }
+    for (char16_t c : std::u16string(u"<a>é</a>")) {
+        le.push_back(static_cast<char>(c & 0xFF));
+        le.push_back(static_cast<char>(c >> 8));
+    }
+    El e = parse_ok(le);
+    EXPECT_EQ(e.text(), "é");
+}
+
+TEST(XmlText, EscapeAndNumbers) {
+    EXPECT_EQ(xml::escape("a\x01" "b\xEF\xBF\xBE" "c"), "abc");
+    EXPECT_EQ(xml::escape("<\"'>"), "&lt;&quot;&apos;&gt;");
+    EXPECT_EQ(xml::escape("\t\n\r&"), "&#9;&#10;&#13;&amp;");
+    struct Case {
+        const char* in;
+        std::optional<std::int64_t> out;
+    };
+    const Case cases[] = {{" 42 ", 42}, {"+7", 7}, {"-0", 0}, {"2.5", 3}, {"-2.5", -3},
+                          {"1.4999", 1}, {"1e3", 1000}, {"1e30", INT64_MAX}, {"-1e30", INT64_MIN},
+                          {"", std::nullopt}, {"abc", std::nullopt}, {"nan", std::nullopt},
+                          {"1e400", std::nullopt}, {"0x10", std::nullopt},
+                          {"99999999999999999999", INT64_MAX},
+                          {"1111111111111111111111111111111111111111111", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(xml::parse_number(c.in), c.out) << c.in;
+    EXPECT_TRUE(xml::is_relationship_attr("w:hyperlink", "r:id"));
+    EXPECT_TRUE(xml::is_relationship_attr("a:blip", "embed"));
+    EXPECT_FALSE(xml::is_relationship_attr("w:p", "embed"));
+}
+
+TEST(XmlWrite, Primitives) {
+    std::string out;
+    xml::write_empty(out, "w:b", {});
+    xml::write_empty(out, "w:b", {{"w:val", "0"}});
+    xml::write_text_element(out, "w:t", {}, "");
+    xml::write_text_element(out, "w:t", {{"k<", "<&\"\t\n"}}, "a\x01");
+    EXPECT_EQ(out, "<w:b/><w:b w:val=\"0\"/><w:t></w:t><w:t k<=\"&lt;&amp;&quot;&#9;&#10;\">a</w:t>");
+    EXPECT_EQ(xml::XML_DECLARATION.size(), 56u);
+}
+
+} // namespace
