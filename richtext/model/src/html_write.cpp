@@ -462,10 +462,64 @@ struct Writer {
 
 } // namespace
 
-Output write(const scribola_doc::Document &doc, bool cid) {
-    // The table looks of the editor's cell styles are not baked in yet (that
-    // needs the cell look of the model); tables are written as they stand.
-    auto fdoc = export_doc(doc);
+namespace {
+
+void bake_blocks(scribola_doc::Document &doc, scribola_doc::Blocks &blocks, const CellLookFn &look);
+
+void bake_table(scribola_doc::Document &doc, scribola_doc::Table &t, const CellLookFn &look) {
+    std::vector<std::vector<BakedLook>> looks(t.rows.size());
+    for (std::size_t r = 0; r < t.rows.size(); ++r)
+        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c)
+            looks[r].push_back(look(doc, t, r, c));
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c) {
+            auto &cell = t.rows[r].cells[c];
+            const auto &l = looks[r][c];
+            cell.props.borders = l.borders;
+            cell.props.shading = l.shading;
+            for (std::size_t b = 0; b < cell.blocks.size(); ++b) {
+                auto &block = cell.blocks[b].make_mut();
+                if (auto *p = block.para()) {
+                    for (auto &run : p->runs)
+                        run.props = scribola_doc::props::CharProps(l.chr).overlaid(run.props);
+                    p->touch();
+                }
+            }
+            bake_blocks(doc, cell.blocks, look);
+        }
+    }
+}
+
+void bake_blocks(scribola_doc::Document &doc, scribola_doc::Blocks &blocks, const CellLookFn &look) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!std::as_const(blocks)[i]->table())
+            continue;
+        // Looks are asked of the table as it stands, then written to a copy.
+        scribola_doc::Table t = *std::as_const(blocks)[i]->table();
+        bake_table(doc, t, look);
+        blocks[i] = scribola_doc::table_block(std::move(t));
+    }
+}
+
+} // namespace
+
+void bake_tables(scribola_doc::Document &doc, const CellLookFn &look) {
+    if (look)
+        bake_blocks(doc, doc.body, look);
+}
+
+Output write(const scribola_doc::Document &doc, bool cid, const CellLookFn &look) {
+    bool top_table = false;
+    for (const auto &b : doc.body)
+        top_table = top_table || b->is_table();
+    scribola_formats::model::FDoc fdoc;
+    if (look && top_table) {
+        scribola_doc::Document baked = doc;
+        bake_tables(baked, look);
+        fdoc = export_doc(baked);
+    } else {
+        fdoc = export_doc(doc);
+    }
     Writer w{doc, {}, {}, {}, cid};
     w.out.reserve(4096);
     w.out += "<div style=\"";

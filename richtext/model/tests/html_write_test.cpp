@@ -146,3 +146,42 @@ TEST(HtmlWrite, PicturesAsDataOrContentIds) {
               std::string::npos)
         << cid.html;
 }
+
+TEST(HtmlWrite, TableLooksBakedIntoACopy) {
+    fm::FTable t;
+    t.rows.resize(1);
+    fm::Cell a, b;
+    a.blocks.emplace_back(text("a"));
+    b.blocks.emplace_back(para({{"b", italic()}}));
+    t.rows[0] = {a, b};
+    auto doc = doc_of({t, text("after")});
+    const auto before = *doc.body[0]->table();
+    std::vector<std::pair<std::size_t, std::size_t>> asked;
+    html::CellLookFn look = [&](const scribola_doc::Document &, const scribola_doc::Table &,
+                                std::size_t r, std::size_t c) {
+        asked.emplace_back(r, c);
+        html::BakedLook l;
+        scribola_doc::props::Border side;
+        side.style = scribola_doc::props::BorderStyle::Single;
+        side.width = 0.5f;
+        l.borders = scribola_doc::props::Borders{side, side, side, side, {}, {}};
+        if (c == 1)
+            l.shading = fm::Rgb{0xee, 0xee, 0xee};
+        l.chr.bold = true;
+        l.chr.italic = false;
+        return l;
+    };
+    auto h = html::write(doc, false, look).html;
+    EXPECT_EQ(asked, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 1}}));
+    EXPECT_NE(h.find("<td style=\"border:0.5pt solid #000000;padding:2px 6px;vertical-align:top\">"
+                     "<p style=\"margin:0\"><b>a</b></p>"),
+              std::string::npos)
+        << h;
+    // The run's own italic wins over the look.
+    EXPECT_NE(h.find("vertical-align:top;background-color:#eeeeee\"><p style=\"margin:0\"><b><i>b</i></b>"),
+              std::string::npos)
+        << h;
+    EXPECT_EQ(*doc.body[0]->table(), before);
+    // Without a look tables are written as they stand.
+    EXPECT_EQ(html::write(doc, false).html.find("<b>a</b>"), std::string::npos);
+}
