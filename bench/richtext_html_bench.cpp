@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core_base/text.hpp"
+#include "richtext_model/export.hpp"
 #include "richtext_model/html.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/model.hpp"
@@ -71,5 +72,16 @@ void BM_HtmlWriteReply(benchmark::State &state) {
     state.SetLabel(cid ? "content-id pictures" : "data URI pictures");
 }
 BENCHMARK(BM_HtmlWriteReply)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The shared writer preparation alone (mentions spelled out, then the
+// side-format conversion), the part of a write that the writer builds on.
+void BM_ExportReply(benchmark::State &state) {
+    const auto doc = long_reply();
+    for (auto _ : state) {
+        auto out = richtext_model::export_doc(doc);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_ExportReply)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -327,35 +327,43 @@ struct Writer {
     }
 
     static void text(std::string &o, std::string_view s) {
+        std::size_t plain = 0; // start of the stretch copied as it is
         for (std::size_t i = 0; i < s.size(); ++i) {
-            char c = s[i];
-            switch (c) {
+            const char *rep = nullptr;
+            switch (s[i]) {
             case '\n':
             case '\v':
-                o += "<br>";
+                rep = "<br>";
                 break;
             case '\t':
-                o += "<span style=\"white-space:pre\">\t</span>";
+                rep = "<span style=\"white-space:pre\">\t</span>";
                 break;
             case ' ':
-                o += i > 0 && s[i - 1] == ' ' ? "&nbsp;" : " ";
+                if (i > 0 && s[i - 1] == ' ')
+                    rep = "&nbsp;";
                 break;
             case '"':
-                o += "&quot;";
+                rep = "&quot;";
                 break;
             case '&':
-                o += "&amp;";
+                rep = "&amp;";
                 break;
             case '<':
-                o += "&lt;";
+                rep = "&lt;";
                 break;
             case '>':
-                o += "&gt;";
+                rep = "&gt;";
                 break;
             default:
-                o += c;
+                break;
             }
+            if (!rep)
+                continue;
+            o.append(s.substr(plain, i - plain));
+            o += rep;
+            plain = i + 1;
         }
+        o.append(s.substr(plain));
     }
 
     void run(std::string_view s, const fm::Fmt &fmt) {
@@ -521,7 +529,7 @@ Output write(const scribola_doc::Document &doc, bool cid, const CellLookFn &look
         fdoc = export_doc(doc);
     }
     Writer w{doc, {}, {}, {}, cid};
-    w.out.reserve(4096);
+    w.out.reserve(64 * 1024);
     w.out += "<div style=\"";
     w.out += BASE_FONT;
     w.out += "\">";
