@@ -97,6 +97,10 @@ TEST(MarkupWrite, Numbering) {
               "5. a\n• b\n3. c");
     EXPECT_EQ(lines({item("a", true, 0, 5), text("p"), item("c", true, 0, 0)}), "5. a\np\n1. c");
     EXPECT_EQ(lines({kind(item("q", true, 0, 1), fm::ParaKind::Quote)}), "> 1. q");
+    EXPECT_EQ(lines({text("a"), text(""), text("b")}), "a\n\nb");
+    auto back = read_back("a\n\nb");
+    ASSERT_EQ(back.blocks.size(), 3u);
+    EXPECT_EQ(back.blocks[1].para()->text(), "");
 }
 
 TEST(MarkupRead, Blocks) {
