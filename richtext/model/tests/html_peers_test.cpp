@@ -125,6 +125,19 @@ fm::Para hostile_para(std::mt19937 &rng) {
     return p;
 }
 
+// At the end of the run every HTML that the tests had the writer make goes
+// through the parser once.
+class WrittenHtmlCheck : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (written_html().empty() || !have_html5lib())
+            return;
+        EXPECT_EQ(violations(written_html()), "");
+    }
+};
+const auto *const written_html_check =
+    ::testing::AddGlobalTestEnvironment(new WrittenHtmlCheck);
+
 } // namespace
 
 TEST(HtmlPeers, HostileDocumentsStayInsideTheWritersVocabulary) {
@@ -158,7 +171,7 @@ TEST(HtmlPeers, HostileDocumentsStayInsideTheWritersVocabulary) {
             auto &p = *doc.body[at].make_mut().para();
             ASSERT_TRUE(p.insert_object(0, mention_field("\"><script>x</script>", "<b>"), {}).ok());
         }
-        outputs.push_back(html::write(doc, d % 2 == 0).html);
+        outputs.push_back(written(html::write(doc, d % 2 == 0)).html);
     }
     EXPECT_EQ(violations(outputs), "");
 }
@@ -183,7 +196,7 @@ TEST(HtmlPeers, ConverterSeesListsTablesEmphasisAndLinks) {
                              {"no", linked("javascript:alert(1)")}}),
                        item("one", false), item("deep", true, 1), item("two", false), t,
                        text("end")});
-    auto html = html::write(doc, false).html;
+    auto html = written(html::write(doc, false)).html;
     auto outline = pipe_through(PY + " outline", html);
     ASSERT_TRUE(outline) << html;
     EXPECT_EQ(*outline, "P(_(em) *(st) [go](https://h.example/x) no);"

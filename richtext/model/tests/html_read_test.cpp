@@ -27,7 +27,7 @@ TEST(HtmlRead, WriterOutputReadsBack) {
     using namespace rtfx;
     auto doc = doc_of({para({{"bold", bold()}, {" and ", {}}, {"link", linked("https://h/")}}),
                        item("one", false), item("two", true, 1)});
-    auto back = export_doc(html::read(html::write(doc, false).html));
+    auto back = export_doc(html::read(written(html::write(doc, false)).html));
     ASSERT_EQ(back.blocks.size(), 3u);
     const auto &runs = back.blocks[0].para()->inlines;
     EXPECT_TRUE(std::get<fm::Text>(runs[0]).fmt.bold);
@@ -37,7 +37,7 @@ TEST(HtmlRead, WriterOutputReadsBack) {
     EXPECT_EQ(back.blocks[2].para()->list->level, 1u);
 
     // A mention keeps its id through HTML as a mention link.
-    auto m = export_doc(html::read(html::write(with_mention("Hi ", "a&b \"c\"", "Al"), false).html));
+    auto m = export_doc(html::read(written(html::write(with_mention("Hi ", "a&b \"c\"", "Al"), false)).html));
     const auto &t = std::get<fm::Text>(m.blocks[0].para()->inlines.back());
     EXPECT_EQ(t.text, "@Al");
     EXPECT_EQ(t.fmt.link, mention::link_for("a&b \"c\""));

@@ -17,7 +17,7 @@ const std::string LI = "<li style=\"margin:0\">";
 
 // The writer's output between the outer div's tags.
 std::string inner(std::vector<fm::FBlock> blocks) {
-    auto h = html::write(doc_of(std::move(blocks)), false).html;
+    auto h = written(html::write(doc_of(std::move(blocks)), false)).html;
     EXPECT_EQ(h.rfind(DIV, 0), 0u) << h;
     return h.substr(DIV.size(), h.size() - DIV.size() - 6);
 }
@@ -39,7 +39,7 @@ fm::Picture png(float w, float h) {
 } // namespace
 
 TEST(HtmlWrite, EmptyDocumentAndRuns) {
-    EXPECT_EQ(html::write(doc_of({text("")}), false).html, DIV + p("&nbsp;") + "</div>");
+    EXPECT_EQ(written(html::write(doc_of({text("")}), false)).html, DIV + p("&nbsp;") + "</div>");
     fm::Fmt red;
     red.color = fm::Rgb{255, 0, 0};
     fm::Fmt font;
@@ -131,14 +131,14 @@ TEST(HtmlWrite, Tables) {
 
 TEST(HtmlWrite, PicturesAsDataOrContentIds) {
     auto doc = doc_of({fm::Para{{png(300, 150)}}, fm::Para{{png(0, 0)}}});
-    auto data = html::write(doc, false);
+    auto data = written(html::write(doc, false));
     EXPECT_TRUE(data.attachments.empty());
     EXPECT_NE(data.html.find("<img src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos)
         << data.html;
     EXPECT_NE(data.html.find("width=\"400\" height=\"200\" alt=\"a &quot;q&quot; &lt;b&gt;\">"),
               std::string::npos)
         << data.html;
-    auto cid = html::write(doc, true);
+    auto cid = written(html::write(doc, true));
     ASSERT_EQ(cid.attachments.size(), 2u);
     EXPECT_EQ(cid.attachments[1].content_id, "image2@richtext");
     EXPECT_EQ(cid.attachments[1].mime, "image/png");
@@ -171,7 +171,7 @@ TEST(HtmlWrite, TableLooksBakedIntoACopy) {
         l.chr.italic = false;
         return l;
     };
-    auto h = html::write(doc, false, look).html;
+    auto h = written(html::write(doc, false, look)).html;
     EXPECT_EQ(asked, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {0, 1}}));
     EXPECT_NE(h.find("<td style=\"border:0.5pt solid #000000;padding:2px 6px;vertical-align:top\">"
                      "<p style=\"margin:0\"><b>a</b></p>"),
@@ -183,5 +183,5 @@ TEST(HtmlWrite, TableLooksBakedIntoACopy) {
         << h;
     EXPECT_EQ(*doc.body[0]->table(), before);
     // Without a look tables are written as they stand.
-    EXPECT_EQ(html::write(doc, false).html.find("<b>a</b>"), std::string::npos);
+    EXPECT_EQ(written(html::write(doc, false)).html.find("<b>a</b>"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reader_section.hpp"
+#include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/model.hpp"
@@ -71,6 +72,17 @@ inline scribola_doc::Document with_mention(std::string before, std::string_view 
         p.runs.clear();
     EXPECT_TRUE(p.insert_object(before.size(), mention_field(id, name), props).ok());
     return doc;
+}
+
+// Every HTML the writer makes in these tests; an HTML5 parser checks them all
+// when the run ends.
+inline std::vector<std::string> &written_html() {
+    static std::vector<std::string> all;
+    return all;
+}
+inline richtext_model::html::Output written(richtext_model::html::Output out) {
+    written_html().push_back(out.html);
+    return out;
 }
 
 } // namespace rtfx

@@ -30,6 +30,11 @@ TEST(WordList, RewritesRunsOfListParagraphs) {
         {"<P CLASS=MsoListParagraph>whole</P>", "<ul><li>whole</li></ul>"},
         {"<p class=MsoListParagraph><span style='font:7.0pt x'>iv.</span>roman</p>",
          "<ol><li>roman</li></ol>"},
+        {"<p class=MsoListParagraph><span style='font-family:Symbol'>\xC2\xB7<span "
+         "style='font:7.0pt x'>&nbsp;</span></span>text</p>",
+         "<ul><li>text</li></ul>"},
+        {"<p class=MsoListParagraph><span><span style='font:7.0pt x'>1.</span></b>t</p>",
+         "<ol><li></b>t</li></ol>"},
         {"<p><param x><pre class=MsoListParagraph>k</pre>", "<p><param x><pre class=MsoListParagraph>k</pre>"},
         {"<p class=MsoListParagraph style=x>no close", "<p class=MsoListParagraph style=x>no close"},
     };
