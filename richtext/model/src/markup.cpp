@@ -1,0 +1,329 @@
+#include "richtext_model/markup.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include "core_base/text.hpp"
+#include "core_views/markup.hpp"
+#include "richtext_model/export.hpp"
+#include "richtext_model/mention.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/link.hpp"
+#include "scribola_formats/model.hpp"
+#include "reader_section.hpp"
+
+namespace richtext_model::markup {
+
+namespace {
+
+namespace fm = scribola_formats::model;
+
+constexpr std::string_view FENCE = "```";
+constexpr std::uint8_t F_BOLD = 1, F_ITALIC = 2, F_STRIKE = 4, F_CODE = 8;
+
+struct Cell {
+    std::string_view bytes; // one character as it stands in the text
+    char32_t c = 0;
+    const std::string *link = nullptr;
+    const std::string *mention = nullptr; // decoded id
+    std::size_t source = 0;
+    std::uint8_t flags = 0;
+};
+
+bool same_link(const std::string *a, const std::string *b) {
+    return a == b || (a && b && *a == *b);
+}
+
+void push_cells(std::vector<Cell> &cells, std::string_view text, const std::string *link,
+                const std::string *mention, std::size_t source, std::uint8_t flags) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto d = core_base::text::utf8_decode(text, i);
+        std::size_t len = d.length ? d.length : 1;
+        cells.push_back(Cell{text.substr(i, len), d.c, link, mention, source, flags});
+        i += len;
+    }
+}
+
+std::string content(const fm::Para &p) {
+    bool heading = p.kind == fm::ParaKind::Heading || p.kind == fm::ParaKind::Title;
+    // Ids and links outlive the cells that point at them.
+    std::vector<std::string> ids;
+    ids.reserve(p.inlines.size());
+    std::vector<Cell> cells;
+    for (std::size_t k = 0; k < p.inlines.size(); ++k) {
+        const auto &item = p.inlines[k];
+        if (const auto *t = std::get_if<fm::Text>(&item)) {
+            if (t->fmt.link && mention::is_mention_link(*t->fmt.link)) {
+                if (auto id = mention::id_of_link(*t->fmt.link)) {
+                    ids.push_back(std::move(*id));
+                    push_cells(cells, t->text, nullptr, &ids.back(), k, 0);
+                } else {
+                    push_cells(cells, t->text, nullptr, nullptr, k, 0);
+                }
+                continue;
+            }
+            const std::string *link = nullptr;
+            if (t->fmt.link && scribola_doc::link::is_safe_href(*t->fmt.link) &&
+                *t->fmt.link != t->text)
+                link = &*t->fmt.link;
+            std::uint8_t flags = 0;
+            if (t->fmt.bold || heading)
+                flags |= F_BOLD;
+            if (t->fmt.italic)
+                flags |= F_ITALIC;
+            if (t->fmt.strike)
+                flags |= F_STRIKE;
+            if (t->fmt.code)
+                flags |= F_CODE;
+            push_cells(cells, t->text, link, nullptr, k, flags);
+        } else if (const auto *e = std::get_if<fm::Equation>(&item)) {
+            push_cells(cells, e->linear, nullptr, nullptr, k, 0);
+        } else if (const auto *r = std::get_if<fm::Ruby>(&item)) {
+            push_cells(cells, r->base, nullptr, nullptr, k, 0);
+        }
+    }
+
+    // Whitespace takes what its nearest marked neighbours on both sides share.
+    auto neutral = [](const Cell &c) {
+        return !c.mention && core_base::text::is_white_space(c.c);
+    };
+    const std::size_t n = cells.size();
+    std::vector<std::size_t> before(n, SIZE_MAX), after(n, SIZE_MAX);
+    for (std::size_t i = 0, last = SIZE_MAX; i < n; ++i) {
+        before[i] = last;
+        if (!neutral(cells[i]))
+            last = i;
+    }
+    for (std::size_t i = n, next = SIZE_MAX; i-- > 0;) {
+        after[i] = next;
+        if (!neutral(cells[i]))
+            next = i;
+    }
+    std::vector<Cell> resolved = cells;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!neutral(cells[i]))
+            continue;
+        Cell &c = resolved[i];
+        c.mention = nullptr;
+        c.link = nullptr;
+        c.flags = 0;
+        if (before[i] == SIZE_MAX || after[i] == SIZE_MAX)
+            continue;
+        const Cell &a = cells[before[i]];
+        const Cell &b = cells[after[i]];
+        c.flags = a.flags & b.flags;
+        if (a.link && b.link && *a.link == *b.link)
+            c.link = a.link;
+    }
+
+    auto same_group = [](const Cell &a, const Cell &b) {
+        if (a.flags != b.flags || !same_link(a.link, b.link))
+            return false;
+        if (!a.mention || !b.mention)
+            return !a.mention && !b.mention;
+        return a.source == b.source && *a.mention == *b.mention;
+    };
+    static constexpr std::pair<std::uint8_t, char> MARKS[] = {
+        {F_BOLD, '*'}, {F_ITALIC, '_'}, {F_STRIKE, '~'}, {F_CODE, '`'}};
+    std::string out;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && same_group(resolved[i], resolved[j]))
+            ++j;
+        const Cell &g = resolved[i];
+        if (g.mention) {
+            out += '[';
+            for (std::size_t k = i; k < j; ++k)
+                if (resolved[k].bytes != "[" && resolved[k].bytes != "]")
+                    out += resolved[k].bytes;
+            out += "](mention:";
+            out += mention::encode_id(*g.mention);
+            out += ')';
+        } else {
+            for (const auto &[flag, mark] : MARKS)
+                if (g.flags & flag)
+                    out += mark;
+            if (g.link)
+                out += '[';
+            for (std::size_t k = i; k < j; ++k)
+                out += resolved[k].bytes;
+            if (g.link) {
+                out += "](";
+                out += *g.link;
+                out += ')';
+            }
+            for (std::size_t m = std::size(MARKS); m-- > 0;)
+                if (g.flags & MARKS[m].first)
+                    out += MARKS[m].second;
+        }
+        i = j;
+    }
+    return out;
+}
+
+bool is_code_block(const fm::Para &p) {
+    return p.kind == fm::ParaKind::Code && !p.list;
+}
+
+// ---- reading ------------------------------------------------------------------
+
+void push_spans(fm::Para &p, const std::vector<core_views::markup::Span> &spans,
+                const Resolver &resolver) {
+    using core_views::markup::Look;
+    for (const auto &s : spans) {
+        fm::Fmt fmt;
+        switch (s.look) {
+        case Look::Plain:
+            break;
+        case Look::Bold:
+            fmt.bold = true;
+            break;
+        case Look::Italic:
+            fmt.italic = true;
+            break;
+        case Look::BoldItalic:
+            fmt.bold = fmt.italic = true;
+            break;
+        case Look::Strike:
+            fmt.strike = true;
+            break;
+        case Look::Code:
+            fmt.code = true;
+            break;
+        case Look::Mention: {
+            std::optional<std::string> id;
+            if (s.link) {
+                id = mention::decode_id(*s.link);
+            } else if (resolver) {
+                std::string_view name = s.text;
+                while (!name.empty() && name.front() == '@')
+                    name.remove_prefix(1);
+                id = resolver(name);
+            }
+            if (id && !id->empty())
+                fmt.link = mention::link_for(*id);
+            break;
+        }
+        case Look::Link:
+            fmt.link = s.link ? *s.link : s.text;
+            break;
+        default:
+            p.push_text(":" + s.text + ":", fmt);
+            continue;
+        }
+        p.push_text(s.text, fmt);
+    }
+}
+
+std::uint32_t start_number(std::string_view marker) {
+    while (!marker.empty() && marker.back() == '.')
+        marker.remove_suffix(1);
+    if (marker.empty() || marker.size() > 10)
+        return 1;
+    std::uint64_t v = 0;
+    for (char c : marker) {
+        if (c < '0' || c > '9')
+            return 1;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v > UINT32_MAX ? 1 : static_cast<std::uint32_t>(v);
+}
+
+} // namespace
+
+std::string write(const scribola_doc::Document &doc) {
+    auto fdoc = export_doc(doc);
+    auto paras = para_list(fdoc.blocks);
+    std::string out;
+    bool first_line = true;
+    auto line = [&](std::string_view s) {
+        if (!first_line)
+            out += '\n';
+        first_line = false;
+        out += s;
+    };
+    std::uint32_t n = 0;
+    bool prev_numbered = false;
+    for (std::size_t i = 0; i < paras.size();) {
+        const fm::Para &p = *paras[i];
+        if (is_code_block(p)) {
+            line(FENCE);
+            while (i < paras.size() && is_code_block(*paras[i]))
+                line(paras[i++]->text());
+            line(FENCE);
+            n = 0;
+            prev_numbered = false;
+            continue;
+        }
+        std::string text;
+        if (p.kind == fm::ParaKind::Quote)
+            text += "> ";
+        if (p.list && p.list->ordered) {
+            if (prev_numbered && n != 0)
+                n = n == UINT32_MAX ? n : n + 1;
+            else
+                n = p.list->start == 0 ? 1 : p.list->start;
+            prev_numbered = true;
+            text += std::to_string(n) + ". ";
+        } else {
+            prev_numbered = false;
+            if (p.list)
+                text += "\xE2\x80\xA2 ";
+            else
+                n = 0;
+        }
+        text += content(p);
+        line(text);
+        ++i;
+    }
+    return out;
+}
+
+scribola_doc::Document read(std::string_view text, const Resolver &resolver) {
+    using namespace core_views::markup;
+    fm::FDoc fdoc;
+    bool prev_item = false;
+    for (const auto &block : blocks(text)) {
+        bool item = false;
+        if (const auto *b = std::get_if<Block::Paragraph>(&block.kind)) {
+            fm::Para p;
+            push_spans(p, b->spans, resolver);
+            fdoc.blocks.emplace_back(std::move(p));
+        } else if (const auto *q = std::get_if<Block::Quote>(&block.kind)) {
+            fm::Para p;
+            p.kind = fm::ParaKind::Quote;
+            push_spans(p, q->spans, resolver);
+            fdoc.blocks.emplace_back(std::move(p));
+        } else if (const auto *it = std::get_if<Block::Item>(&block.kind)) {
+            fm::Para p;
+            fm::ListInfo list;
+            list.ordered = it->ordered;
+            list.start = it->ordered && !prev_item ? start_number(it->marker) : 1;
+            p.list = list;
+            push_spans(p, it->spans, resolver);
+            fdoc.blocks.emplace_back(std::move(p));
+            item = true;
+        } else if (const auto *c = std::get_if<Block::Code>(&block.kind)) {
+            std::string_view rest = c->text;
+            while (true) {
+                auto nl = rest.find('\n');
+                fm::Para p;
+                p.kind = fm::ParaKind::Code;
+                p.push_text(rest.substr(0, nl), fm::Fmt{});
+                fdoc.blocks.emplace_back(std::move(p));
+                if (nl == std::string_view::npos)
+                    break;
+                rest.remove_prefix(nl + 1);
+            }
+        } else {
+            fdoc.blocks.emplace_back(fm::Para{});
+        }
+        prev_item = item;
+    }
+    if (fdoc.blocks.empty())
+        fdoc.blocks.emplace_back(fm::Para{});
+    return fm::to_doc_in(fdoc, detail::reader_section());
+}
+
+} // namespace richtext_model::markup
