@@ -29,7 +29,10 @@ TEST(GlyphOutline, FlipPenNegatesYAndKeepsX) {
 TEST(GlyphOutline, DatabaseOutlinesAreYDownAndCached) {
     auto face = default_face();
     ASSERT_TRUE(face);
-    auto& db = init_system_db();
+    // A database of its own: the process-wide one reads its folders once, and
+    // other tests here choose those folders.
+    auto own = FontDb::with_font_dirs({});
+    auto& db = *own;
     uint32_t h = face->glyph_for(U'H');
     auto a = db.outline(*face, h);
     ASSERT_TRUE(a);
