@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include "object_handlers.hpp"
+#include "scribola_engine/references.hpp"
 #include "scribola_engine/format.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
@@ -153,78 +154,15 @@ core_base::Result<bool, CmdError> links::delete_bookmark_named(Session& s, std::
 namespace {
 
 // ---- headings as link targets ----
-// replaced at merge: the table-of-contents code lists the headings a link can
-// go to and keeps their hidden bookmarks; until it is here these two give the
-// top-level body paragraphs with an outline level and mark them the same way.
+// The table-of-contents code lists the headings a link can go to and keeps
+// their hidden bookmarks.
+using HeadingTarget = references::HeadingEntry;
 
-struct HeadingTarget {
-    std::string text;
-    std::uint32_t block = 0;
-    std::uint32_t level = 1;
-    std::size_t offset = 0;
-};
-
-std::vector<HeadingTarget> heading_targets(const Session& s) {
-    std::vector<HeadingTarget> out;
-    const auto& body = s.document.body;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const Paragraph* p =
-            s.document.block(StoryRef::body(), Path{static_cast<std::uint32_t>(i)})->para();
-        if (!p)
-            continue;
-        const auto lvl = s.document.styles->resolve_para_in(p->props).outline_level;
-        if (!lvl || *lvl > 8)
-            continue;
-        out.push_back({p->plain_text(), static_cast<std::uint32_t>(i), *lvl + 1u, 0});
-    }
-    return out;
-}
+std::vector<HeadingTarget> heading_targets(const Session& s) { return references::heading_entries(s); }
 
 core_base::Result<std::string, CmdError> heading_bookmark(Session& s, const Path& path,
                                                           std::size_t k) {
-    const auto* b = s.document.block(StoryRef::body(), path);
-    const Paragraph* p = b ? b->para() : nullptr;
-    if (!p)
-        return core_base::err(CmdError::failed("heading is gone"));
-    if (const InlineObject* o = p->object_at(k))
-        if (const auto* st = o->as<InlineObject::BookmarkStart>();
-            st && st->name.size() >= 4 && st->name.starts_with("_Toc"))
-            return st->name;
-    std::uint64_t top = 0;
-    for (const auto& [n, pos] : s.document.bookmarks()) {
-        if (n.size() <= 4 || !n.starts_with("_Toc"))
-            continue;
-        std::string_view digits = std::string_view(n).substr(4);
-        if (digits.starts_with('+'))
-            digits.remove_prefix(1);
-        std::uint64_t v = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty())
-            top = std::max(top, v);
-    }
-    const std::uint64_t next = top == UINT64_MAX ? top : top + 1;
-    std::string num = std::to_string(next);
-    if (num.size() < 9)
-        num.insert(0, 9 - num.size(), '0');
-    const std::string name = "_Toc" + num;
-    auto para = s.document.para_mut(StoryRef::body(), path);
-    if (!para.ok())
-        return core_base::err(CmdError::from(para.error()));
-    const std::size_t old_end = (*para)->text.size();
-    if (auto r = (*para)->insert_object(old_end, InlineObject::BookmarkEnd{name}, CharProps{});
-        !r.ok())
-        return core_base::err(CmdError::from(r.error()));
-    if (auto r = (*para)->insert_object(k, InlineObject::BookmarkStart{name}, CharProps{}); !r.ok())
-        return core_base::err(CmdError::from(r.error()));
-    for (Pos* e : {&s.selection.anchor, &s.selection.focus}) {
-        if (!e->story.is_body || e->path != path)
-            continue;
-        if (e->off > old_end)
-            e->off += 6;
-        else if (e->off != 0 && e->off >= k)
-            e->off += 3;
-    }
-    return name;
+    return references::toc_bookmark(s, path, k);
 }
 
 CmdError name_required() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core_base/text.hpp"
+#include "scribola_engine/objects.hpp"
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/styleref.hpp"
@@ -119,19 +120,11 @@ using scribola_doc::Paragraph;
 using scribola_doc::Path;
 using scribola_doc::Pos;
 
-// The paragraph holding the one selected inline object, when the selection is
-// exactly one drawing object. replaced at merge by the objects module's own.
-std::optional<Path> object_selection_fallback(const Session& s) {
-    const auto& sel = s.selection;
-    if (sel.anchor.story != sel.focus.story || sel.anchor.path != sel.focus.path) return std::nullopt;
-    const std::size_t a = std::min(sel.anchor.off, sel.focus.off), b = std::max(sel.anchor.off, sel.focus.off);
-    if (b - a != 3) return std::nullopt;
-    const auto* p = s.document.para_at(sel.anchor);
-    const auto* o = p ? p->object_at(a) : nullptr;
-    if (!o || !(o->is<InlineObject::Image>() || o->is<InlineObject::Shape>() || o->is<InlineObject::Group>() ||
-                o->is<InlineObject::Graphic>()))
-        return std::nullopt;
-    return sel.anchor.path;
+// The paragraph holding the one selected drawing object.
+std::optional<Path> selected_object_para(const Session& s) {
+    if (auto o = objects::object_selection(s))
+        return o->pos.path;
+    return std::nullopt;
 }
 
 std::string caption_label(const json::Value& args) {
@@ -220,7 +213,7 @@ CmdResult references_caption(Session& s, const json::Value& args) {
 
     scribola_doc::StoryRef story = s.selection.focus.story;
     Path where;
-    if (auto obj = object_selection_fallback(s)) {
+    if (auto obj = selected_object_para(s)) {
         story = s.selection.anchor.story;
         where = obj->with_last(above ? obj->last() : obj->last() + 1);
     } else {
