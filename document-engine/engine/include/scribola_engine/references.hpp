@@ -9,6 +9,10 @@
 
 #include "scribola_engine/cmd.hpp"
 
+namespace scribola_doc {
+class Document;
+}
+
 namespace scribola_engine::cmd::references {
 
 // A field instruction taken apart: its name (leading "=" removed, ASCII upper
@@ -36,5 +40,16 @@ core_base::Result<void, CmdError> update_seq(Session& s);
 core_base::Result<void, CmdError> refresh_citations(Session& s);
 core_base::Result<void, CmdError> update_generated(Session& s);
 core_base::Result<void, CmdError> update_toc(Session& s);
+
+// ---- the field update engine's smaller operations (fields.cpp) ----
+
+// Gives every unlocked DATE and TIME field of every story the present date;
+// run when a document has been read. Their `dirty` flags stay as they were.
+void refresh_date_fields(scribola_doc::Document& doc);
+// The text a REF field shows: the trimmed text from the body bookmark of that
+// name to its end marker in the same paragraph (or the paragraph's end).
+std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std::string_view name);
+// Whether the instruction carries a \p switch (\P counts; \pdf does not).
+bool has_p_switch(std::string_view instr);
 
 } // namespace scribola_engine::cmd::references
