@@ -4,24 +4,14 @@
 
 #include <limits>
 
-#include <unicode/uchar.h>
-
 #include "core_base/text.hpp"
+#include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/resolve.hpp"
 
 namespace scribola_doc {
 
 namespace {
-
-bool word_char(char32_t c) {
-    if (c < 0x80)
-        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-    if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC))
-        return true;
-    const auto t = u_charType(UChar32(c));
-    return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
-}
 
 std::size_t add_sat(std::size_t a, std::size_t b) {
     return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max()
@@ -58,7 +48,7 @@ std::size_t count_words(std::string_view text) {
         i += d.length;
         if (core_base::text::is_white_space(d.c) || d.c == 0xFFFC) {
             counted = false;
-        } else if (!counted && word_char(d.c)) {
+        } else if (!counted && bidi::is_alnum(d.c)) {
             counted = true;
             ++n;
         }

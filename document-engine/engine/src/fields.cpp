@@ -6,9 +6,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include <unicode/uchar.h>
-
 #include "core_base/text.hpp"
+#include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_engine/date_picture.hpp"
 #include "scribola_engine/page_layout.hpp"
@@ -255,6 +254,39 @@ bool has_simple_field(const Paragraph& p) {
     return false;
 }
 
+// The paragraph at the path when it holds a simple field.
+const Paragraph* field_para(const scribola_doc::Document& d, StoryRef story, const Path& path) {
+    const auto* block = d.block(story, path);
+    const Paragraph* p = block ? block->para() : nullptr;
+    return p && has_simple_field(*p) ? p : nullptr;
+}
+
+using Results = std::vector<std::pair<std::size_t, std::string>>;
+
+// The new results of the paragraph's unlocked simple fields, by object index;
+// a field `compute` gives nothing for keeps its result.
+template <class Compute> Results field_results(const Paragraph& p, Compute&& compute) {
+    Results out;
+    for (std::size_t i = 0; i < p.objects.size(); ++i) {
+        const auto* f = p.objects[i].as<InlineObject::Field>();
+        if (!f || f->locked)
+            continue;
+        if (auto text = compute(*f))
+            out.emplace_back(i, std::move(*text));
+    }
+    return out;
+}
+
+void write_results(Paragraph& p, Results& results, bool clear_dirty) {
+    for (auto& [i, text] : results)
+        if (auto* f = p.objects[i].as<InlineObject::Field>()) {
+            f->result = std::move(text);
+            if (clear_dirty)
+                f->dirty = false;
+        }
+    p.touch();
+}
+
 } // namespace
 
 bool has_p_switch(std::string_view instr) {
@@ -265,11 +297,7 @@ bool has_p_switch(std::string_view instr) {
             if (piece.size() == 1)
                 return true;
             const char32_t next = tx::utf8_decode(piece, 1).c;
-            const bool word = (next < 0x80 && std::isalnum(int(next))) ||
-                              (next >= 0x80 && (u_hasBinaryProperty(UChar32(next), UCHAR_ALPHABETIC) ||
-                                                u_charType(UChar32(next)) == U_DECIMAL_DIGIT_NUMBER ||
-                                                u_charType(UChar32(next)) == U_LETTER_NUMBER ||
-                                                u_charType(UChar32(next)) == U_OTHER_NUMBER));
+            const bool word = scribola_doc::bidi::is_alnum(next);
             if (!word)
                 return true;
         }
@@ -306,28 +334,19 @@ std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std:
 void refresh_date_fields(scribola_doc::Document& doc) {
     for (StoryRef story : doc.stories()) {
         for (const Path& path : doc.para_paths(story)) {
-            const auto* block = doc.block(story, path);
-            const Paragraph* p = block ? block->para() : nullptr;
-            if (!p || !has_simple_field(*p))
+            const Paragraph* p = field_para(doc, story, path);
+            if (!p)
                 continue;
-            std::vector<std::pair<std::size_t, std::string>> results;
-            for (std::size_t i = 0; i < p->objects.size(); ++i) {
-                const auto* f = p->objects[i].as<InlineObject::Field>();
-                if (!f || f->locked)
-                    continue;
-                const std::string name = lf::field_name(f->instr);
+            Results results = field_results(*p, [](const InlineObject::Field& f) -> std::optional<std::string> {
+                const std::string name = lf::field_name(f.instr);
                 if (name == "DATE" || name == "TIME")
-                    results.emplace_back(i, date_result(f->instr, name));
-            }
+                    return date_result(f.instr, name);
+                return std::nullopt;
+            });
             if (results.empty())
                 continue;
-            auto para = doc.para_mut(story, path);
-            if (!para)
-                continue;
-            for (auto& [i, text] : results)
-                if (auto* f = (*para)->objects[i].as<InlineObject::Field>())
-                    f->result = std::move(text);
-            (*para)->touch();
+            if (auto para = doc.para_mut(story, path))
+                write_results(**para, results, false);
         }
     }
 }
@@ -342,18 +361,11 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
     const std::vector<StoryRef> stories = all ? s.document.stories() : std::vector<StoryRef>{caret_story};
     for (StoryRef story : stories) {
         for (const Path& path : s.document.para_paths(story)) {
-            const auto* block = s.document.block(story, path);
-            const Paragraph* p = block ? block->para() : nullptr;
-            if (!p || !has_simple_field(*p))
+            const Paragraph* p = field_para(s.document, story, path);
+            if (!p)
                 continue;
-            std::vector<std::pair<std::size_t, std::string>> results;
-            for (std::size_t i = 0; i < p->objects.size(); ++i) {
-                const auto* f = p->objects[i].as<InlineObject::Field>();
-                if (!f || f->locked)
-                    continue;
-                if (auto text = engine.result(f->instr))
-                    results.emplace_back(i, std::move(*text));
-            }
+            Results results =
+                field_results(*p, [&](const InlineObject::Field& f) { return engine.result(f.instr); });
             if (!(engine.core == s.document.core))
                 s.document.core = engine.core;
             if (results.empty())
@@ -361,12 +373,7 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
             auto para = s.document.para_mut(story, path);
             if (!para)
                 return core_base::err(CmdError::from(para.error()));
-            for (auto& [i, text] : results)
-                if (auto* f = (*para)->objects[i].as<InlineObject::Field>()) {
-                    f->result = std::move(text);
-                    f->dirty = false;
-                }
-            (*para)->touch();
+            write_results(**para, results, true);
         }
     }
     if (!body)

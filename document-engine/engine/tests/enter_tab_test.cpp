@@ -22,29 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Points the font database at a folder of the Liberation and DejaVu faces,
-// before the database is first used in this program.
-void use_test_fonts() {
-    static const fs::path dir = [] {
-        const fs::path d =
-            fs::temp_directory_path() / ("sevo-enter-tab-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::create_directories(d, ec);
-        for (const char* f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-            fs::create_symlink(f, d / fs::path(f).filename(), ec);
-        ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(
-                fs::temp_directory_path() / ("sevo-enter-tab-" + std::to_string(::getpid())), e);
-        });
-        return d;
-    }();
-    (void)dir;
-}
-
 void caret_at(Session& s, Pos p) {
     s.selection = Selection::caret(std::move(p));
 }
@@ -181,7 +158,7 @@ TEST(TabKeys, TabIndentRuleAndSelections) {
 }
 
 TEST(TabKeys, TabAtTheStartOfAWrappedLineIndents) {
-    use_test_fonts();
+    support::use_test_fonts();
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += "word ";

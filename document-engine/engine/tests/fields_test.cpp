@@ -2,9 +2,7 @@
 // bookmark texts and the pages PAGEREF shows.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
-#include <unistd.h>
 
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/date_picture.hpp"
@@ -12,6 +10,7 @@
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/hit.hpp"
+#include "support.hpp"
 
 using namespace scribola_engine::cmd::references;
 using scribola_doc::Document;
@@ -24,27 +23,6 @@ using scribola_engine::session::Selection;
 using scribola_engine::session::Session;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-void fields_test_fonts() {
-    static const bool once = [] {
-        const fs::path d = fs::temp_directory_path() / ("sevo-fields-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::create_directories(d, ec);
-        for (const char* f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-            fs::create_symlink(f, d / fs::path(f).filename(), ec);
-        ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(fs::temp_directory_path() / ("sevo-fields-" + std::to_string(::getpid())), e);
-        });
-        return true;
-    }();
-    (void)once;
-}
 
 InlineObject field(std::string instr, std::string result = "old", bool locked = false) {
     InlineObject::Field f;
@@ -216,7 +194,7 @@ TEST(FieldUpdate, RefreshDateFieldsKeepsDirtyFlags) {
 
 // PAGEREF shows the page the layout puts the bookmark on, in its section's format.
 TEST(FieldUpdate, PageRefMatchesTheLaidOutPages) {
-    fields_test_fonts();
+    support::use_test_fonts();
     Document d = Document::new_();
     d.last_section.page_num_format = scribola_doc::NumFormat::LowerRoman;
     d.body = {scribola_doc::para_block(para_with("", {field("PAGEREF first"), field("PAGEREF middle"),

@@ -1,7 +1,11 @@
 #pragma once
 // Helpers shared by the engine's tests.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,30 @@ inline std::string sel_text(const scribola_engine::session::Session& s) {
     if (s.selection.collapsed())
         return one(s.selection.focus);
     return one(s.selection.anchor) + "-" + one(s.selection.focus);
+}
+
+// Points the font database at a private folder of the Liberation and DejaVu
+// faces, before the database is first used in this program; the folder goes
+// when the program ends.
+inline void use_test_fonts() {
+    namespace fs = std::filesystem;
+    static const bool once = [] {
+        static const fs::path d =
+            fs::temp_directory_path() / ("sevo-engine-fonts-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::create_directories(d, ec);
+        for (const char* f : {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+            fs::create_symlink(f, d / fs::path(f).filename(), ec);
+        ::setenv("SCRIBOLA_FONT_DIRS", d.c_str(), 1);
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(d, e);
+        });
+        return true;
+    }();
+    (void)once;
 }
 
 } // namespace support

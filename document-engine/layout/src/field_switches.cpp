@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/boundaries.hpp"
 #include "para/casing.hpp"
 
 namespace scribola_layout::fields {
@@ -47,15 +47,6 @@ std::string map_case(std::string_view text, bool upper) {
         return std::string(text);
     out.resize(std::size_t(len));
     return out;
-}
-
-bool is_alnum(char32_t c) {
-    if (c < 0x80)
-        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-    if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC))
-        return true;
-    const auto t = u_charType(UChar32(c));
-    return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
 
 std::vector<std::string_view> words(std::string_view s) {
@@ -183,7 +174,7 @@ std::string capitalize(std::string_view s, bool first_only) {
         if (is_white_space(d.c)) {
             mark = true;
             out += piece;
-        } else if (is_alnum(d.c)) {
+        } else if (scribola_doc::bidi::is_alnum(d.c)) {
             if (mark && !done) {
                 for (char32_t u : para::casing::upper_full(d.c))
                     core_base::text::utf8_append(out, u);
