@@ -171,12 +171,38 @@ std::size_t non_white_chars(std::string_view text) {
     return n;
 }
 
+// The text from a bookmark's start marker at `pos` to its end marker in the
+// same paragraph, or to the paragraph's end; trimmed.
+std::optional<std::string> text_from_mark(const scribola_doc::Document& doc, std::string_view name,
+                                          const Pos& pos) {
+    const Paragraph* p = doc.para_at(pos);
+    if (!p)
+        return std::nullopt;
+    std::size_t end = p->text.size();
+    for (std::size_t off : p->object_offsets()) {
+        if (off <= pos.off)
+            continue;
+        const InlineObject* o = p->object_at(off);
+        const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr;
+        if (e && e->name == name) {
+            end = off;
+            break;
+        }
+    }
+    Pos to = pos;
+    to.off = end;
+    return std::string(text_helpers::trim_white(doc.copy_range(pos, to).plain_text()));
+}
+
 // What one run of the engine computes fields from.
 struct Engine {
     Session& s;
     CoreProps core; // the working copy; fields with an argument set properties
     std::optional<BookmarkPages> pages;
     std::optional<std::uint64_t> words, chars;
+    // The body's bookmarks, first of each name: fields change only their own
+    // results, so the marks stay where they are for the whole run.
+    std::optional<std::unordered_map<std::string, Pos>> marks;
 
     const BookmarkPages& bookmark_pages_once() {
         if (!pages)
@@ -229,7 +255,13 @@ struct Engine {
             if (has_p_switch(instr))
                 return std::nullopt;
             if (name == "REF") {
-                auto text = bookmark_text(s.document, mark);
+                if (!marks) {
+                    marks.emplace();
+                    for (auto& [n, pos] : s.document.bookmarks())
+                        marks->emplace(std::move(n), std::move(pos));
+                }
+                auto it = marks->find(std::string(mark));
+                auto text = it == marks->end() ? std::nullopt : text_from_mark(s.document, mark, it->second);
                 if (!text)
                     return std::nullopt;
                 return lf::apply_case_switch(instr, std::move(*text));
@@ -254,11 +286,38 @@ bool has_simple_field(const Paragraph& p) {
     return false;
 }
 
-// The paragraph at the path when it holds a simple field.
-const Paragraph* field_para(const scribola_doc::Document& d, StoryRef story, const Path& path) {
-    const auto* block = d.block(story, path);
-    const Paragraph* p = block ? block->para() : nullptr;
-    return p && has_simple_field(*p) ? p : nullptr;
+// The paths of the paragraphs that hold a simple field, in document order
+// (cells included, to the depth the model walks).
+void field_paths(const scribola_doc::Blocks& list, std::vector<std::uint32_t>& path, std::size_t depth,
+                 std::vector<Path>& out) {
+    if (depth > scribola_doc::MAX_WALK_DEPTH)
+        return;
+    std::uint32_t b = 0;
+    for (const auto& block : list) {
+        path.push_back(b++);
+        if (const Paragraph* p = block->para()) {
+            if (has_simple_field(*p))
+                out.emplace_back(path);
+        } else {
+            const auto& rows = block->table()->rows;
+            for (std::uint32_t r = 0; r < rows.size(); ++r)
+                for (std::uint32_t c = 0; c < rows[r].cells.size(); ++c) {
+                    path.push_back(r);
+                    path.push_back(c);
+                    field_paths(rows[r].cells[c].blocks, path, depth + 1, out);
+                    path.resize(path.size() - 2);
+                }
+        }
+        path.pop_back();
+    }
+}
+
+std::vector<Path> field_paths(const scribola_doc::Document& d, StoryRef story) {
+    std::vector<Path> out;
+    std::vector<std::uint32_t> path;
+    if (const auto* list = d.story(story))
+        field_paths(*list, path, 0, out);
+    return out;
 }
 
 using Results = std::vector<std::pair<std::size_t, std::string>>;
@@ -307,36 +366,16 @@ bool has_p_switch(std::string_view instr) {
 }
 
 std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std::string_view name) {
-    for (const auto& [mark, pos] : doc.bookmarks()) {
-        if (mark != name)
-            continue;
-        const Paragraph* p = doc.para_at(pos);
-        if (!p)
-            return std::nullopt;
-        std::size_t end = p->text.size();
-        for (std::size_t off : p->object_offsets()) {
-            if (off <= pos.off)
-                continue;
-            const InlineObject* o = p->object_at(off);
-            const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr;
-            if (e && e->name == name) {
-                end = off;
-                break;
-            }
-        }
-        Pos to = pos;
-        to.off = end;
-        return std::string(text_helpers::trim_white(doc.copy_range(pos, to).plain_text()));
-    }
+    for (const auto& [mark, pos] : doc.bookmarks())
+        if (mark == name)
+            return text_from_mark(doc, name, pos);
     return std::nullopt;
 }
 
 void refresh_date_fields(scribola_doc::Document& doc) {
     for (StoryRef story : doc.stories()) {
-        for (const Path& path : doc.para_paths(story)) {
-            const Paragraph* p = field_para(doc, story, path);
-            if (!p)
-                continue;
+        for (const Path& path : field_paths(doc, story)) {
+            const Paragraph* p = doc.block(story, path)->para();
             Results results = field_results(*p, [](const InlineObject::Field& f) -> std::optional<std::string> {
                 const std::string name = lf::field_name(f.instr);
                 if (name == "DATE" || name == "TIME")
@@ -357,13 +396,11 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
     if (body)
         if (auto r = update_seq(s); !r)
             return r;
-    Engine engine{s, s.document.core, std::nullopt, std::nullopt, std::nullopt};
+    Engine engine{s, s.document.core, {}, {}, {}, {}};
     const std::vector<StoryRef> stories = all ? s.document.stories() : std::vector<StoryRef>{caret_story};
     for (StoryRef story : stories) {
-        for (const Path& path : s.document.para_paths(story)) {
-            const Paragraph* p = field_para(s.document, story, path);
-            if (!p)
-                continue;
+        for (const Path& path : field_paths(s.document, story)) {
+            const Paragraph* p = s.document.block(story, path)->para();
             Results results =
                 field_results(*p, [&](const InlineObject::Field& f) { return engine.result(f.instr); });
             if (!(engine.core == s.document.core))

@@ -126,7 +126,8 @@ for _ in range(3000):
 TEST(DatePicture, ShowsLocalTime) {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
-    setenv("TZ", "Europe/Prague", 1);
+    // Central European time by rule, so no zone database is needed.
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm", 1736899200), "2025-01-15 01:00");
     EXPECT_EQ(insert::format_date_at("yyyy-MM-dd HH:mm dddd", 1752537600), "2025-07-15 02:00 Tuesday");
