@@ -204,6 +204,38 @@ std::string base64url(std::string_view bytes) {
     return encode64(bytes, kBase64Url, false);
 }
 
+std::optional<std::vector<std::uint8_t>> base64_decode_loose(std::string_view text,
+                                                             Padding padding) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3 + 3);
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
+            continue;
+        if (c == '=') {
+            if (padding == Padding::End)
+                break;
+            continue;
+        }
+        int v = kBase64Values.value[static_cast<unsigned char>(c)];
+        if (c == '-')
+            v = 62;
+        else if (c == '_')
+            v = 63;
+        if (v < 0)
+            return std::nullopt;
+        acc = (acc << 6) | static_cast<std::uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>(acc >> bits));
+            acc &= (1u << bits) - 1;
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> base64_decode(std::string_view text) {
     if (text.size() % 4 != 0)
         return std::nullopt;

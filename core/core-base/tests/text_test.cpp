@@ -155,4 +155,20 @@ TEST(Text, Base64) {
     for (std::string_view bad : {"Zg=", "Zm9", "Zg==Zg==", "Z===", "====", "Zm9v-_==", "Zh==",
                                  "Zm9=", "Zm 9", "Zg=a"})
         EXPECT_EQ(text::base64_decode(bad), std::nullopt) << bad;
+
+    // The loose reading: both alphabets, blanks anywhere, padding optional.
+    using text::Padding;
+    const auto loose = [](std::string_view t, Padding p) -> std::optional<std::string> {
+        auto b = text::base64_decode_loose(t, p);
+        if (!b)
+            return std::nullopt;
+        return std::string(b->begin(), b->end());
+    };
+    EXPECT_EQ(loose("Zm9v\nYm Fy", Padding::Skip), "foobar");
+    EXPECT_EQ(loose("Zg", Padding::Skip), "f");
+    EXPECT_EQ(loose("-_-_", Padding::Skip), "\xFB\xFF\xBF");
+    EXPECT_EQ(loose("Zg==Zm8", Padding::Skip), "f\x06" "f");
+    EXPECT_EQ(loose("Zg==Zm8", Padding::End), "f");
+    EXPECT_EQ(loose("Zg*", Padding::Skip), std::nullopt);
+    EXPECT_EQ(loose("Z", Padding::End), "");
 }

@@ -2,6 +2,7 @@
 // None reports an error: an index out of range or a table at its size limit
 // leaves the table unchanged. Content blocks move as shared handles.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "scribola_doc/document.hpp"
@@ -35,6 +36,21 @@ VMerge takeover(const Table& t, std::size_t below, std::uint32_t col) {
 // so that a column edit keeps every cell on the grid column it was on.
 std::uint32_t walk_start(const Row& r) {
     return r.cells.empty() ? 0 : r.grid_before();
+}
+
+// Column boundaries closer than this count as the same boundary.
+constexpr float WIDTH_TOLERANCE = 0.01f;
+constexpr float NEW_COLUMN_WIDTH = 72.0f;
+
+// The width of grid columns [a, b): present only when they all lie in the grid.
+std::optional<float> piece_width(const std::vector<float>& grid, std::uint64_t a,
+                                 std::uint64_t b) {
+    if (b > grid.size())
+        return std::nullopt;
+    float sum = 0;
+    for (std::uint64_t i = a; i < b; ++i)
+        sum += grid[i];
+    return sum;
 }
 
 } // namespace
@@ -240,6 +256,183 @@ Table Table::split_off(std::size_t at) {
                 first[i].props.vmerge = takeover(second, 1, second.grid_col(0, i));
     }
     return second;
+}
+
+std::vector<std::uint32_t> Table::split_cell(std::size_t row, std::size_t cell,
+                                             std::uint32_t n) {
+    if (row >= rows.size() || cell >= rows[row].cells.size())
+        return {};
+    const std::uint32_t wanted = std::clamp<std::uint32_t>(n, 1, MAX_COLS);
+    const std::uint32_t span = effective_span(rows[row].cells[cell].props);
+    if (wanted == 1)
+        return {span};
+    const std::uint64_t start = grid_col(row, cell);
+    std::uint64_t end = start + span;
+    while (grid.size() < end && grid.size() < MAX_COLS)
+        grid.push_back(NEW_COLUMN_WIDTH);
+    if (grid.size() >= end)
+        for (std::uint64_t i = start; i < end; ++i)
+            if (!(std::isfinite(grid[i]) && grid[i] > 0))
+                grid[i] = NEW_COLUMN_WIDTH;
+    const float total = piece_width(grid, start, end).value_or(0.0f);
+
+    std::vector<std::uint64_t> bounds;
+    for (std::uint32_t l = 1; l < wanted; ++l) {
+        const float t = total * static_cast<float>(l) / static_cast<float>(wanted);
+        float q = 0;
+        for (std::uint64_t s = start;; ++s) {
+            if (s >= std::max(end, start))
+                break;
+            if (s > start && std::fabs(t - q) <= WIDTH_TOLERANCE) {
+                bounds.push_back(s);
+                break;
+            }
+            const float w = s < grid.size() ? grid[s] : 0.0f;
+            if (q + w - WIDTH_TOLERANCE <= t) {
+                q += w;
+                continue;
+            }
+            // The target lies inside column s: cut it there when the grid has room.
+            if (t > q + WIDTH_TOLERANCE && grid.size() < MAX_COLS) {
+                grid[s] = t - q;
+                grid.insert(grid.begin() + static_cast<std::ptrdiff_t>(s + 1), w - (t - q));
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    auto i = cell_at_grid(r, static_cast<std::uint32_t>(s));
+                    if (!i)
+                        continue;
+                    CellProps& p = rows[r].cells[*i].props;
+                    p.span = std::max<std::uint32_t>(p.span, 1) + 1;
+                }
+                ++end;
+                bounds.push_back(s + 1);
+            }
+            break;
+        }
+    }
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
+    std::uint64_t cursor = start;
+    std::optional<std::uint64_t> prev;
+    auto add = [&](std::uint64_t v) {
+        if (v > cursor) {
+            pieces.emplace_back(cursor, v);
+            cursor = v;
+        }
+    };
+    for (std::uint64_t b : bounds) {
+        if (prev && *prev == b)
+            continue;
+        prev = b;
+        add(b);
+    }
+    add(end);
+
+    std::vector<std::uint32_t> spans;
+    auto& cells = rows[row].cells;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const auto [a, b] = pieces[k];
+        const auto piece_span = static_cast<std::uint32_t>(b - a);
+        spans.push_back(piece_span);
+        if (k == 0) {
+            cells[cell].props.span = piece_span;
+            cells[cell].props.width = piece_width(grid, a, b);
+            continue;
+        }
+        Cell c = Cell::empty();
+        c.props.span = piece_span;
+        c.props.width = piece_width(grid, a, b);
+        const std::size_t at = std::min(cell + k, cells.size());
+        cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at), std::move(c));
+    }
+    return spans;
+}
+
+bool Table::split_cell_grid(std::size_t row, std::size_t cell, std::uint32_t across,
+                            std::uint32_t down) {
+    const auto extent = vertical_extent(row, cell);
+    if (!extent)
+        return false;
+    const auto [first, height] = *extent;
+    const std::uint32_t g = grid_col(row, cell);
+    if (first >= rows.size() || g < rows[first].grid_before())
+        return false;
+    const auto top = cell_at_grid(first, g);
+    if (!top)
+        return false;
+    const std::uint32_t cols_n = std::clamp<std::uint32_t>(across, 1, MAX_COLS);
+    const std::uint32_t rows_n = std::clamp<std::uint32_t>(down, 1, MAX_ROWS);
+
+    std::size_t last = first; // the last row whose cell at g is divided across
+    if (height > 1) {
+        if (height % rows_n != 0)
+            return false;
+        if (rows_n > 1) {
+            const std::size_t group = height / rows_n;
+            for (std::size_t k = 0; k < height; ++k) {
+                auto i = cell_at_grid(first + k, g);
+                if (!i)
+                    continue;
+                rows[first + k].cells[*i].props.vmerge = group == 1       ? VMerge::None
+                                                         : k % group == 0 ? VMerge::Restart
+                                                                          : VMerge::Continue;
+            }
+        }
+        last = first + height - 1;
+    } else if (rows_n > 1) {
+        if (rows.size() + (rows_n - 1) > MAX_ROWS)
+            return false;
+        Row& base = rows[first];
+        Row tmpl;
+        tmpl.props = base.props;
+        tmpl.props.header = false;
+        for (std::size_t i = 0; i < base.cells.size(); ++i) {
+            Cell c = Cell::empty();
+            c.props = base.cells[i].props;
+            if (i == *top) {
+                base.cells[i].props.vmerge = VMerge::None;
+                c.props.vmerge = VMerge::None;
+            } else {
+                if (base.cells[i].props.vmerge == VMerge::None)
+                    base.cells[i].props.vmerge = VMerge::Restart;
+                c.props.vmerge = VMerge::Continue;
+            }
+            tmpl.cells.push_back(std::move(c));
+        }
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(first + 1), rows_n - 1, tmpl);
+        last = first + rows_n - 1;
+    }
+    if (cols_n == 1)
+        return true;
+
+    const auto spans = split_cell(first, *top, cols_n);
+    const VMerge top_merge = rows[first].cells[*top].props.vmerge;
+    for (std::size_t k = 1; k < spans.size(); ++k)
+        rows[first].cells[*top + k].props.vmerge = top_merge;
+    std::uint64_t total = 0;
+    for (std::uint32_t sp : spans)
+        total += sp;
+
+    for (std::size_t r = first + 1; r <= last; ++r) {
+        auto i = cell_at_grid(r, g);
+        if (!i || grid_col(r, *i) != g || effective_span(rows[r].cells[*i].props) != total)
+            continue;
+        auto& cells = rows[r].cells;
+        const Cell found = cells[*i];
+        std::vector<Cell> parts;
+        std::uint64_t a = g;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            Cell c = k == 0 ? found : Cell::empty();
+            c.props.span = spans[k];
+            c.props.width = piece_width(grid, a, a + spans[k]);
+            c.props.vmerge = found.props.vmerge;
+            a += spans[k];
+            parts.push_back(std::move(c));
+        }
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(*i));
+        cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(*i),
+                     std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    }
+    return true;
 }
 
 } // namespace scribola_doc::table

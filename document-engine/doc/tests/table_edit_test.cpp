@@ -1,4 +1,6 @@
 // Table edits: shapes before and after, spans, vertical merges and control wraps.
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -303,4 +305,162 @@ TEST(TableEdits, SplitOff) {
     Table whole = head.split_off(0);
     EXPECT_TRUE(head.rows.empty());
     EXPECT_EQ(shape(whole), "a / b");
+}
+
+namespace {
+
+// The grid widths, each rounded to a hundredth, joined by ','.
+std::string widths(const std::vector<float> &v) {
+    std::string out;
+    for (float w : v) {
+        if (!out.empty())
+            out += ",";
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", std::round(w * 100) / 100);
+        out += buf;
+    }
+    return out;
+}
+
+// Each cell of a row as its width ("-" when unset).
+std::string cell_widths(const Row &r) {
+    std::string out;
+    for (const Cell &c : r.cells) {
+        if (!out.empty())
+            out += ",";
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", c.props.width ? *c.props.width : -1.0f);
+        out += c.props.width ? buf : "-";
+    }
+    return out;
+}
+
+Table with_grid(std::vector<std::vector<std::string>> cells, std::vector<float> grid) {
+    Table t = support::table(std::move(cells));
+    t.grid = std::move(grid);
+    return t;
+}
+
+} // namespace
+
+TEST(TableEdits, SplitCellAcross) {
+    struct Case {
+        const char *name;
+        std::function<Table()> make;
+        std::uint32_t n;
+        std::vector<std::uint32_t> spans;
+        std::string shape, grid, row0_widths;
+    };
+    auto wide = [](std::vector<float> grid) {
+        return [grid] {
+            Table t = with_grid({{"a", "b"}, {"c", "d"}}, grid);
+            t.merge_right(0, 0, 1);
+            return t;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"one column of 300 into three: the column divides, the other row's cell widens",
+         [] { return with_grid({{"a"}, {"b"}}, {300}); }, 3, {1, 1, 1}, "a ; _ ; _ / b*3",
+         "100,100,100", "100,100,100"},
+        {"a target inside the second column cuts it",
+         wide({100, 200}), 2, {2, 1}, "a,b*2 ; _ / c ; d*2", "100,50,150", "150,150"},
+        {"targets on existing boundaries add no column",
+         [] {
+             Table t = with_grid({{"a", "b", "c"}}, {100, 100, 100});
+             t.merge_right(0, 0, 2);
+             return t;
+         },
+         3, {1, 1, 1}, "a,b,c ; _ ; _", "100,100,100", "100,100,100"},
+        {"into one column: nothing changes", wide({100, 200}), 1, {2}, "a,b*2 / c ; d",
+         "100,200", "-"},
+        {"into zero columns counts as one", wide({100, 200}), 0, {2}, "a,b*2 / c ; d", "100,200",
+         "-"},
+        {"unusable widths inside the cell become 72",
+         wide({0, -5}), 2, {1, 1}, "a,b ; _ / c ; d", "72,72", "72,72"},
+        {"a missing cell gives nothing", wide({100, 200}), 2, {}, "a,b*2 / c ; d", "100,200",
+         "-"},
+    };
+    for (const auto &c : cases) {
+        Table t = c.make();
+        const std::size_t cell = c.spans.empty() ? 5 : 0;
+        EXPECT_EQ(t.split_cell(0, cell, c.n), c.spans) << c.name;
+        EXPECT_EQ(shape(t), c.shape) << c.name;
+        EXPECT_EQ(widths(t.grid), c.grid) << c.name;
+        if (c.row0_widths != "-")
+            EXPECT_EQ(cell_widths(t.rows[0]), c.row0_widths) << c.name;
+    }
+}
+
+TEST(TableEdits, SplitCellStopsAtTheColumnLimit) {
+    Table t = Table::new_(2, table::MAX_COLS, 63 * 10);
+    // The last column is twice as wide, so halving it needs a new grid column.
+    t.grid.back() = 20;
+    EXPECT_EQ(t.split_cell(0, table::MAX_COLS - 1, 2), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(t.grid.size(), table::MAX_COLS);
+    EXPECT_EQ(t.rows[0].cells.size(), table::MAX_COLS);
+}
+
+TEST(TableEdits, SplitCellGrid) {
+    auto four_row_merge = [] {
+        Table t = support::table({{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}});
+        mark(t, {"R-", "C-", "C-", "C-"});
+        return t;
+    };
+    run_cases({
+        {"a four-row merge into two rows gives two merges", four_row_merge,
+         [](Table &t) { EXPECT_TRUE(t.split_cell_grid(2, 0, 1, 2)); },
+         "a@R ; b / c@C ; d / e@R ; f / g@C ; h"},
+        {"into four rows it comes apart", four_row_merge,
+         [](Table &t) { EXPECT_TRUE(t.split_cell_grid(0, 0, 1, 4)); },
+         "a ; b / c ; d / e ; f / g ; h"},
+        {"into three rows it is refused", four_row_merge,
+         [](Table &t) { EXPECT_FALSE(t.split_cell_grid(0, 0, 2, 3)); },
+         "a@R ; b / c@C ; d / e@C ; f / g@C ; h"},
+        {"an unmerged cell into three rows: its neighbours stretch over the new rows",
+         [] { return support::table({{"a", "b", "c"}, {"d", "e", "f"}}); },
+         [](Table &t) { EXPECT_TRUE(t.split_cell_grid(0, 1, 1, 3)); },
+         "a@R ; b ; c@R / _@C ; _ ; _@C / _@C ; _ ; _@C / d ; e ; f"},
+        {"two by two: the top-left cell keeps the content",
+         [] { return with_grid({{"a", "b"}}, {100, 100}); },
+         [](Table &t) { EXPECT_TRUE(t.split_cell_grid(0, 0, 2, 2)); },
+         "a ; _ ; b@R / _ ; _ ; _@C"},
+        {"a merged cell split across divides every row of the merge",
+         [] {
+             Table t = with_grid({{"a", "b"}, {"c", "d"}}, {200, 100});
+             mark(t, {"R-", "C-"});
+             return t;
+         },
+         [](Table &t) { EXPECT_TRUE(t.split_cell_grid(1, 0, 2, 1)); },
+         "a@R ; _@R ; b / c@C ; _@C ; d"},
+        {"a missing cell is refused", four_row_merge,
+         [](Table &t) { EXPECT_FALSE(t.split_cell_grid(0, 7, 2, 1)); },
+         "a@R ; b / c@C ; d / e@C ; f / g@C ; h"},
+    });
+}
+
+TEST(TableEdits, SplitCellGridRowsAndLimits) {
+    Table t = with_grid({{"a", "b"}}, {100, 100});
+    t.rows[0].props.header = true;
+    t.rows[0].props.height = 20;
+    ASSERT_TRUE(t.split_cell_grid(0, 0, 1, 2));
+    EXPECT_TRUE(t.rows[0].props.header);
+    EXPECT_FALSE(t.rows[1].props.header);
+    EXPECT_EQ(t.rows[1].props.height, 20);
+
+    // The row limit: one row too many refuses and changes nothing.
+    Table big = Table::new_(table::MAX_ROWS - 1, 2, 200);
+    const Table before = big;
+    EXPECT_FALSE(big.split_cell_grid(0, 0, 2, 3));
+    EXPECT_TRUE(big == before);
+    EXPECT_TRUE(big.split_cell_grid(0, 0, 1, 2));
+    EXPECT_EQ(big.rows.size(), table::MAX_ROWS);
+
+    // A split across gives the new cells of a merge's top row its merge mark, and
+    // the lower rows' cells widths counted from the cell's column.
+    Table m = with_grid({{"a", "b"}, {"c", "d"}}, {100, 300});
+    mark(m, {"-R", "-C"});
+    ASSERT_TRUE(m.split_cell_grid(0, 1, 3, 1));
+    EXPECT_EQ(shape(m), "a ; b@R ; _@R ; _@R / c ; d@C ; _@C ; _@C");
+    EXPECT_EQ(widths(m.grid), "100,100,100,100");
+    EXPECT_EQ(cell_widths(m.rows[1]), "234,100,100,100");
 }

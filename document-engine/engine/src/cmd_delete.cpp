@@ -181,14 +181,13 @@ core_base::Result<void, CmdError> delete_at_end(Session& s, const Pos& caret, bo
     return core_base::ok;
 }
 
-// Marks the pending correction erased when Backspace removes the start of the
-// corrected word.
+// Marks the pending correction retouched when Backspace removes the start of
+// the corrected word.
 void note_erased_correction(Session& s, const Pos& caret, std::size_t from) {
-    auto& rec = s.autocorrect_undo;
-    if (rec && rec->word_start && rec->word_start->story == caret.story &&
-        rec->word_start->path == caret.path && rec->word_start->off >= from &&
-        rec->word_start->off < caret.off)
-        rec->erased = true;
+    auto& rec = s.autocorrect_memo;
+    if (rec && rec->story == caret.story && rec->path == caret.path && rec->word_start >= from &&
+        rec->word_start < caret.off)
+        rec->retouched = true;
 }
 
 // What Backspace and Delete share before they look at the caret: a selection

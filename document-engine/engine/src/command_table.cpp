@@ -1,12 +1,15 @@
 // The command table: every document command's record, in table order, grouped
 // by command module. It is constant data, built at compile time and shared by
 // every session and registry of the process.
+#include "autocorrect_handlers.hpp"
 #include "clipboard_handlers.hpp"
 #include "field_handlers.hpp"
 #include "command_handlers.hpp"
 #include "format_handlers.hpp"
+#include "object_handlers.hpp"
 #include "para_handlers.hpp"
 #include "table_handlers.hpp"
+#include "table_ops.hpp"
 #include "undo_cmds.hpp"
 #include "scribola_engine/cmd.hpp"
 
@@ -940,16 +943,18 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "insert.table", .label = "Table", .location = "Insert › Tables", .shortcut = "",
      .params = R"~({"rows": n, "cols": n, "style"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_table,
+     .changes_document = true},
     {.id = "insert.picture", .label = "Pictures", .location = "Insert › Illustrations",
      .shortcut = "",
      .params = R"~({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_picture,
+     .changes_document = true},
     {.id = "insert.icon", .label = "Icons", .location = "Insert › Illustrations", .shortcut = "",
      .params =
          R"~({"id"?: string (omit to list the library), "color"?: "RRGGBB", "size"?: pt, )~"
          R"~("query"?: string, "category"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_icon, .changes_document = true},
     {.id = "insert.shape", .label = "Shapes", .location = "Insert › Illustrations",
      .shortcut = "",
      .params =
@@ -957,28 +962,31 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(t|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, )~"
          R"~("fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" )~"
          R"~((lines and connectors; glue a connector's ends with shape.connect)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_shape,
+     .changes_document = true},
     {.id = "insert.textBox", .label = "Text Box", .location = "Insert › Text", .shortcut = "",
      .params = R"~({"text"?: string, "width"?: pt, "height"?: pt})~",
-     .available = checks::text_box_allowed, .run = handlers::pending, .changes_document = true},
+     .available = checks::text_box_allowed, .run = handlers::insert_text_box,
+     .changes_document = true},
     {.id = "insert.link", .label = "Link", .location = "Insert › Links", .shortcut = "Mod+K",
      .params =
          R"~({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | )~"
          R"~({"top": true}, "text"?: string (Place in This Document: a bookmark, a heading or )~"
          R"~(the top of the document))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_link, .changes_document = true},
     {.id = "link.targets", .label = "Link", .location = "Insert › Links", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = handlers::link_targets,
      .changes_document = false},
     {.id = "insert.removeLink", .label = "Remove Hyperlink", .location = "Insert › Links",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::insert_remove_link, .changes_document = true},
     {.id = "insert.bookmark", .label = "Bookmark", .location = "Insert › Links",
      .shortcut = "Mod+Shift+F5", .params = R"~({"name": string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::insert_bookmark,
+     .changes_document = true},
     {.id = "insert.deleteBookmark", .label = "Delete Bookmark", .location = "Insert › Links",
      .shortcut = "", .params = R"~({"name": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::insert_delete_bookmark, .changes_document = true},
     {.id = "insert.header", .label = "Header", .location = "Insert › Header & Footer",
      .shortcut = "", .params = R"~({"text"?: string, "preset"?: "blank|blankThree|title"})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
@@ -1236,70 +1244,70 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- table ----
     {.id = "table.insertRowAbove", .label = "Insert Above",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_row_above, .changes_document = true},
     {.id = "table.insertRowBelow", .label = "Insert Below",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_row_below, .changes_document = true},
     {.id = "table.insertColumnLeft", .label = "Insert Left",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_column_left, .changes_document = true},
     {.id = "table.insertColumnRight", .label = "Insert Right",
      .location = "Table Layout › Rows & Columns", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_insert_column_right, .changes_document = true},
     {.id = "table.deleteRow", .label = "Delete Rows",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_row, .changes_document = true},
     {.id = "table.deleteColumn", .label = "Delete Columns",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_column, .changes_document = true},
     {.id = "table.deleteTable", .label = "Delete Table",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_table, .changes_document = true},
     {.id = "table.deleteCells", .label = "Delete Cells",
      .location = "Table Layout › Rows & Columns › Delete", .shortcut = "", .params = "{}",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_delete_cells, .changes_document = true},
     {.id = "table.merge", .label = "Merge Cells", .location = "Table Layout › Merge",
-     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::table_merge,
      .changes_document = true},
     {.id = "table.split", .label = "Split Cells", .location = "Table Layout › Merge",
      .shortcut = "",
      .params =
          R"~({"columns"?: n (default 2), "rows"?: n (default 1), "mergeFirst"?: bool (default )~"
          R"~(true; true: several selected cells are merged first)})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_split, .changes_document = true},
     {.id = "table.splitTable", .label = "Split Table", .location = "Table Layout › Merge",
-     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::table_split_table,
      .changes_document = true},
     {.id = "table.style", .label = "Table Styles", .location = "Table Design › Table Styles",
      .shortcut = "", .params = R"~({"style": string (a table style's id or name)})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_style, .changes_document = true},
     {.id = "table.look", .label = "Table Style Options",
      .location = "Table Design › Table Style Options", .shortcut = "",
      .params =
          R"~({"headerRow"?: bool, "totalRow"?: bool, "bandedRows"?: bool, "firstColumn"?: )~"
          R"~(bool, "lastColumn"?: bool, "bandedColumns"?: bool})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_look, .changes_document = true},
     {.id = "table.shading", .label = "Shading", .location = "Table Design › Table Styles",
      .shortcut = "", .params = R"~({"color": "RRGGBB" | null})~", .available = checks::in_table,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::table_shading, .changes_document = true},
     {.id = "table.borders", .label = "Borders", .location = "Table Design › Borders",
      .shortcut = "",
      .params =
          R"~({"kind"?: "all|outside|inside|none|top|bottom|left|right" (default all), )~"
          R"~("width"?: pt (default 0.5), "color"?: "RRGGBB"})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_borders, .changes_document = true},
     {.id = "table.cellAlign", .label = "Alignment", .location = "Table Layout › Alignment",
      .shortcut = "",
      .params =
          R"~({"value"?: "topLeft|topCenter|topRight|centerLeft|center|centerRight|bottomLeft|bo)~"
          R"~(ttomCenter|bottomRight" (default topLeft)})~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_cell_align, .changes_document = true},
     {.id = "table.textDirection", .label = "Text Direction",
      .location = "Table Layout › Alignment", .shortcut = "",
      .params =
          R"~({"value"?: "horizontal|down|up"} (default: the next direction after the caret )~"
          R"~(cell's))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_text_direction, .changes_document = true},
     {.id = "table.autofit", .label = "AutoFit", .location = "Table Layout › Cell Size",
      .shortcut = "", .params = R"~({"mode": "contents|window|fixed"})~",
      .available = checks::in_table, .run = handlers::pending, .changes_document = true},
@@ -1322,12 +1330,12 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(caret's without one))~",
      .available = checks::in_table, .run = handlers::pending, .changes_document = true},
     {.id = "table.repeatHeader", .label = "Repeat Header Rows", .location = "Table Layout › Data",
-     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::pending,
+     .shortcut = "", .params = "{}", .available = checks::in_table, .run = handlers::table_repeat_header,
      .changes_document = true},
     {.id = "table.altText", .label = "Alt Text",
      .location = "Table Layout › Table › Properties", .shortcut = "",
      .params = R"~({"text"?: string, "title"?: string} (at least one; empty clears))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_alt_text, .changes_document = true},
     {.id = "table.sort", .label = "Sort", .location = "Table Layout › Data", .shortcut = "",
      .params = R"~({"column"?: n, "descending"?: bool, "header"?: bool})~",
      .available = checks::in_table, .run = handlers::pending, .changes_document = true},
@@ -1357,7 +1365,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"value"?: bool} (true: the first column stands at the right; without a value it )~"
          R"~(toggles))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_rtl, .changes_document = true},
     {.id = "table.properties", .label = "Properties", .location = "Table Layout › Table",
      .shortcut = "",
      .params =
@@ -1366,7 +1374,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("atLeast|exact", "allowBreak"?: bool, "headerRow"?: bool, "columnWidth"?: pt, )~"
          R"~("cellWidth"?: pt | null, "valign"?: "top|center|bottom"} (row, column and cell )~"
          R"~(settings apply to the caret's; without settings it returns the current ones))~",
-     .available = checks::in_table, .run = handlers::pending, .changes_document = true},
+     .available = checks::in_table, .run = handlers::table_properties, .changes_document = true},
     {.id = "table.fromText", .label = "Convert Text to Table", .location = "Insert › Tables",
      .shortcut = "",
      .params =
@@ -2065,7 +2073,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(that size; one side alone keeps the proportions unless lockAspect is false; )~"
          R"~(1–4000 pt: when the proportions are kept, a side past 4000 pt shrinks the other )~"
          R"~(with it))~",
-     .available = checks::sizable_object_selected, .run = handlers::pending,
+     .available = checks::sizable_object_selected, .run = handlers::picture_size,
      .changes_document = true},
     {.id = "picture.crop", .label = "Crop", .location = "Picture Format › Size", .shortcut = "",
      .params =
@@ -2074,16 +2082,19 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("width"?: pt, "height"?: pt (the new display size, in the same undo step; a )~"
          R"~(floating picture also moves by what a left/top crop trims, so the visible part )~"
          R"~(stays put)})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_crop,
+     .changes_document = true},
     {.id = "picture.altText", .label = "Alt Text", .location = "Picture Format › Accessibility",
      .shortcut = "", .params = R"~({"text": string, "title"?: string, "decorative"?: bool})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_alt_text,
+     .changes_document = true},
     {.id = "object.altText", .label = "Alt Text", .location = "Shape Format › Accessibility",
      .shortcut = "",
      .params =
          R"~({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, )~"
          R"~(shape, text box, group or chart))~",
-     .available = checks::object_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::object_selected, .run = handlers::object_alt_text,
+     .changes_document = true},
     {.id = "picture.corrections", .label = "Corrections", .location = "Picture Format › Adjust",
      .shortcut = "",
      .params = R"~({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})~",
@@ -2115,10 +2126,11 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
     {.id = "picture.reset", .label = "Reset Picture", .location = "Picture Format › Adjust",
      .shortcut = "", .params = "{}", .available = checks::picture_selected,
-     .run = handlers::pending, .changes_document = true},
+     .run = handlers::picture_reset, .changes_document = true},
     {.id = "picture.change", .label = "Change Picture", .location = "Picture Format › Adjust",
      .shortcut = "", .params = R"~({"path"?: string, "data"?: base64})~",
-     .available = checks::picture_selected, .run = handlers::pending, .changes_document = true},
+     .available = checks::picture_selected, .run = handlers::picture_change,
+     .changes_document = true},
     {.id = "picture.style", .label = "Picture Styles",
      .location = "Picture Format › Picture Styles", .shortcut = "",
      .params =
@@ -2521,7 +2533,8 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("addException"?: string, "deleteException"?: string, "addInitialCapsException"?: )~"
          R"~(string (keeps TWo INitial CApitals, like "IDs"), "deleteInitialCapsException"?: )~"
          R"~(string} → options, entries and exceptions)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = autocorrect::options_command,
+     .changes_document = false},
     {.id = "tools.customizeKeyboard", .label = "Customize Keyboard", .location = "File › Options",
      .shortcut = "",
      .params =

@@ -368,10 +368,11 @@ cmd::CmdResult Session::run_handler(Run& r) {
 }
 
 // A protected document whose editing is limited to its editable regions
-// refuses a change outside them.
+// refuses a change outside them; without a guard to ask, it refuses every change.
 void Session::keep_to_editable_regions(Run& r, cmd::CmdResult& result) {
     if (result && r.editable_only && r.snap &&
-        !services.editable_regions_kept(*this, r.snap->document))
+        (!services.editable_regions_kept ||
+         !services.editable_regions_kept(*this, r.snap->document)))
         result = core_base::err(cmd::CmdError::unavailable(
             r.id, "only the editable regions of this protected document can change"));
 }
@@ -380,7 +381,7 @@ void Session::roll_back(Run& r) {
     hint_quiet = hint_reveal = hint_reveal_soft = hint_extra = false;
     selection_moved = false;
     host_notice = r.notice_before;
-    autocorrect_undo.reset();
+    autocorrect_memo.reset();
     file_bytes = std::move(r.bytes_before);
     if (r.snap) {
         Snapshot& snap = *r.snap;

@@ -1,6 +1,11 @@
 // The cached page layout, the typing word it exempts from spelling marks, and
 // the queue of requests to the host.
+#include "autocorrect_handlers.hpp"
+#include "object_handlers.hpp"
+#include "scribola_engine/controls.hpp"
+#include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/page_layout.hpp"
+#include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/speech.hpp"
 
@@ -155,38 +160,31 @@ Services::~Services() = default;
 Services Services::defaults() {
     Services s;
     s.layout = lay_out_pages;
-    s.protect_check = [](Session&, std::string_view,
-                         const json::Value&) -> core_base::Result<ProtectVerdict, cmd::CmdError> {
-        return ProtectVerdict{};
+    // Document protection (protection.cpp, region_guard.cpp).
+    s.protect_check = [](Session& se, std::string_view id, const json::Value& args)
+        -> core_base::Result<ProtectVerdict, cmd::CmdError> {
+        SEVO_TRY(bool limited, cmd::protect::check(se, id, args));
+        return ProtectVerdict{limited};
     };
-    s.editable_regions_kept = [](const Session&, const scribola_doc::Document&) { return true; };
-    s.prepare_edit = [](Session&)
-        -> core_base::Result<std::optional<scribola_doc::props::CharProps>, cmd::CmdError> {
-        return std::optional<scribola_doc::props::CharProps>{};
-    };
-    s.check_delete = [](Session&, const scribola_doc::Pos&,
-                        const scribola_doc::Pos&) -> core_base::Result<void, cmd::CmdError> {
-        return core_base::ok;
-    };
+    s.editable_regions_kept = cmd::protect::regions_kept;
+    // Content-control guards (control_guards.cpp).
+    s.prepare_edit = cmd::controls::prepare_edit;
+    s.check_delete = cmd::controls::check_delete;
     s.intercept = [](Session& se, const CommandSpec& spec, const json::Value& args) {
         return spec.run(se, args);
     };
-    s.selected_objects = [](const Session&) { return std::vector<SelectedObject>{}; };
-    s.picked_objects = [](const Session&) { return std::size_t{0}; };
+    s.selected_objects = cmd::objects::selected_for_checks;
+    s.picked_objects = cmd::objects::picked_count;
     s.text_box_target = [](const Session&) { return std::optional<TextBoxTarget>{}; };
-    s.track_formatting = [](Session&, const scribola_doc::Document&) {};
+    // Formatting revisions (format_revisions.cpp).
+    s.track_formatting = cmd::fmt_revisions::track;
     s.reroutes_after = [](std::string_view) { return false; };
     s.reroute = [](Session&) { return false; };
     s.find_citation_style = [](std::string_view) { return std::optional<std::string>{}; };
-    s.autocorrect_word = [](Session&, bool) -> core_base::Result<void, cmd::CmdError> {
-        return core_base::ok;
-    };
-    s.restore_placeholder = [](Session&) -> core_base::Result<void, cmd::CmdError> {
-        return core_base::ok;
-    };
-    s.emphasis_span = [](Session&, bool) {
-        return std::optional<std::pair<std::size_t, std::size_t>>{};
-    };
+    s.autocorrect_word = autocorrect::correct_word;
+    s.autocorrect_rejected = autocorrect::learn_from_rejected;
+    s.restore_placeholder = cmd::controls::restore_placeholder;
+    s.emphasis_span = autocorrect::emphasis_span;
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };

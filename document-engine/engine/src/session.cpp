@@ -122,7 +122,7 @@ void Session::advance_history_epoch() {
 }
 
 void Session::set_document(Document doc) {
-    autocorrect_undo.reset();
+    autocorrect_memo.reset();
     advance_history_epoch(); // at its maximum this advances doc_epoch instead
     if (doc_epoch != UINT64_MAX)
         ++doc_epoch;

@@ -8,6 +8,7 @@
 #include "command_handlers.hpp"
 #include "scribola_engine/session.hpp"
 #include "table_handlers.hpp"
+#include "table_ops.hpp"
 
 namespace scribola_engine::session {
 
@@ -212,8 +213,8 @@ CmdResult caret_to_cell(Session& s, const Path& table, std::size_t row, std::siz
 
 core_base::Result<void, CmdError> mark_table_changed(Session& s, const Path& table) {
     const StoryRef story = s.selection.focus.story;
-    for (const Path& p : s.document.para_paths(story)) {
-        if (p.size() <= table.size() || !path_starts_with(p, table))
+    for (const Path& p : paras_under(s.document, story, table)) {
+        if (p.size() <= table.size())
             continue;
         auto para = s.document.para_mut(story, p);
         if (!para)

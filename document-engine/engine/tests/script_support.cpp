@@ -110,11 +110,25 @@ void run(Session& s, const std::vector<Step>& steps) {
         const Document before = s.document;
         const auto sel_before = s.selection;
         const std::size_t undo_before = s.undo_stack.size();
+        const auto undo_stack_before = s.undo_stack;
+        const auto ranges_before = s.editable_ranges;
         auto r = s.run(st.id, support::J(*st.args ? st.args : "{}"));
+        if (st.may_fail && !st.error && !r.ok()) {
+            EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+            EXPECT_EQ(s.selection, sel_before);
+            EXPECT_EQ(s.undo_stack, undo_stack_before);
+            continue;
+        }
         if (st.error) {
             ASSERT_FALSE(r.ok()) << "expected an error";
             EXPECT_EQ(r.error().text(), st.error);
             EXPECT_TRUE(scribola_engine::session::same_content(s.document, before));
+            if (st.unchanged) {
+                EXPECT_EQ(s.selection, sel_before);
+                EXPECT_EQ(s.undo_stack, undo_stack_before);
+                EXPECT_EQ(s.editable_ranges, ranges_before);
+                EXPECT_EQ(*s.document.settings, *before.settings);
+            }
             continue;
         }
         ASSERT_TRUE(r.ok()) << r.error().text();

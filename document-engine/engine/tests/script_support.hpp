@@ -43,6 +43,12 @@ struct Step {
     // For a step that leaves more than one undo step (an automatic change
     // after the command): the rendering after the first undo.
     const char* first_undo = nullptr;
+    // For a failing step: the selection, the undo history and the session's
+    // editable ranges must also be as they were.
+    bool unchanged = false;
+    // The step may fail (random scripts): a failure must leave the document,
+    // the selection and the undo history as they were.
+    bool may_fail = false;
 };
 
 // Runs the steps in order on the session, checking each as described above.

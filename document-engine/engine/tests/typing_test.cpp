@@ -142,6 +142,9 @@ TEST(TypeText, ListMarkersStartLists) {
     };
     for (const Case& c : cases) {
         Session s(Document::from_text(""));
+        // "i" and "a" stay as typed: only the list rule is looked at here.
+        s.autocorrect.replace_text = false;
+        s.autocorrect.cap_sentences = false;
         type_keys(s, c.keys);
         const auto& p = *s.document.para_at(Pos::body(0, 0));
         EXPECT_EQ(p.text, "") << c.keys;
@@ -205,6 +208,7 @@ TEST(TypeText, DashesAndTheDoubleSpacePeriod) {
     for (const Case& c : cases) {
         Session s(Document::from_text(c.before));
     to_end(s);
+        s.autocorrect.cap_sentences = false; // the first word stays as typed
         s.autocorrect.double_space_period = c.double_space;
         ASSERT_TRUE(s.run("text.insert", type_args(" ")).ok()) << c.name;
         EXPECT_EQ(text_of(s), c.after) << c.name;
@@ -243,6 +247,7 @@ TEST(TypeText, DashesAndTheDoubleSpacePeriod) {
 
     // Typing on after the automatic change is undone on its own first.
     Session more(Document::from_text(""));
+    more.autocorrect.cap_sentences = false;
     type_keys(more, "a -- b c");
     EXPECT_EQ(text_of(more), "a \u2013 b c");
     ASSERT_TRUE(more.run("edit.undo", support::NONE).ok());
@@ -263,7 +268,7 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
         ++calls.count;
         EXPECT_FALSE(at_end);
         if (calls.fail) {
-            s.autocorrect_undo = session::AutocorrectUndo{};
+            s.autocorrect_memo = session::AutoCorrectMemo{};
             return core_base::err(CmdError::failed("no dictionary"));
         }
         const Pos at = s.selection.focus;
@@ -274,7 +279,7 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
             return core_base::ok;
         text.replace(k, 3, "the");
         pm.value()->touch();
-        s.autocorrect_undo = session::AutocorrectUndo{};
+        s.autocorrect_memo = session::AutoCorrectMemo{};
         return core_base::ok;
     };
 
@@ -285,8 +290,8 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
     type_keys(s, ",");
     EXPECT_EQ(calls.count, 1);
     EXPECT_EQ(text_of(s), "the,");
-    ASSERT_TRUE(s.autocorrect_undo);
-    EXPECT_EQ(s.autocorrect_undo->undo_position, s.undo_mark());
+    ASSERT_TRUE(s.autocorrect_memo);
+    EXPECT_EQ(s.autocorrect_memo->undo_position, s.undo_mark());
     EXPECT_EQ(s.undo_stack.back()->label, "AutoFormat");
     ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
     EXPECT_EQ(text_of(s), "teh,");
@@ -295,11 +300,11 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
     Session none(Document::from_text("ok"));
     to_end(none);
     none.services.autocorrect_word = [](Session& s, bool) -> core_base::Result<void, CmdError> {
-        s.autocorrect_undo = session::AutocorrectUndo{};
+        s.autocorrect_memo = session::AutoCorrectMemo{};
         return core_base::ok;
     };
     ASSERT_TRUE(none.run("text.insert", type_args(".")).ok());
-    EXPECT_FALSE(none.autocorrect_undo);
+    EXPECT_FALSE(none.autocorrect_memo);
 
     // An AutoCorrect error fails the command and clears the record.
     Session bad(Document::from_text("x"));
@@ -309,7 +314,7 @@ TEST(TypeText, AutoCorrectRunsAfterSpacesAndPunctuation) {
     auto r = bad.run("text.insert", type_args(" "));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "no dictionary");
-    EXPECT_FALSE(bad.autocorrect_undo);
+    EXPECT_FALSE(bad.autocorrect_memo);
 
     // Raw text sets nothing off.
     calls = {};

@@ -113,36 +113,7 @@ std::string base64_encode(std::string_view bytes) {
 }
 
 std::optional<ByteList> base64_decode(std::string_view text) {
-    ByteList out;
-    out.reserve(text.size() / 4 * 3 + 3);
-    std::uint32_t acc = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ')
-            continue;
-        if (c == '=')
-            break;
-        int v;
-        if (c >= 'A' && c <= 'Z')
-            v = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            v = c - '0' + 52;
-        else if (c == '+' || c == '-')
-            v = 62;
-        else if (c == '/' || c == '_')
-            v = 63;
-        else
-            return std::nullopt;
-        acc = (acc << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
-        }
-    }
-    return out;
+    return core_base::text::base64_decode_loose(text, core_base::text::Padding::End);
 }
 
 ByteList percent_decode(std::string_view text) {

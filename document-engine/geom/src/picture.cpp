@@ -200,4 +200,23 @@ core_base::Result<Image, Refusal> decode(std::string_view bytes, uint64_t budget
     return p->decode(budget);
 }
 
+std::optional<PixelSize> image_size(std::string_view bytes) {
+    auto format = recognise(bytes);
+    if (!format) return std::nullopt;
+    // A PNG states its size in the first chunk: no decoder needed, and a file
+    // cut short after it still has a size.
+    if (*format == PictureFormat::Png && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+        auto be = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+        };
+        const uint32_t w = be(16), h = be(20);
+        if (w == 0 || h == 0) return std::nullopt;
+        return PixelSize{w, h};
+    }
+    auto h = run_codec(*format, bytes, {0, 0, decode_budget}, nullptr);
+    if (!h.ok || h.width == 0 || h.height == 0) return std::nullopt;
+    return PixelSize{h.width, h.height};
+}
+
 } // namespace scribola_geom::picture

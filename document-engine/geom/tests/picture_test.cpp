@@ -147,3 +147,15 @@ TEST(Picture, EstimatesAndTheBudget) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text(), "the picture is too large (30000 \u00D7 30000 pixels)");
 }
+
+TEST(Picture, ImageSizeFromTheHeaderAlone) {
+    for (const char* file : {"rgba.png", "base.jpg", "pic.gif", "lossless.webp", "rgb.bmp"}) {
+        auto size = image_size(slurp(pictures() / file));
+        ASSERT_TRUE(size) << file;
+        EXPECT_EQ(*size, (PixelSize{37, 23})) << file;
+    }
+    // Signature and IHDR chunk: no pixel data at all.
+    EXPECT_EQ(image_size(slurp(pictures() / "rgba.png").substr(0, 33)), (PixelSize{37, 23}));
+    EXPECT_FALSE(image_size("plain text"));
+    EXPECT_FALSE(image_size(""));
+}

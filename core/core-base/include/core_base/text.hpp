@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core_base::text {
 
@@ -99,5 +100,12 @@ std::string base64url(std::string_view bytes);
 // The bytes of a standard, padded base64 text; nullopt for a text of a wrong
 // length, a byte outside the alphabet, misplaced padding or non-zero spare bits.
 std::optional<std::string> base64_decode(std::string_view text);
+// Base64 as people paste it: either alphabet, blanks (space, tab, line feed,
+// form feed, carriage return) passed over, spare bits at the end dropped;
+// nothing when any other byte appears. "=" is passed over wherever it stands
+// (Padding::Skip) or ends the text (Padding::End).
+enum class Padding : std::uint8_t { Skip, End };
+std::optional<std::vector<std::uint8_t>> base64_decode_loose(std::string_view text,
+                                                             Padding padding);
 
 } // namespace core_base::text

@@ -173,6 +173,17 @@ struct Table {
     // Cuts the table before row `at`: returns the rows from there on as a new table,
     // closing the content controls the cut crosses and reopening them in it.
     Table split_off(std::size_t at);
+    // Divides a cell of one row into `n` cells of about equal width (1 to 63),
+    // adding grid columns where no boundary lies near enough and widening the
+    // other rows' cells over them. Answers the spans of the cells that stand
+    // where the cell stood, left to right; nothing for a missing cell.
+    std::vector<std::uint32_t> split_cell(std::size_t row, std::size_t cell, std::uint32_t n);
+    // Divides a cell and the rows of its vertical merge into `across` cells and
+    // `down` rows. False, with the table unchanged, when the cell is missing,
+    // the merge's row count is not a multiple of `down`, or the table would
+    // pass its row limit.
+    bool split_cell_grid(std::size_t row, std::size_t cell, std::uint32_t across,
+                         std::uint32_t down);
     bool operator==(const Table&) const;
 };
 

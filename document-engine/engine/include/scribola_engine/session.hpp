@@ -15,6 +15,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/fragment.hpp"
 #include "scribola_doc/math_edit.hpp"
+#include "scribola_engine/autocorrect.hpp"
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/services.hpp"
@@ -231,36 +232,6 @@ struct PendingMove {
     std::string author;
 };
 
-// The last automatic correction, kept so that undoing it right away can teach
-// the AutoCorrect exception lists.
-struct AutocorrectUndo {
-    // The abbreviation before an automatic sentence capital (empty: none).
-    std::string abbreviation;
-    // The word as typed before its two initial capitals were corrected.
-    std::optional<std::string> initial_caps_word;
-    // The absolute undo position of the step that took the correction back.
-    std::optional<std::uint64_t> undo_position;
-    // Where the corrected word starts; a Backspace over it marks the record erased.
-    std::optional<Pos> word_start;
-    bool erased = false;
-};
-
-// The AutoCorrect switches that typing and deleting read, by their option
-// keys; the AutoCorrect options command writes them.
-struct AutoCorrectFlags {
-    bool enabled = true;
-    bool smart_quotes = true;
-    bool dashes = true;
-    bool bullets = true;
-    bool numbering = true;
-    bool double_space_period = false;
-    bool tab_indent = false;
-    // The AutoFormat rules of Enter.
-    bool border_lines = true;
-    bool heading_styles = false;
-    bool bold_italic = false;
-};
-
 // What the last typing or deleting command did, for the dispatcher: cleared
 // before every command.
 struct TypingReport {
@@ -324,11 +295,21 @@ public:
     std::map<std::string, scribola_doc::Fragment> fragment_store;
     // Recent copies, newest first.
     std::vector<cmd::edit::ClipItem> clipboard_history;
-    std::optional<AutocorrectUndo> autocorrect_undo;
-    AutoCorrectFlags autocorrect;
+    // ---- AutoCorrect (autocorrect.cpp, autocorrect_typing.cpp) ----
+    std::optional<AutoCorrectMemo> autocorrect_memo;
+    AutoCorrectPrefs autocorrect;
     TypingReport typing_report;
     std::map<std::string, json::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
+
+    // ---- drawing objects and host files (object commands) ----
+    // Whether a command may read the "path" argument from the host's files:
+    // the host sets it for the commands its user starts. Off by default, so
+    // arguments from a document, a message or the server never reach a file.
+    bool allow_host_paths = false;
+    // For a picture made by a pixel edit, the media id of the picture it was
+    // first made from. Entries are only added; undo leaves them alone.
+    std::map<std::string, std::string> picture_originals;
 
     // ---- character formatting and styles ----
     // The colour that "format.highlight" without a colour applies or removes;

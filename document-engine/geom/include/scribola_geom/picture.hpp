@@ -4,6 +4,7 @@
 #include "core_base/result.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,13 @@ struct Probe {
 
 core_base::Result<Probe, Refusal> probe(std::string_view bytes);
 core_base::Result<Image, Refusal> decode(std::string_view bytes, uint64_t budget);
+
+// The pixel width and height of a raster picture from its header alone; nothing
+// when the format is not recognised, the header can't be read or a side is 0.
+struct PixelSize {
+    uint32_t width = 0, height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+std::optional<PixelSize> image_size(std::string_view bytes);
 
 } // namespace scribola_geom::picture

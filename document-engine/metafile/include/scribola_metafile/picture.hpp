@@ -123,4 +123,14 @@ constexpr size_t max_saved = 1024;
 
 core_base::Result<Picture, MetafileError> parse(std::string_view bytes);
 
+// The frame size of an EMF or WMF picture in points, shrunk so that the longer
+// side is at most 1584 pt, with the file extension ("emf" or "wmf"); nothing
+// for other bytes or a metafile that doesn't parse to a positive finite size.
+struct MetafileSize {
+    float width = 0, height = 0;
+    std::string_view ext;
+    bool operator==(const MetafileSize&) const = default;
+};
+std::optional<MetafileSize> metafile_size(std::string_view bytes);
+
 } // namespace scribola_metafile

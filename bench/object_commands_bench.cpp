@@ -1,0 +1,119 @@
+// The object, link and bookmark commands on the long document: a script of
+// 1,000 commands (each with its undo snapshot and change detection, layout
+// excluded) inserting pictures, tables, shapes, links and bookmarks and sizing
+// and cropping the pictures.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "long_document.hpp"
+#include "scribola_engine/objects.hpp"
+#include "scribola_engine/session.hpp"
+
+using scribola_doc::Document;
+using scribola_engine::session::Session;
+
+namespace {
+
+json::Value obj(std::initializer_list<json::Object::Member> m) {
+    return json::Value(json::Object(m));
+}
+
+json::Value at(std::uint32_t block, std::uint32_t off) {
+    return obj({{"pos", obj({{"block", json::Value(block)}, {"off", json::Value(off)}})}});
+}
+
+// A 1 × 1 grey PNG.
+const char* const DOT_PNG =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNoAAAAggCBd81ytgAAAABJRU5ErkJggg==";
+
+std::vector<std::pair<std::string, json::Value>> script() {
+    std::vector<std::pair<std::string, json::Value>> out;
+    const json::Value none(json::Object{});
+    std::uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    int bookmark = 0;
+    while (out.size() < 1000) {
+        const std::uint32_t block = 1 + next() % 2900;
+        out.emplace_back("caret.set", at(block, next() % 20));
+        switch (next() % 7) {
+        case 0:
+            out.emplace_back("insert.picture",
+                             obj({{"data", json::Value(DOT_PNG)}, {"width", json::Value(120)}}));
+            out.emplace_back("picture.size", obj({{"scale", json::Value(150)}}));
+            out.emplace_back("picture.crop", obj({{"left", json::Value(0.1)}}));
+            break;
+        case 1:
+            out.emplace_back("insert.table",
+                             obj({{"rows", json::Value(3)}, {"cols", json::Value(3)}}));
+            break;
+        case 2:
+            out.emplace_back("insert.shape", obj({{"kind", json::Value("ellipse")}}));
+            break;
+        case 3:
+            out.emplace_back("select.word", none);
+            out.emplace_back("insert.link", obj({{"url", json::Value("https://example.test/")}}));
+            break;
+        case 4:
+            out.emplace_back("select.word", none);
+            out.emplace_back(
+                "insert.bookmark",
+                obj({{"name", json::Value("mark" + std::to_string(bookmark++ % 50))}}));
+            break;
+        case 5:
+            out.emplace_back("insert.link", obj({{"top", json::Value(true)}}));
+            break;
+        default:
+            out.emplace_back("edit.undo", none);
+            break;
+        }
+    }
+    out.resize(1000);
+    return out;
+}
+
+// The median and 90th percentile of every command, and the median per command id.
+void BM_ObjectScript1000(benchmark::State& state) {
+    const Document doc = long_document();
+    const auto steps = script();
+    std::vector<double> all;
+    std::map<std::string, std::vector<double>> by_id;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        state.ResumeTiming();
+        for (const auto& [id, args] : steps) {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto r = s.run(id, args);
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            benchmark::DoNotOptimize(r);
+            all.push_back(us);
+            by_id[id].push_back(us);
+        }
+    }
+    auto pct = [](std::vector<double>& v, double q) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    };
+    state.counters["median_us"] = pct(all, 0.5);
+    state.counters["p90_us"] = pct(all, 0.9);
+    for (auto& [id, v] : by_id)
+        if (id != "caret.set" && id != "select.word" && id != "edit.undo")
+            state.counters[id + "_us"] = pct(v, 0.5);
+}
+BENCHMARK(BM_ObjectScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

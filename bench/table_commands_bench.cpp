@@ -1,0 +1,130 @@
+// The table commands on a long document: 1,000 commands that insert, delete,
+// merge, split and format rows, columns and cells of the tables of a
+// 300-page document, each with its undo snapshot and change detection.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "long_document.hpp"
+#include "scribola_engine/session.hpp"
+
+using scribola_doc::Document;
+using scribola_engine::session::Session;
+
+namespace {
+
+// The long document with a 4×4 table of short texts after every 30th paragraph.
+Document tables_long_document() {
+    Document d = long_document();
+    for (std::uint32_t i = 2970; i > 0; i -= 30) {
+        auto t = scribola_doc::Table::new_(4, 4, 400);
+        for (auto& row : t.rows)
+            for (auto& cell : row.cells)
+                cell.blocks = {scribola_doc::para_block(
+                    scribola_doc::Paragraph::with_text("cell text", {}))};
+        (void)d.insert_block(scribola_doc::StoryRef::body(), scribola_doc::Path{i},
+                             scribola_doc::Block(std::move(t)));
+    }
+    return d;
+}
+
+json::Value tobj(std::initializer_list<json::Object::Member> m) {
+    return json::Value(json::Object(m));
+}
+
+json::Value cell_at(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
+    json::Array path;
+    for (std::uint32_t i : {table, row, cell, 0u})
+        path.push_back(json::Value(i));
+    return tobj({{"path", json::Value(std::move(path))}, {"off", json::Value(0)}});
+}
+
+json::Value cell_pos(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
+    return tobj({{"pos", cell_at(table, row, cell)}});
+}
+
+struct TableStep {
+    std::string id;
+    json::Value args;
+    bool timed = true;
+};
+
+std::vector<TableStep> table_script(const Document& d) {
+    std::vector<std::uint32_t> tables;
+    for (std::uint32_t i = 0; i < d.body.size(); ++i)
+        if (d.body[i]->table())
+            tables.push_back(i);
+    std::vector<TableStep> out;
+    const json::Value none(json::Object{});
+    std::uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    std::size_t timed = 0;
+    while (timed < 1000) {
+        const std::uint32_t table = tables[next() % tables.size()];
+        const std::uint32_t row = next() % 2, cell = next() % 2;
+        out.push_back({"caret.set", cell_pos(table, row, cell), false});
+        switch (next() % 14) {
+        case 0: out.push_back({"table.insertRowBelow", none}); break;
+        case 1: out.push_back({"table.insertColumnRight", none}); break;
+        case 2: out.push_back({"table.deleteRow", none}); break;
+        case 3: out.push_back({"table.deleteColumn", none}); break;
+        case 4:
+            out.push_back({"select.range",
+                           tobj({{"anchor", cell_at(table, row, cell)},
+                                 {"focus", cell_at(table, row + 1, cell + 1)}}),
+                           false});
+            out.push_back({"table.merge", none});
+            break;
+        case 5: out.push_back({"table.split", tobj({{"columns", json::Value(2)}})}); break;
+        case 6: out.push_back({"table.style", tobj({{"style", json::Value("Table Grid")}})}); break;
+        case 7: out.push_back({"table.look", tobj({{"bandedRows", json::Value(false)}})}); break;
+        case 8: out.push_back({"table.borders", tobj({{"kind", json::Value("outside")}})}); break;
+        case 9: out.push_back({"table.shading", tobj({{"color", json::Value("D9E2F3")}})}); break;
+        case 10: out.push_back({"table.cellAlign", tobj({{"value", json::Value("center")}})}); break;
+        case 11: out.push_back({"table.properties", tobj({{"rowHeight", json::Value(20)}})}); break;
+        case 12: out.push_back({"table.split", tobj({{"rows", json::Value(2)}})}); break;
+        default: out.push_back({"edit.undo", none}); break;
+        }
+        ++timed;
+    }
+    return out;
+}
+
+void BM_TableScript1000(benchmark::State& state) {
+    const Document doc = tables_long_document();
+    const auto steps = table_script(doc);
+    std::vector<double> all;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        state.ResumeTiming();
+        for (const auto& st : steps) {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto r = s.run(st.id, st.args);
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            benchmark::DoNotOptimize(r);
+            if (st.timed)
+                all.push_back(us);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    auto pct = [&](double q) {
+        return all.empty() ? 0.0 : all[std::min(all.size() - 1, std::size_t(q * double(all.size())))];
+    };
+    state.counters["median_us"] = pct(0.5);
+    state.counters["p90_us"] = pct(0.9);
+    state.counters["p99_us"] = pct(0.99);
+}
+BENCHMARK(BM_TableScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// Document protection: the check the session makes before every
+// document-changing command, the guard that keeps a limited command inside
+// the editable regions, and the protection state the host shows.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "scribola_doc/forward.hpp"
+#include "scribola_engine/forward.hpp"
+
+namespace scribola_doc {
+struct PermRange;
+namespace section {
+struct SectionProps;
+}
+namespace table {
+struct TableProps;
+struct RowProps;
+struct CellProps;
+} // namespace table
+} // namespace scribola_doc
+
+namespace scribola_engine::cmd::protect {
+
+// ---- the check ----
+
+// Commands that run under any protection (undo, redo, stopping protection,
+// the file commands that change nothing of the document's content).
+bool allowed_when_protected(std::string_view id, const json::Value& args);
+// Refuses the command (not available, with the reason), or lets it run; true
+// when it may change only the editable regions.
+core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const json::Value& args);
+// Whether the permission range is open to the user of that name: its group
+// is everyone, or its editor is that name (trimmed, ASCII case ignored).
+bool open_to(const scribola_doc::PermRange& r, std::string_view author);
+// The ids of the permission ranges open to the user of that name.
+std::vector<std::uint32_t> open_ids(const scribola_doc::Document& d, std::string_view author);
+// The fillable content controls, and whether some range is open to the author.
+std::pair<std::size_t, bool> editable_state(const Session& s);
+// {"start", "end"} of every range open to the author, in range order.
+json::Value user_regions(const Session& s);
+// {"protection", "formatting", "password", "lockedStyles", "exceptions",
+// "regions", "formFields"}.
+json::Value state(const Session& s);
+
+// ---- the editable-region guard ----
+
+// One unit of content outside the editable regions. It points into the
+// document it was taken from and is valid while that document lives unchanged.
+struct Piece {
+    struct Text {
+        std::string_view text;
+        const scribola_doc::props::CharProps* props;
+    };
+    struct Object {
+        const scribola_doc::InlineObject* object; // null: more placeholders than objects
+    };
+    struct Para {
+        const scribola_doc::props::ParaProps* props;
+        const scribola_doc::props::CharProps* mark;
+    };
+    struct Table {
+        const scribola_doc::table::TableProps* props;
+        const std::vector<float>* grid;
+    };
+    struct Row {
+        const scribola_doc::table::RowProps* props;
+    };
+    struct Cell {
+        const scribola_doc::table::CellProps* props;
+    };
+    // A block list nested too deep to walk, compared whole.
+    struct Dump {
+        const scribola_doc::Blocks* blocks;
+    };
+    std::variant<Text, Object, Para, Table, Row, Cell, Dump> v;
+    bool operator==(const Piece& o) const;
+};
+
+// The content outside the editable regions: with an editor, outside the
+// permission ranges open to that name; without one, outside the contents of
+// content controls that are not locked. Stories in `skip_parts` (part ids)
+// are passed over.
+std::vector<Piece> editable_only(const scribola_doc::Document& d,
+                                 std::optional<std::string_view> editor,
+                                 const std::vector<std::uint32_t>& skip_parts = {});
+// The properties of every section break of the body, in document order.
+std::vector<const scribola_doc::section::SectionProps*>
+section_breaks(const scribola_doc::Document& d);
+// Every old list definition and instance is still there, unchanged.
+bool numbering_kept(const scribola_doc::Document& before, const scribola_doc::Document& after);
+// Every old comment is still there with the same resolved state.
+bool comments_kept(const scribola_doc::Document& before, const scribola_doc::Document& after);
+// The whole guard: nothing but the editable regions changed between the
+// snapshot and the session's document.
+bool regions_kept(const Session& s, const scribola_doc::Document& before);
+
+} // namespace scribola_engine::cmd::protect

@@ -1,0 +1,92 @@
+#pragma once
+// The handlers of the insert-object, picture, object-selection, link and
+// bookmark commands (internal), and the bounded reader of host files.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "scribola_doc/drawing.hpp"
+#include "scribola_engine/cmd.hpp"
+#include "scribola_engine/services.hpp"
+
+namespace scribola_engine::cmd::handlers {
+
+// Tables, pictures, icons, shapes and text boxes (insert_objects.cpp).
+CmdResult insert_table(Session& s, const json::Value& args);
+CmdResult insert_picture(Session& s, const json::Value& args);
+CmdResult insert_icon(Session& s, const json::Value& args);
+CmdResult insert_shape(Session& s, const json::Value& args);
+CmdResult insert_text_box(Session& s, const json::Value& args);
+
+// Picture size, crop, alternative text, reset and change (picture_cmds.cpp).
+CmdResult picture_size(Session& s, const json::Value& args);
+CmdResult picture_crop(Session& s, const json::Value& args);
+CmdResult picture_alt_text(Session& s, const json::Value& args);
+CmdResult object_alt_text(Session& s, const json::Value& args);
+CmdResult picture_reset(Session& s, const json::Value& args);
+CmdResult picture_change(Session& s, const json::Value& args);
+
+// Links and bookmarks (link_cmds.cpp).
+CmdResult insert_link(Session& s, const json::Value& args);
+CmdResult link_targets(Session& s, const json::Value& args);
+CmdResult insert_remove_link(Session& s, const json::Value& args);
+CmdResult insert_bookmark(Session& s, const json::Value& args);
+CmdResult insert_delete_bookmark(Session& s, const json::Value& args);
+
+} // namespace scribola_engine::cmd::handlers
+
+namespace scribola_engine::cmd::objects {
+
+// What the availability checks see of the selected objects (the first only),
+// and how many objects are picked for grouping: the session's services.
+std::vector<session::SelectedObject> selected_for_checks(const Session& s);
+std::size_t picked_count(const Session& s);
+
+} // namespace scribola_engine::cmd::objects
+
+namespace scribola_engine::cmd::insert {
+
+// A shape kind read by the document form's reader, or the reader's message.
+core_base::Result<scribola_doc::drawing::ShapeKind, std::string>
+shape_kind_arg(const ::json::Value& v);
+
+} // namespace scribola_engine::cmd::insert
+
+namespace scribola_engine::cmd::host_files {
+
+// Why a host file was not read.
+struct ReadError {
+    enum class Kind : std::uint8_t { NotAllowed, TooLarge, NotRegular, System };
+    Kind kind = Kind::System;
+    std::string text;
+};
+
+// Reads a regular file of at most `cap` bytes. The file is opened without
+// blocking (a FIFO or device can't stall the session) and its size is checked
+// before any byte is read; it must stay within the cap while it is read.
+core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::string& path,
+                                                                    std::uint64_t cap);
+
+// The "path" argument of a command, honoured only where the session allows
+// host paths; bad parameters "`path` can't be used here" otherwise.
+core_base::Result<void, CmdError> path_allowed(const Session& s);
+
+// The largest picture a command takes, from arguments or a file.
+inline constexpr std::uint64_t PICTURE_CAP = 209715200;
+inline constexpr std::string_view PICTURE_TOO_LARGE = "image is larger than 200 MB";
+
+// A picture file for the picture commands: the path check, then the bounded
+// read; a file over the picture cap is refused before it is read.
+core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
+                                                                         const std::string& path);
+
+// The picture bytes of a command's "data" (Base64, taken first) or "path"
+// argument; nothing when neither is given. Undecodable data is refused with
+// bad parameters of the given text.
+core_base::Result<std::optional<std::vector<std::uint8_t>>, CmdError>
+picture_arg(const Session& s, const ::json::Value& args, std::string_view bad_base64);
+
+} // namespace scribola_engine::cmd::host_files

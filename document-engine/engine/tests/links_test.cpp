@@ -1,0 +1,231 @@
+// Bookmarks and hyperlinks.
+#include <gtest/gtest.h>
+
+#include "scribola_engine/objects.hpp"
+#include "scribola_engine/session.hpp"
+#include "script_support.hpp"
+#include "support.hpp"
+#include "json/write.hpp"
+
+using namespace scribola_engine;
+using scribola_doc::Document;
+using scribola_doc::InlineObject;
+using scribola_doc::Path;
+using scribola_doc::Pos;
+using scribola_doc::StoryRef;
+using session::Selection;
+using session::Session;
+using support::J;
+
+namespace links_test {
+
+const std::string MARK = "\xEF\xBF\xBC";
+
+// Every bookmark marker of the name in every story: (starts, ends).
+std::pair<int, int> markers(const Document& d, std::string_view name) {
+    int starts = 0, ends = 0;
+    for (StoryRef story : d.stories())
+        for (const Path& path : d.para_paths(story)) {
+            const auto* p = d.block(story, path)->para();
+            for (std::size_t off : p->object_offsets()) {
+                const InlineObject* o = p->object_at(off);
+                if (const auto* st = o->as<InlineObject::BookmarkStart>(); st && st->name == name)
+                    ++starts;
+                if (const auto* en = o->as<InlineObject::BookmarkEnd>(); en && en->name == name)
+                    ++ends;
+            }
+        }
+    return {starts, ends};
+}
+
+// The text of each run of the paragraph with its link and style.
+std::string runs(const Document& d, std::uint32_t block) {
+    const auto* p = d.body[block]->para();
+    std::string out;
+    std::size_t at = 0;
+    for (const auto& r : p->runs) {
+        out += "[" + p->text.substr(at, r.len);
+        if (r.props.link)
+            out += " ->" + *r.props.link;
+        if (r.props.style)
+            out += " @" + *r.props.style;
+        out += "]";
+        at += r.len;
+    }
+    return out;
+}
+
+cmd::CmdResult run(Session& s, std::string_view id, std::string_view args = "{}") {
+    return s.run(id, J(args));
+}
+
+} // namespace links_test
+
+using namespace links_test;
+
+TEST(Bookmarks, NameRule) {
+    const std::string two_byte = "\xC3\xA9"; // é
+    std::string forty_wide;
+    for (int i = 0; i < 40; ++i)
+        forty_wide += two_byte;
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {std::string(40, 'a'), true},
+        {std::string(41, 'a'), false},
+        {forty_wide, true},
+        {"_hidden", true},
+        {"a1_b2", true},
+        {"\xCE\xA9mega", true},
+        {"1abc", false},
+        {"a b", false},
+        {"a-b", false},
+        {"a.b", false},
+        {"", false},
+        {"a\xFF", false},
+    };
+    for (const auto& [name, ok] : cases)
+        EXPECT_EQ(cmd::links::bookmark_name_ok(name), ok) << name;
+}
+
+TEST(Bookmarks, MarkMoveSpanAndDelete) {
+    Document d = Document::from_text("Hello world");
+    // An old bookmark of the same name in a header, and one with no end marker.
+    scribola_doc::Blocks header;
+    auto hp = scribola_doc::Paragraph::with_text("head", {});
+    ASSERT_TRUE(hp.insert_object(4, InlineObject::BookmarkEnd{"first"}, {}).ok());
+    ASSERT_TRUE(hp.insert_object(0, InlineObject::BookmarkStart{"first"}, {}).ok());
+    header.push_back(scribola_doc::para_block(std::move(hp)));
+    d.add_part(scribola_doc::PartKind::Header, std::move(header));
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 0), Pos::body(0, 5)};
+    script::run(
+        s, {
+               {"insert.bookmark", R"({"name": 5})", nullptr, nullptr,
+                "bad parameters: `name` (string) is required"},
+               {"insert.bookmark", R"({"name": "my mark"})", nullptr, nullptr,
+                "bad parameters: bookmark names start with a letter, have no spaces and at most 40 "
+                "characters"},
+               {"insert.bookmark", R"({"name": "first"})",
+                (MARK + "Hello" + MARK + " world").c_str(), "0:3-0:8", nullptr},
+           });
+    EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
+    auto span = cmd::links::bookmark_range(s.document, "first");
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->first, Pos::body(0, 3));
+    EXPECT_EQ(span->second, Pos::body(0, 8));
+    EXPECT_FALSE(cmd::links::bookmark_range(s.document, "none"));
+
+    // Marking the name again moves it; the selection keeps its characters.
+    s.selection = {Pos::body(0, 11), Pos::body(0, 13)}; // " w"
+    ASSERT_TRUE(run(s, "insert.bookmark", R"({"name": "first"})").ok());
+    EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
+    EXPECT_EQ(s.document.body[0]->para()->text, "Hello" + MARK + " w" + MARK + "orld");
+    EXPECT_EQ(script::selection(s), "0:8-0:10");
+    // At a caret the bookmark is empty and typing goes into it.
+    s.selection = Selection::caret(Pos::body(0, 0));
+    ASSERT_TRUE(run(s, "insert.bookmark", R"({"name": "empty"})").ok());
+    EXPECT_EQ(script::selection(s), "0:3");
+    EXPECT_EQ(cmd::links::bookmark_range(s.document, "empty"),
+              std::make_pair(Pos::body(0, 3), Pos::body(0, 3)));
+    ASSERT_TRUE(run(s, "edit.undo").ok());
+
+    // A start marker alone spans nothing; deleting it succeeds. An end marker
+    // alone is no bookmark.
+    {
+        auto para = s.document.para_mut(StoryRef::body(), Path{0});
+        ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkStart{"open"}, {}).ok());
+        ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkEnd{"lonely"}, {}).ok());
+    }
+    const auto open = cmd::links::bookmark_range(s.document, "open");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->first, open->second);
+    EXPECT_EQ(open->first, Pos::body(0, 6));
+    s.selection = Selection::caret(Pos::body(0, 0));
+    script::run(s, {
+                       {"insert.deleteBookmark", R"({"name": "open"})", nullptr, nullptr, nullptr},
+                       {"insert.deleteBookmark", R"({"name": "lonely"})", nullptr, nullptr,
+                        "bad parameters: no bookmark `lonely`"},
+                       {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr, nullptr},
+                       {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr,
+                        "bad parameters: no bookmark `first`"},
+                   });
+    EXPECT_EQ(markers(s.document, "first"), std::make_pair(0, 0));
+    EXPECT_EQ(markers(s.document, "lonely"), std::make_pair(0, 1));
+}
+
+TEST(Links, TargetsAndInsertion) {
+    Document d = Document::from_text("Title\nBody text\nMore");
+    ASSERT_TRUE(d.format_paragraphs(Pos::body(0, 0), Pos::body(0, 0), [](auto& p) {
+                     p.style = "Heading1";
+                 }).ok());
+    {
+        auto para = d.para_mut(StoryRef::body(), Path{2});
+        ASSERT_TRUE((*para)->insert_object(4, InlineObject::BookmarkEnd{"_hid"}, {}).ok());
+        ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkStart{"_hid"}, {}).ok());
+        ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkStart{"spot"}, {}).ok());
+        ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkStart{"spot"}, {}).ok());
+    }
+    Session s(std::move(d));
+    auto r = run(s, "link.targets");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(
+        ::json::to_string(r.value()),
+        R"({"top":true,"headings":[{"block":0,"level":1,"text":"Title"}],"bookmarks":["spot"]})");
+
+    // Over a selection the text is kept and becomes the link.
+    s.selection = {Pos::body(1, 0), Pos::body(1, 4)};
+    script::run(s,
+                {
+                    {"insert.link", "", nullptr, "1:0-1:4", nullptr},
+                    {"insert.link", R"({"url": ""})", nullptr, nullptr, "bad parameters: bad url"},
+                    {"insert.link", R"({"bookmark": "nope"})", nullptr, nullptr,
+                     "bad parameters: no bookmark `nope`"},
+                    {"insert.link", R"({"heading": 1})", nullptr, nullptr,
+                     "bad parameters: block 1 is not a heading"},
+                    {"insert.link", R"({"url": "https://example.test/", "text": "ignored"})",
+                     nullptr, "1:0-1:4", nullptr},
+                });
+    EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "link"})"));
+    EXPECT_EQ(runs(s.document, 1), "[Body ->https://example.test/ @Hyperlink][ text]");
+    const std::string long_url(4097, 'u');
+    r = run(s, "insert.link", "{\"url\": \"" + long_url + "\"}");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(), "bad parameters: bad url");
+
+    // At a caret the display text goes in, and typing after it is plain.
+    s.selection = Selection::caret(Pos::body(1, 9));
+    script::run(s, {
+                       {"insert.link", R"({"url": 5, "top": true})", nullptr, "1:28", nullptr},
+                       {"text.insert", R"({"text": "!"})", nullptr, "1:29", nullptr},
+                       {"insert.link", R"({"bookmark": "_hid", "text": "there"})", nullptr, "1:34",
+                        nullptr},
+                   });
+    EXPECT_EQ(runs(s.document, 1),
+              "[Body ->https://example.test/ @Hyperlink][ text][Top of the Document ->#_top "
+              "@Hyperlink][!][there ->#_hid @Hyperlink]");
+
+    // A heading target gets its hidden bookmark once.
+    s.selection = Selection::caret(Pos::body(2, 0));
+    ASSERT_TRUE(run(s, "insert.link", R"({"heading": 0.5})").ok());
+    EXPECT_EQ(markers(s.document, "_Toc000000001"), std::make_pair(1, 1));
+    EXPECT_EQ(s.document.body[0]->para()->text, MARK + "Title" + MARK);
+    ASSERT_TRUE(run(s, "insert.link", R"({"heading": 0})").ok());
+    EXPECT_EQ(markers(s.document, "_Toc000000001"), std::make_pair(1, 1));
+    EXPECT_NE(runs(s.document, 2).find("Title ->#_Toc000000001 @Hyperlink]"), std::string::npos)
+        << runs(s.document, 2);
+}
+
+TEST(Links, RemoveLinkKeepsOtherStyles) {
+    Document d = Document::from_text("one two");
+    ASSERT_TRUE(d.format_range(Pos::body(0, 0), Pos::body(0, 3), [](auto& c) {
+                     c.link = "https://a.test/";
+                     c.style = "Hyperlink";
+                 }).ok());
+    ASSERT_TRUE(d.format_range(Pos::body(0, 3), Pos::body(0, 7), [](auto& c) {
+                     c.link = "https://b.test/";
+                     c.style = "Strong";
+                 }).ok());
+    Session s(std::move(d));
+    s.selection = {Pos::body(0, 0), Pos::body(0, 7)};
+    script::run(s, {{"insert.removeLink", "", nullptr, "0:0-0:7", nullptr}});
+    EXPECT_EQ(runs(s.document, 0), "[one][ two @Strong]");
+}
