@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 #include "field_handlers.hpp"
+#include "object_handlers.hpp"
 #include "json/value.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_engine/date_picture.hpp"
@@ -183,8 +184,7 @@ CmdResult horizontal_line(Session& s, const json::Value&) {
 
 CmdResult text_from_file(Session& s, const json::Value& args) {
     SEVO_TRY(std::string_view path, p::req_str(args, "path"));
-    if (!s.allow_host_paths)
-        return core_base::err(CmdError::bad_params("`path` can't be used here"));
+    SEVO_CHECK(host_files::path_allowed(s));
     SEVO_TRY(scribola_doc::Document source, open_document_file(path));
     scribola_doc::edit::Fragment fragment = paste::fragment_from_doc(s, std::move(source));
     SEVO_CHECK(paste::insert(s, std::move(fragment)));

@@ -333,11 +333,6 @@ public:
     Region system_region;
     std::map<std::string, std::string> autotext;
     MailMerge mail_merge;
-    // ---- insert commands: files on the host ----
-    // Whether a "path" argument may name a file of the host: set by the word
-    // processor's host for commands its user starts; off for every other
-    // caller (documents, messages, the server).
-    bool allow_host_paths = false;
 
     // ---- layout ----
     struct CachedLayout {
