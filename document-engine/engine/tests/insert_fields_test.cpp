@@ -198,3 +198,13 @@ TEST(InsertTextFromFile, PathsOnlyWhereTheHostAllowsThem) {
               "not available: insert.textFromFile: documents can't be read from files yet");
     EXPECT_EQ(script::render(s.document), "x");
 }
+
+TEST(InsertField, TrackedLikeTypedText) {
+    Document d = Document::from_text("ab");
+    d.settings.mut().track_revisions = true;
+    Session s(std::move(d));
+    s.selection = Selection::caret(Pos::body(0, 1));
+    script::run(s, {{"insert.field", R"({"instr":"QUOTE q","result":"r"})", nullptr, "0:4", nullptr}});
+    EXPECT_TRUE(ins_props_at(s, 1).ins.has_value());
+    EXPECT_FALSE(ins_props_at(s, 0).ins.has_value());
+}
