@@ -1,5 +1,4 @@
-// Document operations the .docx reader and writer lean on: changing inline
-// objects in place across every story, and following text-box chains.
+// Following text-box chains, as the .docx reader and writer need.
 #include <algorithm>
 #include <map>
 
@@ -7,65 +6,6 @@
 #include "scribola_doc/table.hpp"
 
 namespace scribola_doc {
-
-namespace {
-
-using ObjectTest = std::function<bool(const InlineObject&)>;
-using ObjectChange = std::function<void(InlineObject&)>;
-
-bool block_has_object(const Block& b, const ObjectTest& test) {
-    if (const Paragraph* p = b.para()) {
-        for (const auto& o : p->objects)
-            if (test(o))
-                return true;
-        return false;
-    }
-    for (const auto& row : b.table()->rows)
-        for (const auto& cell : row.cells)
-            for (const auto& inner : cell.blocks)
-                if (block_has_object(*inner, test))
-                    return true;
-    return false;
-}
-
-void change_paragraph(Paragraph& p, const ObjectTest& test, const ObjectChange& change) {
-    bool changed = false;
-    for (auto& o : p.objects)
-        if (test(o)) {
-            change(o);
-            changed = true;
-        }
-    if (changed)
-        p.touch();
-}
-
-void change_block(Block& b, const ObjectTest& test, const ObjectChange& change) {
-    if (Paragraph* p = b.para()) {
-        change_paragraph(*p, test, change);
-        return;
-    }
-    for (auto& row : b.table()->rows)
-        for (auto& cell : row.cells)
-            for (std::size_t i = 0; i < cell.blocks.size(); ++i)
-                change_block(cell.blocks[i].make_mut(), test, change);
-}
-
-void change_story(Blocks& blocks, const ObjectTest& test, const ObjectChange& change) {
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const Blocks& view = blocks;
-        if (!block_has_object(*view[i], test))
-            continue;
-        change_block(blocks[i].make_mut(), test, change);
-    }
-}
-
-} // namespace
-
-void Document::objects_mut(const ObjectTest& test, const ObjectChange& change) {
-    change_story(body, test, change);
-    for (auto& [id, part] : parts)
-        change_story(part.blocks, test, change);
-}
 
 std::vector<std::vector<std::uint32_t>> Document::text_box_chains() const {
     constexpr std::size_t MAX_CHAIN = 256;

@@ -1,6 +1,7 @@
 // The availability checks of the command table. Each looks at the session only
 // and gives the first reason that applies.
 #include "command_handlers.hpp"
+#include "core_base/text.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
 
@@ -128,11 +129,7 @@ R drop_cap_possible(const Session& s) {
     const auto* p = s.document.para_at(s.selection.focus);
     if (!p || p->text.empty())
         return "the paragraph is empty";
-    const unsigned char c = p->text[0];
-    const bool space = c == ' ' || (c >= '\t' && c <= '\r') ||
-                       p->text.compare(0, 2, "\xC2\xA0") == 0 ||
-                       p->text.compare(0, 3, "\xE3\x80\x80") == 0;
-    if (space)
+    if (core_base::text::is_white_space(core_base::text::utf8_decode(p->text, 0).c))
         return "the paragraph starts with a space";
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // every session and registry of the process.
 #include "autocorrect_handlers.hpp"
 #include "clipboard_handlers.hpp"
+#include "field_handlers.hpp"
 #include "command_handlers.hpp"
 #include "format_handlers.hpp"
 #include "object_handlers.hpp"
@@ -1035,34 +1036,34 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "insert.dateTime", .label = "Date & Time", .location = "Insert › Text", .shortcut = "",
      .params = R"~({"format"?: "M/d/yyyy", "update"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::date_time, .changes_document = true},
     {.id = "insert.symbol", .label = "Symbol", .location = "Insert › Symbols", .shortcut = "",
      .params = R"~({"char": string, "font"?: family (the symbol's own font)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::symbol, .changes_document = true},
     {.id = "insert.field", .label = "Field", .location = "Insert › Text › Quick Parts",
      .shortcut = "Mod+F9", .params = R"~({"instr": string, "result"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::field, .changes_document = true},
     {.id = "insert.dateField", .label = "Insert Date Field",
      .location = "Insert › Text › Quick Parts", .shortcut = "Ctrl+Shift+D", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::date_field, .changes_document = true},
     {.id = "insert.timeField", .label = "Insert Time Field",
      .location = "Insert › Text › Quick Parts", .shortcut = "Ctrl+Shift+T", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::time_field, .changes_document = true},
     {.id = "insert.pageField", .label = "Insert Page Field",
      .location = "Insert › Text › Quick Parts", .shortcut = "Ctrl+Shift+P", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::page_field, .changes_document = true},
     {.id = "insert.dropCap", .label = "Drop Cap", .location = "Insert › Text", .shortcut = "",
      .params =
          R"~({"position"?: "none"|"dropped"|"margin" (default dropped), "lines"?: 1..10 )~"
          R"~((default 3; 0 = none), "distance"?: pt from the text (0..1584, default 0), )~"
          R"~("font"?: family (omit for the text's font)})~",
-     .available = checks::drop_cap_possible, .run = handlers::pending, .changes_document = true},
+     .available = checks::drop_cap_possible, .run = field_handlers::drop_cap, .changes_document = true},
     {.id = "insert.horizontalLine", .label = "Horizontal Line",
      .location = "Home › Paragraph › Borders", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::horizontal_line, .changes_document = true},
     {.id = "insert.textFromFile", .label = "Text from File",
      .location = "Insert › Text › Object", .shortcut = "", .params = R"~({"path": string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = field_handlers::text_from_file, .changes_document = true},
 
     // ---- equation ----
     {.id = "insert.equation", .label = "Equation", .location = "Insert › Symbols",

@@ -21,6 +21,7 @@ using scribola_engine::session::Session;
 namespace {
 
 void use_test_fonts() { support::use_test_fonts("sevo-enter-tab"); }
+namespace fs = std::filesystem;
 
 void caret_at(Session& s, Pos p) {
     s.selection = Selection::caret(std::move(p));
@@ -158,7 +159,7 @@ TEST(TabKeys, TabIndentRuleAndSelections) {
 }
 
 TEST(TabKeys, TabAtTheStartOfAWrappedLineIndents) {
-    use_test_fonts();
+    support::use_test_fonts("sevo-engine-fonts");
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += "word ";

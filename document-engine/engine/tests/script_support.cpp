@@ -6,10 +6,37 @@
 #include "scribola_engine/json/para_props.hpp"
 #include "json/write.hpp"
 
+#include <algorithm>
+
 namespace script {
 
 
+// The text from `at` for `len` bytes, each simple field's placeholder shown as
+// "«instruction=result»"; `object` counts the placeholders passed so far.
+std::string shown_with_fields(const scribola_doc::Paragraph& p, std::size_t at, std::size_t len,
+                              std::size_t& object) {
+    static constexpr std::string_view MARK = "\xEF\xBF\xBC";
+    std::string out;
+    const std::size_t end = std::min(at + len, p.text.size());
+    while (at < end) {
+        const std::size_t next = p.text.find(MARK, at);
+        if (next == std::string::npos || next >= end) {
+            out.append(p.text, at, end - at);
+            break;
+        }
+        out.append(p.text, at, next - at);
+        const auto* f = object < p.objects.size()
+                            ? p.objects[object].as<scribola_doc::InlineObject::Field>()
+                            : nullptr;
+        out += f ? "\u00AB" + f->instr + "=" + f->result + "\u00BB" : std::string(MARK);
+        ++object;
+        at = next + MARK.size();
+    }
+    return out;
+}
+
 std::string render_para(const scribola_doc::Paragraph& p) {
+    std::size_t object = 0;
     std::string out;
     scribola_doc::props::ParaProps props = p.props;
     const std::string pj =
@@ -22,13 +49,13 @@ std::string render_para(const scribola_doc::Paragraph& p) {
         const bool plain = cj == "{}";
         if (!plain)
             out += "<" + cj + ">";
-        out.append(p.text, at, r.len);
+        out += shown_with_fields(p, at, r.len, object);
         if (!plain)
             out += "</>";
         at += r.len;
     }
     if (at < p.text.size())
-        out.append(p.text, at, std::string::npos);
+        out += shown_with_fields(p, at, std::string::npos, object);
     return out;
 }
 

@@ -5,7 +5,7 @@
 // Rendering: top-level blocks joined by " | ". A paragraph shows its direct
 // paragraph properties other than its revision stamp as "{...}" (compact JSON
 // of the document form) before its text, and each run with properties as
-// "<{...}>text</>". A table is "T[" rows joined by " / ", cells by " ; ",
+// "<{...}>text</>"; a simple field shows as "«instruction=result»". A table is "T[" rows joined by " / ", cells by " ; ",
 // each cell's blocks rendered the same way "]".
 //
 // A script step runs one command and compares the document, the selection and

@@ -286,6 +286,9 @@ struct ControlRange {
 namespace edit {
 struct Fragment;
 }
+namespace fields {
+struct FieldRange;
+}
 
 using ParaVisitor = std::function<void(const Paragraph&)>;
 using ParaVisitorMut = std::function<void(Paragraph&)>;
@@ -439,14 +442,32 @@ public:
     std::vector<StoryRef> stories() const;
 
     // ---- what the .docx reader and writer need (docx_support.cpp) ----
-    // Applies `change` to every inline object of the body and the parts for
-    // which `test` holds; blocks without such an object stay shared, and each
-    // changed paragraph takes a fresh stamp.
-    void objects_mut(const std::function<bool(const InlineObject&)>& test,
-                     const std::function<void(InlineObject&)>& change);
     // The chains of linked text boxes, each from its first box to its last
     // (at most 256 boxes), ordered by the id of their first box.
     std::vector<std::vector<std::uint32_t>> text_box_chains() const;
+
+    // ---- whole-story text and counts (text_stats.cpp) ----
+    // The story's text: paragraphs one per line, table rows as lines of
+    // tab-separated cells; empty for a missing part.
+    std::string plain_text(StoryRef s) const;
+    // The story's words, list labels included; 0 for a missing part.
+    std::size_t story_word_count(StoryRef s) const;
+    // Copies every block of the body and the parts and normalises their runs.
+    void normalize_runs();
+    // Applies `change` to every inline object of the body and the parts that
+    // `test` accepts; blocks without such an object stay shared.
+    void objects_mut(const std::function<bool(const InlineObject&)>& test,
+                     const std::function<void(InlineObject&)>& change);
+
+    // ---- complex fields (complex_fields.cpp) ----
+    // The spans of the story's complex fields, sorted by start.
+    std::vector<fields::FieldRange> field_ranges(StoryRef s) const;
+    // The position moved over every field-end marker that starts there.
+    Pos past_field_ends(const Pos& p) const;
+    // Whether any story holds a field marker without its partner.
+    bool has_unbalanced_field_ranges() const;
+    // Removes the markers without a partner; answers how many were removed.
+    std::size_t balance_field_ranges();
 
 private:
     Blocks* story_mut(StoryRef s);

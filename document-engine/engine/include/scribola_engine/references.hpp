@@ -10,6 +10,10 @@
 
 #include "scribola_engine/cmd.hpp"
 
+namespace scribola_doc {
+class Document;
+}
+
 namespace scribola_engine::cmd::references {
 
 // A field instruction taken apart: its name (leading "=" removed, ASCII upper
@@ -81,5 +85,16 @@ std::vector<HeadingEntry> heading_entries(const Session& s);
 // The "_Toc" bookmark at that heading place, made when there is none.
 core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const scribola_doc::Path& path,
                                                       std::size_t offset);
+
+// ---- the field update engine's smaller operations (fields.cpp) ----
+
+// Gives every unlocked DATE and TIME field of every story the present date;
+// run when a document has been read. Their `dirty` flags stay as they were.
+void refresh_date_fields(scribola_doc::Document& doc);
+// The text a REF field shows: the trimmed text from the body bookmark of that
+// name to its end marker in the same paragraph (or the paragraph's end).
+std::optional<std::string> bookmark_text(const scribola_doc::Document& doc, std::string_view name);
+// Whether the instruction carries a \p switch (\P counts; \pdf does not).
+bool has_p_switch(std::string_view instr);
 
 } // namespace scribola_engine::cmd::references

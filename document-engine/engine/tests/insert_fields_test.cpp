@@ -1,0 +1,210 @@
+// The insert commands for dates, symbols, fields, drop caps, the horizontal
+// line and text from a file, run through the session.
+#include <gtest/gtest.h>
+
+#include "scribola_doc/para.hpp"
+#include "scribola_engine/date_picture.hpp"
+#include "script_support.hpp"
+#include "support.hpp"
+
+using scribola_doc::Document;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::Path;
+using scribola_doc::Pos;
+using scribola_doc::StoryRef;
+using scribola_engine::session::Selection;
+using scribola_engine::session::Session;
+
+namespace {
+
+const Paragraph& ins_para(const Session& s, std::uint32_t block) {
+    return *s.document.body[block]->para();
+}
+
+// The character properties of the run holding byte `off` of the first paragraph.
+const scribola_doc::props::CharProps& ins_props_at(const Session& s, std::size_t off) {
+    const Paragraph& p = ins_para(s, 0);
+    std::size_t at = 0;
+    for (const auto& r : p.runs) {
+        if (off < at + r.len)
+            return r.props;
+        at += r.len;
+    }
+    return p.runs.back().props;
+}
+
+} // namespace
+
+TEST(InsertField, ReplacesTheSelectionAndRunsTheUpdate) {
+    Document d = Document::from_text("ab cd");
+    d.core.creator = "Anna";
+    Session s(std::move(d));
+    s.selection = Selection{Pos::body(0, 1), Pos::body(0, 4)};
+    const std::string long_code(4097, 'X');
+    const std::string long_args = "{\"instr\":\"" + long_code + "\"}";
+    script::run(s, {
+        {"insert.field", R"({"instr":"  AUTHOR \\* Upper ","result":"x"})",
+         "a«AUTHOR \\* Upper=ANNA»d", "0:4", nullptr},
+        {"insert.field", R"({"instr":"QUOTE x","result":"kept"})",
+         "a«AUTHOR \\* Upper=ANNA»«QUOTE x=kept»d", "0:7", nullptr},
+        {"insert.pageField", "", "a«AUTHOR \\* Upper=ANNA»«QUOTE x=kept»«PAGE=»d", "0:10", nullptr},
+        {"insert.field", R"({"instr":" \u3000 "})", nullptr, "0:10", "bad parameters: bad field code"},
+        {"insert.field", long_args.c_str(), nullptr, "0:10", "bad parameters: bad field code"},
+        {"insert.field", R"({"instr":5})", nullptr, "0:10",
+         "bad parameters: `instr` (string) is required"},
+    });
+    const std::string today = scribola_engine::cmd::insert::format_date("M/d/yyyy");
+    ASSERT_TRUE(s.run("insert.dateField", support::NONE).ok());
+    ASSERT_TRUE(s.run("insert.timeField", support::NONE).ok());
+    const auto& objects = ins_para(s, 0).objects;
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[3].as<InlineObject::Field>()->instr, "DATE");
+    EXPECT_EQ(objects[3].as<InlineObject::Field>()->result, today);
+    EXPECT_NE(objects[4].as<InlineObject::Field>()->result.find("M"), std::string::npos);
+}
+
+TEST(InsertField, InAHeaderOnlyThatHeaderIsUpdated) {
+    Document d = Document::new_();
+    Paragraph body = Paragraph::with_text("b", {});
+    ASSERT_TRUE(body.insert_object(1, InlineObject::Field{"AUTHOR", "old"}, {}));
+    d.body = {scribola_doc::para_block(body)};
+    Paragraph head = Paragraph::with_text("h", {});
+    ASSERT_TRUE(head.insert_object(0, InlineObject::Field{"AUTHOR", "old"}, {}));
+    const auto header = d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
+    d.core.creator = "Anna";
+    Session s(std::move(d));
+    s.selection = Selection::caret(Pos{StoryRef::part(header), Path{0}, 4});
+    ASSERT_TRUE(s.run("insert.field", support::J(R"({"instr":"SUBJECT"})")).ok());
+    const auto& h = *s.document.parts.at(header).blocks[0]->para();
+    EXPECT_EQ(h.objects[0].as<InlineObject::Field>()->result, "Anna");
+    EXPECT_EQ(h.objects[1].as<InlineObject::Field>()->instr, "SUBJECT");
+    EXPECT_EQ(ins_para(s, 0).objects[0].as<InlineObject::Field>()->result, "old");
+}
+
+TEST(InsertDateTime, TextOrADateField) {
+    Session s(Document::from_text(""));
+    const std::string today = scribola_engine::cmd::insert::format_date("M/d/yyyy");
+    const std::string year = scribola_engine::cmd::insert::format_date("yyyy");
+    const std::string after_one = today;
+    const std::string after_two = today + "«DATE \\@ \"yyyy\"=" + year + "»";
+    const std::string after_three = after_two + year;
+    const std::string at_two = "0:" + std::to_string(today.size() + 3);
+    const std::string at_three = "0:" + std::to_string(today.size() + 3 + year.size());
+    script::run(s, {
+        {"insert.dateTime", "", after_one.c_str(), nullptr, nullptr},
+        {"insert.dateTime", R"({"format":"yyyy","update":true})", after_two.c_str(), at_two.c_str(), nullptr},
+        {"insert.dateTime", R"({"format":"yyyy","update":1})", after_three.c_str(), at_three.c_str(), nullptr},
+    });
+}
+
+TEST(InsertSymbol, FontsAndLengths) {
+    Session s(Document::from_text(""));
+    const std::string sixty_four = "{\"char\":\"" + std::string(64, 'x') + "\"}";
+    const std::string sixty_five = "{\"char\":\"" + std::string(65, 'x') + "\"}";
+    script::run(s, {
+        {"insert.symbol", R"({"char":""})", "", "0:0", "bad parameters: char: 1\u201364 characters"},
+        {"insert.symbol", sixty_five.c_str(), "", "0:0", "bad parameters: char: 1\u201364 characters"},
+        {"insert.symbol", R"({"char":1})", "", "0:0", "bad parameters: `char` (string) is required"},
+        {"insert.symbol", R"({"char":"a","font":"   "})", "a", "0:1", nullptr},
+    });
+    const std::string long_font = "{\"char\":\"a\",\"font\":\"" + std::string(257, 'f') + "\"}";
+    EXPECT_EQ(s.run("insert.symbol", support::J(long_font)).error().text(),
+              "bad parameters: font: a family name");
+    ASSERT_TRUE(s.run("insert.symbol", support::J(R"({"char":"b\uF041","font":" Arial "})")).ok());
+    ASSERT_TRUE(s.run("insert.symbol", support::J(R"({"char":"c","font":"symbol"})")).ok());
+    ASSERT_TRUE(s.run("text.insert", support::J(R"({"text":"d"})")).ok());
+    EXPECT_EQ(ins_para(s, 0).text, "ab\uF041cd");
+    EXPECT_EQ(ins_props_at(s, 0).font, std::nullopt);
+    EXPECT_EQ(ins_props_at(s, 1).font, "Arial");
+    EXPECT_EQ(ins_props_at(s, 1).sym_font, std::nullopt);
+    EXPECT_EQ(ins_props_at(s, 2).sym_font, "Arial");
+    EXPECT_EQ(ins_props_at(s, 5).sym_font, "symbol");
+    EXPECT_EQ(ins_props_at(s, 5).font, std::nullopt);
+    EXPECT_EQ(ins_props_at(s, 6).font, std::nullopt);
+    EXPECT_EQ(ins_props_at(s, 6).sym_font, std::nullopt);
+    ASSERT_TRUE(s.run("insert.symbol", support::J(sixty_four)).ok());
+}
+
+TEST(InsertDropCap, RefusalsAndArguments) {
+    Document d = Document::from_text("Drop\n\tTab\n");
+    scribola_doc::Table t = scribola_doc::Table::new_(1, 1, 200);
+    t.rows[0].cells[0].blocks = {scribola_doc::para_block(Paragraph::with_text("c", {}))};
+    d.body.insert(3, scribola_doc::table_block(std::move(t)));
+    Session s(std::move(d));
+    auto refused = [&](Pos at) {
+        s.selection = Selection::caret(at);
+        auto r = s.run("insert.dropCap", support::NONE);
+        return r.ok() ? std::string() : r.error().text();
+    };
+    EXPECT_EQ(refused(Pos{StoryRef::body(), Path{3, 0, 0, 0}, 0}),
+              "not available: insert.dropCap: drop caps can't go in a table");
+    EXPECT_EQ(refused(Pos::body(1, 0)), "not available: insert.dropCap: the paragraph starts with a space");
+    EXPECT_EQ(refused(Pos::body(2, 0)), "not available: insert.dropCap: the paragraph is empty");
+
+    struct Case {
+        const char* args;
+        std::optional<std::uint8_t> lines;
+        std::optional<bool> margin;
+        std::optional<float> distance;
+        std::optional<std::string> font;
+    } cases[] = {
+        {"{}", 3, std::nullopt, std::nullopt, std::nullopt},
+        {R"({"lines":25,"position":"margin","distance":2000,"font":" Serif "})", 10, true, 1584.0f, " Serif "},
+        {R"({"lines":0.4,"position":"odd","distance":-5})", 1, std::nullopt, std::nullopt, std::nullopt},
+        {R"({"lines":0,"position":"margin"})", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {R"({"lines":4,"distance":12.5})", 4, std::nullopt, 12.5f, std::nullopt},
+        {R"({"position":"none","lines":5})", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    s.selection = Selection::caret(Pos::body(0, 2));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(s.run("insert.dropCap", support::J(c.args)).ok()) << c.args;
+        const auto& pp = ins_para(s, 0).props;
+        EXPECT_EQ(pp.drop_cap, c.lines) << c.args;
+        EXPECT_EQ(pp.drop_cap_margin, c.margin) << c.args;
+        EXPECT_EQ(pp.drop_cap_distance, c.distance) << c.args;
+        EXPECT_EQ(pp.drop_cap_font, c.font) << c.args;
+    }
+    const std::string long_font = "{\"font\":\"" + std::string(70, 'f') + "\"}";
+    ASSERT_TRUE(s.run("insert.dropCap", support::J(long_font)).ok());
+    EXPECT_EQ(ins_para(s, 0).props.drop_cap_font, std::string(64, 'f'));
+}
+
+TEST(InsertHorizontalLine, LeavesOnlyTheBottomBorder) {
+    Document d = Document::from_text("boxed\nplain");
+    scribola_doc::props::Border box{scribola_doc::props::BorderStyle::Double, 3, scribola_doc::props::Rgb{1, 2, 3}, 4};
+    d.body[0].make_mut().para()->props.borders = scribola_doc::props::Borders{box, box, box, box, box, box};
+    Session s(std::move(d));
+    s.selection = Selection{Pos::body(0, 1), Pos::body(1, 1)};
+    script::run(s, {
+        {"insert.horizontalLine", "", nullptr, "0:1-1:1", nullptr},
+    });
+    const scribola_doc::props::Border want{scribola_doc::props::BorderStyle::Single, 1.5f, std::nullopt, 0};
+    for (std::uint32_t i : {0u, 1u})
+        EXPECT_EQ(ins_para(s, i).props.borders, (scribola_doc::props::Borders{std::nullopt, std::nullopt, want}));
+}
+
+TEST(InsertTextFromFile, PathsOnlyWhereTheHostAllowsThem) {
+    Session s(Document::from_text("x"));
+    script::run(s, {
+        {"insert.textFromFile", "", "x", "0:0", "bad parameters: `path` (string) is required"},
+        {"insert.textFromFile", R"({"path":"/etc/hostname"})", "x", "0:0",
+         "bad parameters: `path` can't be used here"},
+    });
+    s.allow_host_paths = true;
+    auto r = s.run("insert.textFromFile", support::J(R"({"path":"/etc/hostname"})"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(),
+              "not available: insert.textFromFile: documents can't be read from files yet");
+    EXPECT_EQ(script::render(s.document), "x");
+}
+
+TEST(InsertField, TrackedLikeTypedText) {
+    Document d = Document::from_text("ab");
+    d.settings.mut().track_revisions = true;
+    Session s(std::move(d));
+    s.selection = Selection::caret(Pos::body(0, 1));
+    script::run(s, {{"insert.field", R"({"instr":"QUOTE q","result":"r"})", nullptr, "0:4", nullptr}});
+    EXPECT_TRUE(ins_props_at(s, 1).ins.has_value());
+    EXPECT_FALSE(ins_props_at(s, 0).ins.has_value());
+}
