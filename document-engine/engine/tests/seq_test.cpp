@@ -113,16 +113,19 @@ TEST(Caption, CommandBuildsNumbersAndUndoes) {
     Session s(Document::from_text("one\ntwo"));
     s.selection = session::Selection::caret(Pos::body(0, 1));
     const std::string cap = R"({"style":"Caption"})";
+    // A simple field renders as «instruction=result».
+    auto fig = [](int n) { return "\u00abSEQ Figure \\* ARABIC=" + std::to_string(n) + "\u00bb"; };
+    const std::string roman = "\u00abSEQ Table \\* roman=i\u00bb";
     script::run(s, {
-        {"references.caption", "", ("one | " + cap + "Figure " SEQ_TEST_OBJ " | two").c_str(), "1:10", nullptr},
+        {"references.caption", "", ("one | " + cap + "Figure " + fig(1) + " | two").c_str(), "1:10", nullptr},
         {"references.caption", R"({"label": "Table", "text": "Sales", "format": "lowerRoman"})",
-         ("one | " + cap + "Figure " SEQ_TEST_OBJ " | " + cap + "Table " SEQ_TEST_OBJ ": Sales | two").c_str(), "2:16", nullptr},
+         ("one | " + cap + "Figure " + fig(1) + " | " + cap + "Table " + roman + ": Sales | two").c_str(), "2:16", nullptr},
     });
     // A new Figure caption above the first renumbers it.
     s.selection = session::Selection::caret(Pos::body(1, 0));
     script::run(s, {
         {"references.caption", R"({"position": "above", "label": 7})",
-         ("one | " + cap + "Figure " SEQ_TEST_OBJ " | " + cap + "Figure " SEQ_TEST_OBJ " | " + cap + "Table " SEQ_TEST_OBJ ": Sales | two").c_str(),
+         ("one | " + cap + "Figure " + fig(1) + " | " + cap + "Figure " + fig(2) + " | " + cap + "Table " + roman + ": Sales | two").c_str(),
          "1:10", nullptr},
     });
     EXPECT_EQ(all_results(s.document), " | 1 | 2 | i | ");

@@ -276,7 +276,8 @@ Rendered render_region(const scribola_doc::Document& doc, const scribola_layout:
                        std::uint32_t width, std::uint32_t height, Transform t, const RenderOptions& options) {
     const std::uint32_t w0 = width == 0 ? 1 : std::min(width, kMaxSide);
     const std::uint32_t h0 = height == 0 ? 1 : std::min(height, kMaxSide);
-    auto [w, h] = raster_size(width, height);
+    const auto size = raster_size(width, height);
+    const auto w = size.first, h = size.second;
     if (w != w0 || h != h0) {
         const double fx = double(w) / w0, fy = double(h) / h0;
         t[0] *= fx, t[2] *= fx, t[4] *= fx;
