@@ -77,7 +77,6 @@ std::optional<double> number_arg(const json::Value& args, std::string_view key) 
 // Documents are read from files by the document-file road, which this build
 // does not have yet: the path form answers that it is not available.
 core_base::Result<scribola_doc::Document, CmdError> open_document_file(std::string_view) {
-    // replaced at merge by io::open_path (its error text as a plain failure)
     return core_base::err(
         CmdError::unavailable("insert.textFromFile", "documents can't be read from files yet"));
 }

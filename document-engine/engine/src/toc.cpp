@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "scribola_doc/complex_fields.hpp"
 #include "core_base/text.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/resolve.hpp"
@@ -85,35 +86,16 @@ struct ComplexToc {
 };
 
 // The first complex TOC field of the body that is nested in no other field, is
-// not locked and lies in top-level paragraphs. replaced at merge by the model's
-// own field-range scan.
+// not locked and lies in top-level paragraphs.
 std::optional<ComplexToc> first_complex_toc(const scribola_doc::Document& d) {
-    struct Open {
-        Pos start;
-        std::string instr;
-        bool locked;
-    };
-    std::vector<Open> open;
-    std::optional<ComplexToc> best;
-    for (const auto& path : d.para_paths(StoryRef::body())) {
-        const auto* b = d.block(StoryRef::body(), path);
-        const Paragraph* p = b ? b->para() : nullptr;
-        if (!p) continue;
-        const auto offs = p->object_offsets();
-        for (std::size_t i = 0; i < p->objects.size() && i < offs.size(); ++i) {
-            if (const auto* fs = p->objects[i].as<InlineObject::FieldStart>()) {
-                open.push_back({Pos{StoryRef::body(), path, offs[i]}, fs->instr, fs->locked});
-            } else if (p->objects[i].is<InlineObject::FieldEnd>() && !open.empty()) {
-                Open o = std::move(open.back());
-                open.pop_back();
-                if (!open.empty() || o.locked || o.start.path.size() > 3 || path.size() > 3) continue;
-                if (!is_toc_code(FieldCode::parse(o.instr))) continue;
-                ComplexToc c{o.start, Pos{StoryRef::body(), path, offs[i]}, o.instr};
-                if (!best || c.start < best->start) best = std::move(c);
-            }
-        }
+    for (const auto& r : d.field_ranges(StoryRef::body())) {
+        if (r.depth != 0 || r.locked || r.start.path.size() > 1 || r.end.path.size() > 1)
+            continue;
+        if (!is_toc_code(FieldCode::parse(r.instr)))
+            continue;
+        return ComplexToc{r.start, r.end, r.instr};
     }
-    return best;
+    return std::nullopt;
 }
 
 SavedTabs saved_toc_tabs(const Session& s) {

@@ -8,6 +8,7 @@
 
 #include "scribola_doc/section.hpp"
 #include "scribola_engine/cmd.hpp"
+#include "scribola_layout/field_switches.hpp"
 
 namespace scribola_engine::cmd::handlers {
 
@@ -22,15 +23,7 @@ CmdResult references_add_text(Session& s, const json::Value& args);
 
 } // namespace scribola_engine::cmd::handlers
 
-// The number-format and case switches of field instructions. replaced at merge:
-// the field module's own versions take their place.
-namespace scribola_engine::cmd::references::switches {
-
-// The format a \* switch names, or nothing.
-std::optional<scribola_doc::NumFormat> format_switch(std::string_view instr);
-// The value in that format, with the instruction's case switches applied.
-std::string field_number(std::string_view instr, scribola_doc::NumFormat format, std::uint32_t value);
-// The result with the instruction's case switches applied in order.
-std::string apply_case_switch(std::string_view instr, std::string result);
-
-} // namespace scribola_engine::cmd::references::switches
+// The number-format and case switches of field instructions.
+namespace scribola_engine::cmd::references {
+namespace switches = scribola_layout::fields;
+} // namespace scribola_engine::cmd::references

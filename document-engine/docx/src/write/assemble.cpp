@@ -161,94 +161,6 @@ std::string content_types(const Assembly& a) {
     return out;
 }
 
-// Field markers that pair with nothing: an end without a start and a start
-// never ended, per block list (a table cell pairs its own markers), down to
-// 16 table levels. Balancing removes them so that every written field opens
-// and closes. (replaced at merge by the document's own field scan)
-struct Stray {
-    std::size_t block, off;
-};
-
-std::vector<Stray> list_strays(const scribola_doc::Blocks& list) {
-    std::vector<Stray> strays, open;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const auto* p = list[i]->para();
-        if (!p)
-            continue;
-        for (std::size_t off : p->object_offsets()) {
-            const auto* obj = p->object_at(off);
-            if (!obj)
-                continue;
-            if (obj->is<scribola_doc::InlineObject::FieldStart>())
-                open.push_back({i, off});
-            else if (obj->is<scribola_doc::InlineObject::FieldEnd>()) {
-                if (open.empty())
-                    strays.push_back({i, off});
-                else
-                    open.pop_back();
-            }
-        }
-    }
-    strays.insert(strays.end(), open.begin(), open.end());
-    return strays;
-}
-
-bool unbalanced(const scribola_doc::Blocks& list, std::size_t depth);
-
-bool unbalanced_cells(const scribola_doc::Table& t, std::size_t depth) {
-    for (const auto& row : t.rows)
-        for (const auto& cell : row.cells)
-            if (unbalanced(cell.blocks, depth + 1))
-                return true;
-    return false;
-}
-
-bool unbalanced(const scribola_doc::Blocks& list, std::size_t depth) {
-    if (depth > 16)
-        return false;
-    if (!list_strays(list).empty())
-        return true;
-    for (const auto& b : list)
-        if (const auto* t = b->table(); t && unbalanced_cells(*t, depth))
-            return true;
-    return false;
-}
-
-void balance(scribola_doc::Blocks& list, std::size_t depth) {
-    if (depth > 16)
-        return;
-    auto strays = list_strays(list);
-    std::sort(strays.begin(), strays.end(),
-              [](const Stray& a, const Stray& b) { return a.block != b.block ? a.block > b.block : a.off > b.off; });
-    for (const auto& s : strays)
-        if (auto* p = list[s.block].make_mut().para())
-            (void)p->delete_(s.off, s.off + 3);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const scribola_doc::Blocks& view = list;
-        if (!view[i]->table() || !unbalanced_cells(*view[i]->table(), depth))
-            continue;
-        auto* t = list[i].make_mut().table();
-        for (auto& row : t->rows)
-            for (auto& cell : row.cells)
-                balance(cell.blocks, depth + 1);
-    }
-}
-
-bool has_unbalanced_fields(const scribola_doc::Document& doc) {
-    if (unbalanced(doc.body, 0))
-        return true;
-    for (const auto& [id, part] : doc.parts)
-        if (unbalanced(part.blocks, 0))
-            return true;
-    return false;
-}
-
-void balance_fields(scribola_doc::Document& doc) {
-    balance(doc.body, 0);
-    for (auto& [id, part] : doc.parts)
-        balance(part.blocks, 0);
-}
-
 std::uint32_t free_part_id(const scribola_doc::Document& doc) {
     std::uint32_t id = UINT32_MAX;
     while (doc.parts.count(id) && id > 0)
@@ -277,9 +189,9 @@ std::string_view media_content_type(std::string_view file_name) {
 PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     // Stray field markers are removed from a copy; the caller's document stays.
     std::optional<scribola_doc::Document> balanced;
-    if (has_unbalanced_fields(original)) {
+    if (original.has_unbalanced_field_ranges()) {
         balanced = original;
-        balance_fields(*balanced);
+        (void)balanced->balance_field_ranges();
     }
     const scribola_doc::Document& doc = balanced ? *balanced : original;
     WriteCtx ctx;
