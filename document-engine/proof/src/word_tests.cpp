@@ -1,6 +1,7 @@
 #include "word_tests.hpp"
 
 #include <array>
+#include <unordered_set>
 
 #include "core_base/text.hpp"
 #include "scribola_proof/dict.hpp"
@@ -34,18 +35,21 @@ constexpr std::string_view kFunctionWords =
     "help talk start";
 
 bool is_function_word(std::string_view w) {
-    if (w.empty() || w.find(' ') != std::string_view::npos)
-        return false;
-    size_t pos = 0;
-    while (pos < kFunctionWords.size()) {
-        size_t end = kFunctionWords.find(' ', pos);
-        if (end == std::string_view::npos)
-            end = kFunctionWords.size();
-        if (kFunctionWords.substr(pos, end - pos) == w)
-            return true;
-        pos = end + 1;
-    }
-    return false;
+    // Looked up for every word checked: the list is split once into a set.
+    static const std::unordered_set<std::string_view> words = [] {
+        std::unordered_set<std::string_view> out;
+        std::size_t pos = 0;
+        while (pos < kFunctionWords.size()) {
+            std::size_t end = kFunctionWords.find(' ', pos);
+            if (end == std::string_view::npos)
+                end = kFunctionWords.size();
+            if (end > pos)
+                out.insert(kFunctionWords.substr(pos, end - pos));
+            pos = end + 1;
+        }
+        return out;
+    }();
+    return !w.empty() && words.count(w) > 0;
 }
 
 struct SuffixRow {
