@@ -1,7 +1,7 @@
-// The object, link and bookmark commands on the long document: a script of
+// The object, link and bookmark commands on the long document: scripts of
 // 1,000 commands (each with its undo snapshot and change detection, layout
-// excluded) inserting pictures, tables, shapes, links and bookmarks and sizing
-// and cropping the pictures.
+// excluded) inserting pictures, tables, shapes, fields, links and bookmarks,
+// sizing and cropping the pictures, and typing with AutoCorrect.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -115,5 +115,90 @@ void BM_ObjectScript1000(benchmark::State& state) {
             state.counters[id + "_us"] = pct(v, 0.5);
 }
 BENCHMARK(BM_ObjectScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// The mix of this group of commands with typing: tables (inserted, a row
+// added, cells merged), fields, links, pictures and typed words that
+// AutoCorrect corrects, with 10,000 user AutoCorrect entries.
+std::vector<std::pair<std::string, json::Value>> mixed_script() {
+    std::vector<std::pair<std::string, json::Value>> out;
+    const json::Value none(json::Object{});
+    std::uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    auto type = [&](std::string_view word) {
+        for (char c : word)
+            out.emplace_back("text.insert", obj({{"text", json::Value(std::string(1, c))}}));
+    };
+    while (out.size() < 1000) {
+        const std::uint32_t block = 1 + next() % 2900;
+        out.emplace_back("caret.set", at(block, next() % 20));
+        switch (next() % 6) {
+        case 0:
+            out.emplace_back("insert.table", obj({{"rows", json::Value(3)}, {"cols", json::Value(3)}}));
+            out.emplace_back("table.insertRowBelow", none);
+            out.emplace_back("select.all", none);
+            break;
+        case 1:
+            out.emplace_back("insert.field",
+                             obj({{"instr", json::Value("DATE \\@ \"d MMMM yyyy\"")}, {"result", json::Value("")}}));
+            break;
+        case 2:
+            out.emplace_back("select.word", none);
+            out.emplace_back("insert.link", obj({{"url", json::Value("https://example.test/")}}));
+            break;
+        case 3:
+            out.emplace_back("insert.picture", obj({{"data", json::Value(DOT_PNG)}}));
+            out.emplace_back("picture.size", obj({{"width", json::Value(90)}}));
+            break;
+        default:
+            type(" teh w17 abc ");
+            break;
+        }
+    }
+    out.resize(1000);
+    return out;
+}
+
+void BM_MixedScriptWithAutoCorrect1000(benchmark::State& state) {
+    const Document doc = long_document();
+    const auto steps = mixed_script();
+    std::vector<double> all, spaces;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s(doc);
+        for (int i = 0; i < 10000; ++i)
+            (void)s.autocorrect.add_entry("w" + std::to_string(i), "word " + std::to_string(i));
+        state.ResumeTiming();
+        std::string_view before;
+        for (const auto& [id, args] : steps) {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto r = s.run(id, args);
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            benchmark::DoNotOptimize(r);
+            all.push_back(us);
+            // A space that ends a typed word (the one after a caret move opens
+            // an undo step and ends no word).
+            if (const json::Value* t = args.get("text");
+                before == "text.insert" && t && t->is_string() && t->get_string() == " ")
+                spaces.push_back(us);
+            before = id;
+        }
+    }
+    auto pct = [](std::vector<double>& v, double q) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    };
+    state.counters["median_us"] = pct(all, 0.5);
+    state.counters["p90_us"] = pct(all, 0.9);
+    state.counters["space_median_us"] = pct(spaces, 0.5);
+}
+BENCHMARK(BM_MixedScriptWithAutoCorrect1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,5 +1,7 @@
 // Content controls: pairing boundary markers, finding the control at a
 // position, the text of a control and the repair of copied runs.
+#include <mutex>
+#include <unordered_map>
 #include <algorithm>
 
 #include "scribola_doc/document.hpp"
@@ -12,21 +14,62 @@ using IO = InlineObject;
 
 namespace control {
 
+namespace {
+
+bool block_has_markers(const Block &b, std::size_t depth) {
+    if (const Table *t = b.table()) {
+        if (!t->controls.open.empty() || t->controls.close > 0)
+            return true;
+        for (auto &row : t->rows)
+            for (auto &cell : row.cells)
+                if (any_markers(cell.blocks, depth + 1))
+                    return true;
+        return false;
+    }
+    return b.para()->has_control_marker();
+}
+
+// Chunks of a story's top-level list known to hold no marker. Typing asks
+// before every keystroke whether the caret is inside a content control; an
+// edit replaces one chunk, so all the others are answered from here. The memo
+// keeps each chunk it names, which keeps that chunk's handles unchanged.
+struct CleanChunks {
+    std::mutex mu;
+    std::unordered_map<const void *, std::shared_ptr<const void>> chunks;
+};
+
+CleanChunks &clean_chunks() {
+    static auto *memo = new CleanChunks;
+    return *memo;
+}
+
+} // namespace
+
 bool any_markers(const Blocks &list, std::size_t depth) {
     if (depth > MAX_WALK_DEPTH)
         return false;
-    for (const BlockRef &b : list) {
-        if (const Table *t = b->table()) {
-            if (!t->controls.open.empty() || t->controls.close > 0)
+    if (depth > 0) {
+        for (const BlockRef &b : list)
+            if (block_has_markers(*b, depth))
                 return true;
-            for (auto &row : t->rows)
-                for (auto &cell : row.cells)
-                    if (any_markers(cell.blocks, depth + 1))
-                        return true;
-            continue;
+        return false;
+    }
+    CleanChunks &memo = clean_chunks();
+    for (std::size_t c = 0; c < list.chunk_count(); ++c) {
+        std::shared_ptr<const void> key = list.chunk_key(c);
+        {
+            std::lock_guard lock(memo.mu);
+            if (memo.chunks.count(key.get()))
+                continue;
         }
-        if (b->para()->has_control_marker())
-            return true;
+        auto [first, last] = list.chunk_range(c);
+        for (std::size_t i = first; i < last; ++i)
+            if (block_has_markers(*list[i], depth))
+                return true;
+        std::lock_guard lock(memo.mu);
+        if (memo.chunks.size() >= 2048)
+            memo.chunks.clear();
+        memo.chunks.emplace(key.get(), std::move(key));
     }
     return false;
 }
@@ -252,7 +295,8 @@ std::optional<ControlRange> Document::control_at(const Pos &p) const {
     if (!para->has_control_marker()) {
         // A control around p starts in p's top-level block or before it.
         const Blocks *list = story(p.story);
-        if (!list || p.path.empty() || !starts_in_first(*list, std::size_t{p.path[0]} + 1))
+        if (!list || p.path.empty() || !control::any_markers(*list, 0) ||
+            !starts_in_first(*list, std::size_t{p.path[0]} + 1))
             return std::nullopt;
     }
     std::optional<ControlRange> best;

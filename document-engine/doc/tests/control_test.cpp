@@ -152,3 +152,27 @@ TEST(Controls, BalanceRemovesOrphans) {
         EXPECT_EQ(b[0].get(), before);
     }
 }
+
+// Stories found free of controls are remembered by their chunks: an edit that
+// adds markers, to the document or to a copy sharing its chunks, is still seen.
+TEST(Controls, MarkersAddedAfterACleanLookAreFound) {
+    Blocks blocks;
+    for (int i = 0; i < 200; ++i)
+        blocks.push_back(support::para_block(support::text_para("plain text")));
+    Document d = support::doc(std::move(blocks));
+    const Pos in150 = support::at({150}, 4);
+    EXPECT_FALSE(d.control_at(in150));
+    EXPECT_FALSE(d.has_controls(StoryRef::body()));
+    Document copy = d;
+    for (Document* x : {&d, &copy}) {
+        auto p = x->para_mut(StoryRef::body(), Path{150});
+        ASSERT_TRUE(p.ok());
+        (void)p.value()->insert_object(0, support::control_start(), {});
+        (void)p.value()->insert_object(p.value()->text.size(), support::control_end(), {});
+        EXPECT_TRUE(x->has_controls(StoryRef::body()));
+        EXPECT_TRUE(x->control_at(support::at({150}, 7)));
+    }
+    // The untouched chunks of the first look are still answered as clean.
+    Document other = support::doc({support::para_block(support::text_para("x"))});
+    EXPECT_FALSE(other.control_at(support::at({0}, 0)));
+}

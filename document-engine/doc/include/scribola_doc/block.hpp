@@ -116,6 +116,16 @@ public:
     // blocks. Chunks both lists hold at the same place are passed over whole.
     friend bool same_or_equal(const Blocks &a, const Blocks &b);
 
+    // The list's chunks of handles, for memos keyed by their identity: a
+    // chunk is written in place only while one list alone holds it, so a
+    // memo that keeps the key keeps the chunk's handles as they are.
+    std::size_t chunk_count() const { return chunks_.size(); }
+    std::shared_ptr<const void> chunk_key(std::size_t c) const { return chunks_[c]; }
+    // The index range [first, last) of chunk c.
+    std::pair<std::size_t, std::size_t> chunk_range(std::size_t c) const {
+        return {starts_[c], starts_[c] + chunks_[c]->size()};
+    }
+
 private:
     using Chunk = std::vector<BlockRef>;
     // (chunk index, position in it) of element i.
