@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_times.hpp"
 #include "long_document.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -90,27 +91,16 @@ void BM_MixedScript1000(benchmark::State& state) {
         Session s(doc);
         state.ResumeTiming();
         for (const auto& [id, args] : steps) {
-            const auto t0 = std::chrono::steady_clock::now();
-            auto r = s.run(id, args);
-            const double us =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                    .count();
-            benchmark::DoNotOptimize(r);
+            const double us = command_micros([&] { return s.run(id, args); });
             all.push_back(us);
             if (id == "text.insert")
                 typing.push_back(us);
         }
     }
-    auto pct = [](std::vector<double>& v, double q) {
-        if (v.empty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
-    };
-    state.counters["median_us"] = pct(all, 0.5);
-    state.counters["p90_us"] = pct(all, 0.9);
-    state.counters["p99_us"] = pct(all, 0.99);
-    state.counters["insert_median_us"] = pct(typing, 0.5);
+    state.counters["median_us"] = percentile(all, 0.5);
+    state.counters["p90_us"] = percentile(all, 0.9);
+    state.counters["p99_us"] = percentile(all, 0.99);
+    state.counters["insert_median_us"] = percentile(typing, 0.5);
 }
 BENCHMARK(BM_MixedScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

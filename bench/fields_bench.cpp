@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "command_times.hpp"
 #include "long_document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/references.hpp"
@@ -51,15 +52,13 @@ void BM_InsertField(benchmark::State& state) {
             const std::uint32_t block = (k * 131) % 3000;
             (void)s->run("caret.set", fields_obj({{"pos", fields_obj({{"block", json::Value(block)},
                                                                        {"off", json::Value(6)}})}}));
-            const auto t0 = std::chrono::steady_clock::now();
-            auto r = s->run("insert.field", fields_obj({{"instr", json::Value("DATE \\@ \"d MMMM yyyy\"")}}));
-            times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            benchmark::DoNotOptimize(r);
+            times.push_back(command_micros([&] {
+                return s->run("insert.field", fields_obj({{"instr", json::Value("DATE \\@ \"d MMMM yyyy\"")}}));
+            }));
         }
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_us"] = times[times.size() / 2];
-    state.counters["p90_us"] = times[times.size() * 9 / 10];
+    state.counters["median_us"] = percentile(times, 0.5);
+    state.counters["p90_us"] = percentile(times, 0.9);
 }
 BENCHMARK(BM_InsertField)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_times.hpp"
 #include "long_document.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
@@ -92,27 +93,16 @@ void BM_ObjectScript1000(benchmark::State& state) {
         Session s(doc);
         state.ResumeTiming();
         for (const auto& [id, args] : steps) {
-            const auto t0 = std::chrono::steady_clock::now();
-            auto r = s.run(id, args);
-            const double us =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                    .count();
-            benchmark::DoNotOptimize(r);
+            const double us = command_micros([&] { return s.run(id, args); });
             all.push_back(us);
             by_id[id].push_back(us);
         }
     }
-    auto pct = [](std::vector<double>& v, double q) {
-        if (v.empty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
-    };
-    state.counters["median_us"] = pct(all, 0.5);
-    state.counters["p90_us"] = pct(all, 0.9);
+    state.counters["median_us"] = percentile(all, 0.5);
+    state.counters["p90_us"] = percentile(all, 0.9);
     for (auto& [id, v] : by_id)
         if (id != "caret.set" && id != "select.word" && id != "edit.undo")
-            state.counters[id + "_us"] = pct(v, 0.5);
+            state.counters[id + "_us"] = percentile(v, 0.5);
 }
 BENCHMARK(BM_ObjectScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -174,12 +164,7 @@ void BM_MixedScriptWithAutoCorrect1000(benchmark::State& state) {
         state.ResumeTiming();
         std::string_view before;
         for (const auto& [id, args] : steps) {
-            const auto t0 = std::chrono::steady_clock::now();
-            auto r = s.run(id, args);
-            const double us =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                    .count();
-            benchmark::DoNotOptimize(r);
+            const double us = command_micros([&] { return s.run(id, args); });
             all.push_back(us);
             // A space that ends a typed word (the one after a caret move opens
             // an undo step and ends no word).
@@ -189,15 +174,9 @@ void BM_MixedScriptWithAutoCorrect1000(benchmark::State& state) {
             before = id;
         }
     }
-    auto pct = [](std::vector<double>& v, double q) {
-        if (v.empty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
-    };
-    state.counters["median_us"] = pct(all, 0.5);
-    state.counters["p90_us"] = pct(all, 0.9);
-    state.counters["space_median_us"] = pct(spaces, 0.5);
+    state.counters["median_us"] = percentile(all, 0.5);
+    state.counters["p90_us"] = percentile(all, 0.9);
+    state.counters["space_median_us"] = percentile(spaces, 0.5);
 }
 BENCHMARK(BM_MixedScriptWithAutoCorrect1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_times.hpp"
 #include "long_document.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -107,23 +108,14 @@ void BM_TableScript1000(benchmark::State& state) {
         Session s(doc);
         state.ResumeTiming();
         for (const auto& st : steps) {
-            const auto t0 = std::chrono::steady_clock::now();
-            auto r = s.run(st.id, st.args);
-            const double us =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                    .count();
-            benchmark::DoNotOptimize(r);
+            const double us = command_micros([&] { return s.run(st.id, st.args); });
             if (st.timed)
                 all.push_back(us);
         }
     }
-    std::sort(all.begin(), all.end());
-    auto pct = [&](double q) {
-        return all.empty() ? 0.0 : all[std::min(all.size() - 1, std::size_t(q * double(all.size())))];
-    };
-    state.counters["median_us"] = pct(0.5);
-    state.counters["p90_us"] = pct(0.9);
-    state.counters["p99_us"] = pct(0.99);
+    state.counters["median_us"] = percentile(all, 0.5);
+    state.counters["p90_us"] = percentile(all, 0.9);
+    state.counters["p99_us"] = percentile(all, 0.99);
 }
 BENCHMARK(BM_TableScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -40,7 +40,12 @@ void scan_blocks(StoryRef story, const Blocks& blocks, Path& path, std::size_t d
                 }
         } else {
             const Paragraph& p = *b->para();
-            for (std::size_t off : p.object_offsets()) {
+            // Most paragraphs hold no field marker: pass them over before
+            // searching their text for placeholders.
+            const bool marked = std::any_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
+                return o.is<InlineObject::FieldStart>() || o.is<InlineObject::FieldEnd>();
+            });
+            for (std::size_t off : marked ? p.object_offsets() : std::vector<std::size_t>{}) {
                 if (!p.is_boundary(off) || p.text.compare(off, 3, OBJECT_MARK) != 0)
                     continue;
                 const InlineObject* o = p.object_at(off);
