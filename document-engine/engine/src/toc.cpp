@@ -353,6 +353,8 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             if (auto it = old_memo.find(key); it != old_memo.end() && it->second == para) {
                 para = std::move(it->second); // the same content with the stamp layout knows
                 old_memo.erase(it);
+            } else if (auto jt = memo->entries.find(key); jt != memo->entries.end() && jt->second == para) {
+                para = jt->second; // unchanged since the first pass
             }
             memo->entries.emplace(std::move(key), para);
             if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)}, Block(std::move(para)));
