@@ -7,6 +7,7 @@
 
 #include "layout_document.hpp"
 #include "long_document.hpp"
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
 
 using scribola_doc::Document;
@@ -34,10 +35,16 @@ void BM_UpdateToc1000Headings(benchmark::State& state) {
     const json::Value none(json::Object{});
     if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
     (void)s.run("references.updateToc", none); // fonts and layout cache warm
+    auto* cache = dynamic_cast<scribola_engine::session::PageLayoutCache*>(s.layout_cache.get());
+    const std::uint64_t misses = cache ? cache->cache.misses : 0;
     for (auto _ : state) {
         auto r = s.run("references.updateToc", none);
         benchmark::DoNotOptimize(r);
     }
+    // Paragraphs laid out anew per update (the rest come from the cache).
+    if (cache)
+        state.counters["laid_out_per_update"] =
+            double(cache->cache.misses - misses) / double(state.iterations());
 }
 BENCHMARK(BM_UpdateToc1000Headings)->Unit(benchmark::kMillisecond)->Iterations(5);
 
