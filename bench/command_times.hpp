@@ -1,11 +1,35 @@
 #pragma once
-// Timing the commands of a scripted run one by one and reporting their spread.
+// Scripted command runs: building their arguments, a repeatable choice of
+// places, timing the commands one by one and reporting their spread.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "json/value.hpp"
+
+// A command's argument object.
+inline json::Value obj(std::initializer_list<json::Object::Member> m) {
+    return json::Value(json::Object(m));
+}
+
+// The arguments of "caret.set" at a top-level block and offset.
+inline json::Value at(std::uint32_t block, std::uint32_t off) {
+    return obj({{"pos", obj({{"block", json::Value(block)}, {"off", json::Value(off)}})}});
+}
+
+// The same pseudo-random choices on every run, so scripts repeat exactly.
+struct ScriptRandom {
+    std::uint32_t seed;
+    std::uint32_t next() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    }
+};
 
 // The microseconds one call of `run` takes; its result is kept from the optimiser.
 template <class F> double command_micros(F&& run) {

@@ -36,22 +36,13 @@ Document mixed_long_document() {
     return d;
 }
 
-json::Value obj(std::initializer_list<json::Object::Member> m) { return json::Value(json::Object(m)); }
-
-json::Value at(std::uint32_t block, std::uint32_t off) {
-    return obj({{"pos", obj({{"block", json::Value(block)}, {"off", json::Value(off)}})}});
-}
-
 // The script: mostly typing, with caret moves, Enter, Tab, selections,
 // formatting, paragraph, list and style commands, copy and paste, undo and redo.
 std::vector<std::pair<std::string, json::Value>> script() {
     std::vector<std::pair<std::string, json::Value>> out;
     const json::Value none(json::Object{});
-    std::uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
+    ScriptRandom rnd{12345u};
+    auto next = [&] { return rnd.next(); };
     while (out.size() < 1000) {
         const std::uint32_t block = 1 + next() % 2900;
         out.emplace_back("caret.set", at(block, next() % 40));

@@ -20,8 +20,6 @@ using scribola_engine::session::Session;
 
 namespace {
 
-json::Value fields_obj(std::initializer_list<json::Object::Member> m) { return json::Value(json::Object(m)); }
-
 Document fielded_long_document() {
     Document d = long_document();
     for (std::uint32_t i = 0; i < 3000; i += 10)
@@ -50,10 +48,10 @@ void BM_InsertField(benchmark::State& state) {
         state.ResumeTiming();
         for (std::uint32_t k = 0; k < 200; ++k) {
             const std::uint32_t block = (k * 131) % 3000;
-            (void)s->run("caret.set", fields_obj({{"pos", fields_obj({{"block", json::Value(block)},
+            (void)s->run("caret.set", obj({{"pos", obj({{"block", json::Value(block)},
                                                                        {"off", json::Value(6)}})}}));
             times.push_back(command_micros([&] {
-                return s->run("insert.field", fields_obj({{"instr", json::Value("DATE \\@ \"d MMMM yyyy\"")}}));
+                return s->run("insert.field", obj({{"instr", json::Value("DATE \\@ \"d MMMM yyyy\"")}}));
             }));
         }
     }

@@ -22,14 +22,6 @@ using scribola_engine::session::Session;
 
 namespace {
 
-json::Value obj(std::initializer_list<json::Object::Member> m) {
-    return json::Value(json::Object(m));
-}
-
-json::Value at(std::uint32_t block, std::uint32_t off) {
-    return obj({{"pos", obj({{"block", json::Value(block)}, {"off", json::Value(off)}})}});
-}
-
 // A 1 × 1 grey PNG.
 const char* const DOT_PNG =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNoAAAAggCBd81ytgAAAABJRU5ErkJggg==";
@@ -37,11 +29,8 @@ const char* const DOT_PNG =
 std::vector<std::pair<std::string, json::Value>> script() {
     std::vector<std::pair<std::string, json::Value>> out;
     const json::Value none(json::Object{});
-    std::uint32_t seed = 4242;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
+    ScriptRandom rnd{4242u};
+    auto next = [&] { return rnd.next(); };
     int bookmark = 0;
     while (out.size() < 1000) {
         const std::uint32_t block = 1 + next() % 2900;
@@ -113,11 +102,8 @@ BENCHMARK(BM_ObjectScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 std::vector<std::pair<std::string, json::Value>> mixed_script() {
     std::vector<std::pair<std::string, json::Value>> out;
     const json::Value none(json::Object{});
-    std::uint32_t seed = 777;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
+    ScriptRandom rnd{777u};
+    auto next = [&] { return rnd.next(); };
     auto type = [&](std::string_view word) {
         for (char c : word)
             out.emplace_back("text.insert", obj({{"text", json::Value(std::string(1, c))}}));

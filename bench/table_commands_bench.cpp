@@ -34,19 +34,15 @@ Document tables_long_document() {
     return d;
 }
 
-json::Value tobj(std::initializer_list<json::Object::Member> m) {
-    return json::Value(json::Object(m));
-}
-
 json::Value cell_at(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
     json::Array path;
     for (std::uint32_t i : {table, row, cell, 0u})
         path.push_back(json::Value(i));
-    return tobj({{"path", json::Value(std::move(path))}, {"off", json::Value(0)}});
+    return obj({{"path", json::Value(std::move(path))}, {"off", json::Value(0)}});
 }
 
 json::Value cell_pos(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
-    return tobj({{"pos", cell_at(table, row, cell)}});
+    return obj({{"pos", cell_at(table, row, cell)}});
 }
 
 struct TableStep {
@@ -62,11 +58,8 @@ std::vector<TableStep> table_script(const Document& d) {
             tables.push_back(i);
     std::vector<TableStep> out;
     const json::Value none(json::Object{});
-    std::uint32_t seed = 4242;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
+    ScriptRandom rnd{4242u};
+    auto next = [&] { return rnd.next(); };
     std::size_t timed = 0;
     while (timed < 1000) {
         const std::uint32_t table = tables[next() % tables.size()];
@@ -79,19 +72,19 @@ std::vector<TableStep> table_script(const Document& d) {
         case 3: out.push_back({"table.deleteColumn", none}); break;
         case 4:
             out.push_back({"select.range",
-                           tobj({{"anchor", cell_at(table, row, cell)},
+                           obj({{"anchor", cell_at(table, row, cell)},
                                  {"focus", cell_at(table, row + 1, cell + 1)}}),
                            false});
             out.push_back({"table.merge", none});
             break;
-        case 5: out.push_back({"table.split", tobj({{"columns", json::Value(2)}})}); break;
-        case 6: out.push_back({"table.style", tobj({{"style", json::Value("Table Grid")}})}); break;
-        case 7: out.push_back({"table.look", tobj({{"bandedRows", json::Value(false)}})}); break;
-        case 8: out.push_back({"table.borders", tobj({{"kind", json::Value("outside")}})}); break;
-        case 9: out.push_back({"table.shading", tobj({{"color", json::Value("D9E2F3")}})}); break;
-        case 10: out.push_back({"table.cellAlign", tobj({{"value", json::Value("center")}})}); break;
-        case 11: out.push_back({"table.properties", tobj({{"rowHeight", json::Value(20)}})}); break;
-        case 12: out.push_back({"table.split", tobj({{"rows", json::Value(2)}})}); break;
+        case 5: out.push_back({"table.split", obj({{"columns", json::Value(2)}})}); break;
+        case 6: out.push_back({"table.style", obj({{"style", json::Value("Table Grid")}})}); break;
+        case 7: out.push_back({"table.look", obj({{"bandedRows", json::Value(false)}})}); break;
+        case 8: out.push_back({"table.borders", obj({{"kind", json::Value("outside")}})}); break;
+        case 9: out.push_back({"table.shading", obj({{"color", json::Value("D9E2F3")}})}); break;
+        case 10: out.push_back({"table.cellAlign", obj({{"value", json::Value("center")}})}); break;
+        case 11: out.push_back({"table.properties", obj({{"rowHeight", json::Value(20)}})}); break;
+        case 12: out.push_back({"table.split", obj({{"rows", json::Value(2)}})}); break;
         default: out.push_back({"edit.undo", none}); break;
         }
         ++timed;
