@@ -237,11 +237,6 @@ std::size_t Document::remove_orphans(std::vector<ParaOrphan> paras,
     return n;
 }
 
-bool Document::has_controls(StoryRef s) const {
-    const Blocks *list = story(s);
-    return list && control::any_markers(*list, 0);
-}
-
 std::vector<ControlRange> Document::control_ranges(StoryRef s) const {
     std::vector<ControlRange> out;
     const Blocks *list = story(s);

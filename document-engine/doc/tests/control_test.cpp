@@ -162,14 +162,14 @@ TEST(Controls, MarkersAddedAfterACleanLookAreFound) {
     Document d = support::doc(std::move(blocks));
     const Pos in150 = support::at({150}, 4);
     EXPECT_FALSE(d.control_at(in150));
-    EXPECT_FALSE(d.has_controls(StoryRef::body()));
+    EXPECT_TRUE(d.control_ranges(StoryRef::body()).empty());
     Document copy = d;
     for (Document* x : {&d, &copy}) {
         auto p = x->para_mut(StoryRef::body(), Path{150});
         ASSERT_TRUE(p.ok());
         (void)p.value()->insert_object(0, support::control_start(), {});
         (void)p.value()->insert_object(p.value()->text.size(), support::control_end(), {});
-        EXPECT_TRUE(x->has_controls(StoryRef::body()));
+        EXPECT_EQ(x->control_ranges(StoryRef::body()).size(), 1u);
         EXPECT_TRUE(x->control_at(support::at({150}, 7)));
     }
     // The untouched chunks of the first look are still answered as clean.

@@ -389,9 +389,6 @@ public:
     std::vector<std::pair<std::string, Pos>> bookmarks() const;
 
     // ---- content controls ----
-    // Whether the story holds any content-control marker (a quick walk that
-    // stops at the first one).
-    bool has_controls(StoryRef s) const;
     std::vector<ControlRange> control_ranges(StoryRef s) const;
     std::optional<ControlRange> control_at(const Pos& p) const;
     Pos typing_pos(const Pos& p) const;
