@@ -107,6 +107,7 @@ std::optional<std::string> normalise_value(std::string_view raw) {
 struct Binding {
     std::string prefix; // empty for the default namespace
     std::string uri;    // empty: unbound (a default namespace undeclared)
+    std::string_view canon; // the namespace's canonical prefix, found once
 };
 
 struct Open {
@@ -146,24 +147,27 @@ private:
     std::string resolve(std::string_view raw, bool element) const {
         auto colon = raw.find(':');
         std::string_view local = colon == std::string_view::npos ? raw : raw.substr(colon + 1);
-        std::string_view uri;
+        std::string_view uri, p;
         if (colon != std::string_view::npos) {
             std::string_view prefix = raw.substr(0, colon);
             if (prefix == "xml") {
                 uri = XML_NS;
+                p = canonical(uri, true);
             } else if (const Binding* b = lookup(prefix)) {
                 uri = b->uri;
+                p = b->canon;
             }
         } else if (element) {
-            if (const Binding* b = lookup(""))
+            if (const Binding* b = lookup("")) {
                 uri = b->uri;
+                p = b->canon;
+            }
         }
         std::string out;
         if (uri.empty()) {
             out = core_base::text::utf8_lossy(local);
             return out;
         }
-        std::string_view p = canonical(uri, true);
         out.reserve(p.size() + 1 + local.size());
         out += p;
         out += ':';
@@ -348,7 +352,8 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             return core_base::err(malformed("invalid namespace binding of \"" +
                                             core_base::text::utf8_lossy(a.name) + "\""));
         }
-        bindings_.push_back({std::string(prefix), std::move(uri)});
+        std::string_view canon = uri.empty() ? std::string_view() : canonical(uri, true);
+        bindings_.push_back({std::string(prefix), std::move(uri), canon});
     }
 
     if (kept_) {
