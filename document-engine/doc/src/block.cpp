@@ -38,6 +38,8 @@ std::pair<std::size_t, std::size_t> Blocks::locate(std::size_t i) const {
 Blocks::Chunk &Blocks::own(std::size_t c) {
     if (chunks_[c].use_count() != 1)
         chunks_[c] = std::make_shared<Chunk>(*chunks_[c]);
+    else
+        control::forget_clean_chunk(chunks_[c].get());
     return *chunks_[c];
 }
 

@@ -1,5 +1,6 @@
 // Content controls: pairing boundary markers, finding the control at a
 // position, the text of a control and the repair of copied runs.
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <algorithm>
@@ -31,11 +32,12 @@ bool block_has_markers(const Block &b, std::size_t depth) {
 
 // Chunks of a story's top-level list known to hold no marker. Typing asks
 // before every keystroke whether the caret is inside a content control; an
-// edit replaces one chunk, so all the others are answered from here. The memo
-// keeps each chunk it names, which keeps that chunk's handles unchanged.
+// edit replaces or rewrites one chunk, so all the others are answered from
+// here. Entries hold the chunks weakly (a dropped document's chunks go), and
+// a chunk written in place is forgotten by the list that writes it.
 struct CleanChunks {
     std::mutex mu;
-    std::unordered_map<const void *, std::shared_ptr<const void>> chunks;
+    std::unordered_map<const void *, std::weak_ptr<const void>> chunks;
 };
 
 CleanChunks &clean_chunks() {
@@ -59,7 +61,7 @@ bool any_markers(const Blocks &list, std::size_t depth) {
         std::shared_ptr<const void> key = list.chunk_key(c);
         {
             std::lock_guard lock(memo.mu);
-            if (memo.chunks.count(key.get()))
+            if (auto it = memo.chunks.find(key.get()); it != memo.chunks.end() && !it->second.expired())
                 continue;
         }
         auto [first, last] = list.chunk_range(c);
@@ -67,11 +69,19 @@ bool any_markers(const Blocks &list, std::size_t depth) {
             if (block_has_markers(*list[i], depth))
                 return true;
         std::lock_guard lock(memo.mu);
-        if (memo.chunks.size() >= 2048)
+        if (memo.chunks.size() >= 4096)
+            std::erase_if(memo.chunks, [](const auto &e) { return e.second.expired(); });
+        if (memo.chunks.size() >= 4096)
             memo.chunks.clear();
-        memo.chunks.emplace(key.get(), std::move(key));
+        memo.chunks[key.get()] = key;
     }
     return false;
+}
+
+void forget_clean_chunk(const void *chunk) {
+    CleanChunks &memo = clean_chunks();
+    std::lock_guard lock(memo.mu);
+    memo.chunks.erase(chunk);
 }
 
 std::vector<ControlEvent> control_events(const Blocks &list) {

@@ -214,19 +214,9 @@ void draw_rows(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, co
     cairo_set_source_rgb(cr, bg.r / 255.0, bg.g / 255.0, bg.b / 255.0);
     cairo_paint(cr);
     if (picture) draw_page_picture(cr, *picture, page, t);
-    Visible v;
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, t[0], t[1], t[2], t[3], t[4], t[5]);
-    if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
-        double xs[4] = {0, double(width), 0, double(width)}, ys[4] = {0, 0, double(height), double(height)};
-        v = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (int i = 0; i < 4; ++i) {
-            cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-            v.x0 = std::min(v.x0, xs[i]), v.x1 = std::max(v.x1, xs[i]);
-            v.y0 = std::min(v.y0, ys[i]), v.y1 = std::max(v.y1, ys[i]);
-        }
-        v.x0 -= 40, v.y0 -= 40, v.x1 += 40, v.y1 += 40;
-    }
+    // What of the page lands on the raster, with room for overhanging ink.
+    Visible v = through_inverse({0, 0, double(width), double(height)}, t);
+    v.x0 -= 40, v.y0 -= 40, v.x1 += 40, v.y1 += 40;
     draw_watermark(cr, doc, page, t, options);
     for (const auto& layer : layers) {
         const bool faded = layer.alpha < 1;

@@ -56,8 +56,6 @@ Visible through_inverse(const Visible& v, const Transform& m) {
 
 namespace {
 
-std::optional<Rgb> behind_of(const std::optional<Rgb>& bg) { return bg; }
-
 void source(cairo_t* cr, Rgb c, double alpha) {
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
 }
@@ -113,7 +111,7 @@ void append_segs(cairo_t* cr, const std::vector<scribola_doc::graphic::PathSeg>&
 
 void draw_line(cairo_t* cr, const Draw::LineSeg& l, const Transform& t, const RenderOptions& o) {
     set_transform(cr, t);
-    source(cr, o.ink_text(l.color, behind_of(l.background)), quantised(l.alpha));
+    source(cr, o.ink_text(l.color, l.background), quantised(l.alpha));
     const double w = l.width;
     const double dx = l.to.x - l.from.x, dy = l.to.y - l.from.y;
     double len = std::hypot(dx, dy);
@@ -193,21 +191,6 @@ double mark_glyph(cairo_t* cr, const Transform& t, char32_t c, double size, doub
     return use->advance(g) * s;
 }
 
-Transform spin_matrix(const Spin& spin, float cx, float cy) {
-    float a = 0;
-    if (std::isfinite(spin.angle)) {
-        float r = std::fmod(spin.angle, 360.0f);
-        if (r < 0) r += 360;
-        if (r >= 0 && r < 360) a = r * 0.017453292f;
-    }
-    const float s = std::sin(a), c = std::cos(a);
-    const float fx = spin.flip_h ? -1 : 1, fy = spin.flip_v ? -1 : 1;
-    if (!std::isfinite(cx)) cx = 0;
-    if (!std::isfinite(cy)) cy = 0;
-    const float m0 = fx * c, m1 = fx * s, m2 = -fy * s, m3 = fy * c;
-    return {m0, m1, m2, m3, cx - (m0 * cx + m2 * cy), cy - (m1 * cx + m3 * cy)};
-}
-
 } // namespace
 
 void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item, const Transform& t,
@@ -277,7 +260,8 @@ void draw_item(cairo_t* cr, const scribola_doc::Document& doc, const Draw& item,
         return;
     }
     if (const auto* sp = item.as<Draw::Spun>()) {
-        const auto m = spin_matrix(sp->spin, sp->centre.x, sp->centre.y);
+        const float cx = std::isfinite(sp->centre.x) ? sp->centre.x : 0, cy = std::isfinite(sp->centre.y) ? sp->centre.y : 0;
+        const auto m = sp->spin.matrix(cx, cy);
         const auto inner = through_inverse(v, m);
         for (const auto& c : sp->children) draw_item(cr, doc, c, multiply(t, m), inner, o);
         return;

@@ -117,8 +117,8 @@ public:
     friend bool same_or_equal(const Blocks &a, const Blocks &b);
 
     // The list's chunks of handles, for memos keyed by their identity: a
-    // chunk is written in place only while one list alone holds it, so a
-    // memo that keeps the key keeps the chunk's handles as they are.
+    // chunk is written in place only while one list alone holds it, and the
+    // content-control memo is told before that happens.
     std::size_t chunk_count() const { return chunks_.size(); }
     std::shared_ptr<const void> chunk_key(std::size_t c) const { return chunks_[c]; }
     // The index range [first, last) of chunk c.
