@@ -148,7 +148,7 @@ std::string Paragraph::plain_text() const {
     std::string out;
     out.reserve(text.size());
     std::size_t k = 0, at = 0;
-    for (std::size_t i; (i = text.find("\xEF\xBF\xBC", at)) != std::string::npos; at = i + 3) {
+    for (std::size_t i; (i = text.find(para::OBJ, at)) != std::string::npos; at = i + 3) {
         out.append(text, at, i - at);
         append_object_text(out, k < objects.size() ? &objects[k] : nullptr);
         ++k;

@@ -8,7 +8,6 @@ namespace scribola_doc::fields {
 
 namespace {
 
-constexpr std::string_view OBJECT_MARK = "\xEF\xBF\xBC";
 
 std::uint32_t sat_index(std::size_t i) {
     return i > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
@@ -46,7 +45,7 @@ void scan_blocks(StoryRef story, const Blocks& blocks, Path& path, std::size_t d
                 return o.is<InlineObject::FieldStart>() || o.is<InlineObject::FieldEnd>();
             });
             for (std::size_t off : marked ? p.object_offsets() : std::vector<std::size_t>{}) {
-                if (!p.is_boundary(off) || p.text.compare(off, 3, OBJECT_MARK) != 0)
+                if (!p.is_boundary(off) || p.text.compare(off, 3, para::OBJ) != 0)
                     continue;
                 const InlineObject* o = p.object_at(off);
                 if (!o)

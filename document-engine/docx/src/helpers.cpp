@@ -10,7 +10,7 @@ namespace scribola_docx {
 
 namespace {
 
-constexpr std::string_view OBJ = "\xEF\xBF\xBC";
+using scribola_doc::para::OBJ;
 
 std::string_view last_segment(std::string_view s) {
     auto slash = s.rfind('/');

@@ -101,18 +101,6 @@ template <class T> core_base::Result<T, CmdError> doc_err(const scribola_doc::Do
     return core_base::err(CmdError::from(e));
 }
 
-// Steps a caret over the field ends that sit at it, so typing lands after a field.
-Pos past_field_ends(const scribola_doc::Document& d, Pos p) {
-    const Paragraph* para = d.para_at(p);
-    while (para) {
-        const InlineObject* o = para->object_at(p.off);
-        if (!o || !o->is<InlineObject::FieldEnd>())
-            break;
-        p.off += 3;
-    }
-    return p;
-}
-
 const Paragraph* para_at_path(const scribola_doc::Document& d, StoryRef s, const Path& p) {
     const Block* b = d.block(s, p);
     return b ? b->para() : nullptr;
@@ -161,7 +149,7 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
                                                        bool typed) {
     CharProps props = s.typing_props();
     if (s.selection.collapsed()) {
-        const Pos p = past_field_ends(s.document, s.selection.focus);
+        const Pos p = s.document.past_field_ends(s.selection.focus);
         s.selection = session::Selection::caret(p);
     }
     SEVO_TRY(auto handed, s.services.prepare_edit(s));

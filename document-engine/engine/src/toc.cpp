@@ -145,7 +145,7 @@ core_base::Result<void, CmdError> normalize_complex_toc(Session& s) {
                                               [](const InlineObject& o) { return o.is<InlineObject::ControlEnd>(); });
                 std::string_view t = q->text;
                 bool only_objects = t.size() % 3 == 0;
-                for (std::size_t i = 0; only_objects && i < t.size(); i += 3) only_objects = t.substr(i, 3) == "\xEF\xBF\xBC";
+                for (std::size_t i = 0; only_objects && i < t.size(); i += 3) only_objects = t.substr(i, 3) == scribola_doc::para::OBJ;
                 leftover = only_marks && only_objects;
             }
             if (leftover) {

@@ -248,7 +248,7 @@ StyleIndex StyleIndex::build(const scribola_doc::Document &doc) {
             if (run.props.style && p->is_boundary(at) && p->is_boundary(std::min(end, p->text.size())) &&
                 end <= p->text.size()) {
                 std::string t = p->text.substr(at, run.len);
-                for (std::size_t k; (k = t.find("\xEF\xBF\xBC")) != std::string::npos;) t.erase(k, 3);
+                for (std::size_t k; (k = t.find(scribola_doc::para::OBJ)) != std::string::npos;) t.erase(k, 3);
                 if (!e.chars.empty() && e.chars.back().first == *run.props.style) e.chars.back().second += t;
                 else e.chars.emplace_back(*run.props.style, std::move(t));
             }

@@ -14,7 +14,7 @@ namespace scribola_docx::read {
 
 namespace {
 
-constexpr std::string_view OBJ = "\xEF\xBF\xBC";
+using scribola_doc::para::OBJ;
 
 // Paragraph and run properties: the property readers fill these in.
 scribola_doc::ParaProps read_para_props(ReadCtx&, const El&) { return {}; }
