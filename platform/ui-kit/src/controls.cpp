@@ -303,9 +303,8 @@ ui::AnyElement Tab::build(ui::Window&, ui::App& app) {
         tab.child(std::move(e));
     children_.clear();
     if (click_)
-        tab.on_click([click = click_](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-            click(w, a);
-        });
+        tab.on_click(
+            [click = click_](const ui::ClickEvent&, ui::Window& w, ui::App& a) { click(w, a); });
     return tab;
 }
 

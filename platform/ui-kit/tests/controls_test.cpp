@@ -162,10 +162,14 @@ TEST(Button, CustomPressedShadowAndOverrides) {
                 .flex_row()
                 .items_start()
                 .gap(8)
-                .child(Button("custom").label("A").custom({back, text, over, down, true}).on_click(
-                    [](ui::Window&, ui::App&) {}))
-                .child(Button("plain").label("A").custom({back, text, over}).on_click(
-                    [](ui::Window&, ui::App&) {}))
+                .child(Button("custom")
+                           .label("A")
+                           .custom({back, text, over, down, true})
+                           .on_click([](ui::Window&, ui::App&) {}))
+                .child(Button("plain")
+                           .label("A")
+                           .custom({back, text, over})
+                           .on_click([](ui::Window&, ui::App&) {}))
                 .child(std::move(shell).child(
                     ui::div().id("inner").w(ui::px(120)).h(ui::px(50)).child("Obsah"))));
     });
@@ -200,8 +204,10 @@ TEST(Tab, HoldsChildren) {
     int clicks = 0;
     auto w = f.open([&](ui::Window&, ui::App&) {
         return ui::AnyElement(ui::div().flex_row().child(
-            Tab("t").selected().on_click([&](ui::Window&, ui::App&) { ++clicks; }).child(
-                ui::div().id("t-box").text_size(20).child("Soubory"))));
+            Tab("t")
+                .selected()
+                .on_click([&](ui::Window&, ui::App&) { ++clicks; })
+                .child(ui::div().id("t-box").text_size(20).child("Soubory"))));
     });
     EXPECT_EQ(w.text("t"), "Soubory");
     EXPECT_EQ(w.find("t")->style.text.weight, 600.f);

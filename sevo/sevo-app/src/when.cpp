@@ -66,18 +66,19 @@ std::int64_t local_day(Zone zone, std::int64_t t) {
 std::int64_t from_local(Zone zone, std::int64_t day, std::int64_t second_of_day) {
     const std::int64_t u = day * DAY + second_of_day;
     const std::int64_t g1 = u - zone.fixed.total();
-    const std::int64_t g2 = u - local_offset(zone, g1).total();
-    return u - local_offset(zone, g2).total();
+    const std::int32_t o1 = local_offset(zone, g1).total();
+    const std::int64_t g2 = u - o1;
+    // The offset is a function of the instant: the same guess, the same answer.
+    return u - (g2 == g1 ? o1 : local_offset(zone, g2).total());
 }
 
 unsigned month_length(std::int32_t year, unsigned month) {
-    return unsigned(chr::year_month_day_last{chr::year{year}, chr::month_day_last{chr::month{month}}}
-                        .day());
+    return unsigned(
+        chr::year_month_day_last{chr::year{year}, chr::month_day_last{chr::month{month}}}.day());
 }
 
 std::string full_date(const Local& l) {
-    return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " +
-           std::to_string(l.year);
+    return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " + std::to_string(l.year);
 }
 
 std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
@@ -197,9 +198,8 @@ std::string day_of_month_text(Zone zone, std::int64_t t) {
 std::string timestamp_text(std::int64_t t) {
     const Local l = local(Zone{false, {}}, t);
     char out[32];
-    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02u:%02u:%02uZ", int(l.year),
-                  unsigned(l.month), unsigned(l.day), unsigned(l.hour), unsigned(l.minute),
-                  unsigned(l.second));
+    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02u:%02u:%02uZ", int(l.year), unsigned(l.month),
+                  unsigned(l.day), unsigned(l.hour), unsigned(l.minute), unsigned(l.second));
     return out;
 }
 
@@ -232,10 +232,12 @@ std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n) {
 }
 
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t) {
-    const chr::weekday weekday{chr::sys_days{chr::days{local_day(zone, t)}}};
-    const std::int64_t since_monday = weekday.iso_encoding() - 1;
-    const std::int64_t start = to_timestamp(zone, t, -since_monday);
-    return {start, to_timestamp(zone, start, 6)};
+    // As to_timestamp(t, -weekday) and to_timestamp(start, 6), with the local
+    // day of t read once.
+    const std::int64_t day = local_day(zone, t);
+    const chr::weekday weekday{chr::sys_days{chr::days{day}}};
+    const std::int64_t start = from_local(zone, day - (weekday.iso_encoding() - 1), 0);
+    return {start, from_local(zone, local_day(zone, start) + 6, 0)};
 }
 
 std::optional<std::int64_t> parse_date(Zone zone, std::string_view text) {

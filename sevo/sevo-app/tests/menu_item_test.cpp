@@ -39,9 +39,8 @@ struct Fixture {
         core_kit::RAIL = {};
     }
     ui::TestWindow open(std::function<ui::AnyElement(ui::Window&, ui::App&)> body) {
-        return t.open_window<Page>({600, 500}, [body](ui::Window&, ui::Context<Page>&) {
-            return Page{body};
-        });
+        return t.open_window<Page>({600, 500},
+                                   [body](ui::Window&, ui::Context<Page>&) { return Page{body}; });
     }
 };
 
@@ -104,8 +103,8 @@ TEST(MenuItem, EntriesInAKitMenu) {
         if (auto* svg = std::get_if<ui::SvgPrim>(&p.kind))
             if (svg->path == "icons/trash.svg") {
                 ++icons;
-                EXPECT_EQ(svg->color, ui::to_hsla(ui::Rgba{0xA4 / 255.f, 0x4B / 255.f,
-                                                          0x35 / 255.f, 1}));
+                EXPECT_EQ(svg->color,
+                          ui::to_hsla(ui::Rgba{0xA4 / 255.f, 0x4B / 255.f, 0x35 / 255.f, 1}));
                 EXPECT_FLOAT_EQ(svg->bounds.size.width, 16);
             }
     EXPECT_EQ(icons, 1);
@@ -119,9 +118,11 @@ TEST(MenuItem, RowAtTheScaleWithItsCursorAndHint) {
     core_kit::SCALE = 125;
     auto w = f.open([](ui::Window& win, ui::App& app) {
         return ui::AnyElement(
-            ui::div().id("entry").w(ui::px(300)).child(
-                sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, std::nullopt, false)
-                    .custom(win, app)));
+            ui::div()
+                .id("entry")
+                .w(ui::px(300))
+                .child(sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, std::nullopt, false)
+                           .custom(win, app)));
     });
     EXPECT_FLOAT_EQ(w.bounds("entry").size.height, 40);
     // 5 padding, a 20-pixel slot for the missing mark and a 12.5 gap.
@@ -138,8 +139,8 @@ TEST(MenuItem, RowAtTheScaleWithItsCursorAndHint) {
                  {std::string(), true, 3, ui::CursorStyle::PointingHand},
                  {std::string("Ctrl+C"), false, 3, ui::CursorStyle::Arrow}};
     for (const Case& c : cases) {
-        ui::AnyElement row = sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, c.hint, c.enabled)
-                                 .custom(win, app);
+        ui::AnyElement row =
+            sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, c.hint, c.enabled).custom(win, app);
         ui::Div* d = as_div(row);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->child_elements().size(), c.children) << "an empty hint keeps its box";
@@ -164,8 +165,8 @@ TEST(StatusDot, ColoursRingsAndBar) {
         for (const Case& c : cases) {
             ui::Div dot = sui::status_dot(c.kind, c.online, 10);
             const ui::Style& st = dot.style();
-            SCOPED_TRACE(::testing::Message() << int(c.kind) << " online " << c.online
-                                              << " contrast " << int(contrast));
+            SCOPED_TRACE(::testing::Message()
+                         << int(c.kind) << " online " << c.online << " contrast " << int(contrast));
             EXPECT_EQ(st.grow, 0.f);
             EXPECT_EQ(st.shrink, 0.f);
             EXPECT_GE(st.corner_radii.top_left, 5.f);
@@ -189,7 +190,7 @@ TEST(StatusDot, BarKeepsTheDotsParity) {
         std::uint32_t scale;
         float dot, bar_w, bar_h;
     } cases[] = {
-        {10, 100, 10, 6, 2}, {8, 100, 8, 4, 2}, {9, 100, 9, 5, 1},
+        {10, 100, 10, 6, 2}, {8, 100, 8, 4, 2},    {9, 100, 9, 5, 1},
         {10, 150, 15, 9, 3}, {22, 100, 22, 12, 4}, {1, 100, 1, 1, 1},
     };
     for (const Case& c : cases) {

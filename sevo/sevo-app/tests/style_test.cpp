@@ -22,14 +22,8 @@ using sevo_app::views::Icon;
 struct Sheet {
     std::function<ui::AnyElement(ui::App&)> body;
     ui::AnyElement render(ui::Window&, ui::Context<Sheet>& cx) {
-        return ui::div()
-            .id("sheet")
-            .size_full()
-            .flex_col()
-            .items_start()
-            .gap(8)
-            .p(8)
-            .child(body(cx.app));
+        return ui::div().id("sheet").size_full().flex_col().items_start().gap(8).p(8).child(
+            body(cx.app));
     }
 };
 
@@ -48,9 +42,8 @@ struct Fixture : Globals {
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
     }
     ui::TestWindow open(std::function<ui::AnyElement(ui::App&)> body) {
-        return t.open_window<Sheet>({900, 900}, [body](ui::Window&, ui::Context<Sheet>&) {
-            return Sheet{body};
-        });
+        return t.open_window<Sheet>(
+            {900, 900}, [body](ui::Window&, ui::Context<Sheet>&) { return Sheet{body}; });
     }
     // Draws the window again after the globals changed.
     void redraw(ui::TestWindow& w) {
@@ -127,8 +120,7 @@ TEST(Style, LengthsFollowTheScale) {
         }
         // Round chips: the radius always exceeds half the height.
         for (const char* id : {"on", "off", "pill"})
-            EXPECT_GT(w.find(id)->style.corner_radii.top_left, w.bounds(id).size.height / 2)
-                << id;
+            EXPECT_GT(w.find(id)->style.corner_radii.top_left, w.bounds(id).size.height / 2) << id;
         // The tab's label: its box's text size, seen in the tab's height.
         EXPECT_EQ(w.text("tab"), "Soubory");
         EXPECT_GT(w.bounds("tab").size.height, scale == 100 ? 14 : 21);
@@ -143,49 +135,52 @@ TEST(Style, ColoursFollowTheTheme) {
                   {"dark", {0, 1, 0, 0}},
                   {"palette", {0, 0, 4, 0}},
                   {"high contrast", {0, 0, 0, 1}}};
-    Fixture f;
-    auto w = f.open(gallery);
-    ui::Hsla light_text{};
-    for (const Theme& theme : themes) {
-        // The same window, drawn again: nothing else is needed for the change.
-        core_kit::RAIL = theme.flags;
-        f.redraw(w);
-        SCOPED_TRACE(theme.name);
-        const ui::Hsla clear = ui::transparent_black();
+    for (std::uint32_t scale : {100u, 150u}) {
+        Fixture f;
+        core_kit::SCALE = scale;
+        auto w = f.open(gallery);
+        ui::Hsla light_text{};
+        for (const Theme& theme : themes) {
+            // The same window, drawn again: nothing else is needed for the change.
+            core_kit::RAIL = theme.flags;
+            f.redraw(w);
+            SCOPED_TRACE(::testing::Message() << theme.name << " at " << scale);
+            const ui::Hsla clear = ui::transparent_black();
 
-        auto on = w.find("on");
-        EXPECT_TRUE(same(on->style.background->color, expected(0xEDF2E1)));
-        EXPECT_TRUE(same(on->style.text.color.value(), expected(0x5F7434)));
-        EXPECT_TRUE(same(on->style.border_color, expected(0x5F7434)));
-        EXPECT_EQ(on->style.text.weight, 600.f);
+            auto on = w.find("on");
+            EXPECT_TRUE(same(on->style.background->color, expected(0xEDF2E1)));
+            EXPECT_TRUE(same(on->style.text.color.value(), expected(0x5F7434)));
+            EXPECT_TRUE(same(on->style.border_color, expected(0x5F7434)));
+            EXPECT_EQ(on->style.text.weight, 600.f);
 
-        auto off = w.find("off");
-        EXPECT_EQ(off->style.background->color, clear);
-        EXPECT_TRUE(same(off->style.text.color.value(), expected(0x1D1C1D)));
-        EXPECT_TRUE(same(off->style.border_color, expected(0xE6E6E4)));
-        EXPECT_FALSE(off->style.text.weight) << "the kit's weight stays";
+            auto off = w.find("off");
+            EXPECT_EQ(off->style.background->color, clear);
+            EXPECT_TRUE(same(off->style.text.color.value(), expected(0x1D1C1D)));
+            EXPECT_TRUE(same(off->style.border_color, expected(0xE6E6E4)));
+            EXPECT_FALSE(off->style.text.weight) << "the kit's weight stays";
 
-        EXPECT_TRUE(same(w.find("secondary")->style.border_color, expected(0xE6E6E4)));
-        EXPECT_TRUE(same(w.find("more")->style.text.color.value(), expected(0x615F61)));
-        EXPECT_TRUE(same(w.find("row")->style.text.color.value(), expected(0x1D1C1D)));
-        EXPECT_EQ(w.find("rail")->style.background->color, clear);
-        EXPECT_TRUE(same(w.find("rail-on")->style.background->color, expected(0xFDFDFC)));
+            EXPECT_TRUE(same(w.find("secondary")->style.border_color, expected(0xE6E6E4)));
+            EXPECT_TRUE(same(w.find("more")->style.text.color.value(), expected(0x615F61)));
+            EXPECT_TRUE(same(w.find("row")->style.text.color.value(), expected(0x1D1C1D)));
+            EXPECT_EQ(w.find("rail")->style.background->color, clear);
+            EXPECT_TRUE(same(w.find("rail-on")->style.background->color, expected(0xFDFDFC)));
 
-        // Hovering shows the faint fill on chips and rail rows.
-        for (const char* id : {"off", "rail", "rail-on", "more"}) {
-            w.mouse_move(w.bounds(id).center());
-            EXPECT_TRUE(same(w.find(id)->style.background->color, expected(0xE6E6E4, 0.7f)))
-                << id;
+            // Hovering shows the faint fill on chips and rail rows.
+            for (const char* id : {"off", "rail", "rail-on", "more"}) {
+                w.mouse_move(w.bounds(id).center());
+                EXPECT_TRUE(same(w.find(id)->style.background->color, expected(0xE6E6E4, 0.7f)))
+                    << id;
+            }
+            w.mouse_move(w.bounds("on").center());
+            EXPECT_TRUE(same(w.find("on")->style.background->color, expected(0xEDF2E1)));
+            w.mouse_move({890, 890});
+
+            if (theme.flags == std::array<std::uint8_t, 4>{})
+                light_text = *w.find("row")->style.text.color;
+            else
+                EXPECT_FALSE(same(*w.find("row")->style.text.color, light_text))
+                    << "the theme's own text colour";
         }
-        w.mouse_move(w.bounds("on").center());
-        EXPECT_TRUE(same(w.find("on")->style.background->color, expected(0xEDF2E1)));
-        w.mouse_move({890, 890});
-
-        if (theme.flags == std::array<std::uint8_t, 4>{})
-            light_text = *w.find("row")->style.text.color;
-        else
-            EXPECT_FALSE(same(*w.find("row")->style.text.color, light_text))
-                << "the theme's own text colour";
     }
 }
 
@@ -198,8 +193,10 @@ TEST(Style, ItemStatesAndCursor) {
                 .items_start()
                 .w(ui::px(300))
                 .child(style::clickable("plain").child(
-                    ui::div().id("plain-box").child("Dlouhý text, který se musí zalomit, protože "
-                                                    "se do řádku nevejde celý najednou.")))
+                    ui::div()
+                        .id("plain-box")
+                        .child("Dlouhý text, který se musí zalomit, protože "
+                               "se do řádku nevejde celý najednou.")))
                 .child(style::check_row("pointed").pointing().child("Zaškrtnout"))
                 .child(style::clickable_b("second").second_text(style::c(0xA44B35)).child("Smazat"))
                 .child(style::rail_row("rail", false).child("Kanál")));
@@ -233,13 +230,12 @@ TEST(Style, ButtonsClickAndCallTool) {
     int calls = 0;
     bool active = false;
     auto w = f.open([&](ui::App&) {
-        return ui::AnyElement(style::call_tool_button(
-            "mic", Icon::Mic, "Mikrofon", "Ztlumit", active,
-            [&](ui::Window& win, ui::App&) {
-                ++calls;
-                active = !active;
-                win.refresh();
-            }));
+        return ui::AnyElement(style::call_tool_button("mic", Icon::Mic, "Mikrofon", "Ztlumit",
+                                                      active, [&](ui::Window& win, ui::App&) {
+                                                          ++calls;
+                                                          active = !active;
+                                                          win.refresh();
+                                                      }));
     });
     EXPECT_EQ(w.text("mic"), "Mikrofon");
     EXPECT_TRUE(same(w.find("mic")->style.text.color.value(), expected(0x1D1C1D)));

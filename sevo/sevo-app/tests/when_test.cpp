@@ -20,14 +20,14 @@ using when::Zone;
 TEST(Duration, TextByLength) {
     struct Case {
         std::int64_t seconds;
-        const char *text;
+        const char* text;
     } cases[] = {
-        {-5, "0 s"},     {0, "0 s"},        {59, "59 s"},          {60, "1 min"},
-        {119, "1 min"},  {3599, "59 min"},  {3600, "1 h"},         {3659, "1 h"},
-        {3660, "1 h 1 min"}, {7325, "2 h 2 min"}, {90000, "25 h"},
-        {std::numeric_limits<std::int64_t>::min(), "0 s"},
+        {-5, "0 s"},         {0, "0 s"},      {59, "59 s"},
+        {60, "1 min"},       {119, "1 min"},  {3599, "59 min"},
+        {3600, "1 h"},       {3659, "1 h"},   {3660, "1 h 1 min"},
+        {7325, "2 h 2 min"}, {90000, "25 h"}, {std::numeric_limits<std::int64_t>::min(), "0 s"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(sevo_app::when::duration(c.seconds), c.text) << c.seconds;
 }
 
@@ -39,8 +39,8 @@ std::int64_t fixed_clock() {
 // Sets TZ (and the clock, when given) for one test and puts both back.
 class InZone {
 public:
-    explicit InZone(const char *tz, std::optional<std::int64_t> clock = std::nullopt) {
-        if (const char *old = std::getenv("TZ"))
+    explicit InZone(const char* tz, std::optional<std::int64_t> clock = std::nullopt) {
+        if (const char* old = std::getenv("TZ"))
             old_ = old;
         setenv("TZ", tz, 1);
         tzset();
@@ -79,12 +79,12 @@ const Zone SYSTEM{true, {}};
 // Every change of offset that zdump lists for a zone, and the second before
 // it, against our offsets and local times.
 TEST(When, OffsetsMatchTheSystemAcrossChanges) {
-    for (const char *tz : {"Europe/Prague", "America/New_York", "Australia/Lord_Howe",
-                           "Asia/Kathmandu", "America/St_Johns", "Pacific/Apia",
-                           "America/Santiago"}) {
+    for (const char* tz :
+         {"Europe/Prague", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu",
+          "America/St_Johns", "Pacific/Apia", "America/Santiago"}) {
         InZone zone(tz);
         const std::string command = std::string("zdump -v -c 1970,2031 ") + tz;
-        std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         ASSERT_TRUE(pipe) << command;
         char line[512];
         int checked = 0;
@@ -130,9 +130,9 @@ TEST(When, OffsetsSplitWithOneSignAndFallBack) {
     EXPECT_EQ(when::local_offset(system_fixed, when::MAX_TIME + 1).total(), 3600);
 
     // Out-of-range times read as the epoch; the edges are still in range.
-    for (std::int64_t t : {when::MAX_TIME + 1, when::MIN_TIME - 1,
-                           std::numeric_limits<std::int64_t>::max(),
-                           std::numeric_limits<std::int64_t>::min()})
+    for (std::int64_t t :
+         {when::MAX_TIME + 1, when::MIN_TIME - 1, std::numeric_limits<std::int64_t>::max(),
+          std::numeric_limits<std::int64_t>::min()})
         EXPECT_EQ(when::timestamp_text(t), "1970-01-01T00:00:00Z") << t;
     EXPECT_EQ(when::timestamp_text(when::MAX_TIME), "9999-12-31T23:59:59Z");
     EXPECT_EQ(when::timestamp_text(when::MIN_TIME), "-9999-01-01T00:00:00Z");
@@ -156,7 +156,7 @@ TEST(When, AgoTexts) {
     InZone zone("Europe/Prague", noon);
     struct Case {
         std::int64_t t;
-        const char *text;
+        const char* text;
     } cases[] = {
         {noon + 1, "teď"},
         {noon - 59, "teď"},
@@ -175,7 +175,7 @@ TEST(When, AgoTexts) {
         {std::numeric_limits<std::int64_t>::max(), "teď"},
         {std::numeric_limits<std::int64_t>::min(), "1. 1. 1970"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(when::ago(SYSTEM, c.t), c.text) << c.t - noon;
 }
 
@@ -191,13 +191,13 @@ TEST(When, DateAndTimeTexts) {
         const char *date, *date_time;
     } cases[] = {
         {now, "dnes", "9:05"},
-        {utc(2025, 3, 4, 23, 0), "dnes", "0:00"},              // local midnight
+        {utc(2025, 3, 4, 23, 0), "dnes", "0:00"}, // local midnight
         {utc(2025, 3, 4, 22, 59), "včera", "včera 23:59"},
         {utc(2025, 3, 3, 22, 59), "3. 3. 2025", "3. 3. 2025 23:59"},
         {utc(2025, 3, 5, 23, 0), "6. 3. 2025", "6. 3. 2025 0:00"}, // tomorrow
         {utc(2024, 3, 5, 8, 7), "5. 3. 2024", "5. 3. 2024 9:07"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(when::date_text(SYSTEM, c.t), c.date) << c.t;
         EXPECT_EQ(when::date_time_text(SYSTEM, c.t), c.date_time) << c.t;
     }
@@ -214,11 +214,15 @@ TEST(When, DaysWeeksAndMonthsAcrossOffsetChanges) {
     struct Move {
         std::int64_t t, n, hours;
     } moves[] = {
-        {before_spring, 1, 24}, {before_spring, 2, 47}, {spring_day, 1, 23},
-        {spring_day, -1, -24},  {fall_day, 1, 25},      {fall_day, -2, -48},
+        {before_spring, 1, 24},
+        {before_spring, 2, 47},
+        {spring_day, 1, 23},
+        {spring_day, -1, -24},
+        {fall_day, 1, 25},
+        {fall_day, -2, -48},
         {utc(2025, 10, 27, 10), -1, -25},
     };
-    for (const Move &m : moves)
+    for (const Move& m : moves)
         EXPECT_EQ(when::add_days(SYSTEM, m.t, m.n) - m.t, m.hours * 3600) << m.t << " by " << m.n;
 
     struct Week {
@@ -231,7 +235,7 @@ TEST(When, DaysWeeksAndMonthsAcrossOffsetChanges) {
         // The week of the autumn change.
         {utc(2025, 10, 26, 12), utc(2025, 10, 19, 22), utc(2025, 10, 25, 22)},
     };
-    for (const Week &w : weeks)
+    for (const Week& w : weeks)
         EXPECT_EQ(when::week_bounds(SYSTEM, w.t), std::make_pair(w.monday, w.sunday)) << w.t;
 
     struct Month {
@@ -241,13 +245,13 @@ TEST(When, DaysWeeksAndMonthsAcrossOffsetChanges) {
     } months[] = {
         {utc(2025, 1, 31, 9), 1, utc(2025, 2, 28, 9)},
         {utc(2024, 1, 31, 9), 1, utc(2024, 2, 29, 9)},
-        {utc(2025, 3, 31, 8), -1, utc(2025, 2, 28, 9)},  // 10:00 local, summer to winter
+        {utc(2025, 3, 31, 8), -1, utc(2025, 2, 28, 9)}, // 10:00 local, summer to winter
         {utc(2024, 3, 31, 8), -1, utc(2024, 2, 29, 9)},
         {utc(2025, 1, 15, 9), 13, utc(2026, 2, 15, 9)},
         {utc(2025, 1, 15, 9), -13, utc(2023, 12, 15, 9)},
         {utc(2025, 1, 15, 9), 120000, utc(2025, 1, 15, 9)}, // beyond 9999: unchanged
     };
-    for (const Month &m : months)
+    for (const Month& m : months)
         EXPECT_EQ(when::add_months(SYSTEM, m.t, m.n), m.expected) << m.t << " by " << m.n;
 
     // Counts far beyond the years are held, not overflowed.
@@ -272,7 +276,7 @@ TEST(When, ParseDate) {
     InZone zone("Europe/Prague", now);
     const std::int64_t march_5 = utc(2025, 3, 4, 23);
     struct Case {
-        const char *text;
+        const char* text;
         std::optional<std::int64_t> expected;
     } cases[] = {
         {"5. 3. 2025", march_5},
@@ -306,7 +310,7 @@ TEST(When, ParseDate) {
         {"5a. 3. 2025", std::nullopt},
         {"+. 3. 2025", std::nullopt},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(when::parse_date(SYSTEM, c.text), c.expected) << c.text;
     // Negative years are typed dates too.
     const auto rome = when::parse_date(Zone{false, {}}, "15. 3. -44");

@@ -44,14 +44,8 @@ float bar_side(float size, float share) {
     using style::s;
     const std::uint32_t colour = status_colour(kind, online);
     const float side = s(size);
-    ::ui::Div dot = ::ui::div()
-                        .w(side)
-                        .h(side)
-                        .rounded(999)
-                        .flex_none()
-                        .flex()
-                        .items_center()
-                        .justify_center();
+    ::ui::Div dot =
+        ::ui::div().w(side).h(side).rounded(999).flex_none().flex().items_center().justify_center();
     if (!online || kind == 5)
         return std::move(dot).bg(style::c(0xFFFFFF)).border(2).border_color(style::c(colour));
     dot.bg(style::c(colour));

@@ -7,8 +7,7 @@
 
 namespace sevo_app::ui {
 
-Item::Item(kit::Button shell_)
-    : shell(std::move(shell_)), text_colour(style::c(0x1D1C1D)) {}
+Item::Item(kit::Button shell_) : shell(std::move(shell_)), text_colour(style::c(0x1D1C1D)) {}
 
 ::ui::AnyElement Item::build(::ui::Window&, ::ui::App&) {
     const ::ui::Hsla clear = ::ui::transparent_black();
@@ -171,8 +170,8 @@ kit::Tab tab_label(std::string text) {
     return kit::Tab().child(::ui::div().text_size(s(14)).child(std::move(text)));
 }
 
-kit::Button call_tool_button(::ui::ElementId id, Icon icon, std::string label,
-                             std::string tooltip, bool active, kit::Handler callback) {
+kit::Button call_tool_button(::ui::ElementId id, Icon icon, std::string label, std::string tooltip,
+                             bool active, kit::Handler callback) {
     kit::Button b =
         incall::tool_button(std::move(id), icon, std::move(label), std::move(tooltip), active);
     // The kit copies its click handler; the closure itself is kept once.

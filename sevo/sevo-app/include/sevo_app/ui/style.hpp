@@ -114,8 +114,8 @@ kit::Tab tab_label(std::string text);
 
 // The call toolbar's button with a click handler. The kit's click handler
 // carries no event, so the callback gets the window and the application.
-kit::Button call_tool_button(::ui::ElementId id, Icon icon, std::string label,
-                             std::string tooltip, bool active, kit::Handler callback);
+kit::Button call_tool_button(::ui::ElementId id, Icon icon, std::string label, std::string tooltip,
+                             bool active, kit::Handler callback);
 
 // The box fading in over 140 ms while it rises `rise` (scaled) pixels into
 // place; 0 gives a pure fade-in.
