@@ -1,5 +1,5 @@
 #pragma once
-// The call screen's shared pieces.
+// The call screen's shared controls.
 #include "sevo_app/ui/namespace.hpp"
 #include "sevo_app/views/icon.hpp"
 
