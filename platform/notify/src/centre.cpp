@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
@@ -40,6 +42,14 @@ std::string escape_markup(std::string_view text) {
         }
     }
     return out;
+}
+
+bool session_bus_known() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
 }
 
 // libnotify wants a callback for every action; answers are routed from our
@@ -156,7 +166,10 @@ void Centre::Impl::run(std::promise<bool>& ready) {
         g_main_context_pop_thread_default(context);
         g_main_context_unref(context);
     };
-    bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    // Without a session bus to find, the library would start one through a
+    // helper program; no bus means no centre instead.
+    if (session_bus_known())
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     // Owner changes are watched before the owner is asked for, so that no
     // change falls between the two.
     if (bus)
