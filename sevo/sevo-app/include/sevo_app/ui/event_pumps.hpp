@@ -4,14 +4,7 @@
 // channel on the UI thread and applies one message per update of the entity.
 // They see the entity through `PumpTarget`, which the main window implements
 // over its own state, and reach it through an `Updater`, which runs a step
-// inside one update of the entity, e.g.
-//
-//     [weak](ui::App& app, const auto& step) {
-//         return weak.update(app, [&](Sevo& s, ui::Context<Sevo>& cx) {
-//             SevoPumps target(s, cx); // implements PumpTarget
-//             step(target);
-//         }).is_ok();
-//     }
+// inside one update of the entity (`pump_updater` makes one for an entity).
 #include "core_base/channel.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/namespace.hpp"
