@@ -35,10 +35,17 @@ std::string escape_markup(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -49,7 +56,8 @@ bool session_bus_known() {
         return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ec;
-    return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
+    return runtime && *runtime &&
+           std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
 }
 
 // libnotify wants a callback for every action; answers are routed from our
@@ -191,9 +199,8 @@ void Centre::Impl::run(std::promise<bool>& ready) {
     answers = g_dbus_connection_signal_subscribe(
         bus, nullptr, kService, nullptr, kObject, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const char* sender, const char*, const char*, const char* member,
-           GVariant* params, gpointer self) {
-            static_cast<Impl*>(self)->on_answer(sender, member, params);
-        },
+           GVariant* params,
+           gpointer self) { static_cast<Impl*>(self)->on_answer(sender, member, params); },
         this, nullptr);
     if (!notify_is_initted())
         notify_init(app_name.c_str());

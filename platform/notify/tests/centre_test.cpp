@@ -22,8 +22,7 @@ public:
 const auto* const private_bus = ::testing::AddGlobalTestEnvironment(new PrivateBus);
 
 std::vector<notify::Category> categories() {
-    return {{"reply",
-             {{"reply", "Odpovědět", true, "Odeslat", "Napište odpověď"}}},
+    return {{"reply", {{"reply", "Odpovědět", true, "Odeslat", "Napište odpověď"}}},
             {"call",
              {{"video", "Přijmout s videem"}, {"audio", "Přijmout"}, {"decline", "Odmítnout"}}}};
 }
@@ -57,7 +56,7 @@ TEST(Centre, PostsButtonsPerCategoryAndTheDaemonsCapabilities) {
         std::vector<std::string> actions;
         const char* body;
         std::map<std::string, std::string> hints; // hints that must be there
-        std::vector<std::string> absent;           // hints that must not
+        std::vector<std::string> absent;          // hints that must not
     };
     const std::string text = "a <b>bold</b> & <a href=\"x\">link</a>";
     const std::vector<Case> cases = {

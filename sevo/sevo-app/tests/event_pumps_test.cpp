@@ -110,7 +110,7 @@ TEST(EventPumps, ARepliedThreadGetsTheTextAndEverythingElseOpens) {
     channel->send({true, 5, std::nullopt});
     f.drain(channel);
     EXPECT_EQ(f.main().done, (std::vector<std::string>{"send 17 hned", "open meeting 5",
-                                                         "open thread 17", "open meeting 5"}));
+                                                       "open thread 17", "open meeting 5"}));
 }
 
 TEST(EventPumps, EndWhenTheEntityIsGone) {
@@ -145,7 +145,9 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
     // A preview replaced by a newer run: the old run's next frame is dropped
     // and its pump ends.
     auto old_frames = core_base::Channel<pumps::PreviewMessage>::bounded(2);
-    f.change([&](Main& m) { m.preview = {1, old_frames, std::make_shared<std::atomic<bool>>(false)}; });
+    f.change([&](Main& m) {
+        m.preview = {1, old_frames, std::make_shared<std::atomic<bool>>(false)};
+    });
     const auto& preview = f.main().preview;
     pumps::start_preview_pump(f.t.app(), f.updater(), old_frames, 1);
     old_frames->send(pumps::PreviewFrame{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}});

@@ -77,7 +77,9 @@ TEST(Notices, RoutesAnswersByThreadIdentifier) {
         {"thread=17", "reply", " \u3000 ", NoticeResponse{false, 17, std::nullopt}},
         {"meeting=5", "reply", "ok", NoticeResponse{true, 5, "ok"}},
         {"thread=+3", "default", {}, NoticeResponse{false, 3, std::nullopt}},
-        {"thread=-9223372036854775808", "default", {},
+        {"thread=-9223372036854775808",
+         "default",
+         {},
          NoticeResponse{false, INT64_MIN, std::nullopt}},
         {"thread=9223372036854775808", "default", {}, none},
         {"thread=", "default", {}, none},
@@ -134,7 +136,8 @@ TEST(Notices, AnswersFromTheServiceReachTheSlots) {
     auto* centre = routing::notification_center();
     ASSERT_NE(centre, nullptr);
     Routed r;
-    centre->post({routing::call_request(42), routing::call_thread(42), "Eva", "Příchozí hovor", "call"});
+    centre->post(
+        {routing::call_request(42), routing::call_thread(42), "Eva", "Příchozí hovor", "call"});
     auto thread = routing::notice_thread(false, 17);
     centre->post({routing::next_notice_request(thread), thread, "Jan", "ahoj", "reply", true});
     centre->flush();

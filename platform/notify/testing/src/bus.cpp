@@ -51,10 +51,10 @@ bool name_has_owner() {
     GDBusConnection* c = bus();
     if (!c)
         return false;
-    GVariant* r = g_dbus_connection_call_sync(
-        c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", kService), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* r = g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "NameHasOwner",
+                                              g_variant_new("(s)", kService), G_VARIANT_TYPE("(b)"),
+                                              G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     g_object_unref(c);
     gboolean owned = FALSE;
     if (r) {
@@ -237,7 +237,8 @@ std::vector<std::uint32_t> MockDaemon::close_calls() const {
     g_variant_get(r, "(a(tsav))", &iter);
     while (g_variant_iter_loop(iter, "(t&sav)", &when, &method, &args)) {
         GVariant* arg = nullptr;
-        if (std::string_view(method) == "CloseNotification" && g_variant_iter_next(args, "v", &arg)) {
+        if (std::string_view(method) == "CloseNotification" &&
+            g_variant_iter_next(args, "v", &arg)) {
             out.push_back(static_cast<std::uint32_t>(g_variant_get_int32(arg)));
             g_variant_unref(arg);
         }
@@ -248,14 +249,15 @@ std::vector<std::uint32_t> MockDaemon::close_calls() const {
 }
 
 void MockDaemon::emit(const char* name, const char* signature, const std::string& args) const {
-    GVariant* parsed = g_variant_parse(G_VARIANT_TYPE("av"), args.c_str(), nullptr, nullptr, nullptr);
+    GVariant* parsed =
+        g_variant_parse(G_VARIANT_TYPE("av"), args.c_str(), nullptr, nullptr, nullptr);
     if (!parsed)
         return;
     GDBusConnection* c = bus();
-    GVariant* r = g_dbus_connection_call_sync(
-        c, kService, kObject, "org.freedesktop.DBus.Mock", "EmitSignal",
-        g_variant_new("(sss@av)", kService, name, signature, parsed), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* r =
+        g_dbus_connection_call_sync(c, kService, kObject, "org.freedesktop.DBus.Mock", "EmitSignal",
+                                    g_variant_new("(sss@av)", kService, name, signature, parsed),
+                                    nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (r)
         g_variant_unref(r);
     g_object_unref(c);

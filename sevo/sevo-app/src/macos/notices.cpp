@@ -113,8 +113,7 @@ std::string call_request(std::int64_t call) {
 std::vector<notify::Category> notification_categories() {
     return {
         {"reply", {{"reply", "Odpovědět", true, "Odeslat", "Napište odpověď"}}},
-        {"call",
-         {{"video", "Přijmout s videem"}, {"audio", "Přijmout"}, {"decline", "Odmítnout"}}},
+        {"call", {{"video", "Přijmout s videem"}, {"audio", "Přijmout"}, {"decline", "Odmítnout"}}},
     };
 }
 
