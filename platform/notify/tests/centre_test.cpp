@@ -28,8 +28,8 @@ std::vector<notify::Category> categories() {
 }
 
 // A centre whose responses queue up for the test.
-struct Fixture {
-    explicit Fixture(const std::string& caps) : daemon(caps) {
+struct CentreFixture {
+    explicit CentreFixture(const std::string& caps) : daemon(caps) {
         answers = core_base::Channel<Response>::unbounded();
         auto sink = answers;
         centre = Centre::start("sevo-test", [sink](Response r) { sink->send(std::move(r)); });
@@ -108,7 +108,7 @@ TEST(Centre, PostsButtonsPerCategoryAndTheDaemonsCapabilities) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(c.caps);
+        CentreFixture f(c.caps);
         ASSERT_TRUE(f.daemon.up());
         ASSERT_NE(f.centre, nullptr);
         f.centre->post(c.notice);
@@ -126,7 +126,7 @@ TEST(Centre, PostsButtonsPerCategoryAndTheDaemonsCapabilities) {
 }
 
 TEST(Centre, ReplacesAndWithdrawsByRequestIdentifier) {
-    Fixture f("actions body");
+    CentreFixture f("actions body");
     ASSERT_TRUE(f.daemon.up());
     ASSERT_NE(f.centre, nullptr);
     f.centre->post({"call=42", "call=42;look", "Eva", "Příchozí hovor", "call", false});
@@ -156,7 +156,7 @@ TEST(Centre, ReplacesAndWithdrawsByRequestIdentifier) {
 }
 
 TEST(Centre, TurnsTheOwnersSignalsIntoResponses) {
-    Fixture f("actions inline-reply body");
+    CentreFixture f("actions inline-reply body");
     ASSERT_TRUE(f.daemon.up());
     ASSERT_NE(f.centre, nullptr);
     f.centre->post({"call=42", "call=42;look", "Eva", "Příchozí hovor", "call", false});
@@ -196,7 +196,7 @@ TEST(Centre, TurnsTheOwnersSignalsIntoResponses) {
 }
 
 TEST(Centre, DropsSignalsFromAnyoneButTheServiceOwner) {
-    Fixture f("actions body");
+    CentreFixture f("actions body");
     ASSERT_TRUE(f.daemon.up());
     ASSERT_NE(f.centre, nullptr);
     f.centre->post({"call=42", "call=42;look", "Eva", "Příchozí hovor", "call", false});

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // The state of a stand-in for the main UI entity, and the adapter through
 // which the pumps see it.
-struct Main {
+struct MainState {
     std::optional<std::int64_t> ringing;
     bool activation = false;
     int rerenders = 0;
@@ -28,10 +28,10 @@ struct Main {
     std::optional<std::string> update;
 };
 
-struct Pumps : pumps::PumpTarget {
-    Pumps(Main& m, ui::Context<Main>& cx) : m(m), cx(cx) {}
-    Main& m;
-    ui::Context<Main>& cx;
+struct StateTarget : pumps::PumpTarget {
+    StateTarget(MainState& m, ui::Context<MainState>& cx) : m(m), cx(cx) {}
+    MainState& m;
+    ui::Context<MainState>& cx;
 
     std::optional<std::int64_t> ringing_call() const override { return m.ringing; }
     void set_window_activation() override { m.activation = true; }
@@ -55,13 +55,14 @@ struct Pumps : pumps::PumpTarget {
     std::optional<std::string>& ready_update() override { return m.update; }
 };
 
-struct Fixture {
+struct PumpFixture {
     ui::TestApp t;
-    ui::Entity<Main> entity = t.app().new_entity<Main>([](ui::Context<Main>&) { return Main{}; });
-    pumps::Updater updater() { return pumps::pump_updater<Pumps>(entity.downgrade()); }
-    const Main& main() { return entity.read(t.app()); }
+    ui::Entity<MainState> entity =
+        t.app().new_entity<MainState>([](ui::Context<MainState>&) { return MainState{}; });
+    pumps::Updater updater() { return pumps::pump_updater<StateTarget>(entity.downgrade()); }
+    const MainState& main() { return entity.read(t.app()); }
     template <class F> void change(F f) {
-        entity.update(t.app(), [&](Main& m, ui::Context<Main>&) { f(m); });
+        entity.update(t.app(), [&](MainState& m, ui::Context<MainState>&) { f(m); });
     }
     template <class C> void drain(const C& channel) {
         ASSERT_TRUE(t.run_until([&] { return channel->size() == 0; }));
@@ -85,8 +86,8 @@ TEST(EventPumps, AnswersTheRingingCallOnlyAndAfterTheWindowCameForward) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
-        f.change([](Main& m) { m.ringing = 43; });
+        PumpFixture f;
+        f.change([](MainState& m) { m.ringing = 43; });
         auto channel = core_base::Channel<CallResponse>::unbounded();
         pumps::start_call_action_pump(f.t.app(), f.updater(), channel);
         channel->send(c.response);
@@ -101,7 +102,7 @@ TEST(EventPumps, AnswersTheRingingCallOnlyAndAfterTheWindowCameForward) {
 }
 
 TEST(EventPumps, ARepliedThreadGetsTheTextAndEverythingElseOpens) {
-    Fixture f;
+    PumpFixture f;
     auto channel = core_base::Channel<NoticeResponse>::unbounded();
     pumps::start_notice_response_pump(f.t.app(), f.updater(), channel);
     channel->send({false, 17, "hned"});
@@ -114,7 +115,7 @@ TEST(EventPumps, ARepliedThreadGetsTheTextAndEverythingElseOpens) {
 }
 
 TEST(EventPumps, EndWhenTheEntityIsGone) {
-    Fixture f;
+    PumpFixture f;
     auto channel = core_base::Channel<NoticeResponse>::unbounded();
     pumps::start_notice_response_pump(f.t.app(), f.updater(), channel);
     f.entity = {};
@@ -124,9 +125,11 @@ TEST(EventPumps, EndWhenTheEntityIsGone) {
 }
 
 TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
-    Fixture f;
+    PumpFixture f;
     auto levels = core_base::Channel<pumps::MeterMessage>::bounded(4);
-    f.change([&](Main& m) { m.meter = {7, levels, std::make_shared<std::atomic<bool>>(false)}; });
+    f.change([&](MainState& m) {
+        m.meter = {7, levels, std::make_shared<std::atomic<bool>>(false)};
+    });
     const auto& meter = f.main().meter;
     pumps::start_meter_pump(f.t.app(), f.updater(), levels, 7);
     levels->send(std::uint32_t{10});
@@ -145,7 +148,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
     // A preview replaced by a newer run: the old run's next frame is dropped
     // and its pump ends.
     auto old_frames = core_base::Channel<pumps::PreviewMessage>::bounded(2);
-    f.change([&](Main& m) {
+    f.change([&](MainState& m) {
         m.preview = {1, old_frames, std::make_shared<std::atomic<bool>>(false)};
     });
     const auto& preview = f.main().preview;
@@ -153,7 +156,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
     old_frames->send(pumps::PreviewFrame{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}});
     f.drain(old_frames);
     EXPECT_EQ(preview.last->width, 2u);
-    f.change([](Main& m) { m.preview.run = 2; });
+    f.change([](MainState& m) { m.preview.run = 2; });
     old_frames->send(pumps::PreviewFrame{4, 4, {}});
     ASSERT_TRUE(f.t.run_until([&] { return old_frames->closed(); }));
     EXPECT_EQ(preview.last->width, 2u);
@@ -161,7 +164,7 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
 }
 
 TEST(EventPumps, TheLatestFoundVersionWins) {
-    Fixture f;
+    PumpFixture f;
     auto versions = core_base::Channel<std::string>::unbounded();
     pumps::start_update_pump(f.t.app(), f.updater(), versions);
     versions->send("2.4.0");

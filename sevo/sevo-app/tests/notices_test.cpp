@@ -26,10 +26,10 @@ using routing::CallResponse;
 using routing::NoticeResponse;
 
 // Fresh channels in both slots; what one answer sent, if anything.
-struct Routed {
+struct SlotCatch {
     routing::CallResponses calls = core_base::Channel<CallResponse>::unbounded();
     routing::NoticeResponses notices = core_base::Channel<NoticeResponse>::unbounded();
-    Routed() {
+    SlotCatch() {
         routing::fill_call_response_slot(calls);
         routing::fill_notice_response_slot(notices);
     }
@@ -91,7 +91,7 @@ TEST(Notices, RoutesAnswersByThreadIdentifier) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.thread) + " " + c.action);
-        Routed r;
+        SlotCatch r;
         routing::on_notification_response(c.thread, c.action, c.typed);
         EXPECT_EQ(r.take(), c.want);
     }
@@ -103,12 +103,12 @@ TEST(Notices, DropsAnswersWithoutAListener) {
     routing::on_notification_response("call=1;look", "default", std::nullopt);
     routing::on_notification_response("thread=1", "default", std::nullopt);
 
-    Routed r;
+    SlotCatch r;
     r.calls->close();
     routing::on_notification_response("call=1;look", "default", std::nullopt);
     EXPECT_EQ(r.calls->size(), 0u);
     // A later post's sender takes the slot's place.
-    Routed later;
+    SlotCatch later;
     routing::on_notification_response("thread=2", "default", std::nullopt);
     EXPECT_EQ(r.notices->size(), 0u);
     EXPECT_EQ(later.notices->size(), 1u);
@@ -135,7 +135,7 @@ TEST(Notices, AnswersFromTheServiceReachTheSlots) {
     routing::prepare_notifications();
     auto* centre = routing::notification_center();
     ASSERT_NE(centre, nullptr);
-    Routed r;
+    SlotCatch r;
     centre->post(
         {routing::call_request(42), routing::call_thread(42), "Eva", "Příchozí hovor", "call"});
     auto thread = routing::notice_thread(false, 17);
