@@ -1,5 +1,6 @@
 #include "ui/app.hpp"
 
+#include "ui/clipboard.hpp"
 #include "ui/window.hpp"
 
 #include <core_base/text.hpp>
@@ -469,7 +470,20 @@ void App::write_to_clipboard(const ClipboardItem &item) {
     platform_->write_clipboard(item);
 }
 std::optional<ClipboardItem> App::read_from_clipboard() {
-    return platform_->read_clipboard();
+    auto item = platform_->read_clipboard();
+    if (!item)
+        return item;
+    // Whatever the other program wrote, the views get UTF-8 and a picture they can decode.
+    item->text = core_base::text::utf8_lossy(item->text);
+    item->html = clipboard_html(item->html);
+    auto type = clipboard_picture_type(item->image_mime);
+    if (item->image.empty() || !type) {
+        item->image.clear();
+        item->image_mime.clear();
+    } else {
+        item->image_mime = *type;
+    }
+    return item;
 }
 Bounds App::primary_display_bounds() const {
     return platform_->primary_display_bounds();

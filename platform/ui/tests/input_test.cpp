@@ -58,9 +58,11 @@ struct Form {
     std::vector<std::string> *log;
     std::shared_ptr<Sink> sink = std::make_shared<Sink>();
     bool let_send_through = false;
+    std::vector<std::string> *observed = nullptr; // keystrokes and modifiers seen window-wide
 
     Div render(Window &, Context<Form> &) {
         auto log_to = log;
+        auto seen = observed;
         bool through = let_send_through;
         auto sink_ptr = sink;
         FocusHandle field = field_focus;
@@ -70,6 +72,14 @@ struct Form {
             .flex_col()
             .key_context("Form")
             .track_focus(outer_focus)
+            .on_keystroke_observed([seen](const KeystrokeObservedEvent &e, Window &, App &) {
+                if (seen)
+                    seen->push_back(e.keystroke.text() + (e.handled ? " taken" : " free"));
+            })
+            .on_modifiers_changed([seen](const ModifiersChangedEvent &e, Window &, App &) {
+                if (seen)
+                    seen->push_back(e.modifiers.control ? "ctrl held" : "none held");
+            })
             .on_action<Send>(
                 [log_to](const Send &, Window &, App &) { log_to->push_back("form Send"); })
             .capture_action<Send>([log_to](const Action &, DispatchPhase p, Window &, App &) {
@@ -350,4 +360,54 @@ TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
     EXPECT_EQ(sink->text, "aB čaj😀");
     EXPECT_FALSE(sink->marked);
     EXPECT_EQ(input->text_for_range({6, 8}, w.window(), t.app()), std::optional<std::string>("😀"));
+}
+
+// A gesture of modifiers alone must learn of every key between its press and
+// release, including those a binding takes before any key listener runs.
+TEST(Keystrokes, EveryKeyIsObservedAfterDispatchBoundOnesIncluded) {
+    TestApp t;
+    std::vector<std::string> log, seen;
+    t.app().bind_keys({KeyBinding::make<Send>("ctrl-c")});
+    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
+        Form f{{}, {}, {}, &log};
+        f.observed = &seen;
+        return f;
+    });
+    w.click("editor");
+    w.modifiers({.control = true});
+    w.keystrokes("ctrl-c");
+    w.modifiers({});
+    w.keystrokes("escape x");
+    EXPECT_EQ(log, (std::vector<std::string>{"form capture", "editor Send"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ctrl held", "ctrl-c taken", "none held",
+                                              "escape free", "x taken"}));
+}
+
+TEST(TextInput, CompositionStepsReachTheFocusedHandler) {
+    TestApp t;
+    std::vector<std::string> log;
+    std::shared_ptr<Sink> sink;
+    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
+        Form f{{}, {}, {}, &log};
+        sink = f.sink;
+        return f;
+    });
+    w.compose("u"); // nothing focused: nowhere to go
+    EXPECT_EQ(sink->text, "");
+    w.click("editor");
+    w.type_text("a");
+    w.compose("u");
+    w.compose("ue9");
+    EXPECT_EQ(sink->text, "aue9");
+    EXPECT_EQ(sink->marked, (Utf16Range{1, 4}));
+    w.commit_composition("é");
+    EXPECT_EQ(sink->text, "aé");
+    EXPECT_FALSE(sink->marked);
+
+    // A composition given up leaves no trace.
+    w.compose("😀");
+    EXPECT_EQ(sink->marked, (Utf16Range{2, 4}));
+    w.end_composition();
+    EXPECT_EQ(sink->text, "aé");
+    EXPECT_FALSE(sink->marked);
 }
