@@ -212,7 +212,10 @@ public:
     void refresh();
 
     // Platform services.
+    // Opens http, https and mailto links and the app's own ("sevo:") with
+    // the system; any other kind is refused with a warning in the journal.
     void open_url(const std::string &url);
+    static bool may_open_url(std::string_view url);
     void prompt_for_paths(
         const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>, App &)> done);
