@@ -460,7 +460,8 @@ std::string url_scheme(std::string_view url) {
 bool App::may_open_url(std::string_view url) {
     std::string scheme = url_scheme(url);
     return scheme == "http" || scheme == "https" || scheme == "mailto" ||
-           (!scheme.empty() && scheme == core_base::text::ascii_lower(core_base::build::current().product));
+           (!scheme.empty() &&
+            scheme == core_base::text::ascii_lower(core_base::build::current().product));
 }
 
 void App::open_url(const std::string &url) {
@@ -469,8 +470,7 @@ void App::open_url(const std::string &url) {
         return;
     }
     // The scheme alone: the rest of a link may carry what is not for the journal.
-    SEVO_WARN("ui", "refused to open a link of a kind not allowed",
-              {{"scheme", url_scheme(url)}});
+    SEVO_WARN("ui", "refused to open a link of a kind not allowed", {{"scheme", url_scheme(url)}});
 }
 
 void App::prompt_for_paths(

@@ -583,8 +583,8 @@ private:
                     G_PRIORITY_DEFAULT, (*r)->cancel,
                     [](GObject *target, GAsyncResult *res, gpointer data) {
                         auto *r = static_cast<ReadHandle *>(data);
-                        gssize n = g_output_stream_splice_finish(G_OUTPUT_STREAM(target), res,
-                                                                 nullptr);
+                        gssize n =
+                            g_output_stream_splice_finish(G_OUTPUT_STREAM(target), res, nullptr);
                         auto *m = G_MEMORY_OUTPUT_STREAM(target);
                         if (n >= 0)
                             (*r)->data.assign(

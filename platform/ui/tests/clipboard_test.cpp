@@ -40,7 +40,10 @@ TEST(Clipboard, HtmlFlavourBecomesUtf8) {
         {"UTF-16, low byte first", utf16le(u"<b>čaj</b>"), "<b>čaj</b>"},
         {"UTF-16, high byte first", utf16be(u"<i>ř</i>"), "<i>ř</i>"},
         {"UTF-16 pair", utf16le(u"a😀b"), "a😀b"},
-        {"UTF-16 lone surrogate", utf16le(u"a\xD83D" u"b"), "a\uFFFDb"},
+        {"UTF-16 lone surrogate",
+         utf16le(u"a\xD83D"
+                 u"b"),
+         "a\uFFFDb"},
         {"UTF-16 odd last byte", utf16le(u"ab") + "x", "ab\uFFFD"},
         {"bad UTF-8 replaced", "a\xC3(b\xFF", "a\uFFFD(b\uFFFD"},
         {"UTF-16 without a mark is taken as UTF-8", utf16le(u"a", false), std::string("a\0", 2)},
@@ -63,9 +66,9 @@ TEST(Clipboard, OnlyAcceptedPictureTypesAndTheFirstOfThem) {
              {"text/html", ""},
          })
         EXPECT_EQ(clipboard_picture_type(offered).value_or(""), type) << offered;
-    EXPECT_EQ(first_picture_type({"text/html", "image/tiff", "image/svg+xml", "image/gif",
-                                  "image/png"}),
-              std::optional<std::string>("image/gif"));
+    EXPECT_EQ(
+        first_picture_type({"text/html", "image/tiff", "image/svg+xml", "image/gif", "image/png"}),
+        std::optional<std::string>("image/gif"));
     EXPECT_FALSE(first_picture_type({"text/plain", "image/tiff"}));
 }
 
