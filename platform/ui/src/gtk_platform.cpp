@@ -386,8 +386,11 @@ public:
         std::vector<GdkContentProvider *> providers;
         auto bytes = [](const std::string &s) { return g_bytes_new(s.data(), s.size()); };
         if (!item.text.empty() || (item.html.empty() && item.image.empty())) {
+            // UTF-8 under the bare "text/plain" too: GTK would serve that one in the
+            // locale's character set, escaping what a C locale cannot hold.
             GBytes *b = bytes(item.text);
             providers.push_back(gdk_content_provider_new_for_bytes("text/plain;charset=utf-8", b));
+            providers.push_back(gdk_content_provider_new_for_bytes("text/plain", b));
             g_bytes_unref(b);
             // GTK's own string readers (and the older X text targets) ask for a string value.
             GValue v = G_VALUE_INIT;
@@ -880,6 +883,12 @@ gboolean GtkWin::on_key(GtkEventControllerKey *controller, guint keyval, guint k
     auto *w = static_cast<GtkWin *>(self);
     if (w->platform_.pumping())
         return TRUE;
+    // A modifier key alone is no key press: it changes the modifiers (the
+    // watch controller reports that), and a gesture of Ctrl alone must not
+    // see it as another key.
+    GdkEvent *current = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    if (modifier_mask(keyval) || (current && gdk_key_event_is_modifier(current)))
+        return FALSE;
     // Keys match by layout: the key is what it types with the held Shift; a
     // Shift that typed something other than a letter is no modifier.
     Modifiers held = modifiers_of(state);
