@@ -224,6 +224,12 @@ private:
     static gboolean on_modifiers(GtkEventControllerKey *, GdkModifierType state, gpointer self);
     void report_modifiers(Modifiers held);
     void sync_im();
+
+public:
+    // Sends the modifiers that changed while a clipboard read ran the loop.
+    void catch_up_modifiers() { report_modifiers(held_); }
+
+private:
     static void on_commit(GtkIMContext *, const char *text, gpointer self);
     static void on_preedit(GtkIMContext *im, gpointer self);
     static gboolean on_drop(GtkDropTarget *, const GValue *value, double x, double y,
@@ -241,7 +247,8 @@ private:
     GtkIMContext *im_;
     GtkEventController *keys_;
     bool im_attached_ = false;
-    Modifiers reported_;
+    Modifiers held_;     // as the keys left them
+    Modifiers reported_; // as last sent to the window
     RenderCache cache_;
     std::optional<MouseButton> pressed_;
     Point last_press_{-1000, -1000};
@@ -754,9 +761,10 @@ void GtkWin::report_modifiers(Modifiers held) {
 gboolean GtkWin::on_modifiers(GtkEventControllerKey *controller, GdkModifierType state,
                               gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
+    w->held_ = modifiers_after(
+        gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)), state);
     if (!w->platform_.pumping())
-        w->report_modifiers(modifiers_after(
-            gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)), state));
+        w->report_modifiers(w->held_);
     return FALSE;
 }
 
@@ -973,7 +981,9 @@ void GtkWin::on_active(GObject *, GParamSpec *, gpointer self) {
     } else {
         gtk_im_context_focus_out(w->im_);
         // Keys released elsewhere are not seen: nothing counts as held any more.
-        w->report_modifiers({});
+        w->held_ = {};
+        if (!w->platform_.pumping())
+            w->report_modifiers({});
     }
 }
 
@@ -984,6 +994,14 @@ void GtkPlatform::after_pumping() {
         if (Window *w = app_->window(id))
             if (auto *g = dynamic_cast<GtkWin *>(w->platform_window()); g && w->dirty())
                 gtk_widget_queue_draw(g->area());
+    // A Ctrl released during the read (the one of Ctrl+V) still counts, once
+    // the update that read the clipboard is over.
+    app_->defer([](App &app) {
+        for (WindowId id : app.windows())
+            if (Window *w = app.window(id))
+                if (auto *g = dynamic_cast<GtkWin *>(w->platform_window()))
+                    g->catch_up_modifiers();
+    });
 }
 
 } // namespace
