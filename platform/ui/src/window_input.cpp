@@ -178,9 +178,13 @@ bool Window::dispatch_action(const Action &action) {
 }
 
 bool Window::dispatch_key_down(const KeyDownEvent &e) {
+    // One update around both: a key that closes this window (Ctrl+W) has it
+    // destroyed only when the update ends, after the observers had the key.
+    app_.begin_update();
     bool handled = route_key_down(e);
     KeystrokeObservedEvent observed{e.keystroke, handled};
     dispatch_mouse(typeid(KeystrokeObservedEvent), &observed);
+    app_.end_update();
     return handled;
 }
 

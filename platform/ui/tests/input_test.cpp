@@ -383,6 +383,23 @@ TEST(Keystrokes, EveryKeyIsObservedAfterDispatchBoundOnesIncluded) {
                                               "escape free", "x taken"}));
 }
 
+TEST(Keystrokes, AKeyThatClosesItsWindowIsStillObserved) {
+    TestApp t;
+    std::vector<std::string> log, seen;
+    t.app().bind_keys({KeyBinding::make<Save>("ctrl-w")});
+    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
+        Form f{{}, {}, {}, &log};
+        f.observed = &seen;
+        return f;
+    });
+    WindowId id = w.id();
+    t.app().on_action<Save>([id](const Save &, App &app) { app.close_window(id); });
+    EXPECT_TRUE(w.window().dispatch_key_down({*parse_keystroke("ctrl-w"), false}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ctrl-w taken"}));
+    t.run_until_parked();
+    EXPECT_FALSE(t.app().window(id));
+}
+
 TEST(TextInput, CompositionStepsReachTheFocusedHandler) {
     TestApp t;
     std::vector<std::string> log;
