@@ -7,6 +7,8 @@
 #include "ui/img.hpp"
 #include "ui/window.hpp"
 
+#include "../tests/text_sink.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -25,57 +27,22 @@ void say(const std::string &line) {
 
 std::string held(Modifiers m) {
     std::string out;
-    for (auto [on, name] : {std::pair{m.control, "ctrl"}, {m.alt, "alt"}, {m.shift, "shift"},
-                            {m.super, "super"}})
+    for (auto [on, name] :
+         {std::pair{m.control, "ctrl"}, {m.alt, "alt"}, {m.shift, "shift"}, {m.super, "super"}})
         if (on)
             out += out.empty() ? name : std::string("-") + name;
     return out.empty() ? "none" : out;
 }
 
-// The field's text; every change is reported.
-struct Field : InputHandler {
-    std::string text;
-    std::optional<Utf16Range> marked;
-    std::optional<std::string> text_for_range(Utf16Range r, Window &, App &) override {
-        auto a = utf16_to_utf8(text, r.start), b = utf16_to_utf8(text, r.end);
-        return text.substr(a, b - a);
-    }
-    std::optional<SelectedRange> selected_text_range(Window &, App &) override {
-        auto n = utf8_to_utf16(text, text.size());
-        return SelectedRange{{n, n}, false};
-    }
-    std::optional<Utf16Range> marked_text_range(Window &, App &) override { return marked; }
-    void unmark_text(Window &, App &) override { marked.reset(); }
-    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view t, Window &,
-                               App &) override {
-        replace(r ? r : marked, t);
-        marked.reset();
-        say("text " + text);
-    }
-    void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view t,
-                                        std::optional<Utf16Range>, Window &, App &) override {
-        auto start = replace(r ? r : marked, t);
-        marked = Utf16Range{start, start + utf8_to_utf16(t, t.size())};
-        say("marked " + text);
-    }
-    std::optional<Bounds> bounds_for_range(Utf16Range, Window &, App &) override {
-        return bounds(10, 10, 1, 16);
-    }
-    std::optional<std::size_t> character_index_for_point(Point, Window &, App &) override {
-        return std::nullopt;
-    }
-    std::size_t replace(std::optional<Utf16Range> r, std::string_view t) {
-        auto n = utf8_to_utf16(text, text.size());
-        Utf16Range range = r.value_or(Utf16Range{n, n});
-        auto a = utf16_to_utf8(text, range.start), b = utf16_to_utf8(text, range.end);
-        text.replace(a, b - a, t);
-        return range.start;
-    }
-};
-
 struct Probe {
     FocusHandle focus;
-    std::shared_ptr<Field> field = std::make_shared<Field>();
+    std::shared_ptr<ui_test::TextSink> field = [] {
+        auto sink = std::make_shared<ui_test::TextSink>();
+        sink->changed = [](const char *kind, const std::string &text) {
+            say(std::string(kind) + " " + text);
+        };
+        return sink;
+    }();
     std::shared_ptr<PendingImage> picture;
 
     Div render(Window &, Context<Probe> &cx) {
@@ -85,9 +52,11 @@ struct Probe {
         return div()
             .size_full()
             .bg(rgb(0xF8F8F7))
+            .key_context("Probe")
             .track_focus(focus)
-            .on_modifiers_changed(
-                [](const ModifiersChangedEvent &e, Window &, App &) { say("mods " + held(e.modifiers)); })
+            .on_modifiers_changed([](const ModifiersChangedEvent &e, Window &, App &) {
+                say("mods " + held(e.modifiers));
+            })
             .on_keystroke_observed([](const KeystrokeObservedEvent &e, Window &, App &) {
                 say("key " + e.keystroke.text() + (e.handled ? " taken" : " free"));
             })
@@ -106,8 +75,8 @@ struct Probe {
             say("read nothing");
             return;
         }
-        say("read text=" + item->text + " html=" + item->html + " image=" + item->image_mime +
-            " " + std::to_string(item->image.size()));
+        say("read text=" + item->text + " html=" + item->html + " image=" + item->image_mime + " " +
+            std::to_string(item->image.size()));
         if (item->image.empty())
             return;
         picture = decode_image(app, item->image, {.fit = Size{100, 100}}, [this](App &) {
@@ -130,8 +99,9 @@ int main() {
         app.register_action<Copy>();
         app.register_action<Paste>();
         app.register_action<Quit>();
-        app.bind_keys({KeyBinding::make<Copy>("ctrl-c"), KeyBinding::make<Paste>("ctrl-v"),
-                       KeyBinding::make<Quit>("ctrl-q")});
+        app.bind_keys({KeyBinding::make<Copy>("ctrl-c", "Probe"),
+                       KeyBinding::make<Paste>("ctrl-v", "Probe"),
+                       KeyBinding::make<Quit>("ctrl-q", "Probe")});
         app.on_action<Quit>([](const Quit &, App &a) { a.quit(); });
         app.on_action<Copy>([](const Copy &, App &a) {
             a.write_to_clipboard({"Žluťoučký kůň", "<b>Žluťoučký</b> kůň", {}, {}});

@@ -203,7 +203,8 @@ std::string run_on(const ProbeDisplay &d, std::vector<std::string> argv) {
 // The probe's report lines, read as they come.
 class ProbeProgram {
 public:
-    ProbeProgram(const ProbeDisplay &d) : pid_(spawn_on(d, {std::getenv("UI_PROBE_PATH")}, &out_)) {}
+    ProbeProgram(const ProbeDisplay &d)
+        : pid_(spawn_on(d, {std::getenv("UI_PROBE_PATH")}, &out_)) {}
     ~ProbeProgram() {
         stop_child(pid_);
         if (out_ >= 0)
@@ -259,7 +260,7 @@ private:
 struct ServedClipboard {
     pid_t pid = 0;
     ServedClipboard(const ProbeDisplay &d, const std::string &xclip, const std::string &type,
-           const std::string &file) {
+                    const std::string &file) {
         pid = spawn_on(d, {xclip, "-selection", "clipboard", "-quiet", "-t", type, "-i", file});
         for (int i = 0; i < 100; ++i) {
             auto targets = run_on(d, {xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"});
