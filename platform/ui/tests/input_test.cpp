@@ -309,6 +309,7 @@ TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
         return f;
     });
     w.keystrokes("a");
+    w.compose("u");
     EXPECT_EQ(sink->text, ""); // nothing focused: no input handler
     w.click("editor");
     w.keystrokes("a shift-b space");
@@ -325,6 +326,21 @@ TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
     EXPECT_EQ(sink->text, "aB čaj😀");
     EXPECT_FALSE(sink->marked);
     EXPECT_EQ(input->text_for_range({6, 8}, w.window(), t.app()), std::optional<std::string>("😀"));
+
+    // The same steps as the system's input method takes them.
+    w.compose("u");
+    w.compose("ue9");
+    EXPECT_EQ(sink->text, "aB čaj😀ue9");
+    EXPECT_EQ(sink->marked, (Utf16Range{8, 11}));
+    w.commit_composition("é");
+    EXPECT_EQ(sink->text, "aB čaj😀é");
+    EXPECT_FALSE(sink->marked);
+    // A composition given up leaves no trace.
+    w.compose("😀");
+    EXPECT_EQ(sink->marked, (Utf16Range{9, 11}));
+    w.end_composition();
+    EXPECT_EQ(sink->text, "aB čaj😀é");
+    EXPECT_FALSE(sink->marked);
 }
 
 namespace {
@@ -369,33 +385,4 @@ TEST(Keystrokes, AKeyThatClosesItsWindowIsStillObserved) {
     EXPECT_EQ(seen, (std::vector<std::string>{"ctrl-w taken"}));
     t.run_until_parked();
     EXPECT_FALSE(t.app().window(id));
-}
-
-TEST(TextInput, CompositionStepsReachTheFocusedHandler) {
-    TestApp t;
-    std::vector<std::string> log;
-    std::shared_ptr<Sink> sink;
-    auto w = t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
-        Form f{{}, {}, {}, &log};
-        sink = f.sink;
-        return f;
-    });
-    w.compose("u"); // nothing focused: nowhere to go
-    EXPECT_EQ(sink->text, "");
-    w.click("editor");
-    w.type_text("a");
-    w.compose("u");
-    w.compose("ue9");
-    EXPECT_EQ(sink->text, "aue9");
-    EXPECT_EQ(sink->marked, (Utf16Range{1, 4}));
-    w.commit_composition("é");
-    EXPECT_EQ(sink->text, "aé");
-    EXPECT_FALSE(sink->marked);
-
-    // A composition given up leaves no trace.
-    w.compose("😀");
-    EXPECT_EQ(sink->marked, (Utf16Range{2, 4}));
-    w.end_composition();
-    EXPECT_EQ(sink->text, "aé");
-    EXPECT_FALSE(sink->marked);
 }
