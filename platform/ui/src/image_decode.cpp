@@ -135,7 +135,15 @@ std::shared_ptr<ImageData> decode_image(std::string_view bytes, uint64_t max_pix
     return decode_image(bytes, DecodeOptions{max_pixels, std::nullopt});
 }
 
+bool header_too_large(const std::optional<ImageHeader> &header, uint64_t max_pixels) {
+    return header && uint64_t(header->width) * header->height > max_pixels;
+}
+
 std::shared_ptr<ImageData> decode_image(std::string_view bytes, const DecodeOptions &options) {
+    // Refused from the header alone, before any format's reader can allocate
+    // (not every reader honours the request to stop below).
+    if (header_too_large(read_image_header(bytes), options.max_pixels))
+        return nullptr;
     GdkPixbufLoader *loader = gdk_pixbuf_loader_new();
     SizeCheck check{options};
     g_signal_connect(loader, "size-prepared", G_CALLBACK(on_size_prepared), &check);
@@ -185,7 +193,7 @@ std::shared_ptr<PendingImage> decode_image(App &app, std::string bytes,
     auto pending = std::make_shared<PendingImage>();
     auto header = read_image_header(bytes);
     pending->set_header(header);
-    if (header && uint64_t(header->width) * header->height > options.max_pixels) {
+    if (header_too_large(header, options.max_pixels)) {
         pending->finish(nullptr);
         if (done)
             app.defer(std::move(done));

@@ -117,8 +117,19 @@ TEST(DecodeImage, PicturesOverTheCapAreRefusedFromTheirHeader) {
     jpeg[sof + 8] = char(0x60);
     EXPECT_FALSE(ui::decode_image(jpeg));
 
+    // Other formats declaring 65535 x 65535 in their headers.
+    std::string gif =
+        std::string("GIF89a\xFF\xFF\xFF\xFF\x80\x00\x00", 13) +
+        std::string("\x00\x00\x00\xFF\xFF\xFF", 6) +
+        std::string("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x44\x01\x00;", 17);
+    std::string bmp = "BM" + std::string(12, '\0') +
+                      std::string("\x28\0\0\0\xFF\xFF\0\0\xFF\xFF\0\0\x01\0\x18\0", 16) +
+                      std::string(24, '\0');
+    EXPECT_FALSE(ui::decode_image(gif));
+    EXPECT_FALSE(ui::decode_image(bmp));
+
     // Refused before the pixels exist: the declared 12 GB are never taken.
-    for (const std::string &huge : {blank_png(65535, 65535, 1), jpeg}) {
+    for (const std::string &huge : {blank_png(65535, 65535, 1), jpeg, gif, bmp}) {
         long peak = child_peak_mb(huge);
         EXPECT_GE(peak, 0);
         EXPECT_LT(peak, 2048);
