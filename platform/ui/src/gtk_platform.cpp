@@ -437,7 +437,8 @@ public:
         for (gsize i = 0; i < count; ++i)
             offered.emplace_back(mimes[i]);
         bool has_text = gdk_content_formats_contain_gtype(formats, G_TYPE_STRING) ||
-                        gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8");
+                        gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") ||
+                        gdk_content_formats_contain_mime_type(formats, "text/plain");
         bool has_html = gdk_content_formats_contain_mime_type(formats, "text/html");
         auto picture = first_picture_type(offered);
         if (!has_text && !has_html && !picture)
