@@ -48,6 +48,30 @@ void BM_UpdateToc1000Headings(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateToc1000Headings)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same after a heading was renamed: an entry changes, so the update takes
+// its second layout pass (an unchanged table is settled by the first).
+void BM_UpdateToc1000HeadingsAfterRename(benchmark::State& state) {
+    bench_layout::use_fonts("scribola-toc-bench",
+                            {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    Session s(headed_long_document());
+    const json::Value none(json::Object{});
+    if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
+    (void)s.run("references.updateToc", none);
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A heading far down the document, one letter longer each time.
+        const std::size_t at = s.document.body.size() - 3 - (n++ % 50) * 3;
+        (void)s.document.insert_text(scribola_doc::Pos::body(std::uint32_t(at), 0), "x", {});
+        state.ResumeTiming();
+        auto r = s.run("references.updateToc", none);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_UpdateToc1000HeadingsAfterRename)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // For scale: one fresh layout of the same document with its table, cache warm
 // (an update makes two).
 void BM_WarmLayoutWithToc(benchmark::State& state) {

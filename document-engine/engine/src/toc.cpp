@@ -288,9 +288,16 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     const FieldCode code = FieldCode::parse(*instr);
     const TabLeader leader = leader_code == kKeepLeader ? existing_toc_leader(d.body, start, end)
                                                         : TabLeader(std::min<std::uint8_t>(leader_code, 4));
-    for (std::size_t i = end; i > start; --i)
-        if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(i)}); !r.ok())
-            return core_base::err(CmdError::from(r.error()));
+    // The entries as they stand, first to last: the first layout is made with
+    // them in place, and when every entry comes out as it stands that layout
+    // already shows the final pages.
+    std::vector<Block> standing;
+    for (std::size_t i = end; i > start; --i) {
+        auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(i)});
+        if (!r.ok()) return core_base::err(CmdError::from(r.error()));
+        standing.push_back(std::move(r.value()));
+    }
+    std::reverse(standing.begin(), standing.end());
     const float W = text_width(d, start);
     const auto entries = collect_toc_entries(s, code);
 
@@ -319,20 +326,23 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     auto memo = std::make_shared<session::TocMemo>();
     StyleTabs style_tabs;
     s.toc_memo = memo;
+    std::size_t in_place = standing.size(); // entries now between the field's start and the rest
+    for (std::size_t k = 0; k < in_place; ++k)
+        if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)}, std::move(standing[k]));
+            !st.ok())
+            return core_base::err(CmdError::from(st.error()));
     for (int pass = 0; pass < 2; ++pass) {
         toc_invalidate(s);
         const auto layout = s.layout();
         const scribola_layout::DocLayout* pages = layout ? session::pages_of(*layout) : nullptr;
-        if (pass == 1)
-            for (std::size_t k = 0; k < n; ++k)
-                if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
-                    return core_base::err(CmdError::from(r.error()));
+        std::vector<Paragraph> fresh;
+        fresh.reserve(n);
         std::size_t hint = 0;
         for (std::size_t k = 0; k < n; ++k) {
             const auto& e = entries[k];
             Path path = e.path;
-            if (pass == 1 && !path.ix.empty() && path.ix[0] > start)
-                path.ix[0] = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(path.ix[0]) + n, UINT32_MAX));
+            if (!path.ix.empty() && path.ix[0] > start)
+                path.ix[0] = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(path.ix[0]) + in_place, UINT32_MAX));
             std::uint32_t page = 1;
             if (pages)
                 if (auto c = pages->caret_on(Pos{StoryRef::body(), path, e.offset}, hint); c && c->page < pages->pages.size()) {
@@ -349,6 +359,26 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             para.props.style = style;
             auto tabs = entry_tabs(s, style, e.text, W, numbered, sep_tab, leader, saved, style_tabs);
             if (!tabs.empty()) para.props.tabs = std::move(tabs);
+            fresh.push_back(std::move(para));
+        }
+        if (pass == 0 && in_place == n) {
+            std::vector<const Paragraph*> was(n, nullptr);
+            bool same = true;
+            for (std::size_t k = 0; k < n && same; ++k) {
+                const Block* b = d.block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)});
+                was[k] = b ? b->para() : nullptr;
+                same = was[k] && *was[k] == fresh[k];
+            }
+            if (same) { // the layout just made is the final one
+                for (const Paragraph* p : was) memo->entries.emplace(entry_key(*p), *p);
+                break;
+            }
+        }
+        for (std::size_t k = 0; k < in_place; ++k)
+            if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
+                return core_base::err(CmdError::from(r.error()));
+        for (std::size_t k = 0; k < n; ++k) {
+            Paragraph para = std::move(fresh[k]);
             std::string key = entry_key(para);
             if (auto it = old_memo.find(key); it != old_memo.end() && it->second == para) {
                 para = std::move(it->second); // the same content with the stamp layout knows
@@ -361,6 +391,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
                 !st.ok())
                 return core_base::err(CmdError::from(st.error()));
         }
+        in_place = n;
     }
     toc_invalidate(s);
     return {};

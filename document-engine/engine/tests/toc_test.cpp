@@ -214,8 +214,16 @@ TEST(TocCommands, PageNumbersEqualTheLaidOutPages) {
     EXPECT_NE(first->text.substr(first->text.rfind('\t') + 1), "2");
     // The second update makes no new bookmarks.
     const auto marks = s.document.bookmarks().size();
+    const std::string settled = toc_outline(s.document);
     ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
     EXPECT_EQ(s.document.bookmarks().size(), marks);
+    EXPECT_EQ(toc_outline(s.document), settled);
+    // A renamed heading after a settled table: its entry follows.
+    ASSERT_TRUE(s.document.insert_text(Pos::body(std::uint32_t(end + 2), 3), "New ", {}).ok());
+    ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
+    const auto* renamed = s.document.body[start + 1]->para();
+    EXPECT_EQ(renamed->text.substr(0, renamed->text.find('\t')), "New Chapter 1");
+    EXPECT_EQ(*cmd::references::find_tocs(s.document), std::pair(start, end));
 }
 
 TEST(TocCommands, ScriptInsertReplaceUpdateRemove) {
