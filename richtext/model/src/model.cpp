@@ -6,8 +6,10 @@
 
 #include "core_base/text.hpp"
 #include "model_util.hpp"
+#include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
 #include "scribola_doc/resolve.hpp"
+#include "scribola_formats/html.hpp"
 #include "scribola_engine/session.hpp"
 #include "text_util.hpp"
 
@@ -170,6 +172,10 @@ Model::Model() {
     ac.smart_quotes = false;
     ac.border_lines = false;
     ac.bold_italic = true;
+    // Pasted HTML goes through the editor's own reader, which fetches
+    // nothing: pictures come only from data: URIs.
+    session_->services.html_import = [](std::string_view text) { return html::read(text); };
+    session_->services.css_len_pt = scribola_formats::html::css_len_pt;
 }
 
 Model::Model(Model &&) noexcept = default;
