@@ -102,6 +102,35 @@ std::optional<Inner> emphasis_span(std::string_view text, std::size_t t, std::st
     return Inner{o, close};
 }
 
+// Whether typing `a` at the caret would end with a trigger right after a
+// closing mark that the emphasis rule takes. Typing into the same undo step
+// as the text before would otherwise keep the trigger in the state that one
+// undo of the rule goes back to.
+bool closes_emphasis(const scribola_engine::Session &s, const json::Value &a) {
+    const json::Object *o = a.as_object();
+    const json::Value *t = o ? o->find("text") : nullptr;
+    const std::string *typed = t ? t->as_string() : nullptr;
+    if (!typed || typed->empty() || !core_base::text::utf8_valid(*typed))
+        return false;
+    const auto [start, trigger] = detail::char_before(*typed, typed->size());
+    if (!is_emphasis_trigger(trigger))
+        return false;
+    const Pos caret = s.selection.focus;
+    const Paragraph *p = s.document.para_at(caret);
+    if (!p || !p->is_boundary(caret.off))
+        return false;
+    const std::string_view before = std::string_view(p->text).substr(0, caret.off);
+    const char last = start > 0 ? (*typed)[start - 1] : before.empty() ? '\0' : before.back();
+    if (last != '*' && last != '~' && last != '`')
+        return false;
+    std::string text(before);
+    text += *typed;
+    for (const Emphasis &row : EMPHASES)
+        if (emphasis_span(text, before.size() + start, row.mark))
+            return true;
+    return false;
+}
+
 } // namespace
 
 // Tries the emphasis rows after a typed character; true when one was applied
@@ -186,6 +215,12 @@ scribola_engine::cmd::CmdResult Model::run(std::string_view id, const json::Valu
         }
     }
 
+    if (id == "text.insert" && collapsed && closes_emphasis(s, a)) {
+        // The trigger starts an undo step of its own, which the rule's
+        // commands then join.
+        s.typing_chain = false;
+        s.typing_merge_selection.reset();
+    }
     auto result = s.run(id, a);
     if (!result)
         return result;

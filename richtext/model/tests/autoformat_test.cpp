@@ -131,6 +131,19 @@ TEST(Autoformat, EmphasisMarksBecomeFormatting) {
     }
 }
 
+TEST(Autoformat, OneUndoAfterContinuousTypingGivesTheMarksBackWithoutTheTrigger) {
+    Model m = model_of({text("")});
+    ASSERT_TRUE(m.type_text("say **this** ").ok());
+    EXPECT_EQ(text_of(m), "say this ");
+    ASSERT_TRUE(m.type_text("now").ok());
+    undo(m);
+    EXPECT_EQ(text_of(m), "say this ");
+    undo(m);
+    EXPECT_EQ(text_of(m), "say **this**");
+    undo(m);
+    EXPECT_EQ(text_of(m), "");
+}
+
 TEST(Autoformat, AnObjectInsideTheMarksIsNeverFormatted) {
     Model m = model_of(rtfx::with_mention("**a", "5", "Eve", "b**"));
     ASSERT_TRUE(m.type_text(" ").ok());
