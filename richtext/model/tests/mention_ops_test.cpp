@@ -90,6 +90,21 @@ TEST(MentionOps, CompleteTextReplacesTheQueryThroughAutoformat) {
     EXPECT_EQ(undo_depth(empty), 1u);
 }
 
+TEST(MentionOps, AFailedStepReturnsTheEngineErrorAndKeepsWhatRan) {
+    auto doc = rtfx::doc_of({text("ask @Ro")});
+    doc.settings.mut().protection = "readOnly";
+    Model m = model_of(std::move(doc));
+    const auto st = m.complete_text("@Ro", "Rob");
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().kind, scribola_engine::CmdError::Kind::Unavailable);
+    // The query stays selected: the selecting step ran before the failure.
+    EXPECT_EQ(m.session().selection.anchor, at({0}, 4));
+    EXPECT_EQ(text_of(m), "ask @Ro");
+    EXPECT_FALSE(m.type_text("x").ok());
+    EXPECT_FALSE(m.insert_mention({"1", "A"}).ok());
+    EXPECT_EQ(undo_depth(m), 0u);
+}
+
 TEST(MentionOps, ConvertLinksTakesStretchesAndStopsAtAnUndecodableLink) {
     using richtext_model::mention::link_for;
     fm::Fmt b = rtfx::bold();
