@@ -106,8 +106,8 @@ void BM_TypeTextOverSession(benchmark::State &state) {
     double model_total = 0, session_total = 0;
     for (auto _ : state) {
         const double a = timed([&] { benchmark::DoNotOptimize(model.m.type_text("x")); });
-        const double b =
-            timed([&] { benchmark::DoNotOptimize(session.m.session().run("text.insert", one_char())); });
+        const double b = timed(
+            [&] { benchmark::DoNotOptimize(session.m.session().run("text.insert", one_char())); });
         model_total += a;
         session_total += b;
         state.SetIterationTime(a);

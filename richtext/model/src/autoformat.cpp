@@ -192,8 +192,8 @@ scribola_engine::cmd::CmdResult Model::run(std::string_view id, const json::Valu
                     std::string_view(p->text).substr(0, row.begins.size()) != row.begins)
                     continue;
                 const std::pair<std::string_view, json::Value> steps[] = {
-                    {"select.range", args({{"anchor", pos_arg(at_off(caret, 0))},
-                                           {"focus", pos_arg(caret)}})},
+                    {"select.range",
+                     args({{"anchor", pos_arg(at_off(caret, 0))}, {"focus", pos_arg(caret)}})},
                     {"text.delete", detail::no_args()},
                     {"para.style", args({{"style", json::Value(row.style)}})},
                 };

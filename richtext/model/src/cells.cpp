@@ -75,8 +75,9 @@ CellLook cell_look(const scribola_doc::Document &doc, const scribola_doc::table:
             std::vector<TablePart> apply = {TablePart::WholeTable};
             if (lf.banded_columns && !first_col && parts.col_band_size.value_or(0) != 0) {
                 const std::uint64_t col = lf.first_column && s > 0 ? s - 1 : s;
-                apply.push_back(band_index(col, *parts.col_band_size) % 2 == 0 ? TablePart::Band1Vert
-                                                                               : TablePart::Band2Vert);
+                apply.push_back(band_index(col, *parts.col_band_size) % 2 == 0
+                                    ? TablePart::Band1Vert
+                                    : TablePart::Band2Vert);
             }
             if (lf.banded_rows && !first_row && parts.band_size.value_or(0) != 0) {
                 const std::uint64_t r = lf.header_row && row > 0 ? row - 1 : row;
@@ -123,8 +124,8 @@ CellLook cell_look(const scribola_doc::Document &doc, const scribola_doc::table:
     if (own.shading)
         look.shading = own.shading;
 
-    for (auto *side : {&look.borders.top, &look.borders.left, &look.borders.bottom,
-                       &look.borders.right})
+    for (auto *side :
+         {&look.borders.top, &look.borders.left, &look.borders.bottom, &look.borders.right})
         if (*side && !(*side)->visible())
             side->reset();
     look.borders.between.reset();

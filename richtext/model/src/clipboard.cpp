@@ -105,12 +105,9 @@ Status Model::paste(std::optional<std::string_view> text, std::optional<std::str
 Status Model::paste_as(PasteOption option, std::optional<std::string_view> text,
                        std::optional<std::string_view> html) {
     switch (option) {
-    case PasteOption::Keep:
-        return paste(text, html);
-    case PasteOption::Merge:
-        break;
-    default:
-        return text ? paste_text(*text) : Status{};
+    case PasteOption::Keep: return paste(text, html);
+    case PasteOption::Merge: break;
+    default: return text ? paste_text(*text) : Status{};
     }
     if (!html)
         return paste(text, std::nullopt);

@@ -1,11 +1,11 @@
 // Links in the text as the link editor needs them: the link under the caret
 // and its extent, the text the editor shows, setting and removing a link.
 // Mention links are never links here.
+#include "core_base/text.hpp"
 #include "model_util.hpp"
 #include "richtext_model/mention.hpp"
 #include "richtext_model/model.hpp"
 #include "scribola_doc/boundaries.hpp"
-#include "core_base/text.hpp"
 
 namespace richtext_model {
 
@@ -126,7 +126,8 @@ bool Model::caret_touches_word() const {
     const std::string_view text = p->text;
     if (focus.off > 0 && scribola_doc::bidi::is_alnum(detail::char_before(text, focus.off).second))
         return true;
-    return focus.off < text.size() && scribola_doc::bidi::is_alnum(detail::char_at(text, focus.off));
+    return focus.off < text.size() &&
+           scribola_doc::bidi::is_alnum(detail::char_at(text, focus.off));
 }
 
 Status Model::set_link(std::string_view target, std::optional<std::string_view> text) {

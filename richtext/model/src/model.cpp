@@ -9,8 +9,8 @@
 #include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
 #include "scribola_doc/resolve.hpp"
-#include "scribola_formats/html.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_formats/html.hpp"
 #include "text_util.hpp"
 
 namespace richtext_model {
@@ -280,8 +280,8 @@ bool Model::is_empty() const {
 // ---- selection ----
 
 Status Model::select(const Pos &anchor, const Pos &focus) {
-    return exec("select.range",
-                detail::args({{"anchor", detail::pos_arg(anchor)}, {"focus", detail::pos_arg(focus)}}));
+    return exec("select.range", detail::args({{"anchor", detail::pos_arg(anchor)},
+                                              {"focus", detail::pos_arg(focus)}}));
 }
 
 Pos Model::clamp_pos(const Pos &pos) const {
@@ -370,7 +370,8 @@ void Model::fix_merged_selection() {
     const auto f = merge_start(s.selection.focus);
     if (!f)
         return;
-    const Pos a = s.selection.collapsed() ? *f : merge_start(s.selection.anchor).value_or(s.selection.anchor);
+    const Pos a =
+        s.selection.collapsed() ? *f : merge_start(s.selection.anchor).value_or(s.selection.anchor);
     s.selection = Selection{a, *f};
 }
 
@@ -381,7 +382,9 @@ std::uint64_t Model::undo_mark() const {
     return base > UINT64_MAX - len ? UINT64_MAX : base + len;
 }
 
-void Model::merge_undo_since(std::uint64_t mark) { session_->merge_undo_since(mark); }
+void Model::merge_undo_since(std::uint64_t mark) {
+    session_->merge_undo_since(mark);
+}
 
 Status Model::exec(std::string_view id, const json::Value &a) {
     auto r = session_->run(id, a);

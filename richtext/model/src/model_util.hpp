@@ -20,7 +20,9 @@ using scribola_doc::Pos;
 json::Value pos_arg(const Pos &p);
 // An argument object of the given members, in order.
 json::Value args(std::initializer_list<std::pair<std::string_view, json::Value>> members);
-inline json::Value no_args() { return json::Value(json::Object{}); }
+inline json::Value no_args() {
+    return json::Value(json::Object{});
+}
 
 // Calls visit(path indices, paragraph) for every paragraph of the body in reading
 // order (table cells row by row, nested tables in place) until it answers
@@ -28,14 +30,18 @@ inline json::Value no_args() { return json::Value(json::Object{}); }
 template <class F> bool walk_body(const scribola_doc::Document &doc, F &&visit);
 
 // The same position in the same paragraph at another offset.
-inline Pos at_off(const Pos &p, std::size_t off) { return Pos{p.story, p.path, off}; }
+inline Pos at_off(const Pos &p, std::size_t off) {
+    return Pos{p.story, p.path, off};
+}
 
 // The paragraph at the focus, or null.
 inline const Paragraph *focus_para(const scribola_engine::Session &s) {
     return s.document.para_at(s.selection.focus);
 }
 
-inline bool is_cont_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+inline bool is_cont_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 // The offset moved back onto the start of the character it falls in.
 inline std::size_t char_start(std::string_view s, std::size_t off) {
     if (off > s.size())

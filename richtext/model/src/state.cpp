@@ -31,7 +31,9 @@ std::string Rgb::hex() const {
 
 namespace {
 
-state::Rgb rgb_of(scribola_doc::props::Rgb c) { return state::Rgb{c.r, c.g, c.b}; }
+state::Rgb rgb_of(scribola_doc::props::Rgb c) {
+    return state::Rgb{c.r, c.g, c.b};
+}
 
 json::Value finite_or_null(float v) {
     return std::isfinite(v) ? json::Value(v) : json::Value(nullptr);
@@ -120,7 +122,8 @@ Call call_for(const EditCommand &c, const state::FormatState &f, const Model &m)
     case Kind::Underline: return {"format.underline", none()};
     case Kind::Strikethrough: return {"format.strikethrough", none()};
     case Kind::CodeFont:
-        return {"format.font", args({{"name", json::Value(f.mono ? m.base_font() : "Courier New")}})};
+        return {"format.font",
+                args({{"name", json::Value(f.mono ? m.base_font() : "Courier New")}})};
     case Kind::Font: return {"format.font", args({{"name", json::Value(c.text.value_or(""))}})};
     case Kind::Size: return {"format.size", args({{"size", finite_or_null(c.value)}})};
     case Kind::Color:
@@ -149,9 +152,8 @@ Call call_for(const EditCommand &c, const state::FormatState &f, const Model &m)
             return {"para.normal", none()};
         return {"para.style", args({{"style", json::Value("Code")}})};
     case Kind::Align:
-        return {"para.align",
-                args({{"value", json::Value(ALIGN_NAMES[std::min<std::size_t>(
-                                    static_cast<std::size_t>(c.align), 4)])}})};
+        return {"para.align", args({{"value", json::Value(ALIGN_NAMES[std::min<std::size_t>(
+                                                  static_cast<std::size_t>(c.align), 4)])}})};
     case Kind::LineSpacing: return {"para.lineSpacing", args({{"value", finite_or_null(c.value)}})};
     case Kind::InsertTable:
         return {"insert.table", args({{"rows", json::Value(std::max<unsigned>(c.a, 1))},
@@ -167,11 +169,13 @@ Call call_for(const EditCommand &c, const state::FormatState &f, const Model &m)
     case Kind::SplitCells:
         return {"table.split", args({{"columns", json::Value(std::max<unsigned>(c.a, 1))},
                                      {"rows", json::Value(std::max<unsigned>(c.b, 1))}})};
-    case Kind::TableStyle: return {"table.style", args({{"style", json::Value(c.text.value_or(""))}})};
+    case Kind::TableStyle:
+        return {"table.style", args({{"style", json::Value(c.text.value_or(""))}})};
     case Kind::HeaderRow: return {"table.look", args({{"headerRow", json::Value(c.on)}})};
     case Kind::BandedRows: return {"table.look", args({{"bandedRows", json::Value(c.on)}})};
     case Kind::FirstColumn: return {"table.look", args({{"firstColumn", json::Value(c.on)}})};
-    case Kind::Borders: return {"table.borders", args({{"kind", json::Value(c.text.value_or(""))}})};
+    case Kind::Borders:
+        return {"table.borders", args({{"kind", json::Value(c.text.value_or(""))}})};
     case Kind::Shading:
         return {"table.shading",
                 args({{"color", c.color ? json::Value(c.color->hex()) : json::Value(nullptr)}})};

@@ -9,7 +9,9 @@ namespace {
 using namespace rtm;
 using rtfx::text;
 
-json::Value typed(std::string_view t) { return json::Value(json::Object{{"text", json::Value(t)}}); }
+json::Value typed(std::string_view t) {
+    return json::Value(json::Object{{"text", json::Value(t)}});
+}
 
 // The formatting of the character at a byte offset.
 const scribola_doc::props::CharProps &run_props(const scribola_doc::Paragraph &p, std::size_t off) {
@@ -33,11 +35,8 @@ TEST(Autoformat, BlockStartsBecomeCodeAndQuoteParagraphs) {
         const char *style; // empty: no rule
         const char *after;
     } cases[] = {
-        {"``", "`", "Code", ""},
-        {">", " ", "Quote", ""},
-        {">>", " ", "", ">> "},
-        {"``x", "`", "", "``x`"},
-        {"`", "`", "", "``"},
+        {"``", "`", "Code", ""},  {">", " ", "Quote", ""}, {">>", " ", "", ">> "},
+        {"``x", "`", "", "``x`"}, {"`", "`", "", "``"},
     };
     for (const auto &c : cases) {
         Model m = model_of({text(c.before)});

@@ -8,14 +8,18 @@ namespace {
 using namespace rtm;
 using richtext_model::cells::cell_look;
 using scribola_doc::props::Border;
-using scribola_doc::props::BorderStyle;
 using scribola_doc::props::Borders;
+using scribola_doc::props::BorderStyle;
 using scribola_doc::props::Rgb;
 using scribola_doc::styles::PartFormat;
 using scribola_doc::styles::TablePart;
 
-Border line(float w, std::uint8_t grey) { return Border{BorderStyle::Single, w, Rgb{grey, grey, grey}, 0}; }
-Rgb fill(std::uint8_t v) { return Rgb{v, v, v}; }
+Border line(float w, std::uint8_t grey) {
+    return Border{BorderStyle::Single, w, Rgb{grey, grey, grey}, 0};
+}
+Rgb fill(std::uint8_t v) {
+    return Rgb{v, v, v};
+}
 
 // A table style with a fill of its own for every part it sets.
 scribola_doc::Style fancy(std::optional<std::uint32_t> band) {
@@ -25,11 +29,13 @@ scribola_doc::Style fancy(std::optional<std::uint32_t> band) {
     PartFormat whole;
     whole.chr.size = 9;
     whole.fill = fill(1);
-    whole.borders = Borders{line(1, 10), line(1, 11), line(1, 12), line(1, 13), line(0.5f, 14), line(0.5f, 15)};
+    whole.borders =
+        Borders{line(1, 10), line(1, 11), line(1, 12), line(1, 13), line(0.5f, 14), line(0.5f, 15)};
     s.set_table_part(TablePart::WholeTable, whole);
     const std::pair<TablePart, std::uint8_t> fills[] = {
-        {TablePart::FirstRow, 2}, {TablePart::FirstCol, 3}, {TablePart::NwCell, 4}, {TablePart::Band1Horz, 5},
-        {TablePart::Band2Horz, 6}, {TablePart::LastRow, 7}, {TablePart::LastCol, 8}};
+        {TablePart::FirstRow, 2},  {TablePart::FirstCol, 3},  {TablePart::NwCell, 4},
+        {TablePart::Band1Horz, 5}, {TablePart::Band2Horz, 6}, {TablePart::LastRow, 7},
+        {TablePart::LastCol, 8}};
     for (auto [part, v] : fills) {
         PartFormat f;
         f.fill = fill(v);
@@ -94,8 +100,8 @@ TEST(CellLook, PartsApplyInOrderWithCornersLast) {
     f.t->props.look.header_row = true;
     f.t->props.look.first_column = true;
     auto corner = cell_look(f.doc, *f.t, 0, 0);
-    EXPECT_EQ(corner.char_props.size, 20.0f); // the corner over the whole table
-    EXPECT_EQ(corner.char_props.bold, true);  // first row
+    EXPECT_EQ(corner.char_props.size, 20.0f);  // the corner over the whole table
+    EXPECT_EQ(corner.char_props.bold, true);   // first row
     EXPECT_EQ(corner.char_props.italic, true); // first column
     EXPECT_EQ(corner.shading, fill(4));
     auto header = cell_look(f.doc, *f.t, 0, 1);
@@ -159,8 +165,9 @@ TEST(CellLook, APartWithOneBorderReplacesAllFourSides) {
 
 TEST(CellLook, DirectBordersWinAndInvisibleSidesGo) {
     auto f = styled(2, 2, "Fancy");
-    f.t->props.borders = Borders{line(4, 1), Border{BorderStyle::None, 2, std::nullopt, 0}, line(0, 3),
-                                 line(4, 4), line(4, 5), line(4, 6)};
+    f.t->props.borders = Borders{line(4, 1), Border{BorderStyle::None, 2, std::nullopt, 0},
+                                 line(0, 3), line(4, 4),
+                                 line(4, 5), line(4, 6)};
     auto l = cell_look(f.doc, *f.t, 0, 0);
     EXPECT_EQ(l.borders, (Borders{.top = line(4, 1), .bottom = line(4, 5), .right = line(4, 6)}));
     EXPECT_FALSE(cell_look(f.doc, *f.t, 1, 0).borders.bottom); // width 0

@@ -54,8 +54,9 @@ TEST(Clipboard, CopiedPicturesAreDataUris) {
 }
 
 TEST(Clipboard, CopyWritesUnsafeTargetsAsTextOnly) {
-    for (std::string href : {"javascript:alert(1)", "JaVaScRiPt:x", "java\tscript:x", "data:text/html,x",
-                             "//evil.example", "\\\\evil.example", "vbscript:x"}) {
+    for (std::string href :
+         {"javascript:alert(1)", "JaVaScRiPt:x", "java\tscript:x", "data:text/html,x",
+          "//evil.example", "\\\\evil.example", "vbscript:x"}) {
         Model m = model_of({rtfx::para({{"go ", {}}, {"there", linked(href)}})});
         ASSERT_TRUE(m.select(at({0}, 0), at({0}, 8)).ok());
         auto clip = m.copy();
@@ -122,8 +123,10 @@ TEST(Clipboard, PasteRewritesWordLists) {
     const auto item = [](std::string marker, std::string text) {
         return "<p class=MsoListParagraphCxSpFirst style='margin-left:36.0pt;text-indent:-18.0pt;"
                "mso-list:l0 level1 lfo1'><![if !supportlists]><span style='font-family:Symbol'>" +
-               marker + "<span style='font:7.0pt \"Times New Roman\"'>&nbsp;&nbsp; </span></span>"
-               "<![endif]>" + text + "</p>";
+               marker +
+               "<span style='font:7.0pt \"Times New Roman\"'>&nbsp;&nbsp; </span></span>"
+               "<![endif]>" +
+               text + "</p>";
     };
     Model m = model_of({text("")});
     Recorder rec(m);
@@ -161,13 +164,15 @@ TEST(Clipboard, MergePasteDropsFontsSizesAndColoursOnly) {
         }
     }
     EXPECT_TRUE(bold && italic && link && list && table)
-        << bold << italic << link << list << table << "\n" << m.flat_text();
+        << bold << italic << link << list << table << "\n"
+        << m.flat_text();
 }
 
 TEST(Clipboard, MergePasteSendsHeadingsWithoutTheirStyle) {
     Model m = model_of({text("")});
     Recorder rec(m);
-    ASSERT_TRUE(m.paste_as(PasteOption::Merge, "T", "<h2 style=\"color:red\">Title</h2><p>x</p>").ok());
+    ASSERT_TRUE(
+        m.paste_as(PasteOption::Merge, "T", "<h2 style=\"color:red\">Title</h2><p>x</p>").ok());
     const auto sent = pasted_html(rec);
     EXPECT_NE(sent.find("<h2>Title</h2>"), std::string::npos) << sent;
     EXPECT_EQ(sent.find("<div"), std::string::npos) << sent;
@@ -187,7 +192,8 @@ TEST(Clipboard, MergeWithoutHtmlAndTextOnlyPasteText) {
         ASSERT_TRUE(m.paste_as(richtext_model::paste_option(option), "**t** ", "<b>t</b>").ok());
         EXPECT_EQ(r.last_change(), R"(edit.pasteText {"text":"**t** "})") << int(option);
         EXPECT_EQ(text_of(m), "**t** ");
-        ASSERT_TRUE(m.paste_as(richtext_model::paste_option(option), std::nullopt, "<b>t</b>").ok());
+        ASSERT_TRUE(
+            m.paste_as(richtext_model::paste_option(option), std::nullopt, "<b>t</b>").ok());
         EXPECT_EQ(r.lines().size(), 1u);
     }
     Model keep = model_of({text("")});

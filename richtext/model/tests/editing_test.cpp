@@ -105,10 +105,8 @@ TEST(Editing, ImageExtensionFromBytesElseName) {
         std::vector<std::uint8_t> bytes;
         const char *ext;
     } cases[] = {
-        {"x.jpg", png_bytes(), "png"},
-        {"photo.heic", {1, 2, 3}, "heic"},
-        {"photo", {1, 2, 3}, "photo"},
-        {"photo.", {}, ""},
+        {"x.jpg", png_bytes(), "png"}, {"photo.heic", {1, 2, 3}, "heic"},
+        {"photo", {1, 2, 3}, "photo"}, {"photo.", {}, ""},
         {"a.b.tiff", {}, "tiff"},
     };
     for (const auto &c : cases)

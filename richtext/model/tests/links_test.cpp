@@ -31,18 +31,24 @@ TEST(Links, LinkAtPrefersTheRunStartingAtTheOffset) {
         std::size_t off;
         std::optional<std::string> link;
     } cases[] = {
-        {&plain_link_plain, 0, std::nullopt}, {&plain_link_plain, 3, "L"},
-        {&plain_link_plain, 5, "L"},          {&plain_link_plain, 7, "L"},
-        {&plain_link_plain, 8, std::nullopt}, {&two_links, 3, "B"},
-        {&two_links, 6, "B"},                 {&two_links, 0, "A"},
-        {&mention, 1, std::nullopt},          {&mention, 4, std::nullopt},
+        {&plain_link_plain, 0, std::nullopt},
+        {&plain_link_plain, 3, "L"},
+        {&plain_link_plain, 5, "L"},
+        {&plain_link_plain, 7, "L"},
+        {&plain_link_plain, 8, std::nullopt},
+        {&two_links, 3, "B"},
+        {&two_links, 6, "B"},
+        {&two_links, 0, "A"},
+        {&mention, 1, std::nullopt},
+        {&mention, 4, std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(link_at(*c.runs, c.off), c.link) << c.off;
 }
 
 TEST(Links, CaretInALinkFindsItsRangeAndText) {
-    Model m = model_of({rtfx::para({{"see ", {}}, {"site", linked("https://a.example")}, {" now", {}}})});
+    Model m =
+        model_of({rtfx::para({{"see ", {}}, {"site", linked("https://a.example")}, {" now", {}}})});
     for (std::size_t off : {4u, 6u, 8u}) {
         caret(m, at({0}, off));
         auto range = m.link_range();
@@ -57,7 +63,8 @@ TEST(Links, CaretInALinkFindsItsRangeAndText) {
 }
 
 TEST(Links, SetLinkReplacesTheWholeLinkAndRemoveLinkKeepsTheCaret) {
-    Model m = model_of({rtfx::para({{"see ", {}}, {"site", linked("https://a.example")}, {" now", {}}})});
+    Model m =
+        model_of({rtfx::para({{"see ", {}}, {"site", linked("https://a.example")}, {" now", {}}})});
     caret(m, at({0}, 6));
     ASSERT_TRUE(m.set_link("https://b.example").ok());
     EXPECT_EQ(text_of(m), "see site now");
@@ -118,8 +125,8 @@ TEST(Links, SetLinkWithTextOrBetweenSpacesLeavesTheCaret) {
     caret(w, at({0}, 4));
     EXPECT_TRUE(w.caret_touches_word());
     ASSERT_TRUE(w.set_link("https://y.example", "here").ok());
-    EXPECT_EQ(wrec.lines(),
-              (std::vector<std::string>{R"(insert.link {"url":"https://y.example","text":"here"})"}));
+    EXPECT_EQ(wrec.lines(), (std::vector<std::string>{
+                                R"(insert.link {"url":"https://y.example","text":"here"})"}));
     EXPECT_EQ(text_of(w), "a wohererd");
 }
 
@@ -135,7 +142,8 @@ TEST(Links, LinkTextOfSelectionsAndWords) {
 
 TEST(Links, ASplitLinkRangeStartsAtTheRunThatReachesTheCaret) {
     const std::string url = "https://s.example";
-    Model m = model_of({rtfx::para({{"ab", linked(url, bold())}, {"cd", linked(url)}, {" e", {}}})});
+    Model m =
+        model_of({rtfx::para({{"ab", linked(url, bold())}, {"cd", linked(url)}, {" e", {}}})});
     caret(m, at({0}, 3));
     auto range = m.link_range();
     ASSERT_TRUE(range);

@@ -22,8 +22,7 @@ TEST(MentionOps, MentionsAreListedOnceInWalkOrder) {
     put(*t->rows[0].cells[0].blocks[0].make_mut().para(), "2", "Two");
     put(*doc.body[2].make_mut().para(), "1", "Later name");
     Model m = model_of(std::move(doc));
-    EXPECT_EQ(m.mentions(),
-              (std::vector<Mention>{{"1", "One"}, {"2", "Two"}, {"3", "Three"}}));
+    EXPECT_EQ(m.mentions(), (std::vector<Mention>{{"1", "One"}, {"2", "Two"}, {"3", "Three"}}));
 }
 
 TEST(MentionOps, InsertMentionAddsASpaceUnlessOneFollows) {
@@ -114,15 +113,27 @@ TEST(MentionOps, ConvertLinksTakesStretchesAndStopsAtAnUndecodableLink) {
         std::string text;
         std::vector<Mention> mentions;
     } cases[] = {
-        {"one link", rtfx::para({{"@Designer", linked("#rt-mention-42")}}), OBJ, {{"42", "Designer"}}},
-        {"split over two runs", rtfx::para({{"@Des", linked("#rt-mention-42", b)}, {"igner", linked("#rt-mention-42")}}),
-         OBJ, {{"42", "Designer"}}},
-        {"two side by side", rtfx::para({{"@A", linked(link_for("a b"))}, {"@B", linked(link_for("é"))}}),
-         OBJ + OBJ, {{"a b", "A"}, {"é", "B"}}},
-        {"an empty id hides the rest", rtfx::para({{"@X", linked("#rt-mention-")}, {" ", {}}, {"@Y", linked("#rt-mention-1")}}),
-         "@X @Y", {}},
-        {"a broken escape hides the rest", rtfx::para({{"@X", linked("#rt-mention-%G1")}, {" ", {}}, {"@Y", linked("#rt-mention-1")}}),
-         "@X @Y", {}},
+        {"one link",
+         rtfx::para({{"@Designer", linked("#rt-mention-42")}}),
+         OBJ,
+         {{"42", "Designer"}}},
+        {"split over two runs",
+         rtfx::para({{"@Des", linked("#rt-mention-42", b)}, {"igner", linked("#rt-mention-42")}}),
+         OBJ,
+         {{"42", "Designer"}}},
+        {"two side by side",
+         rtfx::para({{"@A", linked(link_for("a b"))}, {"@B", linked(link_for("é"))}}),
+         OBJ + OBJ,
+         {{"a b", "A"}, {"é", "B"}}},
+        {"an empty id hides the rest",
+         rtfx::para({{"@X", linked("#rt-mention-")}, {" ", {}}, {"@Y", linked("#rt-mention-1")}}),
+         "@X @Y",
+         {}},
+        {"a broken escape hides the rest",
+         rtfx::para(
+             {{"@X", linked("#rt-mention-%G1")}, {" ", {}}, {"@Y", linked("#rt-mention-1")}}),
+         "@X @Y",
+         {}},
     };
     for (const auto &c : cases) {
         Model m = model_of({c.para});
@@ -134,7 +145,8 @@ TEST(MentionOps, ConvertLinksTakesStretchesAndStopsAtAnUndecodableLink) {
 TEST(MentionOps, ConvertLinksTakesAtMost512PerCall) {
     fm::Para p;
     for (int i = 0; i < 600; ++i) {
-        p.inlines.push_back(fm::Text{"@P" + std::to_string(i), linked(richtext_model::mention::link_for(std::to_string(i)))});
+        p.inlines.push_back(fm::Text{"@P" + std::to_string(i),
+                                     linked(richtext_model::mention::link_for(std::to_string(i)))});
         p.inlines.push_back(fm::Text{" ", {}});
     }
     Model m = model_of({p});

@@ -25,13 +25,16 @@ inline Model model_of(scribola_doc::Document doc) {
     m.load(std::move(doc));
     return m;
 }
-inline Model model_of(std::vector<fm::FBlock> blocks) { return model_of(rtfx::doc_of(std::move(blocks))); }
+inline Model model_of(std::vector<fm::FBlock> blocks) {
+    return model_of(rtfx::doc_of(std::move(blocks)));
+}
 
 inline Pos at(std::initializer_list<std::uint32_t> path, std::size_t off) {
     return Pos{scribola_doc::StoryRef::body(), Path(path), off};
 }
 
-inline const scribola_doc::Paragraph &para(const Model &m, std::initializer_list<std::uint32_t> path) {
+inline const scribola_doc::Paragraph &para(const Model &m,
+                                           std::initializer_list<std::uint32_t> path) {
     const auto *p = m.session().document.para_at(at(path, 0));
     EXPECT_NE(p, nullptr);
     static const scribola_doc::Paragraph none;
@@ -40,10 +43,16 @@ inline const scribola_doc::Paragraph &para(const Model &m, std::initializer_list
 inline std::string text_of(const Model &m, std::initializer_list<std::uint32_t> path = {0}) {
     return para(m, path).text;
 }
-inline void caret(Model &m, const Pos &p) { m.set_selection(p, p); }
+inline void caret(Model &m, const Pos &p) {
+    m.set_selection(p, p);
+}
 
-inline std::size_t undo_depth(const Model &m) { return m.session().undo_stack.size(); }
-inline void undo(Model &m) { ASSERT_TRUE(m.command(richtext_model::EditCommand::Kind::Undo).ok()); }
+inline std::size_t undo_depth(const Model &m) {
+    return m.session().undo_stack.size();
+}
+inline void undo(Model &m) {
+    ASSERT_TRUE(m.command(richtext_model::EditCommand::Kind::Undo).ok());
+}
 
 // The commands the session runs from now on, as "id args" lines.
 struct Recorder {
@@ -73,11 +82,11 @@ inline fm::Fmt font(std::string name, fm::Fmt f = {}) {
 // A PNG picture of one pixel.
 inline std::vector<std::uint8_t> png_bytes() {
     static const unsigned char PNG[] = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
-        0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F,
-        0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x64,
-        0x60, 0xF8, 0x5F, 0x0F, 0x00, 0x02, 0x87, 0x01, 0x80, 0xEB, 0x47, 0xBA, 0x92, 0x00, 0x00,
-        0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0xDA, 0x63, 0x64, 0x60, 0xF8, 0x5F, 0x0F, 0x00, 0x02, 0x87, 0x01, 0x80, 0xEB, 0x47,
+        0xBA, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     return {std::begin(PNG), std::end(PNG)};
 }
 

@@ -43,7 +43,8 @@ TEST(ModelCore, LoadDropsRepeatedFormattingConvertsTopLevelMentionsAndStartsClea
     fm::Fmt other = font("Georgia");
     other.size = 14;
     fm::FTable t = table({{""}});
-    t.rows[0][0].blocks[0] = rtfx::para({{"@In", rtfx::linked(richtext_model::mention::link_for("7"))}});
+    t.rows[0][0].blocks[0] =
+        rtfx::para({{"@In", rtfx::linked(richtext_model::mention::link_for("7"))}});
     Model m = model_of({rtfx::para({{"plain ", aptos}, {"own", other}}),
                         rtfx::para({{"hi ", {}}, {"@Ann", rtfx::linked("#rt-mention-42")}}), t});
     const auto &runs = para(m, {0}).runs;
@@ -79,7 +80,8 @@ TEST(ModelCore, FlatOffsetsCountBytesBreaksAndObjects) {
     const struct {
         std::size_t flat;
         Pos pos;
-    } cases[] = {{0, at({0}, 0)}, {2, at({0}, 2)}, {3, at({1}, 0)}, {5, at({1}, 2)}, {99, at({1}, 2)}};
+    } cases[] = {
+        {0, at({0}, 0)}, {2, at({0}, 2)}, {3, at({1}, 0)}, {5, at({1}, 2)}, {99, at({1}, 2)}};
     for (const auto &c : cases)
         EXPECT_EQ(m.unflat(c.flat), c.pos) << c.flat;
 

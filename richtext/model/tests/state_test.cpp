@@ -34,8 +34,10 @@ TEST(EditCommands, PayloadsBecomeArguments) {
         {EditCommand::colour(std::nullopt), R"(format.color {"color":"auto"})"},
         {EditCommand::highlight("yellow"), R"(format.highlight {"color":"yellow"})"},
         {EditCommand::highlight(std::nullopt), R"(format.highlight {"color":"none"})"},
-        {EditCommand::aligned(scribola_doc::props::Align::Distribute), R"(para.align {"value":"justify"})"},
-        {EditCommand::aligned(scribola_doc::props::Align::Center), R"(para.align {"value":"center"})"},
+        {EditCommand::aligned(scribola_doc::props::Align::Distribute),
+         R"(para.align {"value":"justify"})"},
+        {EditCommand::aligned(scribola_doc::props::Align::Center),
+         R"(para.align {"value":"center"})"},
         {EditCommand::line_spacing(nan), R"(para.lineSpacing {"value":null})"},
         {EditCommand::insert_table(0, 0), R"(insert.table {"rows":1,"cols":1})"},
         {EditCommand::insert_table(2, 3), R"(insert.table {"rows":2,"cols":3})"},
@@ -119,7 +121,8 @@ TEST(EditCommands, TogglesDependOnTheParagraphAndFont) {
     EXPECT_TRUE(mono.format().mono);
     EXPECT_EQ(sent(mono, Kind::CodeFont), R"(format.font {"name":"Aptos"})");
 
-    Model block = model_of({rtfx::kind(rtfx::para({{"x", font("Courier New")}}), fm::ParaKind::Code)});
+    Model block =
+        model_of({rtfx::kind(rtfx::para({{"x", font("Courier New")}}), fm::ParaKind::Code)});
     EXPECT_EQ(block.format().para_kind, 4);
     EXPECT_FALSE(block.format().mono);
     EXPECT_EQ(sent(block, Kind::CodeFont), R"(format.font {"name":"Courier New"})");
@@ -145,7 +148,8 @@ TEST(FormatState, ReadsTheSelectionStart) {
     fm::Fmt red = rtfx::bold();
     red.color = fm::Rgb{200, 0, 0};
     red.size = 20;
-    fm::Para p = rtfx::para({{"plain ", {}}, {"strong", red}, {" site", rtfx::linked("https://l.example")}});
+    fm::Para p =
+        rtfx::para({{"plain ", {}}, {"strong", red}, {" site", rtfx::linked("https://l.example")}});
     p.align = scribola_doc::props::Align::Center;
     Model m = model_of({p});
     m.set_selection(at({0}, 12), at({0}, 7)); // backwards: the start is 7

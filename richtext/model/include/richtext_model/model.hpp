@@ -33,6 +33,7 @@ using Status = core_base::Result<void, CmdError>;
 // What a toolbar asks of the model; `Model::command` turns it into one engine
 // command. The kinds are in the order of their one-byte tags.
 struct EditCommand {
+    // clang-format off
     enum class Kind : std::uint8_t {
         Bold, Italic, Underline, Strikethrough, CodeFont, Font, Size, Color, Highlight, Bullets,
         Numbering, Indent, Outdent, Quote, CodeBlock, Align, LineSpacing, InsertTable,
@@ -40,6 +41,7 @@ struct EditCommand {
         DeleteColumn, DeleteTable, MergeCells, SplitCells, TableStyle, HeaderRow, BandedRows,
         FirstColumn, Borders, Shading, Heading, Normal, ClearFormatting, Undo, Redo
     };
+    // clang-format on
     Kind kind = Kind::Bold;
     // Font: the name; TableStyle: the style; Borders: the border kind;
     // Highlight: the colour name (absent: none).

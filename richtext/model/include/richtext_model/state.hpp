@@ -17,8 +17,8 @@ struct Rgb {
 };
 
 struct FormatState {
-    std::string font;                 // resolved font family at the selection start
-    std::optional<std::string> link;  // link target there (never a mention link)
+    std::string font;                // resolved font family at the selection start
+    std::optional<std::string> link; // link target there (never a mention link)
     // Absent outside a table; inside one, the style name its properties give
     // (itself absent when they name none). The innermost table counts.
     std::optional<std::optional<std::string>> table_style;
@@ -29,7 +29,7 @@ struct FormatState {
     float line_spacing = 0;       // the multiple; 0 for at-least and exact spacing
     std::uint8_t list = 2;        // 0 bullets, 1 numbers, 2 not a list
     std::uint8_t list_level = 0;
-    std::uint8_t para_kind = 0;   // 0 body, 1 heading, 2 title, 3 quote, 4 code, 5 rule
+    std::uint8_t para_kind = 0; // 0 body, 1 heading, 2 title, 3 quote, 4 code, 5 rule
     std::uint8_t heading_level = 0;
     bool bold = false, italic = false, underline = false, strikethrough = false;
     bool mono = false; // a monospace font outside a code paragraph
