@@ -113,12 +113,10 @@ TEST(Autoformat, EmphasisMarksBecomeFormatting) {
         const auto &p = para(m, {0});
         for (std::size_t off = c.from; off < c.to; ++off) {
             const auto &props = run_props(p, off);
-            if (c.look == Bold)
-                EXPECT_EQ(props.bold, true) << c.before << " at " << off;
-            if (c.look == Strike)
-                EXPECT_EQ(props.strike, true) << c.before << " at " << off;
-            if (c.look == Code)
-                EXPECT_EQ(props.font, "Courier New") << c.before << " at " << off;
+            const bool formatted = c.look == Bold     ? props.bold == true
+                                   : c.look == Strike ? props.strike == true
+                                                      : props.font == "Courier New";
+            EXPECT_TRUE(formatted) << c.before << " at " << off;
         }
         EXPECT_NE(run_props(p, c.to).bold, std::optional<bool>(true)) << c.before;
         // The caret stands after the trigger; one undo gives the marks back

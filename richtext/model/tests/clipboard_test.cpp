@@ -156,8 +156,7 @@ TEST(Clipboard, MergePasteDropsFontsSizesAndColoursOnly) {
             EXPECT_FALSE(r.props.font) << p->text;
             EXPECT_FALSE(r.props.size) << p->text;
             // A link takes the reader's link colour again.
-            if (!r.props.link)
-                EXPECT_FALSE(r.props.color) << p->text;
+            EXPECT_TRUE(r.props.link || !r.props.color) << p->text;
             bold = bold || r.props.bold == true;
             italic = italic || r.props.italic == true;
             link = link || r.props.link == "https://x.example";
