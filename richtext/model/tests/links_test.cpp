@@ -9,9 +9,9 @@ using rtfx::bold;
 using rtfx::linked;
 using rtfx::text;
 
-std::vector<scribola_doc::para::Run> runs(std::vector<std::pair<std::size_t, const char *>> spec) {
+std::vector<scribola_doc::para::Run> runs(std::vector<std::pair<std::size_t, const char *>> given) {
     std::vector<scribola_doc::para::Run> out;
-    for (auto [len, link] : spec) {
+    for (auto [len, link] : given) {
         scribola_doc::para::Run r;
         r.len = len;
         if (link)
