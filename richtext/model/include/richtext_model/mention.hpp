@@ -7,12 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "core_base/result.hpp"
+
 namespace scribola_doc {
 class Document;
 namespace para {
 struct InlineObject;
 } // namespace para
 } // namespace scribola_doc
+
+namespace richtext_model {
+class Model;
+} // namespace richtext_model
 
 namespace richtext_model::mention {
 
@@ -56,5 +62,10 @@ struct LinkTarget {
 // first mention link does not decode is passed over whole; tables are not
 // entered.
 std::optional<LinkTarget> find_link(const scribola_doc::Document &doc);
+
+// Turns the mention-linked stretches of the body's top-level paragraphs into
+// mention fields through engine commands, at most 512 in one call. Gives the
+// text of the first command error; what was converted before it stays.
+core_base::Result<void, std::string> convert_links(Model &model);
 
 } // namespace richtext_model::mention
