@@ -4,14 +4,10 @@
 
 namespace sevo_app::ui::style {
 
-namespace {
-
 ::ui::Hsla mapped(std::uint32_t design) {
     const core_kit::Rgba c = core_kit::c(design);
     return ::ui::to_hsla(::ui::Rgba{c.r, c.g, c.b, c.a});
 }
-
-} // namespace
 
 kit::Button primary_button_id(::ui::ElementId id, std::string label) {
     const float pad = s(12);

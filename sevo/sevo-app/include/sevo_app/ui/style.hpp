@@ -20,6 +20,9 @@ inline float s(float n) {
     return n * float(scale) / 100.0f;
 }
 
+// A design colour through the active theme's mapping.
+::ui::Hsla mapped(std::uint32_t design);
+
 // The primary look: semibold label, 12 (scaled) side padding.
 kit::Button primary_button(const char* id, std::string label);
 kit::Button primary_button_id(::ui::ElementId id, std::string label);
