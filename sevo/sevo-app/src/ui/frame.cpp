@@ -205,6 +205,10 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     window.set_rem_size(16.0f * float(style::scale) / 100.0f);
     const auto weak = cx.weak_entity();
 
+    // The listeners sit on the outermost element, so that the actions reach
+    // them from the dialog layer as well.
+    auto outer = ::ui::div().id("sevo-window").size_full().key_context("Sevo");
+    with_root_actions(outer, weak);
     auto root = ::ui::div()
                     .id("sevo")
                     .flex_col()
@@ -212,9 +216,7 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
                     .bg(style::mapped(0xFFFFFF))
                     .text_color(style::mapped(0x1D1C1D))
                     .font_family(".SystemUIFont")
-                    .text_size(style::s(14))
-                    .key_context("Sevo");
-    with_root_actions(root, weak);
+                    .text_size(style::s(14));
     root.on_mouse_move([weak](const ::ui::MouseMoveEvent& e, ::ui::Window&, ::ui::App& app) {
         (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>&) { s.pointer = e.position; });
     });
@@ -265,7 +267,8 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     if (viewer)
         add(root, regions::viewer(*this, window, cx));
     add(root, regions::ringing(*this, window, cx));
-    return macos::with_menu_bar(::ui::AnyElement(std::move(root)), window, cx.app);
+    outer.child(macos::with_menu_bar(::ui::AnyElement(std::move(root)), window, cx.app));
+    return ::ui::AnyElement(std::move(outer));
 }
 
 } // namespace sevo_app::ui

@@ -138,7 +138,10 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     requests = net::RequestQueue::unbounded();
     replies = net::ReplyChannel::unbounded();
     live_commands = net::OutgoingQueue::unbounded();
-    closer_ = std::make_unique<WorkerChannels>(WorkerChannels{requests, replies, live_commands});
+    closer_ = std::make_unique<WorkerChannels>();
+    closer_->requests = requests;
+    closer_->replies = replies;
+    closer_->live_commands = live_commands;
 
     if (start_workers) {
         if (!net::start_http_worker(server, who, token, requests, replies))

@@ -170,6 +170,9 @@ struct WorkerChannels {
     std::shared_ptr<net::RequestQueue> requests;
     std::shared_ptr<net::ReplyChannel> replies;
     std::shared_ptr<core_base::Channel<std::string>> live_commands;
+    WorkerChannels() = default;
+    WorkerChannels(const WorkerChannels&) = delete;
+    WorkerChannels& operator=(const WorkerChannels&) = delete;
     ~WorkerChannels();
 };
 
