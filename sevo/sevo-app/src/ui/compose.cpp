@@ -1,7 +1,6 @@
 // The composers' and the finder's events, the drafts and the expected texts.
 #include "sevo_app/ui/sevo.hpp"
 
-#include <charconv>
 #include <ctime>
 
 namespace sevo_app::ui {
@@ -11,17 +10,6 @@ namespace {
 std::string_view kSpaceLink = "sevo://space/";
 std::string_view kTeamLink = "sevo://team/";
 std::string_view kThreadLink = "sevo://thread/";
-
-// An optional sign, then digits, to the end of the text.
-std::optional<std::int64_t> whole_id(std::string_view s) {
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    std::int64_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        return std::nullopt;
-    return v;
-}
 
 std::size_t char_count(std::string_view s) {
     std::size_t n = 0;
@@ -210,13 +198,13 @@ void Sevo::on_finder_event(::ui::Context<Sevo>& cx) {
     };
     bool jumped = false;
     if (t.substr(0, kSpaceLink.size()) == kSpaceLink) {
-        if (auto id = whole_id(t.substr(kSpaceLink.size())); id && find_space(*id)) {
+        if (auto id = parse_id(t.substr(kSpaceLink.size())); id && find_space(*id)) {
             overlay.reset();
             show_space(*id);
             jumped = true;
         }
     } else if (t.substr(0, kTeamLink.size()) == kTeamLink) {
-        auto id = whole_id(t.substr(kTeamLink.size()));
+        auto id = parse_id(t.substr(kTeamLink.size()));
         const net::Team* team = nullptr;
         if (id && me)
             for (const auto& d : me->domains)
@@ -242,8 +230,8 @@ void Sevo::on_finder_event(::ui::Context<Sevo>& cx) {
         std::string_view rest = t.substr(kThreadLink.size());
         auto slash = rest.find("/message/");
         if (slash != std::string_view::npos) {
-            auto th = whole_id(rest.substr(0, slash));
-            auto msg = whole_id(rest.substr(slash + 9));
+            auto th = parse_id(rest.substr(0, slash));
+            auto msg = parse_id(rest.substr(slash + 9));
             if (th && msg) {
                 overlay.reset();
                 save_draft();

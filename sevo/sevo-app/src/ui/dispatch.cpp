@@ -155,6 +155,7 @@ void Arms::operator()(R::Me& r) {
         s.my_status = status_code(next.settings.status);
     }
     s.me = std::move(next);
+    ++s.me_version;
     if (!s.started) {
         s.started = true;
         std::vector<std::int64_t> listed;
@@ -206,10 +207,12 @@ void Arms::operator()(R::Picture& r) {
 }
 
 void Arms::operator()(R::Downloaded& r) {
+    // Only a plain file of the downloads folder is opened; anything else
+    // stays where it was saved, and the notice says where that is.
     if (may_open_download(r.path, net::downloads_folder()))
         cx.app.open_url(file_url(r.path));
     else
-        s.notice = "Soubor je v Stažených: " + r.path.filename().string();
+        s.notice = "Uloženo do Stažených: " + r.path.filename().string();
 }
 
 void Arms::operator()(R::FileSaved& r) {

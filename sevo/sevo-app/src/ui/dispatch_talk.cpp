@@ -106,6 +106,7 @@ void Arms::operator()(R::ThreadReloaded& r) {
 
 void Arms::operator()(R::Inbox& r) {
     s.inbox = std::move(r.rows);
+    ++s.inbox_version;
     s.error_text.reset();
     if (s.thread)
         return;

@@ -86,16 +86,6 @@ std::optional<float> parse_float(std::string_view s) {
     return v;
 }
 
-std::optional<std::int64_t> parse_i64(std::string_view s) {
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    std::int64_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        return std::nullopt;
-    return v;
-}
-
 template <class U> U parse_unsigned(std::string_view s) {
     auto v = core_base::text::plus_digits(s);
     if (!v || *v > std::numeric_limits<U>::max())
@@ -130,6 +120,16 @@ std::string optional_id(const std::optional<std::int64_t>& id) {
 }
 
 } // namespace
+
+std::optional<std::int64_t> parse_id(std::string_view s) {
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
 
 std::string file_key(std::string_view text) {
     return main::safe_key(text, kFileKeyChars);
@@ -174,9 +174,9 @@ std::optional<WindowPrefs> parse_prefs(std::string_view text) {
     };
     auto flag = [&](std::string_view key) { return value(key) == std::string_view("1"); };
     if (auto v = value("thread"))
-        p.thread = parse_i64(*v);
+        p.thread = parse_id(*v);
     if (auto v = value("space"))
-        p.space = parse_i64(*v);
+        p.space = parse_id(*v);
     p.compact = flag("compact");
     p.dark = flag("dark");
     p.system = flag("system");

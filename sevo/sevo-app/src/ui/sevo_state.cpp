@@ -110,17 +110,25 @@ bool Sevo::is_direct(std::int64_t space) const {
 std::uint64_t Sevo::unread_direct_count() const {
     if (!me)
         return 0;
-    std::unordered_set<std::int64_t> direct;
-    for (const auto& d : me->domains)
-        for (const auto& s : d.spaces)
-            if (s.kind == "direct")
-                direct.insert(s.id);
+    if (direct_spaces_of_ != me_version) {
+        direct_spaces_.clear();
+        for (const auto& d : me->domains)
+            for (const auto& s : d.spaces)
+                if (s.kind == "direct")
+                    direct_spaces_.insert(s.id);
+        direct_spaces_of_ = me_version;
+    }
+    const auto& direct = direct_spaces_;
     if (direct.empty())
         return 0;
+    const std::pair key{me_version, inbox_version};
+    if (unread_direct_ && unread_direct_->first == key)
+        return unread_direct_->second;
     std::unordered_set<std::int64_t> counted;
     for (const auto& row : inbox)
         if (row.counts && row.reason != "draft" && direct.count(row.space))
             counted.insert(row.space);
+    unread_direct_ = std::pair{key, std::uint64_t(counted.size())};
     return counted.size();
 }
 

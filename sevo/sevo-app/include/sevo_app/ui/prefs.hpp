@@ -11,6 +11,9 @@
 
 namespace sevo_app::ui {
 
+// A signed 64-bit decimal with an optional sign and nothing after it.
+std::optional<std::int64_t> parse_id(std::string_view text);
+
 // The text made file-name safe: its first 40 characters, letters and digits
 // (in the Unicode sense) kept, every other character "_".
 std::string file_key(std::string_view text);

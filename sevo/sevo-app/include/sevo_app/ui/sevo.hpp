@@ -254,8 +254,10 @@ public:
 
     // ---- loaded from the server ----
     std::optional<net::Me> me;
+    std::uint64_t me_version = 0; // bumped by every new user record
     bool started = false;
     std::vector<net::Row> inbox, space_threads, search_rows, saved_rows;
+    std::uint64_t inbox_version = 0; // bumped by every inbox reply
     std::string search_query;
     std::optional<net::Reply::SearchResults> search_results; // the search page's last answer
     std::unordered_map<std::int64_t, std::vector<net::Person>> people;
@@ -472,6 +474,11 @@ private:
     std::vector<::ui::Task> tasks_;
     std::vector<::ui::Subscription> subscriptions_;
     ::ui::Task error_timer_;
+    // The direct spaces of the loaded domains, for the badge after every reply.
+    mutable std::unordered_set<std::int64_t> direct_spaces_;
+    mutable std::uint64_t direct_spaces_of_ = ~std::uint64_t(0);
+    mutable std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>>
+        unread_direct_;
 
     void start_tasks(::ui::Context<Sevo>& cx);
     void composer_changed(ComposerSlot slot, const ComposerChanged& e,
