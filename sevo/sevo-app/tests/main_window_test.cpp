@@ -731,6 +731,24 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
     EXPECT_FALSE(o.s().overlay);
 }
 
+TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
+    Offline o;
+    net::Occurrence nine;
+    nine.start = 1699948800; // 9:00 local at +01:00
+    o.edit([&](Sevo& s, auto&) {
+        s.utc_offset = {1, 0, 0};
+        s.meetings = {nine};
+        s.show_day(1700000000, 0);
+    });
+    EXPECT_EQ(o.s().calendar_view, 3);
+    EXPECT_EQ(o.s().calendar_grid.offset().y, -500); // 540 minutes, 40 rows' margin
+    o.edit([&](Sevo& s, auto&) {
+        s.time_scale = 60;
+        s.show_day(1700000000 + 86400, 1699948800 + 86400 + 600); // no meeting: the time given
+    });
+    EXPECT_EQ(o.s().calendar_grid.offset().y, -235);
+}
+
 TEST(MainWindowCompletion, CandidatesFoldAndSkipTheUser) {
     Offline o;
     o.me();
@@ -854,6 +872,23 @@ TEST(MainWindowOnline, RefusedSessionForgetsTheTicketAndSignsInAgain) {
     EXPECT_FALSE(core_clients::native::load("sevo", o.server.base_url()));
     ASSERT_EQ(o.t.app().windows().size(), 1u); // the sign-in window
     test_peer::take_warnings();
+}
+
+TEST(MainWindowOnline, QuittingStoresTheWindowPreferences) {
+    Online o;
+    o.entity().update(o.t.app(), [](Sevo& s, ui::Context<Sevo>&) {
+        s.pane = {PaneKind::Space, 7};
+        s.compact = true;
+        s.calendar_view = 0;
+    });
+    o.t.app().quit();
+    auto stored = read_prefs("Jana Nováková");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->space, 7);
+    EXPECT_TRUE(stored->compact);
+    EXPECT_EQ(stored->calendar, 1);
+    EXPECT_EQ(stored->zoom, 100u);
+    EXPECT_GE(stored->w, 400);
 }
 
 TEST(MainWindowOnline, ClosingTheWindowEndsBothWorkers) {
