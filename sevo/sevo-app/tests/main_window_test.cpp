@@ -17,6 +17,7 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
+#include <kit/dialog.hpp>
 #include <kit/kit.hpp>
 #include <ui/headless.hpp>
 
@@ -692,6 +693,30 @@ TEST(MainWindowActions, EscapePeelsOneThingPerPress) {
     EXPECT_FALSE(o.s().thread);
     escape(); // nothing left: only a new frame
     EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 7}));
+}
+
+TEST(MainWindowActions, ModalOverlaysLiveInTheDialogLayer) {
+    Offline o;
+    auto frame = [&] {
+        o.w->draw();
+        o.t.run_until_parked();
+    };
+    o.w->keystrokes("ctrl-p");
+    frame();
+    ASSERT_EQ(o.s().overlay->kind, OverlayKind::Palette);
+    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
+    // Side panels are no dialogs.
+    o.edit([](Sevo& s, auto&) { s.overlay = Overlay{OverlayKind::Space, 7}; });
+    frame();
+    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u);
+    EXPECT_TRUE(o.w->window().is_focused(o.s().focus));
+    EXPECT_EQ(o.s().overlay->kind, OverlayKind::Space);
+    // The kit's own closing ends the overlay too.
+    o.edit([](Sevo& s, auto&) { s.overlay = Overlay{OverlayKind::Settings}; });
+    frame();
+    kit::close_dialog(o.w->window(), o.t.app());
+    frame();
+    EXPECT_FALSE(o.s().overlay);
 }
 
 TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {

@@ -38,6 +38,10 @@ void modal_focus_update(::ui::WindowId id, std::uint8_t state, ::ui::App& app) {
     if (state == 0) {
         if (kit::dialog_count(*window, app) > 0)
             kit::close_dialog(*window, app);
+        // The layer hands the focus back to what had it; with nothing to
+        // take it, the main view does.
+        if (!window->focused())
+            window->focus(entity.read(app).focus);
         return;
     }
     kit::DialogOptions options;
