@@ -141,9 +141,7 @@ void Arms::operator()(R::Me& r) {
     if (!r.me)
         return;
     net::Me& next = *r.me;
-    if (!s.selected_domain ||
-        std::none_of(next.domains.begin(), next.domains.end(),
-                     [&](const net::Domain& d) { return d.id == *s.selected_domain; }))
+    if (!s.selected_domain)
         s.selected_domain = next.domains.empty() ? std::nullopt
                                                  : std::optional(next.domains.front().id);
     if (!s.me) {
