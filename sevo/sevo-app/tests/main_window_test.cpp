@@ -774,6 +774,26 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
     EXPECT_EQ(o.s().calendar_grid.offset().y, -235);
 }
 
+TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {
+    Offline o;
+    const std::int64_t day = 19675;
+    const std::int64_t late = day * 86400 + 1425 * 60 - 3600; // 23:45 local at +01:00
+    auto drop = [&](Sevo::DragSlot slot, std::int64_t start, std::int64_t on_day) {
+        o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+            s.utc_offset = {1, 0, 0};
+            s.moved_meeting.reset();
+            s.drag_slot = slot;
+            s.meeting_drop(3, start, on_day, cx);
+        });
+        EXPECT_FALSE(o.s().drag_slot.on);
+        return o.s().moved_meeting;
+    };
+    EXPECT_FALSE(drop({true, day, 1440}, late, day)); // past midnight is 23:45: no change
+    EXPECT_EQ(drop({true, day, 600}, late, day), 3);
+    EXPECT_EQ(drop({true, day + 1, 600}, late, day), 3); // tracked elsewhere: the day only
+    EXPECT_EQ(drop({}, late, day + 2), 3);
+}
+
 TEST(MainWindowCompletion, CandidatesFoldAndSkipTheUser) {
     Offline o;
     o.me();

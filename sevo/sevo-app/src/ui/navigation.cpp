@@ -317,4 +317,31 @@ void Sevo::describe_view(::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
+void Sevo::save_meeting(std::int64_t, std::int64_t) {}
+
+void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day) {
+    const std::int64_t offset = utc_offset.total_seconds();
+    const std::int64_t local = start + offset;
+    const std::int64_t time_of_day = ((local % 86400) + 86400) % 86400;
+    save_meeting(meeting, day * 86400 + time_of_day - offset);
+    moved_meeting = meeting;
+}
+
+void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
+                        ::ui::Context<Sevo>& cx) {
+    const DragSlot tracked = drag_slot;
+    drag_slot.on = false;
+    if (tracked.on && tracked.day == day) {
+        const std::int64_t minute = std::clamp<std::int64_t>(tracked.minute, 0, 1425);
+        const std::int64_t moved = day * 86400 + minute * 60 - utc_offset.total_seconds();
+        if (moved != start) {
+            save_meeting(meeting, moved);
+            moved_meeting = meeting;
+        }
+    } else {
+        move_meeting(meeting, start, day);
+    }
+    cx.notify();
+}
+
 } // namespace sevo_app::ui

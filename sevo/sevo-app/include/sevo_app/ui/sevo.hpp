@@ -356,6 +356,13 @@ public:
     };
     std::unordered_map<std::int64_t, PostDraft> post_drafts;
     std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
+    struct DragSlot {
+        bool on = false;
+        std::int64_t day = 0;    // local days since 1970-01-01
+        std::int32_t minute = 0; // of the day, snapped to 15 minutes
+    };
+    DragSlot drag_slot;
+    std::optional<std::int64_t> moved_meeting;
     std::string report_screen;
     std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
     std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
@@ -461,6 +468,15 @@ public:
     void focus_finder(::ui::Window& window, ::ui::App& app);
     void open_find_bar(::ui::Window& window, ::ui::Context<Sevo>& cx);
     void apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& cx);
+
+    // A dragged meeting dropped on the calendar's day `day` (local days since
+    // 1970-01-01): to the tracked time of that day, else to that day at its
+    // own time of day.
+    void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
+                      ::ui::Context<Sevo>& cx);
+    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
+    // Sends a meeting's new start; the meeting editor builds its body.
+    void save_meeting(std::int64_t meeting, std::int64_t start); // replaced at merge
 
     // The window preferences as they stand, for the file.
     WindowPrefs current_prefs(const ::ui::Window* window) const;
