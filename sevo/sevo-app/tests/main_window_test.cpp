@@ -629,6 +629,18 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
     go(7);
     auto queued = o.drain();
     ASSERT_EQ(o.count<R::SaveDraft>(queued), 1u);
+    // An edited post is neither a local nor a server draft.
+    go(8);
+    o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        s.editing_slot = ComposerSlot::Thread;
+        s.new_post_open = true;
+        s.set_field(FieldId::Subject, "Oprava", cx.app);
+        s.thread_composer.markup = "upravený text";
+    });
+    go(7);
+    EXPECT_FALSE(o.s().post_drafts.count(8));
+    EXPECT_EQ(o.s().editing_slot, ComposerSlot::None);
+    EXPECT_EQ(o.s().thread_composer.markup, "");
 }
 
 TEST(MainWindowActions, KeysReachTheirHandlers) {
@@ -758,11 +770,12 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
 
 TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
     Offline o;
-    net::Occurrence nine;
+    net::Meeting nine;
     nine.start = 1699948800; // 9:00 local at +01:00
     o.edit([&](Sevo& s, auto&) {
         s.utc_offset = {1, 0, 0};
-        s.meetings = {nine};
+        s.agenda = net::Agenda{};
+        s.agenda->meetings = {nine};
         s.show_day(1700000000, 0);
     });
     EXPECT_EQ(o.s().calendar_view, 3);

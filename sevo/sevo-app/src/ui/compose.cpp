@@ -36,6 +36,16 @@ void Sevo::set_composer_text(ComposerSlot slot, std::string markup) {
     c.markup = std::move(markup);
 }
 
+void Sevo::leave_editing() {
+    const ComposerSlot slot = std::exchange(editing_slot, ComposerSlot::None);
+    editing_message = 0;
+    if (slot == ComposerSlot::None)
+        return;
+    set_composer_text(slot, {});
+    if (slot == ComposerSlot::SpaceChat)
+        place.reset();
+}
+
 void Sevo::keep_local_draft() {
     if (place && editing_slot != ComposerSlot::SpaceChat)
         drafts[*place] = space_chat_composer.markup;

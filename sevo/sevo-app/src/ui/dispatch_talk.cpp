@@ -170,10 +170,8 @@ void Arms::operator()(R::Thread& r) {
             c.first_unread = s.thread->first_unread;
     } else {
         s.quote.reset();
-        if (s.editing_slot == ComposerSlot::Conversation) {
-            s.editing_slot = ComposerSlot::None; // leaving the edit of a message
-            s.editing_message = 0;
-        }
+        if (s.editing_slot == ComposerSlot::Conversation)
+            s.leave_editing();
         if (!c.draft.empty() && s.conversation_composer.empty())
             s.set_composer_text(ComposerSlot::Conversation, c.draft);
     }

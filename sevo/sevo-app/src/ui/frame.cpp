@@ -95,10 +95,9 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
         const Pane left = seen_pane;
         seen_pane = pane;
         quote.reset();
-        if (editing_slot != ComposerSlot::None) {
-            editing_slot = ComposerSlot::None;
-            editing_message = 0;
-        }
+        // A post being edited is no draft: read that before the edit ends.
+        const bool editing_post = editing_slot == ComposerSlot::Thread;
+        leave_editing();
         if (left.kind == PaneKind::Space) {
             if (std::exchange(notes_dirty, false) && notes_tab)
                 queue(net::Request::UpdateTab{*notes_tab, std::nullopt, std::nullopt,
@@ -108,7 +107,7 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
                 place.reset();
                 set_composer_text(ComposerSlot::SpaceChat, {});
             }
-            if (editing_slot != ComposerSlot::Thread) {
+            if (!editing_post) {
                 auto chat = chat_threads.find(left.id);
                 if (is_direct(left.id)) {
                     if (chat != chat_threads.end())

@@ -289,9 +289,10 @@ void Sevo::show_day(std::int64_t t, std::int64_t now) {
     };
     const std::int64_t day = local_day(t);
     std::optional<std::int64_t> first;
-    for (const auto& m : meetings)
-        if (local_day(m.start) == day && (!first || m.start < *first))
-            first = m.start;
+    if (agenda)
+        for (const auto& m : agenda->meetings)
+            if (local_day(m.start) == day && (!first || m.start < *first))
+                first = m.start;
     const std::int64_t reference = first.value_or(now);
     const std::int64_t midnight = day * 86400 - offset;
     const float minutes = float(reference - midnight) / 60.0f;

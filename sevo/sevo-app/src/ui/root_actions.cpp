@@ -144,8 +144,7 @@ void on_escape(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
         return done();
     }
     if (s.editing_slot != ComposerSlot::None) {
-        s.editing_slot = ComposerSlot::None; // leaving the edit of a message
-        s.editing_message = 0;
+        s.leave_editing();
         return done();
     }
     if (s.place) {

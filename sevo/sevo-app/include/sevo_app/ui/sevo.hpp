@@ -426,6 +426,9 @@ public:
     void keep_local_draft();
     void save_draft();
     void flush_drafts();
+    // Ends the edit of a message: its composer empties (the space chat's
+    // also leaves the place).
+    void leave_editing();
     void on_conversation_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
     void on_space_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
     void on_notes_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
