@@ -48,6 +48,36 @@ Metrics metrics(ButtonSize s, ui::App& app) {
     }
 }
 
+void apply_overrides(const ButtonStyle& o, ui::Div& d) {
+    ui::Style& st = d.style();
+    if (o.pad_left)
+        st.padding.left = ui::px(*o.pad_left);
+    if (o.pad_right)
+        st.padding.right = ui::px(*o.pad_right);
+    if (o.pad_top)
+        st.padding.top = ui::px(*o.pad_top);
+    if (o.pad_bottom)
+        st.padding.bottom = ui::px(*o.pad_bottom);
+    if (o.font_weight)
+        d.font_weight(*o.font_weight);
+    if (o.text_size)
+        d.text_size(*o.text_size);
+    if (o.line_height)
+        d.line_height(*o.line_height);
+    if (o.radius)
+        d.rounded(*o.radius);
+    if (o.border_width)
+        d.border(*o.border_width);
+    if (o.border_color)
+        d.border_color(*o.border_color);
+    if (o.background)
+        d.bg(*o.background);
+    if (o.height)
+        d.h(*o.height);
+    if (o.auto_height)
+        d.h(ui::auto_length());
+}
+
 } // namespace
 
 std::string tooltip_text(ui::App& app, const std::string& text, const ui::Action* action) {
@@ -93,6 +123,9 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
         bg = variant_ == Variant::Primary ? col(fam.active) : col(c.list_active);
         hover = bg;
     }
+    std::optional<ui::Hsla> pressed;
+    if (variant_ == Variant::Custom)
+        pressed = custom_.pressed.value_or(hover);
 
     auto d = ui::div()
                  .id(*id_)
@@ -112,7 +145,7 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
         d.flex_col().px_(scaled(6)).py(scaled(4)).min_w(scaled(56));
     else
         d.flex_row().h(ui::px(m.height)).px_(label_.empty() ? scaled(4) : m.pad);
-    if (label_.empty() && !ribbon_)
+    if (label_.empty() && !ribbon_ && children_.empty())
         d.w(ui::px(m.height));
     if (full_width_)
         d.w_full();
@@ -122,10 +155,16 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
     }
     if (!label_.empty())
         d.child(ui::text(label_));
+    for (auto& e : children_)
+        d.child(std::move(e));
+    children_.clear();
+    if (variant_ == Variant::Custom && custom_.shadow)
+        d.shadow(ui::BoxShadow{derived(app).shadow.opacity(0.5f), {0, 1}, 2, 0});
     if (refine_) {
         ui::StyleEdit edit(d.style());
         refine_(edit);
     }
+    apply_overrides(overrides_, d);
     if (chevron_)
         d.child(ui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
     if (!tooltip_.empty()) {
@@ -137,11 +176,13 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
         return std::move(d).opacity(0.55f).cursor(ui::CursorStyle::NotAllowed);
 
     auto click = click_;
-    d.cursor_pointer()
+    d.cursor(overrides_.cursor.value_or(ui::CursorStyle::PointingHand))
         .track_focus(st.focus)
         .key_context("Button")
         .focus_style(focus_ring(app))
         .hover([hover](ui::StyleEdit& s) { s.bg(hover); });
+    if (pressed)
+        d.active([p = *pressed](ui::StyleEdit& s) { s.bg(p); });
     if (click) {
         d.on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
              click(w, a);
@@ -227,6 +268,46 @@ ui::AnyElement Checkbox::build(ui::Window& window, ui::App& app) {
     return toggle_frame(*id_, window, app, std::move(box), label_, checked_, disabled_, change_);
 }
 
+namespace {
+
+// One tab of a bar, or a tab on its own, before its content.
+ui::Div tab_look(bool on, bool segmented, ui::App& app) {
+    const auto& c = colors(app);
+    auto tab = ui::div()
+                   .px_(scaled(12))
+                   .py(scaled(5))
+                   .cursor_pointer()
+                   .whitespace_nowrap()
+                   .text_color(on ? col(c.tab_active_foreground) : col(c.tab_foreground))
+                   .font_weight(on ? 600 : 400);
+    if (segmented)
+        tab.rounded_full().bg(on ? col(c.background) : col(c.tab));
+    else
+        tab.bg(on ? col(c.tab_active) : col(c.tab))
+            .border_b(2)
+            .border_color(on ? col(c.primary.background) : ui::transparent_black());
+    tab.hover([h = col(c.list_hover), on](ui::StyleEdit& s) {
+        if (!on)
+            s.bg(h);
+    });
+    return tab;
+}
+
+} // namespace
+
+ui::AnyElement Tab::build(ui::Window&, ui::App& app) {
+    auto tab = tab_look(selected_, false, app);
+    if (id_)
+        tab.id(*id_);
+    for (auto& e : children_)
+        tab.child(std::move(e));
+    children_.clear();
+    if (click_)
+        tab.on_click(
+            [click = click_](const ui::ClickEvent&, ui::Window& w, ui::App& a) { click(w, a); });
+    return tab;
+}
+
 ui::AnyElement TabBar::build(ui::Window& window, ui::App& app) {
     const auto& c = colors(app);
     auto& st = window.element_state<FocusState>();
@@ -259,25 +340,9 @@ ui::AnyElement TabBar::build(ui::Window& window, ui::App& app) {
     }
     for (std::size_t i = 0; i < count; ++i) {
         bool on = i == selected;
-        auto tab = ui::div()
+        auto tab = tab_look(on, segmented_, app)
                        .id(ui::ElementId(id_->text() + "-tab", int64_t(i)))
-                       .px_(scaled(12))
-                       .py(scaled(5))
-                       .cursor_pointer()
-                       .whitespace_nowrap()
-                       .text_color(on ? col(c.tab_active_foreground) : col(c.tab_foreground))
-                       .font_weight(on ? 600 : 400)
                        .child(ui::text(labels_[i]));
-        if (segmented_)
-            tab.rounded_full().bg(on ? col(c.background) : col(c.tab));
-        else
-            tab.bg(on ? col(c.tab_active) : col(c.tab))
-                .border_b(2)
-                .border_color(on ? col(c.primary.background) : ui::transparent_black());
-        tab.hover([h = col(c.list_hover), on](ui::StyleEdit& s) {
-            if (!on)
-                s.bg(h);
-        });
         if (click)
             tab.on_click(
                 [click, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) { click(i, w, a); });

@@ -244,7 +244,8 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
     if (on)
         row.bg(col(c.list_hover));
     if (item.kind == MenuItem::Kind::Custom) {
-        row.child(item.custom(window, app));
+        // Custom entries take the whole width of the row, like the others.
+        row.child(ui::div().flex_1().min_w(0).flex_col().child(item.custom(window, app)));
     } else {
         float s = scaled(14);
         auto check = ui::div().flex_none().size(s);

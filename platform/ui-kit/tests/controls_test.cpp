@@ -144,3 +144,73 @@ TEST(TabBar, ClickAndArrows) {
     w.keystrokes("left left");
     EXPECT_EQ(selected, 1u);
 }
+
+TEST(Button, CustomPressedShadowAndOverrides) {
+    Fixture f;
+    const ui::Hsla back{0.3f, 0.5f, 0.9f, 1}, text{0.3f, 0.5f, 0.3f, 1}, over{0, 0, 0.8f, 1},
+        down{0, 0, 0.6f, 1};
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        Button shell("shell");
+        shell.overrides().pad_left = 0;
+        shell.overrides().pad_right = 0;
+        shell.overrides().auto_height = true;
+        shell.overrides().radius = 0;
+        shell.overrides().line_height = ui::relative(2);
+        shell.overrides().cursor = ui::CursorStyle::Arrow;
+        return ui::AnyElement(
+            ui::div()
+                .flex_row()
+                .items_start()
+                .gap(8)
+                .child(Button("custom")
+                           .label("A")
+                           .custom({back, text, over, down, true})
+                           .on_click([](ui::Window&, ui::App&) {}))
+                .child(Button("plain")
+                           .label("A")
+                           .custom({back, text, over})
+                           .on_click([](ui::Window&, ui::App&) {}))
+                .child(std::move(shell).child(
+                    ui::div().id("inner").w(ui::px(120)).h(ui::px(50)).child("Obsah"))));
+    });
+    auto custom = w.find("custom");
+    EXPECT_EQ(custom->style.background->color, back);
+    EXPECT_EQ(custom->style.text.color, text);
+    EXPECT_EQ(custom->style.shadows.size(), 1u);
+    EXPECT_TRUE(w.find("plain")->style.shadows.empty());
+
+    // Hover, then press: the pressed colour; without one the hover colour stays.
+    for (auto [id, pressed] : {std::pair{"custom", down}, std::pair{"plain", over}}) {
+        ui::Point at = w.bounds(id).center();
+        w.mouse_move(at);
+        EXPECT_EQ(w.find(id)->style.background->color, over) << id;
+        w.mouse_down(at);
+        w.draw();
+        EXPECT_EQ(w.find(id)->style.background->color, pressed) << id;
+        w.mouse_up(at);
+    }
+
+    // The shell grows to its content rather than being a square icon button.
+    auto shell = w.find("shell");
+    EXPECT_FLOAT_EQ(shell->bounds.size.width, 120 + 2); // the kit's 1-px border
+    EXPECT_FLOAT_EQ(shell->bounds.size.height, 50 + 2);
+    EXPECT_EQ(shell->style.cursor, ui::CursorStyle::Arrow);
+    EXPECT_EQ(shell->style.corner_radii.top_left, 0.f);
+    EXPECT_EQ(shell->style.text.line_height, ui::relative(2));
+}
+
+TEST(Tab, HoldsChildren) {
+    Fixture f;
+    int clicks = 0;
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(ui::div().flex_row().child(
+            Tab("t")
+                .selected()
+                .on_click([&](ui::Window&, ui::App&) { ++clicks; })
+                .child(ui::div().id("t-box").text_size(20).child("Soubory"))));
+    });
+    EXPECT_EQ(w.text("t"), "Soubory");
+    EXPECT_EQ(w.find("t")->style.text.weight, 600.f);
+    EXPECT_TRUE(w.click("t-box"));
+    EXPECT_EQ(clicks, 1);
+}

@@ -1,8 +1,11 @@
 #include "ui/app.hpp"
 
+#include "ui/clipboard.hpp"
 #include "ui/window.hpp"
 
+#include <core_base/build.hpp>
 #include <core_base/text.hpp>
+#include <core_telemetry/log.hpp>
 #include <core_base/thread.hpp>
 
 #include <algorithm>
@@ -433,16 +436,41 @@ void App::refresh() {
         w->refresh();
 }
 
+namespace {
+
+// The scheme of a URL, lower-cased; empty when the text does not start with one.
+std::string url_scheme(std::string_view url) {
+    auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return {};
+    std::string_view scheme = url.substr(0, colon);
+    if (!std::isalpha(static_cast<unsigned char>(scheme[0])))
+        return {};
+    for (char c : scheme)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return {};
+    return core_base::text::ascii_lower(scheme);
+}
+
+} // namespace
+
+// The system would hand any URL to whatever program claims its scheme (a
+// file, a script, another program's handler): web and mail links and the
+// app's own links are the only ones a link in content may open.
+bool App::may_open_url(std::string_view url) {
+    std::string scheme = url_scheme(url);
+    return scheme == "http" || scheme == "https" || scheme == "mailto" ||
+           (!scheme.empty() &&
+            scheme == core_base::text::ascii_lower(core_base::build::current().product));
+}
+
 void App::open_url(const std::string &url) {
-    // Only web and mail links, files and our own links are handed to the system.
-    static const char *allowed[] = {"http://", "https://", "mailto:", "file://", "sevo://"};
-    std::string lower = core_base::text::ascii_lower(url.substr(0, 10));
-    for (auto prefix : allowed)
-        if (lower.rfind(prefix, 0) == 0) {
-            platform_->open_url(url);
-            return;
-        }
-    std::fprintf(stderr, "ui: refusing to open a link of an unknown kind\n");
+    if (may_open_url(url)) {
+        platform_->open_url(url);
+        return;
+    }
+    // The scheme alone: the rest of a link may carry what is not for the journal.
+    SEVO_WARN("ui", "refused to open a link of a kind not allowed", {{"scheme", url_scheme(url)}});
 }
 
 void App::prompt_for_paths(
@@ -469,7 +497,20 @@ void App::write_to_clipboard(const ClipboardItem &item) {
     platform_->write_clipboard(item);
 }
 std::optional<ClipboardItem> App::read_from_clipboard() {
-    return platform_->read_clipboard();
+    auto item = platform_->read_clipboard();
+    if (!item)
+        return item;
+    // Whatever the other program wrote, the views get UTF-8 and a picture they can decode.
+    item->text = core_base::text::utf8_lossy(item->text);
+    item->html = clipboard_html(item->html);
+    auto type = clipboard_picture_type(item->image_mime);
+    if (item->image.empty() || !type) {
+        item->image.clear();
+        item->image_mime.clear();
+    } else {
+        item->image_mime = *type;
+    }
+    return item;
 }
 Bounds App::primary_display_bounds() const {
     return platform_->primary_display_bounds();

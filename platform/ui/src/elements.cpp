@@ -254,6 +254,17 @@ Div::on_modifiers_changed(std::function<void(const ModifiersChangedEvent &, Wind
     });
 }
 
+Div &&
+Div::on_keystroke_observed(std::function<void(const KeystrokeObservedEvent &, Window &, App &)> f) {
+    return install([f](Window &w, HitboxId, Bounds) {
+        w.on_mouse_event<KeystrokeObservedEvent>(
+            [=](const KeystrokeObservedEvent &e, DispatchPhase p, Window &w, App &a) {
+                if (p == DispatchPhase::Bubble)
+                    f(e, w, a);
+            });
+    });
+}
+
 Div &&Div::window_drag_area() {
     return on_mouse_down(MouseButton::Left,
                          [](const MouseDownEvent &, Window &w, App &) { w.start_window_move(); });

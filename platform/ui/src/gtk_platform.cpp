@@ -3,6 +3,7 @@
 #include "ui/gtk.hpp"
 
 #include "render.hpp"
+#include "ui/clipboard.hpp"
 
 #include <gtk/gtk.h>
 
@@ -22,6 +23,43 @@ Modifiers modifiers_of(GdkModifierType state) {
     m.shift = state & GDK_SHIFT_MASK;
     m.super = state & GDK_SUPER_MASK;
     return m;
+}
+
+// The state mask of a modifier key; none for other keys.
+GdkModifierType modifier_mask(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        return GDK_CONTROL_MASK;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return GDK_SHIFT_MASK;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R:
+        return GDK_ALT_MASK;
+    case GDK_KEY_Super_L:
+    case GDK_KEY_Super_R:
+    case GDK_KEY_Hyper_L:
+    case GDK_KEY_Hyper_R:
+        return GDK_SUPER_MASK;
+    default:
+        return GdkModifierType(0);
+    }
+}
+
+// A key event carries the state from before the key; a modifier key's own
+// press or release changes it.
+Modifiers modifiers_after(GdkEvent *event, GdkModifierType before) {
+    if (!event)
+        return modifiers_of(before);
+    GdkEventType type = gdk_event_get_event_type(event);
+    if (type != GDK_KEY_PRESS && type != GDK_KEY_RELEASE)
+        return modifiers_of(before);
+    GdkModifierType mask = modifier_mask(gdk_key_event_get_keyval(event));
+    return modifiers_of(type == GDK_KEY_PRESS ? GdkModifierType(before | mask)
+                                              : GdkModifierType(before & ~mask));
 }
 
 std::string utf8_of(guint32 uc) {
@@ -110,8 +148,7 @@ const char *cursor_name(CursorStyle c) {
 }
 
 // Runs the main context until `done` or the time is up (clipboard reads answer asynchronously).
-void wait_until(const bool &done, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+void wait_until(const bool &done, std::chrono::steady_clock::time_point end) {
     while (!done && std::chrono::steady_clock::now() < end)
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(1000);
@@ -180,6 +217,19 @@ private:
     static gboolean on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer self);
     static gboolean on_key(GtkEventControllerKey *, guint keyval, guint, GdkModifierType state,
                            gpointer self);
+    static gboolean on_modifier_key(GtkEventControllerKey *, guint keyval, guint,
+                                    GdkModifierType state, gpointer self);
+    static void on_modifier_key_up(GtkEventControllerKey *, guint keyval, guint,
+                                   GdkModifierType state, gpointer self);
+    static gboolean on_modifiers(GtkEventControllerKey *, GdkModifierType state, gpointer self);
+    void report_modifiers(Modifiers held);
+    void sync_im();
+
+public:
+    // Sends the modifiers that changed while a clipboard read ran the loop.
+    void catch_up_modifiers() { report_modifiers(held_); }
+
+private:
     static void on_commit(GtkIMContext *, const char *text, gpointer self);
     static void on_preedit(GtkIMContext *im, gpointer self);
     static gboolean on_drop(GtkDropTarget *, const GValue *value, double x, double y,
@@ -195,6 +245,10 @@ private:
     GtkWindow *win_;
     GtkWidget *area_;
     GtkIMContext *im_;
+    GtkEventController *keys_;
+    bool im_attached_ = false;
+    Modifiers held_;     // as the keys left them
+    Modifiers reported_; // as last sent to the window
     RenderCache cache_;
     std::optional<MouseButton> pressed_;
     Point last_press_{-1000, -1000};
@@ -339,9 +393,13 @@ public:
         std::vector<GdkContentProvider *> providers;
         auto bytes = [](const std::string &s) { return g_bytes_new(s.data(), s.size()); };
         if (!item.text.empty() || (item.html.empty() && item.image.empty())) {
+            // UTF-8 under the bare "text/plain" too: GTK would serve that one in the
+            // locale's character set, escaping what a C locale cannot hold.
             GBytes *b = bytes(item.text);
             providers.push_back(gdk_content_provider_new_for_bytes("text/plain;charset=utf-8", b));
+            providers.push_back(gdk_content_provider_new_for_bytes("text/plain", b));
             g_bytes_unref(b);
+            // GTK's own string readers (and the older X text targets) ask for a string value.
             GValue v = G_VALUE_INIT;
             g_value_init(&v, G_TYPE_STRING);
             g_value_set_string(&v, item.text.c_str());
@@ -361,57 +419,51 @@ public:
         }
         GdkContentProvider *all =
             gdk_content_provider_new_union(providers.data(), providers.size());
-        gdk_clipboard_set_content(clipboard(), all);
+        bool ok = gdk_clipboard_set_content(clipboard(), all);
         g_object_unref(all);
+        // A clipboard that refuses the rich content still gets the text.
+        if (!ok)
+            gdk_clipboard_set_text(clipboard(), item.text.c_str());
     }
+    // The system answers clipboard reads asynchronously; the caller wants the
+    // content now. The loop runs until the answers are in or time is up, with
+    // input and painting held off meanwhile (see `pumping`).
     std::optional<ClipboardItem> read_clipboard() override {
         GdkClipboard *cb = clipboard();
         GdkContentFormats *formats = gdk_clipboard_get_formats(cb);
+        gsize count = 0;
+        const char *const *mimes = gdk_content_formats_get_mime_types(formats, &count);
+        std::vector<std::string> offered;
+        for (gsize i = 0; i < count; ++i)
+            offered.emplace_back(mimes[i]);
+        bool has_text = gdk_content_formats_contain_gtype(formats, G_TYPE_STRING) ||
+                        gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") ||
+                        gdk_content_formats_contain_mime_type(formats, "text/plain");
+        bool has_html = gdk_content_formats_contain_mime_type(formats, "text/html");
+        auto picture = first_picture_type(offered);
+        if (!has_text && !has_html && !picture)
+            return std::nullopt;
+
+        ++pumping_;
         ClipboardItem item;
         bool any = false;
-        if (gdk_content_formats_contain_gtype(formats, G_TYPE_STRING) ||
-            gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8")) {
-            struct Ctx {
-                bool done = false;
-                std::string text;
-            } ctx;
-            gdk_clipboard_read_text_async(
-                cb, nullptr,
-                [](GObject *src, GAsyncResult *res, gpointer data) {
-                    auto *c = static_cast<Ctx *>(data);
-                    if (char *t =
-                            gdk_clipboard_read_text_finish(GDK_CLIPBOARD(src), res, nullptr)) {
-                        c->text = t;
-                        g_free(t);
-                    }
-                    c->done = true;
-                },
-                &ctx);
-            wait_until(ctx.done, 500);
-            if (ctx.done) {
-                item.text = ctx.text;
-                any = true;
-            }
+        if (has_text)
+            any = read_text(cb, item.text) || any;
+        if (has_html)
+            any = read_mime(cb, "text/html", item.html, std::chrono::seconds(1)) || any;
+        if (picture && read_mime(cb, picture->c_str(), item.image, std::chrono::seconds(3))) {
+            item.image_mime = *picture;
+            any = true;
         }
-        for (const char *mime :
-             {"text/html", "image/png", "image/jpeg", "image/webp", "image/gif", "image/bmp"}) {
-            if (!gdk_content_formats_contain_mime_type(formats, mime))
-                continue;
-            std::string data;
-            if (read_mime(cb, mime, data)) {
-                any = true;
-                if (std::strcmp(mime, "text/html") == 0)
-                    item.html = data;
-                else if (item.image.empty()) {
-                    item.image = data;
-                    item.image_mime = mime;
-                }
-            }
-        }
+        --pumping_;
+        after_pumping();
         if (!any)
             return std::nullopt;
         return item;
     }
+    // True while a clipboard read runs the loop: windows then take no input
+    // and draw no new frame, since the app is in the middle of an update.
+    bool pumping() const { return pumping_ > 0; }
     Bounds primary_display_bounds() const override {
         GdkDisplay *d = gdk_display_get_default();
         if (!d)
@@ -477,30 +529,92 @@ private:
                     return g->gtk_window();
         return nullptr;
     }
-    static bool read_mime(GdkClipboard *cb, const char *mime, std::string &out) {
-        struct Ctx {
-            bool done = false;
-            GInputStream *stream = nullptr;
-        } ctx;
-        const char *mimes[] = {mime, nullptr};
-        gdk_clipboard_read_async(
-            cb, mimes, G_PRIORITY_DEFAULT, nullptr,
+    // One asynchronous read; shared with its callbacks, which may outlive a
+    // caller that stopped waiting.
+    struct ClipboardRead {
+        bool done = false;
+        bool ok = false;
+        std::string data;
+        GCancellable *cancel = g_cancellable_new();
+        ~ClipboardRead() { g_object_unref(cancel); }
+    };
+    using ReadHandle = std::shared_ptr<ClipboardRead>;
+
+    static void finish_read(std::shared_ptr<ClipboardRead> *read, bool ok) {
+        (*read)->ok = ok;
+        (*read)->done = true;
+        delete read;
+    }
+    static bool wait_for(const ReadHandle &read, std::chrono::steady_clock::duration limit) {
+        wait_until(read->done, std::chrono::steady_clock::now() + limit);
+        if (!read->done)
+            g_cancellable_cancel(read->cancel);
+        return read->done && read->ok;
+    }
+    static bool read_text(GdkClipboard *cb, std::string &out) {
+        auto read = std::make_shared<ClipboardRead>();
+        gdk_clipboard_read_text_async(
+            cb, read->cancel,
             [](GObject *src, GAsyncResult *res, gpointer data) {
-                auto *c = static_cast<Ctx *>(data);
-                c->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(src), res, nullptr, nullptr);
-                c->done = true;
+                auto *r = static_cast<ReadHandle *>(data);
+                char *t = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(src), res, nullptr);
+                if (t) {
+                    (*r)->data = t;
+                    g_free(t);
+                }
+                finish_read(r, t != nullptr);
             },
-            &ctx);
-        wait_until(ctx.done, 500);
-        if (!ctx.stream)
+            new ReadHandle(read));
+        if (!wait_for(read, std::chrono::seconds(1)))
             return false;
-        char buf[65536];
-        gssize n;
-        while ((n = g_input_stream_read(ctx.stream, buf, sizeof buf, nullptr, nullptr)) > 0)
-            out.append(buf, std::size_t(n));
-        g_object_unref(ctx.stream);
+        out = std::move(read->data);
         return true;
     }
+    // Reads one type whole: the stream is copied into memory asynchronously,
+    // since a large transfer arrives in pieces through the loop.
+    static bool read_mime(GdkClipboard *cb, const char *mime, std::string &out,
+                          std::chrono::steady_clock::duration limit) {
+        auto read = std::make_shared<ClipboardRead>();
+        const char *mimes[] = {mime, nullptr};
+        gdk_clipboard_read_async(
+            cb, mimes, G_PRIORITY_DEFAULT, read->cancel,
+            [](GObject *src, GAsyncResult *res, gpointer data) {
+                auto *r = static_cast<ReadHandle *>(data);
+                GInputStream *stream =
+                    gdk_clipboard_read_finish(GDK_CLIPBOARD(src), res, nullptr, nullptr);
+                if (!stream) {
+                    finish_read(r, false);
+                    return;
+                }
+                GOutputStream *memory = g_memory_output_stream_new_resizable();
+                g_output_stream_splice_async(
+                    memory, stream,
+                    GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                             G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                    G_PRIORITY_DEFAULT, (*r)->cancel,
+                    [](GObject *target, GAsyncResult *res, gpointer data) {
+                        auto *r = static_cast<ReadHandle *>(data);
+                        gssize n =
+                            g_output_stream_splice_finish(G_OUTPUT_STREAM(target), res, nullptr);
+                        auto *m = G_MEMORY_OUTPUT_STREAM(target);
+                        if (n >= 0)
+                            (*r)->data.assign(
+                                static_cast<const char *>(g_memory_output_stream_get_data(m)),
+                                g_memory_output_stream_get_data_size(m));
+                        g_object_unref(target);
+                        finish_read(r, n >= 0);
+                    },
+                    r);
+                g_object_unref(stream);
+            },
+            new ReadHandle(read));
+        if (!wait_for(read, limit))
+            return false;
+        out = std::move(read->data);
+        return true;
+    }
+    // Frames asked for while the loop ran for a read are drawn now.
+    void after_pumping();
     static void run_native(GtkFileChooserNative *chooser,
                            std::function<void(GtkNativeDialog *, int)> *cb) {
         g_signal_connect_data(
@@ -524,6 +638,7 @@ private:
     std::atomic<bool> wake_pending_{false};
     guint timer_source_ = 0;
     GdkContentProvider *clipboard_provider_ = nullptr;
+    int pumping_ = 0;
 };
 
 GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &options)
@@ -551,9 +666,17 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     gtk_im_context_set_client_widget(im_, area_);
     g_signal_connect(im_, "commit", G_CALLBACK(&GtkWin::on_commit), this);
     g_signal_connect(im_, "preedit-changed", G_CALLBACK(&GtkWin::on_preedit), this);
-    GtkEventController *keys = gtk_event_controller_key_new();
-    g_signal_connect(keys, "key-pressed", G_CALLBACK(&GtkWin::on_key), this);
-    gtk_widget_add_controller(area_, keys);
+    keys_ = gtk_event_controller_key_new();
+    g_signal_connect(keys_, "key-pressed", G_CALLBACK(&GtkWin::on_key), this);
+    gtk_widget_add_controller(area_, keys_);
+    // The modifiers are watched before the input method can take a key, so
+    // that the keys of a composition (Ctrl+Shift+U) still count.
+    GtkEventController *watch = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(watch, GTK_PHASE_CAPTURE);
+    g_signal_connect(watch, "modifiers", G_CALLBACK(&GtkWin::on_modifiers), this);
+    g_signal_connect(watch, "key-pressed", G_CALLBACK(&GtkWin::on_modifier_key), this);
+    g_signal_connect(watch, "key-released", G_CALLBACK(&GtkWin::on_modifier_key_up), this);
+    gtk_widget_add_controller(area_, watch);
 
     GtkDropTarget *drop = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
     g_signal_connect(drop, "drop", G_CALLBACK(&GtkWin::on_drop), this);
@@ -602,14 +725,61 @@ void GtkWin::start_window_move() {
 
 void GtkWin::on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
+    // A clipboard read running the loop is inside an update: the last frame is shown again.
+    bool fresh = !w->platform_.pumping();
     w->painting_ = true;
-    if (w->window_.dirty() || w->window_.frame_count() == 0)
+    if (fresh && (w->window_.dirty() || w->window_.frame_count() == 0))
         w->window_.draw();
     w->painting_ = false;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     render_scene(w->window_.scene(), cr, w->cache_);
-    w->update_im_cursor();
+    if (fresh) {
+        w->sync_im();
+        w->update_im_cursor();
+    }
+}
+
+// The input method sees keys only while a text input has the focus: without
+// one, plain keys go to the key bindings.
+void GtkWin::sync_im() {
+    bool want = window_.input_handler() != nullptr;
+    if (want == im_attached_)
+        return;
+    im_attached_ = want;
+    if (!want)
+        gtk_im_context_reset(im_);
+    gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys_), want ? im_ : nullptr);
+}
+
+void GtkWin::report_modifiers(Modifiers held) {
+    if (held == reported_)
+        return;
+    reported_ = held;
+    window_.dispatch_modifiers_changed({held});
+}
+
+gboolean GtkWin::on_modifiers(GtkEventControllerKey *controller, GdkModifierType state,
+                              gpointer self) {
+    auto *w = static_cast<GtkWin *>(self);
+    w->held_ = modifiers_after(
+        gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)), state);
+    if (!w->platform_.pumping())
+        w->report_modifiers(w->held_);
+    return FALSE;
+}
+
+// The controller reports a state change only when the state before a key
+// differs from the last one; a modifier key's own press is seen here.
+gboolean GtkWin::on_modifier_key(GtkEventControllerKey *controller, guint, guint,
+                                 GdkModifierType state, gpointer self) {
+    on_modifiers(controller, state, self);
+    return FALSE;
+}
+
+void GtkWin::on_modifier_key_up(GtkEventControllerKey *controller, guint, guint,
+                                GdkModifierType state, gpointer self) {
+    on_modifiers(controller, state, self);
 }
 
 void GtkWin::on_resize(GtkDrawingArea *, int, int, gpointer self) {
@@ -630,6 +800,9 @@ gboolean GtkWin::on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer 
     auto *w = static_cast<GtkWin *>(self);
     Window &win = w->window_;
     GdkEventType type = gdk_event_get_event_type(event);
+    if (w->platform_.pumping())
+        return type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE ||
+               type == GDK_MOTION_NOTIFY || type == GDK_SCROLL;
     Modifiers mods = modifiers_of(gdk_event_get_modifier_state(event));
     auto button_of = [](guint b) {
         switch (b) {
@@ -717,6 +890,14 @@ std::string unshifted_key_name(GdkEvent *event, guint keycode) {
 gboolean GtkWin::on_key(GtkEventControllerKey *controller, guint keyval, guint keycode,
                         GdkModifierType state, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
+    if (w->platform_.pumping())
+        return TRUE;
+    // A modifier key alone is no key press: it changes the modifiers (the
+    // watch controller reports that), and a gesture of Ctrl alone must not
+    // see it as another key.
+    GdkEvent *current = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    if (modifier_mask(keyval) || (current && gdk_key_event_is_modifier(current)))
+        return FALSE;
     // Keys match by layout: the key is what it types with the held Shift; a
     // Shift that typed something other than a letter is no modifier.
     Modifiers held = modifiers_of(state);
@@ -733,49 +914,27 @@ gboolean GtkWin::on_key(GtkEventControllerKey *controller, guint keyval, guint k
         if (uc >= 0x20 && uc != 0x7f)
             k.key_char = utf8_of(uc);
     }
-    // With a text input focused, the input method sees plain keys first.
-    if (w->window_.input_handler() && !k.modifiers.control && !k.modifiers.alt) {
-        GdkEvent *event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
-        if (event && gtk_im_context_filter_keypress(w->im_, event))
-            return TRUE;
-    }
+    // With a text input focused the input method had the key first (sync_im).
     return w->window_.dispatch_key_down({k, false});
 }
 
 void GtkWin::on_commit(GtkIMContext *, const char *text, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
-    auto input = w->window_.input_handler();
-    if (!input || !w->platform_.app())
-        return;
-    App &app = *w->platform_.app();
-    app.begin_update();
-    input->replace_text_in_range(std::nullopt, text, w->window_, app);
-    app.end_update();
+    if (!w->platform_.pumping())
+        w->window_.commit_text(text ? text : "");
 }
 
 void GtkWin::on_preedit(GtkIMContext *im, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
-    auto input = w->window_.input_handler();
-    if (!input || !w->platform_.app())
+    if (w->platform_.pumping())
         return;
-    App &app = *w->platform_.app();
     char *text = nullptr;
     int cursor = 0;
     gtk_im_context_get_preedit_string(im, &text, nullptr, &cursor);
     std::string s = text ? text : "";
     g_free(text);
-    app.begin_update();
-    auto marked = input->marked_text_range(w->window_, app);
-    if (s.empty()) {
-        if (marked)
-            input->replace_text_in_range(marked, "", w->window_, app);
-        input->unmark_text(w->window_, app);
-    } else {
-        std::size_t c =
-            utf8_to_utf16(s, std::size_t(g_utf8_offset_to_pointer(s.c_str(), cursor) - s.c_str()));
-        input->replace_and_mark_text_in_range(marked, s, Utf16Range{c, c}, w->window_, app);
-    }
-    app.end_update();
+    std::size_t bytes = std::size_t(g_utf8_offset_to_pointer(s.c_str(), cursor) - s.c_str());
+    w->window_.compose_text(s, utf8_to_utf16(s, bytes));
 }
 
 void GtkWin::update_im_cursor() {
@@ -818,10 +977,32 @@ gboolean GtkWin::on_close(GtkWindow *, gpointer self) {
 void GtkWin::on_active(GObject *, GParamSpec *, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
     w->window_.set_active(gtk_window_is_active(w->win_));
-    if (gtk_window_is_active(w->win_))
+    if (gtk_window_is_active(w->win_)) {
         gtk_im_context_focus_in(w->im_);
-    else
+    } else {
         gtk_im_context_focus_out(w->im_);
+        // Keys released elsewhere are not seen: nothing counts as held any more.
+        w->held_ = {};
+        if (!w->platform_.pumping())
+            w->report_modifiers({});
+    }
+}
+
+void GtkPlatform::after_pumping() {
+    if (pumping_ || !app_)
+        return;
+    for (WindowId id : app_->windows())
+        if (Window *w = app_->window(id))
+            if (auto *g = dynamic_cast<GtkWin *>(w->platform_window()); g && w->dirty())
+                gtk_widget_queue_draw(g->area());
+    // A Ctrl released during the read (the one of Ctrl+V) still counts, once
+    // the update that read the clipboard is over.
+    app_->defer([](App &app) {
+        for (WindowId id : app.windows())
+            if (Window *w = app.window(id))
+                if (auto *g = dynamic_cast<GtkWin *>(w->platform_window()))
+                    g->catch_up_modifiers();
+    });
 }
 
 } // namespace

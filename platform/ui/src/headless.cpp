@@ -1,6 +1,7 @@
 #include "ui/headless.hpp"
 
 #include "render.hpp"
+#include "ui/text.hpp"
 
 #include <cairo.h>
 
@@ -208,6 +209,21 @@ void TestWindow::type_text(std::string_view text) {
         input->replace_text_in_range(std::nullopt, text, window(), test_->app());
         test_->app().end_update();
     }
+    test_->run_until_parked();
+}
+
+void TestWindow::modifiers(Modifiers held) {
+    window().dispatch_modifiers_changed({held});
+    test_->run_until_parked();
+}
+
+void TestWindow::compose(std::string_view preedit, std::optional<std::size_t> caret) {
+    window().compose_text(preedit, caret.value_or(utf8_to_utf16(preedit, preedit.size())));
+    test_->run_until_parked();
+}
+
+void TestWindow::commit_composition(std::string_view text) {
+    window().commit_text(text);
     test_->run_until_parked();
 }
 

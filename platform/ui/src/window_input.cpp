@@ -114,6 +114,32 @@ void Window::dispatch_modifiers_changed(const ModifiersChangedEvent &e) {
     dispatch_mouse(typeid(ModifiersChangedEvent), &e);
 }
 
+void Window::compose_text(std::string_view preedit, std::size_t caret) {
+    auto input = input_handler();
+    if (!input)
+        return;
+    app_.begin_update();
+    auto marked = input->marked_text_range(*this, app_);
+    if (preedit.empty()) {
+        if (marked)
+            input->replace_text_in_range(marked, "", *this, app_);
+        input->unmark_text(*this, app_);
+    } else {
+        input->replace_and_mark_text_in_range(marked, preedit, Utf16Range{caret, caret}, *this,
+                                              app_);
+    }
+    app_.end_update();
+}
+
+void Window::commit_text(std::string_view text) {
+    auto input = input_handler();
+    if (!input)
+        return;
+    app_.begin_update();
+    input->replace_text_in_range(std::nullopt, text, *this, app_);
+    app_.end_update();
+}
+
 bool Window::dispatch_action(const Action &action) {
     auto path = focus_path();
     std::vector<Interactivity::ActionHandler> handlers;
@@ -152,6 +178,17 @@ bool Window::dispatch_action(const Action &action) {
 }
 
 bool Window::dispatch_key_down(const KeyDownEvent &e) {
+    // One update around both: a key that closes this window (Ctrl+W) has it
+    // destroyed only when the update ends, after the observers had the key.
+    app_.begin_update();
+    bool handled = route_key_down(e);
+    KeystrokeObservedEvent observed{e.keystroke, handled};
+    dispatch_mouse(typeid(KeystrokeObservedEvent), &observed);
+    app_.end_update();
+    return handled;
+}
+
+bool Window::route_key_down(const KeyDownEvent &e) {
     modifiers_ = e.keystroke.modifiers;
     auto path = focus_path();
     std::vector<std::vector<std::string>> contexts;

@@ -2,6 +2,9 @@
 // floating elements, animations, tooltips, drag and drop, painting.
 #include "ui/headless.hpp"
 
+#include <core_telemetry/filter.hpp>
+#include <core_telemetry/pipeline.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -457,14 +460,55 @@ TEST(Windows, ActivationAndAppearanceAreObserved) {
     EXPECT_TRUE(w.window().dirty());
 }
 
-TEST(Windows, OnlyKnownLinkKindsAreOpened) {
+// Warnings logged on the test's thread.
+struct Warnings : core_telemetry::pipeline::Layer {
+    std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+    void on_event(const core_telemetry::pipeline::Event &e) override {
+        std::string line(e.message);
+        for (auto &f : e.fields)
+            line += " " + std::string(f.name) + "=" + std::string(f.value.text());
+        seen->push_back(line);
+    }
+};
+
+TEST(Windows, OnlyWebMailAndOwnLinksAreOpened) {
+    namespace ct = core_telemetry;
+    auto layer = std::make_unique<Warnings>();
+    auto seen = layer->seen;
+    std::vector<std::unique_ptr<ct::pipeline::Layer>> layers;
+    layers.push_back(std::move(layer));
+    auto pipeline = std::make_shared<ct::pipeline::Pipeline>(
+        std::make_shared<ct::filter::Reloadable>(*ct::filter::Filter::parse("warn")),
+        std::move(layers));
+    ct::pipeline::ScopedDefault scope(pipeline);
+
     TestApp t;
-    for (const char *url : {"https://example.org", "mailto:a@example.org", "sevo://join/1",
-                            "javascript:alert(1)", "smb://host/share", "HTTP://EXAMPLE.ORG"})
-        t.app().open_url(url);
-    EXPECT_EQ(t.platform().opened_urls,
-              (std::vector<std::string>{"https://example.org", "mailto:a@example.org",
-                                        "sevo://join/1", "HTTP://EXAMPLE.ORG"}));
+    struct Case {
+        const char *url;
+        bool opened;
+    } cases[] = {
+        {"https://example.org", true},  {"HTTP://EXAMPLE.ORG", true},
+        {"mailto:a@example.org", true}, {"sevo://join/1", true},
+        {"Sevo:call/2", true},          {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false}, {"smb://host/share", false},
+        {" https://x.org", false},      {"sevox://a", false},
+        {"ftp://example.org", false},   {"no scheme", false},
+        {"", false},
+    };
+    std::vector<std::string> expected;
+    std::size_t refused = 0;
+    for (auto &c : cases) {
+        t.app().open_url(c.url);
+        EXPECT_EQ(App::may_open_url(c.url), c.opened) << c.url;
+        if (c.opened)
+            expected.push_back(c.url);
+        else
+            ++refused;
+    }
+    EXPECT_EQ(t.platform().opened_urls, expected);
+    // Each refusal is a warning that names the scheme, never the rest of the link.
+    ASSERT_EQ(seen->size(), refused);
+    EXPECT_EQ(seen->front(), "refused to open a link of a kind not allowed scheme=file");
 }
 
 TEST(Painting, PicturesDecodeFromBytes) {

@@ -1,5 +1,6 @@
 // Pictures decoded from bytes by the system's image readers, and the cap on
 // their size that holds before any pixel is allocated.
+#include "ui/headless.hpp"
 #include "ui/img.hpp"
 
 #include <arpa/inet.h>
@@ -116,12 +117,113 @@ TEST(DecodeImage, PicturesOverTheCapAreRefusedFromTheirHeader) {
     jpeg[sof + 8] = char(0x60);
     EXPECT_FALSE(ui::decode_image(jpeg));
 
+    // Other formats declaring 65535 x 65535 in their headers.
+    std::string gif =
+        std::string("GIF89a\xFF\xFF\xFF\xFF\x80\x00\x00", 13) +
+        std::string("\x00\x00\x00\xFF\xFF\xFF", 6) +
+        std::string("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x02\x02\x44\x01\x00;", 17);
+    std::string bmp = "BM" + std::string(12, '\0') +
+                      std::string("\x28\0\0\0\xFF\xFF\0\0\xFF\xFF\0\0\x01\0\x18\0", 16) +
+                      std::string(24, '\0');
+    EXPECT_FALSE(ui::decode_image(gif));
+    EXPECT_FALSE(ui::decode_image(bmp));
+
     // Refused before the pixels exist: the declared 12 GB are never taken.
-    for (const std::string &huge : {blank_png(65535, 65535, 1), jpeg}) {
+    for (const std::string &huge : {blank_png(65535, 65535, 1), jpeg, gif, bmp}) {
         long peak = child_peak_mb(huge);
         EXPECT_GE(peak, 0);
         EXPECT_LT(peak, 2048);
     }
+}
+
+std::string le16(uint32_t v) {
+    return {char(v & 0xFF), char(v >> 8 & 0xFF)};
+}
+std::string le32(uint32_t v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+
+TEST(DecodeImage, HeaderSizeOfEachFormatWithoutDecoding) {
+    // A JPEG whose frame header comes after a large metadata block.
+    std::string jpeg_late_frame = std::string("\xFF\xD8\xFF\xE1\x10\x00", 6) +
+                                  std::string(0x1000 - 2, 'x') +
+                                  std::string("\xFF\xC2\x00\x11\x08\x01\x2C\x02\x58", 9);
+    std::string bmp = "BM" + std::string(12, '\0') + le32(40) + le32(640) + le32(uint32_t(-480)) +
+                      std::string(28, '\0');
+    std::string riff = "RIFF" + le32(100) + "WEBP";
+    std::string webp_lossy = riff + "VP8 " + le32(70) + std::string("\x10\x02\x00\x9d\x01\x2a", 6) +
+                             le16(300) + le16(200);
+    std::string webp_lossless =
+        riff + "VP8L" + le32(70) + "\x2F" + le32((299) | (199 << 14)) + std::string(5, '\0');
+    std::string webp_extended = riff + "VP8X" + le32(10) + std::string(4, '\0') +
+                                std::string("\x2B\x01\x00\xC7\x00\x00", 6) + "..";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::optional<ui::ImageHeader> header;
+    } cases[] = {
+        {"PNG", blank_png(9, 4), ui::ImageHeader{9, 4}},
+        {"JPEG", small_jpeg(16, 8), ui::ImageHeader{16, 8}},
+        {"JPEG, frame after metadata", jpeg_late_frame, ui::ImageHeader{600, 300}},
+        {"GIF", "GIF89a" + le16(70) + le16(20) + "rest", ui::ImageHeader{70, 20}},
+        {"BMP, rows top down", bmp, ui::ImageHeader{640, 480}},
+        {"WebP lossy", webp_lossy, ui::ImageHeader{300, 200}},
+        {"WebP lossless", webp_lossless, ui::ImageHeader{300, 200}},
+        {"WebP extended", webp_extended, ui::ImageHeader{300, 200}},
+        {"PNG cut short", blank_png(9, 4).substr(0, 20), std::nullopt},
+        {"JPEG cut before its frame", jpeg_late_frame.substr(0, 300), std::nullopt},
+        {"GIF of no width", "GIF87a" + le16(0) + le16(20), std::nullopt},
+        {"not a picture", "<svg/>", std::nullopt},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(ui::read_image_header(c.bytes), c.header) << c.what;
+}
+
+TEST(DecodeImage, DecodedNoLargerThanDrawnNeverLarger) {
+    struct Case {
+        std::string bytes;
+        Size fit;
+        uint32_t width, height;
+    } cases[] = {
+        {blank_png(600, 400), {60, 60}, 60, 40},
+        {blank_png(600, 400), {1000, 20}, 30, 20},
+        {blank_png(600, 400), {2000, 2000}, 600, 400},
+        {small_jpeg(160, 80), {40, 40}, 40, 20},
+    };
+    for (auto &c : cases) {
+        auto image = ui::decode_image(c.bytes, ui::DecodeOptions{ui::kMaxImagePixels, c.fit});
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, c.width) << c.fit.width << "x" << c.fit.height;
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_EQ(image->pixels.size(), std::size_t(c.width) * c.height * 4);
+    }
+}
+
+TEST(DecodeImage, InTheBackgroundNotReadyUntilDone) {
+    ui::TestApp t;
+    int done = 0;
+    auto note = [&](ui::App &) { ++done; };
+    auto picture = ui::decode_image(t.app(), blank_png(3000, 2000), {.fit = Size{300, 300}}, note);
+    // The decoding ends on the UI thread, so nothing has changed yet.
+    EXPECT_EQ(picture->state(), ui::PendingImage::State::Decoding);
+    EXPECT_FALSE(picture->image());
+    EXPECT_EQ(picture->header(), (ui::ImageHeader{3000, 2000}));
+    ASSERT_TRUE(t.run_until([&] { return done == 1; }));
+    EXPECT_TRUE(picture->ready());
+    EXPECT_EQ(picture->image()->width, 300u);
+    EXPECT_EQ(picture->image()->height, 200u);
+
+    // Over the cap: failed at once from the header, nothing decoded.
+    auto huge = ui::decode_image(t.app(), blank_png(65535, 65535, 1), {}, note);
+    EXPECT_EQ(huge->state(), ui::PendingImage::State::Failed);
+    t.run_until_parked();
+    EXPECT_EQ(done, 2);
+
+    // Bytes that are no picture fail once the job ends.
+    auto junk = ui::decode_image(t.app(), "no picture", {}, note);
+    EXPECT_EQ(junk->state(), ui::PendingImage::State::Decoding);
+    ASSERT_TRUE(t.run_until([&] { return done == 3; }));
+    EXPECT_EQ(junk->state(), ui::PendingImage::State::Failed);
 }
 
 } // namespace

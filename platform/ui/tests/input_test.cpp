@@ -2,6 +2,8 @@
 // path, focus order and text input.
 #include "ui/headless.hpp"
 
+#include "text_sink.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -13,44 +15,7 @@ UI_ACTION(Left, "richtext::Left", nullptr);
 UI_ACTION(NextField, "field::NextField", nullptr);
 UI_ACTION(Save, "test::Save", nullptr);
 
-// A text sink for typed text and input methods, in UTF-16 offsets.
-struct Sink : InputHandler {
-    std::string text;
-    std::optional<Utf16Range> marked;
-    std::optional<std::string> text_for_range(Utf16Range r, Window &, App &) override {
-        auto a = utf16_to_utf8(text, r.start), b = utf16_to_utf8(text, r.end);
-        return text.substr(a, b - a);
-    }
-    std::optional<SelectedRange> selected_text_range(Window &, App &) override {
-        auto n = utf8_to_utf16(text, text.size());
-        return SelectedRange{{n, n}, false};
-    }
-    std::optional<Utf16Range> marked_text_range(Window &, App &) override { return marked; }
-    void unmark_text(Window &, App &) override { marked.reset(); }
-    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view t, Window &,
-                               App &) override {
-        replace(r ? r : marked, t);
-        marked.reset();
-    }
-    void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view t,
-                                        std::optional<Utf16Range>, Window &, App &) override {
-        auto start = replace(r ? r : marked, t);
-        marked = Utf16Range{start, start + utf8_to_utf16(t, t.size())};
-    }
-    std::optional<Bounds> bounds_for_range(Utf16Range, Window &, App &) override {
-        return std::nullopt;
-    }
-    std::optional<std::size_t> character_index_for_point(Point, Window &, App &) override {
-        return std::nullopt;
-    }
-    std::size_t replace(std::optional<Utf16Range> r, std::string_view t) {
-        auto n = utf8_to_utf16(text, text.size());
-        Utf16Range range = r.value_or(Utf16Range{n, n});
-        auto a = utf16_to_utf8(text, range.start), b = utf16_to_utf8(text, range.end);
-        text.replace(a, b - a, t);
-        return range.start;
-    }
-};
+using Sink = ui_test::TextSink;
 
 // Two nested key contexts with a focusable field inside, and a second field.
 struct Form {
@@ -58,9 +23,11 @@ struct Form {
     std::vector<std::string> *log;
     std::shared_ptr<Sink> sink = std::make_shared<Sink>();
     bool let_send_through = false;
+    std::vector<std::string> *observed = nullptr; // keystrokes and modifiers seen window-wide
 
     Div render(Window &, Context<Form> &) {
         auto log_to = log;
+        auto seen = observed;
         bool through = let_send_through;
         auto sink_ptr = sink;
         FocusHandle field = field_focus;
@@ -70,6 +37,14 @@ struct Form {
             .flex_col()
             .key_context("Form")
             .track_focus(outer_focus)
+            .on_keystroke_observed([seen](const KeystrokeObservedEvent &e, Window &, App &) {
+                if (seen)
+                    seen->push_back(e.keystroke.text() + (e.handled ? " taken" : " free"));
+            })
+            .on_modifiers_changed([seen](const ModifiersChangedEvent &e, Window &, App &) {
+                if (seen)
+                    seen->push_back(e.modifiers.control ? "ctrl held" : "none held");
+            })
             .on_action<Send>(
                 [log_to](const Send &, Window &, App &) { log_to->push_back("form Send"); })
             .capture_action<Send>([log_to](const Action &, DispatchPhase p, Window &, App &) {
@@ -334,6 +309,7 @@ TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
         return f;
     });
     w.keystrokes("a");
+    w.compose("u");
     EXPECT_EQ(sink->text, ""); // nothing focused: no input handler
     w.click("editor");
     w.keystrokes("a shift-b space");
@@ -350,4 +326,63 @@ TEST(TextInput, TypedTextAndMarkedTextReachTheFocusedHandler) {
     EXPECT_EQ(sink->text, "aB čaj😀");
     EXPECT_FALSE(sink->marked);
     EXPECT_EQ(input->text_for_range({6, 8}, w.window(), t.app()), std::optional<std::string>("😀"));
+
+    // The same steps as the system's input method takes them.
+    w.compose("u");
+    w.compose("ue9");
+    EXPECT_EQ(sink->text, "aB čaj😀ue9");
+    EXPECT_EQ(sink->marked, (Utf16Range{8, 11}));
+    w.commit_composition("é");
+    EXPECT_EQ(sink->text, "aB čaj😀é");
+    EXPECT_FALSE(sink->marked);
+    // A composition given up leaves no trace.
+    w.compose("😀");
+    EXPECT_EQ(sink->marked, (Utf16Range{9, 11}));
+    w.end_composition();
+    EXPECT_EQ(sink->text, "aB čaj😀é");
+    EXPECT_FALSE(sink->marked);
+}
+
+namespace {
+
+// The form with what it observes window-wide written to `seen`.
+TestWindow observing_form(TestApp &t, std::vector<std::string> &log,
+                          std::vector<std::string> &seen) {
+    return t.open_window<Form>({300, 200}, [&](Window &, Context<Form> &) {
+        Form f{{}, {}, {}, &log};
+        f.observed = &seen;
+        return f;
+    });
+}
+
+} // namespace
+
+// A gesture of modifiers alone must learn of every key between its press and
+// release, including those a binding takes before any key listener runs.
+TEST(Keystrokes, EveryKeyIsObservedAfterDispatchBoundOnesIncluded) {
+    TestApp t;
+    std::vector<std::string> log, seen;
+    t.app().bind_keys({KeyBinding::make<Send>("ctrl-c")});
+    auto w = observing_form(t, log, seen);
+    w.click("editor");
+    w.modifiers({.control = true});
+    w.keystrokes("ctrl-c");
+    w.modifiers({});
+    w.keystrokes("escape x");
+    EXPECT_EQ(log, (std::vector<std::string>{"form capture", "editor Send"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ctrl held", "ctrl-c taken", "none held",
+                                              "escape free", "x taken"}));
+}
+
+TEST(Keystrokes, AKeyThatClosesItsWindowIsStillObserved) {
+    TestApp t;
+    std::vector<std::string> log, seen;
+    t.app().bind_keys({KeyBinding::make<Save>("ctrl-w")});
+    auto w = observing_form(t, log, seen);
+    WindowId id = w.id();
+    t.app().on_action<Save>([id](const Save &, App &app) { app.close_window(id); });
+    EXPECT_TRUE(w.window().dispatch_key_down({*parse_keystroke("ctrl-w"), false}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ctrl-w taken"}));
+    t.run_until_parked();
+    EXPECT_FALSE(t.app().window(id));
 }

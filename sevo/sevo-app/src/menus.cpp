@@ -2,6 +2,7 @@
 #include "sevo_app/macos.hpp"
 
 #include "sevo_app/actions.hpp"
+#include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/front.hpp"
 
 #include "core_base/build.hpp"
@@ -198,6 +199,7 @@ void menus(::ui::App& app) {
     app.on_action<mac::CloseWindow>([](const mac::CloseWindow&, ::ui::App& a) { close_window(a); });
     app.bind_keys(window_keys());
     app.set_global(MenuBarState{menu_bar_menus()});
+    prepare_notifications();
 }
 
 ::ui::AnyElement menu_bar(::ui::Window&, ::ui::App& app) {

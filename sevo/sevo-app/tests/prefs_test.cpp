@@ -200,7 +200,6 @@ TEST(LocalZone, NamedAfterZoneinfoInTheLinkTarget) {
     EXPECT_EQ(sevo_app::when::local_zone_name(dir.path() / "a"), "Europe/Prague");
     EXPECT_FALSE(sevo_app::when::local_zone_name(dir.path() / "b"));
     EXPECT_FALSE(sevo_app::when::local_zone_name(dir.path() / "missing"));
-    EXPECT_EQ(sevo_app::when::offset_of_seconds(-12600), (sevo_app::when::Offset{-3, -30, 0}));
 }
 
 TEST(DockBadge, LabelRuleAndOnlyFromTheMainThread) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,27 @@ enum class ButtonSize { XSmall, Small, Medium };
 
 struct CustomColors {
     ui::Hsla background, foreground, hover;
+    // The background while pressed; the hover colour when unset.
+    std::optional<ui::Hsla> pressed;
+    // A soft shadow under the button.
+    bool shadow = false;
+};
+
+// Parts of a button's look that replace the kit's own; what is left unset
+// keeps the kit's value. Unlike `refine`, shared looks can read them back.
+struct ButtonStyle {
+    std::optional<float> pad_left, pad_right, pad_top, pad_bottom;
+    std::optional<float> font_weight;
+    std::optional<float> text_size;
+    std::optional<ui::Length> line_height; // pixels or relative to the text size
+    std::optional<float> radius;           // all four corners
+    std::optional<float> border_width;     // all four sides
+    std::optional<ui::Hsla> border_color;
+    std::optional<ui::Hsla> background;
+    std::optional<ui::Length> height;
+    bool auto_height = false; // the content's height instead of the size's
+    // In place of the pointing hand of enabled buttons.
+    std::optional<ui::CursorStyle> cursor;
 };
 
 class Button : public Component {
@@ -89,12 +111,22 @@ public:
         refine_ = std::move(f);
         return std::move(*this);
     }
+    ButtonStyle& overrides() { return overrides_; }
+    const ButtonStyle& overrides() const { return overrides_; }
+    // Content drawn after the icon and label; a button with children is no
+    // square icon button.
+    Button&& child(ui::AnyElement e) {
+        children_.push_back(std::move(e));
+        return std::move(*this);
+    }
 
 protected:
     ui::AnyElement build(ui::Window& window, ui::App& app) override;
 
 private:
     std::string label_, icon_, tooltip_;
+    ButtonStyle overrides_;
+    std::vector<ui::AnyElement> children_;
     std::shared_ptr<ui::Action> tooltip_action_;
     Variant variant_ = Variant::Default;
     ButtonSize size_ = ButtonSize::Medium;
@@ -169,6 +201,34 @@ private:
 };
 
 using IndexHandler = std::function<void(std::size_t, ui::Window&, ui::App&)>;
+
+// One tab in the look of a tab bar's, holding any children; without an id
+// it keeps no state.
+class Tab : public Component {
+public:
+    Tab() = default;
+    explicit Tab(ui::ElementId id) : Component(std::move(id)) {}
+    Tab&& selected(bool s = true) {
+        selected_ = s;
+        return std::move(*this);
+    }
+    Tab&& child(ui::AnyElement e) {
+        children_.push_back(std::move(e));
+        return std::move(*this);
+    }
+    Tab&& on_click(Handler f) {
+        click_ = std::move(f);
+        return std::move(*this);
+    }
+
+protected:
+    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+
+private:
+    bool selected_ = false;
+    std::vector<ui::AnyElement> children_;
+    Handler click_;
+};
 
 // Tabs are "<id>-tab-<index>".
 class TabBar : public Component {

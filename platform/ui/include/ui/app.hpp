@@ -94,6 +94,12 @@ private:
     std::weak_ptr<detail::Slot<T>> slot_;
 };
 
+// One clipboard entry as the app writes and reads it. A write offers the
+// text as "text/plain;charset=utf-8" and the HTML as "text/html" together
+// (the text alone where the system refuses that). A read gives the first
+// text, the HTML as UTF-8 (see ui/clipboard.hpp) and the first picture of an
+// accepted type, whose type is then one of "image/png", "image/jpeg",
+// "image/webp", "image/gif" and "image/bmp".
 struct ClipboardItem {
     std::string text;
     std::string html;
@@ -206,7 +212,10 @@ public:
     void refresh();
 
     // Platform services.
+    // Opens http, https and mailto links and the app's own ("sevo:") with
+    // the system; any other kind is refused with a warning in the journal.
     void open_url(const std::string &url);
+    static bool may_open_url(std::string_view url);
     void prompt_for_paths(
         const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>, App &)> done);

@@ -101,6 +101,9 @@ public:
     Div &&on_mouse_move(MouseMoveFn f);
     Div &&
     on_modifiers_changed(std::function<void(const ModifiersChangedEvent &, Window &, App &)> f);
+    // Every key press in the window, bound ones included (see KeystrokeObservedEvent).
+    Div &&
+    on_keystroke_observed(std::function<void(const KeystrokeObservedEvent &, Window &, App &)> f);
     // Pressing here and dragging moves the window.
     Div &&window_drag_area();
     Div &&on_scroll_wheel(ScrollFn f);

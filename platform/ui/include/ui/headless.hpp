@@ -31,13 +31,17 @@ public:
     void
     prompt_for_new_path(const std::filesystem::path &directory, const std::string &name,
                         std::function<void(std::optional<std::filesystem::path>)> done) override;
-    void write_clipboard(const ClipboardItem &item) override { clipboard = item; }
+    // Like the desktop: a clipboard that refuses the rich write gets the text alone.
+    void write_clipboard(const ClipboardItem &item) override {
+        clipboard = refuse_rich_clipboard ? ClipboardItem{item.text, {}, {}, {}} : item;
+    }
     std::optional<ClipboardItem> read_clipboard() override { return clipboard; }
     Appearance appearance() const override { return appearance_value; }
 
     // What tests look at or set.
     std::vector<std::string> opened_urls;
     std::optional<ClipboardItem> clipboard;
+    bool refuse_rich_clipboard = false;
     bool quit_requested = false;
     Appearance appearance_value = Appearance::Light;
     Size default_window_size{1024, 700};
@@ -108,6 +112,14 @@ public:
     void keystrokes(std::string_view keys);
     // Typed text through the focused input handler.
     void type_text(std::string_view text);
+    // The modifiers held now, as the keyboard reports them when one goes down or up.
+    void modifiers(Modifiers held);
+    // Input-method steps into the focused input handler: the text being
+    // composed (the caret at its end unless given, in UTF-16 units), the
+    // committed text, and a composition given up.
+    void compose(std::string_view preedit, std::optional<std::size_t> caret = std::nullopt);
+    void commit_composition(std::string_view text);
+    void end_composition() { compose(""); }
     bool dispatch(const Action &action);
     void drop_files(std::vector<std::filesystem::path> paths, Point at);
 

@@ -98,8 +98,19 @@ struct KeyUpEvent {
     Keystroke keystroke;
 };
 
+// The modifiers held after a key went down or up (Ctrl alone pressed: Ctrl
+// held; released: none).
 struct ModifiersChangedEvent {
     Modifiers modifiers;
+};
+
+// Every key press that reached the window, sent to its listeners after key
+// bindings and key listeners had it, whether or not one of them took it. A
+// gesture made of modifiers alone (Ctrl pressed and released) watches these
+// to notice that another key came between.
+struct KeystrokeObservedEvent {
+    Keystroke keystroke;
+    bool handled = false; // a binding or a key listener took it
 };
 
 // Files dropped from the system onto a window.

@@ -113,9 +113,17 @@ public:
     bool dispatch_mouse_up(const MouseUpEvent &e);
     bool dispatch_mouse_move(const MouseMoveEvent &e);
     bool dispatch_scroll(const ScrollWheelEvent &e);
+    // Ends with a KeystrokeObservedEvent to the window's listeners.
     bool dispatch_key_down(const KeyDownEvent &e);
     bool dispatch_key_up(const KeyUpEvent &e);
     void dispatch_modifiers_changed(const ModifiersChangedEvent &e);
+    // Input-method composition into the focused input handler. The text
+    // being composed replaces the marked text and stays marked, with the
+    // caret `caret` UTF-16 units into it; an empty one ends the composition
+    // and removes what it had marked. The committed text replaces the marked
+    // text (or the selection) as typed text.
+    void compose_text(std::string_view preedit, std::size_t caret);
+    void commit_text(std::string_view text);
     // Dispatches along the focus path (capture, then bubble), then to global handlers.
     bool dispatch_action(const Action &action);
     void drop_paths(const ExternalPaths &paths, Point position);
@@ -232,6 +240,8 @@ public:
 
 private:
     bool dispatch_mouse(std::type_index type, const void *event);
+    // Key bindings, then key listeners, then typed text.
+    bool route_key_down(const KeyDownEvent &e);
     void update_hover();
     std::vector<int> focus_path() const;
     void update_drag_on_move(const MouseMoveEvent &e);

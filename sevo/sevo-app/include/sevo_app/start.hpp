@@ -20,6 +20,7 @@ class App;
 namespace sevo_app {
 
 namespace ui {
+using namespace ::ui;
 class MainWindowClaim;
 } // namespace ui
 

@@ -216,8 +216,8 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
                     .id("sevo")
                     .flex_col()
                     .size_full()
-                    .bg(style::mapped(0xFFFFFF))
-                    .text_color(style::mapped(0x1D1C1D))
+                    .bg(style::c(0xFFFFFF))
+                    .text_color(style::c(0x1D1C1D))
                     .font_family(".SystemUIFont")
                     .text_size(style::s(14));
     root.on_mouse_move([weak](const ::ui::MouseMoveEvent& e, ::ui::Window&, ::ui::App& app) {

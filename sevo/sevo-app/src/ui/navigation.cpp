@@ -282,7 +282,7 @@ void Sevo::refresh_space_info(std::int64_t space) {
 void Sevo::show_day(std::int64_t t, std::int64_t now) {
     calendar_time = t;
     calendar_view = 3;
-    const std::int64_t offset = utc_offset.total_seconds();
+    const std::int64_t offset = utc_offset.total();
     auto local_day = [&](std::int64_t at) {
         const std::int64_t local = at + offset;
         return (local >= 0 ? local : local - 86399) / 86400;
@@ -321,7 +321,7 @@ void Sevo::describe_view(::ui::Context<Sevo>& cx) {
 void Sevo::save_meeting(std::int64_t, std::int64_t) {}
 
 void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day) {
-    const std::int64_t offset = utc_offset.total_seconds();
+    const std::int64_t offset = utc_offset.total();
     const std::int64_t local = start + offset;
     const std::int64_t time_of_day = ((local % 86400) + 86400) % 86400;
     save_meeting(meeting, day * 86400 + time_of_day - offset);
@@ -334,7 +334,7 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
     drag_slot.on = false;
     if (tracked.on && tracked.day == day) {
         const std::int64_t minute = std::clamp<std::int64_t>(tracked.minute, 0, 1425);
-        const std::int64_t moved = day * 86400 + minute * 60 - utc_offset.total_seconds();
+        const std::int64_t moved = day * 86400 + minute * 60 - utc_offset.total();
         if (moved != start) {
             save_meeting(meeting, moved);
             moved_meeting = meeting;

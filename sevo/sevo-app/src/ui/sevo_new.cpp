@@ -156,7 +156,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     queue(net::Request::LoadAgenda{});
     queue(net::Request::LoadMeetings{});
     queue(net::Request::LoadWeather{});
-    utc_offset = when::local_offset(std::int64_t(std::time(nullptr)));
+    utc_offset = when::local_offset(when::Zone{}, std::int64_t(std::time(nullptr)));
     queue(net::Request::SetClock{std::int64_t(utc_offset.hours) * 60 + utc_offset.minutes});
 
     // Composers.

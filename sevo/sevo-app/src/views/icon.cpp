@@ -7,6 +7,15 @@ namespace sevo_app {
 
 namespace views {
 
+std::string_view icon_name(Icon kind) {
+    std::string_view path = icon_path(kind);
+    if (path.empty())
+        return path;
+    path.remove_prefix(std::string_view("icons/").size());
+    path.remove_suffix(std::string_view(".svg").size());
+    return path;
+}
+
 ui::Svg icon(Icon kind, std::uint32_t colour, float size) {
     const std::uint32_t mapped =
         core_kit::RAIL[0] ? core_kit::rail_theme_colour(colour) : core_kit::theme_colour(colour);

@@ -96,6 +96,8 @@ inline constexpr std::uint8_t NO_ICON = 255;
 // "icons/<name>.svg"; two kinds may share a picture. Empty for a byte that
 // names no kind.
 std::string_view icon_path(Icon kind);
+// The bare name the kit's controls take ("more" for "icons/more.svg").
+std::string_view icon_name(Icon kind);
 
 // The icon tinted with the design colour through the active theme, `size`
 // units square at the UI scale.

@@ -1,0 +1,92 @@
+// Pasting a 6000 x 4000 PNG of about 2 MB: what the UI thread spends on it
+// (copying the bytes, reading the header, handing the job to a worker, taking
+// the result back) against the decoding that runs on a worker meanwhile.
+#include "ui/headless.hpp"
+#include "ui/img.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+
+using namespace ui;
+
+namespace {
+
+// A photo-like picture: smooth shading with a band of noise, which PNG
+// packs to about 2 MB.
+const std::string &large_png() {
+    static const std::string png = [] {
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 6000, 4000);
+        cairo_t *cr = cairo_create(s);
+        cairo_pattern_t *shade = cairo_pattern_create_linear(0, 0, 6000, 4000);
+        cairo_pattern_add_color_stop_rgb(shade, 0, 0.2, 0.4, 0.7);
+        cairo_pattern_add_color_stop_rgb(shade, 1, 0.9, 0.7, 0.3);
+        cairo_set_source(cr, shade);
+        cairo_paint(cr);
+        cairo_pattern_destroy(shade);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        std::mt19937 random(7);
+        unsigned char *data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = 1800; y < 1890; ++y)
+            for (int x = 0; x < 6000; ++x)
+                reinterpret_cast<uint32_t *>(data + std::size_t(y) * std::size_t(stride))[x] ^=
+                    random() & 0x1F1F1F;
+        cairo_surface_mark_dirty(s);
+        std::string out;
+        cairo_surface_write_to_png_stream(
+            s,
+            [](void *closure, const unsigned char *bytes, unsigned int length) {
+                static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(bytes),
+                                                            length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &out);
+        cairo_surface_destroy(s);
+        return out;
+    }();
+    return png;
+}
+
+const DecodeOptions kDrawn{kMaxImagePixels, Size{800, 600}};
+
+// The UI thread's share: the paste's copy of the bytes, the header, the
+// hand-over, and later the finished picture taken in. The decoding itself
+// is waited for outside the measured time.
+void BM_PasteLargePngUiThread(benchmark::State &state) {
+    const std::string &png = large_png();
+    TestApp t;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto picture = decode_image(t.app(), std::string(png), kDrawn);
+        auto handed = std::chrono::steady_clock::now() - start;
+        // The worker's result arrives as posted work; running it is UI time too.
+        while (t.app().dispatcher()->pending() == false &&
+               picture->state() == PendingImage::State::Decoding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto taking = std::chrono::steady_clock::now();
+        t.run_until_parked();
+        auto taken = std::chrono::steady_clock::now() - taking;
+        if (!picture->ready())
+            state.SkipWithError("the picture was not decoded");
+        state.SetIterationTime(std::chrono::duration<double>(handed + taken).count());
+    }
+    state.counters["png_MB"] = double(png.size()) / 1e6;
+}
+BENCHMARK(BM_PasteLargePngUiThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The worker's share, for comparison: decoding to the drawn size.
+void BM_DecodeLargePngOnWorker(benchmark::State &state) {
+    const std::string &png = large_png();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decode_image(png, kDrawn));
+}
+BENCHMARK(BM_DecodeLargePngOnWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// The pumps that bring answers to notifications, device previews and found
+// updates from other threads into the main UI entity: each drains one
+// channel on the UI thread and applies one message per update of the entity.
+// They see the entity through `PumpTarget`, which the main window implements
+// over its own state, and reach it through an `Updater`, which runs a step
+// inside one update of the entity (`pump_updater` makes one for an entity).
+#include "core_base/channel.hpp"
+#include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/namespace.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sevo_app::ui {
+
+// One camera preview frame: RGBA rows from the top.
+struct PreviewFrame {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+    friend bool operator==(const PreviewFrame&, const PreviewFrame&) = default;
+};
+// What the device workers send: a frame (a level) or an error text.
+using PreviewMessage = std::variant<PreviewFrame, std::string>;
+using MeterMessage = std::variant<std::uint32_t, std::string>;
+
+// One run of a device worker ("sevo-preview", "sevo-meter") as the main UI
+// entity keeps it. A new run gets a new number; the receiver is there while
+// the run goes on; the stop flag is shared with the worker.
+template <class Item, class Message> struct DeviceRun {
+    std::uint64_t run = 0;
+    std::shared_ptr<core_base::Channel<Message>> receiver;
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::optional<Item> last;
+    std::optional<std::string> error;
+};
+using PreviewRun = DeviceRun<PreviewFrame, PreviewMessage>;
+using MeterRun = DeviceRun<std::uint32_t, MeterMessage>;
+
+// The main UI entity as the pumps see it.
+class PumpTarget {
+public:
+    virtual ~PumpTarget() = default;
+    // The id of the call that is ringing now.
+    virtual std::optional<std::int64_t> ringing_call() const = 0;
+    // The root render clears the flag and brings the main window forward.
+    virtual void set_window_activation() = 0;
+    virtual void rerender() = 0;
+    virtual void accept_ringing(bool camera) = 0;
+    virtual void decline_ringing() = 0;
+    virtual void send_text(std::int64_t thread, std::string text) = 0;
+    virtual void open_from_notification(bool meeting, std::int64_t id) = 0;
+    virtual PreviewRun& preview() = 0;
+    virtual MeterRun& meter() = 0;
+    virtual std::optional<std::string>& ready_update() = 0;
+};
+
+// Runs `step` inside one update of the main UI entity; false when the
+// entity is gone.
+using Updater = std::function<bool(::ui::App&, const std::function<void(PumpTarget&)>& step)>;
+
+// Applying one message inside an update. A call answer gives the camera flag
+// when the call is to be answered a moment later (the pump does that).
+std::optional<bool> apply_call_response(PumpTarget& target, const macos::CallResponse& response);
+void apply_notice_response(PumpTarget& target, macos::NoticeResponse response);
+// False for a message of a run that is over or gone: the pump ends.
+bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message);
+bool apply_meter(PumpTarget& target, std::uint64_t run, MeterMessage message);
+void apply_update(PumpTarget& target, std::string version);
+
+// The pumps. Each ends when its channel is closed and drained, or when the
+// entity is gone; a device pump also ends at a message of an old run.
+void start_call_action_pump(::ui::App& app, Updater entity, macos::CallResponses channel);
+void start_notice_response_pump(::ui::App& app, Updater entity, macos::NoticeResponses channel);
+void start_preview_pump(::ui::App& app, Updater entity,
+                        std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+                        std::uint64_t run);
+void start_meter_pump(::ui::App& app, Updater entity,
+                      std::shared_ptr<core_base::Channel<MeterMessage>> channel, std::uint64_t run);
+void start_update_pump(::ui::App& app, Updater entity,
+                       std::shared_ptr<core_base::Channel<std::string>> channel);
+
+} // namespace sevo_app::ui

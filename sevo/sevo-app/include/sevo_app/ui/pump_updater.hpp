@@ -1,0 +1,22 @@
+#pragma once
+// The updater of the event pumps for an entity: each step runs inside one
+// update of the entity, seen through an adapter built from the entity and its
+// update context (`Adapter(T&, ui::Context<T>&)`, implementing PumpTarget).
+#include "sevo_app/ui/event_pumps.hpp"
+#include "ui/app.hpp"
+
+namespace sevo_app::ui {
+
+template <class Adapter, class T> Updater pump_updater(::ui::WeakEntity<T> entity) {
+    return [entity](::ui::App& app, const std::function<void(PumpTarget&)>& step) {
+        return entity
+            .update(app,
+                    [&](T& value, ::ui::Context<T>& cx) {
+                        Adapter target(value, cx);
+                        step(target);
+                    })
+            .ok();
+    };
+}
+
+} // namespace sevo_app::ui
