@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the rich-text composer of the main window, kept until the
-// editor view lands (the editor's issue replaces this type and the events
+// editor view lands (the editor replaces this type and the events
 // below by its own). It holds what the main window reads of a composer: the
 // markup text, the placeholder, the send key, the height limit and the focus.
 #include "ui/handles.hpp"
