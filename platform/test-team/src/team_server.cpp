@@ -25,6 +25,9 @@ struct TeamServer::State {
     std::set<std::string> pending; // second-factor steps waiting for their code
     std::set<std::string> codes;   // provider codes not yet exchanged
     std::uint64_t serial = 0;
+    std::vector<std::string> live_texts;
+    std::vector<std::string> live_out; // sent by every socket at its next turn
+    std::size_t live_open = 0;
 
     std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
     std::string ticket() {
@@ -172,9 +175,10 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
         if (!s->valid(r))
             return refused();
         const Account& a = s->options.account;
+        auto domains = json::parse(s->options.domains);
         return Response::json(
             200, json::to_string(json::Object{{"id", json::Number::from_i64(a.id)},
-                                              {"domains", json::Array{}},
+                                              {"domains", domains ? std::move(*domains) : json::Value(json::Array{})},
                                               {"account", json::Object{{"name", a.name}}}}));
     });
     http_.on("GET", "/core/branding", [s](const Request&) {
@@ -196,7 +200,28 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
         "/ws",
         [s](const Request&, test_peer::WebSocket& ws) {
             using namespace std::chrono;
+            std::size_t sent = 0;
+            {
+                std::lock_guard lock(s->mu);
+                sent = s->live_out.size(); // a new socket gets only later events
+                ++s->live_open;
+            }
+            struct Closed {
+                State& s;
+                ~Closed() {
+                    std::lock_guard lock(s.mu);
+                    --s.live_open;
+                }
+            } closed{*s};
             while (!s->stopping) {
+                std::vector<std::string> out;
+                {
+                    std::lock_guard lock(s->mu);
+                    out.assign(s->live_out.begin() + std::ptrdiff_t(sent), s->live_out.end());
+                    sent = s->live_out.size();
+                }
+                for (const auto& text : out)
+                    ws.send_text(text);
                 const auto asked = steady_clock::now();
                 auto frame = ws.recv(milliseconds(200));
                 // Nothing long before the time-out: the client has gone.
@@ -210,6 +235,10 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
                 }
                 if (frame->opcode == 9)
                     ws.send_frame({true, 10, false, frame->payload});
+                if (frame->opcode == 1) {
+                    std::lock_guard lock(s->mu);
+                    s->live_texts.push_back(frame->payload);
+                }
             }
         },
         [s](const Request& r) -> std::optional<Response> {
@@ -259,6 +288,21 @@ std::vector<std::string> TeamServer::tickets() const {
 
 const Options& TeamServer::options() const {
     return s_->options;
+}
+
+std::vector<std::string> TeamServer::live_texts() const {
+    std::lock_guard lock(s_->mu);
+    return s_->live_texts;
+}
+
+std::size_t TeamServer::live_sockets() const {
+    std::lock_guard lock(s_->mu);
+    return s_->live_open;
+}
+
+void TeamServer::push_live(std::string text) {
+    std::lock_guard lock(s_->mu);
+    s_->live_out.push_back(std::move(text));
 }
 
 } // namespace test_team

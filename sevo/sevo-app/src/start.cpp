@@ -95,18 +95,22 @@ Start choose(const std::vector<std::string>& args, const EnvLookup& env,
     return start;
 }
 
-std::string ticket_key(std::string_view server) {
+std::string safe_key(std::string_view text, std::size_t chars) {
     std::string key;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < server.size() && chars < kKeyChars; ++chars) {
-        auto d = core_base::text::utf8_decode(server, i);
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < text.size() && taken < chars; ++taken) {
+        auto d = core_base::text::utf8_decode(text, i);
         if (d.valid && is_letter_or_digit(d.c))
-            key.append(server.substr(i, d.length));
+            key.append(text.substr(i, d.length));
         else
             key += '_';
         i += d.length;
     }
     return key;
+}
+
+std::string ticket_key(std::string_view server) {
+    return safe_key(server, kKeyChars);
 }
 
 std::optional<Session> take_ticket(const std::string& server) {

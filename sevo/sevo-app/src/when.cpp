@@ -1,5 +1,6 @@
 #include "sevo_app/when.hpp"
 
+#include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 
 #include <algorithm>
@@ -278,6 +279,21 @@ std::string duration(std::int64_t seconds) {
     if (minutes == 0)
         return std::to_string(hours) + " h";
     return std::to_string(hours) + " h " + std::to_string(minutes) + " min";
+}
+
+std::optional<std::string> local_zone_name(const std::filesystem::path& link) {
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink(link, ec);
+    if (ec)
+        return std::nullopt;
+    const std::string text = target.string();
+    if (!core_base::text::utf8_valid(text))
+        return std::nullopt;
+    constexpr std::string_view marker = "zoneinfo/";
+    auto at = text.find(marker);
+    if (at == std::string::npos)
+        return std::nullopt;
+    return text.substr(at + marker.size());
 }
 
 } // namespace sevo_app::when

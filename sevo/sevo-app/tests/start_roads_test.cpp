@@ -251,7 +251,8 @@ TEST(AppInit, SetsUpTheAppAndTakesTheRoadOfTheStart) {
     }
     {
         AppStart s;
-        s.init(Session{"env-token", "Petr"});
+        // The main window now talks to the server: the token must be one it issued.
+        s.init(Session{s.server.issue_ticket(), "Petr"});
         EXPECT_EQ(s.titles(), std::vector<std::string>{"Petr | sevo"});
     }
 }

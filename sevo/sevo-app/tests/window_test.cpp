@@ -215,6 +215,15 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     EXPECT_GT(fs::file_size(png), 10000u);
     on_display(display, "xdotool key Escape");
 
+    // The title names the user; Ctrl+R asks the server again.
+    EXPECT_FALSE(find_window(display, "^Jana Nováková [|] sevo$", 5s).empty());
+    const auto asked = server.requests_to("/api/me").size();
+    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool key ctrl+r");
+    for (int i = 0; i < 100 && server.requests_to("/api/me").size() == asked; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
+
     // A second start hands over to the running program and ends at once.
     {
         Program second(display, home.path(), server.base_url());

@@ -37,6 +37,8 @@ struct Options {
     std::vector<Provider> providers = {{"zkouska", "Zkušební účet"}};
     std::string ring = "stable";
     std::string logo = "sevo";
+    // The "domains" array of "/api/me" as JSON text.
+    std::string domains = "[]";
 };
 
 class TeamServer {
@@ -61,6 +63,14 @@ public:
     std::vector<std::string> tickets() const;
 
     const Options& options() const;
+
+    // Text frames the realtime socket received (typing notices and the like),
+    // in order.
+    std::vector<std::string> live_texts() const;
+    // Sends a text frame to every open realtime socket at its next turn.
+    void push_live(std::string text);
+    // Realtime sockets open now.
+    std::size_t live_sockets() const;
 
     struct State;
 

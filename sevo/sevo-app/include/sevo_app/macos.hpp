@@ -4,7 +4,10 @@
 // from any window.
 #include "ui/forward.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,5 +51,13 @@ void menus(::ui::App& app);
 // A window's whole content: the menu bar above the content, and the window's
 // dialog layer (the About dialog among them) above both.
 ::ui::AnyElement with_menu_bar(::ui::AnyElement content, ::ui::Window& window, ::ui::App& app);
+
+// The badge of the application's icon: nothing for 0, the digits up to 99,
+// "99+" from 100 on. Here the number also stands in the main window's title,
+// so setting the badge only hands the label to the installed sink (none by
+// default); off the process's main thread it does nothing.
+std::optional<std::string> dock_badge_label(std::uint64_t n);
+void set_dock_badge(std::uint64_t n);
+void set_dock_badge_sink(std::function<void(std::optional<std::string>)> sink);
 
 } // namespace sevo_app::macos

@@ -4,6 +4,7 @@
 // process entry calls.
 #include "soubory/sign_in.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ std::optional<std::string> process_env(const char* name);
 // its first 60 characters, letters and digits (in the Unicode sense) kept,
 // every other character "_".
 std::string ticket_key(std::string_view server);
+
+// The first `chars` characters of a text, letters and digits (in the Unicode
+// sense) kept and every other character "_": the safe form of a text used in
+// a file name.
+std::string safe_key(std::string_view text, std::size_t chars);
 
 // The stored session of the server, after moving an old ticket file into the
 // credential store. Blocks on the store: run it off the UI thread.

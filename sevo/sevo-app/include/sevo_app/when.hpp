@@ -4,6 +4,7 @@
 // calendar, and typed dates. Pure functions of their arguments, the clock and
 // the system's zone rules; callable on any thread.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,5 +91,10 @@ std::optional<std::int64_t> parse_date(Zone zone, std::string_view text);
 // seconds are dropped from a minute on; hours never roll over into days; a
 // negative length counts as none.
 std::string duration(std::int64_t seconds);
+
+// The zone named by the target of the link (the system's "/etc/localtime"):
+// what follows "zoneinfo/" in it; nothing when the link does not read, is not
+// UTF-8 or names no such folder.
+std::optional<std::string> local_zone_name(const std::filesystem::path& link = "/etc/localtime");
 
 } // namespace sevo_app::when

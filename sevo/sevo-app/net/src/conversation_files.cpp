@@ -6,6 +6,10 @@ namespace sevo_app::net {
 
 Outcome run(const Exchange& call, Request::AttachFile& r) {
     auto sent = upload_file(call.api, call.server, call.who, r.thread, r.path, r.text);
+    if (r.remove_after) {
+        std::error_code ec;
+        std::filesystem::remove(r.path, ec);
+    }
     return sent ? Outcome::nothing() : Outcome::failed(std::move(sent).error());
 }
 

@@ -77,6 +77,18 @@ Outcome run(const Exchange& call, Request::MarkThreadSeen& r) {
 }
 
 Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
+    // Pasted files leave the disk however the upload ends.
+    struct Cleanup {
+        Request::StartThreadWithFiles& r;
+        ~Cleanup() {
+            if (!r.remove_after)
+                return;
+            for (const auto& f : r.files) {
+                std::error_code ec;
+                std::filesystem::remove(f, ec);
+            }
+        }
+    } cleanup{r};
     std::string title;
     if (core_clients::trim_space(r.text).empty()) {
         title = "soubor";

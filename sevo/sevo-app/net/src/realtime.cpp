@@ -120,6 +120,9 @@ void run_live(const std::string& server, const std::string& who,
                 if (!conn.send_text(*text))
                     open = false;
             }
+            // The window that owned the queues has gone: let the connection go.
+            if (outgoing.closed() || replies.closed())
+                delivering = false, open = false;
         }
         if (!delivering) {
             conn.close();

@@ -1,38 +1,85 @@
 #include "sevo_app/ui/main_window.hpp"
 
-#include "sevo_app/agent.hpp"
-#include "sevo_app/macos.hpp"
+#include "core_base/panic.hpp"
+#include "core_kit/kit_theme.hpp"
+#include "core_kit/theme.hpp"
 #include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/sevo.hpp"
+#include "ui/window.hpp"
 
-#include <ui/div.hpp>
-#include <ui/window.hpp>
+#include <algorithm>
 
 namespace sevo_app::ui {
 
-namespace {
+void apply_window_prefs(const std::optional<WindowPrefs>& prefs) {
+    const std::uint8_t scheme = prefs && prefs->scheme < 11 ? prefs->scheme : 0;
+    bool dark = prefs && prefs->dark;
+    if (scheme >= 1)
+        dark = core_kit::PALETTES[scheme - 1].dark;
+    core_kit::RAIL[1] = dark ? 1 : 0;
+    core_kit::RAIL[3] = prefs && prefs->contrast ? 1 : 0;
+    core_kit::RAIL[2] = scheme;
+    core_kit::SCALE = !prefs || prefs->zoom == 0 ? 100 : std::clamp<std::uint32_t>(prefs->zoom, 80, 150);
+}
 
-struct MainRoot {
-    ::ui::AnyElement render(::ui::Window& window, ::ui::Context<MainRoot>& cx) {
-        return macos::with_menu_bar(::ui::AnyElement(::ui::div().id("sevo").size_full()), window,
-                                    cx.app);
+::ui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
+                                std::optional<::ui::Bounds> display) {
+    if (prefs && display) {
+        const float px = prefs->x + 40, py = prefs->y + 10;
+        const auto& d = *display;
+        if (d.origin.x <= px && px < d.origin.x + d.size.width && d.origin.y <= py &&
+            py < d.origin.y + d.size.height)
+            return {{prefs->x, prefs->y}, {prefs->w, prefs->h}};
     }
-};
-
-} // namespace
+    if (!display)
+        return {{0, 0}, {1340, 880}};
+    const ::ui::Size size{std::min(display->size.width * 0.95f, 1340.0f),
+                          std::min(display->size.height * 0.90f, 880.0f)};
+    return {{display->origin.x + (display->size.width - size.width) / 2,
+             display->origin.y + (display->size.height - size.height) / 2},
+            size};
+}
 
 void open_main_window(::ui::App& app, const std::string& server,
                       const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join) {
-    (void)server;
+    // A join target opens the pre-join screen, which comes with the call views.
     (void)join;
+    const auto prefs = read_prefs(ticket.name);
+    apply_window_prefs(prefs);
+    app.set_ui_scale(float(core_kit::SCALE));
+
+    const ::ui::Bounds display = app.primary_display_bounds();
     ::ui::WindowOptions options;
     options.title = ticket.name + " | sevo";
-    auto window = app.open_window<MainRoot>(
-        options, [](::ui::Window&, ::ui::Context<MainRoot>&) { return MainRoot{}; });
-    if (window)
-        remember_main_window(*window);
-    // The signed-in window makes sure the file-sync agent runs.
-    start_soubory();
+    options.bounds = main_window_bounds(
+        prefs, display.size.width > 0 && display.size.height > 0 ? std::optional(display)
+                                                                 : std::nullopt);
+    std::optional<std::string> token;
+    if (!ticket.token.empty())
+        token = ticket.token;
+    auto opened = app.open_window<Sevo>(options, [&](::ui::Window&, ::ui::Context<Sevo>& cx) {
+        return Sevo(server, ticket.name, token, prefs, cx);
+    });
+    if (!opened)
+        core_base::panic("window " + opened.error().text());
+    const ::ui::WindowId id = *opened;
+    remember_main_window(id);
+    if (::ui::Window* window = app.window(id)) {
+        auto holder = std::static_pointer_cast<::ui::Entity<Sevo>>(window->root_holder());
+        window->focus(holder->read(app).focus);
+    }
+
+    // The window's preferences are written when the application quits.
+    const std::string who = ticket.name;
+    app.on_quit([id, who](::ui::App& a) {
+        ::ui::Window* window = a.window(id);
+        if (!window)
+            return;
+        auto holder = std::static_pointer_cast<::ui::Entity<Sevo>>(window->root_holder());
+        if (holder)
+            Sevo::save_prefs(who, holder->read(a).current_prefs(window));
+    });
 }
 
 } // namespace sevo_app::ui

@@ -118,6 +118,7 @@ struct Request {
         std::int64_t space = 0;
         std::string text;
         std::vector<std::filesystem::path> files;
+        bool remove_after = false; // pasted files, removed once their upload has ended
     };
     struct SendMessage {
         std::int64_t thread = 0;
@@ -135,6 +136,7 @@ struct Request {
         std::int64_t thread = 0;
         std::filesystem::path path;
         std::string text;
+        bool remove_after = false; // a pasted file, removed once its upload has ended
     };
     struct OpenFile {
         std::int64_t file = 0;
@@ -1158,6 +1160,10 @@ struct Reply {
     int index() const { return held_.index(); }
     template <class T> const T* as() const {
         return index() == index_of<T> ? static_cast<const T*>(held_.get()) : nullptr;
+    }
+    // The payload to move from, for the one who owns the reply.
+    template <class T> T* as() {
+        return index() == index_of<T> ? static_cast<T*>(held_.get()) : nullptr;
     }
 
 private:

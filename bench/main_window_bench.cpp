@@ -1,0 +1,138 @@
+// The main window with a big account (5 domains, 1,000 spaces, 5,000
+// people): one frame (per-frame sync and root render), completion after "@"
+// with a two-letter query, a user-record reply, and 10,000 small replies
+// through the reply pump.
+#include <benchmark/benchmark.h>
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/ui/sevo.hpp"
+#include "sevo_core/markup.hpp"
+#include "test_peer/support.hpp"
+
+#include <kit/kit.hpp>
+#include <ui/headless.hpp>
+
+namespace {
+
+namespace net = sevo_app::net;
+using sevo_app::ui::Sevo;
+
+const char* kNames[] = {"Petr", "Pavla", "Jana", "Jiří", "Eva", "Marek", "Lucie", "Tomáš"};
+
+net::Me big_account() {
+    net::Me me;
+    me.id = 1;
+    std::int64_t next = 100;
+    for (int d = 0; d < 5; ++d) {
+        net::Domain domain;
+        domain.id = d + 1;
+        domain.name = "Firma " + std::to_string(d);
+        for (int s = 0; s < 200; ++s) {
+            net::Space space;
+            space.id = next++;
+            space.name = "Kanál " + std::to_string(s);
+            space.kind = s % 4 == 0 ? "direct" : "channel";
+            space.general = s == 1;
+            space.pinned = s % 17 == 0;
+            domain.spaces.push_back(std::move(space));
+        }
+        for (int p = 0; p < 1000; ++p)
+            domain.people.push_back({next++, std::string(kNames[p % 8]) + " " + std::to_string(p)});
+        me.domains.push_back(std::move(domain));
+    }
+    return me;
+}
+
+struct Window {
+    test_peer::TempDir config;
+    test_peer::EnvGuard env;
+    ui::TestApp t;
+    std::optional<ui::TestWindow> w;
+    ui::Entity<Sevo> entity;
+
+    Window() {
+        env.set("XDG_CONFIG_HOME", config.path().string());
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        w.emplace(t.open_window<Sevo>({1340, 880}, [](ui::Window&, ui::Context<Sevo>& cx) {
+            return Sevo("http://127.0.0.1:9", "Jana", std::string("t"), std::nullopt, cx, false);
+        }));
+        entity = *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
+        apply(net::Reply::Me{big_account()});
+        std::vector<net::Person> people;
+        for (const auto& d : entity.read(t.app()).me->domains) {
+            people.clear();
+            for (const auto& who : d.people)
+                people.push_back({who.id, who.name, "available", "", "", false, "vývoj", "Praha"});
+            apply(net::Reply::People{people, d.id});
+        }
+        std::vector<net::Row> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.push_back({i, "", "", "", 1, "", 100 + 4 * i, "", 0, true});
+        apply(net::Reply::Inbox{rows});
+        drain();
+    }
+    void apply(net::Reply r) {
+        entity.update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
+    }
+    void drain() {
+        auto requests = entity.read(t.app()).requests;
+        while (requests->try_recv()) {
+        }
+    }
+};
+
+void BM_FrameOfABigAccount(benchmark::State& state) {
+    Window w;
+    for (auto _ : state) {
+        w.entity.update(w.t.app(), [](Sevo&, ui::Context<Sevo>& cx) { cx.notify(); });
+        w.w->draw();
+    }
+}
+BENCHMARK(BM_FrameOfABigAccount)->Unit(benchmark::kMillisecond);
+
+void BM_MentionCompletionTwoLetters(benchmark::State& state) {
+    Window w;
+    std::vector<net::Who> source;
+    for (const auto& d : w.entity.read(w.t.app()).me->domains)
+        source.insert(source.end(), d.people.begin(), d.people.end());
+    const Sevo& s = w.entity.read(w.t.app());
+    for (auto _ : state) {
+        auto entries = s.people_candidates(source, sevo_core::markup::fold("Lu"), 6);
+        benchmark::DoNotOptimize(entries);
+    }
+}
+BENCHMARK(BM_MentionCompletionTwoLetters)->Unit(benchmark::kMicrosecond);
+
+void BM_UserRecordReply(benchmark::State& state) {
+    Window w;
+    const net::Me me = big_account();
+    for (auto _ : state) {
+        state.PauseTiming();
+        net::Reply reply = net::Reply::Me{me};
+        state.ResumeTiming();
+        w.apply(std::move(reply));
+        state.PauseTiming();
+        w.drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UserRecordReply)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandRepliesThroughThePump(benchmark::State& state) {
+    Window w;
+    auto replies = w.entity.read(w.t.app()).replies;
+    for (auto _ : state) {
+        for (int i = 0; i < 9999; ++i)
+            replies->send(net::Reply::Notice{"n"});
+        replies->send(net::Reply::Notice{"end"});
+        w.t.run_until([&] { return w.entity.read(w.t.app()).notice == "end"; },
+                      std::chrono::milliseconds(10000));
+        w.entity.update(w.t.app(), [](Sevo& s, ui::Context<Sevo>&) { s.notice.reset(); });
+    }
+}
+BENCHMARK(BM_TenThousandRepliesThroughThePump)->Unit(benchmark::kMillisecond);
+
+} // namespace

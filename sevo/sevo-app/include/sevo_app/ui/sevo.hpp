@@ -1,0 +1,529 @@
+#pragma once
+// The main window's entity: the signed-in session with its two workers,
+// where the user is (pane, place, overlay, history), the composers and the
+// forms' fields, everything loaded from the server, and the window's
+// preferences. Only the UI thread touches it, inside updates; the workers
+// see nothing but the channels.
+#include "core_base/channel.hpp"
+#include "sevo_app/input/field.hpp"
+#include "sevo_app/net/request.hpp"
+#include "sevo_app/ui/composer.hpp"
+#include "sevo_app/ui/namespace.hpp"
+#include "sevo_app/ui/prefs.hpp"
+#include "sevo_app/when.hpp"
+#include "soubory/config.hpp"
+#include "soubory/status.hpp"
+#include "ui/app.hpp"
+#include "ui/handles.hpp"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace ui {
+struct ImageData;
+}
+
+namespace sevo_app::ui {
+
+enum class PaneKind : std::uint64_t {
+    Inbox = 0,
+    Space = 1, // id = space
+    Search = 2,
+    Saved = 3,
+    Calendar = 4,
+    Mail = 5,
+    Files = 6,
+    Activity = 7,
+    Calls = 8,
+    Team = 9, // id = team
+};
+
+struct Pane {
+    PaneKind kind = PaneKind::Inbox;
+    std::int64_t id = 0;
+    // The same pane for the history: the id counts for spaces and teams only.
+    bool same(const Pane& o) const {
+        return kind == o.kind && ((kind != PaneKind::Space && kind != PaneKind::Team) || id == o.id);
+    }
+    friend bool operator==(const Pane&, const Pane&) = default;
+};
+
+enum class ComposerSlot : std::uint8_t {
+    Conversation = 0,
+    Thread = 1, // a new post
+    Notes = 2,
+    SpaceChat = 3,
+    None = 255,
+};
+
+enum class Priority : std::uint8_t { Standard = 0, Important = 1, Urgent = 2 };
+
+enum class OverlayKind : std::uint8_t {
+    Space = 3,
+    Reactions = 4,
+    Person = 5,
+    Palette = 6,
+    BrowseChannels = 7,
+    NewGroupChat = 8,
+    Keys = 9,
+    MoreOfMessage = 10,
+    Settings = 11,
+    ManageChannel = 12,
+    TabOfSpace = 13,
+    JoinWithCode = 14,
+    NewMeeting = 15,
+    NewPoll = 16,
+    AddMembers = 17,
+    Photo = 18,
+    NewFolder = 19,
+    Rename = 20,
+    Share = 21,
+    MoveOrCopy = 22,
+    RestoreLibrary = 23,
+    Label = 24,
+    Reason = 25,
+    Retention = 26,
+    Hold = 27,
+    StatusNote = 28,
+    Report = 29,
+    History = 30,
+};
+
+// The dialog or side panel over the window, with what its kind carries.
+struct Overlay {
+    OverlayKind kind = OverlayKind::Palette;
+    std::int64_t id = 0;      // space (3), message (4, 10), person (5), channel (12), team (17)
+    std::string name;         // the person's name (5)
+    std::int64_t space = 0;   // the tab's space (13)
+    bool edit = false;        // editing a tab rather than adding one (13)
+    std::uint8_t choice = 0;  // the settings section (11), the hold choice (27)
+
+    // Side panels and the person popover stay beside the window; every other
+    // kind is a modal dialog.
+    bool is_panel() const;
+    // How the problem report names it ("palette", "person 12", ...).
+    std::string report_name() const;
+    friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+
+struct CompletionEntry {
+    std::string insert;
+    std::string label;
+    std::string detail;
+    std::optional<std::pair<std::string, std::int64_t>> mention;
+    std::optional<std::string> picture;
+    std::uint8_t presence = 2; // 0 away, 1 online, 2 no dot
+    friend bool operator==(const CompletionEntry&, const CompletionEntry&) = default;
+};
+
+struct Completion {
+    std::string query;
+    std::vector<CompletionEntry> entries; // 1..6
+    std::size_t selected = 0;
+    char trigger = '@'; // '@', ':', '/' or '!'
+};
+
+// The named fields of the window's forms, in the order they are made, then
+// the ten poll options.
+enum class FieldId : std::uint8_t {
+    Subject, Finder, Title, Group, SpaceName, CalKey, GuestName, GuestMail, AskMail, HookName,
+    Find, TeamSearch, TeamAdd, TeamName, TeamDesc, ChanName, ChanDesc, TabName, TabUrl,
+    JoinCode, DriveName, DrivePass, ConsentReason, HoldReason, ReportText, StatusNote, OooFrom,
+    OooTo, OooNote, PlanTitle, PlanWho, PlanDay, PlanTime, PlanEndDay, PlanEndTime, PlanBody,
+    PollQuestion, PollOption1,
+};
+inline constexpr std::size_t kNamedFields = std::size_t(FieldId::PollOption1);
+inline constexpr std::size_t kPollOptions = 10;
+inline constexpr std::size_t kFields = kNamedFields + kPollOptions;
+
+// A message sent and not yet confirmed by the server.
+struct Unsent {
+    std::int64_t local = 0;
+    std::optional<std::int64_t> thread; // a message of a thread
+    std::optional<std::int64_t> space;  // a chat message of a space
+    std::string text;
+    std::string priority; // "", "important" or "urgent"
+    bool accepted = false;
+    std::optional<std::string> error;
+    std::optional<std::string> policy;
+};
+
+// Someone typing in a thread, with the time of their last notice.
+struct TypingEntry {
+    std::int64_t thread = 0;
+    std::int64_t user = 0;
+    std::string name;
+    ::ui::Instant at;
+};
+
+// Channels that the entity closes when it is released, so both workers end.
+struct WorkerChannels {
+    std::shared_ptr<net::RequestQueue> requests;
+    std::shared_ptr<net::ReplyChannel> replies;
+    std::shared_ptr<core_base::Channel<std::string>> live_commands;
+    WorkerChannels() = default;
+    WorkerChannels(const WorkerChannels&) = delete;
+    WorkerChannels& operator=(const WorkerChannels&) = delete;
+    ~WorkerChannels();
+};
+
+// What a thread or meeting notification asks: 0 thread, 1 meeting.
+struct NoticeReply {
+    std::uint8_t kind = 0;
+    std::int64_t id = 0;
+    std::optional<std::string> text;
+};
+
+class Sevo {
+public:
+    // Starts the workers, queues the first requests, makes the composers and
+    // fields, wires their events and starts the tasks. `start_workers` false
+    // leaves the channels without workers (benchmarks feed replies by hand).
+    Sevo(std::string server, std::string who, std::optional<std::string> token,
+         const std::optional<WindowPrefs>& prefs, ::ui::Context<Sevo>& cx,
+         bool start_workers = true);
+
+    ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Sevo>& cx);
+
+    // ---- session and workers ----
+    std::string server;
+    std::string who;
+    std::optional<std::string> token;
+    std::shared_ptr<net::RequestQueue> requests;
+    std::shared_ptr<net::ReplyChannel> replies;
+    std::shared_ptr<core_base::Channel<std::string>> live_commands;
+    std::shared_ptr<core_base::Channel<std::pair<std::int64_t, std::uint8_t>>> call_actions_tx;
+    std::shared_ptr<core_base::Channel<NoticeReply>> notice_replies_tx;
+    std::optional<::ui::Instant> typing_sent_at;
+
+    // ---- navigation ----
+    std::optional<std::int64_t> place;
+    Pane pane;
+    Pane last_pane;
+    std::vector<Pane> back_stack, forward_stack;
+    std::optional<Overlay> overlay;
+    bool section = false;
+    std::optional<std::int64_t> selected_domain;
+    std::uint8_t chat_filter = 2;
+    std::optional<net::Conversation> thread;
+    std::optional<std::int64_t> thread_message; // the message id the thread record named
+    struct SpaceConversation {
+        std::int64_t space = 0;
+        std::optional<net::Feed> feed;
+        std::optional<net::Chat> chat;
+    };
+    std::optional<SpaceConversation> space_conversation;
+    ComposerSlot editing_slot = ComposerSlot::None;
+    std::int64_t editing_message = 0;
+    bool find_open = false;
+    std::size_t find_hit = 0;
+    std::optional<std::int64_t> scroll_mark;
+    std::optional<std::pair<std::int64_t, std::optional<std::int64_t>>> scroll_request;
+    std::optional<net::Conversation> peek_conversation;
+    ::ui::ScrollHandle peek_list;
+    ::ui::ScrollHandle thread_list;
+    ::ui::ScrollHandle row_list;
+    std::optional<std::int64_t> thread_link, thread_highlight;
+    std::optional<std::int64_t> reopen_thread, reopen_space;
+    bool new_post_open = false, post_with_subject = false;
+    bool fullscreen_stage = false;
+    ::ui::FocusHandle focus;
+
+    // ---- composers and completion ----
+    Composer conversation_composer, thread_composer, notes_composer, space_chat_composer;
+    std::optional<Completion> completion;
+    ComposerSlot completion_owner = ComposerSlot::Conversation;
+    Priority priority = Priority::Standard;
+    std::int64_t next_local_id = 0;
+    std::vector<Unsent> unsent;
+    std::unordered_map<std::int64_t, std::string> drafts;
+    std::unordered_map<std::int64_t, std::int64_t> chat_threads;
+    bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
+    std::vector<std::string> expected_texts;
+    std::optional<std::pair<std::int64_t, std::string>> quote;
+    std::string tab_kind = "web";
+
+    // ---- loaded from the server ----
+    std::optional<net::Me> me;
+    std::uint64_t me_version = 0; // bumped by every new user record
+    bool started = false;
+    std::vector<net::Row> inbox, space_threads, search_rows, saved_rows;
+    std::uint64_t inbox_version = 0; // bumped by every inbox reply
+    std::string search_query;
+    std::optional<net::Reply::SearchResults> search_results; // the search page's last answer
+    std::unordered_map<std::int64_t, std::vector<net::Person>> people;
+    std::unordered_set<std::int64_t> presence;
+    std::vector<TypingEntry> typing;
+    std::uint8_t my_status = 0;
+    bool connected = false, was_connected = false;
+    std::unordered_map<std::int64_t, std::vector<net::Msg>> thread_cache;
+    std::unordered_map<std::int64_t, std::vector<net::Member>> members, team_members;
+    std::unordered_map<std::int64_t, std::vector<net::TeamListing>> domain_teams;
+    std::unordered_map<std::int64_t, std::vector<net::Channel>> domain_channels;
+    std::unordered_map<std::int64_t, std::vector<net::TeamChannel>> team_channels;
+    std::unordered_map<std::int64_t, std::vector<net::DeletedChannel>> deleted_channels;
+    std::unordered_map<std::int64_t, std::vector<net::ChannelWeeks>> channel_weeks;
+    std::unordered_map<std::int64_t, std::vector<net::Pinned>> pinned;
+    std::unordered_map<std::int64_t, std::vector<net::Filed>> space_files;
+    std::unordered_map<std::int64_t, std::vector<net::Tab>> tabs;
+    std::unordered_map<std::int64_t, std::vector<net::Hook>> hooks;
+    std::unordered_map<std::int64_t, net::Card> person_cards;
+    net::Activity activity;
+    std::uint64_t activity_unread = 0;
+    std::optional<std::string> activity_filter, calls_filter;
+    std::vector<net::CallRecord> calls_list;
+    std::vector<std::pair<std::string, std::string>> game_kinds;
+    std::vector<net::Filed> files;
+    std::optional<net::DriveHome> drive_home;
+    std::optional<net::Policy> policy;
+    std::optional<net::Devices> devices;
+    std::optional<net::Reply::BookingKinds> calendar_kinds;
+    std::vector<std::string> calendar_slots;
+    std::vector<net::Occurrence> meetings;
+    std::optional<net::Agenda> agenda;
+    std::optional<net::Sky> weather;
+    std::map<std::pair<std::string, std::string>, net::Drive> drive_lists; // (place, folder)
+    std::map<std::string, net::Keeping> drive_keeping;                     // by place
+    std::unordered_map<std::int64_t, std::vector<net::Span>> freebusy;
+    std::optional<std::string> branding_logo;
+    std::optional<std::string> error_text;
+    std::uint64_t error_generation = 0;
+    std::optional<std::string> notice;
+    std::optional<std::uint64_t> badge_shown;
+    // Drive dialogs' open lists, which their views read.
+    std::optional<net::Reply::Trash> open_trash;
+    std::optional<net::Reply::Versions> open_versions;
+    std::optional<net::Reply::ItemHistory> open_item_history;
+    struct ShareDialog {
+        std::string item;
+        std::vector<net::DriveLink> links;
+    };
+    std::optional<ShareDialog> share_dialog;
+    std::optional<net::Places> move_dialog_places;
+    bool move_dialog_open = false;
+    std::uint8_t space_view = 0;           // the space page's view selector
+    std::optional<std::int64_t> open_tab;  // the tab open on the space page
+    std::optional<std::int64_t> notes_tab; // the notes tab last opened
+    bool space_details = false;
+    bool team_page_flag = false;
+
+    // ---- pictures ----
+    std::unordered_map<std::string, std::shared_ptr<const ::ui::ImageData>> image_cache;
+    std::unordered_set<std::string> picture_requests;
+
+    // ---- local state read at start ----
+    bool compact = false, system_theme = false, ctrl_enter = false;
+    std::uint8_t calendar_view = 2;
+    std::uint32_t time_scale = 30;
+    when::Offset utc_offset;
+    devices::DeviceChoice device_choice;
+    soubory::config::Config sync_config;
+    std::optional<soubory::status::Status> sync_status;
+    std::int64_t restore_age = 86400;
+    ::ui::ScrollHandle calendar_grid;
+    std::int64_t calendar_time = 0; // the day the calendar shows
+
+    // ---- forms ----
+    std::array<::ui::Entity<input::Field>, kFields> fields;
+    std::optional<std::pair<std::int64_t, std::int64_t>> plan_span;
+
+    // ---- kept for other views ----
+    struct Viewer {
+        std::vector<std::string> pictures;
+        std::size_t index = 0;
+    };
+    std::optional<Viewer> viewer;
+    struct MessageHistory {
+        std::int64_t message = 0;
+        std::vector<net::Version> versions;
+    };
+    std::optional<MessageHistory> message_history;
+    bool palette_list = false; // a palette list view is kept
+    std::optional<std::pair<std::int64_t, std::string>> post_quote;
+    struct PostDraft {
+        std::string subject;
+        std::string body;
+        bool with_subject = false;
+    };
+    std::unordered_map<std::int64_t, PostDraft> post_drafts;
+    std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
+    struct DragSlot {
+        bool on = false;
+        std::int64_t day = 0;    // local days since 1970-01-01
+        std::int32_t minute = 0; // of the day, snapped to 15 minutes
+    };
+    DragSlot drag_slot;
+    std::optional<std::int64_t> moved_meeting;
+    std::string report_screen;
+    std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
+    std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
+        group_picks;
+    std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
+    ::ui::Point pointer;
+    ::ui::Point card_anchor;
+
+    // ---- window synchronisation ----
+    Pane seen_pane;
+    std::uint8_t modal_state = 0;
+    std::optional<::ui::WindowId> window_id;
+    std::string last_title;
+    bool window_active = false;
+    std::optional<::ui::Subscription> activation_sub, appearance_sub;
+    bool activate_request = false;
+
+    // ---- the timer tasks (each rearms itself while the entity lives) ----
+    ::ui::Task typing_task, draft_task, sync_task, calendar_task;
+    std::uint64_t calendar_ticks = 0;
+
+    // ---- operations ----
+    ::ui::Entity<input::Field> field(FieldId id) const { return fields[std::size_t(id)]; }
+    const std::string& field_text(FieldId id, ::ui::App& app) const;
+    void set_field(FieldId id, std::string text, ::ui::App& app);
+    Composer& composer(ComposerSlot slot);
+    void queue(net::Request request);
+
+    // Replies (one visit over every reply kind), the one reply pump, the badge.
+    void apply_reply(net::Reply reply, ::ui::Context<Sevo>& cx);
+    // The one reply pump: applies each reply in arrival order, then the badge.
+    void receive_replies(::ui::Context<Sevo>& cx);
+    void refresh_badge();
+    std::uint64_t unread_direct_count() const;
+    bool is_online(std::int64_t person) const;
+    void show_error(std::string text, ::ui::Context<Sevo>& cx);
+    void apply_live(const net::Live& event, ::ui::Context<Sevo>& cx);
+
+    // Looking things up in the loaded domains.
+    const net::Space* find_space(std::int64_t id) const;
+    bool is_direct(std::int64_t space) const;
+    bool shows_space(std::int64_t space) const {
+        return pane.kind == PaneKind::Space && pane.id == space;
+    }
+
+    // Loading.
+    void load_conversation(std::int64_t space);
+    void load_thread(std::int64_t thread);
+    void reload_pane_space();
+    void load_team(std::int64_t team);
+    void reload_activity();
+    void request_picture(const std::string& url);
+    void request_author_photos(const std::vector<net::Msg>& messages);
+    void fetch_missing_pictures();
+    void reconcile_unsent(const std::vector<std::int64_t>& threads,
+                          std::optional<std::int64_t> chat_space);
+
+    // Composers.
+    bool take_expected_text(const std::string& markup);
+    void set_composer_text(ComposerSlot slot, std::string markup);
+    void keep_local_draft();
+    void save_draft();
+    void flush_drafts();
+    // Ends the edit of a message: its composer empties (the space chat's
+    // also leaves the place).
+    void leave_editing();
+    void on_conversation_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
+    void on_space_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
+    void on_notes_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
+    void on_reply_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
+    void on_finder_event(::ui::Context<Sevo>& cx);
+    // A message into a thread: the next local number, the unsent queue and
+    // the message request. A "/" command waits for the command list.
+    void send_text(std::int64_t thread, std::string markup,
+                   std::optional<std::int64_t> reply_to = std::nullopt);
+
+    // Completion candidates and the typing notice.
+    std::vector<CompletionEntry> keyword_candidates(std::string_view query) const;
+    std::vector<CompletionEntry> people_candidates(const std::vector<net::Who>& source,
+                                                   std::string_view folded_query,
+                                                   std::size_t limit) const;
+    std::vector<CompletionEntry>
+    emoji_candidates(const std::vector<std::pair<std::string, std::string>>& source,
+                     std::string_view folded_query, std::size_t limit) const;
+    void note_typing(std::int64_t thread, ::ui::Instant now);
+
+    // Navigation.
+    void open_space(std::int64_t space, ::ui::Window* window);
+    void close_place();
+    void set_section(bool channels);
+    void go_domain(std::size_t index);
+    void step_row(int step, ::ui::Window* window);
+    void open_thread(std::int64_t thread, ::ui::Window* window);
+    void new_thread(::ui::Window* window);
+    void go_history(bool forward);
+    void reload_pane(const Pane& p);
+    void open_person_card(std::string name, std::int64_t person);
+    void open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, ::ui::Window* window,
+                         ::ui::App& app);
+    void refresh_space_info(std::int64_t space);
+    // `now`: the reference time of a day without meetings (Unix seconds).
+    void show_day(std::int64_t t, std::int64_t now);
+    void describe_view(::ui::Context<Sevo>& cx);
+
+    // The finder, the find bar and formatting (formats 0 bold ... 8 link).
+    void focus_finder(::ui::Window& window, ::ui::App& app);
+    void open_find_bar(::ui::Window& window, ::ui::Context<Sevo>& cx);
+    void apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& cx);
+
+    // A dragged meeting dropped on the calendar's day `day` (local days since
+    // 1970-01-01): to the tracked time of that day, else to that day at its
+    // own time of day.
+    void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
+                      ::ui::Context<Sevo>& cx);
+    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
+    // Sends a meeting's new start; the meeting editor builds its body.
+    void save_meeting(std::int64_t meeting, std::int64_t start); // replaced at merge
+
+    // The window preferences as they stand, for the file.
+    WindowPrefs current_prefs(const ::ui::Window* window) const;
+    static void save_prefs(const std::string& who, const WindowPrefs& prefs);
+
+    // Per-frame synchronisation.
+    void sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx);
+
+private:
+    std::unique_ptr<WorkerChannels> closer_;
+    std::vector<::ui::Task> tasks_;
+    std::vector<::ui::Subscription> subscriptions_;
+    ::ui::Task error_timer_;
+    // The direct spaces of the loaded domains, for the badge after every reply.
+    mutable std::unordered_set<std::int64_t> direct_spaces_;
+    mutable std::uint64_t direct_spaces_of_ = ~std::uint64_t(0);
+    mutable std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>>
+        unread_direct_;
+
+    void start_tasks(::ui::Context<Sevo>& cx);
+    void composer_changed(ComposerSlot slot, const ComposerChanged& e,
+                          std::optional<std::int64_t> typing_thread, ::ui::Context<Sevo>& cx);
+    void paste_file(ComposerSlot slot, const ComposerPasted& e);
+    friend struct Arms;
+};
+
+// The person's two detail texts joined by ", ", leaving out an empty one.
+std::string join_parts(const net::Person& person);
+
+// The typing notice for the realtime worker: {"t":"typing","thread":N}.
+std::string typing_text(std::int64_t thread);
+void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t thread);
+
+// The pasted bytes in a private folder (0700, under $XDG_RUNTIME_DIR when
+// set), as a new file of mode 0600 named "vloženo-{seconds}.{extension}" with
+// the extension cut to ASCII letters and digits; nothing when it cannot be
+// written. Remove it with `forget_pasted` once it has been uploaded.
+std::optional<std::filesystem::path> write_pasted(std::string_view bytes,
+                                                  std::string_view extension,
+                                                  std::int64_t unix_seconds);
+void forget_pasted(const std::filesystem::path& path);
+
+// Whether a downloaded file may be opened with the system: a regular,
+// non-executable file inside `downloads`, and not a launcher or a script.
+bool may_open_download(const std::filesystem::path& file, const std::filesystem::path& downloads);
+
+} // namespace sevo_app::ui

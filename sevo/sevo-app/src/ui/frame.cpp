@@ -1,0 +1,277 @@
+// Every frame of the main window: the state derived from the entity brought
+// up to date (modal layer, history, drafts on a pane change, title, badge,
+// window observers), then the root element with its regions.
+#include "regions.hpp"
+#include "root.hpp"
+
+#include "core_kit/theme.hpp"
+#include "sevo_app/macos.hpp"
+#include "sevo_app/ui/style.hpp"
+#include "ui/div.hpp"
+#include "ui/window.hpp"
+
+#include <kit/dialog.hpp>
+#include <kit/theme.hpp>
+
+namespace sevo_app::ui {
+
+namespace {
+
+bool naming_dialog_open(const Sevo& s) {
+    return s.new_channel_for || s.new_team_in || s.rename_team;
+}
+
+bool blank(const std::string& t) {
+    return t.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+} // namespace
+
+void modal_focus_update(::ui::WindowId id, std::uint8_t state, ::ui::App& app) {
+    ::ui::Window* window = app.window(id);
+    if (!window)
+        return;
+    auto holder = std::static_pointer_cast<::ui::Entity<Sevo>>(window->root_holder());
+    if (!holder)
+        return;
+    const auto entity = *holder;
+    if (state == 0) {
+        if (kit::dialog_count(*window, app) > 0)
+            kit::close_dialog(*window, app);
+        // The layer hands the focus back to what had it; with nothing to
+        // take it, the main view does.
+        if (!window->focused())
+            window->focus(entity.read(app).focus);
+        return;
+    }
+    kit::DialogOptions options;
+    options.close_button = true;
+    auto weak = entity.downgrade();
+    options.content = [](::ui::Window& w, ::ui::App& a) -> ::ui::AnyElement {
+        if (auto content = regions::modal_content(w, a))
+            return std::move(*content);
+        return ::ui::AnyElement(::ui::div().id("modal-body"));
+    };
+    // The kit's Escape and close button end the overlay too.
+    options.on_close = [weak](::ui::Window&, ::ui::App& a) {
+        (void)weak.update(a, [](Sevo& s, ::ui::Context<Sevo>& cx) {
+            if (s.overlay && !s.overlay->is_panel())
+                s.overlay.reset();
+            s.new_channel_for.reset();
+            s.new_team_in.reset();
+            s.rename_team.reset();
+            s.modal_state = 0;
+            cx.notify();
+        });
+    };
+    kit::open_dialog(*window, app, std::move(options));
+}
+
+void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    // 1. Composers and theme.
+    for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::Notes,
+                              ComposerSlot::SpaceChat})
+        composer(slot).owns_completion = completion && slot == completion_owner;
+    kit::sync_theme(cx.app);
+
+    // 2. The modal layer follows the overlay, after this frame.
+    const std::uint8_t modal =
+        (overlay && !overlay->is_panel()) || naming_dialog_open(*this) ? 1 : 0;
+    if (modal != modal_state) {
+        modal_state = modal;
+        const ::ui::WindowId id = window.id();
+        cx.app.defer([id, modal](::ui::App& app) { modal_focus_update(id, modal, app); });
+    }
+
+    // 3. The window, known from the first frame.
+    if (!window_id)
+        window_id = window.id();
+
+    // 5. A new pane: drafts of the space left, the draft of the space entered.
+    const bool changed = pane.kind != seen_pane.kind ||
+                         ((pane.kind == PaneKind::Space || pane.kind == PaneKind::Team) &&
+                          pane.id != seen_pane.id);
+    if (changed) {
+        const Pane left = seen_pane;
+        seen_pane = pane;
+        quote.reset();
+        // A post being edited is no draft: read that before the edit ends.
+        const bool editing_post = editing_slot == ComposerSlot::Thread;
+        leave_editing();
+        if (left.kind == PaneKind::Space) {
+            if (std::exchange(notes_dirty, false) && notes_tab)
+                queue(net::Request::UpdateTab{*notes_tab, std::nullopt, std::nullopt,
+                                              notes_composer.markup});
+            if (place) {
+                keep_local_draft();
+                place.reset();
+                set_composer_text(ComposerSlot::SpaceChat, {});
+            }
+            if (!editing_post) {
+                auto chat = chat_threads.find(left.id);
+                if (is_direct(left.id)) {
+                    if (chat != chat_threads.end())
+                        queue(net::Request::SaveDraft{chat->second, thread_composer.markup});
+                } else {
+                    const std::string& subject = field_text(FieldId::Subject, cx.app);
+                    if (new_post_open && (!blank(subject) || !blank(thread_composer.markup)))
+                        post_drafts[left.id] = {subject, thread_composer.markup, post_with_subject};
+                    else
+                        post_drafts.erase(left.id);
+                }
+            }
+            new_post_open = post_with_subject = post_dirty = false;
+            post_quote.reset();
+            set_composer_text(ComposerSlot::Thread, {});
+            set_field(FieldId::Subject, {}, cx.app);
+            open_tab.reset();
+            notes_tab.reset();
+        }
+        if (pane.kind == PaneKind::Space) {
+            bool restored = false;
+            const bool direct = is_direct(pane.id);
+            if (!direct) {
+                if (auto it = post_drafts.find(pane.id); it != post_drafts.end()) {
+                    set_field(FieldId::Subject, it->second.subject, cx.app);
+                    set_composer_text(ComposerSlot::Thread, it->second.body);
+                    new_post_open = true;
+                    post_with_subject = it->second.with_subject;
+                    restored = true;
+                }
+                queue(net::Request::LoadTabs{pane.id});
+            }
+            if (space_details)
+                refresh_space_info(pane.id);
+            if (!me || me->domains.empty() || direct || restored) {
+                const ::ui::FocusHandle target = thread_composer.focus;
+                cx.defer([target, id = window.id()](Sevo&, ::ui::Context<Sevo>& c) {
+                    if (auto* w = c.app.window(id))
+                        w->focus(target);
+                });
+            }
+        }
+    }
+
+    // 6. History: one step per change of pane between frames.
+    if (!pane.same(last_pane)) {
+        back_stack.push_back(last_pane);
+        last_pane = pane;
+        forward_stack.clear();
+        const ::ui::WindowId id = window.id();
+        cx.defer([id](Sevo& s, ::ui::Context<Sevo>& c) {
+            ::ui::Window* w = c.app.window(id);
+            if (!w || w->contains_focus(s.focus) ||
+                w->is_focused(s.field(FieldId::Finder).read(c.app).focus) ||
+                (s.overlay && !s.overlay->is_panel()) || naming_dialog_open(s))
+                return;
+            w->focus(s.focus);
+        });
+    }
+
+    // 7. Title and 8. badge.
+    const std::uint64_t n = activity_unread + unread_direct_count();
+    std::string title = n > 0 ? "(" + std::to_string(n) + ") " + who + " | sevo" : who + " | sevo";
+    if (title != last_title) {
+        window.set_title(title);
+        last_title = std::move(title);
+    }
+    refresh_badge();
+
+    // 9. Window state.
+    window_active = window.is_active();
+    if (!activation_sub) {
+        auto weak = cx.weak_entity();
+        activation_sub = cx.app.observe_window_activation(window.id(), [weak](bool active, ::ui::App& a) {
+            (void)weak.update(a, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+                s.window_active = active;
+                c.notify();
+            });
+        });
+    }
+    if (!appearance_sub) {
+        auto weak = cx.weak_entity();
+        appearance_sub = cx.app.observe_appearance([weak](::ui::Appearance, ::ui::App& a) {
+            (void)weak.update(a, [](Sevo&, ::ui::Context<Sevo>& c) { c.notify(); });
+        });
+    }
+    if (system_theme) {
+        const std::uint8_t dark = window.appearance() == ::ui::Appearance::Dark ? 1 : 0;
+        if (core_kit::RAIL[1] != dark)
+            core_kit::RAIL[1] = dark;
+    }
+    if (std::exchange(activate_request, false))
+        window.activate();
+}
+
+::ui::AnyElement Sevo::render(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    sync_frame(window, cx);
+    window.set_rem_size(16.0f * float(style::scale) / 100.0f);
+    const auto weak = cx.weak_entity();
+
+    // The listeners sit on the outermost element, so that the actions reach
+    // them from the dialog layer as well.
+    auto outer = ::ui::div().id("sevo-window").size_full().key_context("Sevo");
+    with_root_actions(outer, weak);
+    auto root = ::ui::div()
+                    .id("sevo")
+                    .flex_col()
+                    .size_full()
+                    .bg(style::c(0xFFFFFF))
+                    .text_color(style::c(0x1D1C1D))
+                    .font_family(".SystemUIFont")
+                    .text_size(style::s(14));
+    root.on_mouse_move([weak](const ::ui::MouseMoveEvent& e, ::ui::Window&, ::ui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>&) { s.pointer = e.position; });
+    });
+    root.on_drop<::ui::ExternalPaths>([weak](const ::ui::ExternalPaths& p, ::ui::Window&, ::ui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) { regions::drop_files(s, p.paths, c); });
+    });
+
+    auto add = [&](::ui::Div& to, regions::Region r) {
+        if (r)
+            to.child(std::move(*r));
+    };
+    add(root, regions::topbar(*this, window, cx));
+    if (error_text || !connected)
+        add(root, regions::banner(*this, window, cx));
+    add(root, regions::call_strip(*this, window, cx));
+
+    auto main = ::ui::div().id("main-area").flex().flex_grow().min_h(::ui::px(0)).track_focus(focus);
+    if (auto pre = regions::prejoin(*this, window, cx)) {
+        main.child(std::move(*pre));
+    } else if (auto call = fullscreen_stage ? regions::call_screen(*this, window, cx) : std::nullopt) {
+        main.child(std::move(*call));
+    } else {
+        add(main, regions::strip(*this, window, cx));
+        switch (pane.kind) {
+        case PaneKind::Inbox:
+        case PaneKind::Space:
+        case PaneKind::Saved:
+            add(main, regions::chat_list(*this, window, cx));
+            add(main, regions::main_pane(*this, window, cx));
+            break;
+        case PaneKind::Activity: add(main, regions::main_pane(*this, window, cx)); break;
+        case PaneKind::Team:
+            add(main, regions::chat_list(*this, window, cx));
+            add(main, regions::team_page(*this, window, cx));
+            break;
+        case PaneKind::Search: add(main, regions::search(*this, window, cx)); break;
+        case PaneKind::Calendar: add(main, regions::calendar(*this, window, cx)); break;
+        case PaneKind::Mail: add(main, regions::mail(*this, window, cx)); break;
+        case PaneKind::Files: add(main, regions::libraries(*this, window, cx)); break;
+        case PaneKind::Calls: add(main, regions::calls_list(*this, window, cx)); break;
+        }
+    }
+    root.child(std::move(main));
+    if (overlay && overlay->kind == OverlayKind::Person)
+        add(root, regions::person_card(*this, window, cx));
+    if (message_history)
+        add(root, regions::history(*this, window, cx));
+    if (viewer)
+        add(root, regions::viewer(*this, window, cx));
+    add(root, regions::ringing(*this, window, cx));
+    outer.child(macos::with_menu_bar(::ui::AnyElement(std::move(root)), window, cx.app));
+    return ::ui::AnyElement(std::move(outer));
+}
+
+} // namespace sevo_app::ui

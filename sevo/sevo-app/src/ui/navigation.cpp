@@ -1,0 +1,348 @@
+// Moving about the main window: loads, the place, panes and the rail's
+// section and domain, rows, the history, the person card, the tab editor,
+// the calendar's day, the problem report's description, and the Escape
+// cascade with the finder, the find bar and formatting.
+#include "sevo_app/ui/sevo.hpp"
+
+#include "sevo_app/ui/style.hpp"
+#include "ui/window.hpp"
+
+#include <algorithm>
+
+namespace sevo_app::ui {
+
+void Sevo::load_conversation(std::int64_t space) {
+    if (is_direct(space))
+        queue(net::Request::LoadChat{space, std::nullopt});
+    else
+        queue(net::Request::LoadFeed{space, std::nullopt});
+}
+
+void Sevo::load_thread(std::int64_t id) {
+    save_draft();
+    scroll_mark.reset();
+    queue(net::Request::LoadThread{id});
+}
+
+void Sevo::reload_pane_space() {
+    if (pane.kind != PaneKind::Space)
+        return;
+    queue(net::Request::LoadSpaceThreads{pane.id});
+    load_conversation(pane.id);
+}
+
+void Sevo::load_team(std::int64_t team) {
+    queue(net::Request::LoadTeamMembers{team});
+    queue(net::Request::LoadTeamChannels{team});
+    if (!me)
+        return;
+    for (const auto& d : me->domains)
+        for (const auto& t : d.teams)
+            if (t.id == team) {
+                queue(net::Request::LoadPeople{d.id});
+                if (t.role == "owner") {
+                    queue(net::Request::LoadTeamActivity{team});
+                    queue(net::Request::LoadDeletedChannels{team});
+                }
+                return;
+            }
+}
+
+void Sevo::reload_activity() {
+    queue(net::Request::LoadActivity{activity_filter});
+}
+
+void Sevo::open_space(std::int64_t space, ::ui::Window* window) {
+    if (space_conversation && me) {
+        const net::Space* shown = find_space(space_conversation->space);
+        if (shown && !shown->may_reply)
+            return;
+    }
+    if (place != space) {
+        keep_local_draft();
+        if (editing_slot == ComposerSlot::SpaceChat)
+            editing_slot = ComposerSlot::None;
+        place = space;
+        auto it = drafts.find(space);
+        set_composer_text(ComposerSlot::SpaceChat, it == drafts.end() ? std::string() : it->second);
+    }
+    if (window)
+        window->focus(space_chat_composer.focus);
+}
+
+void Sevo::close_place() {
+    if (editing_slot == ComposerSlot::SpaceChat)
+        editing_slot = ComposerSlot::None;
+    else
+        keep_local_draft();
+    place.reset();
+    set_composer_text(ComposerSlot::SpaceChat, {});
+}
+
+void Sevo::set_section(bool channels) {
+    section = channels;
+    if (!me)
+        return;
+    const net::Domain* domain = nullptr;
+    for (const auto& d : me->domains)
+        if (selected_domain && d.id == *selected_domain)
+            domain = &d;
+    if (!domain && !me->domains.empty())
+        domain = &me->domains.front();
+    auto fits = [&](const net::Space& s) {
+        return !s.archived && !s.hidden && (s.kind == "direct") != channels;
+    };
+    if (domain && pane.kind == PaneKind::Space)
+        for (const auto& s : domain->spaces)
+            if (s.id == pane.id && fits(s))
+                return;
+    std::vector<const net::Space*> fitting;
+    if (domain)
+        for (const auto& s : domain->spaces)
+            if (fits(s))
+                fitting.push_back(&s);
+    std::stable_sort(fitting.begin(), fitting.end(), [](const net::Space* a, const net::Space* b) {
+        return std::pair(!a->pinned, !a->general) < std::pair(!b->pinned, !b->general);
+    });
+    if (fitting.empty()) {
+        queue(net::Request::LoadInbox{});
+        pane = {PaneKind::Inbox, 0};
+        return;
+    }
+    const std::int64_t first = fitting.front()->id;
+    space_threads.clear();
+    queue(net::Request::LoadSpaceThreads{first});
+    load_conversation(first);
+    pane = {PaneKind::Space, first};
+}
+
+void Sevo::go_domain(std::size_t index) {
+    if (!me || index >= me->domains.size())
+        return;
+    selected_domain = me->domains[index].id;
+    bool channels = section;
+    if (pane.kind == PaneKind::Space) {
+        if (const net::Space* s = find_space(pane.id))
+            channels = s->kind != "direct";
+    } else if (pane.kind == PaneKind::Team) {
+        channels = true;
+    }
+    set_section(channels);
+}
+
+void Sevo::step_row(int step, ::ui::Window* window) {
+    const std::vector<net::Row>* rows = nullptr;
+    switch (pane.kind) {
+    case PaneKind::Inbox: rows = &inbox; break;
+    case PaneKind::Space: rows = &space_threads; break;
+    case PaneKind::Search: rows = &search_rows; break;
+    case PaneKind::Saved: rows = &saved_rows; break;
+    default: return;
+    }
+    if (rows->empty())
+        return;
+    const std::ptrdiff_t last = std::ptrdiff_t(rows->size()) - 1;
+    std::ptrdiff_t target = step > 0 ? 0 : last;
+    if (thread) {
+        auto it = std::find_if(rows->begin(), rows->end(),
+                               [&](const net::Row& r) { return r.thread == thread->id; });
+        if (it != rows->end())
+            target = std::clamp<std::ptrdiff_t>((it - rows->begin()) + step, 0, last);
+    }
+    row_list.scroll_to_item(std::size_t(target));
+    open_thread((*rows)[std::size_t(target)].thread, window);
+}
+
+void Sevo::open_thread(std::int64_t id, ::ui::Window* window) {
+    save_draft();
+    scroll_mark.reset();
+    queue(net::Request::LoadThread{id});
+    if (window)
+        window->focus(conversation_composer.focus);
+}
+
+void Sevo::new_thread(::ui::Window* window) {
+    if (pane.kind != PaneKind::Space)
+        return;
+    new_post_open = !is_direct(pane.id);
+    if (window)
+        window->focus(thread_composer.focus);
+}
+
+void Sevo::reload_pane(const Pane& p) {
+    switch (p.kind) {
+    case PaneKind::Space:
+        space_threads.clear();
+        queue(net::Request::LoadSpaceThreads{p.id});
+        load_conversation(p.id);
+        break;
+    case PaneKind::Search:
+    case PaneKind::Mail: break;
+    case PaneKind::Saved: queue(net::Request::LoadSaved{}); break;
+    case PaneKind::Calendar:
+        queue(net::Request::LoadAgenda{});
+        queue(net::Request::LoadBookingKinds{});
+        queue(net::Request::LoadMeetings{});
+        break;
+    case PaneKind::Files:
+        queue(net::Request::LoadDriveHome{});
+        queue(net::Request::LoadFiles{});
+        break;
+    case PaneKind::Activity: queue(net::Request::LoadActivity{activity_filter}); break;
+    case PaneKind::Calls: queue(net::Request::LoadCalls{calls_filter}); break;
+    case PaneKind::Team: load_team(p.id); break;
+    default: queue(net::Request::LoadInbox{}); break;
+    }
+}
+
+void Sevo::go_history(bool forward) {
+    auto& from = forward ? forward_stack : back_stack;
+    auto& to = forward ? back_stack : forward_stack;
+    if (from.empty())
+        return;
+    const Pane popped = from.back();
+    from.pop_back();
+    to.push_back(pane);
+    reload_pane(popped);
+    last_pane = popped;
+    pane = popped;
+}
+
+void Sevo::open_person_card(std::string name, std::int64_t person) {
+    std::optional<std::int64_t> domain;
+    if (me) {
+        for (const auto& d : me->domains) {
+            auto it = people.find(d.id);
+            if (it != people.end() &&
+                std::any_of(it->second.begin(), it->second.end(),
+                            [&](const net::Person& p) { return p.id == person; })) {
+                domain = d.id;
+                break;
+            }
+        }
+        if (!domain && selected_domain &&
+            std::any_of(me->domains.begin(), me->domains.end(),
+                        [&](const net::Domain& d) { return d.id == *selected_domain; }))
+            domain = selected_domain;
+        if (!domain && !me->domains.empty())
+            domain = me->domains.front().id;
+    }
+    if (domain)
+        queue(net::Request::LoadPeople{*domain});
+    queue(net::Request::LoadPersonCard{person});
+    card_anchor = pointer;
+    if (overlay && overlay->kind == OverlayKind::Person && overlay->id == person) {
+        overlay.reset();
+        return;
+    }
+    Overlay o;
+    o.kind = OverlayKind::Person;
+    o.id = person;
+    o.name = std::move(name);
+    overlay = std::move(o);
+}
+
+void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, ::ui::Window* window,
+                           ::ui::App& app) {
+    std::string name, url;
+    tab_kind = "web";
+    if (edit)
+        if (auto it = tabs.find(space); it != tabs.end())
+            for (const auto& t : it->second)
+                if (t.id == tab) {
+                    name = t.name;
+                    url = t.url;
+                    tab_kind = t.kind == "note" ? "note" : "web";
+                }
+    set_field(FieldId::TabName, std::move(name), app);
+    set_field(FieldId::TabUrl, std::move(url), app);
+    Overlay o;
+    o.kind = OverlayKind::TabOfSpace;
+    o.id = tab;
+    o.space = space;
+    o.edit = edit;
+    overlay = std::move(o);
+    if (window)
+        window->focus(field(FieldId::TabName).read(app).focus);
+}
+
+void Sevo::refresh_space_info(std::int64_t space) {
+    queue(net::Request::LoadSpaceMembers{space});
+    queue(net::Request::LoadPinned{space});
+    queue(net::Request::LoadSpaceFiles{space});
+    if (!me || me->domains.empty())
+        return;
+    std::int64_t domain = me->domains.front().id;
+    for (const auto& d : me->domains)
+        if (selected_domain && d.id == *selected_domain)
+            domain = d.id;
+    queue(net::Request::LoadPeople{domain});
+}
+
+void Sevo::show_day(std::int64_t t, std::int64_t now) {
+    calendar_time = t;
+    calendar_view = 3;
+    const std::int64_t offset = utc_offset.total();
+    auto local_day = [&](std::int64_t at) {
+        const std::int64_t local = at + offset;
+        return (local >= 0 ? local : local - 86399) / 86400;
+    };
+    const std::int64_t day = local_day(t);
+    std::optional<std::int64_t> first;
+    if (agenda)
+        for (const auto& m : agenda->meetings)
+            if (local_day(m.start) == day && (!first || m.start < *first))
+                first = m.start;
+    const std::int64_t reference = first.value_or(now);
+    const std::int64_t midnight = day * 86400 - offset;
+    const float minutes = float(reference - midnight) / 60.0f;
+    const float rows = std::max(minutes * (30.0f / float(time_scale)) - 40.0f, 0.0f);
+    calendar_grid.set_offset({0, -(float(style::scale) / 100.0f) * rows});
+}
+
+void Sevo::describe_view(::ui::Context<Sevo>& cx) {
+    static const std::array<const char*, 10> kPanes = {"inbox", "space", "search", "saved",
+                                                       "calendar", "mail", "files", "activity",
+                                                       "calls", "team"};
+    const auto k = std::size_t(pane.kind) < kPanes.size() ? std::size_t(pane.kind) : 0;
+    std::string text = kPanes[k];
+    if (pane.kind == PaneKind::Space || pane.kind == PaneKind::Team)
+        text += " " + std::to_string(pane.id);
+    if (thread && thread->id != 0)
+        text += ", thread " + std::to_string(thread->id);
+    if (overlay)
+        text += std::string(", ") + (overlay->is_panel() ? "panel " : "dialog ") +
+                overlay->report_name();
+    report_screen = std::move(text);
+    overlay.reset();
+    cx.notify();
+}
+
+void Sevo::save_meeting(std::int64_t, std::int64_t) {}
+
+void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day) {
+    const std::int64_t offset = utc_offset.total();
+    const std::int64_t local = start + offset;
+    const std::int64_t time_of_day = ((local % 86400) + 86400) % 86400;
+    save_meeting(meeting, day * 86400 + time_of_day - offset);
+    moved_meeting = meeting;
+}
+
+void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
+                        ::ui::Context<Sevo>& cx) {
+    const DragSlot tracked = drag_slot;
+    drag_slot.on = false;
+    if (tracked.on && tracked.day == day) {
+        const std::int64_t minute = std::clamp<std::int64_t>(tracked.minute, 0, 1425);
+        const std::int64_t moved = day * 86400 + minute * 60 - utc_offset.total();
+        if (moved != start) {
+            save_meeting(meeting, moved);
+            moved_meeting = meeting;
+        }
+    } else {
+        move_meeting(meeting, start, day);
+    }
+    cx.notify();
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,329 @@
+// The main window's action listeners, the Escape cascade, the finder and
+// find bar, formatting, and the zoom steps.
+#include "root.hpp"
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/ui/style.hpp"
+#include "ui/div.hpp"
+#include "ui/window.hpp"
+
+namespace sevo_app::ui {
+
+namespace {
+
+using Handler = void (*)(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&);
+
+template <class A> void listen(::ui::Div& root, const ::ui::WeakEntity<Sevo>& weak, Handler f) {
+    root.on_action<A>([weak, f](const A&, ::ui::Window& window, ::ui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& cx) { f(s, window, cx); });
+    });
+}
+
+void send(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    if (s.completion) {
+        s.completion.reset(); // accepting an entry comes with the completion list
+        cx.notify();
+    }
+    // Sending from the focused composer comes with the rich-text composers.
+}
+
+void hit(Sevo& s, ::ui::Context<Sevo>& cx, int step) {
+    if (!s.completion)
+        return;
+    const std::size_t n = s.completion->entries.size();
+    if (n > 0)
+        s.completion->selected = (s.completion->selected + (step > 0 ? 1 : n - 1)) % n;
+    cx.notify();
+}
+
+void mark_unread(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    if (!s.thread)
+        return;
+    std::optional<std::int64_t> message = s.thread_message;
+    if (!message && !s.thread->messages.empty())
+        message = s.thread->messages.back().id;
+    if (!message)
+        return;
+    s.queue(net::Request::MarkMessageUnread{*message});
+    s.thread.reset();
+    s.queue(net::Request::LoadInbox{});
+    cx.notify();
+}
+
+void refresh(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    s.queue(net::Request::LoadMe{});
+    s.queue(net::Request::LoadInbox{});
+    if (s.pane.kind == PaneKind::Space) {
+        s.queue(net::Request::LoadSpaceThreads{s.pane.id});
+        s.load_conversation(s.pane.id);
+    }
+    if (s.thread)
+        s.queue(net::Request::LoadThread{s.thread->id});
+    cx.notify();
+}
+
+void zoom_to(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx, std::uint32_t scale) {
+    style::scale = scale;
+    cx.app.set_ui_scale(float(scale));
+    cx.notify();
+    Sevo::save_prefs(s.who, s.current_prefs(&window));
+}
+
+template <std::size_t N> void domain(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    s.go_domain(N);
+    cx.notify();
+}
+
+template <int F> void format(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    s.apply_format(F, w, cx);
+}
+
+} // namespace
+
+std::uint32_t zoom_in(std::uint32_t s) {
+    for (std::uint32_t step : {80u, 90u, 100u, 110u, 125u})
+        if (s < step)
+            return step;
+    return 150;
+}
+
+std::uint32_t zoom_out(std::uint32_t s) {
+    for (std::uint32_t step : {150u, 125u, 110u, 100u, 90u})
+        if (s > step)
+            return step;
+    return 80;
+}
+
+void on_escape(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    s.forward_pending.reset();
+    s.group_picks.reset();
+    auto done = [&] { cx.notify(); };
+    auto focus_root = [&] { window.focus(s.focus); };
+    if (s.viewer) {
+        s.viewer.reset();
+        focus_root();
+        return done();
+    }
+    if (s.message_history) {
+        s.message_history.reset();
+        return done();
+    }
+    if (s.find_open) {
+        s.find_open = false;
+        s.scroll_mark.reset();
+        s.set_field(FieldId::Find, {}, cx.app);
+        focus_root();
+        return done();
+    }
+    if (s.fullscreen_stage) {
+        s.fullscreen_stage = false;
+        if (window.is_fullscreen())
+            window.toggle_fullscreen();
+        return done();
+    }
+    if (s.overlay && s.overlay->kind == OverlayKind::Palette) {
+        s.overlay.reset();
+        s.palette_list = false;
+        focus_root();
+        return done();
+    }
+    if (s.completion) {
+        s.completion.reset();
+        return done();
+    }
+    if (s.quote) {
+        s.quote.reset();
+        return done();
+    }
+    if (s.post_quote) {
+        s.post_quote.reset();
+        return done();
+    }
+    if (s.overlay) {
+        s.overlay.reset();
+        return done();
+    }
+    if (s.editing_slot != ComposerSlot::None) {
+        s.leave_editing();
+        return done();
+    }
+    if (s.place) {
+        s.close_place();
+        focus_root();
+        return done();
+    }
+    if (s.new_post_open) {
+        s.new_post_open = false;
+        focus_root();
+        return done();
+    }
+    for (auto* dialog : {&s.new_channel_for, &s.new_team_in, &s.rename_team})
+        if (*dialog) {
+            dialog->reset();
+            s.set_field(FieldId::Title, {}, cx.app);
+            focus_root();
+            return done();
+        }
+    if (s.title_form_for) {
+        s.title_form_for.reset();
+        s.set_field(FieldId::Title, {}, cx.app);
+        focus_root();
+        return done();
+    }
+    const std::string finder = s.field_text(FieldId::Finder, cx.app);
+    if (finder.find_first_not_of(" \t\r\n") != std::string::npos) {
+        s.set_field(FieldId::Finder, {}, cx.app);
+        if (!s.back_stack.empty() && s.back_stack.back().kind != PaneKind::Inbox &&
+            s.back_stack.back().kind != PaneKind::Search)
+            s.pane = s.back_stack.back();
+        else
+            s.set_section(s.section);
+        focus_root();
+        return done();
+    }
+    if (s.pane.kind == PaneKind::Space)
+        s.thread.reset();
+    done();
+}
+
+void Sevo::focus_finder(::ui::Window& window, ::ui::App& app) {
+    window.focus(field(FieldId::Finder).read(app).focus);
+}
+
+void Sevo::open_find_bar(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    if (pane.kind == PaneKind::Space ? !(space_conversation && space_conversation->space == pane.id)
+                                     : !thread)
+        return;
+    find_open = true;
+    find_hit = 0;
+    window.focus(field(FieldId::Find).read(cx.app).focus);
+    cx.notify();
+}
+
+void Sevo::apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    Composer* target = &conversation_composer;
+    for (Composer* c : {&notes_composer, &space_chat_composer, &thread_composer})
+        if (window.is_focused(c->focus)) {
+            target = c;
+            break;
+        }
+    window.focus(target->focus);
+    // The format itself is the rich-text editor's command, applied once the
+    // composers are editors.
+    (void)format;
+    cx.notify();
+}
+
+::ui::Div& with_root_actions(::ui::Div& root, const ::ui::WeakEntity<Sevo>& weak) {
+    using namespace sevo_app::sevo;
+    listen<Send>(root, weak, &send);
+    listen<StartThread>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {
+        // Submitting the naming dialogs comes with the dialogs.
+    });
+    listen<Escape>(root, weak, &on_escape);
+    listen<FocusFinder>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        s.focus_finder(w, cx.app);
+    });
+    // A call's media keys act on the running call, which comes with the call views.
+    listen<CallMute>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<CallCamera>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<CallShare>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<CallLeave>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<CallHand>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<Refresh>(root, weak, &refresh);
+    listen<NewThread>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        s.new_thread(&w);
+        cx.notify();
+    });
+    listen<Bold>(root, weak, &format<0>);
+    listen<Italic>(root, weak, &format<1>);
+    listen<Strike>(root, weak, &format<2>);
+    listen<Code>(root, weak, &format<3>);
+    listen<Fence>(root, weak, &format<7>);
+    listen<Link>(root, weak, &format<8>);
+    listen<Quote>(root, weak, &format<4>);
+    listen<Bullet>(root, weak, &format<5>);
+    listen<Numbered>(root, weak, &format<6>);
+    listen<HitUp>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) { hit(s, cx, -1); });
+    listen<HitDown>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) { hit(s, cx, 1); });
+    listen<NextRow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        s.step_row(1, &w);
+        cx.notify();
+    });
+    listen<PrevRow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        s.step_row(-1, &w);
+        cx.notify();
+    });
+    listen<OpenRow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        s.step_row(0, &w);
+        cx.notify();
+    });
+    // Stepping through the rail's spaces comes with the rail.
+    listen<NextSpace>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<PrevSpace>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<GoInbox>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.pane = {PaneKind::Inbox, 0};
+        s.queue(net::Request::LoadInbox{});
+        cx.notify();
+    });
+    listen<GoBack>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.go_history(false);
+        cx.notify();
+    });
+    listen<GoForward>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.go_history(true);
+        cx.notify();
+    });
+    listen<GoSaved>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.pane = {PaneKind::Saved, 0};
+        s.queue(net::Request::LoadSaved{});
+        cx.notify();
+    });
+    listen<Palette>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.overlay = Overlay{OverlayKind::Palette};
+        s.palette_list = false;
+        cx.notify();
+    });
+    listen<Keys>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        if (s.overlay && s.overlay->kind == OverlayKind::Keys)
+            s.overlay.reset();
+        else
+            s.overlay = Overlay{OverlayKind::Keys};
+        cx.notify();
+    });
+    listen<ReportProblem>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.describe_view(cx);
+    });
+    listen<MarkUnread>(root, weak, &mark_unread);
+    listen<Domain1>(root, weak, &domain<0>);
+    listen<Domain2>(root, weak, &domain<1>);
+    listen<Domain3>(root, weak, &domain<2>);
+    listen<Domain4>(root, weak, &domain<3>);
+    listen<Domain5>(root, weak, &domain<4>);
+    listen<OpenSettings>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.overlay = Overlay{OverlayKind::Settings};
+        cx.notify();
+    });
+    listen<ZoomIn>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        zoom_to(s, w, cx, zoom_in(style::scale));
+    });
+    listen<ZoomOut>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        zoom_to(s, w, cx, zoom_out(style::scale));
+    });
+    listen<ZoomReset>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        zoom_to(s, w, cx, 100);
+    });
+    listen<SendNow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        if (s.ctrl_enter)
+            send(s, w, cx);
+    });
+    listen<Find>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        s.open_find_bar(w, cx);
+    });
+    // Stepping through the hits comes with the conversation's search.
+    listen<FindNext>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<FindPrev>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    return root;
+}
+
+} // namespace sevo_app::ui
