@@ -305,7 +305,7 @@ TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {
     o.me();
     o.edit([](Sevo& s, auto&) {
         s.pane = {PaneKind::Space, 9};
-        s.unsent.push_back({1, std::nullopt, 9, "ahoj", "", false, {}, {}});
+        s.unsent.push_back({1, std::nullopt, 9, "ahoj", "", false, {}, {}, {}, {}});
     });
     o.reply(net::Reply::MessageSent{1});
     EXPECT_TRUE(o.s().unsent[0].accepted);
@@ -322,7 +322,7 @@ TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {
     EXPECT_TRUE(o.s().unsent.empty());
     EXPECT_EQ(o.s().space_conversation->space, 9);
 
-    o.edit([](Sevo& s, auto&) { s.unsent.push_back({2, 12, std::nullopt, "x", "", false, {}, {}}); });
+    o.edit([](Sevo& s, auto&) { s.unsent.push_back({2, 12, std::nullopt, "x", "", false, {}, {}, {}, {}}); });
     o.reply(net::Reply::MessageNotSent{"server neodpovídá", 2});
     EXPECT_EQ(o.s().unsent.back().error, "server neodpovídá");
 }

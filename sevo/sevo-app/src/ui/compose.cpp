@@ -74,23 +74,6 @@ void Sevo::flush_drafts() {
         queue(net::Request::SaveDraft{thread->id, conversation_composer.markup});
 }
 
-void Sevo::send_text(std::int64_t thread_id, std::string markup,
-                     std::optional<std::int64_t> reply_to) {
-    if (!markup.empty() && markup.front() == '/')
-        return; // commands go out through the command list of the conversation views
-    const std::int64_t local = ++next_local_id;
-    static const std::array<const char*, 3> kPriority = {"", "important", "urgent"};
-    const std::string level = kPriority[std::size_t(std::exchange(priority, Priority::Standard))];
-    unsent.push_back({local, thread_id, std::nullopt, markup, level, false, {}, {}});
-    net::Request::SendMessage m;
-    m.thread = thread_id;
-    m.body = std::move(markup);
-    m.reply_to = reply_to;
-    m.priority = level;
-    m.local = local;
-    queue(std::move(m));
-}
-
 void Sevo::composer_changed(ComposerSlot slot, const ComposerChanged&,
                             std::optional<std::int64_t> typing_thread, ::ui::Context<Sevo>& cx) {
     notice.reset();

@@ -155,6 +155,8 @@ struct Unsent {
     bool accepted = false;
     std::optional<std::string> error;
     std::optional<std::string> policy;
+    std::vector<std::int64_t> mentions;
+    std::optional<std::int64_t> reply_to; // the message answered
 };
 
 // Someone typing in a thread, with the time of their last notice.
@@ -434,10 +436,26 @@ public:
     void on_notes_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
     void on_reply_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
     void on_finder_event(::ui::Context<Sevo>& cx);
-    // A message into a thread: the next local number, the unsent queue and
-    // the message request. A "/" command waits for the command list.
-    void send_text(std::int64_t thread, std::string markup,
-                   std::optional<std::int64_t> reply_to = std::nullopt);
+    // ---- sending and the unsent queue ----
+    // A message into a thread: the next local number, an unsent entry and the
+    // message request, always without a priority. A text whose first byte is
+    // "/" is a command for the server: it goes out without a local number or
+    // an entry, and without the consent.
+    void send_text(std::int64_t thread, std::string markup, std::vector<std::int64_t> mentions = {},
+                   std::optional<std::int64_t> reply_to = std::nullopt,
+                   std::optional<std::string> consent = std::nullopt);
+    // A new message in a space's chat with the composer's priority, which
+    // applies to this one message only; the chat list then follows its end.
+    void send_with_priority(std::int64_t space, std::string markup,
+                            std::vector<std::int64_t> mentions = {},
+                            std::optional<std::int64_t> reply_to = std::nullopt,
+                            std::optional<std::string> consent = std::nullopt);
+    // Sends the unsent entry with this local number again, as a new entry
+    // with a new number; an unknown number changes nothing.
+    void retry_unsent(std::int64_t local, std::optional<std::string> consent,
+                      ::ui::Context<Sevo>& cx);
+    // The space chat's message list, which follows its end after a send.
+    ::ui::ScrollHandle chat_list;
 
     // Completion candidates and the typing notice.
     std::vector<CompletionEntry> keyword_candidates(std::string_view query) const;
