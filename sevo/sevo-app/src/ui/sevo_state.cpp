@@ -107,10 +107,11 @@ bool Sevo::is_direct(std::int64_t space) const {
     return s && s->kind == "direct";
 }
 
-std::uint64_t Sevo::unread_direct_count() const {
-    if (!me)
-        return 0;
-    if (direct_spaces_of_ != me_version) {
+const std::unordered_set<std::int64_t>& Sevo::direct_space_ids() const {
+    if (!me) {
+        direct_spaces_.clear();
+        direct_spaces_of_ = ~std::uint64_t(0);
+    } else if (direct_spaces_of_ != me_version) {
         direct_spaces_.clear();
         for (const auto& d : me->domains)
             for (const auto& s : d.spaces)
@@ -118,7 +119,13 @@ std::uint64_t Sevo::unread_direct_count() const {
                     direct_spaces_.insert(s.id);
         direct_spaces_of_ = me_version;
     }
-    const auto& direct = direct_spaces_;
+    return direct_spaces_;
+}
+
+std::uint64_t Sevo::unread_direct_count() const {
+    if (!me)
+        return 0;
+    const auto& direct = direct_space_ids();
     if (direct.empty())
         return 0;
     const std::pair key{me_version, inbox_version};

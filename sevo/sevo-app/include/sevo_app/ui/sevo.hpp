@@ -457,6 +457,13 @@ public:
     // The space chat's message list, which follows its end after a send.
     ::ui::ScrollHandle chat_list;
 
+    // ---- the places strip ----
+    // Opens place 0 to 6 of the strip (activity, chat, teams, mail,
+    // calendar, calls, papers) with the loads it needs, and draws again.
+    void open_place(std::uint8_t place, ::ui::Context<Sevo>& cx);
+    // The ids of the direct spaces of the loaded domains.
+    const std::unordered_set<std::int64_t>& direct_space_ids() const;
+
     // Completion candidates and the typing notice.
     std::vector<CompletionEntry> keyword_candidates(std::string_view query) const;
     std::vector<CompletionEntry> people_candidates(const std::vector<net::Who>& source,

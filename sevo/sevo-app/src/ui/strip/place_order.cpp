@@ -1,0 +1,113 @@
+// The order of the strip's places as the server keeps it, pinning, and the
+// move of a dropped place.
+#include "sevo_app/ui/strip.hpp"
+
+#include "sevo_app/ui/menu_item.hpp"
+#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/style.hpp"
+
+#include <kit/menu.hpp>
+
+#include <algorithm>
+
+namespace sevo_app::ui::strip {
+
+namespace {
+
+std::optional<std::size_t> position_of(const PlaceOrder& order, std::uint8_t place) {
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i].first == place)
+            return i;
+    return std::nullopt;
+}
+
+// Menu entries change the entity after the click that chose them.
+void after_click(::ui::App& app, const ::ui::WeakEntity<Sevo>& root,
+                 std::function<void(Sevo&, ::ui::Context<Sevo>&)> change) {
+    app.defer([root, change = std::move(change)](::ui::App& a) { (void)root.update(a, change); });
+}
+
+} // namespace
+
+std::optional<std::uint8_t> place_from_key(std::string_view key) {
+    for (const auto& p : STRIP_PLACES)
+        if (p.key == key)
+            return p.index;
+    return std::nullopt;
+}
+
+PlaceOrder place_order(const Sevo& s) {
+    PlaceOrder order;
+    std::array<bool, STRIP_PLACES.size()> seen{};
+    if (s.me)
+        for (const auto& slot : s.me->settings.apps) {
+            const auto place = place_from_key(slot.key);
+            if (!place || seen[*place])
+                continue;
+            seen[*place] = true;
+            order.emplace_back(*place, slot.pinned);
+        }
+    for (const auto& p : STRIP_PLACES)
+        if (!seen[p.index])
+            order.emplace_back(p.index, true);
+    return order;
+}
+
+void set_place_order(Sevo& s, PlaceOrder order, ::ui::Context<Sevo>& cx) {
+    std::vector<net::AppSlot> slots;
+    slots.reserve(order.size());
+    for (const auto& [place, pinned] : order)
+        if (place < STRIP_PLACES.size())
+            slots.push_back({std::string(STRIP_PLACES[place].key), pinned});
+    if (s.me)
+        s.me->settings.apps = slots;
+    s.queue(net::Request::SetApps{std::move(slots)});
+    cx.notify();
+}
+
+std::optional<PlaceOrder> drop_order(PlaceOrder order, std::uint8_t dragged, std::uint8_t target) {
+    const auto from = position_of(order, dragged);
+    const auto to = position_of(order, target);
+    if (!from || !to || *from == *to)
+        return std::nullopt;
+    const bool pinned = order[*to].second || order[*from].second;
+    order.erase(order.begin() + std::ptrdiff_t(*from));
+    order.insert(order.begin() + std::ptrdiff_t(*to), {dragged, pinned});
+    return order;
+}
+
+void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
+              const ::ui::WeakEntity<Sevo>& root) {
+    menu.min_width(style::s(160));
+    kit::MenuItem item = menu_item(icon_mark(views::Icon::Pin, 0x1D1C1D),
+                                   pinned ? "Odepnout" : "Připnout", 0x1D1C1D, std::nullopt, true);
+    item.handler = [root, place, pinned](::ui::Window&, ::ui::App& app) {
+        after_click(app, root, [place, pinned](Sevo& s, ::ui::Context<Sevo>& cx) {
+            PlaceOrder order = place_order(s);
+            for (auto& [p, on] : order)
+                if (p == place)
+                    on = !pinned;
+            set_place_order(s, std::move(order), cx);
+        });
+    };
+    menu.items.push_back(std::move(item));
+}
+
+void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
+                   const ::ui::WeakEntity<Sevo>& root) {
+    menu.min_width(style::s(200));
+    for (std::uint8_t place : places) {
+        if (place >= STRIP_PLACES.size())
+            continue;
+        const StripPlace& p = STRIP_PLACES[place];
+        kit::MenuItem item = menu_item(icon_mark(p.icon, 0x1D1C1D), std::string(p.label),
+                                       0x1D1C1D, std::nullopt, true);
+        item.handler = [root, place](::ui::Window&, ::ui::App& app) {
+            after_click(app, root,
+                        [place](Sevo& s, ::ui::Context<Sevo>& cx) { s.open_place(place, cx); });
+        };
+        menu.items.push_back(std::move(item));
+    }
+}
+
+} // namespace sevo_app::ui::strip

@@ -1,0 +1,348 @@
+// The places strip: domain buttons, the separator, the place buttons with
+// their menus, drag and drop and counts, and the button of the places out of
+// the column.
+#include "sevo_app/ui/strip.hpp"
+
+#include "../regions.hpp"
+#include "../root.hpp"
+#include "core_base/text.hpp"
+#include "sevo_app/actions.hpp"
+#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/style.hpp"
+
+#include <kit/menu.hpp>
+#include <ui/div.hpp>
+#include <ui/window.hpp>
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <string>
+
+namespace sevo_app::ui::strip {
+
+namespace {
+
+using style::c;
+using style::s;
+
+// The initials of a name: the upper-cased first letter or digit of each of
+// the first two words that have one.
+std::string strip_initials(std::string_view name) { // replaced at merge
+    std::string out;
+    int words = 0;
+    bool in_word = false, taken = false;
+    for (std::size_t i = 0; i < name.size() && words < 2;) {
+        const auto d = core_base::text::utf8_decode(name, i);
+        const char32_t ch = d.c;
+        i += d.length ? d.length : 1;
+        if (core_base::text::is_white_space(ch)) {
+            in_word = false;
+            continue;
+        }
+        if (!in_word) {
+            in_word = true;
+            taken = false;
+        }
+        if (taken || !u_isalnum(UChar32(ch)))
+            continue;
+        taken = true;
+        ++words;
+        icu::UnicodeString one{UChar32(ch)};
+        one.toUpper().toUTF8String(out);
+    }
+    return out;
+}
+
+// The button of one place: the icon tile with its count over the label.
+Item strip_place_button(std::uint8_t place, bool active, std::uint64_t count) { // replaced at merge
+    const StripPlace& p = STRIP_PLACES[place < STRIP_PLACES.size() ? place : 0];
+    const std::uint32_t ink = active ? 0x1D1C1D : 0x616061;
+    ::ui::Div tile = ::ui::div()
+                         .relative_position()
+                         .flex()
+                         .items_center()
+                         .justify_center()
+                         .w(s(36))
+                         .h(s(36))
+                         .rounded(s(8))
+                         .child(::ui::AnyElement(views::icon(p.icon, ink, 17)));
+    if (active)
+        tile = std::move(tile).bg(c(0xFDFDFC));
+    if (count > 0)
+        tile = std::move(tile).child(count_badge(count));
+    Item button = style::check_row("place-" + std::string(p.key));
+    button.shell.overrides().auto_height = true;
+    button.shell.overrides().border_width = 0;
+    button.text_colour = c(ink);
+    button.child(::ui::div()
+                     .flex()
+                     .flex_col()
+                     .items_center()
+                     .gap(s(4))
+                     .w(s(64))
+                     .child(std::move(tile))
+                     .child(::ui::div().text_size(s(12)).text_color(c(ink)).child(
+                         ::ui::AnyElement(std::string(p.label)))));
+    return button;
+}
+
+bool mentions(const net::Row& row) {
+    return row.counts && (row.reason == "mentioned" || row.reason == "blocking");
+}
+
+const net::Domain* selected_domain(const Sevo& st) {
+    if (!st.me || st.me->domains.empty())
+        return nullptr;
+    if (st.selected_domain)
+        for (const auto& d : st.me->domains)
+            if (d.id == *st.selected_domain)
+                return &d;
+    return &st.me->domains.front();
+}
+
+template <class F> void update(const ::ui::WeakEntity<Sevo>& root, ::ui::App& app, F f) {
+    (void)root.update(app, [&](Sevo& st, ::ui::Context<Sevo>& cx) { f(st, cx); });
+}
+
+::ui::AnyElement domain_button(const net::Domain& d, bool selected, std::uint64_t count,
+                               const ::ui::WeakEntity<Sevo>& root) {
+    const bool internal = d.internal;
+    auto b = ::ui::div()
+                 .id(::ui::ElementId("house", d.id))
+                 .relative_position()
+                 .flex()
+                 .flex_none()
+                 .items_center()
+                 .justify_center()
+                 .w(s(40))
+                 .h(s(40))
+                 .rounded(s(8))
+                 .cursor_pointer()
+                 .text_size(s(14))
+                 .font_weight(600)
+                 .bg(c(internal ? 0x5F7434 : 0xFDFDFC))
+                 .text_color(c(internal ? 0xFFFFFF : 0x1D1C1D))
+                 .tooltip(d.name);
+    if (selected)
+        b = std::move(b).border(2).border_color(c(0x1D1C1D));
+    else
+        b = std::move(b).opacity(0.8f).hover([](::ui::StyleEdit& e) { e.opacity(1.0f); });
+    if (std::string text = strip_initials(d.name); !text.empty())
+        b = std::move(b).child(::ui::AnyElement(std::move(text)));
+    if (count > 0)
+        b = std::move(b).child(count_badge(count));
+    const std::int64_t id = d.id;
+    b = std::move(b).on_click([root, id](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
+        update(root, app, [id](Sevo& st, ::ui::Context<Sevo>& cx) {
+            st.selected_domain = id;
+            const ChatTeams state = chat_teams(st);
+            st.set_section(state == ChatTeams::Neither ? st.section : state == ChatTeams::Teams);
+            cx.notify();
+        });
+    });
+    return ::ui::AnyElement(std::move(b));
+}
+
+::ui::AnyElement drag_preview(const PlaceDrag& drag, ::ui::Window&, ::ui::App&) {
+    const ::ui::Hsla shade = ::ui::hsla(0, 0, 0, 0.1f);
+    return ::ui::AnyElement(::ui::div()
+                                .rounded(s(8))
+                                .shadow({shade, {0, 4}, 6, -1})
+                                .shadow({shade, {0, 2}, 4, -2})
+                                .child(::ui::AnyElement(strip_place_button(drag.place, true, 0))));
+}
+
+::ui::AnyElement place_button(std::uint8_t place, bool pinned, bool active, std::uint64_t count,
+                              const ::ui::WeakEntity<Sevo>& root) {
+    const std::string key(STRIP_PLACES[place].key);
+    Item button = strip_place_button(place, active, count).on_click(
+        [root, place](::ui::Window&, ::ui::App& app) {
+            update(root, app, [place](Sevo& st, ::ui::Context<Sevo>& cx) { st.open_place(place, cx); });
+        });
+    auto movable =
+        ::ui::div()
+            .rounded(s(8))
+            .child(::ui::AnyElement(std::move(button)))
+            .on_drag<PlaceDrag>(PlaceDrag{place}, &drag_preview)
+            .drag_over<PlaceDrag>([](::ui::StyleEdit& e) { e.bg(style::fade(0x5F7434, 0.18f)); })
+            .on_drop<PlaceDrag>([root, place](const PlaceDrag& drag, ::ui::Window&, ::ui::App& app) {
+                update(root, app, [&](Sevo& st, ::ui::Context<Sevo>& cx) {
+                    if (auto order = drop_order(place_order(st), drag.place, place))
+                        set_place_order(st, std::move(*order), cx);
+                });
+            });
+    return ::ui::AnyElement(kit::ContextMenu(::ui::ElementId("place-menu-" + key))
+                                .child(::ui::AnyElement(std::move(movable)))
+                                .menu([root, place, pinned](kit::PopupMenu& m, ::ui::Window&,
+                                                            ::ui::App&) {
+                                    pin_menu(m, place, pinned, root);
+                                }));
+}
+
+::ui::AnyElement more_button(std::vector<std::uint8_t> unpinned, const ::ui::WeakEntity<Sevo>& root) {
+    const ::ui::Hsla under = c(0xFDFDFC);
+    kit::Button b("place-more");
+    b.custom({::ui::transparent_black(), c(0x616061), under, under, false})
+        .icon(std::string(views::icon_name(views::Icon::More)))
+        .tooltip("Další aplikace")
+        .refine([](::ui::StyleEdit& e) { e.w(s(36)).h(s(36)).rounded(s(8)); });
+    if (unpinned.empty())
+        return ::ui::AnyElement(std::move(b).disabled());
+    return ::ui::AnyElement(
+        kit::DropdownMenu("place-more-menu")
+            .trigger(::ui::AnyElement(std::move(b)))
+            .menu([root, unpinned = std::move(unpinned)](kit::PopupMenu& m, ::ui::Window&,
+                                                         ::ui::App&) {
+                unpinned_menu(m, unpinned, root);
+            }));
+}
+
+template <class A>
+void listen(::ui::Div& d, const ::ui::WeakEntity<Sevo>& root,
+            void (*f)(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&)) {
+    d.on_action<A>([root, f](const A&, ::ui::Window& window, ::ui::App& app) {
+        (void)root.update(app, [&](Sevo& st, ::ui::Context<Sevo>& cx) { f(st, window, cx); });
+    });
+}
+
+} // namespace
+
+std::uint64_t Counts::of_place(std::uint8_t place) const {
+    switch (place) {
+    case 0: return activity;
+    case 1: return chat;
+    case 2: return teams;
+    default: return 0;
+    }
+}
+
+std::uint64_t Counts::of_domain(std::int64_t domain) const {
+    for (const auto& [id, n] : domains)
+        if (id == domain)
+            return n;
+    return 0;
+}
+
+ChatTeams chat_teams(const Sevo& st) {
+    const auto by_section = st.section ? ChatTeams::Teams : ChatTeams::Chats;
+    switch (st.pane.kind) {
+    case PaneKind::Space:
+        if (const net::Space* space = st.find_space(st.pane.id))
+            return space->kind == "direct" ? ChatTeams::Chats : ChatTeams::Teams;
+        return by_section;
+    case PaneKind::Inbox:
+    case PaneKind::Saved: return by_section;
+    case PaneKind::Team: return ChatTeams::Teams;
+    default: return ChatTeams::Neither;
+    }
+}
+
+bool is_active(std::uint8_t place, const Sevo& st, ChatTeams state) {
+    switch (place) {
+    case 0: return st.pane.kind == PaneKind::Activity;
+    case 1: return state == ChatTeams::Chats;
+    case 2: return state == ChatTeams::Teams;
+    case 3: return st.pane.kind == PaneKind::Mail;
+    case 4: return st.pane.kind == PaneKind::Calendar;
+    case 5: return st.pane.kind == PaneKind::Calls;
+    case 6: return st.pane.kind == PaneKind::Files;
+    default: return false;
+    }
+}
+
+Counts strip_counts(const Sevo& st) {
+    Counts counts;
+    counts.activity = st.activity_unread;
+    counts.chat = st.unread_direct_count();
+    if (st.me)
+        for (const auto& d : st.me->domains)
+            counts.domains.emplace_back(d.id, 0);
+    const auto& direct = st.direct_space_ids();
+    for (const auto& row : st.inbox) {
+        if (!mentions(row))
+            continue;
+        if (!direct.count(row.space))
+            ++counts.teams;
+        for (auto& [id, n] : counts.domains)
+            if (id == row.domain)
+                ++n;
+    }
+    return counts;
+}
+
+::ui::AnyElement count_badge(std::uint64_t count) {
+    return ::ui::AnyElement(::ui::div()
+                                .absolute()
+                                .top(-s(4))
+                                .right(-s(6))
+                                .h(s(17))
+                                .min_w(s(17))
+                                .px_(s(4))
+                                .flex()
+                                .items_center()
+                                .justify_center()
+                                .rounded(999)
+                                .bg(c(0xA44B35))
+                                .border(2)
+                                .border_color(c(0xF4F4F3))
+                                .text_size(s(10))
+                                .font_weight(600)
+                                .text_color(::ui::hsla(0, 0, 1, 1))
+                                .child(::ui::AnyElement(count < 100 ? std::to_string(count)
+                                                                    : std::string("99+"))));
+}
+
+::ui::AnyElement render_strip(Sevo& st, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    const auto root = cx.weak_entity();
+    auto column = ::ui::div()
+                      .id("strip")
+                      .flex()
+                      .flex_col()
+                      .flex_none()
+                      .items_center()
+                      .w(s(64))
+                      .h_full()
+                      .pt(s(10))
+                      .gap(s(6))
+                      .bg(c(0xF4F4F3))
+                      .border_r(1)
+                      .border_color(c(0xE6E6E4));
+    // Find and Escape work while the focus is in the strip as well.
+    listen<sevo::Find>(column, root, [](Sevo& st, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+        st.open_find_bar(w, cx);
+    });
+    listen<sevo::Escape>(column, root, &on_escape);
+
+    const Counts counts = strip_counts(st);
+    if (st.me) {
+        const net::Domain* chosen = selected_domain(st);
+        for (const auto& d : st.me->domains)
+            column.add_child(domain_button(d, &d == chosen, counts.of_domain(d.id), root));
+    }
+    column.add_child(
+        ::ui::AnyElement(::ui::div().flex_none().w(s(28)).h(s(1)).my(s(6)).bg(c(0xE6E6E4))));
+
+    const ChatTeams state = chat_teams(st);
+    std::vector<std::uint8_t> unpinned;
+    for (const auto& [place, pinned] : place_order(st)) {
+        const bool active = is_active(place, st, state);
+        if (!pinned)
+            unpinned.push_back(place);
+        if (!pinned && !active)
+            continue;
+        column.add_child(place_button(place, pinned, active, counts.of_place(place), root));
+    }
+    column.add_child(more_button(std::move(unpinned), root));
+    return ::ui::AnyElement(std::move(column));
+}
+
+} // namespace sevo_app::ui::strip
+
+namespace sevo_app::ui::regions {
+
+Region strip(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    return strip::render_strip(s, w, cx);
+}
+
+} // namespace sevo_app::ui::regions
