@@ -50,9 +50,10 @@ void Window::draw() {
 
     // Tooltip and drag preview go above everything.
     update_hover();
+    std::shared_ptr<AnyElement> drag_preview;
     if (drag_ && drag_->active && drag_->payload.preview) {
-        auto preview = std::make_shared<AnyElement>(drag_->payload.preview(*this, app_));
-        defer_draw(preview, mouse_ - drag_->payload.grab_offset, 1 << 20);
+        drag_preview = std::make_shared<AnyElement>(drag_->payload.preview(*this, app_));
+        defer_draw(drag_preview, mouse_ - drag_->payload.grab_offset, 1 << 20);
     } else {
         for (auto it = next_->tooltips.rbegin(); it != next_->tooltips.rend(); ++it) {
             if (!is_hovered(it->hitbox))
@@ -97,7 +98,14 @@ void Window::draw() {
             LayoutId id = d.element->request_layout(*this, app_, 0);
             layout_->compute(id, viewport, rem_size_, d.origin, false, false);
             // Keep it inside the window.
+            const std::size_t hitboxes = next_->hitboxes.size();
             d.element->prepaint(*this, app_);
+            // The drag preview follows the pointer, so it would always be
+            // what the pointer is over: it takes no part in hit testing, and
+            // the drop reaches the element under it.
+            if (d.element == drag_preview)
+                for (std::size_t i = hitboxes; i < next_->hitboxes.size(); ++i)
+                    next_->hitboxes[i].bounds = Bounds{};
             dispatch_stack_.pop_back();
             text_styles_.pop_back();
             keys_.pop_back();

@@ -308,6 +308,29 @@ TEST(Elements, DragAndDropOfTypedPayloadsAndFiles) {
     EXPECT_EQ(files.size(), 2u);
 }
 
+// A preview as large as its source sits under the pointer all the way; the
+// drop still reaches the element below it.
+TEST(Elements, DropThroughAPreviewUnderThePointer) {
+    struct Card {
+        int id;
+    };
+    TestApp t;
+    std::vector<int> dropped;
+    auto w = open(t, {300, 100}, [&](Window &, App &) {
+        auto card = [](const char *id) { return div().id(id).w(100).h(100).bg(rgb(0xCCCCCC)); };
+        return AnyElement(
+            div()
+                .flex_row()
+                .child(card("source").on_drag<Card>(Card{3}, [](const Card &, Window &, App &) {
+                    return AnyElement(div().id("preview").w(100).h(100).bg(rgb(0x1D1C1D)));
+                }))
+                .child(card("target").on_drop<Card>(
+                    [&](const Card &c, Window &, App &) { dropped.push_back(c.id); })));
+    });
+    w.drag({50, 50}, {150, 50});
+    EXPECT_EQ(dropped, std::vector<int>{3});
+}
+
 TEST(Painting, QuadsBordersPathsAndMasks) {
     TestApp t;
     auto w = open(t, {100, 100}, [](Window &, App &) {
