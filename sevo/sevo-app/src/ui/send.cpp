@@ -26,6 +26,17 @@ Priority priority_of(const std::string& text) {
     return Priority::Standard;
 }
 
+// The entry of a message handed to the request queue.
+Unsent unsent_entry(std::int64_t local, const std::string& text,
+                    const std::vector<std::int64_t>& mentions, std::optional<std::int64_t> reply_to) {
+    Unsent entry;
+    entry.local = local;
+    entry.text = text;
+    entry.mentions = mentions;
+    entry.reply_to = reply_to;
+    return entry;
+}
+
 } // namespace
 
 void Sevo::send_text(std::int64_t thread_id, std::string markup,
@@ -42,13 +53,8 @@ void Sevo::send_text(std::int64_t thread_id, std::string markup,
         return;
     }
     const std::int64_t local = ++next_local_id;
-    Unsent entry;
-    entry.local = local;
-    entry.thread = thread_id;
-    entry.text = markup;
-    entry.mentions = mentions;
-    entry.reply_to = reply_to;
-    unsent.push_back(std::move(entry));
+    unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
+    unsent.back().thread = thread_id;
     m.body = std::move(markup);
     m.mentions = std::move(mentions);
     m.consent = std::move(consent);
@@ -62,14 +68,9 @@ void Sevo::send_with_priority(std::int64_t space, std::string markup,
                               std::optional<std::string> consent) {
     const std::string level = kPriorityText[std::size_t(std::exchange(priority, Priority::Standard))];
     const std::int64_t local = ++next_local_id;
-    Unsent entry;
-    entry.local = local;
-    entry.space = space;
-    entry.text = markup;
-    entry.priority = level;
-    entry.mentions = mentions;
-    entry.reply_to = reply_to;
-    unsent.push_back(std::move(entry));
+    unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
+    unsent.back().space = space;
+    unsent.back().priority = level;
     net::Request::SendChatMessage m;
     m.space = space;
     m.body = std::move(markup);
