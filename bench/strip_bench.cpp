@@ -26,7 +26,8 @@ net::Me big_account() {
     for (int d = 0; d < 5; ++d) {
         net::Domain domain;
         domain.id = d + 1;
-        domain.name = d % 2 ? "Klient " + std::to_string(d) + " s.r.o." : "Firma " + std::to_string(d);
+        domain.name =
+            d % 2 ? "Klient " + std::to_string(d) + " s.r.o." : "Firma " + std::to_string(d);
         domain.internal = d % 2 == 0;
         const int spaces = d == 0 ? 1000 : 200, teams = d == 0 ? 300 : 40;
         for (int t = 0; t < teams; ++t) {

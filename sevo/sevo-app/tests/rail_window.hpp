@@ -31,7 +31,7 @@ struct RailWindow {
 
     // `server` empty: no workers, a server nobody listens on.
     explicit RailWindow(std::string server = {}, std::string ticket = "listek",
-                    ui::Size size = {1200, 800}) {
+                        ui::Size size = {1200, 800}) {
         env.unset("APPDATA");
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("XDG_RUNTIME_DIR", config.path().string());

@@ -89,8 +89,8 @@ TEST(Sending, RetryTakesTheEntryOutAndSendsItAgainUnderANewNumber) {
     RailWindow o;
     o.edit([](Sevo& s, auto&) {
         s.priority = Priority::Urgent;
-        s.send_with_priority(7, "hoří", {5}, 300, std::nullopt); // 1
-        s.send_text(42, "v threadu", {6}, 301, std::nullopt);    // 2
+        s.send_with_priority(7, "hoří", {5}, 300, std::nullopt);         // 1
+        s.send_text(42, "v threadu", {6}, 301, std::nullopt);            // 2
         s.send_with_priority(8, "jiný", {}, std::nullopt, std::nullopt); // 3
         s.unsent[0].error = "Obsahuje rodné číslo";
         s.unsent[0].policy = "dlp";
@@ -175,8 +175,9 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
             return test_peer::Response::text(413, "Zpráva je příliš dlouhá");
         return test_peer::Response::json(200, "{}");
     });
-    server.http().on("POST", "/api/threads/42/messages",
-                     [](const test_peer::Request&) { return test_peer::Response::json(200, "{}"); });
+    server.http().on("POST", "/api/threads/42/messages", [](const test_peer::Request&) {
+        return test_peer::Response::json(200, "{}");
+    });
     auto posts = [&](const std::string& path) {
         std::vector<test_peer::Request> out;
         for (auto& r : server.requests_to(path))
@@ -207,10 +208,12 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
 
     auto chat = posts("/api/spaces/9/chat");
     ASSERT_EQ(chat.size(), 3u);
-    EXPECT_EQ(chat[0].body,
-              R"({"body":"ahoj","reply_to":null,"priority":"important","consent":null,"mentions":[5]})");
-    EXPECT_EQ(chat[1].body,
-              R"({"body":"tajné 010101/0001","reply_to":77,"priority":"","consent":null,"mentions":[]})");
+    EXPECT_EQ(
+        chat[0].body,
+        R"({"body":"ahoj","reply_to":null,"priority":"important","consent":null,"mentions":[5]})");
+    EXPECT_EQ(
+        chat[1].body,
+        R"({"body":"tajné 010101/0001","reply_to":77,"priority":"","consent":null,"mentions":[]})");
     EXPECT_EQ(chat[2].body,
               R"({"body":"dlouhé","reply_to":null,"priority":"","consent":null,"mentions":[]})");
     ASSERT_TRUE(o.t.run_until([&] { return posts("/api/threads/42/messages").size() == 1; }, 5s));
@@ -219,12 +222,16 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
 
     // The refused message goes again with the user's consent; the server
     // takes it this time, being told why.
-    server.http().on("POST", "/api/spaces/9/chat",
-                     [](const test_peer::Request&) { return test_peer::Response::json(200, "{}"); });
-    o.edit([&](Sevo& s, auto& cx) { s.retry_unsent(s.unsent[1].local, std::string("Se souhlasem"), cx); });
+    server.http().on("POST", "/api/spaces/9/chat", [](const test_peer::Request&) {
+        return test_peer::Response::json(200, "{}");
+    });
+    o.edit([&](Sevo& s, auto& cx) {
+        s.retry_unsent(s.unsent[1].local, std::string("Se souhlasem"), cx);
+    });
     ASSERT_TRUE(o.t.run_until([&] { return posts("/api/spaces/9/chat").size() == 4; }, 5s));
-    EXPECT_EQ(posts("/api/spaces/9/chat")[3].body,
-              R"({"body":"tajné 010101/0001","reply_to":77,"priority":"","consent":"Se souhlasem","mentions":[]})");
+    EXPECT_EQ(
+        posts("/api/spaces/9/chat")[3].body,
+        R"({"body":"tajné 010101/0001","reply_to":77,"priority":"","consent":"Se souhlasem","mentions":[]})");
     ASSERT_TRUE(o.t.run_until([&] { return o.s().unsent.back().accepted; }, 5s));
 }
 

@@ -121,22 +121,28 @@ TEST(PlaceOrder, FromTheStoredSlots) {
 }
 
 TEST(PlaceOrder, DropMovesOntoTheTargetsPlace) {
-    PlaceOrder order = {{0, true}, {1, true}, {2, false}, {3, true}, {4, true}, {5, false}, {6, true}};
+    PlaceOrder order = {{0, true}, {1, true},  {2, false}, {3, true},
+                        {4, true}, {5, false}, {6, true}};
     struct Case {
         const char* what;
         std::uint8_t dragged, target;
         std::optional<std::vector<std::string>> result;
     } cases[] = {
         {"last onto first", 6, 0,
-         std::vector<std::string>{"papers", "activity", "chat", "teams-", "mail", "calendar", "calls-"}},
+         std::vector<std::string>{"papers", "activity", "chat", "teams-", "mail", "calendar",
+                                  "calls-"}},
         {"first onto last", 0, 6,
-         std::vector<std::string>{"chat", "teams-", "mail", "calendar", "calls-", "papers", "activity"}},
+         std::vector<std::string>{"chat", "teams-", "mail", "calendar", "calls-", "papers",
+                                  "activity"}},
         {"unpinned onto pinned is pinned", 2, 4,
-         std::vector<std::string>{"activity", "chat", "mail", "calendar", "teams", "calls-", "papers"}},
+         std::vector<std::string>{"activity", "chat", "mail", "calendar", "teams", "calls-",
+                                  "papers"}},
         {"pinned onto unpinned stays pinned", 1, 5,
-         std::vector<std::string>{"activity", "teams-", "mail", "calendar", "calls-", "chat", "papers"}},
+         std::vector<std::string>{"activity", "teams-", "mail", "calendar", "calls-", "chat",
+                                  "papers"}},
         {"unpinned onto unpinned stays unpinned", 5, 2,
-         std::vector<std::string>{"activity", "chat", "calls-", "teams-", "mail", "calendar", "papers"}},
+         std::vector<std::string>{"activity", "chat", "calls-", "teams-", "mail", "calendar",
+                                  "papers"}},
         {"onto itself", 3, 3, std::nullopt},
         {"a place not in the order", 9, 3, std::nullopt},
     };
@@ -153,9 +159,8 @@ TEST(PlacesStrip, DomainsPlacesAndTheirCounts) {
     o.edit([](Sevo& s, auto&) {
         s.selected_domain = 99; // gone: the first domain is chosen
         s.activity_unread = 100;
-        s.inbox = {row(1, 7, "mentioned"),       row(1, 7, "blocking"),
-                   row(1, 9, "mentioned"),       row(1, 10, "reply"),
-                   row(2, 21, "draft"),          row(2, 20, "mentioned", false),
+        s.inbox = {row(1, 7, "mentioned"), row(1, 7, "blocking"), row(1, 9, "mentioned"),
+                   row(1, 10, "reply"),    row(2, 21, "draft"),   row(2, 20, "mentioned", false),
                    row(1, 10, "mentioned")};
         ++s.inbox_version;
     });
@@ -233,11 +238,18 @@ TEST(PlacesStrip, ClicksOpenPlacesAndDomains) {
         {"place-mail", {PaneKind::Mail, 0}, {}},
         {"place-calendar",
          {PaneKind::Calendar, 0},
-         {R::index_of<R::LoadAgenda>, R::index_of<R::LoadBookingKinds>, R::index_of<R::LoadMeetings>}},
+         {R::index_of<R::LoadAgenda>, R::index_of<R::LoadBookingKinds>,
+          R::index_of<R::LoadMeetings>}},
         {"place-calls", {PaneKind::Calls, 0}, {R::index_of<R::LoadCalls>}},
-        {"place-papers", {PaneKind::Files, 0}, {R::index_of<R::LoadDriveHome>, R::index_of<R::LoadFiles>}},
-        {"place-teams", {PaneKind::Space, 7}, {R::index_of<R::LoadSpaceThreads>, R::index_of<R::LoadFeed>}},
-        {"place-chat", {PaneKind::Space, 9}, {R::index_of<R::LoadSpaceThreads>, R::index_of<R::LoadChat>}},
+        {"place-papers",
+         {PaneKind::Files, 0},
+         {R::index_of<R::LoadDriveHome>, R::index_of<R::LoadFiles>}},
+        {"place-teams",
+         {PaneKind::Space, 7},
+         {R::index_of<R::LoadSpaceThreads>, R::index_of<R::LoadFeed>}},
+        {"place-chat",
+         {PaneKind::Space, 9},
+         {R::index_of<R::LoadSpaceThreads>, R::index_of<R::LoadChat>}},
     };
     for (const auto& c : cases) {
         o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Search, 0}; });
@@ -356,7 +368,8 @@ TEST(PlacesStrip, ThemesAndScale) {
         const std::uint32_t back =
             image.at(int(strip.left() + 4), int(strip.bottom() - 4)) & 0xFFFFFF;
         const ui::Bounds house = o.w->bounds("house-1");
-        const std::uint32_t firm = image.at(int(house.left() + 6 * k), int(house.center().y)) & 0xFFFFFF;
+        const std::uint32_t firm =
+            image.at(int(house.left() + 6 * k), int(house.center().y)) & 0xFFFFFF;
         if (c.strip)
             EXPECT_TRUE(near(back, *c.strip)) << c.theme << std::hex << " " << back;
         if (c.internal)
@@ -390,8 +403,9 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
       "spaces":[{"id":7,"name":"Obecné","kind":"channel"}]}])";
     test_team::TeamServer server(options);
     // The server keeps what it is sent and answers with the settings.
-    server.http().on("POST", "/api/settings",
-                     [](const test_peer::Request& r) { return test_peer::Response::json(200, r.body); });
+    server.http().on("POST", "/api/settings", [](const test_peer::Request& r) {
+        return test_peer::Response::json(200, r.body);
+    });
     RailWindow o(server.base_url(), server.issue_ticket());
     ASSERT_TRUE(o.t.run_until([&] { return o.s().started; }, 5s));
     o.draw();
@@ -410,9 +424,7 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
     EXPECT_EQ(drawn(o), (std::vector<std::string>{"papers", "activity", "chat", "teams", "mail",
                                                   "calendar", "calls"}));
     // The settings the server answered with keep that order.
-    ASSERT_TRUE(o.t.run_until([&] {
-        return o.s().me && o.s().me->settings.apps.size() == 7;
-    }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().me && o.s().me->settings.apps.size() == 7; }, 5s));
     EXPECT_EQ(o.s().me->settings.apps.front().key, "papers");
 
     // A drop of a place on itself stores nothing.

@@ -28,7 +28,8 @@ Priority priority_of(const std::string& text) {
 
 // The entry of a message handed to the request queue.
 Unsent unsent_entry(std::int64_t local, const std::string& text,
-                    const std::vector<std::int64_t>& mentions, std::optional<std::int64_t> reply_to) {
+                    const std::vector<std::int64_t>& mentions,
+                    std::optional<std::int64_t> reply_to) {
     Unsent entry;
     entry.local = local;
     entry.text = text;
@@ -39,9 +40,8 @@ Unsent unsent_entry(std::int64_t local, const std::string& text,
 
 } // namespace
 
-void Sevo::send_text(std::int64_t thread_id, std::string markup,
-                     std::vector<std::int64_t> mentions, std::optional<std::int64_t> reply_to,
-                     std::optional<std::string> consent) {
+void Sevo::send_text(std::int64_t thread_id, std::string markup, std::vector<std::int64_t> mentions,
+                     std::optional<std::int64_t> reply_to, std::optional<std::string> consent) {
     net::Request::SendMessage m;
     m.thread = thread_id;
     m.reply_to = reply_to;
@@ -66,7 +66,8 @@ void Sevo::send_with_priority(std::int64_t space, std::string markup,
                               std::vector<std::int64_t> mentions,
                               std::optional<std::int64_t> reply_to,
                               std::optional<std::string> consent) {
-    const std::string level = kPriorityText[std::size_t(std::exchange(priority, Priority::Standard))];
+    const std::string level =
+        kPriorityText[std::size_t(std::exchange(priority, Priority::Standard))];
     const std::int64_t local = ++next_local_id;
     unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
     unsent.back().space = space;
@@ -105,8 +106,7 @@ void Sevo::retry_unsent(std::int64_t local, std::optional<std::string> consent,
     cx.notify();
 }
 
-bool take_rich_text(const SpaceComposer& composer, richtext_model::Model& editor,
-                    ::ui::App& app) {
+bool take_rich_text(const SpaceComposer& composer, richtext_model::Model& editor, ::ui::App& app) {
     if (editor.is_empty())
         return false;
     std::string markup = richtext_model::markup::write(editor.session().document);

@@ -27,7 +27,6 @@ struct SpaceComposer {
 // is left empty), sends it to the space's chat without mentions, reply or
 // consent, and lets the composer's list follow its end. An empty editor is
 // left alone. Returns whether a text was taken.
-bool take_rich_text(const SpaceComposer& composer, richtext_model::Model& editor,
-                    ::ui::App& app);
+bool take_rich_text(const SpaceComposer& composer, richtext_model::Model& editor, ::ui::App& app);
 
 } // namespace sevo_app::ui

@@ -9,8 +9,12 @@ void Sevo::open_place(std::uint8_t which, ::ui::Context<Sevo>& cx) {
         reload_activity();
         pane = {PaneKind::Activity, 0};
         break;
-    case 1: set_section(false); break;
-    case 2: set_section(true); break;
+    case 1:
+        set_section(false);
+        break;
+    case 2:
+        set_section(true);
+        break;
     case 3:
         // The embedded mail client starts with the mail window.
         pane = {PaneKind::Mail, 0};
@@ -30,7 +34,8 @@ void Sevo::open_place(std::uint8_t which, ::ui::Context<Sevo>& cx) {
         queue(net::Request::LoadFiles{});
         pane = {PaneKind::Files, 0};
         break;
-    default: return;
+    default:
+        return;
     }
     cx.notify();
 }

@@ -100,8 +100,8 @@ void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places
         if (place >= STRIP_PLACES.size())
             continue;
         const StripPlace& p = STRIP_PLACES[place];
-        kit::MenuItem item = menu_item(icon_mark(p.icon, 0x1D1C1D), std::string(p.label),
-                                       0x1D1C1D, std::nullopt, true);
+        kit::MenuItem item = menu_item(icon_mark(p.icon, 0x1D1C1D), std::string(p.label), 0x1D1C1D,
+                                       std::nullopt, true);
         item.handler = [root, place](::ui::Window&, ::ui::App& app) {
             after_click(app, root,
                         [place](Sevo& s, ::ui::Context<Sevo>& cx) { s.open_place(place, cx); });

@@ -156,31 +156,35 @@ template <class F> void update(const ::ui::WeakEntity<Sevo>& root, ::ui::App& ap
 ::ui::AnyElement place_button(std::uint8_t place, bool pinned, bool active, std::uint64_t count,
                               const ::ui::WeakEntity<Sevo>& root) {
     const std::string key(STRIP_PLACES[place].key);
-    Item button = strip_place_button(place, active, count).on_click(
-        [root, place](::ui::Window&, ::ui::App& app) {
-            update(root, app, [place](Sevo& st, ::ui::Context<Sevo>& cx) { st.open_place(place, cx); });
-        });
+    Item button = strip_place_button(place, active, count)
+                      .on_click([root, place](::ui::Window&, ::ui::App& app) {
+                          update(root, app, [place](Sevo& st, ::ui::Context<Sevo>& cx) {
+                              st.open_place(place, cx);
+                          });
+                      });
     auto movable =
         ::ui::div()
             .rounded(s(8))
             .child(::ui::AnyElement(std::move(button)))
             .on_drag<PlaceDrag>(PlaceDrag{place}, &drag_preview)
             .drag_over<PlaceDrag>([](::ui::StyleEdit& e) { e.bg(style::fade(0x5F7434, 0.18f)); })
-            .on_drop<PlaceDrag>([root, place](const PlaceDrag& drag, ::ui::Window&, ::ui::App& app) {
-                update(root, app, [&](Sevo& st, ::ui::Context<Sevo>& cx) {
-                    if (auto order = drop_order(place_order(st), drag.place, place))
-                        set_place_order(st, std::move(*order), cx);
+            .on_drop<PlaceDrag>(
+                [root, place](const PlaceDrag& drag, ::ui::Window&, ::ui::App& app) {
+                    update(root, app, [&](Sevo& st, ::ui::Context<Sevo>& cx) {
+                        if (auto order = drop_order(place_order(st), drag.place, place))
+                            set_place_order(st, std::move(*order), cx);
+                    });
                 });
-            });
-    return ::ui::AnyElement(kit::ContextMenu(::ui::ElementId("place-menu-" + key))
-                                .child(::ui::AnyElement(std::move(movable)))
-                                .menu([root, place, pinned](kit::PopupMenu& m, ::ui::Window&,
-                                                            ::ui::App&) {
-                                    pin_menu(m, place, pinned, root);
-                                }));
+    return ::ui::AnyElement(
+        kit::ContextMenu(::ui::ElementId("place-menu-" + key))
+            .child(::ui::AnyElement(std::move(movable)))
+            .menu([root, place, pinned](kit::PopupMenu& m, ::ui::Window&, ::ui::App&) {
+                pin_menu(m, place, pinned, root);
+            }));
 }
 
-::ui::AnyElement more_button(std::vector<std::uint8_t> unpinned, const ::ui::WeakEntity<Sevo>& root) {
+::ui::AnyElement more_button(std::vector<std::uint8_t> unpinned,
+                             const ::ui::WeakEntity<Sevo>& root) {
     const ::ui::Hsla under = c(0xFDFDFC);
     kit::Button b("place-more");
     b.custom({::ui::transparent_black(), c(0x616061), under, under, false})
@@ -189,13 +193,12 @@ template <class F> void update(const ::ui::WeakEntity<Sevo>& root, ::ui::App& ap
         .refine([](::ui::StyleEdit& e) { e.w(s(36)).h(s(36)).rounded(s(8)); });
     if (unpinned.empty())
         return ::ui::AnyElement(std::move(b).disabled());
-    return ::ui::AnyElement(
-        kit::DropdownMenu("place-more-menu")
-            .trigger(::ui::AnyElement(std::move(b)))
-            .menu([root, unpinned = std::move(unpinned)](kit::PopupMenu& m, ::ui::Window&,
-                                                         ::ui::App&) {
-                unpinned_menu(m, unpinned, root);
-            }));
+    return ::ui::AnyElement(kit::DropdownMenu("place-more-menu")
+                                .trigger(::ui::AnyElement(std::move(b)))
+                                .menu([root, unpinned = std::move(unpinned)](
+                                          kit::PopupMenu& m, ::ui::Window&, ::ui::App&) {
+                                    unpinned_menu(m, unpinned, root);
+                                }));
 }
 
 template <class A>
@@ -210,10 +213,14 @@ void listen(::ui::Div& d, const ::ui::WeakEntity<Sevo>& root,
 
 std::uint64_t Counts::of_place(std::uint8_t place) const {
     switch (place) {
-    case 0: return activity;
-    case 1: return chat;
-    case 2: return teams;
-    default: return 0;
+    case 0:
+        return activity;
+    case 1:
+        return chat;
+    case 2:
+        return teams;
+    default:
+        return 0;
     }
 }
 
@@ -232,22 +239,33 @@ ChatTeams chat_teams(const Sevo& st) {
             return space->kind == "direct" ? ChatTeams::Chats : ChatTeams::Teams;
         return by_section;
     case PaneKind::Inbox:
-    case PaneKind::Saved: return by_section;
-    case PaneKind::Team: return ChatTeams::Teams;
-    default: return ChatTeams::Neither;
+    case PaneKind::Saved:
+        return by_section;
+    case PaneKind::Team:
+        return ChatTeams::Teams;
+    default:
+        return ChatTeams::Neither;
     }
 }
 
 bool is_active(std::uint8_t place, const Sevo& st, ChatTeams state) {
     switch (place) {
-    case 0: return st.pane.kind == PaneKind::Activity;
-    case 1: return state == ChatTeams::Chats;
-    case 2: return state == ChatTeams::Teams;
-    case 3: return st.pane.kind == PaneKind::Mail;
-    case 4: return st.pane.kind == PaneKind::Calendar;
-    case 5: return st.pane.kind == PaneKind::Calls;
-    case 6: return st.pane.kind == PaneKind::Files;
-    default: return false;
+    case 0:
+        return st.pane.kind == PaneKind::Activity;
+    case 1:
+        return state == ChatTeams::Chats;
+    case 2:
+        return state == ChatTeams::Teams;
+    case 3:
+        return st.pane.kind == PaneKind::Mail;
+    case 4:
+        return st.pane.kind == PaneKind::Calendar;
+    case 5:
+        return st.pane.kind == PaneKind::Calls;
+    case 6:
+        return st.pane.kind == PaneKind::Files;
+    default:
+        return false;
     }
 }
 
@@ -272,25 +290,25 @@ Counts strip_counts(const Sevo& st) {
 }
 
 ::ui::AnyElement count_badge(std::uint64_t count) {
-    return ::ui::AnyElement(::ui::div()
-                                .absolute()
-                                .top(-s(4))
-                                .right(-s(6))
-                                .h(s(17))
-                                .min_w(s(17))
-                                .px_(s(4))
-                                .flex()
-                                .items_center()
-                                .justify_center()
-                                .rounded(999)
-                                .bg(c(0xA44B35))
-                                .border(2)
-                                .border_color(c(0xF4F4F3))
-                                .text_size(s(10))
-                                .font_weight(600)
-                                .text_color(::ui::hsla(0, 0, 1, 1))
-                                .child(::ui::AnyElement(count < 100 ? std::to_string(count)
-                                                                    : std::string("99+"))));
+    return ::ui::AnyElement(
+        ::ui::div()
+            .absolute()
+            .top(-s(4))
+            .right(-s(6))
+            .h(s(17))
+            .min_w(s(17))
+            .px_(s(4))
+            .flex()
+            .items_center()
+            .justify_center()
+            .rounded(999)
+            .bg(c(0xA44B35))
+            .border(2)
+            .border_color(c(0xF4F4F3))
+            .text_size(s(10))
+            .font_weight(600)
+            .text_color(::ui::hsla(0, 0, 1, 1))
+            .child(::ui::AnyElement(count < 100 ? std::to_string(count) : std::string("99+"))));
 }
 
 ::ui::AnyElement render_strip(Sevo& st, ::ui::Window&, ::ui::Context<Sevo>& cx) {
