@@ -10,7 +10,6 @@ namespace {
 using namespace richtext::layout;
 using namespace rtl;
 namespace fm = scribola_formats::model;
-const std::string OBJ = "\xEF\xBF\xBC";
 
 sp::CharProps sized(float pt) {
     sp::CharProps c;

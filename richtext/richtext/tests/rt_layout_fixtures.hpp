@@ -18,6 +18,9 @@ namespace sd = scribola_doc;
 namespace sp = scribola_doc::props;
 using richtext::layout::ParaLayout;
 
+// The object replacement character inline objects stand on.
+inline const std::string OBJ = "\xEF\xBF\xBC";
+
 // One text system for the whole program, with the DejaVu faces registered
 // from their bytes (the system keeps its own copies in a private folder).
 inline ui::TextSystem &ts() {
