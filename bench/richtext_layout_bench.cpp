@@ -79,6 +79,8 @@ void BM_FirstLayout(benchmark::State &state) {
         auto r = rl::layout_document(doc, WIDTH, look(), {}, spelling, {}, ts);
         benchmark::DoNotOptimize(r.height);
     }
+    state.counters["shaped_per_pass"] =
+        double(ts.stats().shaped) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_FirstLayout)->Unit(benchmark::kMillisecond);
 

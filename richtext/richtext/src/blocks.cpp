@@ -21,8 +21,11 @@ namespace st = scribola_doc::table;
 constexpr std::uint8_t CODE = 4;
 constexpr float CELL_PAD_X = 6, CELL_PAD_Y = 3;
 
+// Grid columns a cell covers: 0 counts 1, and spans stop at the table
+// model's 63 columns, so a crafted span cannot make the layout size billions
+// of columns.
 std::uint32_t span_of(const st::Cell &c) {
-    return c.props.span <= 1 ? 1 : c.props.span;
+    return st::effective_span(c.props);
 }
 
 // A cell that starts a vertical merge, held until the row where it ends.

@@ -29,15 +29,18 @@ TEST(TableLayout, Columns) {
         {"a grid without widths: equal columns", {0, 0, 0}, 3, 300, {100, 100, 100}},
         {"a grid of another column count: equal columns", {5, 5}, 4, 400, {100, 100, 100, 100}},
         {"narrower than 40: laid out 40 wide", {}, 2, 10, {20, 20}},
+        {"a span past the model's 63 columns", {}, 1, 630, {630}},
     };
     for (const Case &c : cases) {
         auto t = table_of({std::vector<std::string>(c.cells, "x")}, c.grid);
+        if (c.cells == 1)
+            t.rows[0].cells[0].props.span = 4'000'000'000u;
         auto r = lay_out(doc_of({sd::table_block(t)}), c.width);
         EXPECT_EQ(widths(r, 0), c.want) << c.name;
         ASSERT_EQ(r.paras.size(), c.cells) << c.name;
         EXPECT_EQ(r.paras[0].text_x, 6) << c.name << ": cells are padded by 6";
         EXPECT_EQ(r.paras[0].top, 3) << c.name << ": and by 3 above";
-        EXPECT_EQ(r.paras[1].path, (BlockPath{0, 0, 1, 0})) << c.name;
+        EXPECT_EQ(r.paras.back().path, (BlockPath{0, 0, std::uint32_t(c.cells - 1), 0})) << c.name;
     }
 }
 
