@@ -2,7 +2,6 @@
 // content is laid out from its row's top and only its box is stretched to
 // the row's height, so nothing is laid out twice.
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 #include "richtext/layout.hpp"
@@ -10,7 +9,7 @@
 #include "scribola_doc/resolve.hpp"
 #include "scribola_doc/styles.hpp"
 #include "scribola_doc/table.hpp"
-#include "scribola_layout/contour.hpp"
+#include "key_bytes.hpp"
 
 namespace richtext::layout {
 
@@ -166,38 +165,27 @@ std::pair<float, float> doc_defaults(const scribola_doc::Document &doc) {
 }
 
 std::uint64_t env_hash(const Look &look, float base_pt, float base_multiple) {
-    std::string b;
-    auto f32 = [&](float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        b.append(reinterpret_cast<const char *>(&bits), sizeof bits);
-    };
-    auto text = [&](std::string_view s) {
-        std::uint64_t n = s.size();
-        b.append(reinterpret_cast<const char *>(&n), sizeof n);
-        b.append(s);
-    };
+    detail::KeyBytes b;
     for (const ui::Hsla &c : {look.text, look.muted, look.link, look.code_background,
                               look.mention_background, look.spelling}) {
-        f32(c.h);
-        f32(c.s);
-        f32(c.l);
-        f32(c.a);
+        b.f32(c.h);
+        b.f32(c.s);
+        b.f32(c.l);
+        b.f32(c.a);
     }
-    f32(look.base_size);
-    text(look.ui_family.family);
-    text(look.mono_family);
-    f32(base_pt);
-    f32(base_multiple);
+    b.f32(look.base_size);
+    b.text(look.ui_family.family);
+    b.text(look.mono_family);
+    b.f32(base_pt);
+    b.f32(base_multiple);
     // The rest of the default font shapes every run too: a change of it has
     // to reach every paragraph as a change of family would.
-    text(look.ui_family.features);
+    b.text(look.ui_family.features);
     for (const auto &f : look.ui_family.fallbacks)
-        text(f);
-    f32(look.ui_family.weight);
-    b.push_back(static_cast<char>(look.ui_family.style));
-    return scribola_layout::contour::siphash13(reinterpret_cast<const std::uint8_t *>(b.data()),
-                                               b.size());
+        b.text(f);
+    b.f32(look.ui_family.weight);
+    b.byte(static_cast<std::uint8_t>(look.ui_family.style));
+    return b.hash();
 }
 
 Result layout_document(const scribola_doc::Document &doc, float width, const Look &look,

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "json/write.hpp"
+#include "key_bytes.hpp"
 #include "richtext/layout.hpp"
 #include "richtext_model/mention.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_doc/styles.hpp"
 #include "scribola_engine/json/char_props.hpp"
-#include "scribola_layout/contour.hpp"
 
 namespace richtext::layout {
 
@@ -24,26 +24,6 @@ using scribola_doc::resolve::ResolvedChar;
 
 constexpr std::uint8_t KIND_HEADING = 1, KIND_TITLE = 2, KIND_QUOTE = 3, KIND_CODE = 4;
 constexpr float PT_TO_PX = 4.f / 3.f;
-
-// The bytes of a cache key, hashed at once.
-struct KeyBytes {
-    std::string b;
-    void u64(std::uint64_t v) { b.append(reinterpret_cast<const char *>(&v), sizeof v); }
-    void f32(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        b.append(reinterpret_cast<const char *>(&bits), sizeof bits);
-    }
-    void byte(std::uint8_t v) { b.push_back(static_cast<char>(v)); }
-    void text(std::string_view s) {
-        u64(s.size());
-        b.append(s);
-    }
-    std::uint64_t hash() const {
-        return scribola_layout::contour::siphash13(reinterpret_cast<const std::uint8_t *>(b.data()),
-                                                   b.size());
-    }
-};
 
 // The scale of a paragraph's or run's size against the document's default.
 float scale_of(float size_pt, float base_pt, std::uint8_t kind) {
@@ -340,7 +320,7 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, ui:
     std::optional<Range> marked;
     if (pass.marked && pass.marked->path == path)
         marked = Range{pass.marked->start, pass.marked->end};
-    KeyBytes key;
+    detail::KeyBytes key;
     key.u64(p.rev);
     key.f32(W);
     key.u64(pass.env);
