@@ -1,7 +1,6 @@
 // One paragraph of the editor's layout: its kind, font size and line rule,
 // its shown text and pieces, its styled runs, and its rows through the cache.
 #include <algorithm>
-#include <cstring>
 
 #include "json/write.hpp"
 #include "key_bytes.hpp"
