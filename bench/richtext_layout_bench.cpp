@@ -3,7 +3,7 @@
 // shaped lines dropped) and the relayout after one typed character, when
 // every other paragraph comes from the cache. Goals for a whole frame,
 // layout to paint: under 60 ms cold and under 8 ms warm; these measure the
-// layout alone.
+// layout alone. A long pasted paragraph shows how breaking grows with length.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -104,5 +104,28 @@ void BM_RelayoutAfterTyping(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_RelayoutAfterTyping)->Unit(benchmark::kMillisecond);
+
+// One pasted paragraph of about 30,000 characters without a line break:
+// breaking it measures words in one long shaped segment.
+void BM_LongParagraph(benchmark::State &state) {
+    fm::FDoc d;
+    fm::Para p;
+    std::string text;
+    for (int i = 0; text.size() < 30000; ++i)
+        text += "slovo" + std::to_string(i) + " ";
+    p.push_text(text, {});
+    d.blocks.emplace_back(std::move(p));
+    auto doc = fm::to_doc_in(d, {});
+    ui::TextSystem ts;
+    rl::Spelling spelling;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_shaping(ts);
+        state.ResumeTiming();
+        auto r = rl::layout_document(doc, WIDTH, look(), {}, spelling, {}, ts);
+        benchmark::DoNotOptimize(r.height);
+    }
+}
+BENCHMARK(BM_LongParagraph)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -52,6 +52,20 @@ struct Line {
     std::size_t start = 0, end = 0;
 };
 
+bool indices_ascend(const ui::ShapedLine &line) {
+    return std::is_sorted(line.glyphs.begin(), line.glyphs.end(),
+                          [](const auto &a, const auto &b) { return a.index < b.index; });
+}
+
+// x_for on a line whose glyph indices never go down (left-to-right text):
+// the first glyph at or after i is found by halving, so measuring every word
+// of a long segment does not walk the segment once per word.
+float x_for_ascending(const ui::ShapedLine &line, std::size_t i) {
+    auto it = std::lower_bound(line.glyphs.begin(), line.glyphs.end(), i,
+                               [](const auto &g, std::size_t v) { return g.index < v; });
+    return it == line.glyphs.end() ? line.width : it->position.x;
+}
+
 struct Breaker {
     const RowInput &in;
     const std::vector<Seg> &segs;
@@ -59,10 +73,12 @@ struct Breaker {
     std::vector<bool> joined;
     std::vector<Line> lines{Line{}};
     float sum = 0;
+    std::vector<bool> ascending; // per segment
 
     float x(const Word &w, std::size_t o) const {
         const Seg &s = segs[w.seg];
-        return x_for(*s.line, o - s.start);
+        return ascending[w.seg] ? x_for_ascending(*s.line, o - s.start)
+                                : x_for(*s.line, o - s.start);
     }
     void new_line(std::size_t o) {
         lines.push_back(Line{{}, o, o});
@@ -127,6 +143,8 @@ struct Breaker {
     }
 
     void run() {
+        for (const Seg &sg : segs)
+            ascending.push_back(indices_ascend(*sg.line));
         joined.assign(items.size(), false);
         for (std::size_t i = 1; i < items.size(); ++i) {
             const auto *a = std::get_if<Word>(&items[i - 1]);
