@@ -68,8 +68,8 @@ void forget_shaping(ui::TextSystem &ts) {
     ts.finish_frame();
 }
 
-void BM_FirstLayout(benchmark::State &state) {
-    auto doc = mail_body();
+// Lays the document out again and again with nothing cached.
+void cold_layouts(benchmark::State &state, const scribola_doc::Document &doc) {
     ui::TextSystem ts;
     rl::Spelling spelling;
     for (auto _ : state) {
@@ -81,6 +81,10 @@ void BM_FirstLayout(benchmark::State &state) {
     }
     state.counters["shaped_per_pass"] =
         double(ts.stats().shaped) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+void BM_FirstLayout(benchmark::State &state) {
+    cold_layouts(state, mail_body());
 }
 BENCHMARK(BM_FirstLayout)->Unit(benchmark::kMillisecond);
 
@@ -115,16 +119,7 @@ void BM_LongParagraph(benchmark::State &state) {
         text += "slovo" + std::to_string(i) + " ";
     p.push_text(text, {});
     d.blocks.emplace_back(std::move(p));
-    auto doc = fm::to_doc_in(d, {});
-    ui::TextSystem ts;
-    rl::Spelling spelling;
-    for (auto _ : state) {
-        state.PauseTiming();
-        forget_shaping(ts);
-        state.ResumeTiming();
-        auto r = rl::layout_document(doc, WIDTH, look(), {}, spelling, {}, ts);
-        benchmark::DoNotOptimize(r.height);
-    }
+    cold_layouts(state, fm::to_doc_in(d, {}));
 }
 BENCHMARK(BM_LongParagraph)->Unit(benchmark::kMillisecond);
 
