@@ -96,7 +96,7 @@ void layout_table(Pass &pass, const st::Table &t, const BlockPath &path, ui::Tex
             if (cell.props.vmerge == st::VMerge::Restart)
                 last_row = merge_end(t, r, t.grid_col(r, c));
 
-            CellLook look = detail::cell_look(*pass.doc, t, r, c);
+            CellLook look = richtext_model::cells::cell_look(*pass.doc, t, r, c);
             auto saved = std::move(pass.cell_text);
             pass.cell_text = look.char_props;
             pass.y = top + CELL_PAD_Y;

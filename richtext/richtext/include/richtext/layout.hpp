@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "richtext/rows.hpp"
+#include "richtext_model/cells.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_formats/model.hpp"
@@ -93,14 +94,9 @@ struct ParaLayout {
     std::uint8_t kind = 0, level = 0;
 };
 
-// The look of a table cell: the character formatting its text takes from the
-// table, its borders and shading.
-// replaced at merge: becomes the rich-text model's cells::CellLook
-struct CellLook {
-    scribola_doc::props::CharProps char_props;
-    scribola_doc::props::Borders borders;
-    std::optional<scribola_doc::props::Rgb> shading;
-};
+// The look of a table cell (character formatting from the table, borders,
+// shading), as the rich-text model works it out.
+using CellLook = richtext_model::cells::CellLook;
 
 struct CellBox {
     BlockPath path; // of the table
@@ -200,11 +196,5 @@ struct ObjectBox {
 };
 std::optional<ObjectBox> object_box(const ParaLayout &para, const rows::Row &row,
                                     const rows::Frag &frag);
-
-namespace detail {
-// The cell look of the rich-text model.
-CellLook cell_look(const scribola_doc::Document &doc, const scribola_doc::table::Table &table,
-                   std::size_t row, std::size_t cell);
-} // namespace detail
 
 } // namespace richtext::layout
