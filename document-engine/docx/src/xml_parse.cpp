@@ -31,6 +31,9 @@ bool qualified(std::string_view name) {
 }
 
 std::string utf8_fault(std::string_view s, std::size_t base) {
+    // Well-formed text (nearly all of it) is passed by the fast check alone.
+    if (core_base::text::utf8_valid(s))
+        return {};
     std::size_t i = 0;
     while (i < s.size()) {
         auto d = core_base::text::utf8_decode(s, i);
@@ -138,10 +141,23 @@ private:
         return "?";
     }
     const Binding* lookup(std::string_view prefix) const {
+        // Nearly every name of a part uses the same prefix as the one before,
+        // and the binding stack rarely changes: the last answer is kept while
+        // nothing was pushed since and the stack has its size.
+        if (last_valid_ && last_size_ == bindings_.size() && last_pushes_ == pushes_ && last_prefix_ == prefix)
+            return last_;
+        const Binding* found = nullptr;
         for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-            if (it->prefix == prefix)
-                return &*it;
-        return nullptr;
+            if (it->prefix == prefix) {
+                found = &*it;
+                break;
+            }
+        last_prefix_.assign(prefix);
+        last_ = found;
+        last_size_ = bindings_.size();
+        last_pushes_ = pushes_;
+        last_valid_ = true;
+        return found;
     }
     // The stored name of an element (`element`) or attribute written as `raw`.
     std::string resolve(std::string_view raw, bool element) const {
@@ -193,6 +209,12 @@ private:
     std::size_t pos_ = 0;
     std::vector<Open> open_;
     std::vector<Binding> bindings_;
+    mutable std::string last_prefix_;
+    mutable const Binding* last_ = nullptr;
+    mutable std::size_t last_size_ = 0;
+    mutable std::size_t last_pushes_ = 0;
+    mutable bool last_valid_ = false;
+    std::size_t pushes_ = 0;
     std::optional<El> root_;
     std::size_t count_ = 0;
 };
@@ -354,6 +376,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         }
         std::string_view canon = uri.empty() ? std::string_view() : canonical(uri, true);
         bindings_.push_back({std::string(prefix), std::move(uri), canon});
+        ++pushes_;
     }
 
     if (kept_) {
@@ -382,7 +405,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         std::string name = resolve(a.name, false);
         auto value = normalise_value(a.value);
         std::string v = value ? std::move(*value) : core_base::text::utf8_lossy(a.value);
-        if (el.name == "mc:Choice" && name == "Requires")
+        if (name == "Requires" && el.name == "mc:Choice")
             v = requirements(v);
         el.attrs.emplace_back(std::move(name), std::move(v));
         ++stored;
@@ -479,8 +502,13 @@ core_base::Result<void, DocxError> Parser::text() {
 
 DocxResult<El> Parser::run() {
     while (pos_ < s_.size()) {
+        // The character after "<" tells the markup kinds apart; start tags,
+        // by far the most common, are taken without any comparison.
+        const char next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
         if (s_[pos_] != '<') {
             SEVO_CHECK(text());
+        } else if (next != '!' && next != '?' && next != '/') {
+            SEVO_CHECK(start_tag());
         } else if (s_.compare(pos_, 4, "<!--") == 0) {
             std::size_t close = s_.find("-->", pos_ + 4);
             if (close == std::string_view::npos)

@@ -80,19 +80,30 @@ void push_object(StoryState& st, ParagraphBuilder& b, InlineObject obj, const Ch
 std::string clean_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\t') {
-            out.push_back('\t');
-        } else if (c == '\n' || c == '\r') {
-            out.push_back(' ');
-        } else if (c < 0x20) {
-            continue;
-        } else if (text.compare(i, OBJ.size(), OBJ) == 0) {
-            i += OBJ.size() - 1;
-        } else {
-            out.push_back(static_cast<char>(c));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Stretches that need no change are copied whole: only control
+        // characters and the object character are looked at one by one.
+        std::size_t j = i;
+        while (j < text.size()) {
+            unsigned char c = static_cast<unsigned char>(text[j]);
+            if (c < 0x20 || c == static_cast<unsigned char>(OBJ[0]))
+                break;
+            ++j;
         }
+        out.append(text, i, j - i);
+        if (j == text.size())
+            break;
+        unsigned char c = static_cast<unsigned char>(text[j]);
+        i = j + 1;
+        if (c == '\t')
+            out.push_back('\t');
+        else if (c == '\n' || c == '\r')
+            out.push_back(' ');
+        else if (c >= 0x20 && text.compare(j, OBJ.size(), OBJ) == 0)
+            i = j + OBJ.size();
+        else if (c >= 0x20)
+            out.push_back(static_cast<char>(c));
     }
     return out;
 }
