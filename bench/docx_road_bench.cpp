@@ -50,8 +50,9 @@ std::string slurp(const fs::path& path) {
 // asked for, its standard error dropped.
 struct Ran {
     bool ok = false;
-    double seconds = 0;  // wall time of the whole process
-    long maxrss_kib = 0; // the child's own peak resident size
+    double seconds = 0;     // wall time of the whole process
+    double cpu_seconds = 0; // its user and system time, all threads
+    long maxrss_kib = 0;    // the child's own peak resident size
     std::string out;
 };
 
@@ -81,6 +82,8 @@ Ran run(const std::vector<std::string>& args, const fs::path& cwd = {}, bool kee
         return r;
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.maxrss_kib = usage.ru_maxrss;
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (keep_output) {
         r.out = slurp(out_file);
@@ -148,7 +151,7 @@ bool ready(benchmark::State& state) {
 // call also runs one untimed conversion, so the timed one finds its profile
 // made and the file in the page cache.
 struct Converted {
-    double seconds = -1;
+    double seconds = -1, cpu_seconds = -1;
     std::uint64_t bytes = 0;
 };
 Converted soffice_convert(const std::string& to, const std::string& ext) {
@@ -175,6 +178,7 @@ Converted soffice_convert(const std::string& to, const std::string& ext) {
     if (!r.ok || !fs::exists(result))
         return c;
     c.seconds = r.seconds;
+    c.cpu_seconds = r.cpu_seconds;
     c.bytes = fs::file_size(result, ec);
     return c;
 }
@@ -339,6 +343,38 @@ void BM_DocxToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_DocxToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same road as a whole process, as the office suite is timed: a fresh
+// process of this program starts, reads the file, lays it out, exports it
+// and writes the PDF, with nothing warmed by the runs before.
+void BM_DocxToPdfFreshProcess(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const fs::path out = scratch() / "ours.pdf";
+    double seconds = 0, cpu = 0;
+    for (auto _ : state) {
+        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--pdf-road", fixture().path.string(), out.string()});
+        if (!r.ok) {
+            state.SkipWithError("the child export failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        seconds += r.seconds;
+        cpu += r.cpu_seconds;
+    }
+    const double mean = seconds / double(state.iterations()), mean_cpu = cpu / double(state.iterations());
+    std::error_code ec;
+    state.counters["pdf_bytes"] = double(fs::file_size(out, ec));
+    state.counters["cpu_s"] = mean_cpu;
+    if (soffice_pdf().seconds > 0) {
+        // Wall time is the goal's measure; CPU time, less shaken by a busy
+        // machine, is given beside it.
+        state.counters["soffice_over_ours"] = soffice_pdf().seconds / mean;
+        state.counters["soffice_over_ours_cpu"] = soffice_pdf().cpu_seconds / mean_cpu;
+        state.counters["soffice_pdf_bytes"] = double(soffice_pdf().bytes);
+    }
+}
+BENCHMARK(BM_DocxToPdfFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 // The two stages of that road after the read, apart, to see where its time goes.
 void BM_DocxLayout(benchmark::State& state) {
     if (!ready(state))
@@ -389,6 +425,7 @@ void BM_SofficeToDocx(benchmark::State& state) {
     for (auto _ : state)
         state.SetIterationTime(c.seconds);
     state.counters["package_bytes"] = double(c.bytes);
+    state.counters["cpu_s"] = c.cpu_seconds;
 }
 BENCHMARK(BM_SofficeToDocx)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -403,6 +440,7 @@ void BM_SofficeToPdf(benchmark::State& state) {
     for (auto _ : state)
         state.SetIterationTime(c.seconds);
     state.counters["pdf_bytes"] = double(c.bytes);
+    state.counters["cpu_s"] = c.cpu_seconds;
 }
 BENCHMARK(BM_SofficeToPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -431,11 +469,27 @@ int open_peak_child(const char* path) {
     return 0;
 }
 
+// The child of BM_DocxToPdfFreshProcess: the whole road from file to file.
+int pdf_road_child(const char* in, const char* out) {
+    auto doc = scribola_docx::read::read(slurp(in));
+    if (!doc)
+        return 1;
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(*doc, cache, {});
+    auto pdf = scribola_pdf::export_layout(*doc, layout, {});
+    if (!pdf)
+        return 1;
+    std::ofstream(out, std::ios::binary) << *pdf;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
         return open_peak_child(argv[2]);
+    if (argc == 4 && std::string_view(argv[1]) == "--pdf-road")
+        return pdf_road_child(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -128,17 +128,39 @@ bool space_left_alone(hb_font_t* font, hb_script_t script, const std::vector<hb_
     return alone;
 }
 
-struct FaceWords {
-    // By script and features: whether words may be shaped alone.
-    std::unordered_map<std::string, bool> separable;
-    std::unordered_map<std::string, std::vector<ShapedGlyph>> words;
+// Words looked up by their text without building a key string.
+struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view w) const { return std::hash<std::string_view>()(w); }
+};
+using WordTable = std::unordered_map<std::string, std::vector<ShapedGlyph>, WordHash, std::equal_to<>>;
+
+// One face with one script and feature set: whether words may be shaped
+// alone, and the words shaped so far.
+struct PlanWords {
+    bool separable = false;
+    WordTable words;
 };
 
 // Per thread, so shaping never waits on a lock; by face id, which no other
-// face ever takes.
-FaceWords& face_words(const scribola_fonts::fontdb::FontFace& face) {
-    thread_local std::unordered_map<uint32_t, FaceWords> cache;
-    return cache[face.id];
+// face ever takes, then by script and features.
+PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, hb_script_t script,
+                      const std::vector<hb_feature_t>& feats) {
+    thread_local std::unordered_map<uint32_t, std::unordered_map<std::string, PlanWords>> cache;
+    std::string key(reinterpret_cast<const char*>(&script), sizeof script);
+    for (const auto& f : feats) {
+        key.append(reinterpret_cast<const char*>(&f.tag), sizeof f.tag);
+        key.append(reinterpret_cast<const char*>(&f.value), sizeof f.value);
+        key.append(reinterpret_cast<const char*>(&f.start), sizeof f.start);
+        key.append(reinterpret_cast<const char*>(&f.end), sizeof f.end);
+    }
+    auto& plans = cache[face.id];
+    auto it = plans.find(key);
+    if (it == plans.end()) {
+        it = plans.try_emplace(std::move(key)).first;
+        it->second.separable = space_left_alone(font, script, feats);
+    }
+    return it->second;
 }
 
 // Words shaped at most once per face and feature set; the table is emptied
@@ -174,65 +196,42 @@ void shape_buffer(hb_font_t* font, std::string_view text, size_t a, size_t b, co
                        pos[k].y_offset});
 }
 
-// The script the shaper would guess for the whole run: that of its first
-// character with a script of its own; none when there is no such character.
-hb_script_t run_script(std::string_view text, size_t a, size_t b) {
-    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
-    for (size_t i = a; i < b;) {
-        size_t len;
-        char32_t c = char_for(nullptr, 0, utf8::decode(text, i, len));
-        hb_script_t sc = hb_unicode_script(uf, c);
-        if (sc != HB_SCRIPT_COMMON && sc != HB_SCRIPT_INHERITED && sc != HB_SCRIPT_UNKNOWN) return sc;
-        i += len;
-    }
-    return HB_SCRIPT_INVALID;
-}
-
 // Shapes one script run word by word through the face's table; false (and
 // nothing written) when the run does not qualify.
 bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, std::string_view text,
                     size_t a, size_t b, const std::vector<hb_feature_t>& feats, std::vector<ShapedGlyph>& out) {
+    // Every character must be a simple one; the run's script is the one the
+    // shaper would guess for it whole: that of its first character with a
+    // script of its own (none when there is no such character).
+    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+    hb_script_t script = HB_SCRIPT_INVALID;
     for (size_t i = a; i < b;) {
         size_t len;
-        if (!simple_char(utf8::decode(text, i, len))) return false;
+        const char32_t c = utf8::decode(text, i, len);
+        if (!simple_char(c)) return false;
+        if (script == HB_SCRIPT_INVALID) {
+            const hb_script_t sc = hb_unicode_script(uf, char_for(nullptr, 0, c));
+            if (sc != HB_SCRIPT_COMMON && sc != HB_SCRIPT_INHERITED && sc != HB_SCRIPT_UNKNOWN) script = sc;
+        }
         i += len;
     }
-    const hb_script_t script = run_script(text, a, b);
-    // The words' keys start with the script and the features.
-    std::string key;
-    key.append(reinterpret_cast<const char*>(&script), sizeof script);
-    for (const auto& f : feats) {
-        key.append(reinterpret_cast<const char*>(&f.tag), sizeof f.tag);
-        key.append(reinterpret_cast<const char*>(&f.value), sizeof f.value);
-        key.append(reinterpret_cast<const char*>(&f.start), sizeof f.start);
-        key.append(reinterpret_cast<const char*>(&f.end), sizeof f.end);
-    }
-    key.push_back('\0');
-    const size_t prefix = key.size();
-    FaceWords& fw = face_words(face);
-    auto sep = fw.separable.find(key);
-    if (sep == fw.separable.end()) sep = fw.separable.emplace(key, space_left_alone(font, script, feats)).first;
-    if (!sep->second) return false;
+    PlanWords& pw = plan_words(face, font, script, feats);
+    if (!pw.separable) return false;
+    auto at_space = [&](size_t i) {
+        return text[i] == ' ' || (text[i] == '\xC2' && i + 1 < b && text[i + 1] == '\xA0');
+    };
     for (size_t w = a; w < b;) {
         // A word and the spaces after it.
         size_t e = w;
-        auto at_space = [&](size_t i) {
-            return text[i] == ' ' || (text[i] == '\xC2' && i + 1 < b && text[i + 1] == '\xA0');
-        };
-        while (e < b && !at_space(e)) {
-            size_t len;
-            utf8::decode(text, e, len);
-            e += len;
-        }
+        while (e < b && !at_space(e)) ++e;
         while (e < b && at_space(e)) e += text[e] == ' ' ? 1 : 2;
-        key.resize(prefix);
-        key.append(text.substr(w, e - w));
-        auto it = fw.words.find(key);
-        if (it == fw.words.end()) {
-            if (fw.words.size() >= kMaxWords) fw.words.clear();
+        const std::string_view word = text.substr(w, e - w);
+        auto it = pw.words.find(word);
+        if (it == pw.words.end()) {
+            if (pw.words.size() >= kMaxWords) pw.words.clear();
             std::vector<ShapedGlyph> glyphs;
             shape_buffer(font, text, w, e, nullptr, 0, false, script, feats, glyphs, 0);
-            it = fw.words.emplace(key, std::move(glyphs)).first;
+            it = pw.words.emplace(std::string(word), std::move(glyphs)).first;
         }
         for (ShapedGlyph g : it->second) {
             g.cluster += w;
