@@ -355,7 +355,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
 
     std::size_t mark = bindings_.size();
     for (const auto& a : raw) {
-        if (a.value.data() == nullptr)
+        if (a.value.data() == nullptr || a.name[0] != 'x')
             continue;
         std::string_view prefix;
         if (a.name == "xmlns")
@@ -400,7 +400,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
         if (a.value.data() == nullptr)
             continue;
-        if (a.name == "xmlns" || a.name.starts_with("xmlns:"))
+        if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
             continue;
         std::string name = resolve(a.name, false);
         auto value = normalise_value(a.value);
@@ -509,6 +509,8 @@ DocxResult<El> Parser::run() {
             SEVO_CHECK(text());
         } else if (next != '!' && next != '?' && next != '/') {
             SEVO_CHECK(start_tag());
+        } else if (next == '/') {
+            SEVO_CHECK(end_tag());
         } else if (s_.compare(pos_, 4, "<!--") == 0) {
             std::size_t close = s_.find("-->", pos_ + 4);
             if (close == std::string_view::npos)
