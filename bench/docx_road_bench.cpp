@@ -153,6 +153,10 @@ bool ready(benchmark::State& state) {
 struct Converted {
     double seconds = -1, cpu_seconds = -1;
     std::uint64_t bytes = 0;
+    static const Converted& none() {
+        static const Converted c;
+        return c;
+    }
 };
 Converted soffice_convert(const std::string& to, const std::string& ext) {
     const fs::path out_dir = scratch() / ext;
@@ -222,6 +226,18 @@ const PythonLoad& python_load() {
     return p;
 }
 
+// The benchmark document read, or nothing with the row marked failed.
+std::optional<scribola_doc::Document> read_fixture(benchmark::State& state) {
+    if (!ready(state))
+        return std::nullopt;
+    auto doc = scribola_docx::read::read(fixture().bytes);
+    if (!doc) {
+        state.SkipWithError(doc.error().text().c_str());
+        return std::nullopt;
+    }
+    return std::move(doc).value();
+}
+
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // --- ours ---------------------------------------------------------------
@@ -248,13 +264,9 @@ void BM_DocxRead(benchmark::State& state) {
 BENCHMARK(BM_DocxRead)->Unit(benchmark::kMillisecond);
 
 void BM_DocxWrite(benchmark::State& state) {
-    if (!ready(state))
+    auto doc = read_fixture(state);
+    if (!doc)
         return;
-    auto doc = scribola_docx::read::read(fixture().bytes);
-    if (!doc) {
-        state.SkipWithError(doc.error().text().c_str());
-        return;
-    }
     std::size_t written = 0;
     for (auto _ : state) {
         auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
@@ -275,11 +287,9 @@ void BM_DocxOpenSave(benchmark::State& state) {
         return;
     const auto t0 = Clock::now();
     for (auto _ : state) {
-        auto doc = scribola_docx::read::read(fixture().bytes);
-        if (!doc) {
-            state.SkipWithError(doc.error().text().c_str());
+        auto doc = read_fixture(state);
+        if (!doc)
             break;
-        }
         auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
         benchmark::DoNotOptimize(out);
     }
@@ -318,11 +328,9 @@ void BM_DocxToPdf(benchmark::State& state) {
     std::size_t size = 0, pages = 0;
     const auto t0 = Clock::now();
     for (auto _ : state) {
-        auto doc = scribola_docx::read::read(fixture().bytes);
-        if (!doc) {
-            state.SkipWithError(doc.error().text().c_str());
+        auto doc = read_fixture(state);
+        if (!doc)
             break;
-        }
         scribola_layout::LayoutCache cache;
         auto layout = scribola_layout::layout(*doc, cache, {});
         auto pdf = scribola_pdf::export_layout(*doc, layout, {});
@@ -377,9 +385,9 @@ BENCHMARK(BM_DocxToPdfFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTim
 
 // The two stages of that road after the read, apart, to see where its time goes.
 void BM_DocxLayout(benchmark::State& state) {
-    if (!ready(state))
+    auto doc = read_fixture(state);
+    if (!doc)
         return;
-    auto doc = scribola_docx::read::read(fixture().bytes);
     for (auto _ : state) {
         scribola_layout::LayoutCache cache;
         benchmark::DoNotOptimize(scribola_layout::layout(*doc, cache, {}).pages.size());
@@ -388,9 +396,9 @@ void BM_DocxLayout(benchmark::State& state) {
 BENCHMARK(BM_DocxLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DocxPdfExportOnly(benchmark::State& state) {
-    if (!ready(state))
+    auto doc = read_fixture(state);
+    if (!doc)
         return;
-    auto doc = scribola_docx::read::read(fixture().bytes);
     scribola_layout::LayoutCache cache;
     auto layout = scribola_layout::layout(*doc, cache, {});
     for (auto _ : state)
@@ -400,49 +408,41 @@ BENCHMARK(BM_DocxPdfExportOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- the peers, each as its own row -------------------------------------------
 
-void BM_PythonDocxLoad(benchmark::State& state) {
+// A peer's row: its measured time as the iteration's, or why it could not run.
+bool peer_row(benchmark::State& state, double seconds, const char* missing) {
     if (!ready(state))
-        return;
-    const PythonLoad& py = python_load();
-    if (py.load_s < 0) {
-        state.SkipWithError("python3-docx is not available");
-        return;
+        return false;
+    if (seconds < 0) {
+        state.SkipWithError(missing);
+        return false;
     }
     for (auto _ : state)
-        state.SetIterationTime(py.load_s);
-    state.counters["whole_process_s"] = py.process_s;
+        state.SetIterationTime(seconds);
+    return true;
+}
+
+void BM_PythonDocxLoad(benchmark::State& state) {
+    if (peer_row(state, fixture().bytes.empty() ? -1 : python_load().load_s, "python3-docx is not available"))
+        state.counters["whole_process_s"] = python_load().process_s;
 }
 BENCHMARK(BM_PythonDocxLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void BM_SofficeToDocx(benchmark::State& state) {
-    if (!ready(state))
+// The office suite's conversion; `bytes` names the output size's counter.
+void BM_Soffice(benchmark::State& state, const Converted& (*convert)(), const char* bytes) {
+    const Converted& c = fixture().bytes.empty() ? Converted::none() : convert();
+    if (!peer_row(state, c.seconds, "soffice could not convert the document"))
         return;
-    const Converted& c = soffice_docx();
-    if (c.seconds < 0) {
-        state.SkipWithError("soffice could not convert the document");
-        return;
-    }
-    for (auto _ : state)
-        state.SetIterationTime(c.seconds);
-    state.counters["package_bytes"] = double(c.bytes);
+    state.counters[bytes] = double(c.bytes);
     state.counters["cpu_s"] = c.cpu_seconds;
 }
-BENCHMARK(BM_SofficeToDocx)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-
-void BM_SofficeToPdf(benchmark::State& state) {
-    if (!ready(state))
-        return;
-    const Converted& c = soffice_pdf();
-    if (c.seconds < 0) {
-        state.SkipWithError("soffice could not convert the document");
-        return;
-    }
-    for (auto _ : state)
-        state.SetIterationTime(c.seconds);
-    state.counters["pdf_bytes"] = double(c.bytes);
-    state.counters["cpu_s"] = c.cpu_seconds;
-}
-BENCHMARK(BM_SofficeToPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_Soffice, ToDocx, &soffice_docx, "package_bytes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Soffice, ToPdf, &soffice_pdf, "pdf_bytes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
 long status_kib(const char* field) {
