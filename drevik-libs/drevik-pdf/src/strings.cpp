@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 namespace drevik_pdf::write {
@@ -145,9 +147,18 @@ void deflate_each(std::vector<std::string>& buffers) {
     // Page contents are independent: each is compressed whole by one thread,
     // so the output does not depend on how many threads there were.
     std::atomic<std::size_t> next{0};
+    // A failure on a helper (out of memory) reaches the caller as it would
+    // have without helpers.
+    std::mutex failed_lock;
+    std::exception_ptr failed;
     auto work = [&] {
-        for (std::size_t i = next++; i < buffers.size(); i = next++)
-            buffers[i] = deflate(buffers[i]);
+        try {
+            for (std::size_t i = next++; i < buffers.size(); i = next++)
+                buffers[i] = deflate(buffers[i]);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(failed_lock);
+            if (!failed) failed = std::current_exception();
+        }
     };
     const std::size_t per_thread = 16;
     const std::size_t wanted =
@@ -160,6 +171,7 @@ void deflate_each(std::vector<std::string>& buffers) {
     }
     work();
     for (auto& h : helpers) h.join();
+    if (failed) std::rethrow_exception(failed);
 }
 
 } // namespace detail
