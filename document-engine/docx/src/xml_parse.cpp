@@ -115,7 +115,7 @@ struct Binding {
 
 struct Open {
     El el;
-    std::string raw_name;
+    std::string_view raw_name; // in the input, which outlives the parser
     std::size_t bindings; // size of the binding stack before this element
 };
 
@@ -208,6 +208,10 @@ private:
     bool kept_;
     std::size_t pos_ = 0;
     std::vector<Open> open_;
+    struct RawAttr {
+        std::string_view name, value;
+    };
+    std::vector<RawAttr> raw_attrs_;
     std::vector<Binding> bindings_;
     mutable std::string last_prefix_;
     mutable const Binding* last_ = nullptr;
@@ -296,10 +300,9 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     std::string_view raw_name = s_.substr(name_start, i - name_start);
     if (!qualified(raw_name))
         return core_base::err(malformed("a start tag has no valid name at offset " + std::to_string(pos_)));
-    struct RawAttr {
-        std::string_view name, value;
-    };
-    std::vector<RawAttr> raw;
+    // The attributes as written; the list is the parser's, reused tag after tag.
+    auto& raw = raw_attrs_;
+    raw.clear();
     bool empty = false;
     while (true) {
         while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
@@ -418,7 +421,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     }
     if (open_.size() >= MAX_OPEN)
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::move(el), std::string(raw_name), mark});
+    open_.push_back({std::move(el), raw_name, mark});
     return core_base::ok;
 }
 
@@ -433,7 +436,7 @@ core_base::Result<void, DocxError> Parser::end_tag() {
         return core_base::err(malformed("an end tag </" + core_base::text::utf8_lossy(name) +
                                         "> closes no element"));
     if (strict_ && name != open_.back().raw_name)
-        return core_base::err(malformed("mismatched end tag: expected </" + open_.back().raw_name +
+        return core_base::err(malformed("mismatched end tag: expected </" + std::string(open_.back().raw_name) +
                                         ">, found </" + core_base::text::utf8_lossy(name) + ">"));
     pos_ = close + 1;
     Open top = std::move(open_.back());
