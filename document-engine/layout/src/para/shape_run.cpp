@@ -142,11 +142,32 @@ struct PlanWords {
     WordTable words;
 };
 
+// Words shaped at most this many per thread, all faces together: past it the
+// words are forgotten (the faces' verdicts stay). Faces past the second
+// number are forgotten whole (documents bring and drop their own faces).
+constexpr size_t kMaxWords = 50000;
+constexpr size_t kMaxFaces = 256;
+
 // Per thread, so shaping never waits on a lock; by face id, which no other
 // face ever takes, then by script and features.
+struct WordCache {
+    std::unordered_map<uint32_t, std::unordered_map<std::string, PlanWords>> faces;
+    size_t words = 0;
+
+    void forget_words() {
+        for (auto& [id, plans] : faces)
+            for (auto& [key, plan] : plans) plan.words.clear();
+        words = 0;
+    }
+};
+WordCache& word_cache() {
+    thread_local WordCache cache;
+    return cache;
+}
+
 PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, hb_script_t script,
                       const std::vector<hb_feature_t>& feats) {
-    thread_local std::unordered_map<uint32_t, std::unordered_map<std::string, PlanWords>> cache;
+    WordCache& cache = word_cache();
     std::string key(reinterpret_cast<const char*>(&script), sizeof script);
     for (const auto& f : feats) {
         key.append(reinterpret_cast<const char*>(&f.tag), sizeof f.tag);
@@ -154,7 +175,11 @@ PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* f
         key.append(reinterpret_cast<const char*>(&f.start), sizeof f.start);
         key.append(reinterpret_cast<const char*>(&f.end), sizeof f.end);
     }
-    auto& plans = cache[face.id];
+    if (cache.faces.size() >= kMaxFaces && !cache.faces.count(face.id)) {
+        cache.faces.clear();
+        cache.words = 0;
+    }
+    auto& plans = cache.faces[face.id];
     auto it = plans.find(key);
     if (it == plans.end()) {
         it = plans.try_emplace(std::move(key)).first;
@@ -162,10 +187,6 @@ PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* f
     }
     return it->second;
 }
-
-// Words shaped at most once per face and feature set; the table is emptied
-// when it grows past this many entries.
-constexpr size_t kMaxWords = 50000;
 
 // Shapes `text[a, b)`, one script run, into `out`, with the buffer set up as
 // for the whole run.
@@ -228,10 +249,12 @@ bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* fon
         const std::string_view word = text.substr(w, e - w);
         auto it = pw.words.find(word);
         if (it == pw.words.end()) {
-            if (pw.words.size() >= kMaxWords) pw.words.clear();
+            WordCache& cache = word_cache();
+            if (cache.words >= kMaxWords) cache.forget_words();
             std::vector<ShapedGlyph> glyphs;
             shape_buffer(font, text, w, e, nullptr, 0, false, script, feats, glyphs, 0);
             it = pw.words.emplace(std::string(word), std::move(glyphs)).first;
+            ++cache.words;
         }
         for (ShapedGlyph g : it->second) {
             g.cluster += w;
