@@ -187,7 +187,7 @@ Converted soffice_convert(const std::string& to, const std::string& ext) {
     return c;
 }
 const Converted& soffice_docx() {
-    static const Converted c = soffice_convert("docx:MS Word 2007 XML", "docx");
+    static const Converted c = soffice_convert("docx", "docx");
     return c;
 }
 const Converted& soffice_pdf() {

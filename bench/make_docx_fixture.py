@@ -87,7 +87,7 @@ def resave_with_office_suite(source, out_dir, work):
         "-env:UserInstallation=file://" + profile,
         "--headless",
         "--convert-to",
-        "docx:MS Word 2007 XML",
+        "docx",
         "--outdir",
         out_dir,
         source,
