@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -247,19 +248,25 @@ void BM_DocxRead(benchmark::State& state) {
         return;
     const Fixture& f = fixture();
     const auto t0 = Clock::now();
+    double best = 1e9;
     for (auto _ : state) {
+        const auto t = Clock::now();
         auto doc = scribola_docx::read::read(f.bytes);
         if (!doc)
             state.SkipWithError(doc.error().text().c_str());
         benchmark::DoNotOptimize(doc);
+        best = std::min(best, seconds_since(t));
     }
     const double mean = seconds_since(t0) / double(state.iterations());
     state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
     state.counters["package_bytes"] = double(f.bytes.size());
     state.counters["xml_MBps"] = double(f.xml_bytes) / mean / 1e6;
+    // python-docx's load is its best of three; ours is set beside it the
+    // same way (the mean is the row's time).
+    state.counters["best_ms"] = best * 1e3;
     const PythonLoad& py = python_load();
     if (py.load_s > 0)
-        state.counters["python_load_over_ours"] = py.load_s / mean;
+        state.counters["python_load_over_ours"] = py.load_s / best;
 }
 BENCHMARK(BM_DocxRead)->Unit(benchmark::kMillisecond);
 
