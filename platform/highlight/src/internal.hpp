@@ -1,9 +1,11 @@
 #pragma once
 // The highlighter's inner parts: the set's storage, compiled grammars, the
 // regular-expression wrapper and the parse stack.
+#define ONIG_ESCAPE_REGEX_T_COLLISION
 #include <oniguruma.h>
 
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -44,9 +46,16 @@ public:
     const std::string& source() const { return source_; }
 
 private:
+    bool compile();
+
     std::string source_;
-    regex_t* re_ = nullptr;
+    OnigRegex re_ = nullptr;
     bool bad_ = false;
+    bool has_a_ = false, has_g_ = false; // the pattern uses \A, \G
+    // Texts one of which every match contains, and the last text found
+    // to hold none of them.
+    std::optional<std::vector<std::string>> needs_;
+    std::uint64_t lacks_subject_ = 0;
     // The last search: a later search of the same text from a place between
     // its start and its match (or anywhere after its start when it found
     // nothing) gives the same answer, as long as \G cannot match there.

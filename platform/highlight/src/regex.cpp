@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "internal.hpp"
+#include "prefilter.hpp"
 
 namespace highlight {
 
@@ -50,6 +51,21 @@ std::uint64_t next_subject_serial() {
 }
 
 Regex::Regex(std::string source) : source_(std::move(source)) {
+    for (std::size_t i = 0; i + 1 < source_.size(); ++i) {
+        if (source_[i] != '\\')
+            continue;
+        has_a_ = has_a_ || source_[i + 1] == 'A';
+        has_g_ = has_g_ || source_[i + 1] == 'G';
+        ++i;
+    }
+    needs_ = required_texts(source_);
+}
+
+// Patterns compile on their first search that the literal test lets
+// through: most of a large grammar's patterns never get that far.
+bool Regex::compile() {
+    if (re_ || bad_)
+        return re_ != nullptr;
     init_onig();
     OnigErrorInfo info;
     const auto* p = reinterpret_cast<const OnigUChar*>(source_.data());
@@ -59,6 +75,7 @@ Regex::Regex(std::string source) : source_(std::move(source)) {
         re_ = nullptr;
         bad_ = true;
     }
+    return re_ != nullptr;
 }
 
 Regex::~Regex() {
@@ -67,8 +84,18 @@ Regex::~Regex() {
 }
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g) {
-    if (bad_)
+    if (lacks_subject_ == s.serial)
+        return Found::None;
+    if (needs_ && !may_match(*needs_, std::string_view(s.data, s.size))) {
+        lacks_subject_ = s.serial;
+        return Found::None;
+    }
+    if (!compile())
         return Found::Failed;
+    // A pattern without \A or \G searches the same either way; one set of
+    // options lets the memo serve it.
+    allow_a = allow_a && has_a_;
+    allow_g = allow_g && has_g_;
     OnigOptionType options = ONIG_OPTION_NONE;
     if (!allow_a)
         options |= ONIG_OPTION_NOT_BEGIN_STRING;
