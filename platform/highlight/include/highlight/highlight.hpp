@@ -123,7 +123,8 @@ struct ScopeNode;
 struct Frame;
 
 // The state carried from one line to the next. Copies are cheap and
-// independent.
+// independent; none may outlive the set its syntax belongs to. States of one
+// syntax may be used from several threads (one parses at a time).
 class ParseState {
 public:
     explicit ParseState(const Syntax& syntax);
