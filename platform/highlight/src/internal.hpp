@@ -40,8 +40,13 @@ public:
 
     // Finds the leftmost match at or after `from`. \A counts only when
     // allow_a, \G only (at `from`) when allow_g. On a match, caps holds a
-    // start and end per group (-1 for a group that took no part).
-    Found search(const Subject& s, std::size_t from, bool allow_a, bool allow_g);
+    // start and end per group (-1 for a group that took no part). A caller
+    // that only wants matches starting at or before `last` says so: the
+    // answer is then None when the leftmost match starts after it.
+    Found search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
+                 std::size_t last = SIZE_MAX);
+    // A long pattern costs much at every place it is tried.
+    bool costly() const { return source_.size() > 200; }
     const std::vector<int>& caps() const { return caps_; }
     const std::string& source() const { return source_; }
 
@@ -56,13 +61,19 @@ private:
     // to hold none of them.
     std::optional<std::vector<std::string>> needs_;
     std::uint64_t lacks_subject_ = 0;
+    Found full_search(const Subject& s, std::size_t from, std::size_t at, bool allow_g,
+                      OnigOptionType options);
+
     // The last search: a later search of the same text from a place between
     // its start and its match (or anywhere after its start when it found
     // nothing) gives the same answer, as long as \G cannot match there.
+    // Partial: only that no match starts in [memo_from_, memo_clear_to_).
+    enum class Memo : std::uint8_t { Empty, Match, None, Partial };
     std::uint64_t memo_subject_ = 0;
     std::size_t memo_from_ = 0;
+    std::size_t memo_clear_to_ = 0;
     OnigOptionType memo_options_ = 0;
-    Found memo_found_ = Found::None;
+    Memo memo_ = Memo::Empty;
     std::vector<int> caps_;
 };
 

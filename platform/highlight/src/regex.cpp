@@ -27,10 +27,10 @@ void init_onig() {
 struct MatchParam {
     OnigMatchParam* mp = onig_new_match_param();
     OnigRegion* region = onig_region_new();
-    MatchParam() {
+    explicit MatchParam(unsigned long limit = kRetryLimitInSearch) {
         onig_initialize_match_param(mp);
-        onig_set_retry_limit_in_search_of_match_param(mp, kRetryLimitInSearch);
-        onig_set_retry_limit_in_match_of_match_param(mp, kRetryLimitInSearch);
+        onig_set_retry_limit_in_search_of_match_param(mp, limit);
+        onig_set_retry_limit_in_match_of_match_param(mp, limit);
     }
     ~MatchParam() {
         onig_free_match_param(mp);
@@ -40,6 +40,12 @@ struct MatchParam {
 
 MatchParam& match_param() {
     thread_local MatchParam p;
+    return p;
+}
+
+// Tries at single places: a small budget each.
+MatchParam& probe_param() {
+    thread_local MatchParam p(kRetryLimitInSearch / 64);
     return p;
 }
 
@@ -83,7 +89,8 @@ Regex::~Regex() {
         onig_free(re_);
 }
 
-Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g) {
+Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
+                    std::size_t last) {
     if (lacks_subject_ == s.serial)
         return Found::None;
     if (needs_ && !may_match(*needs_, std::string_view(s.data, s.size))) {
@@ -102,39 +109,85 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     if (!allow_g)
         options |= ONIG_OPTION_NOT_BEGIN_POSITION;
 
-    if (memo_subject_ == s.serial && memo_options_ == options &&
-        (memo_found_ == Found::Match || memo_found_ == Found::None)) {
-        // Without \G the answer from an earlier start still holds for any
-        // start up to where that answer's match began.
-        const bool same = from == memo_from_;
-        const bool later = !allow_g && from > memo_from_ &&
-                           (memo_found_ == Found::None || from <= static_cast<std::size_t>(caps_[0]));
-        if (same || later)
-            return memo_found_;
+    std::size_t at = from; // no match starts in [from, at)
+    const bool usable = memo_subject_ == s.serial && memo_options_ == options && memo_ != Memo::Empty &&
+                        (from == memo_from_ || (!allow_g && from > memo_from_));
+    if (usable && memo_ == Memo::Match && from <= static_cast<std::size_t>(caps_[0]))
+        return Found::Match;
+    if (usable && memo_ == Memo::None)
+        return Found::None;
+    if (usable && memo_ == Memo::Partial) {
+        at = std::max(from, memo_clear_to_);
+    } else {
+        memo_subject_ = s.serial;
+        memo_from_ = from;
+        memo_clear_to_ = from;
+        memo_options_ = options;
+        memo_ = Memo::Partial;
     }
 
+    // A costly pattern is tried only at the few places that could still
+    // win, one by one; each try has a small budget, and one that runs out
+    // hands over to the whole search.
+    constexpr std::size_t kFewPlaces = 64;
+    const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
+    if (costly() && last != SIZE_MAX && (last < at || last - at < kFewPlaces)) {
+        MatchParam& mp = probe_param();
+        std::size_t p = at;
+        for (; p <= last && p <= s.size; ) {
+            const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
+            const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
+            if (r >= 0) {
+                memo_ = Memo::Match;
+                caps_.resize(static_cast<std::size_t>(mp.region->num_regs) * 2);
+                for (int i = 0; i < mp.region->num_regs; ++i) {
+                    caps_[2 * i] = mp.region->beg[i];
+                    caps_[2 * i + 1] = mp.region->end[i];
+                }
+                return Found::Match;
+            }
+            if (r != ONIG_MISMATCH)
+                break; // over budget or an error: the whole search decides
+            // next character
+            ++p;
+            while (p < s.size && (static_cast<unsigned char>(s.data[p]) & 0xC0) == 0x80)
+                ++p;
+        }
+        if (p > last || p > s.size) {
+            memo_clear_to_ = std::max(memo_clear_to_, p);
+            return Found::None;
+        }
+        at = p;
+    }
+    return full_search(s, from, at, allow_g, options);
+}
+
+Found Regex::full_search(const Subject& s, std::size_t from, std::size_t at, bool allow_g,
+                         OnigOptionType options) {
+    // \G holds only at the first place asked for.
+    if (!(allow_g && at == from))
+        options |= ONIG_OPTION_NOT_BEGIN_POSITION;
     MatchParam& mp = match_param();
     const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
-    const int r = onig_search_with_param(re_, str, str + s.size, str + from, str + s.size,
-                                         mp.region, options, mp.mp);
-    memo_subject_ = s.serial;
-    memo_from_ = from;
-    memo_options_ = options;
+    const int r = onig_search_with_param(re_, str, str + s.size, str + at, str + s.size, mp.region,
+                                         options, mp.mp);
     if (r == ONIG_MISMATCH) {
-        memo_found_ = Found::None;
-    } else if (r == ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER || r == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER) {
-        memo_found_ = Found::Limit;
-    } else if (r < 0) {
-        memo_found_ = Found::Failed;
-    } else {
-        memo_found_ = Found::Match;
-        caps_.resize(static_cast<std::size_t>(mp.region->num_regs) * 2);
-        for (int i = 0; i < mp.region->num_regs; ++i) {
-            caps_[2 * i] = mp.region->beg[i];
-            caps_[2 * i + 1] = mp.region->end[i];
-        }
+        memo_ = Memo::None;
+        return Found::None;
     }
-    return memo_found_;
+    if (r < 0) {
+        memo_ = Memo::Empty;
+        return r == ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER || r == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER
+                   ? Found::Limit
+                   : Found::Failed;
+    }
+    memo_ = Memo::Match;
+    caps_.resize(static_cast<std::size_t>(mp.region->num_regs) * 2);
+    for (int i = 0; i < mp.region->num_regs; ++i) {
+        caps_[2 * i] = mp.region->beg[i];
+        caps_[2 * i + 1] = mp.region->end[i];
+    }
+    return Found::Match;
 }
 
 } // namespace highlight

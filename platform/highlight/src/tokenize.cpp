@@ -1,6 +1,7 @@
 // Line tokenizer: the rule stack, the search for the next pattern, captures
 // and the scope operations a line turns into.
 #include <atomic>
+#include <cstdint>
 
 #include "core_base/text.hpp"
 #include "internal.hpp"
@@ -195,20 +196,45 @@ private:
         int best = -1;
         std::size_t best_start = 0;
         Regex* best_re = nullptr;
+        auto consider = [&](std::size_t i, Regex* re) {
+            const auto start = static_cast<std::size_t>(re->caps()[0]);
+            if (best < 0 || start < best_start || (start == best_start && static_cast<int>(i) < best)) {
+                best = static_cast<int>(i);
+                best_start = start;
+                best_re = re;
+            }
+        };
+        // Cheap patterns first; the costly ones are then only tried where
+        // they could still come first.
+        bool costly = false;
         for (std::size_t i = 0; i < list->size(); ++i) {
             Regex* re = (*list)[i].first;
+            if (re->costly()) {
+                costly = true;
+                continue;
+            }
             const Found f = re->search(text, pos, first_line, allow_g);
             fail_on(f);
             if (f != Found::Match)
                 continue;
-            const auto start = static_cast<std::size_t>(re->caps()[0]);
-            if (best < 0 || start < best_start) {
-                best = static_cast<int>(i);
-                best_start = start;
-                best_re = re;
-                if (start == pos)
-                    break; // nothing can start earlier
+            consider(i, re);
+            if (best_start == pos)
+                break; // nothing later in the list can come first
+        }
+        for (std::size_t i = 0; costly && i < list->size(); ++i) {
+            Regex* re = (*list)[i].first;
+            if (!re->costly())
+                continue;
+            std::size_t last = SIZE_MAX;
+            if (best >= 0) {
+                if (static_cast<int>(i) > best && best_start == pos)
+                    continue;
+                last = static_cast<int>(i) < best ? best_start : best_start - 1;
             }
+            const Found f = re->search(text, pos, first_line, allow_g, last);
+            fail_on(f);
+            if (f == Found::Match)
+                consider(i, re);
         }
         if (best < 0)
             return false;
