@@ -21,10 +21,12 @@ namespace highlight {
 
 // The text a search runs over; the serial tells texts apart for the result
 // memo of each pattern.
+class TextPairs;
 struct Subject {
     const char* data = nullptr;
     std::size_t size = 0;
     std::uint64_t serial = 0;
+    const TextPairs* pairs = nullptr; // of the line this text is part of
 };
 std::uint64_t next_subject_serial();
 

@@ -402,9 +402,31 @@ std::optional<std::vector<std::string>> required_texts(std::string_view pattern)
     return n;
 }
 
-bool may_match(const std::vector<std::string>& texts, std::string_view subject) {
+void TextPairs::index(std::string_view text) {
+    bytes_.reset();
+    pairs_.reset();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        bytes_.set(a);
+        if (i + 1 < text.size())
+            pairs_.set(a * 256u + static_cast<unsigned char>(text[i + 1]));
+    }
+}
+
+bool TextPairs::may_hold(std::string_view t) const {
+    if (t.empty())
+        return true;
+    if (t.size() == 1)
+        return bytes_.test(static_cast<unsigned char>(t[0]));
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        if (!pairs_.test(static_cast<unsigned char>(t[i]) * 256u + static_cast<unsigned char>(t[i + 1])))
+            return false;
+    return true;
+}
+
+bool may_match(const std::vector<std::string>& texts, std::string_view subject, const TextPairs* pairs) {
     for (const std::string& t : texts)
-        if (subject.find(t) != std::string_view::npos)
+        if ((!pairs || pairs->may_hold(t)) && subject.find(t) != std::string_view::npos)
             return true;
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Literal texts that every match of a pattern contains (see prefilter.cpp).
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,21 @@ namespace highlight {
 // Texts at least one of which every match contains; nullopt when the
 // pattern requires none that can be told.
 std::optional<std::vector<std::string>> required_texts(std::string_view pattern);
-// Whether the subject contains one of the texts.
-bool may_match(const std::vector<std::string>& texts, std::string_view subject);
+// The bytes and byte pairs of a line: a quick "surely not in it" for texts.
+class TextPairs {
+public:
+    void index(std::string_view text);
+    // False when the text surely does not occur in the indexed line.
+    bool may_hold(std::string_view t) const;
+
+private:
+    std::bitset<256> bytes_;
+    std::bitset<65536> pairs_;
+};
+
+// Whether the subject contains one of the texts; `pairs`, when given,
+// indexes the subject or a line the subject is part of.
+bool may_match(const std::vector<std::string>& texts, std::string_view subject,
+               const TextPairs* pairs = nullptr);
 
 } // namespace highlight

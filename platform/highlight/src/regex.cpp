@@ -93,7 +93,7 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
                     std::size_t last) {
     if (lacks_subject_ == s.serial)
         return Found::None;
-    if (needs_ && !may_match(*needs_, std::string_view(s.data, s.size))) {
+    if (needs_ && !may_match(*needs_, std::string_view(s.data, s.size), s.pairs)) {
         lacks_subject_ = s.serial;
         return Found::None;
     }

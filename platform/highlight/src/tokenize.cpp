@@ -5,6 +5,7 @@
 
 #include "core_base/text.hpp"
 #include "internal.hpp"
+#include "prefilter.hpp"
 
 namespace highlight {
 
@@ -310,7 +311,7 @@ private:
                     push_name(name_scopes, c.has_content, c.content_name, c.content_refs, text, caps);
                 FramePtr inner = push_frame(stack, c.retokenize, b, -1, line_, false, name_scopes,
                                             content_scopes);
-                const Subject sub{text.data, end, next_subject_serial()};
+                const Subject sub{text.data, end, next_subject_serial(), text.pairs};
                 run(sub, first_line && start == 0, start, inner, false);
                 continue;
             }
@@ -422,7 +423,10 @@ core_base::Result<std::vector<ScopeOp>, ParseError> ParseState::parse_line(std::
         std::lock_guard lock(grammar_->mu);
         try {
             Tokenizer t(*grammar_, serial, tokens);
-            t.run(Subject{text.data(), text.size(), next_subject_serial()}, first_line_, 0, stack, true);
+            thread_local TextPairs pairs;
+            pairs.index(text);
+            t.run(Subject{text.data(), text.size(), next_subject_serial(), &pairs}, first_line_, 0, stack,
+                  true);
         } catch (const LineFailed& f) {
             return core_base::err(f.error);
         }
