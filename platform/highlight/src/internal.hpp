@@ -62,7 +62,8 @@ private:
     // Texts one of which every match contains, and the last text found
     // to hold none of them.
     std::optional<std::vector<std::string>> needs_;
-    std::uint64_t lacks_subject_ = 0;
+    std::uint64_t needs_subject_ = 0;
+    std::size_t needs_last_ = 0; // no match of the pattern starts after it
     Found full_search(const Subject& s, std::size_t from, std::size_t at, bool allow_g,
                       OnigOptionType options);
 

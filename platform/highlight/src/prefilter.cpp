@@ -6,8 +6,10 @@
 // The reading is conservative: whatever it does not understand (case-folding
 // and extended flags, classes, back-references, conditionals, negative
 // look-arounds) requires nothing, so a pattern is only skipped when it surely
-// cannot match. A text a positive look-around needs counts too: the test is
-// on the whole line, not on the match.
+// cannot match. A text a positive look-ahead needs counts too: the test is
+// on the whole line, not on the match. Every text required starts at or
+// after the start of the match, so a match starts no later than the last
+// place one of them occurs.
 #include "prefilter.hpp"
 
 #include <algorithm>
@@ -258,8 +260,9 @@ struct Parser {
                         zero_width = true;
                     } else if (k == '=' || k == '!' || k == '<') {
                         // A look-around takes nothing from the match, but
-                        // what a positive one looks at is in the text too.
-                        const bool positive = k == '=' || (k == '<' && p[i + 1] == '=');
+                        // what a positive look-ahead looks at is in the
+                        // text too, at or after where the match starts.
+                        const bool positive = k == '=';
                         i += k == '<' ? 2 : 1;
                         Need around = alternation();
                         if (positive && around)
@@ -425,10 +428,20 @@ bool TextPairs::may_hold(std::string_view t) const {
 }
 
 bool may_match(const std::vector<std::string>& texts, std::string_view subject, const TextPairs* pairs) {
-    for (const std::string& t : texts)
-        if ((!pairs || pairs->may_hold(t)) && subject.find(t) != std::string_view::npos)
-            return true;
-    return false;
+    return last_start(texts, subject, pairs) != std::string_view::npos;
+}
+
+std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,
+                       const TextPairs* pairs) {
+    std::size_t last = std::string_view::npos;
+    for (const std::string& t : texts) {
+        if (pairs && !pairs->may_hold(t))
+            continue;
+        const std::size_t at = subject.rfind(t);
+        if (at != std::string_view::npos && (last == std::string_view::npos || at > last))
+            last = at;
+    }
+    return last;
 }
 
 } // namespace highlight

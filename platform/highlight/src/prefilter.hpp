@@ -27,5 +27,9 @@ private:
 // indexes the subject or a line the subject is part of.
 bool may_match(const std::vector<std::string>& texts, std::string_view subject,
                const TextPairs* pairs = nullptr);
+// The last place in the subject where one of the texts starts (npos: none):
+// no match of the pattern starts after it.
+std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,
+                       const TextPairs* pairs = nullptr);
 
 } // namespace highlight

@@ -91,11 +91,15 @@ Regex::~Regex() {
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
                     std::size_t last) {
-    if (lacks_subject_ == s.serial)
-        return Found::None;
-    if (needs_ && !may_match(*needs_, std::string_view(s.data, s.size), s.pairs)) {
-        lacks_subject_ = s.serial;
-        return Found::None;
+    std::size_t latest = SIZE_MAX; // no match starts after it
+    if (needs_) {
+        if (needs_subject_ != s.serial) {
+            needs_subject_ = s.serial;
+            needs_last_ = last_start(*needs_, std::string_view(s.data, s.size), s.pairs);
+        }
+        if (needs_last_ == std::string_view::npos || from > needs_last_)
+            return Found::None;
+        latest = needs_last_;
     }
     if (!compile())
         return Found::Failed;
@@ -109,6 +113,7 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     if (!allow_g)
         options |= ONIG_OPTION_NOT_BEGIN_POSITION;
 
+    last = std::min(last, latest);
     std::size_t at = from; // no match starts in [from, at)
     const bool usable = memo_subject_ == s.serial && memo_options_ == options && memo_ != Memo::Empty &&
                         (from == memo_from_ || (!allow_g && from > memo_from_));
