@@ -48,7 +48,7 @@ public:
     Found search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
                  std::size_t last = SIZE_MAX);
     // A long pattern costs much at every place it is tried.
-    bool costly() const { return source_.size() > 200; }
+    bool costly() const { return source_.size() > 400; }
     const std::vector<int>& caps() const { return caps_; }
     const std::string& source() const { return source_; }
 
