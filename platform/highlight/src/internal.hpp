@@ -138,6 +138,7 @@ struct Rule {
     // id); kEnd stands for the end pattern.
     std::vector<std::pair<Regex*, int>> scanner;
     bool scanner_ready = false;
+    Regex* end_re = nullptr; // the while pattern, once looked up
 };
 inline constexpr int kEnd = -1;
 inline constexpr int kWhile = -2;
@@ -190,6 +191,7 @@ struct Frame {
     std::uint64_t line = 0;
     bool begin_took_eol = false; // the begin match reached the end of its line
     std::string end;             // the end or while pattern with back-references filled
+    Regex* end_re = nullptr;     // that pattern, compiled
     bool has_end = false;
     ScopeList name_scopes, content_scopes;
 };

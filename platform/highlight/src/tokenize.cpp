@@ -75,9 +75,10 @@ FramePtr with_content(const FramePtr& f, const ScopeList& content) {
     return c;
 }
 
-FramePtr with_end(const FramePtr& f, std::string end) {
+FramePtr with_end(const FramePtr& f, std::string end, Regex* end_re) {
     auto c = std::make_shared<Frame>(*f);
     c->end = std::move(end);
+    c->end_re = end_re;
     c->has_end = true;
     return c;
 }
@@ -129,9 +130,12 @@ public:
                     const ScopeList content = push_name(name_scopes, r.has_content, r.content_name,
                                                         r.content_refs, text, m.caps);
                     stack = with_content(stack, content);
-                    if (r.end_refs)
-                        stack = with_end(stack, resolve_back_references(
-                                                    r.end, std::string_view(text.data, text.size), m.caps));
+                    if (r.end_refs) {
+                        std::string end =
+                            resolve_back_references(r.end, std::string_view(text.data, text.size), m.caps);
+                        Regex* end_re = g_.regex(end);
+                        stack = with_end(stack, std::move(end), end_re);
+                    }
                     if (!advanced && same_rule(before, *stack)) {
                         stack = stack->parent;
                         out_.produce(stack->content_scopes, len);
@@ -185,14 +189,12 @@ private:
                    long anchor, Match& m) {
         Rule& r = rule(stack->rule);
         const std::vector<std::pair<Regex*, int>>* list = &scanner_of(g_, r);
-        std::vector<std::pair<Regex*, int>> replaced;
-        if (stack->has_end && r.kind == Rule::Kind::BeginEnd) {
-            replaced = *list;
-            for (auto& [re, id] : replaced)
-                if (id == kEnd)
-                    re = g_.regex(stack->end);
-            list = &replaced;
-        }
+        // An end pattern with back-references filled stands in for the rule's.
+        Regex* const own_end = stack->has_end && r.kind == Rule::Kind::BeginEnd ? stack->end_re : nullptr;
+        auto pattern = [&](std::size_t i) {
+            const auto& [re, id] = (*list)[i];
+            return own_end && id == kEnd ? own_end : re;
+        };
         const bool allow_g = anchor == static_cast<long>(pos);
         int best = -1;
         std::size_t best_start = 0;
@@ -209,7 +211,7 @@ private:
         // they could still come first.
         bool costly = false;
         for (std::size_t i = 0; i < list->size(); ++i) {
-            Regex* re = (*list)[i].first;
+            Regex* re = pattern(i);
             if (re->costly()) {
                 costly = true;
                 continue;
@@ -223,7 +225,7 @@ private:
                 break; // nothing later in the list can come first
         }
         for (std::size_t i = 0; costly && i < list->size(); ++i) {
-            Regex* re = (*list)[i].first;
+            Regex* re = pattern(i);
             if (!re->costly())
                 continue;
             std::size_t last = SIZE_MAX;
@@ -254,7 +256,9 @@ private:
         for (auto it = whiles.rbegin(); it != whiles.rend(); ++it) {
             const FramePtr& node = *it;
             Rule& r = rule(node->rule);
-            Regex* re = g_.regex(node->has_end ? node->end : r.end);
+            if (!r.end_re)
+                r.end_re = g_.regex(r.end);
+            Regex* re = node->has_end ? node->end_re : r.end_re;
             const Found f = re->search(text, pos, first_line, anchor == static_cast<long>(pos));
             fail_on(f);
             if (f == Found::None) {
