@@ -34,6 +34,8 @@ std::uint64_t next_subject_serial();
 enum class Found : std::uint8_t { Match, None, Failed, Limit };
 
 class Regex {
+    enum class Memo : std::uint8_t { Empty, Match, None, Partial };
+
 public:
     explicit Regex(std::string source);
     ~Regex();
@@ -47,6 +49,13 @@ public:
     // answer is then None when the leftmost match starts after it.
     Found search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
                  std::size_t last = SIZE_MAX);
+    // Whether a search from `from` surely finds nothing, known without a
+    // call: the tokenizer asks this of every pattern at every step.
+    bool surely_none(const Subject& s, std::size_t from) const {
+        if (needs_subject_ == s.serial && (needs_last_ == std::string::npos || from > needs_last_))
+            return true;
+        return !has_a_ && !has_g_ && memo_subject_ == s.serial && memo_ == Memo::None && from >= memo_from_;
+    }
     // A long pattern costs much at every place it is tried.
     bool costly() const { return source_.size() > 400; }
     const std::vector<int>& caps() const { return caps_; }
@@ -71,7 +80,6 @@ private:
     // its start and its match (or anywhere after its start when it found
     // nothing) gives the same answer, as long as \G cannot match there.
     // Partial: only that no match starts in [memo_from_, memo_clear_to_).
-    enum class Memo : std::uint8_t { Empty, Match, None, Partial };
     std::uint64_t memo_subject_ = 0;
     std::size_t memo_from_ = 0;
     std::size_t memo_clear_to_ = 0;

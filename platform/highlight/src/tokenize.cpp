@@ -212,6 +212,8 @@ private:
         bool costly = false;
         for (std::size_t i = 0; i < list->size(); ++i) {
             Regex* re = pattern(i);
+            if (re->surely_none(text, pos))
+                continue;
             if (re->costly()) {
                 costly = true;
                 continue;
@@ -226,7 +228,7 @@ private:
         }
         for (std::size_t i = 0; costly && i < list->size(); ++i) {
             Regex* re = pattern(i);
-            if (!re->costly())
+            if (!re->costly() || re->surely_none(text, pos))
                 continue;
             std::size_t last = SIZE_MAX;
             if (best >= 0) {
