@@ -121,8 +121,8 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
         return Found::Match;
     if (usable && memo_ == Memo::None)
         return Found::None;
-    if (usable && memo_ == Memo::Partial) {
-        at = std::max(from, memo_clear_to_);
+    if (usable && memo_ == Memo::Partial && from <= memo_clear_to_) {
+        at = memo_clear_to_;
     } else {
         memo_subject_ = s.serial;
         memo_from_ = from;
