@@ -34,10 +34,9 @@ std::string_view trim_white_space(std::string_view s) {
     return s.substr(from, to - from);
 }
 
-// The whole text lower-cased with the full mapping, in context (a capital
-// sigma ending a word becomes the final sigma). Bytes that are not UTF-8
-// become U+FFFD first.
-std::string full_lower_text(std::string_view s) {
+} // namespace
+
+std::string lower_case(std::string_view s) {
     if (s.empty())
         return {};
     UErrorCode status = U_ZERO_ERROR;
@@ -60,6 +59,8 @@ std::string full_lower_text(std::string_view s) {
     out.resize(std::size_t(n8));
     return out;
 }
+
+namespace {
 
 bool letter_or_number(char32_t c) {
     auto cp = static_cast<UChar32>(c);
@@ -89,7 +90,7 @@ void append_upper(std::string &out, char32_t c) {
 } // namespace
 
 std::uint32_t face_colour(std::string_view name) {
-    std::string lower = full_lower_text(trim_white_space(name));
+    std::string lower = lower_case(trim_white_space(name));
     std::uint32_t hash = 0x811C9DC5u;
     for (unsigned char b : lower) {
         hash ^= b;

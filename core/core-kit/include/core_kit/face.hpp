@@ -24,4 +24,9 @@ std::uint32_t face_colour(std::string_view name);
 // still counts); "?" when that leaves nothing.
 std::string initials(std::string_view name);
 
+// The text lower-cased with the full Unicode mapping, in context (a capital
+// sigma ending a word becomes the final sigma). Bytes that are not UTF-8
+// become U+FFFD first.
+std::string lower_case(std::string_view text);
+
 } // namespace core_kit
