@@ -69,7 +69,7 @@ bool letter_or_number(char32_t c) {
 }
 
 // The full upper-case mapping of one character (ß gives SS).
-void append_upper(std::string &out, char32_t c) {
+void append_upper(std::string& out, char32_t c) {
     UChar src[2];
     int32_t len = 0;
     U16_APPEND_UNSAFE(src, len, static_cast<UChar32>(c));

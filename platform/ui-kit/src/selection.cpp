@@ -232,39 +232,38 @@ std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry ent
                             entry.bounds, std::move(entry.layout), std::move(entry.copy)});
     const std::size_t index = sel->current.size() - 1;
     ui::HitboxId hb = entry.hitbox;
-    window.on_mouse_event<ui::MouseDownEvent>([sel, hb](const ui::MouseDownEvent& e,
-                                                        ui::DispatchPhase p, ui::Window& w,
-                                                        ui::App&) {
-        if (p != ui::DispatchPhase::Bubble || e.button != ui::MouseButton::Left)
-            return;
-        if (!w.is_hovered(hb)) {
-            // A press on no selectable text at all clears the selection.
-            if (!sel->hit(e.position) && (sel->anchor || sel->focus)) {
-                sel->anchor.reset();
-                sel->focus.reset();
-                w.refresh();
+    window.on_mouse_event<ui::MouseDownEvent>(
+        [sel, hb](const ui::MouseDownEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
+            if (p != ui::DispatchPhase::Bubble || e.button != ui::MouseButton::Left)
+                return;
+            if (!w.is_hovered(hb)) {
+                // A press on no selectable text at all clears the selection.
+                if (!sel->hit(e.position) && (sel->anchor || sel->focus)) {
+                    sel->anchor.reset();
+                    sel->focus.reset();
+                    w.refresh();
+                }
+                return;
             }
-            return;
-        }
-        auto at = sel->hit(e.position);
-        if (!at)
-            return;
-        if (e.click_count >= 2) {
-            std::size_t i = *sel->entry_at(e.position);
-            const Registered& r = sel->entries()[i];
-            auto [from, to] = e.click_count == 2
-                                  ? word_around(r.text, WindowSelection::under(r, e.position))
-                                  : std::pair<std::size_t, std::size_t>{0, r.text.size()};
-            sel->anchor = sel->place(i, from);
-            sel->focus = sel->place(i, to);
-        } else if (e.modifiers.shift && sel->anchor) {
-            sel->focus = at;
-        } else {
-            sel->anchor = sel->focus = at;
-        }
-        sel->dragging = true;
-        w.refresh();
-    });
+            auto at = sel->hit(e.position);
+            if (!at)
+                return;
+            if (e.click_count >= 2) {
+                std::size_t i = *sel->entry_at(e.position);
+                const Registered& r = sel->entries()[i];
+                auto [from, to] = e.click_count == 2
+                                      ? word_around(r.text, WindowSelection::under(r, e.position))
+                                      : std::pair<std::size_t, std::size_t>{0, r.text.size()};
+                sel->anchor = sel->place(i, from);
+                sel->focus = sel->place(i, to);
+            } else if (e.modifiers.shift && sel->anchor) {
+                sel->focus = at;
+            } else {
+                sel->anchor = sel->focus = at;
+            }
+            sel->dragging = true;
+            w.refresh();
+        });
     if (sel->dragging && index == 0) {
         // One listener per window follows the drag over every text.
         window.on_mouse_event<ui::MouseMoveEvent>(
@@ -289,8 +288,7 @@ std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry ent
     return index;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> entry_selection(ui::Window& window,
-                                                                   ui::App& app,
+std::optional<std::pair<std::size_t, std::size_t>> entry_selection(ui::Window& window, ui::App& app,
                                                                    std::size_t entry) {
     auto sel = selection_of(window, app);
     if (entry >= sel->entries().size())

@@ -230,13 +230,14 @@ TEST(Selection, SpansElementsAndCopies) {
 TEST(Selection, WordsWholeTextsAndOneIdTwice) {
     Fixture f;
     auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div()
-                                  .flex_col()
-                                  .gap(10)
-                                  .w(ui::px(300))
-                                  .child(ui::div().id("one").child(selectable_text("msg", "Dobrý den")))
-                                  .child(selectable_text("msg", "Ahoj, přátelé"))
-                                  .child(ui::div().id("blank").h(ui::px(30)).w_full()));
+        return ui::AnyElement(
+            ui::div()
+                .flex_col()
+                .gap(10)
+                .w(ui::px(300))
+                .child(ui::div().id("one").child(selectable_text("msg", "Dobrý den")))
+                .child(selectable_text("msg", "Ahoj, přátelé"))
+                .child(ui::div().id("blank").h(ui::px(30)).w_full()));
     });
     auto& app = f.t.app();
     ui::Bounds one = w.bounds("one");

@@ -26,7 +26,8 @@ TEST(InitialsAvatar, SquareInTheFaceColourWithTheInitials) {
             core_kit::SCALE = scale;
             core_kit::RAIL = theme;
             auto w = f.open([](ui::Window&, ui::App&) {
-                return ui::AnyElement(sevo_app::views::initials_avatar("Šárka Nováková", 40).id("av"));
+                return ui::AnyElement(
+                    sevo_app::views::initials_avatar("Šárka Nováková", 40).id("av"));
             });
             SCOPED_TRACE(testing::Message() << "scale " << scale << " theme " << int(theme[1])
                                             << int(theme[2]) << int(theme[3]));
@@ -50,7 +51,8 @@ TEST(PlaceButton, SevenButtonsWithLabelsAndBadges) {
         [](ui::Window&, ui::App&) {
             auto row = ui::div().flex_row().gap(8).pt(10);
             for (std::uint8_t i = 0; i < 7; ++i)
-                row = std::move(row).child(sevo_app::ui::kind_icon_button(i, i == 1, i == 2 ? 7 : 0));
+                row =
+                    std::move(row).child(sevo_app::ui::kind_icon_button(i, i == 1, i == 2 ? 7 : 0));
             return ui::AnyElement(std::move(row));
         },
         {800, 200});
@@ -114,10 +116,10 @@ TEST(EmptyState, LayoutAtTwoScalesAndOffsets) {
             core_kit::SCALE = scale;
             auto w = f.open(
                 [&](ui::Window&, ui::App&) {
-                    return ui::AnyElement(
-                        sevo_app::nit::empty_state("Nic nenalezeno", sevo_app::views::Icon::Search,
-                                                   offset)
-                            .id("empty"));
+                    return ui::AnyElement(sevo_app::nit::empty_state("Nic nenalezeno",
+                                                                     sevo_app::views::Icon::Search,
+                                                                     offset)
+                                              .id("empty"));
                 },
                 {600, 600});
             const float k = scale / 100.0f;
@@ -138,7 +140,8 @@ TEST(EmptyState, LayoutAtTwoScalesAndOffsets) {
             ASSERT_TRUE(path);
             EXPECT_EQ(svg->path, "icons/search.svg");
             EXPECT_NEAR(svg->bounds.size.width, 14 * k, 1e-3);
-            ui::Point thread_box{box.center().x - 100 * k, box.top() + std::max(106 - offset, 16.f) * k};
+            ui::Point thread_box{box.center().x - 100 * k,
+                                 box.top() + std::max(106 - offset, 16.f) * k};
             EXPECT_NEAR(svg->bounds.left(), thread_box.x + (87.17f + 5) * k, 0.05f * k);
             EXPECT_NEAR(svg->bounds.top(), thread_box.y + (15.86f + 5) * k, 0.05f * k);
             EXPECT_NEAR(path->color.a, 0.6f, 1e-3);

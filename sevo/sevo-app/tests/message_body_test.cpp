@@ -116,8 +116,11 @@ TEST(MessageBody, LaidOutBlocks) {
     sui::EmojiMap emoji{{"party", "https://a.example/p.png"}};
     auto w = f.open(
         [&](ui::Window&, ui::App&) {
-            return ui::AnyElement(ui::div().id("host").w(ui::px(500)).child(
-                sui::message_body(text, "m4711", false, "eva", emoji, hooks)));
+            return ui::AnyElement(
+                ui::div()
+                    .id("host")
+                    .w(ui::px(500))
+                    .child(sui::message_body(text, "m4711", false, "eva", emoji, hooks)));
         },
         {700, 600});
     // Paragraph pieces: text 0, picture 1, text 2.
@@ -148,8 +151,11 @@ TEST(MessageBody, LaidOutBlocks) {
 TEST(MessageBody, LinksWithoutAHandlerGoToTheCheckedOpener) {
     Fixture f;
     auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div().w(ui::px(500)).child(sui::message_body(
-            "[a](https://a.example/) [b](file:///etc/passwd)", "m1", false, "", {}, {})));
+        return ui::AnyElement(
+            ui::div()
+                .w(ui::px(500))
+                .child(sui::message_body("[a](https://a.example/) [b](file:///etc/passwd)", "m1",
+                                         false, "", {}, {})));
     });
     auto layout = view_sheet::painted_text(w, "a [b](file:///etc/passwd)");
     ASSERT_TRUE(layout);

@@ -28,10 +28,15 @@ TEST(SelectableRuns, SpansOverThePlainStyle) {
         std::vector<std::size_t> lengths;
     } cases[] = {
         {"no spans", {}, std::nullopt, {text.size()}},
-        {"span at 0", {{.start = 0, .end = 4, .weight = 600.f}}, std::nullopt, {4, text.size() - 4}},
+        {"span at 0",
+         {{.start = 0, .end = 4, .weight = 600.f}},
+         std::nullopt,
+         {4, text.size() - 4}},
         {"span to the end", {{.start = 15, .end = 21, .code = true}}, std::nullopt, {15, 6}},
-        {"two spans", {{.start = 5, .end = 9, .code = true}, {.start = 10, .end = 15}},
-         std::pair<std::uint64_t, std::uint64_t>{10, 15}, {5, 4, 1, 5, 6}},
+        {"two spans",
+         {{.start = 5, .end = 9, .code = true}, {.start = 10, .end = 15}},
+         std::pair<std::uint64_t, std::uint64_t>{10, 15},
+         {5, 4, 1, 5, 6}},
     };
     for (const Case& c : cases) {
         auto runs = sel::text_runs(text.size(), c.spans, plain, c.hovered);
@@ -46,8 +51,8 @@ TEST(SelectableRuns, SpansOverThePlainStyle) {
     EXPECT_TRUE(runs[3].underline) << "the hovered link's span is underlined";
     EXPECT_EQ(runs[0].font.family, plain.font.family);
 
-    sel::Span styled{.start = 0, .end = 4, .colour = 0x616061u, .background = 0xF4F4F3u,
-                     .strikethrough = true};
+    sel::Span styled{
+        .start = 0, .end = 4, .colour = 0x616061u, .background = 0xF4F4F3u, .strikethrough = true};
     styled.highlight = ui::TextStyleRefinement{};
     styled.highlight->weight = 700;
     auto r = sel::text_runs(4, {styled}, plain, std::nullopt)[0];
@@ -60,7 +65,8 @@ TEST(SelectableRuns, SpansOverThePlainStyle) {
 
 TEST(SelectableRuns, CopyFormPutsLinksWhole) {
     const std::string text = "viz odkaz a jiný";
-    const std::vector<sel::Link> links = {{"https://a.example/x", "odkaz (https://a.example/x)", 4, 9}};
+    const std::vector<sel::Link> links = {
+        {"https://a.example/x", "odkaz (https://a.example/x)", 4, 9}};
     const struct {
         std::size_t from, to;
         const char* want;
@@ -86,26 +92,29 @@ struct Page {
     bool twice = false;
 
     Page(bool open_through_app = false, bool twice_ = false) : twice(twice_) {
-        w = std::make_unique<ui::TestWindow>(f.open([this, open_through_app](ui::Window&, ui::App&) {
-            sel::LinkHandler handler = [this, open_through_app](const std::string& target,
-                                                                ui::Window&, ui::App& app) {
-                clicked.push_back(target);
-                if (open_through_app)
-                    sel::open_link(target, app);
-            };
-            auto make = [&] {
-                return sel::Selectable(
-                    "body", TEXT, {{.start = 4, .end = 7, .colour = 0x5F7434u}, {.start = 13, .end = 17}},
-                    {{"https://web.example/", "web", 4, 7}, {"javascript:alert(1)", "mail", 13, 17}},
-                    handler);
-            };
-            auto col = ui::div().flex_col().gap(10).w(ui::px(400)).text_size(14);
-            col = std::move(col).child(
-                kit::ContextMenu("ctx").child(ui::AnyElement(make())).menu(&sel::context_menu));
-            if (twice)
-                col = std::move(col).child(ui::AnyElement(make()));
-            return ui::AnyElement(std::move(col));
-        }));
+        w = std::make_unique<ui::TestWindow>(
+            f.open([this, open_through_app](ui::Window&, ui::App&) {
+                sel::LinkHandler handler = [this, open_through_app](const std::string& target,
+                                                                    ui::Window&, ui::App& app) {
+                    clicked.push_back(target);
+                    if (open_through_app)
+                        sel::open_link(target, app);
+                };
+                auto make = [&] {
+                    return sel::Selectable(
+                        "body", TEXT,
+                        {{.start = 4, .end = 7, .colour = 0x5F7434u}, {.start = 13, .end = 17}},
+                        {{"https://web.example/", "web", 4, 7},
+                         {"javascript:alert(1)", "mail", 13, 17}},
+                        handler);
+                };
+                auto col = ui::div().flex_col().gap(10).w(ui::px(400)).text_size(14);
+                col = std::move(col).child(
+                    kit::ContextMenu("ctx").child(ui::AnyElement(make())).menu(&sel::context_menu));
+                if (twice)
+                    col = std::move(col).child(ui::AnyElement(make()));
+                return ui::AnyElement(std::move(col));
+            }));
     }
     // The window position of byte `i`'s left edge, mid-line, in the first element.
     ui::Point at(std::size_t i, float dx = 1) {
@@ -142,8 +151,9 @@ TEST(Selectable, PlainClicksOpenLinksDragsAndDoubleClicksDoNot) {
         p.w->mouse_up(up, ui::MouseButton::Left, {}, c.clicks);
         p.f.t.run_until_parked();
         EXPECT_EQ(p.clicked.size(), c.opens ? 1u : 0u) << c.what;
-        if (c.opens && !p.clicked.empty())
+        if (c.opens && !p.clicked.empty()) {
             EXPECT_EQ(p.clicked[0], "https://web.example/");
+        }
     }
 }
 
@@ -219,7 +229,8 @@ TEST(Selectable, ContextMenuOffersTheLinkUnderThePointer) {
     p.w->click(p.at(5), ui::MouseButton::Right);
     p.f.t.run_until_parked();
     ASSERT_TRUE(p.w->find("context-menu-ctx"));
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Kopírovat", "Otevřít odkaz", "Kopírovat odkaz"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Kopírovat", "Otevřít odkaz", "Kopírovat odkaz"}));
     p.w->click("context-menu-ctx-item-2");
     p.f.t.run_until_parked();
     ASSERT_TRUE(p.f.t.platform().clipboard);
@@ -241,8 +252,10 @@ TEST(Selectable, SelectionPaintsOneRectanglePerBandOfLines) {
     Fixture f;
     const std::string text = "jedna dva tři čtyři pět šest sedm osm devět deset jedenáct dvanáct";
     auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div().w(ui::px(120)).text_size(14).child(
-            ui::AnyElement(sel::Selectable("long", text))));
+        return ui::AnyElement(ui::div()
+                                  .w(ui::px(120))
+                                  .text_size(14)
+                                  .child(ui::AnyElement(sel::Selectable("long", text))));
     });
     auto& app = f.t.app();
     auto layout = view_sheet::painted_text(w, text);

@@ -39,8 +39,8 @@ struct Fixture {
     }
     ui::TestWindow open(std::function<ui::AnyElement(ui::Window&, ui::App&)> body,
                         ui::Size size = {600, 500}) {
-        return t.open_window<Sheet>(size,
-                                    [body](ui::Window&, ui::Context<Sheet>&) { return Sheet{body}; });
+        return t.open_window<Sheet>(
+            size, [body](ui::Window&, ui::Context<Sheet>&) { return Sheet{body}; });
     }
 };
 
@@ -50,7 +50,8 @@ inline std::uint32_t pixel(const ui::RenderedImage& img, float x, float y) {
 }
 
 // The layout of the painted text `text`, if the last frame painted it.
-inline std::shared_ptr<const ui::TextLayout> painted_text(ui::TestWindow& w, std::string_view text) {
+inline std::shared_ptr<const ui::TextLayout> painted_text(ui::TestWindow& w,
+                                                          std::string_view text) {
     for (auto& p : w.window().scene().primitives)
         if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
             if (t->layout && t->layout->text == text)

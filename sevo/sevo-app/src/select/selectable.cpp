@@ -78,8 +78,8 @@ std::vector<::ui::TextRun> text_runs(std::size_t length, const std::vector<Span>
             run.font.weight = *s.weight;
         if (s.background)
             run.background = style::c(*s.background);
-        bool underline = s.underline || (hovered && hovered->first == s.start &&
-                                         hovered->second == s.end);
+        bool underline =
+            s.underline || (hovered && hovered->first == s.start && hovered->second == s.end);
         if (underline)
             run.underline = ::ui::UnderlineStyle{run.color, line, false};
         if (s.strikethrough)
@@ -150,9 +150,8 @@ Selectable::Selectable(Selectable&&) noexcept = default;
     box_.max_width = ::ui::relative(1);
     ::ui::App* a = &app;
     return window.request_measured_layout(
-        box_, [a, text = text_, runs = runs_, params = params_](std::optional<float> known_w,
-                                                               std::optional<float>, float avail_w,
-                                                               float) {
+        box_, [a, text = text_, runs = runs_, params = params_](
+                  std::optional<float> known_w, std::optional<float>, float avail_w, float) {
             ::ui::TextLayoutParams p = params;
             float width = known_w ? *known_w : avail_w;
             if (std::isfinite(width) && width > 0)
@@ -178,9 +177,8 @@ void Selectable::prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& 
 }
 
 void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
-    window.set_cursor_style(cell_->hovered ? ::ui::CursorStyle::PointingHand
-                                           : ::ui::CursorStyle::IBeam,
-                            hitbox_);
+    window.set_cursor_style(
+        cell_->hovered ? ::ui::CursorStyle::PointingHand : ::ui::CursorStyle::IBeam, hitbox_);
 
     const ::ui::HitboxId hb = hitbox_;
     auto layout = layout_;
@@ -232,29 +230,29 @@ void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
             return;
         if (e.click_count == 1) {
             auto hit = under(e.position);
-            cell->pressed = Cell::Press{e.position, hit ? std::optional(hit->target) : std::nullopt};
+            cell->pressed =
+                Cell::Press{e.position, hit ? std::optional(hit->target) : std::nullopt};
         } else {
             cell->pressed.reset();
         }
     });
-    window.on_mouse_event<::ui::MouseUpEvent>([hb, under, cell, on_link](
-                                                  const ::ui::MouseUpEvent& e,
-                                                  ::ui::DispatchPhase phase, ::ui::Window& w,
-                                                  ::ui::App& a) {
-        if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Left)
-            return;
-        auto pressed = std::move(cell->pressed);
-        cell->pressed.reset();
-        if (!pressed || !pressed->target)
-            return;
-        const float slack = style::s(4);
-        if (std::fabs(e.position.x - pressed->at.x) >= slack ||
-            std::fabs(e.position.y - pressed->at.y) >= slack || !w.is_hovered(hb))
-            return;
-        auto hit = under(e.position);
-        if (hit && hit->target == *pressed->target)
-            on_link(hit->target, w, a);
-    });
+    window.on_mouse_event<::ui::MouseUpEvent>(
+        [hb, under, cell, on_link](const ::ui::MouseUpEvent& e, ::ui::DispatchPhase phase,
+                                   ::ui::Window& w, ::ui::App& a) {
+            if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Left)
+                return;
+            auto pressed = std::move(cell->pressed);
+            cell->pressed.reset();
+            if (!pressed || !pressed->target)
+                return;
+            const float slack = style::s(4);
+            if (std::fabs(e.position.x - pressed->at.x) >= slack ||
+                std::fabs(e.position.y - pressed->at.y) >= slack || !w.is_hovered(hb))
+                return;
+            auto hit = under(e.position);
+            if (hit && hit->target == *pressed->target)
+                on_link(hit->target, w, a);
+        });
 }
 
 void Selectable::paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) {
@@ -282,7 +280,6 @@ void Selectable::paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app
     window.paint_text(layout_, bounds.origin, colour_);
     window.inspect_text(text_);
     window.end_inspect(inspect);
-
 }
 
 kit::MenuItem copy_item(views::Icon icon, std::string label, std::string text) {
@@ -302,18 +299,18 @@ void context_menu(kit::PopupMenu& menu, ::ui::Window& window, ::ui::App& app) {
     std::string selected = kit::selected_text(window, app);
     menu.min_width(style::s(210));
     if (selected.empty())
-        menu.items.push_back(sevo_app::ui::menu_item(
-            sevo_app::ui::icon_mark(views::Icon::Copy, 0x616061), "Kopírovat", 0x616061,
-            std::nullopt, false));
+        menu.items.push_back(
+            sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Copy, 0x616061),
+                                    "Kopírovat", 0x616061, std::nullopt, false));
     else
         menu.items.push_back(copy_item(views::Icon::Copy, "Kopírovat", std::move(selected)));
     std::optional<std::string> link = std::move(RIGHT_CLICKED_LINK);
     RIGHT_CLICKED_LINK.reset();
     if (!link)
         return;
-    kit::MenuItem open = sevo_app::ui::menu_item(
-        sevo_app::ui::icon_mark(views::Icon::Globe, 0x1D1C1D), "Otevřít odkaz", 0x1D1C1D,
-        std::nullopt, true);
+    kit::MenuItem open =
+        sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Globe, 0x1D1C1D),
+                                "Otevřít odkaz", 0x1D1C1D, std::nullopt, true);
     open.handler = [target = *link](::ui::Window&, ::ui::App& a) { open_link(target, a); };
     menu.items.push_back(std::move(open));
     menu.items.push_back(copy_item(views::Icon::Link, "Kopírovat odkaz", *link));

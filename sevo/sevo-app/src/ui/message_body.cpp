@@ -64,9 +64,9 @@ std::string_view first_chars(std::string_view s, std::size_t n) {
             .border_color(style::c(0xE6E6E4))
             .bg(style::c(0xF4F4F3))
             .text_size(s(13))
-            .child(::ui::AnyElement(select::Selectable(
-                block_id + "-code", text,
-                {select::Span{.start = 0, .end = text.size(), .code = true}}))));
+            .child(::ui::AnyElement(
+                select::Selectable(block_id + "-code", text,
+                                   {select::Span{.start = 0, .end = text.size(), .code = true}}))));
 }
 
 // A paragraph's pieces as they are gathered: text with its runs and links.
@@ -87,9 +87,9 @@ struct Pieces {
     void flush(const std::string& block_id, const select::LinkHandler& on_link) {
         if (text.empty())
             return;
-        children.push_back(::ui::AnyElement(select::Selectable(
-            block_id + "-" + std::to_string(children.size()), std::move(text), std::move(runs),
-            std::move(links), on_link)));
+        children.push_back(::ui::AnyElement(
+            select::Selectable(block_id + "-" + std::to_string(children.size()), std::move(text),
+                               std::move(runs), std::move(links), on_link)));
         text.clear();
         runs.clear();
         links.clear();
@@ -111,7 +111,8 @@ std::string link_label(std::string_view text) {
 std::vector<markup::Block> body_blocks(std::string_view text) {
     std::vector<markup::Block> kept;
     for (markup::Block& b : markup::blocks(text)) {
-        if (auto* code = std::get_if<markup::Block::Code>(&b.kind); code && only_white_space(code->text))
+        if (auto* code = std::get_if<markup::Block::Code>(&b.kind);
+            code && only_white_space(code->text))
             continue;
         if (is_blank(b) && (kept.empty() || is_blank(kept.back())))
             continue;
@@ -135,12 +136,24 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
     Pieces p;
     for (const markup::Span& span : spans) {
         switch (span.look) {
-        case Look::Plain: p.add(span.text, {.colour = plain}); break;
-        case Look::Bold: p.add(span.text, {.weight = 600.f}); break;
-        case Look::Italic: p.add(span.text, {.colour = 0x616061u, .weight = 300.f}); break;
-        case Look::BoldItalic: p.add(span.text, {.colour = 0x616061u, .weight = 600.f}); break;
-        case Look::Strike: p.add(span.text, {.colour = 0x616061u, .strikethrough = true}); break;
-        case Look::Code: p.add(span.text, {.background = 0xF4F4F3u, .code = true}); break;
+        case Look::Plain:
+            p.add(span.text, {.colour = plain});
+            break;
+        case Look::Bold:
+            p.add(span.text, {.weight = 600.f});
+            break;
+        case Look::Italic:
+            p.add(span.text, {.colour = 0x616061u, .weight = 300.f});
+            break;
+        case Look::BoldItalic:
+            p.add(span.text, {.colour = 0x616061u, .weight = 600.f});
+            break;
+        case Look::Strike:
+            p.add(span.text, {.colour = 0x616061u, .strikethrough = true});
+            break;
+        case Look::Code:
+            p.add(span.text, {.background = 0xF4F4F3u, .code = true});
+            break;
         case Look::Mention: {
             bool me_too = !mine.empty() && core_kit::lower_case(span.text) == mine;
             p.add(span.text, {.colour = me_too ? 0xA44B35u : 0x5F7434u, .weight = 500.f});
@@ -151,9 +164,10 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
             std::string shown = link_label(span.text);
             if (shown.empty())
                 break; // a link with no text shows nothing to click
-            std::string description = span.text.empty() || address.find(span.text) != std::string::npos
-                                          ? address
-                                          : span.text + " (" + address + ")";
+            std::string description =
+                span.text.empty() || address.find(span.text) != std::string::npos
+                    ? address
+                    : span.text + " (" + address + ")";
             std::uint64_t start = p.text.size();
             p.add(shown, {.colour = 0x5F7434u});
             p.links.push_back({address, description, start, p.text.size()});
@@ -196,7 +210,8 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
     for (const markup::Block& b : body_blocks(text)) {
         const std::string id = std::string(prefix) + "-" + std::to_string(i++);
         if (auto* para = std::get_if<markup::Block::Paragraph>(&b.kind)) {
-            column = std::move(column).child(render_spans(para->spans, muted, me, emoji, id, hooks));
+            column =
+                std::move(column).child(render_spans(para->spans, muted, me, emoji, id, hooks));
         } else if (auto* quote = std::get_if<markup::Block::Quote>(&b.kind)) {
             column = std::move(column).child(
                 ::ui::div()
@@ -204,26 +219,22 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
                     .items_stretch()
                     .gap(s(8))
                     .my(s(2))
-                    .child(::ui::div()
-                               .w(s(2))
-                               .flex_none()
-                               .rounded(s(999))
-                               .bg(contrast ? ::ui::rgb(0xB4B4B4) : style::c(0xE6E6E4)))
+                    .child(::ui::div().w(s(2)).flex_none().rounded(s(999)).bg(
+                        contrast ? ::ui::rgb(0xB4B4B4) : style::c(0xE6E6E4)))
                     .child(::ui::div().flex_1().text_color(secondary).child(
                         render_spans(quote->spans, muted, me, emoji, id, hooks))));
         } else if (auto* item = std::get_if<markup::Block::Item>(&b.kind)) {
-            column = std::move(column).child(
-                ::ui::div()
-                    .flex_row()
-                    .gap(s(8))
-                    .child(::ui::div()
-                               .flex_none()
-                               .w(s(item->ordered ? 22 : 10))
-                               .text_size(s(14))
-                               .text_color(secondary)
-                               .child(::ui::AnyElement(item->marker)))
-                    .child(::ui::div().flex_1().child(
-                        render_spans(item->spans, muted, me, emoji, id, hooks))));
+            column = std::move(column).child(::ui::div()
+                                                 .flex_row()
+                                                 .gap(s(8))
+                                                 .child(::ui::div()
+                                                            .flex_none()
+                                                            .w(s(item->ordered ? 22 : 10))
+                                                            .text_size(s(14))
+                                                            .text_color(secondary)
+                                                            .child(::ui::AnyElement(item->marker)))
+                                                 .child(::ui::div().flex_1().child(render_spans(
+                                                     item->spans, muted, me, emoji, id, hooks))));
         } else if (auto* code = std::get_if<markup::Block::Code>(&b.kind)) {
             column = std::move(column).child(code_block(code->lang, code->text, id));
         } else {

@@ -66,8 +66,10 @@ Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
                      .gap(s(4))
                      .w(s(64))
                      .child(std::move(tile))
-                     .child(::ui::div().text_size(s(12)).text_color(style::c(ink)).child(
-                         ::ui::AnyElement(std::string(p.label)))));
+                     .child(::ui::div()
+                                .text_size(s(12))
+                                .text_color(style::c(ink))
+                                .child(::ui::AnyElement(std::string(p.label)))));
     return button;
 }
 

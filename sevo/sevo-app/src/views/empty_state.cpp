@@ -51,10 +51,10 @@ std::array<core_pen::Point, 15> loop_points() {
 
 core_pen::Point loop_centre() {
     auto loop = loop_points();
-    auto [x0, x1] = std::minmax_element(loop.begin(), loop.end(),
-                                        [](auto& a, auto& b) { return a.x < b.x; });
-    auto [y0, y1] = std::minmax_element(loop.begin(), loop.end(),
-                                        [](auto& a, auto& b) { return a.y < b.y; });
+    auto [x0, x1] =
+        std::minmax_element(loop.begin(), loop.end(), [](auto& a, auto& b) { return a.x < b.x; });
+    auto [y0, y1] =
+        std::minmax_element(loop.begin(), loop.end(), [](auto& a, auto& b) { return a.y < b.y; });
     return {(x0->x + x1->x) / 2, (y0->y + y1->y) / 2};
 }
 
@@ -70,7 +70,8 @@ std::vector<core_pen::Ink> thread() {
     // A uniform Catmull-Rom spline, 8 points per segment.
     for (int i = 0; i + 1 < n; ++i) {
         const core_pen::Point p0 = k[std::size_t(std::max(i - 1, 0))], p1 = k[std::size_t(i)],
-                              p2 = k[std::size_t(i + 1)], p3 = k[std::size_t(std::min(i + 2, n - 1))];
+                              p2 = k[std::size_t(i + 1)],
+                              p3 = k[std::size_t(std::min(i + 2, n - 1))];
         for (int j = 1; j <= 8; ++j) {
             const float t = float(j) / 8, t2 = t * t, t3 = t2 * t;
             auto at = [&](float a0, float a1, float a2, float a3) {

@@ -29,7 +29,7 @@ struct Span {
     std::uint64_t start = 0, end = 0;
     std::optional<std::uint32_t> colour; // design colour
     std::optional<float> weight;
-    std::optional<std::uint32_t> background; // design colour
+    std::optional<std::uint32_t> background;            // design colour
     std::optional<::ui::TextStyleRefinement> highlight; // laid over all the rest
     bool strikethrough = false;
     bool underline = false;
@@ -95,9 +95,9 @@ private:
 // The runs of the whole text: the plain style where no span is, a span's own
 // look laid over it (its highlight last); the span whose range is `hovered`
 // is underlined.
-std::vector<::ui::TextRun> text_runs(std::size_t length, const std::vector<Span>& spans,
-                                     const ::ui::TextStyle& plain,
-                                     std::optional<std::pair<std::uint64_t, std::uint64_t>> hovered);
+std::vector<::ui::TextRun>
+text_runs(std::size_t length, const std::vector<Span>& spans, const ::ui::TextStyle& plain,
+          std::optional<std::pair<std::uint64_t, std::uint64_t>> hovered);
 
 // Bytes [from, to) of `text` as copied: every link overlapping the range
 // gives its whole copy text in place of its shown part.

@@ -14,8 +14,8 @@ struct Place {
     views::Icon icon;
 };
 inline constexpr Place PLACES[7] = {
-    {"activity", "Aktivita", views::Icon::Bell},  {"chat", "Chat", views::Icon::Chat},
-    {"teams", "Týmy", views::Icon::Users},        {"mail", "Pošta", views::Icon::Mail},
+    {"activity", "Aktivita", views::Icon::Bell},     {"chat", "Chat", views::Icon::Chat},
+    {"teams", "Týmy", views::Icon::Users},           {"mail", "Pošta", views::Icon::Mail},
     {"calendar", "Kalendář", views::Icon::Calendar}, {"calls", "Hovory", views::Icon::Phone},
     {"papers", "Soubory", views::Icon::File},
 };
