@@ -278,6 +278,24 @@ TEST(Selectable, SelectionPaintsOneRectanglePerBandOfLines) {
     EXPECT_EQ(quads(), 2);
 }
 
+// A press on the text takes the keyboard from the element that had it.
+TEST(Selectable, PressTakesTheFocus) {
+    Fixture f;
+    ui::FocusHandle field;
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(ui::div()
+                                  .flex_col()
+                                  .w(ui::px(300))
+                                  .child(ui::div().id("field").h(20).w_full().track_focus(field))
+                                  .child(ui::AnyElement(sel::Selectable("text", "Ahoj všem"))));
+    });
+    w.window().focus(field);
+    f.t.run_until_parked();
+    ASSERT_TRUE(w.window().is_focused(field));
+    w.click("text");
+    EXPECT_FALSE(w.window().is_focused(field));
+}
+
 // One message drawn twice in a frame (the same id under one parent): both
 // draw, a hover underlines only the link under the pointer, a selection
 // marks only the drawing it was made in.

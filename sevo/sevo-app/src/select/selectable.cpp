@@ -188,6 +188,15 @@ void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
             if (phase == ::ui::DispatchPhase::Capture && e.button == ::ui::MouseButton::Right)
                 RIGHT_CLICKED_LINK.reset();
         });
+    // Selecting read-only text takes the keyboard from whatever had it, so
+    // that a copy key copies the selection.
+    window.on_mouse_event<::ui::MouseDownEvent>([hb](const ::ui::MouseDownEvent& e,
+                                                     ::ui::DispatchPhase phase, ::ui::Window& w,
+                                                     ::ui::App&) {
+        if (phase == ::ui::DispatchPhase::Bubble && e.button == ::ui::MouseButton::Left &&
+            w.is_hovered(hb) && w.focused())
+            w.blur();
+    });
     if (links_.empty())
         return;
     auto links = std::make_shared<const std::vector<Link>>(links_);
