@@ -95,6 +95,8 @@ bool utf8_valid(std::string_view s) {
 }
 
 std::string utf8_lossy(std::string_view s) {
+    if (utf8_valid(s))
+        return std::string(s);
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;

@@ -31,6 +31,9 @@ bool qualified(std::string_view name) {
 }
 
 std::string utf8_fault(std::string_view s, std::size_t base) {
+    // Well-formed text (nearly all of it) is passed by the fast check alone.
+    if (core_base::text::utf8_valid(s))
+        return {};
     std::size_t i = 0;
     while (i < s.size()) {
         auto d = core_base::text::utf8_decode(s, i);
@@ -112,7 +115,7 @@ struct Binding {
 
 struct Open {
     El el;
-    std::string raw_name;
+    std::string_view raw_name; // in the input, which outlives the parser
     std::size_t bindings; // size of the binding stack before this element
 };
 
@@ -138,10 +141,23 @@ private:
         return "?";
     }
     const Binding* lookup(std::string_view prefix) const {
+        // Nearly every name of a part uses the same prefix as the one before,
+        // and the binding stack rarely changes: the last answer is kept while
+        // nothing was pushed since and the stack has its size.
+        if (last_valid_ && last_size_ == bindings_.size() && last_pushes_ == pushes_ && last_prefix_ == prefix)
+            return last_;
+        const Binding* found = nullptr;
         for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-            if (it->prefix == prefix)
-                return &*it;
-        return nullptr;
+            if (it->prefix == prefix) {
+                found = &*it;
+                break;
+            }
+        last_prefix_.assign(prefix);
+        last_ = found;
+        last_size_ = bindings_.size();
+        last_pushes_ = pushes_;
+        last_valid_ = true;
+        return found;
     }
     // The stored name of an element (`element`) or attribute written as `raw`.
     std::string resolve(std::string_view raw, bool element) const {
@@ -192,7 +208,17 @@ private:
     bool kept_;
     std::size_t pos_ = 0;
     std::vector<Open> open_;
+    struct RawAttr {
+        std::string_view name, value;
+    };
+    std::vector<RawAttr> raw_attrs_;
     std::vector<Binding> bindings_;
+    mutable std::string last_prefix_;
+    mutable const Binding* last_ = nullptr;
+    mutable std::size_t last_size_ = 0;
+    mutable std::size_t last_pushes_ = 0;
+    mutable bool last_valid_ = false;
+    std::size_t pushes_ = 0;
     std::optional<El> root_;
     std::size_t count_ = 0;
 };
@@ -274,10 +300,9 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     std::string_view raw_name = s_.substr(name_start, i - name_start);
     if (!qualified(raw_name))
         return core_base::err(malformed("a start tag has no valid name at offset " + std::to_string(pos_)));
-    struct RawAttr {
-        std::string_view name, value;
-    };
-    std::vector<RawAttr> raw;
+    // The attributes as written; the list is the parser's, reused tag after tag.
+    auto& raw = raw_attrs_;
+    raw.clear();
     bool empty = false;
     while (true) {
         while (i < s_.size() && space(static_cast<unsigned char>(s_[i])))
@@ -333,7 +358,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
 
     std::size_t mark = bindings_.size();
     for (const auto& a : raw) {
-        if (a.value.data() == nullptr)
+        if (a.value.data() == nullptr || a.name[0] != 'x')
             continue;
         std::string_view prefix;
         if (a.name == "xmlns")
@@ -354,6 +379,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         }
         std::string_view canon = uri.empty() ? std::string_view() : canonical(uri, true);
         bindings_.push_back({std::string(prefix), std::move(uri), canon});
+        ++pushes_;
     }
 
     if (kept_) {
@@ -377,12 +403,12 @@ core_base::Result<void, DocxError> Parser::start_tag() {
             return core_base::err(DocxError::limit_exceeded("too many attributes on one element"));
         if (a.value.data() == nullptr)
             continue;
-        if (a.name == "xmlns" || a.name.starts_with("xmlns:"))
+        if (a.name[0] == 'x' && (a.name == "xmlns" || a.name.starts_with("xmlns:")))
             continue;
         std::string name = resolve(a.name, false);
         auto value = normalise_value(a.value);
         std::string v = value ? std::move(*value) : core_base::text::utf8_lossy(a.value);
-        if (el.name == "mc:Choice" && name == "Requires")
+        if (name == "Requires" && el.name == "mc:Choice")
             v = requirements(v);
         el.attrs.emplace_back(std::move(name), std::move(v));
         ++stored;
@@ -395,7 +421,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
     }
     if (open_.size() >= MAX_OPEN)
         return core_base::err(DocxError::limit_exceeded("XML nesting too deep"));
-    open_.push_back({std::move(el), std::string(raw_name), mark});
+    open_.push_back({std::move(el), raw_name, mark});
     return core_base::ok;
 }
 
@@ -410,7 +436,7 @@ core_base::Result<void, DocxError> Parser::end_tag() {
         return core_base::err(malformed("an end tag </" + core_base::text::utf8_lossy(name) +
                                         "> closes no element"));
     if (strict_ && name != open_.back().raw_name)
-        return core_base::err(malformed("mismatched end tag: expected </" + open_.back().raw_name +
+        return core_base::err(malformed("mismatched end tag: expected </" + std::string(open_.back().raw_name) +
                                         ">, found </" + core_base::text::utf8_lossy(name) + ">"));
     pos_ = close + 1;
     Open top = std::move(open_.back());
@@ -479,8 +505,15 @@ core_base::Result<void, DocxError> Parser::text() {
 
 DocxResult<El> Parser::run() {
     while (pos_ < s_.size()) {
+        // The character after "<" tells the markup kinds apart; start tags,
+        // by far the most common, are taken without any comparison.
+        const char next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
         if (s_[pos_] != '<') {
             SEVO_CHECK(text());
+        } else if (next != '!' && next != '?' && next != '/') {
+            SEVO_CHECK(start_tag());
+        } else if (next == '/') {
+            SEVO_CHECK(end_tag());
         } else if (s_.compare(pos_, 4, "<!--") == 0) {
             std::size_t close = s_.find("-->", pos_ + 4);
             if (close == std::string_view::npos)

@@ -71,16 +71,23 @@ bool right_to_left(std::string_view s) {
 
 } // namespace
 
+namespace {
+
+// Whether the layout's clusters give every glyph its own valid text range.
+bool clusters_fit(const std::string& run_text, const std::vector<Draw::Range>& clusters, std::size_t n) {
+    if (clusters.size() != n) return false;
+    for (const auto& [a, b] : clusters)
+        if (!(a < b && b <= run_text.size() && boundary(run_text, a) && boundary(run_text, b))) return false;
+    return true;
+}
+
+} // namespace
+
 std::vector<std::pair<std::size_t, std::size_t>>
 glyph_ranges(const std::string& run_text, const std::vector<Draw::Range>& clusters, std::size_t n,
              const std::vector<std::optional<char32_t>>& gchars, std::string* made_text) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
-    if (clusters.size() == n) {
-        bool ok = true;
-        for (const auto& [a, b] : clusters)
-            if (!(a < b && b <= run_text.size() && boundary(run_text, a) && boundary(run_text, b))) ok = false;
-        if (ok) return {clusters.begin(), clusters.end()};
-    }
+    if (clusters_fit(run_text, clusters, n)) return {clusters.begin(), clusters.end()};
     if (run_text.empty()) {
         std::string made;
         for (std::size_t i = 0; i < n; ++i) {
@@ -189,20 +196,27 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
     }
     const double alpha = opacity(run.alpha);
     const pdf::Rgb color{run.color.r, run.color.g, run.color.b};
-    // The baseline synthetic italics lean from: the most frequent y.
-    std::map<float, int> ys;
-    for (const auto& g : glyphs) ++ys[g.y];
-    float base = ys.begin()->first;
-    int best = 0;
-    for (const auto& [y, count] : ys)
-        if (count > best) best = count, base = y;
-    if (run.fake_italic) s.push_transform(1, 0, -0.21, 1, 0.21 * base, 0);
+    if (run.fake_italic) {
+        // The baseline synthetic italics lean from: the most frequent y.
+        std::map<float, int> ys;
+        for (const auto& g : glyphs) ++ys[g.y];
+        float base = ys.begin()->first;
+        int best = 0;
+        for (const auto& [y, count] : ys)
+            if (count > best) best = count, base = y;
+        s.push_transform(1, 0, -0.21, 1, 0.21 * base, 0);
+    }
     if (font) {
-        auto map = glyph_chars(face);
+        // The glyphs' own characters matter only where the layout's clusters
+        // do not fit the glyphs.
         std::vector<std::optional<char32_t>> gchars;
-        for (const auto& g : glyphs) {
-            auto it = map->find(g.id);
-            gchars.push_back(it == map->end() ? std::nullopt : std::optional<char32_t>(it->second));
+        if (!clusters_fit(run.text, run.glyph_text, glyphs.size())) {
+            auto map = glyph_chars(face);
+            gchars.reserve(glyphs.size());
+            for (const auto& g : glyphs) {
+                auto it = map->find(g.id);
+                gchars.push_back(it == map->end() ? std::nullopt : std::optional<char32_t>(it->second));
+            }
         }
         std::string made;
         auto ranges = glyph_ranges(run.text, run.glyph_text, glyphs.size(), gchars, &made);
@@ -220,6 +234,8 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
         out.opacity = alpha;
         if (run.fake_bold) out.embolden = 0.03 * run.size;
         std::pair<std::size_t, std::size_t> last{SIZE_MAX, SIZE_MAX};
+        out.glyphs.reserve(order.size());
+        out.texts.reserve(order.size());
         for (auto i : order) {
             out.glyphs.push_back({glyphs[i].id, glyphs[i].x, glyphs[i].y});
             // Glyphs of one cluster: the first carries its text, the others none.

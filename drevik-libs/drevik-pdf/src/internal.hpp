@@ -40,6 +40,9 @@ std::string literal(std::string_view bytes);
 std::string utf16be(std::string_view utf8);
 // Deflate-compressed bytes.
 std::string deflate(std::string_view bytes);
+// Deflates every buffer in place, the same bytes as `deflate` of each, spread
+// over a few worker threads when there are many.
+void deflate_each(std::vector<std::string>& buffers);
 
 // The pieces of an embedded font, ready to be written as objects.
 struct EmbeddedFont {

@@ -3,12 +3,17 @@
 #include "internal.hpp"
 
 #include <core_base/text.hpp>
+#include <core_base/thread.hpp>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace drevik_pdf::write {
 
@@ -136,6 +141,37 @@ std::string deflate(std::string_view bytes) {
     out.resize(zs.total_out);
     deflateEnd(&zs);
     return out;
+}
+
+void deflate_each(std::vector<std::string>& buffers) {
+    // Page contents are independent: each is compressed whole by one thread,
+    // so the output does not depend on how many threads there were.
+    std::atomic<std::size_t> next{0};
+    // A failure on a helper (out of memory) reaches the caller as it would
+    // have without helpers.
+    std::mutex failed_lock;
+    std::exception_ptr failed;
+    auto work = [&] {
+        try {
+            for (std::size_t i = next++; i < buffers.size(); i = next++)
+                buffers[i] = deflate(buffers[i]);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(failed_lock);
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    const std::size_t per_thread = 16;
+    const std::size_t wanted =
+        std::min<std::size_t>({buffers.size() / per_thread, std::max(1u, std::thread::hardware_concurrency()), 4});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < wanted; ++t) {
+        auto spawned = core_base::thread::try_spawn("pdf-deflate", work);
+        if (!spawned) break; // the calling thread does what is left
+        helpers.push_back(std::move(spawned).value());
+    }
+    work();
+    for (auto& h : helpers) h.join();
+    if (failed) std::rethrow_exception(failed);
 }
 
 } // namespace detail

@@ -274,9 +274,15 @@ void Surface::glyphs(const GlyphRun& run) {
     const bool with_texts = !run.texts.empty();
     // Glyphs on one baseline share a text matrix and one array: each step
     // from a glyph to the next is the glyph's advance corrected by a number.
-    bool open = false;
+    // Glyph codes with no correction between them share one string.
+    bool open = false, in_string = false;
     double prev_x = 0, prev_y = 0, prev_w = 0;
+    auto close_string = [&] {
+        if (in_string) body += '>';
+        in_string = false;
+    };
     auto close_array = [&] {
+        close_string();
         if (open) body += "] TJ\n";
         open = false;
     };
@@ -315,14 +321,17 @@ void Surface::glyphs(const GlyphRun& run) {
             open = true;
         } else {
             const double adjust = prev_w - 1000.0 * (g.x - prev_x) / a;
-            if (std::fabs(adjust) >= 0.005) append_num(body, adjust);
+            if (std::fabs(adjust) >= 0.005) {
+                close_string();
+                append_num(body, adjust);
+            }
         }
-        body += '<';
+        if (!in_string) body += '<';
+        in_string = true;
         body += hex[(g.id >> 12) & 15];
         body += hex[(g.id >> 8) & 15];
         body += hex[(g.id >> 4) & 15];
         body += hex[g.id & 15];
-        body += '>';
         prev_x = g.x, prev_y = g.y, prev_w = run.font->width(g.id);
         if (replaced) {
             close_array();
@@ -387,6 +396,10 @@ public:
         }
         return add("<< " + dict_inner + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
                    data + "\nendstream");
+    }
+    uint32_t add_deflated(std::string dict_inner, const std::string& data) {
+        return add("<< " + dict_inner + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+                   " >>\nstream\n" + data + "\nendstream");
     }
     std::string serialise(const char* version, uint32_t root, uint32_t info) const {
         std::string out = std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n";
@@ -620,13 +633,19 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
         if (d.page >= page_objs.size()) return {};
         return '[' + ref(page_objs[d.page]) + " /XYZ " + num(d.x) + ' ' + num(flip_y(d.page, d.y)) + " null]";
     };
-    std::string kids;
+    std::vector<std::string> contents(st.pages.size());
     for (size_t p = 0; p < st.pages.size(); ++p) {
         auto& surf = *st.pages[p].surface;
         while (surf.marked_depth_ > 0) surf.end_marked();
         while (surf.saved_ > 0) surf.pop_transform();
-        std::string content = "1 0 0 -1 0 " + num(surf.height_) + " cm\n" + surf.content_;
-        uint32_t stream = objs.add_stream("", std::move(content), st.settings.compress);
+        contents[p] = "1 0 0 -1 0 " + num(surf.height_) + " cm\n" + surf.content_;
+    }
+    if (st.settings.compress) detail::deflate_each(contents);
+    std::string kids;
+    for (size_t p = 0; p < st.pages.size(); ++p) {
+        auto& surf = *st.pages[p].surface;
+        uint32_t stream = st.settings.compress ? objs.add_deflated("", std::move(contents[p]))
+                                               : objs.add_stream("", std::move(contents[p]), false);
         std::string annots;
         for (const auto& l : st.pages[p].links) {
             std::string rect = '[' + num(l.left) + ' ' + num(flip_y(p, l.bottom)) + ' ' + num(l.right) +

@@ -255,6 +255,39 @@ TEST(Writer, UntaggedAndEmptyInformation) {
     EXPECT_NE(info_out.find("Tagged:          no"), std::string::npos);
 }
 
+// Enough pages for the contents to be compressed on several threads: each
+// page keeps its own text, in order, and glyph codes that share a string or
+// stand apart after a position correction read the same.
+TEST(Writer, ManyCompressedPagesKeepTheirOwnText) {
+    pdf_peers::TempDir dir("drevik-pdf");
+    auto bytes = font_bytes();
+    auto f = font(bytes, 0, std::nullopt);
+    ASSERT_TRUE(f);
+    auto w = Writer::new_with_language({Version::V1_7, false, true}, DocInfo{}, "");
+    const int pages = 70;
+    for (int p = 1; p <= pages; ++p) {
+        auto& s = w.start_page(300, 200);
+        std::u32string text = U"Page ";
+        for (char c : std::to_string(p)) text += char32_t(c);
+        auto run = run_of(*f, bytes, text + U" ends", 20, 50);
+        // A wider gap before the last word: a correction inside the array.
+        for (std::size_t g = text.size() + 1; g < run.glyphs.size(); ++g) run.glyphs[g].x += 30;
+        s.glyphs(run);
+    }
+    auto out = std::move(w).finish();
+    ASSERT_TRUE(out);
+    auto text = run("pdftotext -layout " + shell_quoted(checked(dir, *out)) + " -").out;
+    std::vector<std::string> page_texts;
+    for (std::size_t a = 0, b; (b = text.find('\f', a)) != std::string::npos; a = b + 1)
+        page_texts.push_back(text.substr(a, b - a));
+    ASSERT_EQ(page_texts.size(), std::size_t(pages));
+    for (int p = 1; p <= pages; ++p) {
+        const std::string& t = page_texts[p - 1];
+        EXPECT_NE(t.find("Page " + std::to_string(p) + " "), std::string::npos) << t;
+        EXPECT_NE(t.find("ends"), std::string::npos) << t;
+    }
+}
+
 TEST(Writer, HostileMetadataStaysInsideItsStrings) {
     pdf_peers::TempDir dir("drevik-pdf");
     const std::string titles[] = {

@@ -4,6 +4,7 @@
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
 
+#include <cctype>
 #include <map>
 
 namespace kit {
@@ -11,15 +12,44 @@ namespace kit {
 namespace {
 
 struct Registered {
+    uint64_t key = 0; // the element's path in the tree
     std::string id, text;
     ui::Bounds bounds;
     std::shared_ptr<const ui::TextLayout> layout;
+    std::function<std::string(std::size_t, std::size_t)> copy;
 };
 
+// A place in one entry: the entry's key, which of the entries with that key
+// in drawing order (one element drawn twice has one key), and a byte index.
 struct Point2 {
-    std::string id;
+    uint64_t key = 0;
+    std::size_t occurrence = 0;
     std::size_t index = 0;
 };
+
+bool word_byte_at(std::string_view s, std::size_t i) {
+    auto u = static_cast<unsigned char>(s[i]);
+    return u >= 0x80 || std::isalnum(u) || u == '_';
+}
+
+// The word around byte `i` of `s`, or the one character there when it is
+// not part of a word.
+std::pair<std::size_t, std::size_t> word_around(std::string_view s, std::size_t i) {
+    if (i >= s.size())
+        return {s.size(), s.size()};
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        --i;
+    std::size_t from = i, to = i + 1;
+    while (to < s.size() && (static_cast<unsigned char>(s[to]) & 0xC0) == 0x80)
+        ++to;
+    if (!word_byte_at(s, i))
+        return {from, to};
+    while (from > 0 && word_byte_at(s, from - 1))
+        --from;
+    while (to < s.size() && word_byte_at(s, to))
+        ++to;
+    return {from, to};
+}
 
 // One window's selectable texts as drawn in the last frame, and the selection.
 struct WindowSelection {
@@ -29,17 +59,31 @@ struct WindowSelection {
     bool dragging = false;
 
     const std::vector<Registered>& entries() const { return current.empty() ? previous : current; }
-    int order(const std::string& id) const {
+    int order(const Point2& at) const {
         auto& e = entries();
+        std::size_t seen = 0;
         for (std::size_t i = 0; i < e.size(); ++i)
-            if (e[i].id == id)
+            if (e[i].key == at.key && seen++ == at.occurrence)
                 return int(i);
         return -1;
     }
+    Point2 place(std::size_t entry, std::size_t index) const {
+        auto& e = entries();
+        std::size_t occurrence = 0;
+        for (std::size_t i = 0; i < entry; ++i)
+            occurrence += e[i].key == e[entry].key;
+        return Point2{e[entry].key, occurrence, index};
+    }
+    std::optional<std::size_t> entry_at(ui::Point p) const {
+        auto& e = entries();
+        for (std::size_t i = 0; i < e.size(); ++i)
+            if (e[i].bounds.contains(p))
+                return i;
+        return std::nullopt;
+    }
     std::optional<Point2> hit(ui::Point p) const {
-        for (auto& r : entries())
-            if (r.bounds.contains(p))
-                return Point2{r.id, nearest(r, p)};
+        if (auto i = entry_at(p))
+            return place(*i, nearest(entries()[*i], p));
         return std::nullopt;
     }
     static std::size_t nearest(const Registered& r, ui::Point p) {
@@ -57,6 +101,13 @@ struct WindowSelection {
             return *i;
         }
         return local.y < 0 || (local.y < r.layout->line_height && local.x < 0) ? 0 : r.text.size();
+    }
+    // The byte under the point itself (not the nearer caret place), for
+    // double clicks.
+    static std::size_t under(const Registered& r, ui::Point p) {
+        if (auto i = r.layout->index_for_position(p - r.bounds.origin))
+            return *i;
+        return nearest(r, p);
     }
 };
 
@@ -78,7 +129,7 @@ std::optional<std::pair<std::size_t, std::size_t>> range_in(const WindowSelectio
                                                             std::size_t i) {
     if (!s.anchor || !s.focus)
         return std::nullopt;
-    int a = s.order(s.anchor->id), f = s.order(s.focus->id);
+    int a = s.order(*s.anchor), f = s.order(*s.focus);
     if (a < 0 || f < 0)
         return std::nullopt;
     Point2 from = *s.anchor, to = *s.focus;
@@ -132,67 +183,13 @@ public:
         ui::TextLayoutParams p = params_;
         p.wrap_width = bounds.size.width + 0.5f;
         layout_ = app.text_system().layout(text_, {style_.run(text_.size())}, p);
-        auto sel = selection_of(window, app);
-        if (sel->frame != window.frame_count()) {
-            sel->frame = window.frame_count();
-            sel->previous = std::move(sel->current);
-            sel->current.clear();
-        }
-        sel->current.push_back({id_, text_, bounds, layout_});
-        hitbox_ = window.insert_hitbox(bounds);
-        window.set_cursor_style(ui::CursorStyle::IBeam, hitbox_);
-        std::string id = id_;
-        ui::HitboxId hb = hitbox_;
-        window.on_mouse_event<ui::MouseDownEvent>(
-            [sel, hb](const ui::MouseDownEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
-                if (p != ui::DispatchPhase::Bubble || e.button != ui::MouseButton::Left)
-                    return;
-                if (!w.is_hovered(hb)) {
-                    // A press on no selectable text at all clears the selection.
-                    if (!sel->hit(e.position) && (sel->anchor || sel->focus)) {
-                        sel->anchor.reset();
-                        sel->focus.reset();
-                        w.refresh();
-                    }
-                    return;
-                }
-                auto at = sel->hit(e.position);
-                if (!at)
-                    return;
-                if (e.modifiers.shift && sel->anchor)
-                    sel->focus = at;
-                else
-                    sel->anchor = sel->focus = at;
-                sel->dragging = true;
-                w.refresh();
-            });
-        if (sel->dragging && sel->current.size() == 1) {
-            // One listener per window follows the drag over every text.
-            window.on_mouse_event<ui::MouseMoveEvent>(
-                [sel](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
-                    if (p != ui::DispatchPhase::Capture || !sel->dragging)
-                        return;
-                    if (e.pressed_button != ui::MouseButton::Left) {
-                        sel->dragging = false;
-                        return;
-                    }
-                    if (auto at = sel->hit(e.position)) {
-                        sel->focus = at;
-                        w.refresh();
-                    }
-                });
-            window.on_mouse_event<ui::MouseUpEvent>(
-                [sel](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
-                    if (p == ui::DispatchPhase::Capture)
-                        sel->dragging = false;
-                });
-        }
-        index_ = sel->current.size() - 1;
-        sel_ = sel;
+        ui::HitboxId hitbox = window.insert_hitbox(bounds);
+        window.set_cursor_style(ui::CursorStyle::IBeam, hitbox);
+        index_ = join_selection(window, app, {id_, text_, bounds, layout_, hitbox, {}});
     }
 
     void paint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
-        if (auto r = range_in(*sel_, index_)) {
+        if (auto r = entry_selection(window, app, index_)) {
             ui::Hsla colour = col(colors(app).selection);
             ui::Point a = layout_->position_for_index(r->first),
                       b = layout_->position_for_index(r->second);
@@ -219,12 +216,85 @@ private:
     ui::Style box_;
     ui::TextLayoutParams params_;
     std::shared_ptr<const ui::TextLayout> layout_;
-    ui::HitboxId hitbox_ = 0;
-    std::shared_ptr<WindowSelection> sel_;
     std::size_t index_ = 0;
 };
 
 } // namespace
+
+std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry entry) {
+    auto sel = selection_of(window, app);
+    if (sel->frame != window.frame_count()) {
+        sel->frame = window.frame_count();
+        sel->previous = std::move(sel->current);
+        sel->current.clear();
+    }
+    sel->current.push_back({window.current_key(), std::move(entry.id), std::move(entry.text),
+                            entry.bounds, std::move(entry.layout), std::move(entry.copy)});
+    const std::size_t index = sel->current.size() - 1;
+    ui::HitboxId hb = entry.hitbox;
+    window.on_mouse_event<ui::MouseDownEvent>(
+        [sel, hb](const ui::MouseDownEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
+            if (p != ui::DispatchPhase::Bubble || e.button != ui::MouseButton::Left)
+                return;
+            if (!w.is_hovered(hb)) {
+                // A press on no selectable text at all clears the selection.
+                if (!sel->hit(e.position) && (sel->anchor || sel->focus)) {
+                    sel->anchor.reset();
+                    sel->focus.reset();
+                    w.refresh();
+                }
+                return;
+            }
+            auto at = sel->hit(e.position);
+            if (!at)
+                return;
+            if (e.click_count >= 2) {
+                std::size_t i = *sel->entry_at(e.position);
+                const Registered& r = sel->entries()[i];
+                auto [from, to] = e.click_count == 2
+                                      ? word_around(r.text, WindowSelection::under(r, e.position))
+                                      : std::pair<std::size_t, std::size_t>{0, r.text.size()};
+                sel->anchor = sel->place(i, from);
+                sel->focus = sel->place(i, to);
+            } else if (e.modifiers.shift && sel->anchor) {
+                sel->focus = at;
+            } else {
+                sel->anchor = sel->focus = at;
+            }
+            sel->dragging = true;
+            w.refresh();
+        });
+    if (sel->dragging && index == 0) {
+        // One listener per window follows the drag over every text.
+        window.on_mouse_event<ui::MouseMoveEvent>(
+            [sel](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
+                if (p != ui::DispatchPhase::Capture || !sel->dragging)
+                    return;
+                if (e.pressed_button != ui::MouseButton::Left) {
+                    sel->dragging = false;
+                    return;
+                }
+                if (auto at = sel->hit(e.position)) {
+                    sel->focus = at;
+                    w.refresh();
+                }
+            });
+        window.on_mouse_event<ui::MouseUpEvent>(
+            [sel](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
+                if (p == ui::DispatchPhase::Capture)
+                    sel->dragging = false;
+            });
+    }
+    return index;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> entry_selection(ui::Window& window, ui::App& app,
+                                                                   std::size_t entry) {
+    auto sel = selection_of(window, app);
+    if (entry >= sel->entries().size())
+        return std::nullopt;
+    return range_in(*sel, entry);
+}
 
 ui::AnyElement selectable_text(std::string id, std::string text) {
     return ui::AnyElement(SelectableText(std::move(id), std::move(text)));
@@ -242,10 +312,16 @@ std::vector<SelectedRange> selected_ranges(ui::Window& window, ui::App& app) {
 std::string selected_text(ui::Window& window, ui::App& app) {
     auto sel = selection_of(window, app);
     std::string out;
-    for (auto& r : selected_ranges(window, app)) {
-        if (!out.empty())
+    bool first = true;
+    for (std::size_t i = 0; i < sel->entries().size(); ++i) {
+        auto r = range_in(*sel, i);
+        if (!r)
+            continue;
+        if (!first)
             out += '\n';
-        out += sel->entries()[std::size_t(sel->order(r.id))].text.substr(r.start, r.end - r.start);
+        first = false;
+        const Registered& e = sel->entries()[i];
+        out += e.copy ? e.copy(r->first, r->second) : e.text.substr(r->first, r->second - r->first);
     }
     return out;
 }

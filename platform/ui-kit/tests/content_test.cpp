@@ -224,3 +224,35 @@ TEST(Selection, SpansElementsAndCopies) {
     w.click("blank");
     EXPECT_TRUE(selected_ranges(w.window(), app).empty());
 }
+
+// A double click takes the word under the pointer, a triple click the whole
+// text; one id drawn twice by one parent is still two texts.
+TEST(Selection, WordsWholeTextsAndOneIdTwice) {
+    Fixture f;
+    auto w = f.open([&](ui::Window&, ui::App&) {
+        return ui::AnyElement(
+            ui::div()
+                .flex_col()
+                .gap(10)
+                .w(ui::px(300))
+                .child(ui::div().id("one").child(selectable_text("msg", "Dobrý den")))
+                .child(selectable_text("msg", "Ahoj, přátelé"))
+                .child(ui::div().id("blank").h(ui::px(30)).w_full()));
+    });
+    auto& app = f.t.app();
+    ui::Bounds one = w.bounds("one");
+    float second_y = one.bottom() + 10 + one.size.height / 2;
+    w.click({one.left() + 60, second_y}, ui::MouseButton::Left, {}, 2);
+    auto ranges = selected_ranges(w.window(), app);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(selected_text(w.window(), app), "přátelé");
+    EXPECT_EQ(ranges[0].end, std::string("Ahoj, přátelé").size());
+    w.click({one.left() + 2, second_y}, ui::MouseButton::Left, {}, 2);
+    EXPECT_EQ(selected_text(w.window(), app), "Ahoj");
+    w.click({one.left() + 2, one.center().y}, ui::MouseButton::Left, {}, 3);
+    EXPECT_EQ(selected_text(w.window(), app), "Dobrý den");
+    w.drag({one.left() + 1, one.center().y}, {one.left() + 200, second_y});
+    EXPECT_EQ(selected_text(w.window(), app), "Dobrý den\nAhoj, přátelé");
+    w.click("blank");
+    EXPECT_TRUE(selected_ranges(w.window(), app).empty());
+}

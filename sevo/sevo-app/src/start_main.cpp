@@ -3,6 +3,7 @@
 #include "sevo_app/main.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/syntaxes.hpp"
 #include "sevo_app/views/icon.hpp"
 
 #include "core_base/build.hpp"
@@ -35,7 +36,8 @@ int run(int argc, char** argv) {
     if (auto started = core_telemetry::client::init({"sevo", folder, "info", 14}))
         journal.emplace(std::move(*started));
 
-    // The code highlighter's warm-up starts here once code blocks exist.
+    // The syntax set loads in the background while the window comes up.
+    ui::preload_syntaxes();
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

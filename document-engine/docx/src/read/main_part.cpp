@@ -79,10 +79,24 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     // bibliography and background are read here, in that order, as their
     // readers come.
 
-    if (const El* body = root.child("w:body")) {
+    if (El* body = root.child_mut("w:body")) {
         StoryState st;
         Blocks blocks;
-        read_blocks(ctx, st, *body, rels, blocks, 0);
+        // The body's elements are read one at a time, each let go once read:
+        // the tree of a long part never stands whole beside the document made
+        // from it. Nothing in a body element's reading looks at its siblings;
+        // the section properties stay in the body for the section reader.
+        El one(body->name);
+        std::vector<xml::Node> kept;
+        for (auto& node : body->children) {
+            one.children.clear();
+            one.children.push_back(std::move(node));
+            read_blocks(ctx, st, one, rels, blocks, 0);
+            if (const El* e = one.children.front().element(); e && e->name == "w:sectPr")
+                kept.push_back(std::move(one.children.front()));
+        }
+        one.children.clear();
+        body->children = std::move(kept);
         finish_story(st, blocks);
         ctx.doc.body = std::move(blocks);
         // The table-of-contents passes and the last section's properties

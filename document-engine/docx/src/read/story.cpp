@@ -16,6 +16,36 @@ namespace {
 
 using scribola_doc::para::OBJ;
 
+// The child elements of an element in order, text skipped, walked in place
+// (the readers visit every paragraph and run this way: no list is built).
+struct ChildElements {
+    const El& el;
+    struct It {
+        const xml::Node* p;
+        const xml::Node* end;
+        void skip() {
+            while (p != end && !p->element())
+                ++p;
+        }
+        const El* operator*() const { return p->element(); }
+        It& operator++() {
+            ++p;
+            skip();
+            return *this;
+        }
+        bool operator!=(const It& o) const { return p != o.p; }
+    };
+    It begin() const {
+        It i{el.children.data(), el.children.data() + el.children.size()};
+        i.skip();
+        return i;
+    }
+    It end() const {
+        const xml::Node* e = el.children.data() + el.children.size();
+        return {e, e};
+    }
+};
+
 // Paragraph and run properties: the property readers fill these in.
 scribola_doc::ParaProps read_para_props(ReadCtx&, const El&) { return {}; }
 CharProps read_run_props(ReadCtx&, const El*) { return {}; }
@@ -80,19 +110,30 @@ void push_object(StoryState& st, ParagraphBuilder& b, InlineObject obj, const Ch
 std::string clean_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\t') {
-            out.push_back('\t');
-        } else if (c == '\n' || c == '\r') {
-            out.push_back(' ');
-        } else if (c < 0x20) {
-            continue;
-        } else if (text.compare(i, OBJ.size(), OBJ) == 0) {
-            i += OBJ.size() - 1;
-        } else {
-            out.push_back(static_cast<char>(c));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Stretches that need no change are copied whole: only control
+        // characters and the object character are looked at one by one.
+        std::size_t j = i;
+        while (j < text.size()) {
+            unsigned char c = static_cast<unsigned char>(text[j]);
+            if (c < 0x20 || c == static_cast<unsigned char>(OBJ[0]))
+                break;
+            ++j;
         }
+        out.append(text, i, j - i);
+        if (j == text.size())
+            break;
+        unsigned char c = static_cast<unsigned char>(text[j]);
+        i = j + 1;
+        if (c == '\t')
+            out.push_back('\t');
+        else if (c == '\n' || c == '\r')
+            out.push_back(' ');
+        else if (c >= 0x20 && text.compare(j, OBJ.size(), OBJ) == 0)
+            i = j + OBJ.size();
+        else if (c >= 0x20)
+            out.push_back(static_cast<char>(c));
     }
     return out;
 }
@@ -199,7 +240,7 @@ void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rel
         const El* el = node.element();
         if (!el)
             continue;
-        const std::string& name = el->name;
+        const std::string_view name = el->name;
         if (name == "w:p") {
             Paragraph n = read_paragraph(ctx, st, *el, rels, depth);
             const Paragraph* p = out.empty() ? nullptr : out.back()->para();
@@ -277,7 +318,7 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
     }
 
     if (depth <= 255)
-        for (const El* c : el.elements())
+        for (const El* c : ChildElements{el})
             read_inline(ctx, st, b, *c, rels, RunInherit{}, depth + 1);
 
     auto move_name = [](const std::vector<std::pair<std::string, std::string>>& stack,
@@ -306,7 +347,7 @@ void read_inline_children(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, con
                           const Rels& rels, const RunInherit& inherit, std::size_t depth) {
     if (depth > 256)
         return;
-    for (const El* c : el.elements())
+    for (const El* c : ChildElements{el})
         read_inline(ctx, st, b, *c, rels, inherit, depth);
 }
 
@@ -316,7 +357,7 @@ void read_wrapper(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& e
                   const RunInherit& inherit, std::size_t depth) {
     if (depth > 255)
         return;
-    for (const El* c : el.elements())
+    for (const El* c : ChildElements{el})
         read_inline(ctx, st, b, *c, rels, inherit, depth + 1);
 }
 
@@ -349,12 +390,12 @@ void emit_note(StoryState& st, ParagraphBuilder& b, RunState& rs, const CharProp
 
 void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el, const Rels& rels,
                  const RunInherit& inherit, std::size_t depth) {
-    const std::string& name = el.name;
+    const std::string_view name = el.name;
     if (name == "w:r") {
         const El* rpr = el.child("w:rPr");
         CharProps props = rpr ? run_char_props(ctx, rpr, inherit) : inherited_props(inherit);
         RunState rs;
-        for (const El* c : el.elements())
+        for (const El* c : ChildElements{el})
             read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
         emit_note(st, b, rs, props);
     } else if (name == "w:br" || name == "w:cr") {
@@ -405,7 +446,7 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
     } else if (name == "m:oMath") {
         push_object(st, b, equation(el, false), inherited_props(inherit));
     } else if (name == "m:oMathPara") {
-        for (const El* c : el.elements())
+        for (const El* c : ChildElements{el})
             if (c->name == "m:oMath")
                 push_object(st, b, equation(*c, true), inherited_props(inherit));
     } else if (name == "mc:AlternateContent") {
@@ -467,7 +508,7 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
                    const Rels& rels, RunState& rs, std::size_t depth) {
     if (depth > 256)
         return;
-    const std::string& name = el.name;
+    const std::string_view name = el.name;
     if (rs.note) {
         if (rs.note->custom_expected && name == "w:t") {
             rs.note->custom += clean_text(el.text());

@@ -1,6 +1,8 @@
 // Shaping one run in one face with the text shaper, and the characters that
 // legacy symbol fonts draw.
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -41,6 +43,226 @@ hb_buffer_t* thread_buffer() {
     thread_local Buffer buffer;
     hb_buffer_clear_contents(buffer.b);
     return buffer.b;
+}
+
+// ---- shaping word by word ---------------------------------------------------------
+//
+// Body text repeats the same words again and again. Where a word shapes the
+// same alone as within its line, its glyphs are kept and reused: that holds
+// when the space glyph takes part in no substitution or positioning rule of
+// the face (nothing can reach across a space), the text is left to right,
+// and every character is one of the simple ones below (no combining marks,
+// joiners or controls, so no shaping context is lost at a split).
+
+bool simple_char(char32_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x2010 && c <= 0x2027) ||
+           (c >= 0x2030 && c <= 0x205E);
+}
+
+// Whether every rule the shaper applies to left-to-right text of this script
+// with these features leaves the space alone: no rule takes, makes or
+// positions the space glyph, and a rule that looks at a space around its
+// input never sees that input (no character here, nor any substitution, gives
+// one of its input glyphs). Faces with tables whose pairs this cannot see
+// (legacy kerning while kerning is on, the other platform's shaping tables)
+// do not qualify.
+bool space_left_alone(hb_font_t* font, hb_script_t script, const std::vector<hb_feature_t>& feats) {
+    hb_face_t* face = hb_font_get_face(font);
+    auto has_table = [&](hb_tag_t t) {
+        hb_blob_t* blob = hb_face_reference_table(face, t);
+        const bool present = hb_blob_get_length(blob) > 0;
+        hb_blob_destroy(blob);
+        return present;
+    };
+    for (hb_tag_t t : {HB_TAG('m', 'o', 'r', 'x'), HB_TAG('m', 'o', 'r', 't'), HB_TAG('k', 'e', 'r', 'x')})
+        if (has_table(t)) return false;
+    const bool kerning_off = std::any_of(feats.begin(), feats.end(), [](const hb_feature_t& f) {
+        return f.tag == HB_TAG('k', 'e', 'r', 'n') && f.value == 0 && f.start == 0 && f.end == HB_FEATURE_GLOBAL_END;
+    });
+    if (!kerning_off && has_table(HB_TAG('k', 'e', 'r', 'n'))) return false;
+    hb_codepoint_t space = 0;
+    if (!hb_font_get_nominal_glyph(font, 0x20, &space)) return false;
+
+    hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    props.direction = HB_DIRECTION_LTR;
+    props.script = script;
+    props.language = hb_language_from_string("und", -1);
+    unsigned ncoords = 0;
+    const int* coords = hb_font_get_var_coords_normalized(font, &ncoords);
+    hb_shape_plan_t* plan = hb_shape_plan_create_cached2(face, &props, feats.data(), unsigned(feats.size()),
+                                                         coords, ncoords, nullptr);
+    hb_set_t* reachable = hb_set_create();
+    hb_set_t* lookups = hb_set_create();
+    hb_set_t *before = hb_set_create(), *input = hb_set_create(), *after = hb_set_create(),
+             *output = hb_set_create();
+    // Glyphs the text can bring: those of the characters words take, of the
+    // marks the shaper may split them into, and whatever a substitution makes.
+    for (char32_t c = 0x20; c <= 0x25CC; ++c) {
+        hb_codepoint_t g;
+        if ((simple_char(c) || (c >= 0x300 && c <= 0x36F) || c == 0x25CC) && hb_font_get_nominal_glyph(font, c, &g))
+            hb_set_add(reachable, g);
+    }
+    hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, lookups);
+    for (hb_codepoint_t i = HB_SET_VALUE_INVALID; hb_set_next(lookups, &i);) {
+        hb_set_clear(output);
+        hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, i, nullptr, nullptr, nullptr, output);
+        hb_set_union(reachable, output);
+    }
+    bool alone = true;
+    for (hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+        hb_set_clear(lookups);
+        hb_ot_shape_plan_collect_lookups(plan, table, lookups);
+        for (hb_codepoint_t i = HB_SET_VALUE_INVALID; alone && hb_set_next(lookups, &i);) {
+            for (hb_set_t* set : {before, input, after, output}) hb_set_clear(set);
+            hb_ot_layout_lookup_collect_glyphs(face, table, i, before, input, after, output);
+            if (hb_set_has(input, space) || hb_set_has(output, space)) {
+                alone = false;
+            } else if (hb_set_has(before, space) || hb_set_has(after, space)) {
+                hb_set_intersect(input, reachable);
+                alone = hb_set_is_empty(input);
+            }
+        }
+    }
+    for (hb_set_t* set : {reachable, lookups, before, input, after, output}) hb_set_destroy(set);
+    hb_shape_plan_destroy(plan);
+    return alone;
+}
+
+// Words looked up by their text without building a key string.
+struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view w) const { return std::hash<std::string_view>()(w); }
+};
+using WordTable = std::unordered_map<std::string, std::vector<ShapedGlyph>, WordHash, std::equal_to<>>;
+
+// One face with one script and feature set: whether words may be shaped
+// alone, and the words shaped so far.
+struct PlanWords {
+    bool separable = false;
+    WordTable words;
+};
+
+// Words shaped at most this many per thread, all faces together: past it the
+// words are forgotten (the faces' verdicts stay). Faces past the second
+// number are forgotten whole (documents bring and drop their own faces).
+constexpr size_t kMaxWords = 50000;
+constexpr size_t kMaxFaces = 256;
+
+// Per thread, so shaping never waits on a lock; by face id, which no other
+// face ever takes, then by script and features.
+struct WordCache {
+    std::unordered_map<uint32_t, std::unordered_map<std::string, PlanWords>> faces;
+    size_t words = 0;
+
+    void forget_words() {
+        for (auto& [id, plans] : faces)
+            for (auto& [key, plan] : plans) plan.words.clear();
+        words = 0;
+    }
+};
+WordCache& word_cache() {
+    thread_local WordCache cache;
+    return cache;
+}
+
+PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, hb_script_t script,
+                      const std::vector<hb_feature_t>& feats) {
+    WordCache& cache = word_cache();
+    std::string key(reinterpret_cast<const char*>(&script), sizeof script);
+    for (const auto& f : feats) {
+        key.append(reinterpret_cast<const char*>(&f.tag), sizeof f.tag);
+        key.append(reinterpret_cast<const char*>(&f.value), sizeof f.value);
+        key.append(reinterpret_cast<const char*>(&f.start), sizeof f.start);
+        key.append(reinterpret_cast<const char*>(&f.end), sizeof f.end);
+    }
+    if (cache.faces.size() >= kMaxFaces && !cache.faces.count(face.id)) {
+        cache.faces.clear();
+        cache.words = 0;
+    }
+    auto& plans = cache.faces[face.id];
+    auto it = plans.find(key);
+    if (it == plans.end()) {
+        it = plans.try_emplace(std::move(key)).first;
+        it->second.separable = space_left_alone(font, script, feats);
+    }
+    return it->second;
+}
+
+// Shapes `text[a, b)`, one script run, into `out`, with the buffer set up as
+// for the whole run.
+void shape_buffer(hb_font_t* font, std::string_view text, size_t a, size_t b, const SymbolMap* map,
+                  uint8_t caps, bool right_to_left, hb_script_t script, const std::vector<hb_feature_t>& feats,
+                  std::vector<ShapedGlyph>& out, uint64_t cluster_base) {
+    static hb_language_t neutral = hb_language_from_string("und", -1);
+    hb_buffer_t* buf = thread_buffer();
+    for (size_t i = a; i < b;) {
+        size_t len;
+        char32_t c = utf8::decode(text, i, len);
+        hb_buffer_add(buf, char_for(map, caps, c), unsigned(i - a));
+        i += len;
+    }
+    hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, script);
+    hb_buffer_guess_segment_properties(buf);
+    // The guess takes the language from the process locale; the same text
+    // must shape the same for every user.
+    hb_buffer_set_language(buf, neutral);
+    hb_buffer_set_direction(buf, right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_shape(font, buf, feats.data(), unsigned(feats.size()));
+    unsigned n = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    for (unsigned k = 0; k < n; ++k)
+        out.push_back({cluster_base + info[k].cluster, info[k].codepoint, pos[k].x_advance, pos[k].x_offset,
+                       pos[k].y_offset});
+}
+
+// Shapes one script run word by word through the face's table; false (and
+// nothing written) when the run does not qualify.
+bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, std::string_view text,
+                    size_t a, size_t b, const std::vector<hb_feature_t>& feats, std::vector<ShapedGlyph>& out) {
+    // Every character must be a simple one; the run's script is the one the
+    // shaper would guess for it whole: that of its first character with a
+    // script of its own (none when there is no such character).
+    hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+    hb_script_t script = HB_SCRIPT_INVALID;
+    for (size_t i = a; i < b;) {
+        size_t len;
+        const char32_t c = utf8::decode(text, i, len);
+        if (!simple_char(c)) return false;
+        if (script == HB_SCRIPT_INVALID) {
+            const hb_script_t sc = hb_unicode_script(uf, char_for(nullptr, 0, c));
+            if (sc != HB_SCRIPT_COMMON && sc != HB_SCRIPT_INHERITED && sc != HB_SCRIPT_UNKNOWN) script = sc;
+        }
+        i += len;
+    }
+    PlanWords& pw = plan_words(face, font, script, feats);
+    if (!pw.separable) return false;
+    auto at_space = [&](size_t i) {
+        return text[i] == ' ' || (text[i] == '\xC2' && i + 1 < b && text[i + 1] == '\xA0');
+    };
+    for (size_t w = a; w < b;) {
+        // A word and the spaces after it.
+        size_t e = w;
+        while (e < b && !at_space(e)) ++e;
+        while (e < b && at_space(e)) e += text[e] == ' ' ? 1 : 2;
+        const std::string_view word = text.substr(w, e - w);
+        auto it = pw.words.find(word);
+        if (it == pw.words.end()) {
+            WordCache& cache = word_cache();
+            if (cache.words >= kMaxWords) cache.forget_words();
+            std::vector<ShapedGlyph> glyphs;
+            shape_buffer(font, text, w, e, nullptr, 0, false, script, feats, glyphs, 0);
+            it = pw.words.emplace(std::string(word), std::move(glyphs)).first;
+            ++cache.words;
+        }
+        for (ShapedGlyph g : it->second) {
+            g.cluster += w;
+            out.push_back(g);
+        }
+        w = e;
+    }
+    return true;
 }
 
 } // namespace
@@ -84,32 +306,12 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
         std::vector<hb_feature_t> feats;
         feats.reserve(features.size());
         for (const auto& f : features) feats.push_back({f.tag, f.value, f.start, f.end});
-        static hb_language_t neutral = hb_language_from_string("und", -1);
         for (auto [a, b] : scribola_fonts::script::script_runs(text)) {
             if (b < a || b > text.size() || !utf8::is_boundary(text, a) || !utf8::is_boundary(text, b))
                 continue;
-            struct {
-                hb_buffer_t* b;
-            } buf{thread_buffer()};
-            for (size_t i = a; i < b;) {
-                size_t len;
-                char32_t c = utf8::decode(text, i, len);
-                hb_buffer_add(buf.b, char_for(map, caps, c), unsigned(i));
-                i += len;
-            }
-            hb_buffer_set_content_type(buf.b, HB_BUFFER_CONTENT_TYPE_UNICODE);
-            hb_buffer_guess_segment_properties(buf.b);
-            // The guess takes the language from the process locale; the same
-            // text must shape the same for every user.
-            hb_buffer_set_language(buf.b, neutral);
-            hb_buffer_set_direction(buf.b, right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-            hb_shape(font, buf.b, feats.data(), unsigned(feats.size()));
-            unsigned n = 0;
-            hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf.b, &n);
-            hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf.b, &n);
-            for (unsigned k = 0; k < n; ++k)
-                out.push_back({info[k].cluster, info[k].codepoint, pos[k].x_advance,
-                               pos[k].x_offset, pos[k].y_offset});
+            if (!right_to_left && !map && caps == 0 && shape_by_words(face, font, text, a, b, feats, out))
+                continue;
+            shape_buffer(font, text, a, b, map, caps, right_to_left, HB_SCRIPT_INVALID, feats, out, a);
         }
         return out;
     }

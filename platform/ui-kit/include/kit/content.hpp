@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,29 @@ struct SelectedRange {
 // Text that can be selected by dragging, also across several of them in
 // the order they were drawn.
 ui::AnyElement selectable_text(std::string id, std::string text);
+
+// A text element of its own kind joins the same selection by registering
+// itself from its prepaint in every frame. Entries are told apart by the
+// element's key (its path in the tree), so one id drawn twice in a frame
+// gives two entries.
+struct SelectableEntry {
+    std::string id; // as reported in SelectedRange
+    std::string text;
+    ui::Bounds bounds;
+    std::shared_ptr<const ui::TextLayout> layout;
+    ui::HitboxId hitbox = 0;
+    // What stands for bytes [from, to) of `text` in copied text; the bytes
+    // themselves when not given.
+    std::function<std::string(std::size_t from, std::size_t to)> copy;
+};
+// Registers the entry for this frame and handles presses on it: a press
+// starts a selection (Shift extends it), dragging extends it over every
+// entry, a double click takes the word and a triple click the whole text.
+// Returns the entry's number in this frame.
+std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry entry);
+// The selected bytes [first, second) of entry `entry` of this frame, if any.
+std::optional<std::pair<std::size_t, std::size_t>> entry_selection(ui::Window& window, ui::App& app,
+                                                                   std::size_t entry);
 
 // What is selected in the window, per element, and as one text (elements
 // joined by line breaks).

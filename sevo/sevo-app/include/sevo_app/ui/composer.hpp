@@ -3,6 +3,7 @@
 // editor view lands (the editor replaces this type and the events
 // below by its own). It holds what the main window reads of a composer: the
 // markup text, the placeholder, the send key, the height limit and the focus.
+#include "sevo_app/ui/namespace.hpp"
 #include "ui/handles.hpp"
 
 #include <optional>

@@ -1,5 +1,6 @@
 #pragma once
 // Bringing the app to the front, and the main window it remembers for that.
+#include "sevo_app/ui/namespace.hpp"
 #include "ui/forward.hpp"
 
 #include <optional>

@@ -1,0 +1,506 @@
+// The whole road of a long real .docx against the programs that do the same
+// work, in one run on one machine: our open and save (MB/s), python-docx's
+// load of the same file, the office suite's conversion to .docx and to PDF,
+// our read + layout + PDF export, and the peak memory of our open measured in
+// a fresh child process.
+//
+// The document (about 300 pages of headings, lists and licence text saved by
+// the office suite) is made by bench/make_docx_fixture.py on first use and
+// cached in the build folder until the script changes.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scribola_docx/package.hpp"
+#include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
+#include "scribola_layout/cache.hpp"
+#include "scribola_layout/page.hpp"
+#include "scribola_pdf/export.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// One child process, run without a shell; its standard output is kept when
+// asked for, its standard error dropped.
+struct Ran {
+    bool ok = false;
+    double seconds = 0;     // wall time of the whole process
+    double cpu_seconds = 0; // its user and system time, all threads
+    long maxrss_kib = 0;    // the child's own peak resident size
+    std::string out;
+};
+
+Ran run(const std::vector<std::string>& args, const fs::path& cwd = {}, bool keep_output = false) {
+    Ran r;
+    fs::path out_file = fs::temp_directory_path() / ("sevo-road-out-" + std::to_string(::getpid()));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, keep_output ? out_file.c_str() : "/dev/null",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.maxrss_kib = usage.ru_maxrss;
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (keep_output) {
+        r.out = slurp(out_file);
+        std::error_code ec;
+        fs::remove(out_file, ec);
+    }
+    return r;
+}
+
+// A private folder for the office suite's profile and outputs, gone at exit.
+struct Scratch {
+    fs::path dir;
+    Scratch() {
+        dir = fs::temp_directory_path() / ("sevo-docx-road-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+const fs::path& scratch() {
+    static Scratch s;
+    return s.dir;
+}
+
+struct Fixture {
+    fs::path path;
+    std::string bytes;
+    std::uint64_t xml_bytes = 0; // the package's parts uncompressed
+    std::string error;
+};
+
+const Fixture& fixture() {
+    static const Fixture f = [] {
+        Fixture out;
+        out.path = fs::path(SEVO_BINARY_DIR) / "bench-data" / "long.docx";
+        if (!run({"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_docx_fixture.py", out.path.string()}).ok) {
+            out.error = "python3-docx and the office suite could not make the document";
+            return out;
+        }
+        out.bytes = slurp(out.path);
+        auto pkg = scribola_docx::package::open_zip(out.bytes);
+        if (!pkg) {
+            out.error = "the benchmark document does not open: " + pkg.error().text();
+            out.bytes.clear();
+            return out;
+        }
+        for (const auto& [name, part] : pkg->parts)
+            out.xml_bytes += part->size();
+        return out;
+    }();
+    return f;
+}
+
+bool ready(benchmark::State& state) {
+    if (fixture().bytes.empty()) {
+        state.SkipWithError(fixture().error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The office suite converting the document, as one whole process. The first
+// call also runs one untimed conversion, so the timed one finds its profile
+// made and the file in the page cache.
+struct Converted {
+    double seconds = -1, cpu_seconds = -1;
+    std::uint64_t bytes = 0;
+    static const Converted& none() {
+        static const Converted c;
+        return c;
+    }
+};
+Converted soffice_convert(const std::string& to, const std::string& ext) {
+    const fs::path out_dir = scratch() / ext;
+    fs::create_directories(out_dir);
+    const std::vector<std::string> args = {"soffice",
+                                           "-env:UserInstallation=file://" + (scratch() / "profile").string(),
+                                           "--headless",
+                                           "--convert-to",
+                                           to,
+                                           "--outdir",
+                                           out_dir.string(),
+                                           fixture().path.string()};
+    static bool warmed = false;
+    if (!warmed) {
+        run(args, out_dir);
+        warmed = true;
+    }
+    Converted c;
+    const fs::path result = out_dir / ("long." + ext);
+    std::error_code ec;
+    fs::remove(result, ec);
+    Ran r = run(args, out_dir);
+    if (!r.ok || !fs::exists(result))
+        return c;
+    c.seconds = r.seconds;
+    c.cpu_seconds = r.cpu_seconds;
+    c.bytes = fs::file_size(result, ec);
+    return c;
+}
+const Converted& soffice_docx() {
+    static const Converted c = soffice_convert("docx", "docx");
+    return c;
+}
+const Converted& soffice_pdf() {
+    static const Converted c = soffice_convert("pdf", "pdf");
+    return c;
+}
+
+// python-docx's `Document()` of the same file: the load alone, timed inside
+// the interpreter after `import docx`, and the whole process.
+struct PythonLoad {
+    double load_s = -1, process_s = -1;
+};
+const PythonLoad& python_load() {
+    static const PythonLoad p = [] {
+        PythonLoad out;
+        const char* code = "import sys, time\n"
+                           "import docx\n"
+                           "best = None\n"
+                           "for _ in range(3):\n"
+                           "    t0 = time.perf_counter()\n"
+                           "    docx.Document(sys.argv[1])\n"
+                           "    t = time.perf_counter() - t0\n"
+                           "    best = t if best is None else min(best, t)\n"
+                           "print(best)\n";
+        Ran r = run({"/usr/bin/python3", "-c", code, fixture().path.string()}, {}, true);
+        if (!r.ok)
+            return out;
+        out.load_s = std::atof(r.out.c_str());
+        // The whole process, with one load only.
+        Ran once = run({"/usr/bin/python3", "-c", "import sys, docx; docx.Document(sys.argv[1])",
+                        fixture().path.string()});
+        if (once.ok)
+            out.process_s = once.seconds;
+        return out;
+    }();
+    return p;
+}
+
+// The benchmark document read, or nothing with the row marked failed.
+std::optional<scribola_doc::Document> read_fixture(benchmark::State& state) {
+    if (!ready(state))
+        return std::nullopt;
+    auto doc = scribola_docx::read::read(fixture().bytes);
+    if (!doc) {
+        state.SkipWithError(doc.error().text().c_str());
+        return std::nullopt;
+    }
+    return std::move(doc).value();
+}
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// --- ours ---------------------------------------------------------------
+
+void BM_DocxRead(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const Fixture& f = fixture();
+    const auto t0 = Clock::now();
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        auto doc = scribola_docx::read::read(f.bytes);
+        if (!doc)
+            state.SkipWithError(doc.error().text().c_str());
+        benchmark::DoNotOptimize(doc);
+        best = std::min(best, seconds_since(t));
+    }
+    const double mean = seconds_since(t0) / double(state.iterations());
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.bytes.size()));
+    state.counters["package_bytes"] = double(f.bytes.size());
+    state.counters["xml_MBps"] = double(f.xml_bytes) / mean / 1e6;
+    // python-docx's load is its best of three; ours is set beside it the
+    // same way (the mean is the row's time).
+    state.counters["best_ms"] = best * 1e3;
+    const PythonLoad& py = python_load();
+    if (py.load_s > 0)
+        state.counters["python_load_over_ours"] = py.load_s / best;
+}
+BENCHMARK(BM_DocxRead)->Unit(benchmark::kMillisecond);
+
+void BM_DocxWrite(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+        if (!out)
+            state.SkipWithError(out.error().text().c_str());
+        written = out ? out->size() : 0;
+        benchmark::DoNotOptimize(out);
+    }
+    // The rate is of the package written.
+    state.SetBytesProcessed(std::int64_t(state.iterations() * written));
+    state.counters["package_bytes"] = double(written);
+}
+BENCHMARK(BM_DocxWrite)->Unit(benchmark::kMillisecond);
+
+// Open plus save from bytes to bytes, against the office suite's conversion.
+void BM_DocxOpenSave(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        auto doc = read_fixture(state);
+        if (!doc)
+            break;
+        auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+        benchmark::DoNotOptimize(out);
+    }
+    const double mean = seconds_since(t0) / double(state.iterations());
+    if (soffice_docx().seconds > 0)
+        state.counters["soffice_over_ours"] = soffice_docx().seconds / mean;
+}
+BENCHMARK(BM_DocxOpenSave)->Unit(benchmark::kMillisecond);
+
+// Peak memory of one open in a fresh process of this program, beside the
+// package's uncompressed parts.
+void BM_DocxOpenPeakMemory(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    long used_kib = 0, child_maxrss_kib = 0;
+    for (auto _ : state) {
+        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--open-peak", fixture().path.string()}, {}, true);
+        if (!r.ok) {
+            state.SkipWithError("the child open failed");
+            return;
+        }
+        used_kib = std::atol(r.out.c_str());
+        child_maxrss_kib = r.maxrss_kib;
+    }
+    state.counters["open_peak_KiB"] = double(used_kib);
+    state.counters["child_maxrss_KiB"] = double(child_maxrss_kib);
+    state.counters["xml_KiB"] = double(fixture().xml_bytes) / 1024;
+    state.counters["peak_over_xml"] = double(used_kib) * 1024 / double(fixture().xml_bytes);
+}
+BENCHMARK(BM_DocxOpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The PDF road whole: read, lay out, export.
+void BM_DocxToPdf(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    std::size_t size = 0, pages = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        auto doc = read_fixture(state);
+        if (!doc)
+            break;
+        scribola_layout::LayoutCache cache;
+        auto layout = scribola_layout::layout(*doc, cache, {});
+        auto pdf = scribola_pdf::export_layout(*doc, layout, {});
+        if (!pdf) {
+            state.SkipWithError(pdf.error().display().c_str());
+            break;
+        }
+        size = pdf->size();
+        pages = layout.pages.size();
+    }
+    const double mean = seconds_since(t0) / double(state.iterations());
+    state.counters["pdf_bytes"] = double(size);
+    state.counters["pages"] = double(pages);
+    if (soffice_pdf().seconds > 0) {
+        state.counters["soffice_over_ours"] = soffice_pdf().seconds / mean;
+        state.counters["soffice_pdf_bytes"] = double(soffice_pdf().bytes);
+    }
+}
+BENCHMARK(BM_DocxToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same road as a whole process, as the office suite is timed: a fresh
+// process of this program starts, reads the file, lays it out, exports it
+// and writes the PDF, with nothing warmed by the runs before.
+void BM_DocxToPdfFreshProcess(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const fs::path out = scratch() / "ours.pdf";
+    double seconds = 0, cpu = 0;
+    for (auto _ : state) {
+        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--pdf-road", fixture().path.string(), out.string()});
+        if (!r.ok) {
+            state.SkipWithError("the child export failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        seconds += r.seconds;
+        cpu += r.cpu_seconds;
+    }
+    const double mean = seconds / double(state.iterations()), mean_cpu = cpu / double(state.iterations());
+    std::error_code ec;
+    state.counters["pdf_bytes"] = double(fs::file_size(out, ec));
+    state.counters["cpu_s"] = mean_cpu;
+    if (soffice_pdf().seconds > 0) {
+        // Wall time is the goal's measure; CPU time, less shaken by a busy
+        // machine, is given beside it.
+        state.counters["soffice_over_ours"] = soffice_pdf().seconds / mean;
+        state.counters["soffice_over_ours_cpu"] = soffice_pdf().cpu_seconds / mean_cpu;
+        state.counters["soffice_pdf_bytes"] = double(soffice_pdf().bytes);
+    }
+}
+BENCHMARK(BM_DocxToPdfFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The two stages of that road after the read, apart, to see where its time goes.
+void BM_DocxLayout(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    for (auto _ : state) {
+        scribola_layout::LayoutCache cache;
+        benchmark::DoNotOptimize(scribola_layout::layout(*doc, cache, {}).pages.size());
+    }
+}
+BENCHMARK(BM_DocxLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DocxPdfExportOnly(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(*doc, cache, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scribola_pdf::export_layout(*doc, layout, {}));
+}
+BENCHMARK(BM_DocxPdfExportOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- the peers, each as its own row -------------------------------------------
+
+// A peer's row: its measured time as the iteration's, or why it could not run.
+bool peer_row(benchmark::State& state, double seconds, const char* missing) {
+    if (!ready(state))
+        return false;
+    if (seconds < 0) {
+        state.SkipWithError(missing);
+        return false;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(seconds);
+    return true;
+}
+
+void BM_PythonDocxLoad(benchmark::State& state) {
+    if (peer_row(state, fixture().bytes.empty() ? -1 : python_load().load_s, "python3-docx is not available"))
+        state.counters["whole_process_s"] = python_load().process_s;
+}
+BENCHMARK(BM_PythonDocxLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The office suite's conversion; `bytes` names the output size's counter.
+void BM_Soffice(benchmark::State& state, const Converted& (*convert)(), const char* bytes) {
+    const Converted& c = fixture().bytes.empty() ? Converted::none() : convert();
+    if (!peer_row(state, c.seconds, "soffice could not convert the document"))
+        return;
+    state.counters[bytes] = double(c.bytes);
+    state.counters["cpu_s"] = c.cpu_seconds;
+}
+BENCHMARK_CAPTURE(BM_Soffice, ToDocx, &soffice_docx, "package_bytes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Soffice, ToPdf, &soffice_pdf, "pdf_bytes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long status_kib(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+// The child of BM_DocxOpenPeakMemory: loads the file, starts a new peak (the
+// kernel sets the high-water mark to the present size), opens the document
+// and prints how far the peak rose above the start, in KiB.
+int open_peak_child(const char* path) {
+    const std::string bytes = slurp(path);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = status_kib("VmRSS");
+    auto doc = scribola_docx::read::read(bytes);
+    if (!doc)
+        return 1;
+    std::printf("%ld\n", status_kib("VmHWM") - start);
+    return 0;
+}
+
+// The child of BM_DocxToPdfFreshProcess: the whole road from file to file.
+int pdf_road_child(const char* in, const char* out) {
+    auto doc = scribola_docx::read::read(slurp(in));
+    if (!doc)
+        return 1;
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(*doc, cache, {});
+    auto pdf = scribola_pdf::export_layout(*doc, layout, {});
+    if (!pdf)
+        return 1;
+    std::ofstream(out, std::ios::binary) << *pdf;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
+        return open_peak_child(argv[2]);
+    if (argc == 4 && std::string_view(argv[1]) == "--pdf-road")
+        return pdf_road_child(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

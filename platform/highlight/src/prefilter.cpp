@@ -1,0 +1,447 @@
+// Literal texts that every match of a pattern contains: a pattern none of
+// whose texts occurs in a line cannot match there, and is not searched. Most
+// patterns of a large grammar match nowhere on a given line, and this saves
+// the pattern engine a walk over the line for each of them.
+//
+// The reading is conservative: whatever it does not understand (case-folding
+// and extended flags, classes, back-references, conditionals, negative
+// look-arounds) requires nothing, so a pattern is only skipped when it surely
+// cannot match. A text a positive look-ahead needs counts too: the test is
+// on the whole line, not on the match. Every text required starts at or
+// after the start of the match, so a match starts no later than the last
+// place one of them occurs.
+#include "prefilter.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace highlight {
+
+namespace {
+
+constexpr std::size_t kMaxTexts = 128;
+
+// nullopt: nothing required. An empty vector never happens for a requirement.
+using Need = std::optional<std::vector<std::string>>;
+
+struct Parser {
+    std::string_view p;
+    std::size_t i = 0;
+    bool bad = false; // something this reader does not follow: require nothing
+
+    bool at_end() const { return i >= p.size(); }
+
+    static std::size_t shortest(const std::vector<std::string>& v) {
+        std::size_t n = SIZE_MAX;
+        for (const auto& s : v)
+            n = std::min(n, s.size());
+        return n;
+    }
+
+    // The stronger of two requirements: longer texts, then fewer of them.
+    static Need better(Need a, Need b) {
+        if (!a)
+            return b;
+        if (!b)
+            return a;
+        const std::size_t la = shortest(*a), lb = shortest(*b);
+        if (la != lb)
+            return la > lb ? a : b;
+        return a->size() <= b->size() ? a : b;
+    }
+
+    Need alternation() {
+        std::vector<std::string> all;
+        bool any = false;
+        for (;;) {
+            Need n = sequence();
+            if (bad)
+                return std::nullopt;
+            if (!n)
+                any = true;
+            else
+                all.insert(all.end(), n->begin(), n->end());
+            if (!at_end() && p[i] == '|') {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (any || all.empty() || all.size() > kMaxTexts)
+            return std::nullopt;
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }
+
+    // Reads optional quantifiers (Oniguruma allows one on another, as in
+    // \s+{0,1}); returns the least count the atom must occur (1 without
+    // any) and sets `quantified`.
+    bool quantified = false;
+    std::size_t quantifier() {
+        quantified = false;
+        std::size_t min = 1;
+        while (!at_end()) {
+            std::size_t m = 1;
+            const char c = p[i];
+            if (c == '*' || c == '?') {
+                m = 0;
+                ++i;
+            } else if (c == '+') {
+                ++i;
+            } else if (c == '{') {
+                std::size_t j = i + 1;
+                std::size_t lo = 0;
+                bool digits = false;
+                while (j < p.size() && p[j] >= '0' && p[j] <= '9') {
+                    lo = std::min<std::size_t>(lo * 10 + static_cast<std::size_t>(p[j] - '0'), 1000);
+                    digits = true;
+                    ++j;
+                }
+                bool comma = false;
+                if (j < p.size() && p[j] == ',') {
+                    comma = true;
+                    ++j;
+                    while (j < p.size() && p[j] >= '0' && p[j] <= '9')
+                        ++j;
+                }
+                if (j >= p.size() || p[j] != '}' || !(digits || comma))
+                    break; // a plain brace
+                i = j + 1;
+                m = digits ? lo : 0;
+            } else {
+                break;
+            }
+            quantified = true;
+            min = m == 0 ? 0 : min;
+            if (!at_end() && (p[i] == '?' || p[i] == '+') && (c != '+' || p[i] != '+'))
+                ++i; // lazy or possessive
+        }
+        return min;
+    }
+
+    // Reads a class; returns its characters when it is a short list of
+    // plain ASCII characters (as in [({] or [@\\]).
+    Need char_class() {
+        // at '['
+        const std::size_t open = i;
+        skip_class();
+        if (bad)
+            return std::nullopt;
+        const std::string_view body = p.substr(open + 1, i - open - 2);
+        if (body.empty() || body[0] == '^')
+            return std::nullopt;
+        std::vector<std::string> chars;
+        for (std::size_t k = 0; k < body.size(); ++k) {
+            char c = body[k];
+            if (c == '\\') {
+                if (k + 1 >= body.size())
+                    return std::nullopt;
+                c = body[++k];
+                if (std::isalnum(static_cast<unsigned char>(c)))
+                    return std::nullopt; // \w, \x41 and the like
+            } else if (c == '[' || c == '-' || c == '&' || static_cast<unsigned char>(c) >= 0x80) {
+                return std::nullopt;
+            }
+            chars.emplace_back(1, c);
+        }
+        if (chars.size() > 8)
+            return std::nullopt;
+        std::sort(chars.begin(), chars.end());
+        chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+        return chars;
+    }
+
+    void skip_class() {
+        // at '['
+        ++i;
+        if (!at_end() && p[i] == '^')
+            ++i;
+        if (!at_end() && p[i] == ']') {
+            bad = true; // read differently by different engines: not ours to guess
+            return;
+        }
+        while (!at_end()) {
+            const char c = p[i];
+            if (c == '\\') {
+                i += 2;
+                continue;
+            }
+            if (c == '[') {
+                skip_class();
+                continue;
+            }
+            ++i;
+            if (c == ']')
+                return;
+        }
+        bad = true;
+    }
+
+    void skip_braced(char open, char close) {
+        if (at_end() || p[i] != open) {
+            bad = true;
+            return;
+        }
+        const std::size_t end = p.find(close, i + 1);
+        if (end == std::string_view::npos) {
+            bad = true;
+            return;
+        }
+        i = end + 1;
+    }
+
+    void skip_hex(std::size_t max) {
+        std::size_t n = 0;
+        while (n < max && !at_end() && std::isxdigit(static_cast<unsigned char>(p[i]))) {
+            ++i;
+            ++n;
+        }
+        if (n == 0)
+            bad = true;
+    }
+
+    std::size_t utf8_len(unsigned char c) const {
+        if (c < 0x80)
+            return 1;
+        if ((c >> 5) == 0x6)
+            return 2;
+        if ((c >> 4) == 0xE)
+            return 3;
+        if ((c >> 3) == 0x1E)
+            return 4;
+        return 1;
+    }
+
+    Need sequence() {
+        Need best;
+        std::string run; // literal text read so far, in one piece
+        auto close_run = [&] {
+            if (!run.empty())
+                best = better(best, std::vector<std::string>{run});
+            run.clear();
+        };
+        while (!at_end() && !bad) {
+            const char c = p[i];
+            if (c == '|' || c == ')')
+                break;
+            std::string literal; // the atom is this literal text
+            Need group;          // or the atom's group requirement
+            bool zero_width = false;
+            if (c == '(') {
+                ++i;
+                if (!at_end() && p[i] == '?') {
+                    ++i;
+                    if (at_end()) {
+                        bad = true;
+                        break;
+                    }
+                    const char k = p[i];
+                    if (k == ':' || k == '>') {
+                        ++i;
+                        group = alternation();
+                    } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
+                        // named group (?<name>...)
+                        const std::size_t close = p.find('>', i);
+                        if (close == std::string_view::npos) {
+                            bad = true;
+                            break;
+                        }
+                        i = close + 1;
+                        group = alternation();
+                    } else if (k == '#') {
+                        const std::size_t close = p.find(')', i);
+                        if (close == std::string_view::npos) {
+                            bad = true;
+                            break;
+                        }
+                        i = close;
+                        zero_width = true;
+                    } else if (k == '=' || k == '!' || k == '<') {
+                        // A look-around takes nothing from the match, but
+                        // what a positive look-ahead looks at is in the
+                        // text too, at or after where the match starts.
+                        const bool positive = k == '=';
+                        i += k == '<' ? 2 : 1;
+                        Need around = alternation();
+                        if (positive && around)
+                            best = better(best, around);
+                        zero_width = true;
+                    } else {
+                        // flags, conditionals, absent operators...
+                        bad = true;
+                        break;
+                    }
+                } else {
+                    group = alternation();
+                }
+                if (bad || at_end() || p[i] != ')') {
+                    bad = true;
+                    break;
+                }
+                ++i;
+            } else if (c == '[') {
+                Need set = char_class();
+                if (set && set->size() == 1)
+                    literal = set->front();
+                else
+                    group = std::move(set);
+            } else if (c == '.') {
+                ++i;
+            } else if (c == '^' || c == '$') {
+                ++i;
+                zero_width = true;
+            } else if (c == '\\') {
+                if (i + 1 >= p.size()) {
+                    bad = true;
+                    break;
+                }
+                const char e = p[i + 1];
+                i += 2;
+                switch (e) {
+                case 'b': case 'B': case 'A': case 'z': case 'Z': case 'G': case 'K':
+                    zero_width = true;
+                    break;
+                case 'w': case 'W': case 'd': case 'D': case 's': case 'S': case 'h': case 'H':
+                case 'R': case 'N': case 'O': case 'X':
+                    break; // one of many characters
+                case 'n': literal = "\n"; break;
+                case 't': literal = "\t"; break;
+                case 'r': literal = "\r"; break;
+                case 'f': literal = "\f"; break;
+                case 'v': literal = "\v"; break;
+                case 'e': literal = "\x1b"; break;
+                case 'a': literal = "\a"; break;
+                case 'p': case 'P': // a property class \p{...}
+                    skip_braced('{', '}');
+                    break;
+                case 'x': // \xHH or \x{...}: one character, not followed further
+                    if (!at_end() && p[i] == '{')
+                        skip_braced('{', '}');
+                    else
+                        skip_hex(2);
+                    break;
+                case 'u':
+                    skip_hex(4);
+                    break;
+                case 'k': case 'g': // \k<name>, \g<name>: back-reference or call
+                    if (!at_end() && p[i] == '<')
+                        skip_braced('<', '>');
+                    else if (!at_end() && p[i] == '\'')
+                        skip_braced('\'', '\'');
+                    else
+                        bad = true;
+                    break;
+                default:
+                    if (e >= '1' && e <= '9') { // back-reference
+                        while (!at_end() && p[i] >= '0' && p[i] <= '9')
+                            ++i;
+                        break;
+                    }
+                    if ((e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z') || e == '0') {
+                        bad = true; // octal, control and other escapes
+                        break;
+                    }
+                    literal = std::string(1, e);
+                    if (static_cast<unsigned char>(e) >= 0x80) {
+                        const std::size_t n = utf8_len(static_cast<unsigned char>(e));
+                        literal = std::string(p.substr(i - 1, n));
+                        i += n - 1;
+                    }
+                }
+                if (bad)
+                    break;
+            } else if (c == '*' || c == '+' || c == '?') {
+                bad = true; // a quantifier with nothing before it
+                break;
+            } else {
+                const std::size_t n = utf8_len(static_cast<unsigned char>(c));
+                literal = std::string(p.substr(i, n));
+                i += n;
+            }
+            if (bad)
+                break;
+            const std::size_t min = quantifier();
+            if (bad)
+                break;
+            if (zero_width)
+                continue; // nothing taken, the run goes on
+            if (!literal.empty()) {
+                if (min == 0) {
+                    close_run();
+                } else if (!quantified) {
+                    run += literal;
+                } else {
+                    run += literal; // at least once; what follows is not adjacent
+                    close_run();
+                }
+                continue;
+            }
+            close_run();
+            if (min > 0 && group)
+                best = better(best, group);
+        }
+        close_run();
+        return best;
+    }
+};
+
+} // namespace
+
+std::optional<std::vector<std::string>> required_texts(std::string_view pattern) {
+    // Case folding and extended syntax change what a literal means.
+    if (pattern.find("(?i") != std::string_view::npos || pattern.find("(?x") != std::string_view::npos ||
+        pattern.find("(?m") != std::string_view::npos || pattern.find("(?-") != std::string_view::npos ||
+        pattern.find("(?a") != std::string_view::npos || pattern.find("(?u") != std::string_view::npos ||
+        pattern.find("(?W") != std::string_view::npos || pattern.find("(?D") != std::string_view::npos ||
+        pattern.find("(?S") != std::string_view::npos || pattern.find("(?P") != std::string_view::npos ||
+        pattern.find("(?I") != std::string_view::npos || pattern.find("(?L") != std::string_view::npos)
+        return std::nullopt;
+    Parser parser{pattern};
+    Need n = parser.alternation();
+    if (parser.bad || !parser.at_end())
+        return std::nullopt;
+    return n;
+}
+
+void TextPairs::index(std::string_view text) {
+    bytes_.reset();
+    pairs_.reset();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        bytes_.set(a);
+        if (i + 1 < text.size())
+            pairs_.set(a * 256u + static_cast<unsigned char>(text[i + 1]));
+    }
+}
+
+bool TextPairs::may_hold(std::string_view t) const {
+    if (t.empty())
+        return true;
+    if (t.size() == 1)
+        return bytes_.test(static_cast<unsigned char>(t[0]));
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        if (!pairs_.test(static_cast<unsigned char>(t[i]) * 256u + static_cast<unsigned char>(t[i + 1])))
+            return false;
+    return true;
+}
+
+bool may_match(const std::vector<std::string>& texts, std::string_view subject, const TextPairs* pairs) {
+    return last_start(texts, subject, pairs) != std::string_view::npos;
+}
+
+std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,
+                       const TextPairs* pairs) {
+    std::size_t last = std::string_view::npos;
+    for (const std::string& t : texts) {
+        if (pairs && !pairs->may_hold(t))
+            continue;
+        const std::size_t at = subject.rfind(t);
+        if (at != std::string_view::npos && (last == std::string_view::npos || at > last))
+            last = at;
+    }
+    return last;
+}
+
+} // namespace highlight

@@ -1,0 +1,35 @@
+#pragma once
+// Literal texts that every match of a pattern contains (see prefilter.cpp).
+#include <bitset>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace highlight {
+
+// Texts at least one of which every match contains; nullopt when the
+// pattern requires none that can be told.
+std::optional<std::vector<std::string>> required_texts(std::string_view pattern);
+// The bytes and byte pairs of a line: a quick "surely not in it" for texts.
+class TextPairs {
+public:
+    void index(std::string_view text);
+    // False when the text surely does not occur in the indexed line.
+    bool may_hold(std::string_view t) const;
+
+private:
+    std::bitset<256> bytes_;
+    std::bitset<65536> pairs_;
+};
+
+// Whether the subject contains one of the texts; `pairs`, when given,
+// indexes the subject or a line the subject is part of.
+bool may_match(const std::vector<std::string>& texts, std::string_view subject,
+               const TextPairs* pairs = nullptr);
+// The last place in the subject where one of the texts starts (npos: none):
+// no match of the pattern starts after it.
+std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,
+                       const TextPairs* pairs = nullptr);
+
+} // namespace highlight

@@ -1,0 +1,198 @@
+// Oniguruma patterns with a retry limit per search and a memo of the last
+// search, so that one pattern is not searched again over the same stretch
+// of a line while the tokenizer walks it.
+#include <atomic>
+#include <mutex>
+
+#include "internal.hpp"
+#include "prefilter.hpp"
+
+namespace highlight {
+
+namespace {
+
+// About a few milliseconds of backtracking: enough for every pattern of the
+// embedded grammars on ordinary lines, and a bound on what a crafted line can
+// cost the thread that draws.
+constexpr unsigned long kRetryLimitInSearch = 1'000'000;
+
+void init_onig() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OnigEncoding enc = ONIG_ENCODING_UTF8;
+        onig_initialize(&enc, 1);
+    });
+}
+
+struct MatchParam {
+    OnigMatchParam* mp = onig_new_match_param();
+    OnigRegion* region = onig_region_new();
+    explicit MatchParam(unsigned long limit = kRetryLimitInSearch) {
+        onig_initialize_match_param(mp);
+        onig_set_retry_limit_in_search_of_match_param(mp, limit);
+        onig_set_retry_limit_in_match_of_match_param(mp, limit);
+    }
+    ~MatchParam() {
+        onig_free_match_param(mp);
+        onig_region_free(region, 1);
+    }
+};
+
+MatchParam& match_param() {
+    thread_local MatchParam p;
+    return p;
+}
+
+// Tries at single places: a small budget each.
+MatchParam& probe_param() {
+    thread_local MatchParam p(kRetryLimitInSearch / 64);
+    return p;
+}
+
+} // namespace
+
+std::uint64_t next_subject_serial() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
+
+Regex::Regex(std::string source) : source_(std::move(source)) {
+    for (std::size_t i = 0; i + 1 < source_.size(); ++i) {
+        if (source_[i] != '\\')
+            continue;
+        has_a_ = has_a_ || source_[i + 1] == 'A';
+        has_g_ = has_g_ || source_[i + 1] == 'G';
+        ++i;
+    }
+    needs_ = required_texts(source_);
+}
+
+// Patterns compile on their first search that the literal test lets
+// through: most of a large grammar's patterns never get that far.
+bool Regex::compile() {
+    if (re_ || bad_)
+        return re_ != nullptr;
+    init_onig();
+    OnigErrorInfo info;
+    const auto* p = reinterpret_cast<const OnigUChar*>(source_.data());
+    const int r = onig_new(&re_, p, p + source_.size(), ONIG_OPTION_CAPTURE_GROUP,
+                           ONIG_ENCODING_UTF8, ONIG_SYNTAX_DEFAULT, &info);
+    if (r != ONIG_NORMAL) {
+        re_ = nullptr;
+        bad_ = true;
+    }
+    return re_ != nullptr;
+}
+
+Regex::~Regex() {
+    if (re_)
+        onig_free(re_);
+}
+
+Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
+                    std::size_t last) {
+    std::size_t latest = SIZE_MAX; // no match starts after it
+    if (needs_) {
+        if (needs_subject_ != s.serial) {
+            needs_subject_ = s.serial;
+            needs_last_ = last_start(*needs_, std::string_view(s.data, s.size), s.pairs);
+        }
+        if (needs_last_ == std::string_view::npos || from > needs_last_)
+            return Found::None;
+        latest = needs_last_;
+    }
+    if (!compile())
+        return Found::Failed;
+    // A pattern without \A or \G searches the same either way; one set of
+    // options lets the memo serve it.
+    allow_a = allow_a && has_a_;
+    allow_g = allow_g && has_g_;
+    OnigOptionType options = ONIG_OPTION_NONE;
+    if (!allow_a)
+        options |= ONIG_OPTION_NOT_BEGIN_STRING;
+    if (!allow_g)
+        options |= ONIG_OPTION_NOT_BEGIN_POSITION;
+
+    last = std::min(last, latest);
+    std::size_t at = from; // no match starts in [from, at)
+    const bool usable = memo_subject_ == s.serial && memo_options_ == options && memo_ != Memo::Empty &&
+                        (from == memo_from_ || (!allow_g && from > memo_from_));
+    if (usable && memo_ == Memo::Match && from <= static_cast<std::size_t>(caps_[0]))
+        return Found::Match;
+    if (usable && memo_ == Memo::None)
+        return Found::None;
+    if (usable && memo_ == Memo::Partial && from <= memo_clear_to_) {
+        at = memo_clear_to_;
+    } else {
+        memo_subject_ = s.serial;
+        memo_from_ = from;
+        memo_clear_to_ = from;
+        memo_options_ = options;
+        memo_ = Memo::Partial;
+    }
+
+    // A costly pattern is tried only at the few places that could still
+    // win, one by one; each try has a small budget, and one that runs out
+    // hands over to the whole search.
+    constexpr std::size_t kFewPlaces = 64;
+    const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
+    if (costly() && last != SIZE_MAX && (last < at || last - at < kFewPlaces)) {
+        MatchParam& mp = probe_param();
+        std::size_t p = at;
+        for (; p <= last && p <= s.size; ) {
+            const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
+            const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
+            if (r >= 0) {
+                memo_ = Memo::Match;
+                caps_.resize(static_cast<std::size_t>(mp.region->num_regs) * 2);
+                for (int i = 0; i < mp.region->num_regs; ++i) {
+                    caps_[2 * i] = mp.region->beg[i];
+                    caps_[2 * i + 1] = mp.region->end[i];
+                }
+                return Found::Match;
+            }
+            if (r != ONIG_MISMATCH)
+                break; // over budget or an error: the whole search decides
+            // next character
+            ++p;
+            while (p < s.size && (static_cast<unsigned char>(s.data[p]) & 0xC0) == 0x80)
+                ++p;
+        }
+        if (p > last || p > s.size) {
+            memo_clear_to_ = std::max(memo_clear_to_, p);
+            return Found::None;
+        }
+        at = p;
+    }
+    return full_search(s, from, at, allow_g, options);
+}
+
+Found Regex::full_search(const Subject& s, std::size_t from, std::size_t at, bool allow_g,
+                         OnigOptionType options) {
+    // \G holds only at the first place asked for.
+    if (!(allow_g && at == from))
+        options |= ONIG_OPTION_NOT_BEGIN_POSITION;
+    MatchParam& mp = match_param();
+    const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
+    const int r = onig_search_with_param(re_, str, str + s.size, str + at, str + s.size, mp.region,
+                                         options, mp.mp);
+    if (r == ONIG_MISMATCH) {
+        memo_ = Memo::None;
+        return Found::None;
+    }
+    if (r < 0) {
+        memo_ = Memo::Empty;
+        return r == ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER || r == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER
+                   ? Found::Limit
+                   : Found::Failed;
+    }
+    memo_ = Memo::Match;
+    caps_.resize(static_cast<std::size_t>(mp.region->num_regs) * 2);
+    for (int i = 0; i < mp.region->num_regs; ++i) {
+        caps_[2 * i] = mp.region->beg[i];
+        caps_[2 * i + 1] = mp.region->end[i];
+    }
+    return Found::Match;
+}
+
+} // namespace highlight

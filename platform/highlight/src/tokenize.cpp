@@ -1,0 +1,462 @@
+// Line tokenizer: the rule stack, the search for the next pattern, captures
+// and the scope operations a line turns into.
+#include <atomic>
+#include <cstdint>
+
+#include "core_base/text.hpp"
+#include "internal.hpp"
+#include "prefilter.hpp"
+
+namespace highlight {
+
+namespace {
+
+ScopeList push_one(const ScopeList& list, std::string scope) {
+    auto n = std::make_shared<ScopeNode>();
+    n->parent = list;
+    n->scope = std::move(scope);
+    n->depth = list ? list->depth + 1 : 1;
+    return n;
+}
+
+struct Token {
+    std::size_t start;
+    ScopeList scopes;
+};
+
+struct LineTokens {
+    std::vector<Token> tokens;
+    std::size_t last_end = 0;
+
+    void produce(const ScopeList& scopes, std::size_t end) {
+        if (last_end >= end)
+            return;
+        tokens.push_back({last_end, scopes});
+        last_end = end;
+    }
+};
+
+// A failed search (retry limit, a pattern Oniguruma refuses) ends the line.
+struct LineFailed {
+    ParseError error;
+};
+
+struct Match {
+    int rule = 0; // rule id, kEnd or kWhile
+    std::vector<int> caps;
+    std::size_t start() const { return static_cast<std::size_t>(caps[0]); }
+    std::size_t end() const { return static_cast<std::size_t>(caps[1]); }
+};
+
+void fail_on(Found f) {
+    if (f == Found::Failed)
+        throw LineFailed{ParseError::BadPattern};
+    if (f == Found::Limit)
+        throw LineFailed{ParseError::SearchLimit};
+}
+
+FramePtr push_frame(const FramePtr& parent, int rule, long enter, long anchor, std::uint64_t line,
+                    bool took_eol, const ScopeList& name_scopes, const ScopeList& content_scopes) {
+    auto f = std::make_shared<Frame>();
+    f->parent = parent;
+    f->rule = rule;
+    f->enter = enter;
+    f->anchor = anchor;
+    f->line = line;
+    f->begin_took_eol = took_eol;
+    f->name_scopes = name_scopes;
+    f->content_scopes = content_scopes;
+    return f;
+}
+
+FramePtr with_content(const FramePtr& f, const ScopeList& content) {
+    auto c = std::make_shared<Frame>(*f);
+    c->content_scopes = content;
+    return c;
+}
+
+FramePtr with_end(const FramePtr& f, std::string end, Regex* end_re) {
+    auto c = std::make_shared<Frame>(*f);
+    c->end = std::move(end);
+    c->end_re = end_re;
+    c->has_end = true;
+    return c;
+}
+
+class Tokenizer {
+public:
+    Tokenizer(Grammar& g, std::uint64_t line, LineTokens& out) : g_(g), line_(line), out_(out) {}
+
+    void run(const Subject& text, bool first_line, std::size_t pos, FramePtr& stack, bool check_while) {
+        const std::size_t len = text.size;
+        long anchor = -1;
+        if (check_while)
+            check_while_conditions(text, first_line, pos, stack, anchor);
+
+        for (;;) {
+            Match m;
+            if (!scan_next(text, first_line, pos, stack, anchor, m)) {
+                out_.produce(stack->content_scopes, len);
+                return;
+            }
+            const bool advanced = m.end() > pos;
+            if (m.rule == kEnd) {
+                const Rule& popped_rule = rule(stack->rule);
+                out_.produce(stack->content_scopes, m.start());
+                stack = with_content(stack, stack->name_scopes);
+                handle_captures(text, first_line, stack, popped_rule.end_captures, m.caps);
+                out_.produce(stack->content_scopes, m.end());
+                const FramePtr popped = stack;
+                stack = stack->parent;
+                anchor = anchor_of(*popped);
+                if (!advanced && enter_of(*popped) == static_cast<long>(pos)) {
+                    // Pushed and popped without moving: stop rather than loop.
+                    stack = popped;
+                    out_.produce(stack->content_scopes, len);
+                    return;
+                }
+            } else {
+                Rule& r = rule(m.rule);
+                out_.produce(stack->content_scopes, m.start());
+                const FramePtr before = stack;
+                const ScopeList name_scopes = push_name(stack->content_scopes, r.has_name, r.name,
+                                                        r.name_refs, text, m.caps);
+                stack = push_frame(stack, m.rule, static_cast<long>(pos), anchor, line_,
+                                   m.end() == len, name_scopes, name_scopes);
+                if (r.kind == Rule::Kind::BeginEnd || r.kind == Rule::Kind::BeginWhile) {
+                    handle_captures(text, first_line, stack, r.captures, m.caps);
+                    out_.produce(stack->content_scopes, m.end());
+                    anchor = static_cast<long>(m.end());
+                    const ScopeList content = push_name(name_scopes, r.has_content, r.content_name,
+                                                        r.content_refs, text, m.caps);
+                    stack = with_content(stack, content);
+                    if (r.end_refs) {
+                        std::string end =
+                            resolve_back_references(r.end, std::string_view(text.data, text.size), m.caps);
+                        Regex* end_re = g_.regex(end);
+                        stack = with_end(stack, std::move(end), end_re);
+                    }
+                    if (!advanced && same_rule(before, *stack)) {
+                        stack = stack->parent;
+                        out_.produce(stack->content_scopes, len);
+                        return;
+                    }
+                } else {
+                    handle_captures(text, first_line, stack, r.captures, m.caps);
+                    out_.produce(stack->content_scopes, m.end());
+                    stack = stack->parent;
+                    if (!advanced) {
+                        // A match that takes nothing would match again here.
+                        if (stack->parent)
+                            stack = stack->parent;
+                        out_.produce(stack->content_scopes, len);
+                        return;
+                    }
+                }
+            }
+            if (m.end() > pos) {
+                pos = m.end();
+                first_line = false;
+            }
+        }
+    }
+
+private:
+    Rule& rule(int id) { return *g_.rules[static_cast<std::size_t>(id)]; }
+    long enter_of(const Frame& f) const { return f.line == line_ ? f.enter : -1; }
+    long anchor_of(const Frame& f) const { return f.line == line_ ? f.anchor : -1; }
+
+    bool same_rule(const FramePtr& from, const Frame& other) const {
+        for (const Frame* f = from.get(); f && enter_of(*f) == enter_of(other); f = f->parent.get())
+            if (f->rule == other.rule)
+                return true;
+        return false;
+    }
+
+    ScopeList push_name(const ScopeList& base, bool has, const std::string& name, bool refs,
+                        const Subject& text, const std::vector<int>& caps) {
+        if (!has)
+            return base;
+        if (!refs)
+            return push_scopes(base, &name);
+        const std::string filled = fill_captures(name, std::string_view(text.data, text.size), caps);
+        return push_scopes(base, &filled);
+    }
+
+    // Searches the patterns of the innermost rule from pos; the leftmost
+    // match wins, the first listed among equals.
+    bool scan_next(const Subject& text, bool first_line, std::size_t pos, const FramePtr& stack,
+                   long anchor, Match& m) {
+        Rule& r = rule(stack->rule);
+        const std::vector<std::pair<Regex*, int>>* list = &scanner_of(g_, r);
+        // An end pattern with back-references filled stands in for the rule's.
+        Regex* const own_end = stack->has_end && r.kind == Rule::Kind::BeginEnd ? stack->end_re : nullptr;
+        auto pattern = [&](std::size_t i) {
+            const auto& [re, id] = (*list)[i];
+            return own_end && id == kEnd ? own_end : re;
+        };
+        const bool allow_g = anchor == static_cast<long>(pos);
+        int best = -1;
+        std::size_t best_start = 0;
+        Regex* best_re = nullptr;
+        auto consider = [&](std::size_t i, Regex* re) {
+            const auto start = static_cast<std::size_t>(re->caps()[0]);
+            if (best < 0 || start < best_start || (start == best_start && static_cast<int>(i) < best)) {
+                best = static_cast<int>(i);
+                best_start = start;
+                best_re = re;
+            }
+        };
+        // Cheap patterns first; the costly ones are then only tried where
+        // they could still come first.
+        bool costly = false;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            Regex* re = pattern(i);
+            if (re->surely_none(text, pos))
+                continue;
+            if (re->costly()) {
+                costly = true;
+                continue;
+            }
+            const Found f = re->search(text, pos, first_line, allow_g);
+            fail_on(f);
+            if (f != Found::Match)
+                continue;
+            consider(i, re);
+            if (best_start == pos)
+                break; // nothing later in the list can come first
+        }
+        for (std::size_t i = 0; costly && i < list->size(); ++i) {
+            Regex* re = pattern(i);
+            if (!re->costly() || re->surely_none(text, pos))
+                continue;
+            std::size_t last = SIZE_MAX;
+            if (best >= 0) {
+                if (static_cast<int>(i) > best && best_start == pos)
+                    continue;
+                last = static_cast<int>(i) < best ? best_start : best_start - 1;
+            }
+            const Found f = re->search(text, pos, first_line, allow_g, last);
+            fail_on(f);
+            if (f == Found::Match)
+                consider(i, re);
+        }
+        if (best < 0)
+            return false;
+        m.rule = (*list)[static_cast<std::size_t>(best)].second;
+        m.caps = best_re->caps();
+        return true;
+    }
+
+    void check_while_conditions(const Subject& text, bool& first_line, std::size_t& pos,
+                                FramePtr& stack, long& anchor) {
+        anchor = stack->begin_took_eol ? 0 : -1;
+        std::vector<FramePtr> whiles;
+        for (FramePtr f = stack; f; f = f->parent)
+            if (rule(f->rule).kind == Rule::Kind::BeginWhile)
+                whiles.push_back(f);
+        for (auto it = whiles.rbegin(); it != whiles.rend(); ++it) {
+            const FramePtr& node = *it;
+            Rule& r = rule(node->rule);
+            if (!r.end_re)
+                r.end_re = g_.regex(r.end);
+            Regex* re = node->has_end ? node->end_re : r.end_re;
+            const Found f = re->search(text, pos, first_line, anchor == static_cast<long>(pos));
+            fail_on(f);
+            if (f == Found::None) {
+                stack = node->parent;
+                return;
+            }
+            const std::vector<int> caps = re->caps();
+            out_.produce(node->content_scopes, static_cast<std::size_t>(caps[0]));
+            handle_captures(text, first_line, node, r.end_captures, caps);
+            out_.produce(node->content_scopes, static_cast<std::size_t>(caps[1]));
+            anchor = caps[1];
+            if (static_cast<std::size_t>(caps[1]) > pos) {
+                pos = static_cast<std::size_t>(caps[1]);
+                first_line = false;
+            }
+        }
+    }
+
+    void handle_captures(const Subject& text, bool first_line, const FramePtr& stack,
+                         const std::vector<int>& captures, const std::vector<int>& caps) {
+        if (captures.empty())
+            return;
+        struct Local {
+            ScopeList scopes;
+            std::size_t end;
+        };
+        std::vector<Local> local;
+        const std::size_t groups = std::min(captures.size(), caps.size() / 2);
+        const auto max_end = static_cast<std::size_t>(caps[1]);
+        for (std::size_t i = 0; i < groups; ++i) {
+            if (captures[i] < 0)
+                continue;
+            const int b = caps[2 * i], e = caps[2 * i + 1];
+            if (b < 0 || e - b == 0)
+                continue;
+            const auto start = static_cast<std::size_t>(b);
+            const auto end = static_cast<std::size_t>(e);
+            if (start > max_end)
+                break; // a group inside a look-ahead past the match
+            const CaptureRule& c = g_.capture_rules[static_cast<std::size_t>(captures[i])];
+            while (!local.empty() && local.back().end <= start) {
+                out_.produce(local.back().scopes, local.back().end);
+                local.pop_back();
+            }
+            if (!local.empty())
+                out_.produce(local.back().scopes, start);
+            else
+                out_.produce(stack->content_scopes, start);
+
+            if (c.retokenize >= 0) {
+                const ScopeList name_scopes =
+                    push_name(stack->content_scopes, c.has_name, c.name, c.name_refs, text, caps);
+                const ScopeList content_scopes =
+                    push_name(name_scopes, c.has_content, c.content_name, c.content_refs, text, caps);
+                FramePtr inner = push_frame(stack, c.retokenize, b, -1, line_, false, name_scopes,
+                                            content_scopes);
+                const Subject sub{text.data, end, next_subject_serial(), text.pairs};
+                run(sub, first_line && start == 0, start, inner, false);
+                continue;
+            }
+            if (c.has_name) {
+                const ScopeList& base = local.empty() ? stack->content_scopes : local.back().scopes;
+                local.push_back({push_name(base, true, c.name, c.name_refs, text, caps), end});
+            }
+        }
+        while (!local.empty()) {
+            out_.produce(local.back().scopes, local.back().end);
+            local.pop_back();
+        }
+    }
+
+    Grammar& g_;
+    std::uint64_t line_;
+    LineTokens& out_;
+};
+
+// The operations that take `from` to `to`: pops down to their common part,
+// then pushes.
+void diff(const ScopeList& from, const ScopeList& to, std::size_t offset, std::vector<ScopeOp>& ops) {
+    const ScopeNode* a = from.get();
+    const ScopeNode* b = to.get();
+    std::vector<const ScopeNode*> pushes;
+    auto depth = [](const ScopeNode* n) { return n ? n->depth : 0; };
+    std::size_t pops = 0;
+    while (depth(a) > depth(b)) {
+        a = a->parent.get();
+        ++pops;
+    }
+    while (depth(b) > depth(a)) {
+        pushes.push_back(b);
+        b = b->parent.get();
+    }
+    while (a != b && !(a && b && a->scope == b->scope && a->parent == b->parent)) {
+        a = a->parent.get();
+        ++pops;
+        pushes.push_back(b);
+        b = b->parent.get();
+    }
+    for (std::size_t i = 0; i < pops; ++i)
+        ops.push_back({offset, ScopeOp::Kind::Pop, {}});
+    for (auto it = pushes.rbegin(); it != pushes.rend(); ++it)
+        ops.push_back({offset, ScopeOp::Kind::Push, (*it)->scope});
+}
+
+} // namespace
+
+ScopeList push_scopes(const ScopeList& list, const std::string* name) {
+    if (!name)
+        return list;
+    if (name->find(' ') == std::string::npos)
+        return push_one(list, *name);
+    ScopeList out = list;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t sp = name->find(' ', at);
+        out = push_one(out, name->substr(at, sp == std::string::npos ? std::string::npos : sp - at));
+        if (sp == std::string::npos)
+            return out;
+        at = sp + 1;
+    }
+}
+
+std::string to_string(ParseError e) {
+    switch (e) {
+    case ParseError::LineTooLong: return "line too long to highlight";
+    case ParseError::SearchLimit: return "pattern search limit reached";
+    case ParseError::BadPattern: return "pattern cannot be searched";
+    }
+    return "parse error";
+}
+
+ParseState::ParseState(const Syntax& syntax) {
+    const SetData& set = *syntax.set_;
+    {
+        std::lock_guard lock(set.mu);
+        grammar_ = &set.grammar(syntax.index_);
+    }
+    if (grammar_->root < 0)
+        return;
+    const std::string* scope = grammar_->root_scope.empty() ? nullptr : &grammar_->root_scope;
+    static const std::string unknown = "unknown";
+    const ScopeList root = push_scopes(nullptr, scope ? scope : &unknown);
+    stack_ = push_frame(nullptr, grammar_->root, -1, -1, 0, false, root, root);
+}
+
+core_base::Result<std::vector<ScopeOp>, ParseError> ParseState::parse_line(std::string_view line) {
+    if (line.size() > kMaxLineBytes)
+        return core_base::err(ParseError::LineTooLong);
+    std::vector<ScopeOp> ops;
+    if (!stack_)
+        return ops; // a grammar that could not be read colours nothing
+    // Oniguruma is given only well-formed UTF-8.
+    if (!core_base::text::utf8_valid(line))
+        return core_base::err(ParseError::BadPattern);
+
+    std::string text(line);
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    const std::size_t visible = line.size();
+
+    static std::atomic<std::uint64_t> lines{0};
+    const std::uint64_t serial = ++lines;
+    LineTokens tokens;
+    FramePtr stack = stack_;
+    {
+        std::lock_guard lock(grammar_->mu);
+        try {
+            Tokenizer t(*grammar_, serial, tokens);
+            thread_local TextPairs pairs;
+            pairs.index(text);
+            t.run(Subject{text.data(), text.size(), next_subject_serial(), &pairs}, first_line_, 0, stack,
+                  true);
+        } catch (const LineFailed& f) {
+            return core_base::err(f.error);
+        }
+    }
+    ScopeList emitted = emitted_;
+    for (const Token& t : tokens.tokens) {
+        if (t.start >= visible && visible > 0)
+            break;
+        if (t.scopes != emitted) {
+            diff(emitted, t.scopes, t.start, ops);
+            emitted = t.scopes;
+        }
+    }
+    stack_ = std::move(stack);
+    emitted_ = std::move(emitted);
+    first_line_ = false;
+    return ops;
+}
+
+void ScopeStack::apply(const ScopeOp& op) {
+    if (op.kind == ScopeOp::Kind::Push)
+        scopes_.push_back(op.scope);
+    else if (!scopes_.empty())
+        scopes_.pop_back();
+}
+
+} // namespace highlight

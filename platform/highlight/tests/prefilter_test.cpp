@@ -1,0 +1,136 @@
+// The literal test that lets the tokenizer skip patterns must never skip a
+// pattern that matches: every pattern of the grammars the fixtures use is
+// checked against every fixture line with Oniguruma itself.
+#include <gtest/gtest.h>
+// The test framework brings the C library's regex_t and re_registers;
+// Oniguruma's own names stay out of their way.
+#define ONIG_ESCAPE_REGEX_T_COLLISION
+#define re_registers onig_re_registers
+#include <oniguruma.h>
+#undef re_registers
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "json/read.hpp"
+#include "prefilter.hpp"
+
+namespace {
+
+// Whether Oniguruma finds the pattern anywhere in the text (nullopt: the
+// pattern does not compile).
+std::optional<bool> onig_finds(const std::string& pattern, const std::string& text) {
+    static const bool ready = [] {
+        OnigEncoding enc = ONIG_ENCODING_UTF8;
+        return onig_initialize(&enc, 1) == ONIG_NORMAL;
+    }();
+    (void)ready;
+    OnigRegex re = nullptr;
+    OnigErrorInfo info;
+    const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
+    if (onig_new(&re, p, p + pattern.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
+                 ONIG_SYNTAX_DEFAULT, &info) != ONIG_NORMAL)
+        return std::nullopt;
+    const auto* s = reinterpret_cast<const OnigUChar*>(text.data());
+    OnigRegion* region = onig_region_new();
+    const int r = onig_search(re, s, s + text.size(), s, s + text.size(), region, ONIG_OPTION_NONE);
+    onig_region_free(region, 1);
+    onig_free(re);
+    return r >= 0;
+}
+
+TEST(Prefilter, RequiredTextsOfPatterns) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> texts; // empty: nothing required
+    };
+    const Case cases[] = {
+        {"abc", {"abc"}},
+        {"if|else", {"else", "if"}},
+        {"\\bfor\\b\\s*\\(", {"for"}},
+        {"a(?=bc)", {"bc"}},           // a look-ahead's text is in the line too
+        {"(?<!x)y", {"y"}},            // a negative one tells nothing
+        {"(([%+]|(\\*(?!\\w)))(?!=))|(-(?!>))|(/(?!/))", {"%", "*", "+", "-", "/"}},
+        {"[({]", {"(", "{"}},
+        {"x?y*", {}},                  // may match empty text
+        {"ab+c", {"ab"}},
+        {"\\s+{0,1}(->)", {"->"}},     // a quantifier on a quantifier
+        {"(?i)select", {}},            // case folding: not followed
+        {"\\x41bc", {"bc"}},
+        {"\\1abc", {"abc"}},
+        {"[]a]", {}},
+        {"a|", {}},
+        {"(?<name>ab)c", {"ab"}},
+    };
+    for (const Case& c : cases) {
+        const auto got = highlight::required_texts(c.pattern);
+        EXPECT_EQ(got.value_or(std::vector<std::string>{}), c.texts) << c.pattern;
+    }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void collect_patterns(const json::Value& v, std::vector<std::string>& out) {
+    if (const json::Object* o = v.as_object()) {
+        for (const auto& [key, value] : *o) {
+            if ((key == "match" || key == "begin" || key == "end" || key == "while") && value.as_string())
+                out.push_back(value.get_string());
+            else
+                collect_patterns(value, out);
+        }
+    } else if (const json::Array* a = v.as_array()) {
+        for (const json::Value& e : *a)
+            collect_patterns(e, out);
+    }
+}
+
+TEST(Prefilter, NeverSkipsAPatternThatMatches) {
+    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
+    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
+    if (!grammars || !fixtures)
+        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+    const std::pair<const char*, const char*> pairs[] = {
+        {"cpp", "sample.cpp"}, {"python", "sample.py"},  {"javascript", "sample.js"},
+        {"rust", "sample.rs"}, {"shellscript", "sample.sh"}, {"html", "sample.html"},
+        {"css", "sample.css"}, {"markdown", "sample.md"}, {"csharp", "sample.cs"},
+        {"go", "sample.go"},   {"sql", "sample.sql"},     {"typescript", "sample.ts"},
+    };
+    std::size_t checked = 0;
+    for (const auto& [grammar, fixture] : pairs) {
+        SCOPED_TRACE(fixture);
+        auto tree = json::parse(read_file(std::filesystem::path(grammars) / "grammars" / (std::string(grammar) + ".json")));
+        ASSERT_TRUE(tree.ok());
+        std::vector<std::string> patterns;
+        collect_patterns(*tree, patterns);
+        const std::string text = read_file(std::filesystem::path(fixtures) / fixture);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t nl = text.find('\n', at);
+            const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
+            lines.push_back(text.substr(at, end - at));
+            at = end;
+        }
+        for (const std::string& pattern : patterns) {
+            const auto texts = highlight::required_texts(pattern);
+            if (!texts)
+                continue;
+            for (const std::string& line : lines) {
+                if (highlight::may_match(*texts, line))
+                    continue;
+                ++checked;
+                EXPECT_NE(onig_finds(pattern, line), std::optional<bool>(true))
+                    << "skipped a pattern that matches\n  pattern: " << pattern << "\n  line: " << line;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+} // namespace

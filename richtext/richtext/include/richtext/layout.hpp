@@ -1,0 +1,200 @@
+#pragma once
+// The editor's own layout: paragraphs and tables stacked in one column as wide
+// as the editor, no pages and no floating objects. Every paragraph becomes a
+// ParaLayout (shown text, rows, optional list label); its expensive part is
+// kept in a cache under a key of everything that shapes it, so a pass after
+// typing reshapes only the paragraph typed in. Lengths are logical pixels;
+// document offsets index a paragraph's text, shown offsets its shown text
+// (inline objects replaced by what is shown for them).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "richtext/rows.hpp"
+#include "richtext_model/cells.hpp"
+#include "scribola_doc/pos.hpp"
+#include "scribola_doc/props.hpp"
+#include "scribola_formats/model.hpp"
+#include "ui/text.hpp"
+
+namespace scribola_doc {
+class Document;
+class Blocks;
+namespace para {
+struct Paragraph;
+} // namespace para
+namespace table {
+struct Table;
+} // namespace table
+} // namespace scribola_doc
+
+namespace richtext::layout {
+
+using BlockPath = std::vector<std::uint32_t>;
+
+// The editor's colours and fonts.
+struct Look {
+    ui::Hsla text, muted, link, code_background, mention_background, spelling;
+    std::string mono_family;
+    ui::Font ui_family; // the default font: family, features, fallbacks, weight, style
+    float base_size = 16;
+};
+
+struct Range {
+    std::size_t start = 0, end = 0;
+    bool operator==(const Range &) const = default;
+};
+
+enum class PieceKind : std::uint8_t { Text, Object, Picture };
+
+// One stretch of a paragraph's document text and what is shown for it.
+struct Piece {
+    PieceKind kind = PieceKind::Text;
+    std::string name;  // the picture's media name (pictures only)
+    float w = 0, h = 0; // pictures only
+    Range doc;          // an object's or picture's U+FFFC: 3 bytes
+    Range shown;
+    Range span; // offsets are converted through it; equal to `shown` here
+};
+
+struct Shown {
+    std::string text;
+    std::vector<Piece> pieces; // in document order
+};
+
+using Rows = std::vector<rows::Row>;
+
+// The cached part of a paragraph's layout.
+struct Cached {
+    std::shared_ptr<const Shown> shown;
+    std::shared_ptr<const Rows> rows;
+    float ascent = 0, caret_height = 0;
+};
+using Cache = std::unordered_map<std::uint64_t, Cached>;
+
+struct ParaLayout {
+    BlockPath path;
+    std::shared_ptr<const ui::ShapedLine> label; // the list label
+    float label_x = 0;
+    std::shared_ptr<const Shown> shown;
+    std::shared_ptr<const Rows> rows;
+    float ascent = 0;       // of a space at the paragraph's size in the default font
+    float caret_height = 0; // that space's ascent plus descent
+    std::optional<std::pair<float, float>> code_band; // top, bottom
+    float left = 0, top = 0, height = 0;
+    float text_x = 0;
+    float line_height = 0;
+    float width = 0; // available for breaking
+    std::uint8_t kind = 0, level = 0;
+};
+
+// The look of a table cell (character formatting from the table, borders,
+// shading), as the rich-text model works it out.
+using CellLook = richtext_model::cells::CellLook;
+
+struct CellBox {
+    BlockPath path; // of the table
+    CellLook look;
+    float x = 0, y = 0, w = 0, h = 0;
+    std::size_t row = 0, col = 0;
+};
+
+// The input method's marked text: its paragraph, start and end (the largest
+// offset when it runs on into another paragraph).
+struct Marked {
+    BlockPath path;
+    std::size_t start = 0, end = 0;
+};
+
+// Misspelled document ranges by paragraph text.
+using Spelling = std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>>;
+
+inline constexpr std::uint8_t NO_KIND = 255;
+
+// One layout pass, threaded through every block.
+struct Pass {
+    std::vector<ParaLayout> paras;
+    std::vector<CellBox> cells;
+    std::optional<Marked> marked;
+    std::optional<scribola_doc::props::CharProps> cell_text; // overrides of the cell laid out
+    scribola_formats::model::ListCounter list_counter;
+    const scribola_doc::Document *doc = nullptr;
+    Look look;
+    const Spelling *spelling = nullptr;
+    Cache previous; // entries move out when reused
+    Cache cache;    // the cache being built
+    std::uint64_t env = 0;
+    float base_pt = 11;
+    float base_multiple = 1;
+    float y = 0;
+    std::uint8_t prev_kind = NO_KIND;
+};
+
+// Copies the pending document text [pending, end) to the shown text as a
+// text piece; clears the pending start.
+void push_text(std::string &shown, std::vector<Piece> &pieces, std::optional<std::size_t> &pending,
+               std::size_t end, std::string_view doc_text);
+
+// Lays out one paragraph between the x bounds at pass.y; appends its layout
+// and advances pass.y.
+void layout_paragraph(Pass &pass, const scribola_doc::para::Paragraph &p, const BlockPath &path,
+                      ui::TextSystem &ts, float left, float right);
+
+// Lays out blocks one under another from pass.y on; block i gets the path
+// prefix followed by i. Tables are laid out cell by cell.
+void layout_blocks(Pass &pass, const scribola_doc::Blocks &blocks, const BlockPath &prefix,
+                   ui::TextSystem &ts, float left, float right);
+
+// The document's default font size in points (at least 1) and the default
+// paragraph's line spacing factor (1 unless a multiple above 0).
+std::pair<float, float> doc_defaults(const scribola_doc::Document &doc);
+// A hash of the look's colours, base size and families with the defaults.
+std::uint64_t env_hash(const Look &look, float base_pt, float base_multiple);
+
+// What one pass leaves.
+struct Result {
+    std::vector<ParaLayout> paras;
+    std::vector<CellBox> cells;
+    float height = 0;
+    Cache cache; // for the next pass
+};
+// A whole pass over the document's body at the given width: the editor's
+// relayout hands in the marked range and the spelling map it has prepared and
+// its previous cache.
+Result layout_document(const scribola_doc::Document &doc, float width, const Look &look,
+                       std::optional<Marked> marked, const Spelling &spelling, Cache previous,
+                       ui::TextSystem &ts);
+
+// ---- positions and points ----
+
+// The shown offset of a document offset and back.
+std::size_t to_shown(const Shown &shown, std::size_t doc_offset);
+std::size_t to_doc(const Shown &shown, std::size_t shown_offset);
+
+struct CaretPoint {
+    float x = 0, y = 0, height = 0;
+};
+// The caret's top-left corner and height for a document position.
+CaretPoint caret_point(const std::vector<ParaLayout> &paras, const scribola_doc::Pos &pos);
+// The document position under a point of the content.
+scribola_doc::Pos pos_at_point(const std::vector<ParaLayout> &paras, float x, float y);
+// The top and bottom of the row that holds a position.
+std::optional<std::pair<float, float>> row_span(const std::vector<ParaLayout> &paras,
+                                                const scribola_doc::Pos &pos);
+
+// A picture fragment's document position and box (content coordinates);
+// nothing for a text fragment.
+struct ObjectBox {
+    scribola_doc::Pos pos;
+    float x = 0, y = 0, w = 0, h = 0;
+};
+std::optional<ObjectBox> object_box(const ParaLayout &para, const rows::Row &row,
+                                    const rows::Frag &frag);
+
+} // namespace richtext::layout

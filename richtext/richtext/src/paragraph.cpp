@@ -1,0 +1,413 @@
+// One paragraph of the editor's layout: its kind, font size and line rule,
+// its shown text and pieces, its styled runs, and its rows through the cache.
+#include <algorithm>
+
+#include "json/write.hpp"
+#include "key_bytes.hpp"
+#include "richtext/layout.hpp"
+#include "richtext_model/mention.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/resolve.hpp"
+#include "scribola_doc/styles.hpp"
+#include "scribola_engine/json/char_props.hpp"
+
+namespace richtext::layout {
+
+namespace {
+
+namespace sp = scribola_doc::props;
+namespace fm = scribola_formats::model;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::resolve::ResolvedChar;
+
+constexpr std::uint8_t KIND_HEADING = 1, KIND_TITLE = 2, KIND_QUOTE = 3, KIND_CODE = 4;
+constexpr float PT_TO_PX = 4.f / 3.f;
+
+// The scale of a paragraph's or run's size against the document's default.
+float scale_of(float size_pt, float base_pt, std::uint8_t kind) {
+    float r = size_pt / base_pt;
+    if (kind == KIND_HEADING || kind == KIND_TITLE)
+        return std::clamp(r, 0.85f, 1.8f);
+    if (kind == KIND_CODE)
+        return 0.92f;
+    return std::clamp(r, 0.5f, 3.f);
+}
+
+ui::Hsla hsla_of(const sp::Rgb &c) {
+    return ui::to_hsla({c.r / 255.f, c.g / 255.f, c.b / 255.f, 1});
+}
+
+rows::Align align_of(sp::Align a) {
+    switch (a) {
+    case sp::Align::Left:
+        return rows::Align::Left;
+    case sp::Align::Center:
+        return rows::Align::Center;
+    case sp::Align::Right:
+        return rows::Align::Right;
+    default:
+        return rows::Align::Justify;
+    }
+}
+
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Everything the run styling of one paragraph needs.
+struct Styler {
+    const Pass &pass;
+    const Paragraph &p;
+    std::uint8_t kind;
+    float px;
+    const Ranges *spelling;
+    std::optional<Range> marked;
+    std::string default_family;
+    std::vector<std::size_t> run_starts;
+
+    float size_px(float size_pt) const {
+        return rows::round_px(pass.look.base_size * scale_of(size_pt, pass.base_pt, kind));
+    }
+    // The document run holding offset a, else the paragraph mark's properties.
+    const sp::CharProps &props_at(std::size_t a) const {
+        for (std::size_t i = 0; i < p.runs.size(); ++i)
+            if (a >= run_starts[i] && a < run_starts[i] + p.runs[i].len)
+                return p.runs[i].props;
+        return p.mark;
+    }
+    ResolvedChar resolve(std::size_t a) const {
+        const sp::CharProps *cell = pass.cell_text ? &*pass.cell_text : nullptr;
+        return pass.doc->styles->resolve_char_in(p.props.style, cell, props_at(a));
+    }
+
+    ui::TextRun text_run(std::size_t a, std::size_t b, const ResolvedChar &rc) const {
+        const Look &look = pass.look;
+        bool code = kind == KIND_CODE;
+        bool mono = fm::is_mono(rc.font);
+        ui::TextRun run;
+        run.len = b - a;
+        run.font = look.ui_family;
+        if (code || mono)
+            run.font.family = look.mono_family;
+        else if (!rc.font.empty() && rc.font != default_family)
+            run.font.family = rc.font;
+        if (kind == KIND_HEADING || kind == KIND_TITLE || rc.bold)
+            run.font.weight = 700;
+        if (rc.italic)
+            run.font.style = ui::FontStyle::Italic;
+        if (rc.link)
+            run.color = look.link;
+        else if (!rc.color.is_auto)
+            run.color = hsla_of(rc.color.rgb);
+        else if (kind == KIND_QUOTE)
+            run.color = look.muted;
+        else
+            run.color = look.text;
+        if (rc.highlight)
+            run.background = hsla_of(*rc.highlight);
+        else if (rc.shading)
+            run.background = hsla_of(*rc.shading);
+        else if (mono && !code)
+            run.background = look.code_background;
+        bool misspelled = spelling && std::any_of(spelling->begin(), spelling->end(), [&](auto &r) {
+                              return r.first <= a && b <= r.second;
+                          });
+        bool in_marked = marked && a >= marked->start && b <= marked->end;
+        if (misspelled)
+            run.underline = ui::UnderlineStyle{look.spelling, 1, true};
+        else if (rc.link || rc.underline != sp::Underline::None || in_marked)
+            run.underline = ui::UnderlineStyle{run.color, 1, false};
+        if (rc.strike || rc.double_strike)
+            run.strikethrough = ui::StrikethroughStyle{run.color, 1};
+        return run;
+    }
+
+    void text_piece(const Piece &pc, std::vector<rows::SizedRun> &out) const {
+        std::vector<std::size_t> cuts{pc.doc.start, pc.doc.end};
+        auto clamp_in = [&](std::size_t v) {
+            cuts.push_back(std::clamp(v, pc.doc.start, pc.doc.end));
+        };
+        for (std::size_t i = 0; i < p.runs.size(); ++i) {
+            clamp_in(run_starts[i]);
+            clamp_in(run_starts[i] + p.runs[i].len);
+        }
+        if (spelling)
+            for (auto [s, e] : *spelling) {
+                clamp_in(s);
+                clamp_in(e);
+            }
+        if (marked) {
+            clamp_in(marked->start);
+            clamp_in(marked->end);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            std::size_t a = cuts[i], b = cuts[i + 1];
+            ResolvedChar rc = resolve(a);
+            rows::push_run(out, text_run(a, b, rc), size_px(rc.size));
+        }
+    }
+
+    void object_piece(const Piece &pc, std::vector<rows::SizedRun> &out) const {
+        ResolvedChar rc = resolve(pc.doc.start);
+        ui::TextRun run;
+        run.len = pc.shown.end - pc.shown.start;
+        run.font = pass.look.ui_family;
+        run.font.weight = 600;
+        if (rc.italic)
+            run.font.style = ui::FontStyle::Italic;
+        run.color = pass.look.link;
+        run.background = pass.look.mention_background;
+        rows::push_run(out, run, size_px(rc.size));
+    }
+
+    void picture_piece(const Piece &pc, std::vector<rows::SizedRun> &out) const {
+        ui::TextRun run;
+        run.len = pc.shown.end - pc.shown.start;
+        run.font = pass.look.ui_family;
+        run.color = ui::transparent_black();
+        rows::push_run(out, run, out.empty() ? px : out.back().size);
+    }
+};
+
+// The shown text and pieces of a paragraph; pictures are fitted to the
+// available width and to 4000 pixels of height.
+std::shared_ptr<Shown> shown_of(const Paragraph &p, float W) {
+    auto out = std::make_shared<Shown>();
+    std::string &shown = out->text;
+    std::vector<Piece> &pieces = out->pieces;
+    const std::string &t = p.text;
+    std::optional<std::size_t> pending;
+    std::size_t next_object = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        std::size_t at = t.find(scribola_doc::para::OBJ, i);
+        if (at == std::string::npos)
+            at = t.size();
+        if (at > i)
+            pending = i;
+        if (at == t.size())
+            break;
+        i = at;
+        push_text(shown, pieces, pending, i, t);
+        Piece pc;
+        pc.kind = PieceKind::Object;
+        pc.doc = {i, i + 3};
+        std::size_t o = shown.size();
+        const InlineObject *obj = next_object < p.objects.size() ? &p.objects[next_object] : nullptr;
+        ++next_object;
+        if (!obj) {
+            // More object characters than objects: shown as nothing.
+        } else if (const auto *img = obj->as<InlineObject::Image>()) {
+            pc.kind = PieceKind::Picture;
+            pc.name = img->media;
+            float w = img->w * PT_TO_PX, h = img->h * PT_TO_PX;
+            float avail = std::max(W, 40.f), s = 1;
+            if (w > avail)
+                s = std::min(s, avail / w);
+            if (h > 4000)
+                s = std::min(s, 4000 / h);
+            pc.w = w * s;
+            pc.h = h * s;
+            shown.append(scribola_doc::para::OBJ);
+        } else if (auto m = richtext_model::mention::Mention::from_object(*obj)) {
+            shown += "@";
+            shown += m->name;
+        } else {
+            shown += scribola_doc::para::object_text(*obj);
+        }
+        pc.shown = {o, shown.size()};
+        pc.span = pc.shown;
+        pieces.push_back(std::move(pc));
+        i += 3;
+    }
+    push_text(shown, pieces, pending, t.size(), t);
+    return out;
+}
+
+std::string cell_text_form(const std::optional<sp::CharProps> &cell_text) {
+    if (!cell_text)
+        return {};
+    return ::json::to_string(scribola_engine::json::char_props_to_value(*cell_text));
+}
+
+} // namespace
+
+void push_text(std::string &shown, std::vector<Piece> &pieces, std::optional<std::size_t> &pending,
+               std::size_t end, std::string_view doc_text) {
+    if (!pending)
+        return;
+    std::size_t s = *pending;
+    pending.reset();
+    std::size_t o = shown.size();
+    shown.append(doc_text.substr(s, end - s));
+    Piece pc;
+    pc.doc = {s, end};
+    pc.shown = {o, shown.size()};
+    pc.span = pc.shown;
+    pieces.push_back(std::move(pc));
+}
+
+void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, ui::TextSystem &ts,
+                      float left, float right) {
+    const auto &sheet = *pass.doc->styles;
+    const Look &look = pass.look;
+
+    // Kind, size and line rule.
+    fm::ParaKindInfo info = fm::para_kind(*pass.doc, p);
+    auto kind = static_cast<std::uint8_t>(info.kind);
+    const sp::CharProps *first = nullptr;
+    if (!p.text.empty())
+        for (const auto &r : p.runs)
+            if (r.len > 0) {
+                first = &r.props;
+                break;
+            }
+    static const sp::CharProps none;
+    float size_pt = sheet.resolve_char_in(p.props.style, nullptr, first ? *first : none).size;
+    float px = rows::round_px(look.base_size * scale_of(size_pt, pass.base_pt, kind));
+
+    auto para = sheet.resolve_para_in(p.props);
+    rows::LineRule rule;
+    float H = 0;
+    float over = px / std::max(size_pt, 1.f);
+    switch (para.line_spacing.rule) {
+    case sp::LineSpacing::Rule::Multiple:
+        rule = {rows::LineMode::Multiple, para.line_spacing.value / pass.base_multiple};
+        break;
+    case sp::LineSpacing::Rule::AtLeast:
+        rule = {rows::LineMode::AtLeast, para.line_spacing.value * over};
+        break;
+    case sp::LineSpacing::Rule::Exactly:
+        rule = {rows::LineMode::Exact, std::max(para.line_spacing.value * over, 4.f)};
+        break;
+    }
+    H = rows::line_height(rule, px);
+
+    // Text origin and list label.
+    float text_x = left;
+    if (p.props.indent_left && *p.props.indent_left > 0)
+        text_x += *p.props.indent_left * PT_TO_PX;
+    std::optional<std::string> label;
+    if (info.list) {
+        label = pass.list_counter.label(*info.list);
+        text_x += (float(info.list->level) + 1) * 22;
+    } else {
+        pass.list_counter = {};
+    }
+    if (kind == KIND_QUOTE)
+        text_x += 14;
+    else if (kind == KIND_CODE)
+        text_x += 8;
+
+    // Space before.
+    float space = 0;
+    if (kind == KIND_HEADING || kind == KIND_TITLE)
+        space = pass.prev_kind == NO_KIND ? 0 : rows::round_px(H * 0.5f);
+    else if (kind == KIND_CODE)
+        space = pass.prev_kind == KIND_CODE ? 0 : 4;
+    if (pass.prev_kind == KIND_CODE && kind != KIND_CODE)
+        space += 4;
+    pass.y += space;
+
+    float W = std::max(right - text_x, 20.f);
+
+    // Cache key.
+    const Ranges *spelling = nullptr;
+    if (pass.spelling)
+        if (auto it = pass.spelling->find(p.text); it != pass.spelling->end())
+            spelling = &it->second;
+    std::optional<Range> marked;
+    if (pass.marked && pass.marked->path == path)
+        marked = Range{pass.marked->start, pass.marked->end};
+    detail::KeyBytes key;
+    key.u64(p.rev);
+    key.f32(W);
+    key.u64(pass.env);
+    if (marked) {
+        key.u64(1);
+        key.u64(marked->start);
+        key.u64(marked->end);
+    } else {
+        key.u64(0);
+    }
+    if (spelling) {
+        key.u64(1);
+        key.u64(spelling->size());
+        for (auto [s, e] : *spelling) {
+            key.u64(s);
+            key.u64(e);
+        }
+    } else {
+        key.u64(0);
+    }
+    key.byte(info.list ? 1 : 0);
+    key.b += cell_text_form(pass.cell_text);
+    key.byte(0xFF);
+    std::uint64_t k = key.hash();
+
+    Cached entry;
+    if (auto it = pass.previous.find(k); it != pass.previous.end()) {
+        entry = std::move(it->second);
+        pass.previous.erase(it);
+    } else {
+        auto shown = shown_of(p, W);
+        Styler st{pass, p, kind, px, spelling, marked,
+                  sheet.resolve_char_in(std::nullopt, nullptr, none).font, {}};
+        std::size_t at = 0;
+        for (const auto &r : p.runs) {
+            st.run_starts.push_back(at);
+            at += r.len;
+        }
+        std::vector<rows::SizedRun> runs;
+        std::vector<rows::Picture> pictures;
+        for (const Piece &pc : shown->pieces) {
+            switch (pc.kind) {
+            case PieceKind::Text:
+                st.text_piece(pc, runs);
+                break;
+            case PieceKind::Object:
+                st.object_piece(pc, runs);
+                break;
+            case PieceKind::Picture:
+                st.picture_piece(pc, runs);
+                pictures.push_back({pc.name, pc.shown.start, pc.w, pc.h});
+                break;
+            }
+        }
+        auto space_line = ts.shape_line(" ", px, {ui::TextRun{1, look.ui_family, look.text}});
+        float a0 = space_line->ascent, d0 = space_line->descent;
+        rows::RowInput in{shown->text, runs, pictures, W, px, rule, align_of(para.align), a0, d0};
+        entry.shown = std::move(shown);
+        entry.rows = std::make_shared<const Rows>(rows::build_rows(in, ts));
+        entry.ascent = a0;
+        entry.caret_height = a0 + d0;
+    }
+    pass.cache.insert_or_assign(k, entry);
+
+    ParaLayout out;
+    out.path = path;
+    out.label_x = text_x;
+    if (label) {
+        ui::TextRun run{label->size(), look.ui_family, look.muted};
+        out.label = ts.shape_line(*label, px, {run});
+        out.label_x = std::max(left, text_x - 6 - out.label->width);
+    }
+    out.shown = entry.shown;
+    out.rows = entry.rows;
+    out.ascent = entry.ascent;
+    out.caret_height = entry.caret_height;
+    out.left = left;
+    out.top = pass.y;
+    for (const auto &r : *entry.rows)
+        out.height += r.height;
+    out.text_x = text_x;
+    out.line_height = H;
+    out.width = W;
+    out.kind = kind;
+    out.level = info.level;
+    pass.y += out.height;
+    pass.prev_kind = kind;
+    pass.paras.push_back(std::move(out));
+}
+
+} // namespace richtext::layout

@@ -1,0 +1,510 @@
+#include "richtext/rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+
+#include "core_base/text.hpp"
+
+namespace richtext::rows {
+
+namespace {
+
+namespace ct = core_base::text;
+
+bool white_at(std::string_view s, std::size_t i) {
+    return i < s.size() && ct::is_white_space(ct::utf8_decode(s, i).c);
+}
+
+// Whether the text ends with a white-space character.
+bool ends_white(std::string_view s) {
+    if (s.empty())
+        return false;
+    std::size_t i = s.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        --i;
+    return white_at(s, i);
+}
+
+// The length of the text without its trailing white space.
+std::size_t trimmed_len(std::string_view s) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        auto d = ct::utf8_decode(s, i);
+        i += d.length;
+        if (!ct::is_white_space(d.c))
+            end = i;
+    }
+    return end;
+}
+
+bool greater(float a, float b) {
+    return std::strong_order(a, b) > 0;
+}
+
+struct Placement {
+    std::size_t item = 0;
+    float x = 0;
+    std::size_t start = 0, end = 0;
+};
+struct Line {
+    std::vector<Placement> places;
+    std::size_t start = 0, end = 0;
+};
+
+bool indices_ascend(const ui::ShapedLine &line) {
+    return std::is_sorted(line.glyphs.begin(), line.glyphs.end(),
+                          [](const auto &a, const auto &b) { return a.index < b.index; });
+}
+
+// x_for on a line whose glyph indices never go down (left-to-right text):
+// the first glyph at or after i is found by halving, so measuring every word
+// of a long segment does not walk the segment once per word.
+float x_for_ascending(const ui::ShapedLine &line, std::size_t i) {
+    auto it = std::lower_bound(line.glyphs.begin(), line.glyphs.end(), i,
+                               [](const auto &g, std::size_t v) { return g.index < v; });
+    return it == line.glyphs.end() ? line.width : it->position.x;
+}
+
+struct Breaker {
+    const RowInput &in;
+    const std::vector<Seg> &segs;
+    const std::vector<Item> &items;
+    std::vector<bool> joined;
+    std::vector<Line> lines{Line{}};
+    float sum = 0;
+    std::vector<bool> ascending; // per segment
+
+    float x(const Word &w, std::size_t o) const {
+        const Seg &s = segs[w.seg];
+        return ascending[w.seg] ? x_for_ascending(*s.line, o - s.start)
+                                : x_for(*s.line, o - s.start);
+    }
+    void new_line(std::size_t o) {
+        lines.push_back(Line{{}, o, o});
+        sum = 0;
+    }
+    void place(std::size_t i, std::size_t start, std::size_t end) {
+        lines.back().places.push_back({i, sum, start, end});
+        lines.back().end = end;
+    }
+    bool has_places() const { return !lines.back().places.empty(); }
+
+    // A chain of words cut apart only by a change of font size moves as one.
+    void keep_chain(std::size_t i, const Word &w) {
+        if (joined[i] || i + 1 >= items.size() || !joined[i + 1])
+            return;
+        std::size_t k = i + 1;
+        while (k + 1 < items.size() && joined[k + 1])
+            ++k;
+        float chain = 0;
+        for (std::size_t j = i; j < k; ++j) {
+            const auto &m = std::get<Word>(items[j]);
+            chain += x(m, m.end) - x(m, m.start);
+        }
+        const auto &last = std::get<Word>(items[k]);
+        chain += x(last, last.trim_end) - x(last, last.start);
+        if (greater(sum + chain, in.width) && !greater(chain, in.width) && has_places())
+            new_line(w.start);
+    }
+
+    void word(std::size_t i, Word w) {
+        keep_chain(i, w);
+        for (;;) {
+            float vis = x(w, std::max(w.trim_end, w.start)) - x(w, w.start);
+            if (!joined[i] && greater(sum + vis, in.width) && has_places()) {
+                new_line(w.start);
+                continue;
+            }
+            if (greater(vis, in.width) && w.start < w.trim_end) {
+                const Seg &s = segs[w.seg];
+                float target = x(w, w.start) + (in.width - sum);
+                std::size_t cut = std::min(s.start + closest_index(*s.line, target), in.shown.size());
+                while (cut > w.start && cut < in.shown.size() &&
+                       (static_cast<unsigned char>(in.shown[cut]) & 0xC0) == 0x80)
+                    --cut;
+                // Every row takes at least one whole character.
+                if (cut <= w.start)
+                    cut = w.start + std::max<std::size_t>(1, ct::utf8_decode(in.shown, w.start).length);
+                // A cut at or past the visible end would leave the rest of the
+                // word (its spaces, or nothing) as a blank row of its own: the
+                // word stays whole on this row instead.
+                if (cut >= w.trim_end)
+                    break;
+                place(i, w.start, cut);
+                new_line(cut);
+                w.start = cut;
+                continue;
+            }
+            break;
+        }
+        place(i, w.start, w.end);
+        sum += x(w, w.end) - x(w, w.start);
+    }
+
+    void run() {
+        for (const Seg &sg : segs)
+            ascending.push_back(indices_ascend(*sg.line));
+        joined.assign(items.size(), false);
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            const auto *a = std::get_if<Word>(&items[i - 1]);
+            const auto *b = std::get_if<Word>(&items[i]);
+            joined[i] = a && b && a->end == b->start && a->trim_end == a->end;
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (const auto *w = std::get_if<Word>(&items[i])) {
+                word(i, *w);
+            } else if (const auto *p = std::get_if<PictureItem>(&items[i])) {
+                if (greater(sum + p->w, in.width) && has_places())
+                    new_line(p->offset);
+                place(i, p->offset, p->offset + 3);
+                sum += p->w;
+            } else {
+                std::size_t at = std::get<Break>(items[i]).offset;
+                lines.back().end = at;
+                lines.push_back(Line{{}, at + 1, at + 1});
+                sum = 0;
+            }
+        }
+    }
+};
+
+float frag_ascent(const Frag &f) {
+    if (const auto *t = std::get_if<TextFrag>(&f))
+        return t->ascent;
+    return std::get<PictureFrag>(f).h;
+}
+float frag_descent(const Frag &f) {
+    if (const auto *t = std::get_if<TextFrag>(&f))
+        return t->descent;
+    return 0;
+}
+float frag_x(const Frag &f) {
+    return std::visit([](const auto &v) { return v.x; }, f);
+}
+float &frag_x_ref(Frag &f) {
+    return std::visit([](auto &v) -> float & { return v.x; }, f);
+}
+
+// The width of a fragment's content: a text fragment stops before its
+// trailing white space.
+float content_width(const Frag &f) {
+    if (const auto *t = std::get_if<TextFrag>(&f))
+        return x_for(*t->line, trimmed_len(t->line->text));
+    return std::get<PictureFrag>(f).w;
+}
+
+bool frag_ends_white(const Frag &f) {
+    const auto *t = std::get_if<TextFrag>(&f);
+    return t && ends_white(t->line->text);
+}
+
+Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector<Item> &items,
+             const Line &line, bool last_line, float y, ui::TextSystem &ts) {
+    float h_par = line_height(in.rule, in.size);
+    float half = std::max(0.f, (h_par - in.ascent0 - in.descent0) / 2);
+    bool justified = in.align == Align::Justify && !last_line &&
+                     !(line.end < in.shown.size() && in.shown[line.end] == '\n');
+
+    std::vector<Frag> frags;
+    std::optional<PendingFrag> pending;
+    for (const Placement &pl : line.places) {
+        if (const auto *p = std::get_if<PictureItem>(&items[pl.item])) {
+            close_frag(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+            frags.push_back(PictureFrag{p->name, p->w, p->h, pl.start, pl.end, pl.x});
+            continue;
+        }
+        std::size_t seg = std::get<Word>(items[pl.item]).seg;
+        bool space_before = pl.start > 0 && white_at(in.shown, pl.start - 1);
+        // Inside justified rows every space boundary starts a fragment, so the
+        // extra room can go there.
+        if (pending && pending->seg == seg && pending->end == pl.start &&
+            !(justified && space_before)) {
+            pending->end = pl.end;
+            continue;
+        }
+        close_frag(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+        pending = PendingFrag{seg, pl.x, pl.start, pl.end};
+    }
+    close_frag(pending, in.shown, in.runs, segs, in.rule, frags, ts);
+
+    Row row;
+    float asc = in.ascent0 + half, desc = in.descent0 + half;
+    bool has_picture = false;
+    if (!frags.empty()) {
+        asc = desc = 0;
+        for (const Frag &f : frags) {
+            asc = std::max(asc, frag_ascent(f));
+            desc = std::max(desc, frag_descent(f));
+            has_picture = has_picture || std::holds_alternative<PictureFrag>(f);
+        }
+    }
+    float height = asc + desc;
+    if (in.rule.mode == LineMode::Exact && !has_picture)
+        height = in.rule.value;
+    row.height = round_px(height);
+    row.baseline = round_px(asc);
+
+    float width = frags.empty() ? 0 : frag_x(frags.back()) + content_width(frags.back());
+    bool spread = false;
+    if (justified && frags.size() >= 2) {
+        std::size_t n = 0;
+        for (std::size_t k = 0; k + 1 < frags.size(); ++k)
+            n += frag_ends_white(frags[k]) ? 1 : 0;
+        if (n > 0 && width < in.width) {
+            float extra = (in.width - width) / float(n), total = 0;
+            for (std::size_t k = 1; k < frags.size(); ++k) {
+                if (frag_ends_white(frags[k - 1]))
+                    total += extra;
+                frag_x_ref(frags[k]) += total;
+            }
+            row.x = 0;
+            width = in.width;
+            spread = true;
+        }
+    }
+    if (!spread) {
+        float f = in.align == Align::Center ? 0.5f : in.align == Align::Right ? 1.f : 0.f;
+        row.x = round_px(std::max(in.width - width, 0.f) * f);
+    }
+    row.frags = std::move(frags);
+    row.start = line.start;
+    row.end = line.end;
+    row.y = y;
+    row.width = width;
+    return row;
+}
+
+} // namespace
+
+float round_px(float v) {
+    return std::round(v);
+}
+
+float line_height(const LineRule &rule, float size) {
+    switch (rule.mode) {
+    case LineMode::Multiple:
+        return round_px(size * 1.42f * rule.value);
+    case LineMode::Exact:
+        return round_px(rule.value);
+    case LineMode::AtLeast:
+        break;
+    }
+    return std::max(round_px(size * 1.42f), round_px(rule.value));
+}
+
+float x_for(const ui::ShapedLine &line, std::size_t i) {
+    return line.x_for_index(i);
+}
+
+std::size_t closest_index(const ui::ShapedLine &line, float t) {
+    std::size_t prev_index = 0;
+    float prev_x = 0;
+    for (const auto &g : line.glyphs) {
+        float gx = g.position.x;
+        if (gx >= t)
+            return (gx - t) < (t - prev_x) ? g.index : prev_index;
+        prev_index = g.index;
+        prev_x = gx;
+    }
+    if (line.text.size() == 1)
+        return t > line.width / 2 ? 1 : 0;
+    return line.text.size();
+}
+
+float size_at(const std::vector<SizedRun> &runs, std::size_t offset) {
+    std::size_t start = 0;
+    for (const auto &r : runs) {
+        if (offset >= start && offset < start + r.run.len)
+            return r.size;
+        start += r.run.len;
+    }
+    return runs.empty() ? 16.f : runs.back().size;
+}
+
+void push_run(std::vector<SizedRun> &runs, const ui::TextRun &run, float size) {
+    if (run.len == 0)
+        return;
+    if (!runs.empty()) {
+        SizedRun &last = runs.back();
+        ui::TextRun probe = run;
+        probe.len = last.run.len;
+        if (last.size == size && last.run == probe) {
+            last.run.len += run.len;
+            return;
+        }
+    }
+    runs.push_back({run, size});
+}
+
+std::vector<ui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t a,
+                                 std::size_t b) {
+    std::vector<ui::TextRun> out;
+    std::size_t start = 0;
+    for (const auto &r : runs) {
+        std::size_t end = start + r.run.len;
+        std::size_t lo = std::max(start, a), hi = std::min(end, b);
+        if (lo < hi) {
+            out.push_back(r.run);
+            out.back().len = hi - lo;
+        }
+        start = end;
+        if (start >= b)
+            break;
+    }
+    return out;
+}
+
+void close_seg(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
+               const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
+               std::vector<Item> &items, ui::TextSystem &ts) {
+    if (!open)
+        return;
+    std::size_t s = *open;
+    open.reset();
+    if (s >= offset)
+        return;
+    float size = size_at(runs, s);
+    segs.push_back({ts.shape_line(shown.substr(s, offset - s), size, runs_in(runs, s, offset)), s,
+                    size});
+    std::size_t seg = segs.size() - 1;
+    std::size_t word_start = s, white_start = 0;
+    bool in_white = false;
+    for (std::size_t q = s; q < offset;) {
+        auto d = ct::utf8_decode(shown, q);
+        bool white = ct::is_white_space(d.c);
+        if (white && !in_white) {
+            in_white = true;
+            white_start = q;
+        } else if (!white && in_white) {
+            items.push_back(Word{word_start, q, seg, white_start});
+            word_start = q;
+            in_white = false;
+        }
+        q += std::max<std::size_t>(1, d.length);
+    }
+    items.push_back(Word{word_start, offset, seg, in_white ? white_start : offset});
+}
+
+void close_frag(std::optional<PendingFrag> &pending, std::string_view shown,
+                const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
+                const LineRule &rule, std::vector<Frag> &frags, ui::TextSystem &ts) {
+    if (!pending)
+        return;
+    PendingFrag p = *pending;
+    pending.reset();
+    float size = segs[p.seg].size;
+    auto line = ts.shape_line(shown.substr(p.start, p.end - p.start), size,
+                              runs_in(runs, p.start, p.end));
+    float h = std::max(0.f, (line_height(rule, size) - line->ascent - line->descent) / 2);
+    frags.push_back(TextFrag{line, p.start, p.end, p.x, line->ascent + h, line->descent + h});
+}
+
+std::vector<Row> build_rows(const RowInput &in, ui::TextSystem &ts) {
+    std::vector<Seg> segs;
+    std::vector<Item> items;
+    std::optional<std::size_t> open;
+    float open_size = 0;
+    std::size_t pic = 0;
+    // The run under p, followed as p grows.
+    std::size_t run = 0, run_start = 0;
+    auto size_here = [&](std::size_t p) {
+        while (run < in.runs.size() && p >= run_start + in.runs[run].run.len)
+            run_start += in.runs[run++].run.len;
+        return run < in.runs.size() ? in.runs[run].size
+                                    : in.runs.empty() ? 16.f : in.runs.back().size;
+    };
+    for (std::size_t p = 0; p < in.shown.size();) {
+        while (pic < in.pictures.size() && in.pictures[pic].offset < p)
+            ++pic;
+        auto d = ct::utf8_decode(in.shown, p);
+        std::size_t len = std::max<std::size_t>(1, d.length);
+        if (pic < in.pictures.size() && in.pictures[pic].offset == p) {
+            close_seg(open, p, in.shown, in.runs, segs, items, ts);
+            const Picture &pc = in.pictures[pic];
+            items.push_back(PictureItem{pc.name, pc.offset, pc.w, pc.h});
+        } else if (d.c == '\n') {
+            close_seg(open, p, in.shown, in.runs, segs, items, ts);
+            items.push_back(Break{p});
+        } else if (!open) {
+            open = p;
+            open_size = size_here(p);
+        } else if (float here = size_here(p); here != open_size) {
+            close_seg(open, p, in.shown, in.runs, segs, items, ts);
+            open = p;
+            open_size = here;
+        }
+        p += len;
+    }
+    close_seg(open, in.shown.size(), in.shown, in.runs, segs, items, ts);
+
+    Breaker br{in, segs, items};
+    br.run();
+
+    std::vector<Row> rows;
+    rows.reserve(br.lines.size());
+    float y = 0;
+    for (std::size_t li = 0; li < br.lines.size(); ++li) {
+        rows.push_back(assemble(in, segs, items, br.lines[li], li + 1 == br.lines.size(), y, ts));
+        y += rows.back().height;
+    }
+    return rows;
+}
+
+float frag_width(const Frag &f) {
+    if (const auto *t = std::get_if<TextFrag>(&f))
+        return t->line->width;
+    return std::get<PictureFrag>(f).w;
+}
+
+std::pair<std::size_t, std::size_t> frag_range(const Frag &f) {
+    return std::visit([](const auto &v) { return std::pair{v.start, v.end}; }, f);
+}
+
+std::size_t Row::index_at(bool is_last, float px) const {
+    float xr = px - x;
+    for (const Frag &f : frags) {
+        float fx = frag_x(f);
+        if (!(xr < fx + frag_width(f)))
+            continue;
+        if (const auto *p = std::get_if<PictureFrag>(&f))
+            return xr - fx >= p->w / 2 ? p->end : p->start;
+        const auto &t = std::get<TextFrag>(f);
+        float d = std::max(xr - fx, 0.f);
+        return t.start + std::min(closest_index(*t.line, d), t.line->text.size());
+    }
+    if (is_last || frags.empty())
+        return end;
+    if (const auto *p = std::get_if<PictureFrag>(&frags.back()))
+        return p->end;
+    const auto &t = std::get<TextFrag>(frags.back());
+    // Right of a wrapped row the caret goes before the space that ended it.
+    return t.start + trimmed_len(t.line->text);
+}
+
+Row::Caret Row::caret_at(std::size_t s, float ascent0, float height0) const {
+    if (frags.empty())
+        return {x, baseline - ascent0, height0};
+    const Frag *pick = nullptr;
+    for (const Frag &f : frags) {
+        auto [a, b] = frag_range(f);
+        if (a <= s && s < b) {
+            pick = &f;
+            break;
+        }
+    }
+    if (!pick)
+        for (const Frag &f : frags)
+            if (frag_range(f).second <= s)
+                pick = &f;
+    if (!pick)
+        pick = &frags.front();
+    if (const auto *p = std::get_if<PictureFrag>(pick))
+        return {x + p->x + (s > p->start ? p->w : 0), baseline - p->h, p->h};
+    const auto &t = std::get<TextFrag>(*pick);
+    std::size_t i = s > t.start ? std::min(s - t.start, t.line->text.size()) : 0;
+    return {x + t.x + x_for(*t.line, i), baseline - t.line->ascent,
+            t.line->ascent + t.line->descent};
+}
+
+} // namespace richtext::rows

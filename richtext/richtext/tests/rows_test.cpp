@@ -1,0 +1,281 @@
+#include "rt_layout_fixtures.hpp"
+
+#include "richtext/rows.hpp"
+
+namespace {
+
+using namespace richtext::rows;
+using rtl::plain_run;
+using rtl::width_of;
+
+struct Built {
+    std::string text;
+    std::vector<SizedRun> runs;
+    std::vector<Picture> pictures;
+    std::vector<Row> rows;
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const Row &r : rows)
+            out.push_back(text.substr(r.start, r.end - r.start));
+        return out;
+    }
+};
+
+struct Opts {
+    Align align = Align::Left;
+    LineRule rule;
+    std::vector<Picture> pictures;
+    std::vector<SizedRun> runs; // one plain 16 px run when empty
+};
+
+Built build(std::string text, float W, Opts o = {}) {
+    Built b{std::move(text), std::move(o.runs), std::move(o.pictures), {}};
+    if (b.runs.empty() && !b.text.empty())
+        b.runs.push_back({plain_run(b.text.size()), 16});
+    auto space = rtl::ts().shape_line(" ", 16, {plain_run(1)});
+    RowInput in{b.text, b.runs, b.pictures, W, 16, o.rule, o.align, space->ascent, space->descent};
+    b.rows = build_rows(in, rtl::ts());
+    return b;
+}
+
+bool on_boundary(const std::string &s, std::size_t i) {
+    return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+}
+
+TEST(Rows, LineBreaking) {
+    const std::string obj = "\xEF\xBF\xBC";
+    struct Case {
+        const char *name;
+        std::string text;
+        float width;
+        std::vector<std::string> rows;
+    };
+    float two_words = width_of("alpha beta", 16) + 2;
+    std::vector<Case> cases = {
+        {"empty paragraph: one empty row", "", 100, {""}},
+        {"words wrap, the space stays with the row", "alpha beta alpha beta", two_words,
+         {"alpha beta ", "alpha beta"}},
+        {"a line break ends the row, the next starts after it", "ab\ncd", 300, {"ab", "cd"}},
+        {"a trailing line break leaves an empty last row", "abc\n", 300, {"abc", ""}},
+        {"spaces only: one word never cut", "      ", 5, {"      "}},
+        {"a tab is white space to break after", "aaaa\tbbbb", width_of("bbbb", 16) + 1,
+         {"aaaa\t", "bbbb"}},
+        {"a space at the break stays on the first row", "aaaa    bbbb", width_of("bbbb", 16) + 1,
+         {"aaaa    ", "bbbb"}},
+    };
+    for (const Case &c : cases) {
+        auto b = build(c.text, c.width);
+        EXPECT_EQ(b.texts(), c.rows) << c.name;
+    }
+}
+
+TEST(Rows, LongWordIsCutOnCharacterBoundaries) {
+    std::string word;
+    for (int i = 0; i < 30; ++i)
+        word += "č"; // two bytes each
+    float W = 60;
+    auto b = build(word, W);
+    ASSERT_GT(b.rows.size(), 2u);
+    std::string joined;
+    std::size_t at = 0;
+    for (const Row &r : b.rows) {
+        EXPECT_EQ(r.start, at);
+        EXPECT_GT(r.end, r.start) << "every row holds a character";
+        EXPECT_TRUE(on_boundary(word, r.start) && on_boundary(word, r.end));
+        EXPECT_LE(r.width, W + width_of("č", 16) / 2) << "cut at the glyph nearest the width";
+        at = r.end;
+    }
+    EXPECT_EQ(at, word.size());
+    // A width narrower than one character still moves forward by whole
+    // characters, and the last one leaves no blank row behind.
+    auto narrow = build("ččč", 1);
+    EXPECT_EQ(narrow.texts(), (std::vector<std::string>{"č", "č", "č"}));
+}
+
+TEST(Rows, WordsJoinedByASizeChangeMoveTogether) {
+    std::string text = "x aaaaBBBB";
+    Opts o;
+    o.runs = {{plain_run(6), 16}, {plain_run(4), 24}};
+    float fits_first = width_of("x aaaa", 16) + 2;
+    float chain = width_of("aaaa", 16) + rtl::ts().shape_line("BBBB", 24, {plain_run(4)})->width;
+    ASSERT_LT(fits_first, width_of("x ", 16) + chain);
+    auto b = build(text, std::max(fits_first, chain + 2), o);
+    EXPECT_EQ(b.texts(), (std::vector<std::string>{"x ", "aaaaBBBB"}));
+    ASSERT_EQ(b.rows[1].frags.size(), 2u) << "one fragment per font size";
+    EXPECT_GT(b.rows[1].height, b.rows[0].height) << "the larger size raises the row";
+}
+
+TEST(Rows, Pictures) {
+    const std::string obj = "\xEF\xBF\xBC";
+    std::string text = "ab" + obj + "cdcdcd";
+    float ab = width_of("ab", 16);
+    struct Case {
+        const char *name;
+        float pic_w, width;
+        std::vector<std::string> rows;
+    };
+    std::vector<Case> cases = {
+        {"wider than the width: alone on its row", 500, 200, {"ab", obj, "cdcdcd"}},
+        {"fits the width but not beside the text: a row of its own", 200 - ab + 1, 200,
+         {"ab", obj, "cdcdcd"}},
+        {"fits beside the text", 40, 300, {"ab" + obj + "cdcdcd"}},
+    };
+    for (const Case &c : cases) {
+        Opts o;
+        o.pictures = {{"p.png", 2, c.pic_w, 30}};
+        auto b = build(text, c.width, o);
+        EXPECT_EQ(b.texts(), c.rows) << c.name;
+        for (const Row &r : b.rows)
+            for (const Frag &f : r.frags)
+                if (std::holds_alternative<PictureFrag>(f)) {
+                    EXPECT_GE(r.baseline, 30) << c.name << ": the picture stands on the baseline";
+                }
+    }
+}
+
+TEST(Rows, AlignmentAndJustification) {
+    EXPECT_EQ(build("", 301, {Align::Center}).rows[0].x, std::round(301 / 2.f));
+    EXPECT_EQ(build("", 301, {Align::Right}).rows[0].x, 301);
+
+    // Spaces at the end of a row count for neither centring nor width.
+    auto centred = build("abc   ", 300, {Align::Center});
+    float w = width_of("abc", 16);
+    EXPECT_NEAR(centred.rows[0].width, w, 0.5f);
+    EXPECT_NEAR(centred.rows[0].x, std::round((300 - centred.rows[0].width) / 2), 0.01f);
+
+    std::string text = "aaa bbb ccc ddd eee fff\nggg hhh";
+    float W = width_of("aaa bbb ccc", 16) + 4;
+    auto j = build(text, W, {Align::Justify});
+    ASSERT_GE(j.rows.size(), 3u);
+    const Row &first = j.rows[0];
+    EXPECT_EQ(first.width, W) << "a full row is spread to the width";
+    ASSERT_GE(first.frags.size(), 2u) << "justified rows break fragments at spaces";
+    const auto &last_frag = std::get<TextFrag>(first.frags.back());
+    EXPECT_NEAR(last_frag.x + last_frag.line->x_for_index(3), W, 0.5f);
+    for (const Row &r : j.rows) {
+        bool ends_by_break = r.end < text.size() && text[r.end] == '\n';
+        if (ends_by_break || &r == &j.rows.back()) {
+            EXPECT_LT(r.width, W) << "rows ended by a line break and the last row stay left";
+        }
+    }
+}
+
+TEST(Rows, LineHeightsAndLeading) {
+    EXPECT_EQ(line_height({LineMode::Multiple, 1}, 12), 17);
+    EXPECT_EQ(line_height({LineMode::AtLeast, 10}, 12), 17);
+    EXPECT_EQ(line_height({LineMode::Exact, 10}, 12), 10);
+
+    auto space = rtl::ts().shape_line(" ", 16, {plain_run(1)});
+    float H = line_height({}, 16), half = std::max(0.f, (H - space->ascent - space->descent) / 2);
+    auto empty = build("", 100);
+    EXPECT_EQ(empty.rows[0].height, std::round(space->ascent + space->descent + 2 * half));
+    EXPECT_EQ(empty.rows[0].baseline, std::round(space->ascent + half));
+
+    // An exact height smaller than the text keeps the text's own metrics.
+    Opts exact;
+    exact.rule = {LineMode::Exact, 10};
+    auto tight = build("abc", 100, exact);
+    EXPECT_EQ(tight.rows[0].height, 10);
+    const auto &f = std::get<TextFrag>(tight.rows[0].frags[0]);
+    EXPECT_EQ(f.ascent, f.line->ascent);
+    EXPECT_EQ(f.descent, f.line->descent);
+}
+
+TEST(Rows, CaretAndIndexOnAPictureRow) {
+    const std::string obj = "\xEF\xBF\xBC";
+    Opts o;
+    o.pictures = {{"p.png", 1, 40, 30}};
+    auto b = build("a" + obj + "b", 300, o);
+    ASSERT_EQ(b.rows.size(), 1u);
+    const Row &r = b.rows[0];
+    const auto &pic = std::get<PictureFrag>(r.frags[1]);
+    auto left = r.caret_at(1, 10, 12), right = r.caret_at(2, 10, 12);
+    EXPECT_EQ(left.x, pic.x);
+    EXPECT_EQ(right.x, pic.x + 40);
+    EXPECT_EQ(left.y, r.baseline - 30);
+    EXPECT_EQ(left.height, 30);
+    EXPECT_EQ(r.index_at(true, pic.x + 20), 4u) << "the middle goes after the picture";
+    EXPECT_EQ(r.index_at(true, pic.x + 19), 1u);
+    // Past the last fragment the caret stands at its end.
+    auto end = r.caret_at(5, 10, 12);
+    const auto &tb = std::get<TextFrag>(r.frags[2]);
+    EXPECT_NEAR(end.x, tb.x + tb.line->width, 0.01f);
+}
+
+TEST(Rows, IndexRightOfARow) {
+    float W = width_of("alpha beta", 16) + 2;
+    auto b = build("alpha beta gamma", W);
+    ASSERT_EQ(b.rows.size(), 2u);
+    EXPECT_EQ(b.rows[0].index_at(false, 1000), 10u) << "before the space that ended the row";
+    EXPECT_EQ(b.rows[1].index_at(true, 1000), 16u) << "the last row gives its end";
+    EXPECT_EQ(b.rows[0].index_at(false, -5), 0u);
+    // Round trip: the caret of every offset of the first row hits that offset.
+    for (std::size_t s = 0; s <= 10; ++s) {
+        auto c = b.rows[0].caret_at(s, 10, 12);
+        EXPECT_EQ(b.rows[0].index_at(false, c.x), s) << s;
+    }
+}
+
+TEST(Rows, ClosestIndexTiesGoEarlier) {
+    ui::ShapedLine line;
+    line.text = "abc";
+    line.width = 30;
+    for (std::size_t i = 0; i < 3; ++i)
+        line.glyphs.push_back({0, {float(i) * 10, 0}, i});
+    EXPECT_EQ(closest_index(line, 5), 0u);
+    EXPECT_EQ(closest_index(line, 5.5f), 1u);
+    EXPECT_EQ(closest_index(line, 25), 3u);
+    ui::ShapedLine one;
+    one.text = "a";
+    one.width = 10;
+    one.glyphs.push_back({0, {0, 0}, 0});
+    EXPECT_EQ(closest_index(one, 6), 1u);
+    EXPECT_EQ(closest_index(one, 5), 0u);
+}
+
+TEST(Rows, RunsSegmentsAndWords) {
+    std::vector<SizedRun> runs;
+    push_run(runs, plain_run(0), 16);
+    EXPECT_TRUE(runs.empty()) << "a run of length 0 is dropped";
+    push_run(runs, plain_run(2), 16);
+    push_run(runs, plain_run(3), 16);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].run.len, 5u);
+    auto red = plain_run(2);
+    red.color = ui::rgb(0xFF0000);
+    push_run(runs, red, 16);
+    push_run(runs, plain_run(1), 20);
+    EXPECT_EQ(runs.size(), 3u) << "colour and size keep runs apart";
+    auto clipped = runs_in(runs, 4, 7);
+    ASSERT_EQ(clipped.size(), 2u);
+    EXPECT_EQ(clipped[0].len, 1u);
+    EXPECT_EQ(clipped[1].len, 2u);
+    EXPECT_EQ(size_at(runs, 7), 20);
+    EXPECT_EQ(size_at(runs, 99), 20) << "past the runs: the last run's size";
+    EXPECT_EQ(size_at({}, 0), 16);
+
+    struct Case {
+        std::string text;
+        std::vector<std::array<std::size_t, 3>> words; // start, end, trim_end
+    };
+    for (const Case &c : std::vector<Case>{{"a  b", {{{0, 3, 1}}, {{3, 4, 4}}}},
+                                           {"ab  ", {{{0, 4, 2}}}},
+                                           {"  ab", {{{0, 2, 0}}, {{2, 4, 4}}}},
+                                           {"a\u00A0b", {{{0, 3, 1}}, {{3, 4, 4}}}}}) {
+        std::vector<SizedRun> r{{plain_run(c.text.size()), 16}};
+        std::vector<Seg> segs;
+        std::vector<Item> items;
+        std::optional<std::size_t> open = 0;
+        close_seg(open, c.text.size(), c.text, r, segs, items, rtl::ts());
+        EXPECT_FALSE(open);
+        ASSERT_EQ(items.size(), c.words.size()) << c.text;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto &w = std::get<Word>(items[i]);
+            EXPECT_EQ((std::array<std::size_t, 3>{w.start, w.end, w.trim_end}), c.words[i])
+                << c.text << " word " << i;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// Read-only text of the app (message bodies, posts, cards) that can be
+// selected and copied across elements, with styled spans and live links: a
+// link under the pointer is underlined, a plain click opens it, and the
+// context menu offers copying the selection and opening or copying the link
+// under the pointer.
+//
+// The selection is the kit's per-window service; the element's own state
+// (hovered and pressed link) is kept under its path in the element tree, so
+// one id drawn twice in a frame (one message in two lists) is two elements.
+#include "sevo_app/views/icon.hpp"
+
+#include <kit/menu.hpp>
+#include <ui/element.hpp>
+#include <ui/style.hpp>
+#include <ui/text.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sevo_app::select {
+
+// A styled range [start, end) of the text, in bytes on character boundaries.
+struct Span {
+    std::uint64_t start = 0, end = 0;
+    std::optional<std::uint32_t> colour; // design colour
+    std::optional<float> weight;
+    std::optional<std::uint32_t> background;            // design colour
+    std::optional<::ui::TextStyleRefinement> highlight; // laid over all the rest
+    bool strikethrough = false;
+    bool underline = false;
+    bool code = false; // monospaced
+};
+
+// A link: what a click opens, what stands for it in copied text, and the
+// bytes [start, end) of the text that show it.
+struct Link {
+    std::string target;
+    std::string copy_text;
+    std::uint64_t start = 0, end = 0;
+};
+
+using LinkHandler = std::function<void(const std::string& target, ::ui::Window&, ::ui::App&)>;
+
+// The link target under the last right press, for the context menu opened by
+// the same press; emptied by every right press first.
+extern thread_local std::optional<std::string> RIGHT_CLICKED_LINK;
+
+// The family monospaced spans are set in.
+inline constexpr const char* CODE_FAMILY = "JetBrains Mono";
+
+class Selectable : public ::ui::Element {
+public:
+    // Spans and links ordered by start and not overlapping.
+    Selectable(::ui::ElementId id, std::string text, std::vector<Span> spans = {},
+               std::vector<Link> links = {}, LinkHandler on_link = {});
+    ~Selectable() override;
+    Selectable(Selectable&&) noexcept;
+
+    std::optional<::ui::ElementId> element_id() const override { return id_; }
+    ::ui::LayoutId request_layout(::ui::Window& window, ::ui::App& app) override;
+    void prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) override;
+    void paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) override;
+
+    const std::string& text() const { return text_; }
+    const std::vector<Span>& spans() const { return spans_; }
+    const std::vector<Link>& links() const { return links_; }
+
+    struct Cell; // hovered and pressed link, kept between frames
+
+private:
+    // The pointer handling of the links (and the right press that feeds the
+    // context menu), for this frame.
+    void listen(::ui::Point origin, ::ui::Window& window);
+
+    ::ui::ElementId id_;
+    std::string text_;
+    std::vector<Span> spans_;
+    std::vector<Link> links_;
+    LinkHandler on_link_;
+    std::shared_ptr<Cell> cell_;
+    ::ui::Style box_;
+    std::vector<::ui::TextRun> runs_;
+    ::ui::TextLayoutParams params_;
+    ::ui::Hsla colour_;
+    std::shared_ptr<const ::ui::TextLayout> layout_;
+    ::ui::HitboxId hitbox_ = 0;
+    std::size_t entry_ = 0;
+};
+
+// The runs of the whole text: the plain style where no span is, a span's own
+// look laid over it (its highlight last); the span whose range is `hovered`
+// is underlined.
+std::vector<::ui::TextRun>
+text_runs(std::size_t length, const std::vector<Span>& spans, const ::ui::TextStyle& plain,
+          std::optional<std::pair<std::uint64_t, std::uint64_t>> hovered);
+
+// Bytes [from, to) of `text` as copied: every link overlapping the range
+// gives its whole copy text in place of its shown part.
+std::string copy_text(const std::string& text, const std::vector<Link>& links, std::size_t from,
+                      std::size_t to);
+
+// The link whose bytes hold the character at `local` (relative to the
+// layout's origin), as (start, end, target).
+struct LinkHit {
+    std::uint64_t start = 0, end = 0;
+    std::string target;
+};
+std::optional<LinkHit> link_at(const ::ui::TextLayout& layout, const std::vector<Link>& links,
+                               ::ui::Point local);
+
+// A menu entry that puts `text` on the clipboard as plain text.
+kit::MenuItem copy_item(views::Icon icon, std::string label, std::string text);
+
+// Opens a link's target through the application's checked opener.
+void open_link(const std::string& target, ::ui::App& app);
+
+// The selectable text's context menu: "Kopírovat" (disabled with nothing
+// selected) and, after a right click on a link, "Otevřít odkaz" and
+// "Kopírovat odkaz".
+void context_menu(kit::PopupMenu& menu, ::ui::Window& window, ::ui::App& app);
+
+} // namespace sevo_app::select

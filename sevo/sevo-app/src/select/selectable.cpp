@@ -1,0 +1,328 @@
+#include "sevo_app/select/selectable.hpp"
+
+#include "sevo_app/ui/menu_item.hpp"
+#include "sevo_app/ui/style.hpp"
+
+#include <kit/content.hpp>
+#include <kit/theme.hpp>
+#include <ui/window.hpp>
+
+#include <cmath>
+
+namespace sevo_app::select {
+
+thread_local std::optional<std::string> RIGHT_CLICKED_LINK;
+
+namespace style = sevo_app::ui::style;
+using Range = std::pair<std::uint64_t, std::uint64_t>;
+
+struct Selectable::Cell {
+    std::optional<Range> hovered;
+    struct Press {
+        ::ui::Point at;
+        std::optional<std::string> target;
+    };
+    std::optional<Press> pressed;
+};
+
+namespace {
+
+// What the element keeps under its path in the tree between frames.
+struct KeptCell {
+    std::shared_ptr<Selectable::Cell> cell = std::make_shared<Selectable::Cell>();
+};
+
+void lay_over(::ui::TextRun& run, const ::ui::TextStyleRefinement& r) {
+    if (r.family)
+        run.font.family = *r.family;
+    if (r.fallbacks)
+        run.font.fallbacks = *r.fallbacks;
+    if (r.features)
+        run.font.features = *r.features;
+    if (r.weight)
+        run.font.weight = *r.weight;
+    if (r.style)
+        run.font.style = *r.style;
+    if (r.color)
+        run.color = *r.color;
+    if (r.background)
+        run.background = *r.background;
+    if (r.underline)
+        run.underline = *r.underline;
+    if (r.strikethrough)
+        run.strikethrough = *r.strikethrough;
+}
+
+} // namespace
+
+std::vector<::ui::TextRun> text_runs(std::size_t length, const std::vector<Span>& spans,
+                                     const ::ui::TextStyle& plain, std::optional<Range> hovered) {
+    std::vector<::ui::TextRun> runs;
+    std::size_t at = 0;
+    const float line = style::s(1);
+    for (const Span& s : spans) {
+        std::size_t start = std::min<std::size_t>(s.start, length);
+        std::size_t end = std::min<std::size_t>(std::max(s.end, s.start), length);
+        if (start < at)
+            start = at; // overlapping spans: the earlier one keeps its bytes
+        if (start > at)
+            runs.push_back(plain.run(start - at));
+        if (end <= start) {
+            at = std::max(at, start);
+            continue;
+        }
+        ::ui::TextRun run = plain.run(end - start);
+        if (s.colour)
+            run.color = style::c(*s.colour);
+        if (s.weight)
+            run.font.weight = *s.weight;
+        if (s.background)
+            run.background = style::c(*s.background);
+        bool underline =
+            s.underline || (hovered && hovered->first == s.start && hovered->second == s.end);
+        if (underline)
+            run.underline = ::ui::UnderlineStyle{run.color, line, false};
+        if (s.strikethrough)
+            run.strikethrough = ::ui::StrikethroughStyle{run.color, line};
+        if (s.code)
+            run.font.family = CODE_FAMILY;
+        if (s.highlight)
+            lay_over(run, *s.highlight);
+        if (underline && !run.underline)
+            run.underline = ::ui::UnderlineStyle{run.color, line, false};
+        runs.push_back(std::move(run));
+        at = end;
+    }
+    if (at < length)
+        runs.push_back(plain.run(length - at));
+    return runs;
+}
+
+std::string copy_text(const std::string& text, const std::vector<Link>& links, std::size_t from,
+                      std::size_t to) {
+    to = std::min(to, text.size());
+    std::string out;
+    std::size_t at = from;
+    for (const Link& l : links) {
+        if (l.end <= at || l.start >= to)
+            continue;
+        if (l.start > at)
+            out.append(text, at, l.start - at);
+        out += l.copy_text;
+        at = std::max<std::size_t>(at, l.end);
+        if (at >= to)
+            break;
+    }
+    if (at < to)
+        out.append(text, at, to - at);
+    return out;
+}
+
+std::optional<LinkHit> link_at(const ::ui::TextLayout& layout, const std::vector<Link>& links,
+                               ::ui::Point local) {
+    auto index = layout.index_for_position(local);
+    if (!index)
+        return std::nullopt;
+    for (const Link& l : links)
+        if (l.start <= *index && *index < l.end)
+            return LinkHit{l.start, l.end, l.target};
+    return std::nullopt;
+}
+
+Selectable::Selectable(::ui::ElementId id, std::string text, std::vector<Span> spans,
+                       std::vector<Link> links, LinkHandler on_link)
+    : id_(std::move(id)), text_(std::move(text)), spans_(std::move(spans)),
+      links_(std::move(links)), on_link_(std::move(on_link)) {}
+Selectable::~Selectable() = default;
+Selectable::Selectable(Selectable&&) noexcept = default;
+
+::ui::LayoutId Selectable::request_layout(::ui::Window& window, ::ui::App& app) {
+    cell_ = window.element_state<KeptCell>().cell;
+    const ::ui::TextStyle& plain = window.text_style();
+    colour_ = plain.color;
+    runs_ = text_runs(text_.size(), spans_, plain, cell_->hovered);
+    params_ = ::ui::TextLayoutParams{};
+    params_.font_size = plain.size;
+    params_.line_height = plain.line_height_px(window.rem_size());
+    params_.align = plain.align;
+    // The layout reads the style until the frame ends.
+    box_ = ::ui::Style();
+    box_.max_width = ::ui::relative(1);
+    ::ui::App* a = &app;
+    return window.request_measured_layout(
+        box_, [a, text = text_, runs = runs_, params = params_](
+                  std::optional<float> known_w, std::optional<float>, float avail_w, float) {
+            ::ui::TextLayoutParams p = params;
+            float width = known_w ? *known_w : avail_w;
+            if (std::isfinite(width) && width > 0)
+                p.wrap_width = width;
+            auto l = a->text_system().layout(text, runs, p);
+            return ::ui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)),
+                              l->size.height};
+        });
+}
+
+void Selectable::prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) {
+    ::ui::TextLayoutParams p = params_;
+    p.wrap_width = bounds.size.width + 0.5f;
+    layout_ = app.text_system().layout(text_, runs_, p);
+    hitbox_ = window.insert_hitbox(bounds);
+    auto links = links_;
+    entry_ = kit::join_selection(window, app,
+                                 {id_.text(), text_, bounds, layout_, hitbox_,
+                                  [text = text_, links](std::size_t from, std::size_t to) {
+                                      return copy_text(text, links, from, to);
+                                  }});
+    listen(bounds.origin, window);
+}
+
+void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
+    window.set_cursor_style(
+        cell_->hovered ? ::ui::CursorStyle::PointingHand : ::ui::CursorStyle::IBeam, hitbox_);
+
+    const ::ui::HitboxId hb = hitbox_;
+    auto layout = layout_;
+    auto cell = cell_;
+    window.on_mouse_event<::ui::MouseDownEvent>(
+        [](const ::ui::MouseDownEvent& e, ::ui::DispatchPhase phase, ::ui::Window&, ::ui::App&) {
+            if (phase == ::ui::DispatchPhase::Capture && e.button == ::ui::MouseButton::Right)
+                RIGHT_CLICKED_LINK.reset();
+        });
+    // Selecting read-only text takes the keyboard from whatever had it, so
+    // that a copy key copies the selection.
+    window.on_mouse_event<::ui::MouseDownEvent>([hb](const ::ui::MouseDownEvent& e,
+                                                     ::ui::DispatchPhase phase, ::ui::Window& w,
+                                                     ::ui::App&) {
+        if (phase == ::ui::DispatchPhase::Bubble && e.button == ::ui::MouseButton::Left &&
+            w.is_hovered(hb) && w.focused())
+            w.blur();
+    });
+    if (links_.empty())
+        return;
+    auto links = std::make_shared<const std::vector<Link>>(links_);
+    auto under = [layout, links, origin](::ui::Point p) {
+        return link_at(*layout, *links, p - origin);
+    };
+    window.on_mouse_event<::ui::MouseDownEvent>([hb, under](const ::ui::MouseDownEvent& e,
+                                                            ::ui::DispatchPhase phase,
+                                                            ::ui::Window& w, ::ui::App&) {
+        if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Right ||
+            !w.is_hovered(hb))
+            return;
+        if (auto hit = under(e.position))
+            RIGHT_CLICKED_LINK = hit->target;
+        else
+            RIGHT_CLICKED_LINK.reset();
+    });
+    window.on_mouse_event<::ui::MouseMoveEvent>([hb, under, cell](const ::ui::MouseMoveEvent& e,
+                                                                  ::ui::DispatchPhase phase,
+                                                                  ::ui::Window& w, ::ui::App&) {
+        if (phase != ::ui::DispatchPhase::Bubble)
+            return;
+        std::optional<Range> now;
+        if (w.is_hovered(hb))
+            if (auto hit = under(e.position))
+                now = Range{hit->start, hit->end};
+        if (now != cell->hovered) {
+            cell->hovered = now;
+            w.refresh();
+        }
+    });
+    if (!on_link_)
+        return;
+    auto on_link = on_link_;
+    window.on_mouse_event<::ui::MouseDownEvent>([hb, under, cell](const ::ui::MouseDownEvent& e,
+                                                                  ::ui::DispatchPhase phase,
+                                                                  ::ui::Window& w, ::ui::App&) {
+        if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Left ||
+            !w.is_hovered(hb))
+            return;
+        if (e.click_count == 1) {
+            auto hit = under(e.position);
+            cell->pressed =
+                Cell::Press{e.position, hit ? std::optional(hit->target) : std::nullopt};
+        } else {
+            cell->pressed.reset();
+        }
+    });
+    window.on_mouse_event<::ui::MouseUpEvent>(
+        [hb, under, cell, on_link](const ::ui::MouseUpEvent& e, ::ui::DispatchPhase phase,
+                                   ::ui::Window& w, ::ui::App& a) {
+            if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Left)
+                return;
+            auto pressed = std::move(cell->pressed);
+            cell->pressed.reset();
+            if (!pressed || !pressed->target)
+                return;
+            const float slack = style::s(4);
+            if (std::fabs(e.position.x - pressed->at.x) >= slack ||
+                std::fabs(e.position.y - pressed->at.y) >= slack || !w.is_hovered(hb))
+                return;
+            auto hit = under(e.position);
+            if (hit && hit->target == *pressed->target)
+                on_link(hit->target, w, a);
+        });
+}
+
+void Selectable::paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) {
+    // The selection under the text.
+    if (auto r = kit::entry_selection(window, app, entry_)) {
+        ::ui::Point a = layout_->position_for_index(r->first);
+        ::ui::Point b = layout_->position_for_index(r->second);
+        const float h = layout_->line_height, l = bounds.left(), w = bounds.size.width;
+        const ::ui::Hsla colour = kit::col(kit::colors(app).selection);
+        auto fill = [&](float x0, float y, float x1, float height) {
+            if (x1 > x0 && height > 0)
+                window.paint_quad(::ui::fill({{x0, y}, {x1 - x0, height}}, colour));
+        };
+        const float top = bounds.top();
+        if (std::fabs(a.y - b.y) < 0.5f) {
+            fill(l + a.x, top + a.y, l + b.x, h);
+        } else {
+            fill(l + a.x, top + a.y, l + w, h);
+            if (a.y + h < b.y)
+                fill(l, top + a.y + h, l + w, b.y - (a.y + h));
+            fill(l, top + b.y, l + b.x, h);
+        }
+    }
+    auto inspect = window.begin_inspect(id_, bounds, ::ui::Style());
+    window.paint_text(layout_, bounds.origin, colour_);
+    window.inspect_text(text_);
+    window.end_inspect(inspect);
+}
+
+kit::MenuItem copy_item(views::Icon icon, std::string label, std::string text) {
+    kit::MenuItem item = sevo_app::ui::menu_item(sevo_app::ui::icon_mark(icon, 0x1D1C1D),
+                                                 std::move(label), 0x1D1C1D, std::nullopt, true);
+    item.handler = [text = std::move(text)](::ui::Window&, ::ui::App& app) {
+        app.write_to_clipboard(::ui::ClipboardItem{text, {}, {}, {}});
+    };
+    return item;
+}
+
+void open_link(const std::string& target, ::ui::App& app) {
+    app.open_url(target);
+}
+
+void context_menu(kit::PopupMenu& menu, ::ui::Window& window, ::ui::App& app) {
+    std::string selected = kit::selected_text(window, app);
+    menu.min_width(style::s(210));
+    if (selected.empty())
+        menu.items.push_back(
+            sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Copy, 0x616061),
+                                    "Kopírovat", 0x616061, std::nullopt, false));
+    else
+        menu.items.push_back(copy_item(views::Icon::Copy, "Kopírovat", std::move(selected)));
+    std::optional<std::string> link = std::move(RIGHT_CLICKED_LINK);
+    RIGHT_CLICKED_LINK.reset();
+    if (!link)
+        return;
+    kit::MenuItem open =
+        sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Globe, 0x1D1C1D),
+                                "Otevřít odkaz", 0x1D1C1D, std::nullopt, true);
+    open.handler = [target = *link](::ui::Window&, ::ui::App& a) { open_link(target, a); };
+    menu.items.push_back(std::move(open));
+    menu.items.push_back(copy_item(views::Icon::Link, "Kopírovat odkaz", *link));
+}
+
+} // namespace sevo_app::select
