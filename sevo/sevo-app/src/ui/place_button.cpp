@@ -1,36 +1,12 @@
 #include "sevo_app/ui/place_button.hpp"
 
+#include "sevo_app/ui/strip.hpp"
+
 #include <ui/div.hpp>
 
 #include <string>
 
 namespace sevo_app::ui {
-
-namespace {
-
-// The strip's own count badge comes with the strip; until then a plain pill
-// with the count stands in for it.
-::ui::AnyElement place_count_badge(std::uint64_t count) { // replaced at merge
-    using style::s;
-    return ::ui::AnyElement(::ui::div()
-                                .absolute()
-                                .top(-s(4))
-                                .right(-s(6))
-                                .h(s(17))
-                                .min_w(s(17))
-                                .px_(s(4))
-                                .flex()
-                                .items_center()
-                                .justify_center()
-                                .rounded(999)
-                                .bg(style::c(0xA44B35))
-                                .text_size(s(10))
-                                .font_weight(600)
-                                .text_color(::ui::hsla(0, 0, 1, 1))
-                                .child(::ui::AnyElement(std::to_string(count))));
-}
-
-} // namespace
 
 Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
     using style::s;
@@ -51,7 +27,7 @@ Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
         tile = std::move(tile).bg(style::c(0xFDFDFC));
     tile = std::move(tile).child(::ui::AnyElement(views::icon(p.icon, ink, 17)));
     if (count > 0)
-        tile = std::move(tile).child(place_count_badge(count));
+        tile = std::move(tile).child(strip::count_badge(count));
 
     Item button = style::check_row(group);
     button.shell.overrides().auto_height = true;

@@ -3,13 +3,13 @@
 // places (activity, chat, teams, mail, calendar, calls, papers) in the order
 // the user keeps on the server, and the menu of the places taken out of the
 // column. It keeps no state: every render reads the main window's entity.
-#include "sevo_app/ui/namespace.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/place_button.hpp"
 #include "ui/app.hpp"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,23 +24,10 @@ class Sevo;
 
 namespace sevo_app::ui::strip {
 
-// One place of the strip; its index is its number everywhere (the order,
-// the drag payload, the place opener).
-struct StripPlace {
-    std::uint8_t index;
-    std::string_view key; // stored on the server, and in "place-{key}"
-    std::string_view label;
-    views::Icon icon;
-};
-inline constexpr std::array<StripPlace, 7> STRIP_PLACES = {{
-    {0, "activity", "Aktivita", views::Icon::Bell},
-    {1, "chat", "Chat", views::Icon::Chat},
-    {2, "teams", "Týmy", views::Icon::Users},
-    {3, "mail", "Pošta", views::Icon::Mail},
-    {4, "calendar", "Kalendář", views::Icon::Calendar},
-    {5, "calls", "Hovory", views::Icon::Phone},
-    {6, "papers", "Soubory", views::Icon::File},
-}};
+// The seven places by index; the index is a place's number everywhere (the
+// order, the drag payload, the place opener), the key is what the server
+// stores and what "place-{key}" is made of.
+inline constexpr std::span<const Place, 7> STRIP_PLACES{PLACES};
 
 // The place of a stored key, compared exactly; nothing for any other text.
 std::optional<std::uint8_t> place_from_key(std::string_view key);

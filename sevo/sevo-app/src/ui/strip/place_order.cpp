@@ -30,9 +30,9 @@ void after_click(::ui::App& app, const ::ui::WeakEntity<Sevo>& root,
 } // namespace
 
 std::optional<std::uint8_t> place_from_key(std::string_view key) {
-    for (const auto& p : STRIP_PLACES)
-        if (p.key == key)
-            return p.index;
+    for (std::size_t i = 0; i < STRIP_PLACES.size(); ++i)
+        if (STRIP_PLACES[i].key == key)
+            return std::uint8_t(i);
     return std::nullopt;
 }
 
@@ -47,9 +47,9 @@ PlaceOrder place_order(const Sevo& s) {
             seen[*place] = true;
             order.emplace_back(*place, slot.pinned);
         }
-    for (const auto& p : STRIP_PLACES)
-        if (!seen[p.index])
-            order.emplace_back(p.index, true);
+    for (std::size_t i = 0; i < STRIP_PLACES.size(); ++i)
+        if (!seen[i])
+            order.emplace_back(std::uint8_t(i), true);
     return order;
 }
 
@@ -99,7 +99,7 @@ void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places
     for (std::uint8_t place : places) {
         if (place >= STRIP_PLACES.size())
             continue;
-        const StripPlace& p = STRIP_PLACES[place];
+        const Place& p = STRIP_PLACES[place];
         kit::MenuItem item = menu_item(icon_mark(p.icon, 0x1D1C1D), std::string(p.label), 0x1D1C1D,
                                        std::nullopt, true);
         item.handler = [root, place](::ui::Window&, ::ui::App& app) {

@@ -5,7 +5,7 @@
 
 #include "../regions.hpp"
 #include "../root.hpp"
-#include "core_base/text.hpp"
+#include "core_kit/face.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/ui/sevo.hpp"
 #include "sevo_app/ui/style.hpp"
@@ -13,9 +13,6 @@
 #include <kit/menu.hpp>
 #include <ui/div.hpp>
 #include <ui/window.hpp>
-
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <string>
 
@@ -26,65 +23,10 @@ namespace {
 using style::c;
 using style::s;
 
-// The initials of a name: the upper-cased first letter or digit of each of
-// the first two words that have one.
-std::string strip_initials(std::string_view name) { // replaced at merge
-    std::string out;
-    int words = 0;
-    bool in_word = false, taken = false;
-    for (std::size_t i = 0; i < name.size() && words < 2;) {
-        const auto d = core_base::text::utf8_decode(name, i);
-        const char32_t ch = d.c;
-        i += d.length ? d.length : 1;
-        if (core_base::text::is_white_space(ch)) {
-            in_word = false;
-            continue;
-        }
-        if (!in_word) {
-            in_word = true;
-            taken = false;
-        }
-        if (taken || !u_isalnum(UChar32(ch)))
-            continue;
-        taken = true;
-        ++words;
-        icu::UnicodeString one{UChar32(ch)};
-        one.toUpper().toUTF8String(out);
-    }
-    return out;
-}
-
-// The button of one place: the icon tile with its count over the label.
-Item strip_place_button(std::uint8_t place, bool active, std::uint64_t count) { // replaced at merge
-    const StripPlace& p = STRIP_PLACES[place < STRIP_PLACES.size() ? place : 0];
-    const std::uint32_t ink = active ? 0x1D1C1D : 0x616061;
-    ::ui::Div tile = ::ui::div()
-                         .relative_position()
-                         .flex()
-                         .items_center()
-                         .justify_center()
-                         .w(s(36))
-                         .h(s(36))
-                         .rounded(s(8))
-                         .child(::ui::AnyElement(views::icon(p.icon, ink, 17)));
-    if (active)
-        tile = std::move(tile).bg(c(0xFDFDFC));
-    if (count > 0)
-        tile = std::move(tile).child(count_badge(count));
-    Item button = style::check_row("place-" + std::string(p.key));
-    button.shell.overrides().auto_height = true;
-    button.shell.overrides().border_width = 0;
-    button.text_colour = c(ink);
-    button.child(::ui::div()
-                     .flex()
-                     .flex_col()
-                     .items_center()
-                     .gap(s(4))
-                     .w(s(64))
-                     .child(std::move(tile))
-                     .child(::ui::div().text_size(s(12)).text_color(c(ink)).child(
-                         ::ui::AnyElement(std::string(p.label)))));
-    return button;
+// The domain's initials; nothing where its name has no letter or digit.
+std::string initials_of(std::string_view name) {
+    std::string text = core_kit::initials(name);
+    return text == "?" ? std::string() : text;
 }
 
 bool mentions(const net::Row& row) {
@@ -128,7 +70,7 @@ template <class F> void update(const ::ui::WeakEntity<Sevo>& root, ::ui::App& ap
         b = std::move(b).border(2).border_color(c(0x1D1C1D));
     else
         b = std::move(b).opacity(0.8f).hover([](::ui::StyleEdit& e) { e.opacity(1.0f); });
-    if (std::string text = strip_initials(d.name); !text.empty())
+    if (std::string text = initials_of(d.name); !text.empty())
         b = std::move(b).child(::ui::AnyElement(std::move(text)));
     if (count > 0)
         b = std::move(b).child(count_badge(count));
@@ -150,13 +92,13 @@ template <class F> void update(const ::ui::WeakEntity<Sevo>& root, ::ui::App& ap
                                 .rounded(s(8))
                                 .shadow({shade, {0, 4}, 6, -1})
                                 .shadow({shade, {0, 2}, 4, -2})
-                                .child(::ui::AnyElement(strip_place_button(drag.place, true, 0))));
+                                .child(::ui::AnyElement(kind_icon_button(drag.place, true, 0))));
 }
 
 ::ui::AnyElement place_button(std::uint8_t place, bool pinned, bool active, std::uint64_t count,
                               const ::ui::WeakEntity<Sevo>& root) {
     const std::string key(STRIP_PLACES[place].key);
-    Item button = strip_place_button(place, active, count)
+    Item button = kind_icon_button(place, active, count)
                       .on_click([root, place](::ui::Window&, ::ui::App& app) {
                           update(root, app, [place](Sevo& st, ::ui::Context<Sevo>& cx) {
                               st.open_place(place, cx);
