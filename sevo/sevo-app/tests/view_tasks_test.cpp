@@ -352,9 +352,18 @@ TEST(ViewTasks, AttachedListenersReachTheMainEntityFromAnotherView) {
     EXPECT_FALSE(o.s().viewer);
 
     // Once the main window is gone the attached listener does nothing (and
-    // does not fail).
+    // does not fail), and the answers' and devices' pumps have ended.
+    auto calls = o.s().call_actions_tx;
+    auto notices = o.s().notice_replies_tx;
+    auto frames = core_base::Channel<PreviewMessage>::bounded(2);
+    o.edit([&](Sevo& s, auto& cx) {
+        s.start_preview(frames, std::make_shared<std::atomic<bool>>(false), cx);
+    });
     o.t.app().close_window(o.w->id());
     o.t.run_until_parked();
+    EXPECT_TRUE(calls->closed());
+    EXPECT_TRUE(notices->closed());
+    EXPECT_TRUE(frames->closed());
     other.dispatch(actions::Escape{});
     o.t.run_until_parked();
 }

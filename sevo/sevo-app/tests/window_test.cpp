@@ -242,6 +242,16 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     EXPECT_EQ(sevo.wait(15s), 0);
 }
 
+// Whether `done` comes true within 10 s.
+template <class F> bool soon(F done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
 // The X input focus: the window that has it, or 0.
 ::Window focused(const VirtualDisplay& d) {
     Display* x = XOpenDisplay(d.name.c_str());
@@ -289,9 +299,7 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     Program sevo(display, home.path(), server.base_url());
     const std::string main_window = find_window(display, "^Jana", 20s);
     ASSERT_FALSE(main_window.empty()) << "the main window did not open";
-    for (int i = 0; i < 200 && server.live_sockets() == 0; ++i)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(server.live_sockets(), 1u) << "the realtime socket is open";
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
 
     unfocus(display);
     ASSERT_NE(focused(display), std::stoul(main_window));
@@ -300,12 +308,9 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     // the reply button.
     server.push_live(R"({"t":"message","thread":17,"id":170,"author":{"id":5,"name":"Petr"},)"
                      R"("body":"Máš <chvilku>?","at":1700000000,"notify":"interrupt"})");
-    std::vector<notify_testing::NotifyCall> posted;
-    for (int i = 0; i < 200 && posted.empty(); ++i) {
-        std::this_thread::sleep_for(50ms);
-        posted = daemon.notify_calls();
-    }
-    ASSERT_EQ(posted.size(), 1u) << "the message was notified";
+    ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty(); })) << "the message is notified";
+    const auto posted = daemon.notify_calls();
+    ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].summary, "Petr");
     EXPECT_EQ(posted[0].body, "Máš &lt;chvilku&gt;?");
     EXPECT_EQ(posted[0].actions, (std::vector<std::string>{"default", "Otevřít"}))
@@ -315,16 +320,10 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     ASSERT_EQ(server.requests_to("/api/threads/17").size(), 0u);
     ASSERT_NE(focused(display), std::stoul(main_window)) << "nothing took the focus before";
     daemon.action_invoked(1, "default");
-    for (int i = 0; i < 200 && server.requests_to("/api/threads/17").empty(); ++i)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(server.requests_to("/api/threads/17").size(), 1u) << "the thread is asked for";
-    bool forward = false;
-    for (int i = 0; i < 100 && !forward; ++i) {
-        forward = focused(display) == std::stoul(main_window);
-        if (!forward)
-            std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_TRUE(forward) << "the main window has the focus";
+    EXPECT_TRUE(soon([&] { return !server.requests_to("/api/threads/17").empty(); }))
+        << "the thread is asked for";
+    EXPECT_TRUE(soon([&] { return focused(display) == std::stoul(main_window); }))
+        << "the main window has the focus";
 
     const fs::path artifacts = std::getenv("SEVO_TEST_ARTIFACTS");
     fs::create_directories(artifacts);

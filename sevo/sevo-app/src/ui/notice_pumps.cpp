@@ -48,6 +48,21 @@ Updater sevo_updater(::ui::Context<Sevo>& cx) {
     return pump_updater<SevoPumpTarget>(cx.weak_entity());
 }
 
+// A new run of a device worker: the run before it, if any, is asked to
+// stop (its pump ends at its next message); gives the new run's number.
+template <class Item, class Message>
+std::uint64_t begin_run(DeviceRun<Item, Message>& record,
+                        std::shared_ptr<core_base::Channel<Message>> channel,
+                        std::shared_ptr<std::atomic<bool>> stop) {
+    if (record.stop)
+        record.stop->store(true);
+    record.run += 1;
+    record.receiver = std::move(channel);
+    record.stop = std::move(stop);
+    record.error.reset();
+    return record.run;
+}
+
 // Set once by the call engine at start, read on the UI thread.
 incall::CallHooks g_call_hooks;
 
@@ -115,26 +130,14 @@ void Sevo::decline_ringing(::ui::Context<Sevo>& cx) {
 
 void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
                          std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx) {
-    // The run before this one, if any, is asked to stop; its pump ends at
-    // its next message.
-    if (preview.stop)
-        preview.stop->store(true);
-    preview.run += 1;
-    preview.receiver = channel;
-    preview.stop = std::move(stop);
-    preview.error.reset();
-    start_preview_pump(cx.app, sevo_updater(cx), std::move(channel), preview.run);
+    closer_->preview = channel;
+    start_preview_pump(cx.app, sevo_updater(cx), channel, begin_run(preview, channel, stop));
 }
 
 void Sevo::start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
                        std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx) {
-    if (meter.stop)
-        meter.stop->store(true);
-    meter.run += 1;
-    meter.receiver = channel;
-    meter.stop = std::move(stop);
-    meter.error.reset();
-    start_meter_pump(cx.app, sevo_updater(cx), std::move(channel), meter.run);
+    closer_->meter = channel;
+    start_meter_pump(cx.app, sevo_updater(cx), channel, begin_run(meter, channel, stop));
 }
 
 void Sevo::watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,

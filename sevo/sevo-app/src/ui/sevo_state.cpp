@@ -30,6 +30,10 @@ WorkerChannels::~WorkerChannels() {
         call_actions->close();
     if (notice_replies)
         notice_replies->close();
+    if (preview)
+        preview->close();
+    if (meter)
+        meter->close();
 }
 
 bool Overlay::is_panel() const {

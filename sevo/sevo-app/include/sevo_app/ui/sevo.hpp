@@ -174,6 +174,10 @@ struct WorkerChannels {
     // The notification answers' channels: closing them ends their pumps.
     macos::CallResponses call_actions;
     macos::NoticeResponses notice_replies;
+    // The device runs' channels: closing them ends the pumps and tells the
+    // workers that nobody listens.
+    std::shared_ptr<core_base::Channel<PreviewMessage>> preview;
+    std::shared_ptr<core_base::Channel<MeterMessage>> meter;
     WorkerChannels() = default;
     WorkerChannels(const WorkerChannels&) = delete;
     WorkerChannels& operator=(const WorkerChannels&) = delete;
