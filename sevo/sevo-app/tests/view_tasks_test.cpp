@@ -11,6 +11,7 @@
 #include "sevo_app/ui/root_listeners.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
+#include "notify_testing/bus.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -366,6 +367,56 @@ TEST(ViewTasks, AttachedListenersReachTheMainEntityFromAnotherView) {
     EXPECT_TRUE(frames->closed());
     other.dispatch(actions::Escape{});
     o.t.run_until_parked();
+}
+
+} // namespace
+
+namespace {
+
+// Realtime messages become desktop notifications only where the user is not
+// already reading them; the answer's channel reaches the slot with them.
+TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    notify_testing::MockDaemon daemon("actions inline-reply body");
+    ASSERT_TRUE(daemon.up());
+    macos::prepare_notifications();
+    ASSERT_NE(macos::notification_center(), nullptr);
+    TaskWindow o;
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().connected; }, 5s));
+    auto message = [](std::int64_t thread, std::int64_t author, const char* notify) {
+        return std::string(R"({"t":"message","thread":)") + std::to_string(thread) +
+               R"(,"id":1,"author":{"id":)" + std::to_string(author) +
+               R"(,"name":"Petr"},"body":"ahoj","at":1,"notify":")" + notify + "\"}";
+    };
+    net::Conversation open;
+    open.id = 12;
+    o.edit([&](Sevo& s, auto&) { s.thread = open; });
+    // The user's own message, one that wants no notice, and one in the open
+    // thread of the active window: nothing. Then another thread's message.
+    o.server.push_live(message(30, 4, "interrupt"));
+    o.server.push_live(message(30, 5, "nothing"));
+    o.server.push_live(message(12, 5, "interrupt"));
+    o.server.push_live(message(30, 5, "quietly"));
+    ASSERT_TRUE(o.t.run_until([&] { return !daemon.notify_calls().empty(); }, 5s));
+    o.settle();
+    macos::notification_center()->flush();
+    auto posted = daemon.notify_calls();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].summary, "Petr");
+    EXPECT_EQ(posted[0].body, "ahoj");
+    EXPECT_EQ(posted[0].actions,
+              (std::vector<std::string>{"default", "Otevřít", "inline-reply", "Odpovědět"}));
+
+    // With previews off the text stays hidden; the answer comes back to this
+    // window's channel.
+    o.edit([](Sevo& s, auto&) { s.me->settings.preview = false; });
+    o.w->window().set_active(false);
+    o.server.push_live(message(12, 5, "interrupt"));
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, 5s));
+    EXPECT_EQ(daemon.notify_calls()[1].body, "Nová zpráva");
+    daemon.replied(2, "hned");
+    EXPECT_TRUE(o.reaches("/api/threads/12/messages"));
 }
 
 } // namespace
