@@ -1,8 +1,12 @@
 // The real program in a real window: on a private virtual display it signs
 // in to the loopback team server by typed keys, opens the main window (a
 // screenshot is kept in the build folder), hands a second start over to
-// itself, and quits on a key chord under the Czech keyboard layout.
+// itself, and quits on a key chord under the Czech keyboard layout. With a
+// mock notification service on the test session's bus, a click on a
+// thread's notification brings the window forward and opens the thread.
 #include "core_clients/native.hpp"
+#include "notify_testing/bus.hpp"
+#include "soubory/sign_in.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 
@@ -236,6 +240,100 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     on_display(display, "xdotool windowfocus --sync " + main_window);
     on_display(display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.wait(15s), 0);
+}
+
+// Whether `done` comes true within 10 s.
+template <class F> bool soon(F done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+// The X input focus: the window that has it, or 0.
+::Window focused(const VirtualDisplay& d) {
+    Display* x = XOpenDisplay(d.name.c_str());
+    if (!x)
+        return 0;
+    ::Window w = 0;
+    int revert = 0;
+    XGetInputFocus(x, &w, &revert);
+    XCloseDisplay(x);
+    return w;
+}
+
+// Takes the input focus away from every window.
+void unfocus(const VirtualDisplay& d) {
+    Display* x = XOpenDisplay(d.name.c_str());
+    if (!x)
+        return;
+    XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(x, False);
+    XCloseDisplay(x);
+}
+
+TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread) {
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/python3"})
+        ASSERT_TRUE(installed(p)) << p << " is not installed (scripts/setup installs it)";
+    // The notification service lives on the test session's private bus,
+    // which the program shares.
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    notify_testing::MockDaemon daemon("actions body body-markup");
+    ASSERT_TRUE(daemon.up()) << "python3-dbusmock's notification daemon did not start";
+
+    test_team::Options options;
+    options.domains = R"([{"id":1,"name":"Firma","internal":true,"people":[],
+      "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
+      "spaces":[{"id":7,"name":"Obecné","kind":"channel","general":true,"team":30}]}])";
+    test_team::TeamServer server(options);
+    // A stored sign-in: the program opens the main window at once.
+    soubory::sign_in::save("sevo", server.base_url(),
+                           {server.issue_ticket(), options.account.name});
+    test_peer::TempDir home("sevo-notice");
+    VirtualDisplay display;
+    ASSERT_GT(display.pid, 0) << "no virtual display";
+
+    Program sevo(display, home.path(), server.base_url());
+    const std::string main_window = find_window(display, "^Jana", 20s);
+    ASSERT_FALSE(main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
+
+    unfocus(display);
+    ASSERT_NE(focused(display), std::stoul(main_window));
+
+    // Somebody writes into thread 17: the program raises a notification with
+    // the reply button.
+    server.push_live(R"({"t":"message","thread":17,"id":170,"author":{"id":5,"name":"Petr"},)"
+                     R"("body":"Máš <chvilku>?","at":1700000000,"notify":"interrupt"})");
+    ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty(); })) << "the message is notified";
+    const auto posted = daemon.notify_calls();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].summary, "Petr");
+    EXPECT_EQ(posted[0].body, "Máš &lt;chvilku&gt;?");
+    EXPECT_EQ(posted[0].actions, (std::vector<std::string>{"default", "Otevřít"}))
+        << "no typed answers without the service's inline replies";
+
+    // A click on the notification.
+    ASSERT_EQ(server.requests_to("/api/threads/17").size(), 0u);
+    ASSERT_NE(focused(display), std::stoul(main_window)) << "nothing took the focus before";
+    daemon.action_invoked(1, "default");
+    EXPECT_TRUE(soon([&] { return !server.requests_to("/api/threads/17").empty(); }))
+        << "the thread is asked for";
+    EXPECT_TRUE(soon([&] { return focused(display) == std::stoul(main_window); }))
+        << "the main window has the focus";
+
+    const fs::path artifacts = std::getenv("SEVO_TEST_ARTIFACTS");
+    fs::create_directories(artifacts);
+    const fs::path png = artifacts / "sevo-notification-opened.png";
+    ASSERT_TRUE(screenshot(display, png));
+    EXPECT_GT(fs::file_size(png), 1000u);
+
+    on_display(display, "xdotool key --window " + main_window + " ctrl+q");
+    if (sevo.wait(10s) == -1)
+        ADD_FAILURE() << "the program did not quit";
 }
 
 } // namespace

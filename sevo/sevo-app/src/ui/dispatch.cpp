@@ -6,6 +6,7 @@
 #include "core_base/text.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/toast.hpp"
 #include "sevo_app/views/picture.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 #include "soubory/sign_in.hpp"
@@ -91,7 +92,9 @@ void Sevo::show_error(std::string text, ::ui::Context<Sevo>& cx) {
 void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
     // The notifications, toasts and the views' own updates of each event
     // come with the activity views; presence and typing are the window's.
-    if (const auto* p = std::get_if<net::live::Presence>(&event)) {
+    if (const auto* m = std::get_if<net::live::Message>(&event)) {
+        toast::notify_message(*this, *m);
+    } else if (const auto* p = std::get_if<net::live::Presence>(&event)) {
         if (p->online)
             presence.insert(p->who.id);
         else

@@ -3,6 +3,8 @@
 #include "root.hpp"
 
 #include "sevo_app/actions.hpp"
+#include "sevo_app/ui/ringing.hpp"
+#include "sevo_app/ui/root_listeners.hpp"
 #include "sevo_app/ui/style.hpp"
 #include "ui/div.hpp"
 #include "ui/window.hpp"
@@ -77,6 +79,60 @@ template <std::size_t N> void domain(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>
 template <int F> void format(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
     s.apply_format(F, w, cx);
 }
+
+// The picture viewer's arrows wrap at both ends.
+template <int Step> void viewer_step(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    if (!s.viewer || s.viewer->pictures.empty())
+        return;
+    const std::size_t n = s.viewer->pictures.size();
+    s.viewer->index = (s.viewer->index + (Step > 0 ? 1 : n - 1)) % n;
+    cx.notify();
+}
+
+// A media switch of the running call: the switch flips first and the
+// worker gets its new value, so both always agree.
+template <std::uint8_t Command, bool incall::CallMedia::*Flag>
+void call_switch(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    const auto& hooks = incall::call_hooks();
+    incall::CallMedia* media = hooks.media ? hooks.media(s) : nullptr;
+    if (!media)
+        return;
+    media->*Flag = !(media->*Flag);
+    if (hooks.command)
+        hooks.command(s, Command, media->*Flag);
+    cx.notify();
+}
+
+void call_leave(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    const auto& hooks = incall::call_hooks();
+    if (!hooks.media || !hooks.media(s))
+        return;
+    // Only a window that is in full screen leaves it: a toggle would put a
+    // windowed stage into full screen.
+    if (s.fullscreen_stage) {
+        s.fullscreen_stage = false;
+        if (window.is_fullscreen())
+            window.toggle_fullscreen();
+        cx.notify();
+    }
+    if (hooks.leave_call)
+        hooks.leave_call(s, cx);
+}
+
+void start_thread(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {
+    // Submitting the naming dialogs comes with the dialogs.
+}
+
+void find(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    s.open_find_bar(w, cx);
+}
+
+template <class A> Handler handler_of();
+template <> Handler handler_of<sevo::Escape>() { return &on_escape; }
+template <> Handler handler_of<sevo::Find>() { return &find; }
+template <> Handler handler_of<sevo::StartThread>() { return &start_thread; }
+template <> Handler handler_of<sevo::ViewerNext>() { return &viewer_step<1>; }
+template <> Handler handler_of<sevo::ViewerPrev>() { return &viewer_step<-1>; }
 
 } // namespace
 
@@ -214,22 +270,30 @@ void Sevo::apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& c
     cx.notify();
 }
 
+template <class A> void attach_listener(::ui::Div& element, const ::ui::WeakEntity<Sevo>& weak) {
+    listen<A>(element, weak, handler_of<A>());
+}
+template void attach_listener<sevo::Escape>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::Find>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::StartThread>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::ViewerNext>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
+
 ::ui::Div& with_root_actions(::ui::Div& root, const ::ui::WeakEntity<Sevo>& weak) {
     using namespace sevo_app::sevo;
     listen<Send>(root, weak, &send);
-    listen<StartThread>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {
-        // Submitting the naming dialogs comes with the dialogs.
-    });
-    listen<Escape>(root, weak, &on_escape);
+    attach_listener<StartThread>(root, weak);
+    attach_listener<Escape>(root, weak);
     listen<FocusFinder>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
         s.focus_finder(w, cx.app);
     });
-    // A call's media keys act on the running call, which comes with the call views.
-    listen<CallMute>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
-    listen<CallCamera>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
-    listen<CallShare>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
-    listen<CallLeave>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
-    listen<CallHand>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<CallMute>(root, weak, &call_switch<0, &incall::CallMedia::microphone_muted>);
+    listen<CallCamera>(root, weak, &call_switch<1, &incall::CallMedia::camera_off>);
+    listen<CallShare>(root, weak, &call_switch<2, &incall::CallMedia::sharing>);
+    listen<CallHand>(root, weak, &call_switch<3, &incall::CallMedia::hand>);
+    listen<CallLeave>(root, weak, &call_leave);
+    attach_listener<ViewerNext>(root, weak);
+    attach_listener<ViewerPrev>(root, weak);
     listen<Refresh>(root, weak, &refresh);
     listen<NewThread>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
         s.new_thread(&w);
@@ -317,9 +381,7 @@ void Sevo::apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& c
         if (s.ctrl_enter)
             send(s, w, cx);
     });
-    listen<Find>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
-        s.open_find_bar(w, cx);
-    });
+    attach_listener<Find>(root, weak);
     // Stepping through the hits comes with the conversation's search.
     listen<FindNext>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
     listen<FindPrev>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});

@@ -231,27 +231,7 @@ void calendar_tick(Sevo& s, ::ui::Context<Sevo>& cx) {
 
 void Sevo::start_tasks(::ui::Context<Sevo>& cx) {
     receive_replies(cx);
-    call_actions_tx = core_base::Channel<std::pair<std::int64_t, std::uint8_t>>::unbounded();
-    // The ringing call belongs to the call views; until they exist there is
-    // no ringing call for an action to answer.
-    tasks_.push_back(cx.receive<std::pair<std::int64_t, std::uint8_t>>(
-        call_actions_tx, [](Sevo&, std::pair<std::int64_t, std::uint8_t>, ::ui::Context<Sevo>&) {}));
-    notice_replies_tx = core_base::Channel<NoticeReply>::unbounded();
-    tasks_.push_back(cx.receive<NoticeReply>(
-        notice_replies_tx, [](Sevo& s, NoticeReply n, ::ui::Context<Sevo>& c) {
-            if (n.kind == 0 && n.text) {
-                s.send_text(n.id, *n.text);
-                c.notify();
-                return;
-            }
-            bring_to_front(c.app);
-            if (n.kind == 0) {
-                s.save_draft();
-                s.scroll_mark.reset();
-                s.queue(net::Request::LoadThread{n.id});
-            }
-            c.notify();
-        }));
+    start_notice_pumps(cx);
     every(cx, 900ms, &Sevo::typing_task, &typing_sweep);
     start_soubory();
     every(cx, 3s, &Sevo::sync_task, &sync_watch);

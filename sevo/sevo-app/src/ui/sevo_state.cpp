@@ -26,6 +26,14 @@ WorkerChannels::~WorkerChannels() {
         live_commands->close();
     if (replies)
         replies->close();
+    if (call_actions)
+        call_actions->close();
+    if (notice_replies)
+        notice_replies->close();
+    if (preview)
+        preview->close();
+    if (meter)
+        meter->close();
 }
 
 bool Overlay::is_panel() const {

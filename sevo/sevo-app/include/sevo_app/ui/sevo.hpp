@@ -8,6 +8,7 @@
 #include "sevo_app/input/field.hpp"
 #include "sevo_app/net/request.hpp"
 #include "sevo_app/ui/composer.hpp"
+#include "sevo_app/ui/event_pumps.hpp"
 #include "sevo_app/ui/namespace.hpp"
 #include "sevo_app/ui/prefs.hpp"
 #include "sevo_app/when.hpp"
@@ -172,17 +173,25 @@ struct WorkerChannels {
     std::shared_ptr<net::RequestQueue> requests;
     std::shared_ptr<net::ReplyChannel> replies;
     std::shared_ptr<core_base::Channel<std::string>> live_commands;
+    // The notification answers' channels: closing them ends their pumps.
+    macos::CallResponses call_actions;
+    macos::NoticeResponses notice_replies;
+    // The device runs' channels: closing them ends the pumps and tells the
+    // workers that nobody listens.
+    std::shared_ptr<core_base::Channel<PreviewMessage>> preview;
+    std::shared_ptr<core_base::Channel<MeterMessage>> meter;
     WorkerChannels() = default;
     WorkerChannels(const WorkerChannels&) = delete;
     WorkerChannels& operator=(const WorkerChannels&) = delete;
     ~WorkerChannels();
 };
 
-// What a thread or meeting notification asks: 0 thread, 1 meeting.
-struct NoticeReply {
-    std::uint8_t kind = 0;
-    std::int64_t id = 0;
-    std::optional<std::string> text;
+// The incoming call that rings now.
+struct RingingCall {
+    std::string caller;
+    std::string kind; // "audio" or a video call
+    std::int64_t call = 0;
+    std::int64_t conversation = 0; // the call's thread
 };
 
 class Sevo {
@@ -203,8 +212,9 @@ public:
     std::shared_ptr<net::RequestQueue> requests;
     std::shared_ptr<net::ReplyChannel> replies;
     std::shared_ptr<core_base::Channel<std::string>> live_commands;
-    std::shared_ptr<core_base::Channel<std::pair<std::int64_t, std::uint8_t>>> call_actions_tx;
-    std::shared_ptr<core_base::Channel<NoticeReply>> notice_replies_tx;
+    // Answers to notifications; the posters hand clones to the delegate's slots.
+    macos::CallResponses call_actions_tx;
+    macos::NoticeResponses notice_replies_tx;
     std::optional<::ui::Instant> typing_sent_at;
 
     // ---- navigation ----
@@ -382,6 +392,12 @@ public:
     std::optional<::ui::Subscription> activation_sub, appearance_sub;
     bool activate_request = false;
 
+    // ---- notifications, devices and updates (their pumps) ----
+    std::optional<RingingCall> ringing;
+    PreviewRun preview;
+    MeterRun meter;
+    std::optional<std::string> ready_update;
+
     // ---- the timer tasks (each rearms itself while the entity lives) ----
     ::ui::Task typing_task, draft_task, sync_task, calendar_task;
     std::uint64_t calendar_ticks = 0;
@@ -510,6 +526,23 @@ public:
     WindowPrefs current_prefs(const ::ui::Window* window) const;
     static void save_prefs(const std::string& who, const WindowPrefs& prefs);
 
+    // Notification answers: the thread (draft saved, thread asked for) or the
+    // meeting (the calendar) of a notification, with the window forward; the
+    // ringing call answered or declined.
+    void open_from_notification(bool meeting, std::int64_t id, ::ui::Context<Sevo>& cx);
+    void accept_ringing(bool camera, ::ui::Context<Sevo>& cx);
+    void decline_ringing(::ui::Context<Sevo>& cx);
+    // A device worker's run: a new run number, its channel and stop flag
+    // kept, and its pump started. The worker itself comes with the device
+    // views, which start it.
+    void start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+                       std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx);
+    void start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
+                     std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx);
+    // The versions the update check finds, as they come.
+    void watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
+                       ::ui::Context<Sevo>& cx);
+
     // Per-frame synchronisation.
     void sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx);
 
@@ -525,6 +558,8 @@ private:
         unread_direct_;
 
     void start_tasks(::ui::Context<Sevo>& cx);
+    // The call-action and notice-response channels with their pumps.
+    void start_notice_pumps(::ui::Context<Sevo>& cx);
     void composer_changed(ComposerSlot slot, const ComposerChanged& e,
                           std::optional<std::int64_t> typing_thread, ::ui::Context<Sevo>& cx);
     void paste_file(ComposerSlot slot, const ComposerPasted& e);

@@ -1,0 +1,32 @@
+#pragma once
+// The call engine's side of the main window. Running a call is the call
+// engine's; the main window reaches it through these hooks, set by whoever
+// runs calls. Without them there is never a running call, and answering the
+// ringing call only ends the ring and opens the call's thread.
+#include "sevo_app/ui/sevo.hpp"
+
+#include <functional>
+
+namespace sevo_app::ui::incall {
+
+// The local media switches of the running call.
+struct CallMedia {
+    bool microphone_muted = false;
+    bool camera_off = false;
+    bool sharing = false;
+    bool hand = false;
+};
+
+struct CallHooks {
+    // The running call's switches; nothing when no call runs.
+    std::function<CallMedia*(Sevo&)> media;
+    // A command to the call worker: 0 microphone, 1 camera, 2 screen share,
+    // 3 raised hand, each with the switch's new value.
+    std::function<void(Sevo&, std::uint8_t command, bool value)> command;
+    std::function<void(Sevo&, ::ui::Context<Sevo>&)> leave_call;
+    std::function<void(Sevo&, const RingingCall& call, bool camera, ::ui::Context<Sevo>&)> answer;
+};
+void set_call_hooks(CallHooks hooks); // replaced at merge
+const CallHooks& call_hooks();        // replaced at merge
+
+} // namespace sevo_app::ui::incall

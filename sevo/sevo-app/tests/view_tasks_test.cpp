@@ -1,0 +1,422 @@
+// The main window's tasks against the loopback team server, with the real
+// workers: answers to notifications through their pumps, the ringing call,
+// the device and update pumps, and the root listeners (also where another
+// view attaches them), driven by actions and the manual clock.
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/ringing.hpp"
+#include "sevo_app/ui/root_listeners.hpp"
+#include "sevo_app/ui/sevo.hpp"
+
+#include "notify_testing/bus.hpp"
+#include "test_peer/support.hpp"
+#include "test_peer/warnings.hpp"
+#include "test_team/team_server.hpp"
+
+#include <kit/kit.hpp>
+#include <ui/div.hpp>
+#include <ui/headless.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sevo_app::ui;
+using namespace std::chrono_literals;
+namespace macos = sevo_app::macos;
+namespace actions = sevo_app::sevo;
+
+// The main window opened for a signed-in session of the loopback server.
+struct TaskWindow {
+    test_peer::TempDir config;
+    test_peer::EnvGuard env;
+    test_team::TeamServer server;
+    ui::TestApp t;
+    std::optional<ui::TestWindow> w;
+
+    static test_team::Options options() {
+        test_team::Options o;
+        o.domains = R"([{"id":1,"name":"Firma","internal":true,"people":[],
+          "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
+          "spaces":[{"id":7,"name":"Obecné","kind":"channel","general":true,"team":30}]}])";
+        return o;
+    }
+    TaskWindow() : server(options()) {
+        env.unset("APPDATA");
+        env.set("XDG_CONFIG_HOME", config.path().string());
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        test_peer::take_warnings();
+        open_main_window(t.app(), server.base_url(),
+                         {server.issue_ticket(), server.options().account.name}, std::nullopt);
+        w.emplace(t, *remembered_main_window());
+        w->window().set_active(true);
+        EXPECT_TRUE(t.run_until([&] { return s().started; }, 5s)) << s().error_text.value_or("") << " requests " << server.requests().size() << " me " << s().me.has_value();
+    }
+    ~TaskWindow() {
+        incall::set_call_hooks({});
+        test_peer::take_warnings();
+    }
+    ui::Entity<Sevo> entity() {
+        return *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
+    }
+    const Sevo& s() { return entity().read(t.app()); }
+    template <class F> void edit(F f) {
+        entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { f(s, cx); });
+        t.run_until_parked();
+    }
+    std::size_t asked(const std::string& path) { return server.requests_to(path).size(); }
+    // Waits until `path` has been asked for `n` times in all.
+    bool reaches(const std::string& path, std::size_t n = 1) {
+        return t.run_until([&] { return asked(path) >= n; }, 5s);
+    }
+    // Lets whatever is under way land, for checks that something did not happen.
+    void settle() { t.run_until([] { return false; }, 150ms); }
+    void dispatch(const ui::Action& a) {
+        w->dispatch(a);
+        t.run_until_parked();
+    }
+};
+
+TEST(ViewTasks, NotificationAnswersOpenTheThreadSendTheReplyOrShowTheMeeting) {
+    TaskWindow o;
+    macos::fill_notice_response_slot(o.s().notice_replies_tx);
+    o.w->window().set_active(false);
+
+    // A click on a thread's notification: the window comes forward and the
+    // thread is asked for.
+    macos::on_notification_response("thread=17", "default", std::nullopt);
+    ASSERT_TRUE(o.reaches("/api/threads/17"));
+    EXPECT_TRUE(o.w->window().is_active());
+    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 7})) << "a thread does not move the pane";
+
+    // A typed reply goes into the thread without opening it.
+    macos::on_notification_response("thread=17", "reply", "  hned tam budu ");
+    ASSERT_TRUE(o.reaches("/api/threads/17/messages"));
+    EXPECT_NE(o.server.requests_to("/api/threads/17/messages")[0].body.find("\"hned tam budu\""),
+              std::string::npos);
+    o.settle();
+    EXPECT_EQ(o.asked("/api/threads/17"), 1u);
+
+    // A reply typed into a meeting's notification is not sent: the calendar
+    // opens on the meeting and the meetings are asked for again.
+    const auto meetings = o.asked("/api/meetings");
+    macos::on_notification_response("meeting=5", "reply", "nepřijdu");
+    ASSERT_TRUE(o.reaches("/api/meetings", meetings + 1));
+    EXPECT_EQ(o.s().pane.kind, PaneKind::Calendar);
+    o.settle();
+    for (const auto& r : o.server.requests())
+        EXPECT_EQ(r.body.find("nepřijdu"), std::string::npos) << r.path;
+}
+
+TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
+    struct Answer {
+        bool camera;
+        std::int64_t call;
+    };
+    struct Case {
+        const char* name;
+        macos::CallResponse response;
+        bool forward;         // the window comes forward
+        bool rings_on;        // the call still rings afterwards
+        const char* asked;    // the request it leads to, if any
+        std::optional<bool> camera; // answered, with or without the camera
+    };
+    const std::vector<Case> cases = {
+        {"another call's answer", {42, 0}, false, true, nullptr, std::nullopt},
+        {"video", {43, 0}, true, false, "/api/threads/9", true},
+        {"audio", {43, 1}, true, false, "/api/threads/9", false},
+        {"decline", {43, 2}, false, false, "/api/calls/43/decline", std::nullopt},
+        {"a click on the notification", {43, 3}, true, true, nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskWindow o;
+        std::vector<Answer> answers;
+        incall::CallHooks hooks;
+        hooks.answer = [&](Sevo&, const RingingCall& call, bool camera, ui::Context<Sevo>&) {
+            answers.push_back({camera, call.call});
+        };
+        incall::set_call_hooks(hooks);
+        o.edit([](Sevo& s, auto&) { s.ringing = RingingCall{"Petr", "video", 43, 9}; });
+        o.w->window().set_active(false);
+
+        ASSERT_TRUE(o.s().call_actions_tx->send(c.response));
+        o.t.run_until([&] { return o.s().call_actions_tx->size() == 0; });
+        o.settle();
+        EXPECT_EQ(o.w->window().is_active(), c.forward);
+        // An answer waits a quarter of a second behind the window.
+        EXPECT_TRUE(answers.empty());
+        o.t.advance_clock(249ms);
+        EXPECT_TRUE(answers.empty());
+        o.t.advance_clock(1ms);
+        if (c.camera) {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(answers[0].camera, *c.camera);
+            EXPECT_EQ(answers[0].call, 43);
+        } else {
+            EXPECT_TRUE(answers.empty());
+        }
+        EXPECT_EQ(o.s().ringing.has_value(), c.rings_on);
+        if (c.asked) {
+            EXPECT_TRUE(o.reaches(c.asked));
+        } else {
+            o.settle();
+            EXPECT_EQ(o.asked("/api/threads/9") + o.asked("/api/calls/43/decline"), 0u);
+        }
+    }
+}
+
+TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
+    TaskWindow o;
+    using PreviewChannel = core_base::Channel<PreviewMessage>;
+    auto first = PreviewChannel::bounded(2);
+    auto first_stop = std::make_shared<std::atomic<bool>>(false);
+    o.edit([&](Sevo& s, auto& cx) { s.start_preview(first, first_stop, cx); });
+    ASSERT_TRUE(first->send(PreviewFrame{1, 1, {1, 2, 3, 4}}));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().preview.last.has_value(); }));
+    EXPECT_EQ(o.s().preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+
+    // A new run: the old one is asked to stop and its late frame is dropped.
+    auto second = PreviewChannel::bounded(2);
+    o.edit([&](Sevo& s, auto& cx) {
+        s.start_preview(second, std::make_shared<std::atomic<bool>>(false), cx);
+    });
+    EXPECT_TRUE(first_stop->load());
+    ASSERT_TRUE(first->send(PreviewFrame{1, 1, {9, 9, 9, 9}}));
+    ASSERT_TRUE(o.t.run_until([&] { return first->closed(); })) << "the old run's pump ended";
+    EXPECT_EQ(o.s().preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+
+    // The meter's worker fails: the meter stops and shows the error; later
+    // levels are dropped.
+    auto levels = core_base::Channel<MeterMessage>::bounded(4);
+    auto meter_stop = std::make_shared<std::atomic<bool>>(false);
+    o.edit([&](Sevo& s, auto& cx) { s.start_meter(levels, meter_stop, cx); });
+    ASSERT_TRUE(levels->send(std::uint32_t(70)));
+    ASSERT_TRUE(levels->send(std::string("mikrofon nejde otevřít")));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().meter.error.has_value(); }));
+    EXPECT_TRUE(meter_stop->load());
+    EXPECT_FALSE(o.s().meter.receiver);
+    EXPECT_EQ(o.s().meter.last, 70u);
+    (void)levels->send(std::uint32_t(5));
+    o.settle();
+    EXPECT_EQ(o.s().meter.last, 70u);
+
+    auto versions = core_base::Channel<std::string>::unbounded();
+    o.edit([&](Sevo& s, auto& cx) { s.watch_updates(versions, cx); });
+    versions->send("2.1.0");
+    versions->send("2.2.0");
+    EXPECT_TRUE(o.t.run_until([&] { return o.s().ready_update == "2.2.0"; }));
+}
+
+TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
+    TaskWindow o;
+    // The viewer's arrows wrap at both ends; without pictures nothing moves.
+    o.edit([](Sevo& s, auto&) { s.viewer = Sevo::Viewer{{"a", "b", "c"}, 0}; });
+    o.dispatch(actions::ViewerPrev{});
+    EXPECT_EQ(o.s().viewer->index, 2u);
+    o.dispatch(actions::ViewerNext{});
+    EXPECT_EQ(o.s().viewer->index, 0u);
+    o.edit([](Sevo& s, auto&) { s.viewer = Sevo::Viewer{{}, 0}; });
+    o.dispatch(actions::ViewerNext{});
+    EXPECT_EQ(o.s().viewer->index, 0u);
+
+    // The completion list's highlight wraps too.
+    o.edit([](Sevo& s, auto&) {
+        s.completion = Completion{"pe", {{"@Petr"}, {"@Pavel"}, {"@Pepa"}}, 0, '@'};
+    });
+    o.dispatch(actions::HitUp{});
+    EXPECT_EQ(o.s().completion->selected, 2u);
+    o.dispatch(actions::HitUp{});
+    EXPECT_EQ(o.s().completion->selected, 1u);
+    o.dispatch(actions::HitDown{});
+    o.dispatch(actions::HitDown{});
+    EXPECT_EQ(o.s().completion->selected, 0u);
+
+    // Marking unread takes the message the thread record names, else the
+    // last loaded one; a thread without messages changes nothing.
+    struct Mark {
+        std::optional<std::int64_t> named;
+        std::vector<std::int64_t> loaded;
+        const char* asked; // nothing: no request, the thread stays open
+    };
+    for (const Mark& m : std::vector<Mark>{{55, {70, 71}, "/api/messages/55/unread"},
+                                           {std::nullopt, {70, 71}, "/api/messages/71/unread"},
+                                           {std::nullopt, {}, nullptr}}) {
+        o.edit([&](Sevo& s, auto&) {
+            net::Conversation c;
+            c.id = 12;
+            c.space = 7;
+            for (auto id : m.loaded) {
+                net::Msg msg;
+                msg.id = id;
+                c.messages.push_back(msg);
+            }
+            s.thread = c;
+            s.thread_message = m.named;
+        });
+        const auto inbox = o.asked("/api/inbox");
+        o.w->keystrokes("ctrl-u");
+        o.t.run_until_parked();
+        if (m.asked) {
+            EXPECT_TRUE(o.reaches(m.asked));
+            EXPECT_TRUE(o.reaches("/api/inbox", inbox + 1));
+            EXPECT_FALSE(o.s().thread);
+        } else {
+            EXPECT_TRUE(o.s().thread);
+        }
+    }
+}
+
+TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
+    TaskWindow o;
+    std::optional<incall::CallMedia> media;
+    std::vector<std::string> done;
+    incall::CallHooks hooks;
+    hooks.media = [&](Sevo&) { return media ? &*media : nullptr; };
+    hooks.command = [&](Sevo&, std::uint8_t command, bool value) {
+        done.push_back("command " + std::to_string(command) + (value ? " on" : " off"));
+    };
+    hooks.leave_call = [&](Sevo& s, ui::Context<Sevo>&) {
+        done.push_back(std::string("leave") + (o.w->window().is_fullscreen() ? " full" : "") +
+                       (s.fullscreen_stage ? " stage" : ""));
+    };
+    incall::set_call_hooks(hooks);
+
+    // No call: the keys do nothing.
+    o.w->keystrokes("ctrl-shift-m ctrl-shift-h");
+    o.t.run_until_parked();
+    o.dispatch(actions::CallCamera{});
+    EXPECT_TRUE(done.empty());
+
+    media = incall::CallMedia{};
+    o.w->keystrokes("ctrl-shift-m");
+    o.t.run_until_parked();
+    o.dispatch(actions::CallMute{});
+    o.dispatch(actions::CallCamera{});
+    o.dispatch(actions::CallShare{});
+    o.dispatch(actions::CallHand{});
+    EXPECT_EQ(done, (std::vector<std::string>{"command 0 on", "command 0 off", "command 1 on",
+                                              "command 2 on", "command 3 on"}));
+    EXPECT_TRUE(media->camera_off && media->sharing && media->hand && !media->microphone_muted);
+
+    // A full-screen stage in a full-screen window: the window is restored
+    // before the call is left.
+    done.clear();
+    o.edit([](Sevo& s, auto&) { s.fullscreen_stage = true; });
+    o.w->window().toggle_fullscreen();
+    o.dispatch(actions::CallLeave{});
+    EXPECT_EQ(done, std::vector<std::string>{"leave"});
+    EXPECT_FALSE(o.w->window().is_fullscreen());
+    // A stage shown over the whole of a window that is not in full screen:
+    // the window is not put into full screen.
+    done.clear();
+    o.edit([](Sevo& s, auto&) { s.fullscreen_stage = true; });
+    o.dispatch(actions::CallLeave{});
+    EXPECT_EQ(done, std::vector<std::string>{"leave"});
+    EXPECT_FALSE(o.w->window().is_fullscreen());
+}
+
+// A view of its own that attaches the main window's Escape and viewer
+// arrows, as the calendar's toolbar and the picture viewer do.
+struct OtherView {
+    ui::WeakEntity<Sevo> main;
+    ui::FocusHandle focus;
+    ui::AnyElement render(ui::Window&, ui::Context<OtherView>&) {
+        auto d = ui::div().id("other").size_full().key_context("Viewer").track_focus(focus);
+        attach_listener<actions::Escape>(d, main);
+        attach_listener<actions::ViewerNext>(d, main);
+        return ui::AnyElement(std::move(d));
+    }
+};
+
+TEST(ViewTasks, AttachedListenersReachTheMainEntityFromAnotherView) {
+    TaskWindow o;
+    auto other = o.t.open_window<OtherView>(
+        {300, 200}, [&](ui::Window&, ui::Context<OtherView>&) { return OtherView{o.entity().downgrade()}; });
+    other.draw();
+    other.window().focus(
+        std::static_pointer_cast<ui::Entity<OtherView>>(other.window().root_holder())
+            ->read(o.t.app())
+            .focus);
+    other.draw();
+    o.edit([](Sevo& s, auto&) { s.viewer = Sevo::Viewer{{"a", "b"}, 0}; });
+    other.keystrokes("right");
+    o.t.run_until_parked();
+    EXPECT_EQ(o.s().viewer->index, 1u);
+    other.dispatch(actions::Escape{});
+    o.t.run_until_parked();
+    EXPECT_FALSE(o.s().viewer);
+
+    // Once the main window is gone the attached listener does nothing (and
+    // does not fail), and the answers' and devices' pumps have ended.
+    auto calls = o.s().call_actions_tx;
+    auto notices = o.s().notice_replies_tx;
+    auto frames = core_base::Channel<PreviewMessage>::bounded(2);
+    o.edit([&](Sevo& s, auto& cx) {
+        s.start_preview(frames, std::make_shared<std::atomic<bool>>(false), cx);
+    });
+    o.t.app().close_window(o.w->id());
+    o.t.run_until_parked();
+    EXPECT_TRUE(calls->closed());
+    EXPECT_TRUE(notices->closed());
+    EXPECT_TRUE(frames->closed());
+    other.dispatch(actions::Escape{});
+    o.t.run_until_parked();
+}
+
+} // namespace
+
+namespace {
+
+// Realtime messages become desktop notifications only where the user is not
+// already reading them; the answer's channel reaches the slot with them.
+TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    notify_testing::MockDaemon daemon("actions inline-reply body");
+    ASSERT_TRUE(daemon.up());
+    macos::prepare_notifications();
+    ASSERT_NE(macos::notification_center(), nullptr);
+    TaskWindow o;
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().connected; }, 5s));
+    auto message = [](std::int64_t thread, std::int64_t author, const char* notify) {
+        return std::string(R"({"t":"message","thread":)") + std::to_string(thread) +
+               R"(,"id":1,"author":{"id":)" + std::to_string(author) +
+               R"(,"name":"Petr"},"body":"ahoj","at":1,"notify":")" + notify + "\"}";
+    };
+    net::Conversation open;
+    open.id = 12;
+    o.edit([&](Sevo& s, auto&) { s.thread = open; });
+    // The user's own message, one that wants no notice, and one in the open
+    // thread of the active window: nothing. Then another thread's message.
+    o.server.push_live(message(30, 4, "interrupt"));
+    o.server.push_live(message(30, 5, "nothing"));
+    o.server.push_live(message(12, 5, "interrupt"));
+    o.server.push_live(message(30, 5, "quietly"));
+    ASSERT_TRUE(o.t.run_until([&] { return !daemon.notify_calls().empty(); }, 5s));
+    o.settle();
+    macos::notification_center()->flush();
+    auto posted = daemon.notify_calls();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].summary, "Petr");
+    EXPECT_EQ(posted[0].body, "ahoj");
+    EXPECT_EQ(posted[0].actions,
+              (std::vector<std::string>{"default", "Otevřít", "inline-reply", "Odpovědět"}));
+
+    // With previews off the text stays hidden; the answer comes back to this
+    // window's channel.
+    o.edit([](Sevo& s, auto&) { s.me->settings.preview = false; });
+    o.w->window().set_active(false);
+    o.server.push_live(message(12, 5, "interrupt"));
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, 5s));
+    EXPECT_EQ(daemon.notify_calls()[1].body, "Nová zpráva");
+    daemon.replied(2, "hned");
+    EXPECT_TRUE(o.reaches("/api/threads/12/messages"));
+}
+
+} // namespace
