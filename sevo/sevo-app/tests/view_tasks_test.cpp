@@ -28,6 +28,7 @@ using namespace sevo_app::ui;
 using namespace std::chrono_literals;
 namespace macos = sevo_app::macos;
 namespace actions = sevo_app::sevo;
+namespace net = sevo_app::net;
 
 // The main window opened for a signed-in session of the loopback server.
 struct TaskWindow {
