@@ -507,6 +507,40 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
     EXPECT_EQ(r.s().overlay->id, 2);
 }
 
+TEST(ChatList, OnlyRowsNearTheViewAreBuiltAndScrollingReachesTheRest) {
+    Rail r;
+    r.teams();
+    r.edit([](Sevo& s, auto&) {
+        auto& spaces = s.me->domains[0].spaces;
+        for (int i = 0; i < 300; ++i) {
+            net::Space c;
+            c.id = 5000 + i;
+            c.name = "Kanál " + std::to_string(i);
+            c.kind = "channel";
+            c.team = 31;
+            spaces.push_back(c);
+        }
+    });
+    EXPECT_TRUE(r.shown("space-8"));
+    EXPECT_TRUE(r.shown("space-5000"));
+    EXPECT_FALSE(r.shown("space-5299"));
+    EXPECT_FALSE(r.shown("browse-house-1"));
+    // Row after row the same distance apart, wherever the list is scrolled.
+    const float step = r.top("space-5001") - r.top("space-5000");
+    for (int i = 0; i < 60 && !r.shown("browse-house-1"); ++i) {
+        r.w->scroll(r.w->bounds("rail").center(), {0, -400});
+        r.t.run_until_parked();
+        r.w->draw();
+    }
+    ASSERT_TRUE(r.shown("browse-house-1"));
+    EXPECT_TRUE(r.shown("space-5299"));
+    EXPECT_FALSE(r.shown("space-8"));
+    EXPECT_FLOAT_EQ(r.top("space-5299") - r.top("space-5298"), step);
+    // The last row ends where the scrolled column's content ends.
+    EXPECT_LE(r.w->bounds("browse-house-1").origin.y + r.w->bounds("browse-house-1").size.height,
+              r.w->bounds("rail").origin.y + r.w->bounds("rail").size.height);
+}
+
 TEST(ChatList, EveryThemeAndScaleDrawsTheColumn) {
     Rail r;
     r.chats();

@@ -11,6 +11,7 @@
 #include "ui/window.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -100,6 +101,57 @@ Lists sort_spaces(const Sevo& s, const net::Domain& d, bool teams, const InboxCo
     newest_first(l.groups);
     newest_first(l.ones);
     return l;
+}
+
+// The heights rows take at 100 %, gaps and margins included, which place
+// the rows out of view without building them.
+constexpr float kSectionHeight = 28, kChannelHeight = 33, kChatHeight = 56, kQuietChatHeight = 54,
+                kTeamHeight = 36, kHiddenHeight = 29, kBrowseHeight = 26, kPersonHeight = 34;
+
+float chat_height(const net::Space& sp) {
+    return sp.kind == "direct" ? (sp.last ? kChatHeight : kQuietChatHeight) : kChannelHeight;
+}
+
+// One child of the list column, built only when it is near the view.
+struct Entry {
+    float height = 0;
+    std::function<::ui::AnyElement()> build;
+};
+
+// The column's children: the entries near the view, with a spacer of the
+// skipped ones' height before and after them.
+void place_entries(::ui::Div& column, std::vector<Entry>& entries, const ::ui::ScrollHandle& scroll,
+                   ::ui::Window& window) {
+    const float gap = style::s(2);
+    const float view = scroll.bounds().size.height > 0 ? scroll.bounds().size.height
+                                                       : window.viewport_size().height;
+    const float top = -scroll.offset().y - view / 2;
+    const float bottom = -scroll.offset().y + view * 1.5f;
+    float y = 0, before = 0, after = 0;
+    std::size_t skipped_before = 0, skipped_after = 0;
+    std::vector<::ui::AnyElement> shown;
+    for (auto& e : entries) {
+        const float h = style::s(e.height);
+        if (y + h < top) {
+            before += h;
+            ++skipped_before;
+        } else if (y > bottom) {
+            after += h;
+            ++skipped_after;
+        } else {
+            shown.push_back(e.build());
+        }
+        y += h + gap;
+    }
+    auto spacer = [&](float h, std::size_t n) {
+        column.child(::ui::AnyElement(::ui::div().flex_none().h(h + gap * float(n - 1))));
+    };
+    if (skipped_before > 0)
+        spacer(before, skipped_before);
+    for (auto& e : shown)
+        column.child(std::move(e));
+    if (skipped_after > 0)
+        spacer(after, skipped_after);
 }
 
 std::uint64_t attention(const std::vector<const net::Space*>& spaces, const InboxCounts& counts) {
@@ -324,11 +376,21 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
                     .flex_col()
                     .gap(style::s(2))
                     .p(style::s(10))
-                    .overflow_y_scroll();
+                    .overflow_y_scroll()
+                    .track_scroll(s.rail_scroll);
+    std::vector<Entry> entries;
+    auto add = [&](float height, std::function<::ui::AnyElement()> build) {
+        entries.push_back({height, std::move(build)});
+    };
     auto collapsed = [&](std::uint8_t code) { return s.collapsed_groups.count({domain, code}) > 0; };
+    auto header = [&](std::uint8_t code, const char* label, std::uint64_t count, bool make) {
+        add(kSectionHeight, [&s, domain, code, label, count, make, &window, &cx] {
+            return section_header(s, domain, code, label, count, make, window, cx);
+        });
+    };
     auto rows = [&](const std::vector<const net::Space*>& list) {
         for (const net::Space* sp : list)
-            rail.child(space_row(s, *sp, counts, window, cx));
+            add(chat_height(*sp), [&s, sp, &counts, &window, &cx] { return space_row(s, *sp, counts, window, cx); });
     };
 
     if (!teams) {
@@ -355,13 +417,15 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
 
     if (!l.pinned.empty()) {
         const std::uint8_t code = teams ? PinnedChannels : PinnedChats;
-        rail.child(section_header(s, domain, code, "Připnuté", attention(l.pinned, counts), false, window, cx));
+        header(code, "Připnuté", attention(l.pinned, counts), false);
         if (!collapsed(code))
             rows(l.pinned);
     }
 
+    std::unordered_map<std::int64_t, std::vector<const net::Space*>> of_team;
+    std::vector<const net::Team*> hidden_teams;
+    std::vector<const net::Space*> recent;
     if (teams) {
-        std::unordered_map<std::int64_t, std::vector<const net::Space*>> of_team;
         for (const net::Space* c : l.channels)
             if (c->team)
                 of_team[*c->team].push_back(c);
@@ -370,12 +434,16 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
         auto block = [&](const net::Team& t) {
             static const std::vector<const net::Space*> none;
             auto it = of_team.find(t.id);
-            auto hidden = l.hidden_of_team.find(t.id);
-            rail.child(team_block(s, t, it == of_team.end() ? none : it->second,
-                                  hidden == l.hidden_of_team.end() ? 0 : hidden->second, counts,
-                                  window, cx));
+            const auto& channels = it == of_team.end() ? none : it->second;
+            auto h = l.hidden_of_team.find(t.id);
+            const std::uint64_t hidden = h == l.hidden_of_team.end() ? 0 : h->second;
+            float height = kTeamHeight;
+            if (!s.collapsed_teams.count(t.id))
+                height += float(channels.size()) * kChannelHeight + (hidden > 0 ? kHiddenHeight : 0);
+            add(height, [&s, &t, &channels, hidden, &counts, &window, &cx] {
+                return team_block(s, t, channels, hidden, counts, window, cx);
+            });
         };
-        std::vector<const net::Team*> hidden_teams;
         for (const auto& t : d->teams) {
             if (t.archived)
                 continue;
@@ -385,34 +453,34 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
                 block(t);
         }
         if (!hidden_teams.empty()) {
-            rail.child(section_header(s, domain, HiddenTeams, "Skryté týmy", 0, false, window, cx));
+            header(HiddenTeams, "Skryté týmy", 0, false);
             if (!collapsed(HiddenTeams))
                 for (const net::Team* t : hidden_teams)
                     block(*t);
         }
-        rail.child(browse_row(domain, cx));
+        add(kBrowseHeight, [domain, &cx] { return browse_row(domain, cx); });
         if (!l.archived.empty()) {
-            rail.child(section_header(s, domain, Archive, "Archiv", attention(l.archived, counts), false, window, cx));
+            header(Archive, "Archiv", attention(l.archived, counts), false);
             if (!collapsed(Archive))
                 rows(l.archived);
         }
     } else {
-        std::vector<const net::Space*> recent;
         for (const auto* list : {&l.ones, &l.groups})
             for (const net::Space* sp : *list)
                 if (sp->last || s.shows_space(sp->id))
                     recent.push_back(sp);
         if (recent.size() > 1)
             newest_first(recent);
-        rail.child(section_header(s, domain, Recent, "Nedávné", attention(recent, counts), true, window, cx));
+        header(Recent, "Nedávné", attention(recent, counts), true);
         if (!collapsed(Recent)) {
             rows(recent);
             if (s.group_picks && s.group_picks->first == domain && s.chat_filter == 2)
                 for (const auto& person : d->people)
                     if (!(s.me && person.id == s.me->id) && !l.partners.count(person.id))
-                        rail.child(person_row(s, domain, person, cx));
+                        add(kPersonHeight, [&s, domain, &person, &cx] { return person_row(s, domain, person, cx); });
         }
     }
+    place_entries(rail, entries, s.rail_scroll, window);
     panel.child(::ui::AnyElement(std::move(rail)));
     return ::ui::AnyElement(std::move(panel));
 }

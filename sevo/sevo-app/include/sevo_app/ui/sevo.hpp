@@ -382,6 +382,8 @@ public:
     std::uint8_t team_tab = 0;
     // The private choice of a new channel or team.
     bool new_channel_private = false;
+    // Where the chat list is scrolled; only the rows in view are built.
+    ::ui::ScrollHandle rail_scroll;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
     void step_space(int step, ::ui::Context<Sevo>& cx);
