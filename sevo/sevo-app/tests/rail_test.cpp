@@ -654,4 +654,48 @@ TEST(RailPictures, OnlyCachedPicturesOfTheCurrentServerAreDrawn) {
     EXPECT_FALSE(r.s().space_picture(std::nullopt));
 }
 
+// The photo or picture once it is in the cache, the face of the name until
+// then: read from the pixels at the picture's centre.
+TEST(RailPictures, AvatarsAndTeamEmblemsTurnToTheirPictureOnceCached) {
+    Rail r;
+    auto red = std::make_shared<ui::ImageData>();
+    // Pictures are drawn scaled down, never up.
+    red->width = red->height = 64;
+    for (int i = 0; i < 64 * 64; ++i)
+        red->pixels.insert(red->pixels.end(), {255, 0, 0, 255});
+    auto is_red = [](std::uint32_t argb) {
+        return ((argb >> 16) & 0xFF) > 240 && ((argb >> 8) & 0xFF) < 20 && (argb & 0xFF) < 20;
+    };
+    r.chats();
+    r.edit([](Sevo& s, auto&) {
+        net::Person petr;
+        petr.id = 5;
+        petr.name = "Petr Malý";
+        petr.photo = 1;
+        s.people[1] = {petr};
+    });
+    auto avatar_pixel = [&] {
+        const ui::Bounds row = r.w->bounds("space-20");
+        return r.w->render().at(int(row.origin.x + 8 + 16), int(row.origin.y + row.size.height / 2));
+    };
+    EXPECT_FALSE(is_red(avatar_pixel()));
+    const std::string base = r.s().server;
+    r.edit([&](Sevo& s, auto&) { s.image_cache[base + "/api/people/5/photo"] = red; });
+    EXPECT_TRUE(is_red(avatar_pixel()));
+
+    r.teams();
+    auto emblem_pixel = [&] {
+        const ui::Bounds row = r.w->bounds("team-30");
+        return r.w->render().at(int(row.origin.x + 6 + 11 + 8 + 11), int(row.origin.y + row.size.height / 2));
+    };
+    r.edit([&](Sevo& s, auto&) {
+        s.me->domains[0].teams[0].picture = 3;
+        s.image_cache[base + "/api/teams/30/picture?v=3"] = red;
+    });
+    EXPECT_TRUE(is_red(emblem_pixel()));
+    // A new upload: initials until the new address is cached.
+    r.edit([](Sevo& s, auto&) { s.me->domains[0].teams[0].picture = 4; });
+    EXPECT_FALSE(is_red(emblem_pixel()));
+}
+
 } // namespace
