@@ -373,6 +373,19 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     r.t.run_until_parked();
     r.w->draw();
 
+    // The header's more button: shown on hover, opening the team's menu
+    // without folding the team.
+    EXPECT_FALSE(r.shown("team-more-31"));
+    r.w->mouse_move(r.w->bounds("team-31").center());
+    r.w->draw();
+    ASSERT_TRUE(r.w->click("team-more-31"));
+    r.t.run_until_parked();
+    EXPECT_EQ(r.s().open_team_menu, (std::pair<bool, std::int64_t>{true, 31}));
+    EXPECT_FALSE(r.s().collapsed_teams.count(31));
+    r.w->keystrokes("escape");
+    r.t.run_until_parked();
+    r.w->draw();
+
     // The hidden-channels row opens the owner's team on its channels tab:
     // members, channels, people, activity, deleted channels, in this order.
     r.edit([](Sevo& s, auto&) { s.open_team_menu = {true, 30}; });

@@ -44,6 +44,12 @@ struct InboxCounts {
                             const InboxCounts& counts, ::ui::Window& window,
                             ::ui::Context<Sevo>& cx);
 
+// A row's "…" button opening `menu`, shown while `group` is hovered or the
+// menu is open; the main state's `track` follows the menu's open state.
+::ui::AnyElement more_menu(::ui::ElementId button, ::ui::ElementId drop, kit::MenuBuilder menu,
+                           std::pair<bool, std::int64_t> Sevo::*track, std::int64_t id, bool open,
+                           const std::string& group, ::ui::Context<Sevo>& cx);
+
 // A colour given for the high-contrast theme in place of the mapped one.
 ::ui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast);
 

@@ -169,25 +169,33 @@ std::optional<::ui::Div> mention_badge(std::uint64_t count) {
         .child(::ui::text(std::to_string(count)));
 }
 
-::ui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
-                               ::ui::Window&, ::ui::Context<Sevo>& cx) {
+::ui::AnyElement more_menu(::ui::ElementId button, ::ui::ElementId drop, kit::MenuBuilder menu,
+                           std::pair<bool, std::int64_t> Sevo::*track, std::int64_t id, bool open,
+                           const std::string& group, ::ui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
-    auto drop = kit::DropdownMenu(::ui::ElementId("space-drop", space))
-                    .trigger(::ui::AnyElement(style::more_button(::ui::ElementId("space-more", space), cx.app)))
-                    .menu(channel_menu(weak, space))
-                    .on_open_change([weak, space](bool now_open, ::ui::Window&, ::ui::App& app) {
-                        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
-                            s.open_channel_menu = {now_open, space};
-                            c.notify();
+    auto dropdown = kit::DropdownMenu(std::move(drop))
+                        .trigger(::ui::AnyElement(style::more_button(std::move(button), cx.app)))
+                        .menu(std::move(menu))
+                        .on_open_change([weak, track, id](bool now_open, ::ui::Window&, ::ui::App& app) {
+                            (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+                                s.*track = {now_open, id};
+                                c.notify();
+                            });
                         });
-                    });
     // A press on the button is the menu's, not the row's.
-    auto box = ::ui::div().flex_none().child(::ui::AnyElement(std::move(drop))).on_mouse_down(
+    auto box = ::ui::div().flex_none().child(::ui::AnyElement(std::move(dropdown))).on_mouse_down(
         ::ui::MouseButton::Left,
         [](const ::ui::MouseDownEvent&, ::ui::Window& w, ::ui::App&) { w.stop_propagation(); });
     if (!open)
         box.visible_on_group_hover(group);
     return ::ui::AnyElement(std::move(box));
+}
+
+::ui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
+                               ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    return more_menu(::ui::ElementId("space-more", space), ::ui::ElementId("space-drop", space),
+                     channel_menu(cx.weak_entity(), space), &Sevo::open_channel_menu, space, open,
+                     group, cx);
 }
 
 ::ui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,

@@ -57,22 +57,9 @@ using views::Icon;
                                        .text_color(style::c(0xA44B35))
                                        .child(::ui::text(std::to_string(mentions)))));
 
-    auto drop = kit::DropdownMenu(::ui::ElementId("team-drop", id))
-                    .trigger(::ui::AnyElement(style::more_button(::ui::ElementId("team-more", id), cx.app)))
-                    .menu(rail::team_menu(weak, id))
-                    .on_open_change([weak, id](bool open, ::ui::Window&, ::ui::App& app) {
-                        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
-                            s.open_team_menu = {open, id};
-                            c.notify();
-                        });
-                    });
-    // A press on the button is the menu's, not the header's.
-    auto more = ::ui::div().flex_none().child(::ui::AnyElement(std::move(drop))).on_mouse_down(
-        ::ui::MouseButton::Left,
-        [](const ::ui::MouseDownEvent&, ::ui::Window& w, ::ui::App&) { w.stop_propagation(); });
-    if (!menu_open)
-        more.visible_on_group_hover(group);
-    row.child(::ui::AnyElement(std::move(more)));
+    row.child(rail::more_menu(::ui::ElementId("team-more", id), ::ui::ElementId("team-drop", id),
+                              rail::team_menu(weak, id), &Sevo::open_team_menu, id, menu_open,
+                              group, cx));
 
     return ::ui::AnyElement(
         kit::ContextMenu(::ui::ElementId("team-row", id))
