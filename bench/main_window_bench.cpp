@@ -8,6 +8,7 @@
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/sevo.hpp"
 #include "sevo_core/markup.hpp"
+#include "sevo_window.hpp"
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
@@ -44,22 +45,8 @@ net::Me big_account() {
     return me;
 }
 
-struct Window {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
-    ui::Entity<Sevo> entity;
-
+struct Window : SevoWindow {
     Window() {
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        kit::init(t.app());
-        sevo_app::register_actions(t.app());
-        sevo_app::keymap::bind(t.app());
-        w.emplace(t.open_window<Sevo>({1340, 880}, [](ui::Window&, ui::Context<Sevo>& cx) {
-            return Sevo("http://127.0.0.1:9", "Jana", std::string("t"), std::nullopt, cx, false);
-        }));
-        entity = *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
         apply(net::Reply::Me{big_account()});
         std::vector<net::Person> people;
         for (const auto& d : entity.read(t.app()).me->domains) {
@@ -73,14 +60,6 @@ struct Window {
             rows.push_back({i, "", "", "", 1, "", 100 + 4 * i, "", 0, true});
         apply(net::Reply::Inbox{rows});
         drain();
-    }
-    void apply(net::Reply r) {
-        entity.update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
-    }
-    void drain() {
-        auto requests = entity.read(t.app()).requests;
-        while (requests->try_recv()) {
-        }
     }
 };
 

@@ -6,9 +6,18 @@
 // thread's notification brings the window forward and opens the thread.
 #include "core_clients/native.hpp"
 #include "notify_testing/bus.hpp"
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/macos.hpp"
+#include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/sevo.hpp"
 #include "soubory/sign_in.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
+
+#include <kit/kit.hpp>
+#include <ui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -334,6 +343,74 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     on_display(display, "xdotool key --window " + main_window + " ctrl+q");
     if (sevo.wait(10s) == -1)
         ADD_FAILURE() << "the program did not quit";
+}
+
+// A signed-in account of two domains: a click on a channel row of the chat
+// list reaches the server as that channel's thread list and feed. Where the
+// row lies is learnt from the same window drawn headless beforehand.
+TEST(RealWindow, ChatListRowOpensItsChannel) {
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
+        if (!installed(p))
+            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options;
+    options.domains = R"([
+     {"id":1,"name":"Firma","internal":true,"people":[],
+      "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
+      "spaces":[{"id":7,"name":"Obecné","kind":"channel","team":30,"general":true},
+                {"id":8,"name":"Návrhy","kind":"channel","team":30},
+                {"id":9,"name":"Petr","kind":"direct","members":2}]},
+     {"id":2,"name":"Klient","internal":false,"people":[],"teams":[],"spaces":[]}])";
+    test_team::TeamServer server(options);
+    test_peer::TempDir home("sevo-rail-window");
+
+    ui::Bounds row;
+    {
+        test_peer::EnvGuard env;
+        env.set("XDG_CONFIG_HOME", (home.path() / "headless").string());
+        ui::TestApp t;
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        sevo_app::macos::menus(t.app()); // the same menu bar above the list
+        sevo_app::ui::open_main_window(t.app(), server.base_url(),
+                                       {server.issue_ticket(), options.account.name}, std::nullopt);
+        ui::TestWindow w(t, *sevo_app::ui::remembered_main_window());
+        w.window().set_inspecting(true);
+        ASSERT_TRUE(t.run_until([&] {
+            w.draw();
+            return w.find("space-8").has_value();
+        }, 10s));
+        row = w.bounds("space-8");
+        t.app().quit();
+    }
+
+    soubory::sign_in::save("sevo", server.base_url(), {server.issue_ticket(), options.account.name});
+    VirtualDisplay display;
+    ASSERT_GT(display.pid, 0) << "no virtual display";
+    Program sevo(display, home.path(), server.base_url());
+    const std::string main_window = find_window(display, "^Jana", 20s);
+    ASSERT_FALSE(main_window.empty()) << "the signed-in main window did not open";
+    for (int i = 0; i < 100 && server.requests_to("/api/spaces/7/feed").empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(server.requests_to("/api/spaces/8/feed").empty());
+
+    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool mousemove --window " + main_window + " " +
+                            std::to_string(int(row.origin.x + row.size.width / 2)) + " " +
+                            std::to_string(int(row.origin.y + row.size.height / 2)) + " click 1");
+    for (int i = 0; i < 100 && server.requests_to("/api/spaces/8/feed").empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server.requests_to("/api/spaces/8/threads").size(), 1u);
+    EXPECT_EQ(server.requests_to("/api/spaces/8/feed").size(), 1u);
+
+    const fs::path artifacts = std::getenv("SEVO_TEST_ARTIFACTS");
+    fs::create_directories(artifacts);
+    const fs::path png = artifacts / "sevo-chat-list.png";
+    ASSERT_TRUE(screenshot(display, png));
+    EXPECT_GT(fs::file_size(png), 10000u);
+    on_display(display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.wait(15s), 0);
 }
 
 } // namespace

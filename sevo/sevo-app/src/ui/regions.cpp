@@ -10,7 +10,6 @@ Region banner(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt;
 Region call_strip(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
 Region prejoin(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
 Region call_screen(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region chat_list(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
 Region calls_list(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
 Region calendar(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
 Region libraries(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }

@@ -322,9 +322,12 @@ template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEnti
         s.step_row(0, &w);
         cx.notify();
     });
-    // Stepping through the rail's spaces comes with the rail.
-    listen<NextSpace>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
-    listen<PrevSpace>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<NextSpace>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.step_space(1, cx);
+    });
+    listen<PrevSpace>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.step_space(-1, cx);
+    });
     listen<GoInbox>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
         s.pane = {PaneKind::Inbox, 0};
         s.queue(net::Request::LoadInbox{});

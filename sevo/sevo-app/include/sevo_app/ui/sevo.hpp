@@ -16,6 +16,7 @@
 #include "soubory/status.hpp"
 #include "ui/app.hpp"
 #include "ui/handles.hpp"
+#include "ui/img.hpp"
 
 #include <array>
 #include <cstdint>
@@ -382,6 +383,36 @@ public:
     std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
     ::ui::Point pointer;
     ::ui::Point card_anchor;
+
+    // ---- chat list rows, team rows and the naming dialogs ----
+    // Teams whose channels are folded away in the chat list.
+    std::unordered_set<std::int64_t> collapsed_teams;
+    // The team header or space row whose dropdown menu is open (flag, id).
+    std::pair<bool, std::int64_t> open_team_menu{false, 0};
+    std::pair<bool, std::int64_t> open_channel_menu{false, 0};
+    // The team page's tab: 0 members, 1 channels, 2 settings, 3 analytics.
+    std::uint8_t team_tab = 0;
+    // The private choice of a new channel or team.
+    bool new_channel_private = false;
+    // Where the chat list is scrolled; only the rows in view are built.
+    ::ui::ScrollHandle rail_scroll;
+
+    // Alt-right / alt-left: the next or previous space of the chosen domain.
+    void step_space(int step, ::ui::Context<Sevo>& cx);
+    // The thread a loaded message belongs to.
+    std::optional<std::int64_t> message_thread(std::int64_t message) const;
+    // The team's page on `tab`, its fields prepared and its lists asked for.
+    void open_team(std::int64_t team, std::uint8_t tab, ::ui::Context<Sevo>& cx);
+    // Mode 0 new group chat (data: domain), 1 new channel (data: domain,
+    // extra: team), 2 and above new team (data: domain).
+    void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
+                          ::ui::Window* window, ::ui::Context<Sevo>& cx);
+    // The space's picture when it is in the image cache.
+    std::optional<::ui::Img> space_picture(std::optional<std::int64_t> space) const;
+    // A person's photo when cached, else a round initials face; `size` unscaled.
+    ::ui::AnyElement avatar(const net::Who& who, float size) const;
+    // The avatar with the presence dot over its lower right corner.
+    ::ui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
 
     // ---- window synchronisation ----
     Pane seen_pane;
