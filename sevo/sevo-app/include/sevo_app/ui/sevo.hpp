@@ -371,6 +371,15 @@ public:
     ::ui::Point pointer;
     ::ui::Point card_anchor;
 
+    // ---- conversation views: the ringing call, the reply target ----
+    std::optional<net::live::CallRinging> ringing;
+    struct ReplyTarget {
+        std::string author;
+        std::int64_t message = 0;
+        std::string preview;
+    };
+    std::optional<ReplyTarget> reply_target;
+
     // ---- window synchronisation ----
     Pane seen_pane;
     std::uint8_t modal_state = 0;
