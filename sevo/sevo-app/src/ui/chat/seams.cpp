@@ -22,7 +22,7 @@ using style::s;
         c(muted ? 0x616061 : 0x1D1C1D));
     body.add_child(::ui::AnyElement(markup));
     if (!me.empty())
-        body.add_child(::ui::div().id(prefix + "-me").hidden().child(::ui::AnyElement(me)));
+        body.add_child(::ui::div().id(prefix + "-me").text_size(s(10)).child(::ui::AnyElement(me)));
     return body;
 }
 
