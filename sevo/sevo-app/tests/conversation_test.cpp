@@ -861,6 +861,13 @@ TEST(SmallPieces, QuoteLookupRolesTrailAndDecline) {
     const auto sent = h.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::DeclineCall>(sent[0])->call, 55);
+
+    // An address cannot smuggle headers into the mail link.
+    seams::mail_to(h.t.app(), "jana@firma.cz?bcc=x@y.cz&body=ahoj");
+    ASSERT_EQ(h.t.platform().opened_urls.size(), 1u);
+    const std::string& url = h.t.platform().opened_urls[0];
+    EXPECT_EQ(url.rfind("mailto:jana", 0), 0u);
+    EXPECT_EQ(url.find_first_of("?&", 7), std::string::npos);
 }
 
 // ---- against the loopback team server ----

@@ -1,6 +1,7 @@
 // The stand-ins for views that come later, and the small message elements.
 #include "seams.hpp"
 
+#include "core_clients/percent.hpp"
 #include "core_telemetry/log.hpp"
 #include "sevo_app/ui/style.hpp"
 
@@ -65,6 +66,10 @@ const std::optional<Prejoin>& last_prejoin() {
 void open_call_link(Sevo&, const std::string& url, ::ui::App& app) {
     // The checked opener refuses every scheme but http, https, mailto and the app's own.
     app.open_url(url);
+}
+
+void mail_to(::ui::App& app, std::string_view address) {
+    app.open_url("mailto:" + core_clients::percent_encode(address));
 }
 
 void open_game(const Sevo&, const net::GameCard&) {

@@ -40,6 +40,9 @@ const std::optional<Prejoin>& last_prejoin();
 // An address from a message: a call or meeting link of the server opens the
 // pre-join screen; every other address goes to the checked opener.
 void open_call_link(Sevo& s, const std::string& url, ::ui::App& app); // replaced at merge
+// Writing to someone until the mail compose lands: "mailto:" with the
+// address percent-encoded, so "?" or "&" in it add no header or body.
+void mail_to(::ui::App& app, std::string_view address); // replaced at merge
 // The game window: this platform has none.
 void open_game(const Sevo& s, const net::GameCard& game); // replaced at merge
 
