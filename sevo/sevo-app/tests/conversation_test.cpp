@@ -46,7 +46,8 @@ struct Host {
     ::ui::AnyElement render(::ui::Window&, ::ui::Context<Host>& cx) {
         ::ui::AnyElement inner = ::ui::div();
         if (body)
-            inner = sevo.update(cx.app, [&](Sevo& s, ::ui::Context<Sevo>& scx) { return body(s, scx); });
+            inner = sevo.update(cx.app,
+                                [&](Sevo& s, ::ui::Context<Sevo>& scx) { return body(s, scx); });
         return ::ui::div().size_full().pt(60).px_(20).child(
             ::ui::div().id("row").relative_position().group("msg").w(500).child(std::move(inner)));
     }
@@ -336,7 +337,7 @@ TEST(GameCard, StatusAndButtonsBySeat) {
 
 TEST(Attachments, SizeTextAndPictureTest) {
     const std::pair<std::uint64_t, const char*> sizes[] = {
-        {0, "0 B"},          {1023, "1023 B"},      {1024, "1 kB"},
+        {0, "0 B"},          {1023, "1023 B"},        {1024, "1 kB"},
         {1536, "1.5 kB"},    {1500, "1.46484375 kB"}, {2048, "2 kB"},
         {1048576, "1.0 MB"}, {5452595, "5.2 MB"},
     };
@@ -377,8 +378,7 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     EXPECT_NE(h.painted().find("fotka.png, 2 kB"), std::string::npos);
     ASSERT_TRUE(h.click("shot-7"));
     ASSERT_TRUE(h.s().viewer);
-    EXPECT_EQ(h.s().viewer->pictures,
-              std::vector<std::string>{"http://127.0.0.1:9/api/files/7"});
+    EXPECT_EQ(h.s().viewer->pictures, std::vector<std::string>{"http://127.0.0.1:9/api/files/7"});
     EXPECT_EQ(h.s().viewer->index, 0u);
     EXPECT_TRUE(h.drain().empty()); // cached: nothing fetched
 
@@ -498,11 +498,23 @@ TEST(MessageMenu, EntriesByStateAndOwner) {
         {"other", [](net::Msg&) {}, L{"Připnout ve vlákně", "Odkaz na zprávu"}},
         {"other pinned", [](net::Msg& m) { m.pinned_by = who(4, "Jana"); },
          L{"Odepnout", "Odkaz na zprávu"}},
-        {"deleted", [](net::Msg& m) { m.author.id = 4; m.deleted = true; },
+        {"deleted",
+         [](net::Msg& m) {
+             m.author.id = 4;
+             m.deleted = true;
+         },
          L{"Odkaz na zprávu"}},
-        {"own card", [](net::Msg& m) { m.author.id = 4; m.poll.emplace(); },
+        {"own card",
+         [](net::Msg& m) {
+             m.author.id = 4;
+             m.poll.emplace();
+         },
          L{"Připnout ve vlákně", "Odkaz na zprávu", "Smazat"}},
-        {"own blanks", [](net::Msg& m) { m.author.id = 4; m.body = " \n\u00a0"; },
+        {"own blanks",
+         [](net::Msg& m) {
+             m.author.id = 4;
+             m.body = " \n\u00a0";
+         },
          L{"Připnout ve vlákně", "Odkaz na zprávu", "Smazat"}},
     };
     for (const auto& c : cases) {
@@ -682,14 +694,14 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
     b.hover(false);
     EXPECT_FALSE(b.has("q-30-👍"));
     b.hover(true);
-    for (const char* id : {"q-30-👍", "q-30-✅", "q-30-👀", "q-30-🎉", "more-30", "sv-30",
-                           "rp-30", "fw-30", "mo-30"})
+    for (const char* id :
+         {"q-30-👍", "q-30-✅", "q-30-👀", "q-30-🎉", "more-30", "sv-30", "rp-30", "fw-30", "mo-30"})
         EXPECT_TRUE(b.has(id)) << id;
 
     ASSERT_TRUE(b.click("more-30"));
     EXPECT_EQ(b.s().overlay, (Overlay{OverlayKind::Reactions, 30}));
     b.hover(false);
-    EXPECT_TRUE(b.has("q-30-👍")); // stays while its picker is open
+    EXPECT_TRUE(b.has("q-30-👍"));     // stays while its picker is open
     EXPECT_TRUE(b.has("emoji-3039")); // the 40th emoji
 
     // Closing message 30's picker when message 31's menu took the overlay leaves it.
@@ -786,7 +798,9 @@ TEST(ReactionChips, NamesPicturesAndResend) {
     std::vector<net::Who> people;
     for (const char* n : {"A", "B", "C", "D", "E", "F", "G", "H", "I"})
         people.push_back(who(1, n));
-    auto first = [&](std::size_t n) { return std::vector<net::Who>(people.begin(), people.begin() + n); };
+    auto first = [&](std::size_t n) {
+        return std::vector<net::Who>(people.begin(), people.begin() + n);
+    };
     EXPECT_EQ(reaction_names(first(0)), "");
     EXPECT_EQ(reaction_names(first(6)), "A, B, C, D, E, F");
     EXPECT_EQ(reaction_names(first(7)), "A, B, C, D, E a 2 další");
@@ -904,10 +918,12 @@ TEST(ConversationOnline, ReactionAndFileLinkReachTheServer) {
     });
     ASSERT_TRUE(host.click("r-5-🎉"));
     ASSERT_TRUE(host.click("link-8"));
-    ASSERT_TRUE(t.run_until([&] {
-        return !server.requests_to("/api/messages/5/react").empty() &&
-               !server.requests_to("/api/files/8/link").empty();
-    }, 5s));
+    ASSERT_TRUE(t.run_until(
+        [&] {
+            return !server.requests_to("/api/messages/5/react").empty() &&
+                   !server.requests_to("/api/files/8/link").empty();
+        },
+        5s));
     EXPECT_EQ(server.requests_to("/api/messages/5/react")[0].body, R"({"emoji":"🎉"})");
     EXPECT_EQ(server.requests_to("/api/files/8/link")[0].method, "POST");
     env.unset("TZ");

@@ -112,16 +112,16 @@ void trail_point(Trail& t, std::size_t i) {
     if (d < 0)
         d += std::fabs(t.total);
     const std::size_t n = t.lengths.size();
-    std::size_t k = std::size_t(std::upper_bound(t.lengths.begin(), t.lengths.end(), d) -
-                                t.lengths.begin());
+    std::size_t k =
+        std::size_t(std::upper_bound(t.lengths.begin(), t.lengths.end(), d) - t.lengths.begin());
     k = std::clamp<std::size_t>(k, 1, n - 1);
     const float span = std::max(t.lengths[k] - t.lengths[k - 1], 0.000001f);
     const float f = std::clamp((d - t.lengths[k - 1]) / span, 0.0f, 1.0f);
     const auto& a = t.path[k - 1];
     const auto& b = t.path[k];
     const float s = std::min(c * 1.4f, 1.0f);
-    t.out.push_back({a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f,
-                     s * s * (3 - 2 * s) * 0.88f + 0.12f});
+    t.out.push_back(
+        {a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, s * s * (3 - 2 * s) * 0.88f + 0.12f});
 }
 
 } // namespace sevo_app::ui::closures

@@ -51,7 +51,7 @@ Listener photo_listener(::ui::WeakEntity<Sevo> main);
 // The sign-in screen's trail along a closed path.
 struct Trail {
     std::vector<std::array<float, 2>> path; // at least two points
-    std::vector<float> lengths;            // cumulative, never decreasing
+    std::vector<float> lengths;             // cumulative, never decreasing
     float total = 0;                        // the path's length P
     std::size_t count = 0;                  // N
     float length = 0;                       // L

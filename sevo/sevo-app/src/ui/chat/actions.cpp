@@ -112,7 +112,8 @@ void quote_message(Sevo& sv, std::int64_t message, const std::string& body, ::ui
 
 void reply_to_message(Sevo& sv, std::int64_t message, ::ui::Window& w) {
     if (const net::Msg* m = find_message(sv, message))
-        sv.reply_target = Sevo::ReplyTarget{m->author.name, message, first_line(m->body, 120, true)};
+        sv.reply_target =
+            Sevo::ReplyTarget{m->author.name, message, first_line(m->body, 120, true)};
     if (sv.editing_slot == ComposerSlot::Thread)
         sv.leave_editing();
     w.focus(sv.thread_composer.focus);
@@ -120,8 +121,8 @@ void reply_to_message(Sevo& sv, std::int64_t message, ::ui::Window& w) {
 
 void forward_message(Sevo& sv, std::int64_t message) {
     const net::Msg* m = find_message(sv, message);
-    sv.forward_pending = std::make_pair(message, std::optional<std::string>(
-                                                     m ? first_line(m->body, 70, false) : ""));
+    sv.forward_pending = std::make_pair(
+        message, std::optional<std::string>(m ? first_line(m->body, 70, false) : ""));
     sv.overlay = Overlay{OverlayKind::Palette};
     sv.palette_list = false;
 }
@@ -194,13 +195,13 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
                     .border_color(c(0xE6E6E4))
                     .rounded(s(8))
                     .occlude()
-                    .on_mouse_down_out([weak, id](const ::ui::MouseDownEvent&, ::ui::Window&,
-                                                  ::ui::App& app) {
-                        (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
-                            close_overlay(s2, OverlayKind::Reactions, id);
-                            cx.notify();
+                    .on_mouse_down_out(
+                        [weak, id](const ::ui::MouseDownEvent&, ::ui::Window&, ::ui::App& app) {
+                            (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                                close_overlay(s2, OverlayKind::Reactions, id);
+                                cx.notify();
+                            });
                         });
-                    });
     auto choose = [weak, id](std::string emoji) {
         return [weak, id, emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
@@ -241,8 +242,7 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
 } // namespace
 
 ::ui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const net::Msg& m,
-                                        MessagePlace place,
-                                        std::optional<std::int64_t> post_thread,
+                                        MessagePlace place, std::optional<std::int64_t> post_thread,
                                         ::ui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
     const std::string n = std::to_string(id);
@@ -269,11 +269,10 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
 
     for (auto emoji : QUICK_REACTIONS) {
         const std::string e(emoji);
-        bar.add_child(round_button("q-" + n + "-" + e, "")
-                          .child(::ui::div().text_size(s(14)).mt(-1).child(::ui::AnyElement(e)))
-                          .on_click(on_main(weak, [id, e](Sevo& s2, ::ui::Window&) {
-                              react(s2, id, e);
-                          })));
+        bar.add_child(
+            round_button("q-" + n + "-" + e, "")
+                .child(::ui::div().text_size(s(14)).mt(-1).child(::ui::AnyElement(e)))
+                .on_click(on_main(weak, [id, e](Sevo& s2, ::ui::Window&) { react(s2, id, e); })));
     }
     bar.add_child(::ui::div().w(1).h(s(14)).flex_none().mx(s(4)).bg(c(0xE6E6E4)));
 
@@ -287,11 +286,9 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
                               s2.overlay = Overlay{OverlayKind::Reactions, id};
                       })));
 
-    bar.add_child(icon_button("sv-" + n, Icon::Bookmark, "Uložit k sobě",
-                              m.saved ? 0x5F7434 : 0x616061)
-                      .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) {
-                          toggle_saved(s2, id);
-                      })));
+    bar.add_child(
+        icon_button("sv-" + n, Icon::Bookmark, "Uložit k sobě", m.saved ? 0x5F7434 : 0x616061)
+            .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) { toggle_saved(s2, id); })));
 
     const std::string rp = "rp-" + n;
     switch (place) {
@@ -320,27 +317,25 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
         break;
     }
 
-    bar.add_child(icon_button("fw-" + n, Icon::Forward, "Přeposlat jinam", 0x616061)
-                      .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) {
-                          forward_message(s2, id);
-                      })));
+    bar.add_child(
+        icon_button("fw-" + n, Icon::Forward, "Přeposlat jinam", 0x616061)
+            .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) { forward_message(s2, id); })));
 
     const MessageRef ref{weak, id};
-    bar.add_child(
-        kit::DropdownMenu(::ui::ElementId("mo-menu", id))
-            .trigger(icon_button("mo-" + n, Icon::More, "Další", 0x616061))
-            .menu([ref, id](kit::PopupMenu& menu, ::ui::Window&, ::ui::App& app) {
-                message_menu(ref, id, menu, app);
-            })
-            .on_open_change([weak, id](bool open, ::ui::Window&, ::ui::App& app) {
-                (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
-                    if (open)
-                        s2.overlay = Overlay{OverlayKind::MoreOfMessage, id};
-                    else
-                        close_overlay(s2, OverlayKind::MoreOfMessage, id);
-                    cx.notify();
-                });
-            }));
+    bar.add_child(kit::DropdownMenu(::ui::ElementId("mo-menu", id))
+                      .trigger(icon_button("mo-" + n, Icon::More, "Další", 0x616061))
+                      .menu([ref, id](kit::PopupMenu& menu, ::ui::Window&, ::ui::App& app) {
+                          message_menu(ref, id, menu, app);
+                      })
+                      .on_open_change([weak, id](bool open, ::ui::Window&, ::ui::App& app) {
+                          (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                              if (open)
+                                  s2.overlay = Overlay{OverlayKind::MoreOfMessage, id};
+                              else
+                                  close_overlay(s2, OverlayKind::MoreOfMessage, id);
+                              cx.notify();
+                          });
+                      }));
 
     // The bar floats 22 above the row: by its top-right corner over the
     // user's own bubble, else by its top-left corner just past the right edge.
@@ -356,11 +351,11 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
         marker.style().inset.left = ::ui::relative(1);
     if (!own_bubble)
         marker.ml(s(-40));
-    marker.add_child(::ui::deferred(
-        ::ui::anchored()
-            .anchor(own_bubble ? ::ui::Corner::TopRight : ::ui::Corner::TopLeft)
-            .child(std::move(column)),
-        1));
+    marker.add_child(
+        ::ui::deferred(::ui::anchored()
+                           .anchor(own_bubble ? ::ui::Corner::TopRight : ::ui::Corner::TopLeft)
+                           .child(std::move(column)),
+                       1));
     return marker;
 }
 
@@ -396,17 +391,17 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
         } else {
             chip.add_child(::ui::AnyElement(r.emoji));
         }
-        chip.add_child(::ui::div().text_color(c(0x616061)).child(
-            ::ui::AnyElement(std::to_string(r.count))));
+        chip.add_child(
+            ::ui::div().text_color(c(0x616061)).child(::ui::AnyElement(std::to_string(r.count))));
         if (std::string names = reaction_names(r.who); !names.empty())
             chip.tooltip(std::move(names));
-        chip.on_click([weak, id, e = r.emoji](const ::ui::ClickEvent&, ::ui::Window&,
-                                              ::ui::App& app) {
-            (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {
-                react(s2, id, e);
-                c2.notify();
+        chip.on_click(
+            [weak, id, e = r.emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
+                (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {
+                    react(s2, id, e);
+                    c2.notify();
+                });
             });
-        });
         row.add_child(std::move(chip));
     }
     return row;
@@ -422,8 +417,8 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
         .mb(s(4))
         .rounded(s(8))
         .bg(style::fade(0xE6E6E4, 0.55f))
-        .child(::ui::div().text_size(s(12)).font_weight(600).child(
-            ::ui::AnyElement(std::move(name))))
+        .child(
+            ::ui::div().text_size(s(12)).font_weight(600).child(::ui::AnyElement(std::move(name))))
         .child(::ui::div()
                    .text_size(s(12))
                    .text_color(c(0x616061))

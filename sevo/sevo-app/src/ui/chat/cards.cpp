@@ -29,8 +29,11 @@ constexpr std::uint32_t kGreen = 0x5F7434, kRed = 0xA44B35, kMuted = 0x616061;
 }
 
 ::ui::Div title(std::string text, float size) {
-    return ::ui::div().text_size(s(size)).font_weight(600).text_color(c(0x1D1C1D)).child(
-        ::ui::AnyElement(std::move(text)));
+    return ::ui::div()
+        .text_size(s(size))
+        .font_weight(600)
+        .text_color(c(0x1D1C1D))
+        .child(::ui::AnyElement(std::move(text)));
 }
 
 bool past(const std::string& state) {
@@ -56,6 +59,27 @@ bool past(const std::string& state) {
         .justify_center()
         .text_size(s(size / 2))
         .child(::ui::AnyElement(first));
+}
+
+// The white card of a meeting or a game, and its header row.
+::ui::Div white_card(float padding) {
+    return ::ui::div()
+        .flex_col()
+        .gap(s(8))
+        .p(s(padding))
+        .rounded(s(12))
+        .border(1)
+        .border_color(c(0xE6E6E4))
+        .bg(c(0xFFFFFF));
+}
+
+::ui::Div card_header(Icon icon, std::uint32_t colour, const std::string& text) {
+    return ::ui::div()
+        .flex_row()
+        .gap(s(8))
+        .items_center()
+        .child(views::icon(icon, colour, 18))
+        .child(title(text, 16).flex_1());
 }
 
 } // namespace
@@ -123,8 +147,10 @@ bool call_joinable(const net::CallTile& call) {
                                .items_center()
                                .justify_center()
                                .child(views::icon(icon, look.colour, 17)))
-                    .child(::ui::div().flex_col().child(title(look.title, 14)).child(
-                        line(subtitle, 12, kMuted)));
+                    .child(::ui::div()
+                               .flex_col()
+                               .child(title(look.title, 14))
+                               .child(line(subtitle, 12, kMuted)));
     const auto& people = past(call.state) ? call.joined : call.here;
     for (std::size_t i = 0; i < people.size() && i < 4; ++i)
         card.add_child(initials_circle(people[i], 24));
@@ -151,35 +177,28 @@ std::optional<std::string> repeat_text(const std::string& rule) {
     if (!repeat)
         return std::nullopt;
     switch (repeat->rule) {
-    case R::Daily: return "Denně";
-    case R::Weekdays: return "Každý pracovní den";
-    case R::Weekly: return "Týdně";
-    case R::Monthly: return "Měsíčně";
-    default: return std::nullopt;
+    case R::Daily:
+        return "Denně";
+    case R::Weekdays:
+        return "Každý pracovní den";
+    case R::Weekly:
+        return "Týdně";
+    case R::Monthly:
+        return "Měsíčně";
+    default:
+        return std::nullopt;
     }
 }
 
 ::ui::AnyElement meeting_card(const Sevo& sv, const net::Msg& m, const net::MeetingCard& meeting,
                               ::ui::Context<Sevo>& cx) {
-    auto card = ::ui::div()
-                    .flex_col()
-                    .gap(s(8))
-                    .max_w(s(460))
-                    .p(s(16))
-                    .rounded(s(12))
-                    .border(1)
-                    .border_color(c(0xE6E6E4))
-                    .bg(c(0xFFFFFF))
-                    .child(::ui::div()
-                               .flex_row()
-                               .gap(s(8))
-                               .items_center()
-                               .child(views::icon(Icon::Calendar,
-                                                  meeting.cancelled ? kMuted : kGreen, 18))
-                               .child(title(meeting.title, 16).flex_1()))
-                    .child(line(seams::meeting_time_text(view_zone(sv), meeting.start, meeting.end,
-                                                         meeting.all_day),
-                                12, kMuted));
+    auto card =
+        white_card(16)
+            .max_w(s(460))
+            .child(card_header(Icon::Calendar, meeting.cancelled ? kMuted : kGreen, meeting.title))
+            .child(line(seams::meeting_time_text(view_zone(sv), meeting.start, meeting.end,
+                                                 meeting.all_day),
+                        12, kMuted));
     if (!meeting.mine)
         card.add_child(line("Pořadatel " + meeting.organizer.name, 12, kMuted));
     if (auto repeat = repeat_text(meeting.repeat))
@@ -206,8 +225,8 @@ std::optional<std::string> repeat_text(const std::string& rule) {
                               }));
     }
     if (!meeting.mine)
-        answers.add_child(seams::render_rsvp(meeting.id, meeting.answer,
-                                             "card-" + std::to_string(m.id), cx));
+        answers.add_child(
+            seams::render_rsvp(meeting.id, meeting.answer, "card-" + std::to_string(m.id), cx));
     const auto& t = meeting.tally;
     answers.add_child(line("Přijali " + std::to_string(t.accepted) + ", nezávazně " +
                                std::to_string(t.tentative) + ", odmítli " +
@@ -232,21 +251,9 @@ std::string game_status(const net::GameCard& game) {
 }
 
 ::ui::AnyElement game_card(const net::GameCard& game, ::ui::Context<Sevo>& cx) {
-    auto card = ::ui::div()
-                    .flex_col()
-                    .gap(s(8))
+    auto card = white_card(14)
                     .w(s(300))
-                    .p(s(14))
-                    .rounded(s(12))
-                    .border(1)
-                    .border_color(c(0xE6E6E4))
-                    .bg(c(0xFFFFFF))
-                    .child(::ui::div()
-                               .flex_row()
-                               .gap(s(8))
-                               .items_center()
-                               .child(views::icon(Icon::Gamepad, kGreen, 18))
-                               .child(title(game.title, 16).flex_1()))
+                    .child(card_header(Icon::Gamepad, kGreen, game.title))
                     .child(line(game.host.name + " a " + game.guest.name, 12, kMuted))
                     .child(line(game_status(game), 12, 0x1D1C1D).id("game-status"));
     if (!game.seat)
@@ -390,9 +397,8 @@ bool is_picture(std::string_view name) {
         card.add_child(line(link.blurb, 12, kMuted));
     return std::move(card).on_click(
         [weak, url = link.url](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-            (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>&) {
-                seams::open_call_link(sv, url, app);
-            });
+            (void)weak.update(
+                app, [&](Sevo& sv, ::ui::Context<Sevo>&) { seams::open_call_link(sv, url, app); });
         });
 }
 

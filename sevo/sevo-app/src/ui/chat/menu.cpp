@@ -9,18 +9,18 @@
 namespace sevo_app::ui::chat {
 
 kit::Handler deferred(::ui::WeakEntity<Sevo> main, MenuAction action) {
-    return [main = std::move(main), action = std::move(action)](::ui::Window& window,
-                                                                ::ui::App& app) {
-        const ::ui::WindowId id = window.id();
-        app.defer([main, action, id](::ui::App& a) {
-            (void)a.update_window(id, [&](::ui::Window& w, ::ui::App& a2) {
-                (void)main.update(a2, [&](Sevo& s, ::ui::Context<Sevo>& cx) {
-                    action(s, w, cx);
-                    cx.notify();
+    return
+        [main = std::move(main), action = std::move(action)](::ui::Window& window, ::ui::App& app) {
+            const ::ui::WindowId id = window.id();
+            app.defer([main, action, id](::ui::App& a) {
+                (void)a.update_window(id, [&](::ui::Window& w, ::ui::App& a2) {
+                    (void)main.update(a2, [&](Sevo& s, ::ui::Context<Sevo>& cx) {
+                        action(s, w, cx);
+                        cx.notify();
+                    });
                 });
             });
-        });
-    };
+        };
 }
 
 void meet_now(Sevo& s, std::int64_t space) {
@@ -73,9 +73,11 @@ void copy_message_link(Sevo& s, std::int64_t message, ::ui::App& app) {
     const auto thread = message_thread(s, message);
     if (!thread)
         return;
-    app.write_to_clipboard({"sevo://thread/" + std::to_string(*thread) + "/message/" +
-                                std::to_string(message),
-                            {}, {}, {}});
+    app.write_to_clipboard(
+        {"sevo://thread/" + std::to_string(*thread) + "/message/" + std::to_string(message),
+         {},
+         {},
+         {}});
     s.notice = "Odkaz zkopírován";
 }
 
@@ -161,24 +163,21 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
     menu.min_width(210);
     auto act = [&](MenuAction a) { return deferred(ref.main, std::move(a)); };
     if (!deleted)
-        menu.items.push_back(entry(views::Icon::Pin, pinned ? "Odepnout" : "Připnout ve vlákně",
-                                   0x1D1C1D, act([message](Sevo& sv, ::ui::Window&, auto&) {
-                                       toggle_pin(sv, message);
-                                   })));
+        menu.items.push_back(
+            entry(views::Icon::Pin, pinned ? "Odepnout" : "Připnout ve vlákně", 0x1D1C1D,
+                  act([message](Sevo& sv, ::ui::Window&, auto&) { toggle_pin(sv, message); })));
     menu.items.push_back(entry(views::Icon::Link, "Odkaz na zprávu", 0x1D1C1D,
                                act([message](Sevo& sv, ::ui::Window&, ::ui::Context<Sevo>& cx) {
                                    copy_message_link(sv, message, cx.app);
                                })));
     if (!deleted && own && plain_text(*m))
-        menu.items.push_back(entry(views::Icon::Pencil, "Upravit", 0x1D1C1D,
-                                   act([message](Sevo& sv, ::ui::Window& w, auto&) {
-                                       edit_message(sv, message, w);
-                                   })));
+        menu.items.push_back(entry(
+            views::Icon::Pencil, "Upravit", 0x1D1C1D,
+            act([message](Sevo& sv, ::ui::Window& w, auto&) { edit_message(sv, message, w); })));
     if (!deleted && own)
-        menu.items.push_back(entry(views::Icon::Trash, "Smazat", 0xA44B35,
-                                   act([message](Sevo& sv, ::ui::Window&, auto&) {
-                                       delete_message(sv, message);
-                                   })));
+        menu.items.push_back(
+            entry(views::Icon::Trash, "Smazat", 0xA44B35,
+                  act([message](Sevo& sv, ::ui::Window&, auto&) { delete_message(sv, message); })));
     return menu;
 }
 

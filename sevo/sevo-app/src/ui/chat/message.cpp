@@ -46,8 +46,10 @@ const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
         .gap(s(6))
         .mb(s(2))
         .child(::ui::div().w(s(2)).flex_none().bg(c(0xE6E6E4)))
-        .child(::ui::div().text_size(s(12)).text_color(c(0x616061)).child(
-            ::ui::AnyElement(q.author.name + ": " + q.excerpt)));
+        .child(::ui::div()
+                   .text_size(s(12))
+                   .text_color(c(0x616061))
+                   .child(::ui::AnyElement(q.author.name + ": " + q.excerpt)));
 }
 
 ::ui::AnyElement edited_mark(std::int64_t message, ::ui::Context<Sevo>& cx) {
@@ -102,8 +104,10 @@ const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
     }
     auto content = ::ui::div().flex_col().gap(s(2)).w_full().child(std::move(cards));
     if (m.pinned_by)
-        content.add_child(::ui::div().text_size(s(12)).text_color(c(0x845F16)).child(
-            ::ui::AnyElement("připnul " + m.pinned_by->name)));
+        content.add_child(::ui::div()
+                              .text_size(s(12))
+                              .text_color(c(0x845F16))
+                              .child(::ui::AnyElement("připnul " + m.pinned_by->name)));
     if (m.edited_at && !m.deleted)
         content.add_child(edited_mark(m.id, cx));
     row.add_child(std::move(content));
@@ -156,7 +160,8 @@ std::vector<std::pair<std::int64_t, std::string>> conversation_pictures(const Se
 
 void open_picture(Sevo& sv, std::int64_t file, const std::string& name) {
     auto pictures = conversation_pictures(sv);
-    if (std::none_of(pictures.begin(), pictures.end(), [&](const auto& p) { return p.first == file; }))
+    if (std::none_of(pictures.begin(), pictures.end(),
+                     [&](const auto& p) { return p.first == file; }))
         pictures.emplace_back(file, name);
     Sevo::Viewer viewer;
     for (const auto& [id, picture_name] : pictures) {

@@ -121,8 +121,7 @@ std::string weekday_of(when::Zone zone, std::int64_t t) {
 
 } // namespace
 
-std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end,
-                              bool all_day) {
+std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day) {
     const when::Local from = when::local(zone, start);
     if (all_day) {
         const when::Local last = when::local(zone, end - 1);
@@ -160,9 +159,13 @@ std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t 
         .bg(c(0xF7E9E4))
         .border(1)
         .border_color(c(0xA44B35))
-        .child(::ui::div().text_size(s(14)).font_weight(600).text_color(c(0xA44B35)).child(
-            ::ui::AnyElement(title)))
-        .child(::ui::div().text_size(s(14)).text_color(c(0x1D1C1D)).child(::ui::AnyElement(detail)));
+        .child(::ui::div()
+                   .text_size(s(14))
+                   .font_weight(600)
+                   .text_color(c(0xA44B35))
+                   .child(::ui::AnyElement(title)))
+        .child(
+            ::ui::div().text_size(s(14)).text_color(c(0x1D1C1D)).child(::ui::AnyElement(detail)));
 }
 
 } // namespace sevo_app::ui::chat::seams

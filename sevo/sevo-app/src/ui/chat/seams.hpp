@@ -16,14 +16,16 @@ namespace sevo_app::ui::chat::seams {
 // The message text from markup; `prefix` keys its stateful parts ("m{id}").
 ::ui::AnyElement message_body(const std::string& markup, const std::string& prefix, bool muted,
                               const std::string& me, const EmojiMap& emoji,
-                              const ::ui::WeakEntity<Sevo>& main); // replaced at merge
+                              const ::ui::WeakEntity<Sevo>& main);              // replaced at merge
 ::ui::AnyElement poll_card(const net::PollCard& poll, ::ui::Context<Sevo>& cx); // replaced at merge
 ::ui::AnyElement render_node(const net::Screen& screen, const std::string& id,
                              ::ui::Context<Sevo>& cx); // replaced at merge
 ::ui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
-                             const std::string& prefix, ::ui::Context<Sevo>& cx); // replaced at merge
+                             const std::string& prefix,
+                             ::ui::Context<Sevo>& cx); // replaced at merge
 // A secondary click on the message text: the text menu, then the message menu.
-::ui::AnyElement with_link_menu(::ui::AnyElement element, const MessageRef& ref); // replaced at merge
+::ui::AnyElement with_link_menu(::ui::AnyElement element,
+                                const MessageRef& ref); // replaced at merge
 // A secondary click on a picture or a file: "Otevřít", "Uložit", "Kopírovat odkaz".
 ::ui::AnyElement with_file_menu(::ui::AnyElement element, const FileRef& ref); // replaced at merge
 

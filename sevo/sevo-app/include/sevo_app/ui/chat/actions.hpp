@@ -17,16 +17,16 @@ enum class MessagePlace : std::uint8_t { Pane = 0, Posts = 1, Log = 2 };
 
 inline constexpr std::array<std::string_view, 4> QUICK_REACTIONS{"👍", "✅", "👀", "🎉"};
 inline constexpr std::array<std::string_view, 40> REACTION_EMOJI{
-    "👍", "👎", "✅", "❌", "👀", "🎉", "🔥", "💡", "❤️", "😄", "😅", "😐", "🤔", "🙏",
-    "👏", "🚀", "🐛", "⚠️", "⏰", "📌", "📎", "🔒", "🔑", "💰", "📈", "📉", "🧹", "🧪",
-    "🛠️", "☕", "🍀", "🌧️", "🥳", "😴", "🤷", "🙈", "💬", "📞", "🗓️", "✍️"};
+    "👍", "👎",       "✅",    "❌", "👀",    "🎉", "🔥",    "💡",      "❤️",  "😄",
+    "😅", "😐",       "🤔", "🙏", "👏",    "🚀", "🐛",    "⚠️", "⏰",       "📌",
+    "📎", "🔒",       "🔑",    "💰", "📈",    "📉", "🧹", "🧪",   "🛠️", "☕",
+    "🍀", "🌧️", "🥳", "😴", "🤷", "🙈", "💬",    "📞",      "🗓️", "✍️"};
 
 // The bar: quick reactions, the reaction picker, save, reply (by place),
 // forward and the message menu. The row must be the hover group "msg";
 // `post_thread` is the post's thread in a post list.
 ::ui::AnyElement render_message_actions(const Sevo& s, std::int64_t id, const net::Msg& m,
-                                        MessagePlace place,
-                                        std::optional<std::int64_t> post_thread,
+                                        MessagePlace place, std::optional<std::int64_t> post_thread,
                                         ::ui::Context<Sevo>& cx);
 
 // One chip per reaction: the emoji or the team's picture for it, the count,
