@@ -653,6 +653,30 @@ TEST(DeferredActions, FileAndDriveItems) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::LoadVersions>(sent[0])->item, "B");
 
+    // The calls list's "Chat": the space in the pane, its lists and the thread.
+    h.drain();
+    h.edit([](Sevo& s, auto&) {
+        s.pane = {PaneKind::Space, 9};
+        s.space_threads.resize(2);
+        s.scroll_mark = 5;
+        chat_of_call(s, 7, 70);
+    });
+    EXPECT_EQ(h.s().pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_TRUE(h.s().space_threads.empty());
+    EXPECT_FALSE(h.s().scroll_mark);
+    sent = h.drain();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(as<net::Request::LoadSpaceThreads>(sent.front())->space, 7);
+    EXPECT_EQ(as<net::Request::LoadThread>(sent.back())->thread, 70);
+
+    // "Blokovat": the hold dialog with the item, its field focused.
+    (void)h.t.app().update_window(h.w->id(), [&](::ui::Window& win, ::ui::App& app) {
+        h.sevo.update(app, [&](Sevo& s, auto&) { hold_item(s, place, "A", win); });
+    });
+    EXPECT_EQ(h.s().overlay->kind, OverlayKind::Hold);
+    EXPECT_EQ(h.s().overlay->name, "A");
+    EXPECT_TRUE(h.w->window().is_focused(h.s().field(FieldId::HoldReason).read(h.t.app()).focus));
+
     // The next half hour, for half an hour.
     h.edit([](Sevo& s, auto&) { plan_meeting(s, 7, 1741162000); });
     EXPECT_EQ(h.s().plan_span, std::make_pair(std::int64_t(1741163400), std::int64_t(1741165200)));
@@ -703,6 +727,16 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
     b.hover(false);
     EXPECT_TRUE(b.has("q-30-👍"));     // stays while its picker is open
     EXPECT_TRUE(b.has("emoji-3039")); // the 40th emoji
+
+    // The trigger toggles; a press elsewhere closes.
+    ASSERT_TRUE(b.click("more-30"));
+    EXPECT_FALSE(b.s().overlay);
+    b.hover(true);
+    ASSERT_TRUE(b.click("more-30"));
+    EXPECT_TRUE(b.s().overlay);
+    b.w->click(::ui::Point{880, 690});
+    b.t.run_until_parked();
+    EXPECT_FALSE(b.s().overlay);
 
     // Closing message 30's picker when message 31's menu took the overlay leaves it.
     b.edit([](Sevo& s, auto&) { s.overlay = Overlay{OverlayKind::MoreOfMessage, 31}; });

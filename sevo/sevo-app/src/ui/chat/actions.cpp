@@ -194,14 +194,7 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
                     .border(1)
                     .border_color(c(0xE6E6E4))
                     .rounded(s(8))
-                    .occlude()
-                    .on_mouse_down_out(
-                        [weak, id](const ::ui::MouseDownEvent&, ::ui::Window&, ::ui::App& app) {
-                            (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
-                                close_overlay(s2, OverlayKind::Reactions, id);
-                                cx.notify();
-                            });
-                        });
+                    .occlude();
     auto choose = [weak, id](std::string emoji) {
         return [weak, id, emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
@@ -341,9 +334,19 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
     // user's own bubble, else by its top-left corner just past the right edge.
     const std::int64_t me = sv.me ? sv.me->id : 0;
     const bool own_bubble = place == MessagePlace::Log && m.author.id == me && !sv.compact;
+    // A press outside the bar and its picker closes the picker; the
+    // trigger inside the bar toggles it itself.
     auto column = ::ui::div().flex_col().gap(s(4)).child(std::move(bar));
     if (picking)
-        column.add_child(picker(sv, id, weak));
+        column = std::move(column)
+                     .child(picker(sv, id, weak))
+                     .on_mouse_down_out(
+                         [weak, id](const ::ui::MouseDownEvent&, ::ui::Window&, ::ui::App& app) {
+                             (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                                 close_overlay(s2, OverlayKind::Reactions, id);
+                                 cx.notify();
+                             });
+                         });
     auto marker = ::ui::div().absolute().top(s(-22));
     if (own_bubble)
         marker.right(s(8));
