@@ -724,6 +724,9 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
 
     ASSERT_TRUE(b.click("more-30"));
     EXPECT_EQ(b.s().overlay, (Overlay{OverlayKind::Reactions, 30}));
+    const auto asked = b.drain(); // the team's emoji picture for the picker
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(as<net::Request::FetchPicture>(asked[0])->url, "http://127.0.0.1:9/api/emoji/90");
     b.hover(false);
     EXPECT_TRUE(b.has("q-30-👍"));     // stays while its picker is open
     EXPECT_TRUE(b.has("emoji-3039")); // the 40th emoji

@@ -273,10 +273,16 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
     const bool picking = overlay_is(sv, OverlayKind::Reactions, id);
     bar.add_child(icon_button("more-" + n, Icon::Smile, "Reakce", 0x616061)
                       .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) {
-                          if (overlay_is(s2, OverlayKind::Reactions, id))
+                          if (overlay_is(s2, OverlayKind::Reactions, id)) {
                               s2.overlay.reset();
-                          else
-                              s2.overlay = Overlay{OverlayKind::Reactions, id};
+                              return;
+                          }
+                          s2.overlay = Overlay{OverlayKind::Reactions, id};
+                          // The team's pictures for the picker, each asked for once.
+                          if (auto domain = domain_in_view(s2))
+                              for (const auto& [name, url] : custom_emoji(s2, *domain))
+                                  if (!s2.image_cache.contains(url))
+                                      s2.request_picture(url);
                       })));
 
     bar.add_child(
