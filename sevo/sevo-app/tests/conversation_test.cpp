@@ -870,7 +870,7 @@ TEST(ReactionChips, NamesPicturesAndResend) {
 
 // ---- quote, closures and the ringing call ----
 
-TEST(SmallPieces, QuoteLookupRolesTrailAndDecline) {
+TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     Harness h;
     h.show([](Sevo&, ::ui::Context<Sevo>&) {
         return ::ui::div().id("q").child(reply_quote("", "řádek jedna\nřádek dva"));

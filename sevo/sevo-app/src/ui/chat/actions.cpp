@@ -4,6 +4,7 @@
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/closures.hpp"
 #include "sevo_app/ui/style.hpp"
 
 #include <kit/menu.hpp>
@@ -403,7 +404,8 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
         chip.add_child(
             ::ui::div().text_color(c(0x616061)).child(::ui::AnyElement(std::to_string(r.count))));
         if (std::string names = reaction_names(r.who); !names.empty())
-            chip.tooltip(std::move(names));
+            chip.tooltip_view(
+                closures::shared_tooltip(std::make_shared<const std::string>(std::move(names))));
         chip.on_click(
             [weak, id, e = r.emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
                 (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {

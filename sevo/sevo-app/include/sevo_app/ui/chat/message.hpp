@@ -43,7 +43,7 @@ struct FileRef {
 ::ui::AnyElement render_message(const Sevo& s, const net::Msg& m, const EmojiMap& emoji,
                                 bool show_quote, ::ui::Context<Sevo>& cx);
 
-// ---- pieces of the row, each drawn from one record ----
+// ---- the parts of the row, each drawn from one record ----
 ::ui::AnyElement call_card(const Sevo& s, const net::CallTile& call, ::ui::Context<Sevo>& cx);
 ::ui::AnyElement meeting_card(const Sevo& s, const net::Msg& m, const net::MeetingCard& meeting,
                               ::ui::Context<Sevo>& cx);
