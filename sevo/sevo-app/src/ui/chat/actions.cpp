@@ -73,9 +73,8 @@ std::optional<std::string> custom_picture(std::string_view emoji, const EmojiMap
     if (map.empty() || emoji.size() < 2 || emoji.front() != ':' || emoji.back() != ':')
         return std::nullopt;
     const std::string_view name = emoji.substr(1, emoji.size() - 2);
-    for (const auto& [n, url] : map)
-        if (n == name)
-            return url;
+    if (auto it = map.find(name); it != map.end())
+        return it->second;
     return std::nullopt;
 }
 

@@ -40,7 +40,7 @@ bool past(const std::string& state) {
     return state == "missed" || state == "ended" || state == "declined";
 }
 
-// The initials circle until the shared avatar lands.
+// The initials circle until the shared initials avatar (views::initials_avatar) lands.
 ::ui::AnyElement initials_circle(const net::Who& who, float size) { // replaced at merge
     std::string first;
     if (!who.name.empty()) {

@@ -214,7 +214,7 @@ EmojiMap custom_emoji(const Sevo& sv, std::int64_t domain) {
     for (const auto& d : sv.me->domains)
         if (d.id == domain)
             for (const auto& e : d.emoji)
-                out.emplace_back(e.name, sv.server + "/api/emoji/" + std::to_string(e.file));
+                out.emplace(e.name, sv.server + "/api/emoji/" + std::to_string(e.file));
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include "sevo_app/ui/sevo.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,8 +17,8 @@
 
 namespace sevo_app::ui::chat {
 
-// Custom emoji of a team in the team's order: name and picture address.
-using EmojiMap = std::vector<std::pair<std::string, std::string>>;
+// Custom emoji of a team: name (without colons) to picture address.
+using EmojiMap = std::map<std::string, std::string, std::less<>>;
 
 // What a message's menu acts on.
 struct MessageRef {
