@@ -145,7 +145,9 @@ template <class F> kit::Handler on_main(const Weak& weak, F f) {
 
 kit::Button round_button(std::string id, std::string tooltip) {
     kit::Button b{::ui::ElementId(std::move(id))};
-    b.ghost().size(kit::ButtonSize::Small).tooltip(std::move(tooltip));
+    b.ghost().size(kit::ButtonSize::Small);
+    if (!tooltip.empty())
+        b.tooltip(std::move(tooltip));
     b.overrides().radius = s(999);
     return b;
 }
