@@ -4,6 +4,7 @@
 // and tells its subscribers when it changes; a text set by the program
 // reaches the kit input at the next render. Tab and Shift+Tab move on to the
 // next and previous field, and the right button offers a Czech edit menu.
+#include "sevo_app/ui/namespace.hpp"
 #include "ui/app.hpp"
 #include "ui/handles.hpp"
 #include "ui/task.hpp"

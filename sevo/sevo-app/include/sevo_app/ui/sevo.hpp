@@ -414,6 +414,14 @@ public:
     // The avatar with the presence dot over its lower right corner.
     ::ui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
 
+    // ---- conversation views: the reply target ----
+    struct ReplyTarget {
+        std::string author;
+        std::int64_t message = 0;
+        std::string preview;
+    };
+    std::optional<ReplyTarget> reply_target;
+
     // ---- window synchronisation ----
     Pane seen_pane;
     std::uint8_t modal_state = 0;

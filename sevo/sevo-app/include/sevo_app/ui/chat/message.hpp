@@ -1,0 +1,100 @@
+#pragma once
+// One message of a conversation as the logs show it: the priority label, the
+// quote, the body or the cards that stand in its place, the pinned and
+// edited marks, the attachments and the link previews. Render functions
+// only: they read the main entity and the record, and their handlers change
+// the main entity through its weak handle.
+#include "sevo_app/net/msg.hpp"
+#include "sevo_app/ui/sevo.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sevo_app::ui::chat {
+
+// Custom emoji of a team: name (without colons) to picture address.
+using EmojiMap = std::map<std::string, std::string, std::less<>>;
+
+// What a message's menu acts on.
+struct MessageRef {
+    ::ui::WeakEntity<Sevo> main;
+    std::int64_t id = 0;
+    static MessageRef of(std::int64_t id, ::ui::Context<Sevo>& cx) {
+        return {cx.weak_entity(), id};
+    }
+};
+
+// What an attachment's menu acts on; `picture` is 1 for a picture, else 0.
+struct FileRef {
+    std::string name;
+    ::ui::WeakEntity<Sevo> main;
+    std::int64_t id = 0;
+    int picture = 0;
+    static FileRef of(std::string name, std::int64_t id, int picture, ::ui::Context<Sevo>& cx) {
+        return {std::move(name), cx.weak_entity(), id, picture};
+    }
+};
+
+// The message's content column. `show_quote` draws the "{author}: {text}"
+// line of a reply (the chat-pane log); the space chat log draws its own.
+::ui::AnyElement render_message(const Sevo& s, const net::Msg& m, const EmojiMap& emoji,
+                                bool show_quote, ::ui::Context<Sevo>& cx);
+
+// ---- the parts of the row, each drawn from one record ----
+::ui::AnyElement call_card(const Sevo& s, const net::CallTile& call, ::ui::Context<Sevo>& cx);
+::ui::AnyElement meeting_card(const Sevo& s, const net::Msg& m, const net::MeetingCard& meeting,
+                              ::ui::Context<Sevo>& cx);
+::ui::AnyElement game_card(const net::GameCard& game, ::ui::Context<Sevo>& cx);
+::ui::AnyElement screen_card(const Sevo& s, const net::Msg& m, const net::Screen& screen,
+                             ::ui::Context<Sevo>& cx);
+::ui::AnyElement attachment(const Sevo& s, const net::File& file, ::ui::Context<Sevo>& cx);
+::ui::AnyElement link_preview(const net::Msg& m, const net::Link& link, ::ui::Context<Sevo>& cx);
+
+// The call card's words for a state: title and design colour; `kind` is the
+// call's kind ("audio", "video", "meeting").
+struct CallLook {
+    std::string title;
+    std::uint32_t colour = 0;
+};
+CallLook call_look(const net::CallTile& call);
+// The subtitle under the title: the start time, "od {time}", "{name} volá"
+// or the call's length.
+std::string call_subtitle(const net::CallTile& call, when::Zone zone);
+// Whether the card carries "Připojit se".
+bool call_joinable(const net::CallTile& call);
+// The line under a game's names.
+std::string game_status(const net::GameCard& game);
+// The repeat line of a meeting: "Denně", "Každý pracovní den", "Týdně",
+// "Měsíčně"; nothing for any other rule.
+std::optional<std::string> repeat_text(const std::string& rule);
+
+// "512 B", "1.5 kB", "2.3 MB".
+std::string size_text(std::uint64_t bytes);
+// png, jpg, jpeg, gif, webp or bmp after the last "." of the name, in any case.
+bool is_picture(std::string_view name);
+
+// The zone the views show times in: the entity's offset at every instant.
+when::Zone view_zone(const Sevo& s);
+
+// The edited mark's click: closes the history of this message, or opens it
+// empty and asks for the versions.
+void toggle_history(Sevo& s, std::int64_t message);
+// A picture attachment's click: the viewer over the conversation's pictures.
+void open_picture(Sevo& s, std::int64_t file, const std::string& name);
+
+// ---- lookups over the loaded messages ----
+// The open conversation and its replies, the pane space's chat and its
+// replies, then the loaded threads.
+const net::Msg* find_message(const Sevo& s, std::int64_t id);
+// The thread that holds the message, in the same order.
+std::optional<std::int64_t> message_thread(const Sevo& s, std::int64_t id);
+// The team's custom emoji, "{server}/api/emoji/{file}" each; none without a
+// user or an unknown team.
+EmojiMap custom_emoji(const Sevo& s, std::int64_t domain);
+
+} // namespace sevo_app::ui::chat

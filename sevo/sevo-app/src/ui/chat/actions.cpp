@@ -1,0 +1,443 @@
+// The actions bar of a message, its reaction chips and the reply quote.
+#include "sevo_app/ui/chat/actions.hpp"
+
+#include "core_base/text.hpp"
+#include "core_clients/utf8.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/closures.hpp"
+#include "sevo_app/ui/style.hpp"
+
+#include <kit/menu.hpp>
+#include <ui/anchored.hpp>
+#include <ui/deferred.hpp>
+#include <ui/img.hpp>
+#include <ui/text_element.hpp>
+
+namespace sevo_app::ui::chat {
+
+using style::c;
+using style::s;
+using views::Icon;
+
+// ---- texts ----
+
+namespace {
+
+// The first `chars` characters (code points) of the text.
+std::string_view first_chars(std::string_view text, std::size_t chars) {
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < chars && at < text.size(); ++n)
+        at += core_base::text::utf8_decode(text, at).length;
+    return text.substr(0, at);
+}
+
+std::string_view without_cr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+} // namespace
+
+std::string first_line(std::string_view body, std::size_t chars, bool skip_blank) {
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const std::size_t end = std::min(body.find('\n', start), body.size());
+        std::string_view line = without_cr(body.substr(start, end - start));
+        if (!skip_blank)
+            return std::string(first_chars(line, chars));
+        line = core_clients::trim_space(line);
+        if (!line.empty())
+            return std::string(first_chars(line, chars));
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string reaction_names(const std::vector<net::Who>& who) {
+    auto join = [&](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i)
+                out += ", ";
+            out += who[i].name;
+        }
+        return out;
+    };
+    if (who.size() <= 6)
+        return join(who.size());
+    return join(5) + " a " + std::to_string(who.size() - 5) + " další";
+}
+
+std::optional<std::string> custom_picture(std::string_view emoji, const EmojiMap& map) {
+    if (map.empty() || emoji.size() < 2 || emoji.front() != ':' || emoji.back() != ':')
+        return std::nullopt;
+    const std::string_view name = emoji.substr(1, emoji.size() - 2);
+    if (auto it = map.find(name); it != map.end())
+        return it->second;
+    return std::nullopt;
+}
+
+// ---- operations ----
+
+void react(Sevo& sv, std::int64_t message, std::string emoji) {
+    sv.queue(net::Request::React{message, std::move(emoji)});
+}
+
+void toggle_saved(Sevo& sv, std::int64_t message) {
+    auto flip = [&](std::vector<net::Msg>& list) {
+        for (auto& m : list) {
+            if (m.id == message)
+                m.saved = !m.saved;
+            for (auto& r : m.tail)
+                if (r.id == message)
+                    r.saved = !r.saved;
+        }
+    };
+    if (sv.thread)
+        flip(sv.thread->messages);
+    if (sv.space_conversation && sv.space_conversation->chat)
+        flip(sv.space_conversation->chat->messages);
+    for (auto& [thread, list] : sv.thread_cache)
+        flip(list);
+    sv.queue(net::Request::SaveMessage{message});
+}
+
+void quote_message(Sevo& sv, std::int64_t message, const std::string& body, ::ui::Window& w) {
+    if (sv.editing_slot == ComposerSlot::Conversation)
+        sv.leave_editing();
+    sv.quote = std::make_pair(message, std::string(first_chars(body, 80)));
+    w.focus(sv.conversation_composer.focus);
+}
+
+void reply_to_message(Sevo& sv, std::int64_t message, ::ui::Window& w) {
+    if (const net::Msg* m = find_message(sv, message))
+        sv.reply_target =
+            Sevo::ReplyTarget{m->author.name, message, first_line(m->body, 120, true)};
+    if (sv.editing_slot == ComposerSlot::Thread)
+        sv.leave_editing();
+    w.focus(sv.thread_composer.focus);
+}
+
+void forward_message(Sevo& sv, std::int64_t message) {
+    const net::Msg* m = find_message(sv, message);
+    sv.forward_pending = std::make_pair(
+        message, std::optional<std::string>(m ? first_line(m->body, 70, false) : ""));
+    sv.overlay = Overlay{OverlayKind::Palette};
+    sv.palette_list = false;
+}
+
+// ---- the bar ----
+
+namespace {
+
+using Weak = ::ui::WeakEntity<Sevo>;
+
+// A click that updates the main entity and redraws.
+template <class F> kit::Handler on_main(const Weak& weak, F f) {
+    return [weak, f](::ui::Window& w, ::ui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& cx) {
+            f(sv, w);
+            cx.notify();
+        });
+    };
+}
+
+kit::Button round_button(std::string id, std::string tooltip) {
+    kit::Button b{::ui::ElementId(std::move(id))};
+    b.ghost().size(kit::ButtonSize::Small);
+    if (!tooltip.empty())
+        b.tooltip(std::move(tooltip));
+    b.overrides().radius = s(999);
+    return b;
+}
+
+kit::Button icon_button(std::string id, Icon icon, std::string tooltip, std::uint32_t colour) {
+    return round_button(std::move(id), std::move(tooltip)).child(views::icon(icon, colour, 15));
+}
+
+bool overlay_is(const Sevo& sv, OverlayKind kind, std::int64_t id) {
+    return sv.overlay && sv.overlay->kind == kind && sv.overlay->id == id;
+}
+
+// Closes the message's overlay unless another has taken its place.
+void close_overlay(Sevo& sv, OverlayKind kind, std::int64_t id) {
+    if (overlay_is(sv, kind, id))
+        sv.overlay.reset();
+}
+
+// The domain whose custom emoji the picker offers: the pane space's, else
+// the open conversation's.
+std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
+    if (sv.pane.kind == PaneKind::Space) {
+        if (!sv.space_conversation || sv.space_conversation->space != sv.pane.id ||
+            !sv.space_conversation->chat || !sv.me)
+            return std::nullopt;
+        for (const auto& d : sv.me->domains)
+            for (const auto& sp : d.spaces)
+                if (sp.id == sv.pane.id)
+                    return d.id;
+        return std::nullopt;
+    }
+    if (sv.thread)
+        return sv.thread->domain;
+    return std::nullopt;
+}
+
+::ui::AnyElement picker(const Sevo& sv, std::int64_t id, const Weak& weak) {
+    auto grid = ::ui::div()
+                    .id(::ui::ElementId("react-" + std::to_string(id)))
+                    .flex_row()
+                    .flex_wrap()
+                    .w(s(292))
+                    .gap(s(2))
+                    .p(s(8))
+                    .bg(c(0xFDFDFC))
+                    .border(1)
+                    .border_color(c(0xE6E6E4))
+                    .rounded(s(8))
+                    .occlude();
+    auto choose = [weak, id](std::string emoji) {
+        return [weak, id, emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
+            (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                close_overlay(s2, OverlayKind::Reactions, id);
+                react(s2, id, emoji);
+                cx.notify();
+            });
+        };
+    };
+    std::int64_t n = 0;
+    if (auto domain = domain_in_view(sv))
+        for (const auto& [name, url] : custom_emoji(sv, *domain)) {
+            auto cell = ::ui::div()
+                            .id(::ui::ElementId("ours", id * 100 + n++))
+                            .size(s(22))
+                            .flex()
+                            .items_center()
+                            .justify_center()
+                            .cursor_pointer()
+                            .tooltip(":" + name + ":")
+                            .on_click(choose(":" + name + ":"));
+            auto it = sv.image_cache.find(url);
+            if (it != sv.image_cache.end() && it->second)
+                cell.add_child(::ui::img(it->second).size(s(18)));
+            grid.add_child(std::move(cell));
+        }
+    n = 0;
+    for (auto emoji : REACTION_EMOJI)
+        grid.add_child(::ui::div()
+                           .id(::ui::ElementId("emoji", id * 100 + n++))
+                           .text_size(s(16))
+                           .cursor_pointer()
+                           .child(::ui::AnyElement(std::string(emoji)))
+                           .on_click(choose(std::string(emoji))));
+    return grid;
+}
+
+} // namespace
+
+::ui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const net::Msg& m,
+                                        MessagePlace place, std::optional<std::int64_t> post_thread,
+                                        ::ui::Context<Sevo>& cx) {
+    const Weak weak = cx.weak_entity();
+    const std::string n = std::to_string(id);
+    const bool held = overlay_is(sv, OverlayKind::Reactions, id) ||
+                      overlay_is(sv, OverlayKind::MoreOfMessage, id);
+    const ::ui::Hsla shade{0, 0, 0, 0.1f};
+
+    auto bar = ::ui::div()
+                   .flex_row()
+                   .gap(1)
+                   .p(s(2))
+                   .rounded(s(8))
+                   .items_center()
+                   .bg(c(0xFDFDFC))
+                   .border(1)
+                   .border_color(c(0xE6E6E4))
+                   .occlude();
+    if (held)
+        bar.shadow({shade, {0, 4}, 6, -1}).shadow({shade, {0, 2}, 4, -2});
+    else
+        bar.shadow({shade, {0, 1}, 3, 0})
+            .shadow({shade, {0, 1}, 2, -1})
+            .visible_on_group_hover("msg");
+
+    for (auto emoji : QUICK_REACTIONS) {
+        const std::string e(emoji);
+        bar.add_child(
+            round_button("q-" + n + "-" + e, "")
+                .child(::ui::div().text_size(s(14)).mt(-1).child(::ui::AnyElement(e)))
+                .on_click(on_main(weak, [id, e](Sevo& s2, ::ui::Window&) { react(s2, id, e); })));
+    }
+    bar.add_child(::ui::div().w(1).h(s(14)).flex_none().mx(s(4)).bg(c(0xE6E6E4)));
+
+    // The reaction picker: open while the main entity's overlay says so.
+    const bool picking = overlay_is(sv, OverlayKind::Reactions, id);
+    bar.add_child(icon_button("more-" + n, Icon::Smile, "Reakce", 0x616061)
+                      .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) {
+                          if (overlay_is(s2, OverlayKind::Reactions, id)) {
+                              s2.overlay.reset();
+                              return;
+                          }
+                          s2.overlay = Overlay{OverlayKind::Reactions, id};
+                          // The team's pictures for the picker, each asked for once.
+                          if (auto domain = domain_in_view(s2))
+                              for (const auto& [name, url] : custom_emoji(s2, *domain))
+                                  if (!s2.image_cache.contains(url))
+                                      s2.request_picture(url);
+                      })));
+
+    bar.add_child(
+        icon_button("sv-" + n, Icon::Bookmark, "Uložit k sobě", m.saved ? 0x5F7434 : 0x616061)
+            .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) { toggle_saved(s2, id); })));
+
+    const std::string rp = "rp-" + n;
+    switch (place) {
+    case MessagePlace::Pane:
+        bar.add_child(icon_button(rp, Icon::Reply, "Odpovědět s citací", 0x616061)
+                          .on_click(on_main(weak, [id, body = m.body](Sevo& s2, ::ui::Window& w) {
+                              quote_message(s2, id, body, w);
+                          })));
+        break;
+    case MessagePlace::Posts: {
+        const net::Space* space =
+            sv.pane.kind == PaneKind::Space ? sv.find_space(sv.pane.id) : nullptr;
+        if (!space || space->may_reply)
+            bar.add_child(icon_button(rp, Icon::Reply, "Odpovědět", 0x616061)
+                              .on_click(on_main(weak, [post_thread](Sevo& s2, ::ui::Window& w) {
+                                  if (post_thread)
+                                      s2.open_space(*post_thread, &w);
+                              })));
+        break;
+    }
+    case MessagePlace::Log:
+        bar.add_child(icon_button(rp, Icon::Reply, "Odpovědět", 0x616061)
+                          .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window& w) {
+                              reply_to_message(s2, id, w);
+                          })));
+        break;
+    }
+
+    bar.add_child(
+        icon_button("fw-" + n, Icon::Forward, "Přeposlat jinam", 0x616061)
+            .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) { forward_message(s2, id); })));
+
+    const MessageRef ref{weak, id};
+    bar.add_child(kit::DropdownMenu(::ui::ElementId("mo-menu", id))
+                      .trigger(icon_button("mo-" + n, Icon::More, "Další", 0x616061))
+                      .menu([ref, id](kit::PopupMenu& menu, ::ui::Window&, ::ui::App& app) {
+                          message_menu(ref, id, menu, app);
+                      })
+                      .on_open_change([weak, id](bool open, ::ui::Window&, ::ui::App& app) {
+                          (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                              if (open)
+                                  s2.overlay = Overlay{OverlayKind::MoreOfMessage, id};
+                              else
+                                  close_overlay(s2, OverlayKind::MoreOfMessage, id);
+                              cx.notify();
+                          });
+                      }));
+
+    // The bar floats 22 above the row: by its top-right corner over the
+    // user's own bubble, else by its top-left corner just past the right edge.
+    const std::int64_t me = sv.me ? sv.me->id : 0;
+    const bool own_bubble = place == MessagePlace::Log && m.author.id == me && !sv.compact;
+    // A press outside the bar and its picker closes the picker; the
+    // trigger inside the bar toggles it itself.
+    auto column = ::ui::div().flex_col().gap(s(4)).child(std::move(bar));
+    if (picking)
+        column = std::move(column)
+                     .child(picker(sv, id, weak))
+                     .on_mouse_down_out(
+                         [weak, id](const ::ui::MouseDownEvent&, ::ui::Window&, ::ui::App& app) {
+                             (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                                 close_overlay(s2, OverlayKind::Reactions, id);
+                                 cx.notify();
+                             });
+                         });
+    auto marker = ::ui::div().absolute().top(s(-22));
+    if (own_bubble)
+        marker.right(s(8));
+    else
+        marker.style().inset.left = ::ui::relative(1);
+    if (!own_bubble)
+        marker.ml(s(-40));
+    marker.add_child(
+        ::ui::deferred(::ui::anchored()
+                           .anchor(own_bubble ? ::ui::Corner::TopRight : ::ui::Corner::TopLeft)
+                           .child(std::move(column)),
+                       1));
+    return marker;
+}
+
+// ---- reaction chips ----
+
+::ui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
+                                  const std::vector<net::Reaction>& reactions,
+                                  const EmojiMap& emoji, ::ui::Context<Sevo>& cx) {
+    const Weak weak = cx.weak_entity();
+    auto row = ::ui::div().flex_row().flex_wrap().gap(s(4)).pt(s(4));
+    for (const auto& r : reactions) {
+        auto chip = ::ui::div()
+                        .id(::ui::ElementId("r-" + std::to_string(id) + "-" + r.emoji))
+                        .flex_row()
+                        .items_center()
+                        .gap(s(4))
+                        .py(s(2))
+                        .px_(s(8))
+                        .rounded(s(999))
+                        .border(1)
+                        .text_size(s(12))
+                        .cursor_pointer()
+                        .bg(c(r.mine ? 0xEDF2E1 : 0xFDFDFC))
+                        .border_color(c(r.mine ? 0x5F7434 : 0xE6E6E4))
+                        .hover([](::ui::StyleEdit& e) { e.opacity(0.85f); });
+        const auto picture = custom_picture(r.emoji, emoji);
+        if (picture) {
+            auto it = sv.image_cache.find(*picture);
+            if (it != sv.image_cache.end() && it->second)
+                chip.add_child(::ui::img(it->second).size(s(15)));
+            else
+                chip.add_child(::ui::div().size(s(15)));
+        } else {
+            chip.add_child(::ui::AnyElement(r.emoji));
+        }
+        chip.add_child(
+            ::ui::div().text_color(c(0x616061)).child(::ui::AnyElement(std::to_string(r.count))));
+        if (std::string names = reaction_names(r.who); !names.empty())
+            chip.tooltip_view(
+                closures::shared_tooltip(std::make_shared<const std::string>(std::move(names))));
+        chip.on_click(
+            [weak, id, e = r.emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
+                (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {
+                    react(s2, id, e);
+                    c2.notify();
+                });
+            });
+        row.add_child(std::move(chip));
+    }
+    return row;
+}
+
+// ---- reply quote ----
+
+::ui::AnyElement reply_quote(std::string name, std::string text) {
+    return ::ui::div()
+        .flex_col()
+        .py(s(4))
+        .px_(s(10))
+        .mb(s(4))
+        .rounded(s(8))
+        .bg(style::fade(0xE6E6E4, 0.55f))
+        .child(
+            ::ui::div().text_size(s(12)).font_weight(600).child(::ui::AnyElement(std::move(name))))
+        .child(::ui::div()
+                   .text_size(s(12))
+                   .text_color(c(0x616061))
+                   .whitespace_nowrap()
+                   .overflow_hidden()
+                   .text_ellipsis()
+                   .child(::ui::AnyElement(std::move(text))));
+}
+
+} // namespace sevo_app::ui::chat

@@ -1,0 +1,405 @@
+// The cards a message carries in place of its text (call, meeting, game,
+// server-defined card), its attachments and its link previews.
+#include "sevo_app/ui/chat/message.hpp"
+
+#include "seams.hpp"
+#include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/style.hpp"
+#include "sevo_core/meeting.hpp"
+
+#include <ui/img.hpp>
+#include <ui/text_element.hpp>
+
+#include <charconv>
+#include <cstdio>
+
+namespace sevo_app::ui::chat {
+
+using style::c;
+using style::s;
+using views::Icon;
+
+namespace {
+
+constexpr std::uint32_t kGreen = 0x5F7434, kRed = 0xA44B35, kMuted = 0x616061;
+
+::ui::Div line(std::string text, float size, std::uint32_t colour) {
+    return ::ui::div().text_size(s(size)).text_color(c(colour)).child(
+        ::ui::AnyElement(std::move(text)));
+}
+
+::ui::Div title(std::string text, float size) {
+    return ::ui::div()
+        .text_size(s(size))
+        .font_weight(600)
+        .text_color(c(0x1D1C1D))
+        .child(::ui::AnyElement(std::move(text)));
+}
+
+bool past(const std::string& state) {
+    return state == "missed" || state == "ended" || state == "declined";
+}
+
+// The initials circle until the shared initials avatar (views::initials_avatar) lands.
+::ui::AnyElement initials_circle(const net::Who& who, float size) { // replaced at merge
+    std::string first;
+    if (!who.name.empty()) {
+        std::size_t n = 1;
+        const auto lead = static_cast<unsigned char>(who.name[0]);
+        n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        first = who.name.substr(0, n);
+    }
+    return ::ui::div()
+        .size(s(size))
+        .flex_none()
+        .rounded(s(999))
+        .bg(c(0xE6E6E4))
+        .flex()
+        .items_center()
+        .justify_center()
+        .text_size(s(size / 2))
+        .child(::ui::AnyElement(first));
+}
+
+// The white card of a meeting or a game, and its header row.
+::ui::Div white_card(float padding) {
+    return ::ui::div()
+        .flex_col()
+        .gap(s(8))
+        .p(s(padding))
+        .rounded(s(12))
+        .border(1)
+        .border_color(c(0xE6E6E4))
+        .bg(c(0xFFFFFF));
+}
+
+::ui::Div card_header(Icon icon, std::uint32_t colour, const std::string& text) {
+    return ::ui::div()
+        .flex_row()
+        .gap(s(8))
+        .items_center()
+        .child(views::icon(icon, colour, 18))
+        .child(title(text, 16).flex_1());
+}
+
+} // namespace
+
+// ---- call card ----
+
+CallLook call_look(const net::CallTile& call) {
+    const bool meeting = call.kind == "meeting";
+    if (call.state == "live")
+        return {meeting ? "Schůzka probíhá" : "Hovor probíhá", kGreen};
+    if (call.state == "ringing")
+        return {call.kind == "audio" ? "Hovor" : "Videohovor", kGreen};
+    if (call.state == "missed")
+        return {"Zmeškaný hovor", kRed};
+    if (call.state == "declined")
+        return {"Hovor odmítnut", kMuted};
+    return {meeting ? "Schůzka skončila" : "Hovor skončil", kMuted};
+}
+
+std::string call_subtitle(const net::CallTile& call, when::Zone zone) {
+    if (call.state == "live")
+        return "od " + when::time_text(zone, call.started_at);
+    if (call.state == "ringing")
+        return call.started_by.name + " volá";
+    if (call.state == "missed" || call.state == "declined")
+        return when::time_text(zone, call.started_at);
+    return when::duration(call.ended_at ? *call.ended_at - call.started_at : 0);
+}
+
+bool call_joinable(const net::CallTile& call) {
+    return call.url && !past(call.state);
+}
+
+::ui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, ::ui::Context<Sevo>& cx) {
+    const CallLook look = call_look(call);
+    const Icon icon = call.kind == "audio" ? Icon::Phone : Icon::Video;
+    const std::string subtitle = call_subtitle(call, view_zone(sv));
+    const bool join = call_joinable(call);
+    if (sv.compact && !join)
+        return ::ui::div()
+            .flex_row()
+            .gap(s(6))
+            .items_center()
+            .child(views::icon(icon, look.colour, 14))
+            .child(title(look.title, 14))
+            .child(line(subtitle, 12, kMuted));
+
+    auto card = ::ui::div()
+                    .flex_row()
+                    .gap(s(12))
+                    .items_center()
+                    .max_w(s(440))
+                    .py(s(10))
+                    .px_(s(16))
+                    .rounded(s(12))
+                    .bg(c(0xFDFDFC))
+                    .border(1)
+                    .border_color(c(past(call.state) ? 0xE6E6E4 : 0x8C8C89))
+                    .child(::ui::div()
+                               .size(s(36))
+                               .flex_none()
+                               .rounded(s(999))
+                               .bg(style::fade(look.colour, 0.12f))
+                               .flex()
+                               .items_center()
+                               .justify_center()
+                               .child(views::icon(icon, look.colour, 17)))
+                    .child(::ui::div()
+                               .flex_col()
+                               .child(title(look.title, 14))
+                               .child(line(subtitle, 12, kMuted)));
+    const auto& people = past(call.state) ? call.joined : call.here;
+    for (std::size_t i = 0; i < people.size() && i < 4; ++i)
+        card.add_child(initials_circle(people[i], 24));
+    if (join) {
+        auto weak = cx.weak_entity();
+        seams::Prejoin p{*call.url, call.kind != "audio", call.id, std::nullopt};
+        card.add_child(style::primary_button("tile-join", "Připojit se")
+                           .icon(std::string(views::icon_name(Icon::Video)))
+                           .on_click([weak, p](::ui::Window&, ::ui::App& app) {
+                               (void)weak.update(app, [&p](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                                   seams::show_prejoin(sv2, p);
+                                   c2.notify();
+                               });
+                           }));
+    }
+    return card;
+}
+
+// ---- meeting card ----
+
+std::optional<std::string> repeat_text(const std::string& rule) {
+    using R = sevo_core::meeting::Repeat;
+    const auto repeat = R::parse(rule);
+    if (!repeat)
+        return std::nullopt;
+    switch (repeat->rule) {
+    case R::Daily:
+        return "Denně";
+    case R::Weekdays:
+        return "Každý pracovní den";
+    case R::Weekly:
+        return "Týdně";
+    case R::Monthly:
+        return "Měsíčně";
+    default:
+        return std::nullopt;
+    }
+}
+
+::ui::AnyElement meeting_card(const Sevo& sv, const net::Msg& m, const net::MeetingCard& meeting,
+                              ::ui::Context<Sevo>& cx) {
+    auto card =
+        white_card(16)
+            .max_w(s(460))
+            .child(card_header(Icon::Calendar, meeting.cancelled ? kMuted : kGreen, meeting.title))
+            .child(line(seams::meeting_time_text(view_zone(sv), meeting.start, meeting.end,
+                                                 meeting.all_day),
+                        12, kMuted));
+    if (!meeting.mine)
+        card.add_child(line("Pořadatel " + meeting.organizer.name, 12, kMuted));
+    if (auto repeat = repeat_text(meeting.repeat))
+        card.add_child(::ui::div()
+                           .flex_row()
+                           .gap(s(6))
+                           .items_center()
+                           .child(views::icon(Icon::Repeat, kMuted, 12))
+                           .child(line(*repeat, 12, kMuted)));
+    if (meeting.cancelled) {
+        card.add_child(line("Zrušeno", 12, kRed));
+        return card;
+    }
+    auto answers = ::ui::div().flex_row().gap(s(6)).items_center();
+    if (meeting.online) {
+        auto weak = cx.weak_entity();
+        const std::int64_t id = meeting.id;
+        answers.add_child(style::primary_button("card-join", "Připojit se")
+                              .on_click([weak, id](::ui::Window&, ::ui::App& app) {
+                                  (void)weak.update(app, [id](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                                      sv2.queue(net::Request::JoinMeeting{id});
+                                      c2.notify();
+                                  });
+                              }));
+    }
+    if (!meeting.mine)
+        answers.add_child(
+            seams::render_rsvp(meeting.id, meeting.answer, "card-" + std::to_string(m.id), cx));
+    const auto& t = meeting.tally;
+    answers.add_child(line("Přijali " + std::to_string(t.accepted) + ", nezávazně " +
+                               std::to_string(t.tentative) + ", odmítli " +
+                               std::to_string(t.declined) + ", bez odpovědi " +
+                               std::to_string(t.none),
+                           12, kMuted)
+                          .id("card-tally"));
+    card.add_child(std::move(answers));
+    return card;
+}
+
+// ---- game card ----
+
+std::string game_status(const net::GameCard& game) {
+    if (game.status == "declined")
+        return "Odmítnuto";
+    if (game.status == "invited")
+        return game.seat == 2 ? game.host.name + " vás zve" : "Čeká se na " + game.guest.name;
+    if (game.status == "playing")
+        return "Hraje se";
+    return "Skončila";
+}
+
+::ui::AnyElement game_card(const net::GameCard& game, ::ui::Context<Sevo>& cx) {
+    auto card = white_card(14)
+                    .w(s(300))
+                    .child(card_header(Icon::Gamepad, kGreen, game.title))
+                    .child(line(game.host.name + " a " + game.guest.name, 12, kMuted))
+                    .child(line(game_status(game), 12, 0x1D1C1D).id("game-status"));
+    if (!game.seat)
+        return card;
+    auto weak = cx.weak_entity();
+    auto answer = [weak, id = game.id](bool accept) {
+        return [weak, id, accept](::ui::Window&, ::ui::App& app) {
+            (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& c2) {
+                sv.queue(net::Request::AnswerGame{id, accept});
+                c2.notify();
+            });
+        };
+    };
+    auto open = [weak, game](::ui::Window&, ::ui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>&) { seams::open_game(sv, game); });
+    };
+    auto buttons = ::ui::div().flex_row().gap(s(6));
+    const bool invited = game.status == "invited";
+    if (game.status == "playing" || (invited && game.seat == 1)) {
+        buttons.add_child(style::secondary_button("game-open").label("Otevřít").on_click(open));
+    } else if (invited && game.seat == 2) {
+        buttons.add_child(style::primary_button("game-accept", "Hrát").on_click(answer(true)));
+        buttons.add_child(
+            style::secondary_button("game-decline").label("Odmítnout").on_click(answer(false)));
+    }
+    card.add_child(std::move(buttons));
+    return card;
+}
+
+// ---- server-defined card ----
+
+::ui::AnyElement screen_card(const Sevo&, const net::Msg& m, const net::Screen& screen,
+                             ::ui::Context<Sevo>& cx) {
+    auto column = ::ui::div()
+                      .flex_col()
+                      .gap(s(12))
+                      .p(s(16))
+                      .font_family(".SystemUIFont")
+                      .text_size(s(14))
+                      .child(seams::render_node(screen, "m" + std::to_string(m.id), cx));
+    for (const auto& problem : screen.problems)
+        column.add_child(seams::notice_box("Not shown", problem));
+    return ::ui::div().max_w(s(720)).mb(s(4)).child(std::move(column));
+}
+
+// ---- attachments ----
+
+std::string size_text(std::uint64_t bytes) {
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    if (bytes < 1048576) {
+        // The shortest decimal form that reads back as the same double.
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, double(bytes) / 1024.0);
+        return std::string(buf, r.ptr) + " kB";
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f MB", double(bytes) / 1048576.0);
+    return buf;
+}
+
+bool is_picture(std::string_view name) {
+    return name.find('.') != std::string_view::npos && net::previewable_file(name);
+}
+
+::ui::AnyElement attachment(const Sevo& sv, const net::File& file, ::ui::Context<Sevo>& cx) {
+    const bool picture = is_picture(file.name);
+    const std::uint64_t bytes = file.bytes < 0 ? 0 : std::uint64_t(file.bytes);
+    auto weak = cx.weak_entity();
+    const std::int64_t id = file.id;
+    if (picture) {
+        auto it = sv.image_cache.find(net::file_preview_url(sv.server, file.id));
+        if (it != sv.image_cache.end() && it->second) {
+            auto shot = ::ui::div()
+                            .id(::ui::ElementId("shot", id))
+                            .cursor_pointer()
+                            .child(::ui::img(it->second).max_w(s(420)).max_h(s(300)))
+                            .on_click([weak, id, name = file.name](const ::ui::ClickEvent&,
+                                                                   ::ui::Window&, ::ui::App& app) {
+                                (void)weak.update(app, [&](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                                    open_picture(sv2, id, name);
+                                    c2.notify();
+                                });
+                            });
+            return ::ui::div()
+                .flex_col()
+                .child(seams::with_file_menu(std::move(shot), FileRef::of(file.name, id, 1, cx)))
+                .child(::ui::div()
+                           .flex_row()
+                           .gap(s(4))
+                           .items_center()
+                           .child(line(file.name + ", " + size_text(bytes), 12, kMuted))
+                           .child(seams::file_link_button(id, weak)));
+        }
+    }
+    auto chip = ::ui::div()
+                    .id(::ui::ElementId("file", id))
+                    .flex_row()
+                    .gap(s(8))
+                    .items_center()
+                    .py(s(6))
+                    .px_(s(10))
+                    .bg(c(0xF4F4F3))
+                    .border(1)
+                    .border_color(c(0xE6E6E4))
+                    .rounded(s(8))
+                    .cursor_pointer()
+                    .child(views::icon(picture ? Icon::Image : Icon::File, kMuted, 14))
+                    .child(line(file.name, 14, 0x1D1C1D))
+                    .child(line(size_text(bytes), 12, kMuted))
+                    .child(seams::file_link_button(id, weak))
+                    .on_click([weak, id, name = file.name](const ::ui::ClickEvent&, ::ui::Window&,
+                                                           ::ui::App& app) {
+                        (void)weak.update(app, [&](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                            sv2.queue(net::Request::OpenFile{id, name});
+                            c2.notify();
+                        });
+                    });
+    return seams::with_file_menu(std::move(chip), FileRef::of(file.name, id, picture ? 1 : 0, cx));
+}
+
+// ---- link previews ----
+
+::ui::AnyElement link_preview(const net::Msg& m, const net::Link& link, ::ui::Context<Sevo>& cx) {
+    auto weak = cx.weak_entity();
+    auto card = ::ui::div()
+                    .id(::ui::ElementId("card", m.id * 8))
+                    .flex_col()
+                    .gap(s(2))
+                    .max_w(s(460))
+                    .bg(c(0xF4F4F3))
+                    .border_l(2)
+                    .border_color(c(0xE6E6E4))
+                    .py(s(4))
+                    .px_(s(10))
+                    .cursor_pointer();
+    if (!link.site.empty())
+        card.add_child(line(link.site, 12, kMuted));
+    card.add_child(line(link.title, 14, kGreen));
+    if (!link.blurb.empty())
+        card.add_child(line(link.blurb, 12, kMuted));
+    return std::move(card).on_click(
+        [weak, url = link.url](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
+            (void)weak.update(
+                app, [&](Sevo& sv, ::ui::Context<Sevo>&) { seams::open_call_link(sv, url, app); });
+        });
+}
+
+} // namespace sevo_app::ui::chat

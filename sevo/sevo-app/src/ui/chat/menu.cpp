@@ -1,0 +1,184 @@
+// Deferred menu items and the operations they run.
+#include "sevo_app/ui/chat/menu.hpp"
+
+#include "core_clients/utf8.hpp"
+#include "sevo_app/ui/menu_item.hpp"
+
+#include <ui/window.hpp>
+
+namespace sevo_app::ui::chat {
+
+kit::Handler deferred(::ui::WeakEntity<Sevo> main, MenuAction action) {
+    return
+        [main = std::move(main), action = std::move(action)](::ui::Window& window, ::ui::App& app) {
+            const ::ui::WindowId id = window.id();
+            app.defer([main, action, id](::ui::App& a) {
+                (void)a.update_window(id, [&](::ui::Window& w, ::ui::App& a2) {
+                    (void)main.update(a2, [&](Sevo& s, ::ui::Context<Sevo>& cx) {
+                        action(s, w, cx);
+                        cx.notify();
+                    });
+                });
+            });
+        };
+}
+
+void meet_now(Sevo& s, std::int64_t space) {
+    s.queue(net::Request::StartCall{space, "video"});
+}
+
+void plan_meeting(Sevo& s, std::int64_t, std::int64_t now) {
+    // The planning panel comes with the calendar; until then its span is kept.
+    const std::int64_t start = now - ((now % 1800) + 1800) % 1800 + 1800;
+    s.plan_span = std::make_pair(start, start + 1800);
+}
+
+void call_again(Sevo& s, std::int64_t space, const std::string& kind) {
+    s.queue(net::Request::StartCall{space, kind});
+}
+
+void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread) {
+    if (s.pane.kind == PaneKind::Space && s.pane.id != space)
+        s.space_threads.clear();
+    s.queue(net::Request::LoadSpaceThreads{space});
+    s.load_conversation(space);
+    s.pane = {PaneKind::Space, space};
+    s.save_draft();
+    s.scroll_mark.reset();
+    s.queue(net::Request::LoadThread{thread});
+}
+
+void open_file(Sevo& s, const FileRef& file) {
+    if (file.picture == 1)
+        open_picture(s, file.id, file.name);
+    else
+        s.queue(net::Request::OpenFile{file.id, file.name});
+}
+
+void save_file(Sevo& s, const FileRef& file) {
+    s.queue(net::Request::DownloadFile{file.id, file.name});
+    s.notice = "Ukládám…";
+}
+
+void copy_file_link(Sevo& s, std::int64_t file) {
+    s.queue(net::Request::CopyFileLink{file});
+    s.notice = "Dělám odkaz…";
+}
+
+void toggle_pin(Sevo& s, std::int64_t message) {
+    s.queue(net::Request::PinMessage{message});
+}
+
+void copy_message_link(Sevo& s, std::int64_t message, ::ui::App& app) {
+    const auto thread = message_thread(s, message);
+    if (!thread)
+        return;
+    app.write_to_clipboard(
+        {"sevo://thread/" + std::to_string(*thread) + "/message/" + std::to_string(message),
+         {},
+         {},
+         {}});
+    s.notice = "Odkaz zkopírován";
+}
+
+ComposerSlot edit_slot(const Sevo& s) {
+    if (s.pane.kind != PaneKind::Space)
+        return ComposerSlot::Conversation;
+    return s.is_direct(s.pane.id) ? ComposerSlot::Thread : ComposerSlot::SpaceChat;
+}
+
+void edit_message(Sevo& s, std::int64_t message, ::ui::Window& window) {
+    s.overlay.reset();
+    const ComposerSlot slot = edit_slot(s);
+    if (slot == ComposerSlot::Thread)
+        s.reply_target.reset();
+    if (s.editing_slot != ComposerSlot::None && s.editing_slot != slot)
+        s.leave_editing();
+    if (slot == ComposerSlot::SpaceChat)
+        s.place = message_thread(s, message);
+    s.editing_message = message;
+    s.editing_slot = slot;
+    const net::Msg* m = find_message(s, message);
+    // The composer reads the markup as the editor's document would.
+    s.set_composer_text(slot, m ? m->body : std::string());
+    window.focus(s.composer(slot).focus);
+}
+
+void delete_message(Sevo& s, std::int64_t message) {
+    s.queue(net::Request::DeleteMessage{message});
+}
+
+void edit_in_browser(Sevo& s, const net::DrivePlace& place, const std::string& item) {
+    s.queue(net::Request::EditItem{place, item});
+}
+
+void toggle_versions(Sevo& s, const net::DrivePlace& place, const std::string& item) {
+    if (s.open_versions && s.open_versions->item == item) {
+        s.open_versions.reset();
+        return;
+    }
+    s.queue(net::Request::LoadVersions{place, item});
+}
+
+void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string& item) {
+    s.queue(net::Request::OpenItemConversation{place, item});
+}
+
+void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
+               ::ui::Window& window) {
+    Overlay o{OverlayKind::Hold};
+    o.id = place.id;
+    o.name = item;
+    s.overlay = std::move(o);
+    window.focus(s.field(FieldId::HoldReason).read(window.app()).focus);
+}
+
+namespace {
+
+bool plain_text(const net::Msg& m) {
+    return !(m.call || m.meeting || m.game || m.poll || m.screen) &&
+           !core_clients::trim_space(m.body).empty();
+}
+
+kit::MenuItem entry(views::Icon icon, std::string label, std::uint32_t colour, kit::Handler h) {
+    kit::MenuItem item = menu_item(icon_mark(icon, colour), label, colour, std::nullopt, true);
+    item.label = std::move(label);
+    item.handler = std::move(h);
+    return item;
+}
+
+} // namespace
+
+kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::PopupMenu& menu,
+                             ::ui::App& app) {
+    const auto main = ref.main.upgrade();
+    if (!main)
+        return menu;
+    const Sevo& s = main->read(app);
+    const net::Msg* m = find_message(s, message);
+    const bool deleted = m && m->deleted;
+    const bool pinned = m && m->pinned_by;
+    const std::int64_t me = s.me ? s.me->id : 0;
+    const bool own = m && m->author.id == me;
+    menu.min_width(210);
+    auto act = [&](MenuAction a) { return deferred(ref.main, std::move(a)); };
+    if (!deleted)
+        menu.items.push_back(
+            entry(views::Icon::Pin, pinned ? "Odepnout" : "Připnout ve vlákně", 0x1D1C1D,
+                  act([message](Sevo& sv, ::ui::Window&, auto&) { toggle_pin(sv, message); })));
+    menu.items.push_back(entry(views::Icon::Link, "Odkaz na zprávu", 0x1D1C1D,
+                               act([message](Sevo& sv, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+                                   copy_message_link(sv, message, cx.app);
+                               })));
+    if (!deleted && own && plain_text(*m))
+        menu.items.push_back(entry(
+            views::Icon::Pencil, "Upravit", 0x1D1C1D,
+            act([message](Sevo& sv, ::ui::Window& w, auto&) { edit_message(sv, message, w); })));
+    if (!deleted && own)
+        menu.items.push_back(
+            entry(views::Icon::Trash, "Smazat", 0xA44B35,
+                  act([message](Sevo& sv, ::ui::Window&, auto&) { delete_message(sv, message); })));
+    return menu;
+}
+
+} // namespace sevo_app::ui::chat

@@ -1,0 +1,227 @@
+// The message row: the order of its parts, the lookups over the loaded
+// messages, the edited mark's history toggle, and the picture viewer.
+#include "sevo_app/ui/chat/message.hpp"
+#include "sevo_app/ui/message_body.hpp"
+
+#include "seams.hpp"
+#include "sevo_app/macos/notices.hpp"
+#include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/style.hpp"
+
+#include <ui/img.hpp>
+#include <ui/text_element.hpp>
+
+#include <algorithm>
+
+namespace sevo_app::ui::chat {
+
+using style::c;
+using style::s;
+
+when::Zone view_zone(const Sevo& sv) {
+    return when::Zone{false, sv.utc_offset};
+}
+
+namespace {
+
+bool carries_card(const net::Msg& m) {
+    return m.call || m.meeting || m.game || m.poll || m.screen;
+}
+
+// The message, or one of its replies, with this id.
+const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
+    for (const auto& m : list) {
+        if (m.id == id)
+            return &m;
+        for (const auto& r : m.tail)
+            if (r.id == id)
+                return &r;
+    }
+    return nullptr;
+}
+
+::ui::AnyElement quote_line(const net::Quote& q) {
+    return ::ui::div()
+        .flex_row()
+        .gap(s(6))
+        .mb(s(2))
+        .child(::ui::div().w(s(2)).flex_none().bg(c(0xE6E6E4)))
+        .child(::ui::div()
+                   .text_size(s(12))
+                   .text_color(c(0x616061))
+                   .child(::ui::AnyElement(q.author.name + ": " + q.excerpt)));
+}
+
+::ui::AnyElement edited_mark(std::int64_t message, ::ui::Context<Sevo>& cx) {
+    auto weak = cx.weak_entity();
+    return ::ui::div()
+        .id(::ui::ElementId("edited", message))
+        .text_size(s(12))
+        .text_color(c(0x616061))
+        .cursor_pointer()
+        .underline(::ui::UnderlineStyle{})
+        .child(::ui::AnyElement("upraveno"))
+        .on_click([weak, message](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
+            (void)weak.update(app, [message](Sevo& sv, ::ui::Context<Sevo>& c2) {
+                toggle_history(sv, message);
+                c2.notify();
+            });
+        });
+}
+
+} // namespace
+
+::ui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap& emoji,
+                                bool show_quote, ::ui::Context<Sevo>& cx) {
+    auto row = ::ui::div().flex_col().gap(s(1));
+    if (!m.deleted)
+        if (auto label = seams::priority_label(m.priority))
+            row.add_child(std::move(*label));
+    if (show_quote && m.reply_to)
+        row.add_child(quote_line(*m.reply_to));
+
+    auto cards = ::ui::div().flex_col().gap(s(8));
+    if (m.deleted || !carries_card(m)) {
+        const std::string prefix = "m" + std::to_string(m.id);
+        cards.add_child(seams::with_link_menu(
+            ::ui::AnyElement(message_body(
+                m.body, prefix, m.deleted, m.mentions_me ? sv.who : std::string(), emoji,
+                BodyHooks{{},
+                          [&sv](const std::string& address)
+                              -> std::shared_ptr<const ::ui::ImageData> {
+                              auto it = sv.image_cache.find(address);
+                              return it == sv.image_cache.end() ? nullptr : it->second;
+                          }})),
+            MessageRef::of(m.id, cx)));
+    } else {
+        cards.add_child(::ui::AnyElement(""));
+    }
+    if (!m.deleted) {
+        if (m.meeting)
+            cards.add_child(meeting_card(sv, m, *m.meeting, cx));
+        if (m.game)
+            cards.add_child(game_card(*m.game, cx));
+        if (m.poll)
+            cards.add_child(seams::poll_card(*m.poll, cx));
+        if (m.call)
+            cards.add_child(call_card(sv, *m.call, cx));
+        if (m.screen)
+            cards.add_child(screen_card(sv, m, *m.screen, cx));
+    }
+    auto content = ::ui::div().flex_col().gap(s(2)).w_full().child(std::move(cards));
+    if (m.pinned_by)
+        content.add_child(::ui::div()
+                              .text_size(s(12))
+                              .text_color(c(0x845F16))
+                              .child(::ui::AnyElement("připnul " + m.pinned_by->name)));
+    if (m.edited_at && !m.deleted)
+        content.add_child(edited_mark(m.id, cx));
+    row.add_child(std::move(content));
+
+    if (!m.files.empty()) {
+        auto files = ::ui::div().flex_col().gap(s(4)).mt(s(4));
+        for (const auto& f : m.files)
+            files.add_child(attachment(sv, f, cx));
+        row.add_child(std::move(files));
+    }
+    if (!m.deleted)
+        for (const auto& l : m.links)
+            row.add_child(link_preview(m, l, cx));
+    return row;
+}
+
+void toggle_history(Sevo& sv, std::int64_t message) {
+    if (sv.message_history && sv.message_history->message == message) {
+        sv.message_history.reset();
+        return;
+    }
+    sv.message_history = Sevo::MessageHistory{message, {}};
+    sv.queue(net::Request::LoadMessageHistory{message});
+}
+
+namespace {
+
+// The picture attachments of the messages the user is reading, in message order.
+std::vector<std::pair<std::int64_t, std::string>> conversation_pictures(const Sevo& sv) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    auto collect = [&](const std::vector<net::Msg>& list) {
+        for (const auto& m : list) {
+            for (const auto& f : m.files)
+                if (is_picture(f.name))
+                    out.emplace_back(f.id, f.name);
+            for (const auto& r : m.tail)
+                for (const auto& f : r.files)
+                    if (is_picture(f.name))
+                        out.emplace_back(f.id, f.name);
+        }
+    };
+    if (sv.thread)
+        collect(sv.thread->messages);
+    else if (sv.space_conversation && sv.space_conversation->chat)
+        collect(sv.space_conversation->chat->messages);
+    return out;
+}
+
+} // namespace
+
+void open_picture(Sevo& sv, std::int64_t file, const std::string& name) {
+    auto pictures = conversation_pictures(sv);
+    if (std::none_of(pictures.begin(), pictures.end(),
+                     [&](const auto& p) { return p.first == file; }))
+        pictures.emplace_back(file, name);
+    Sevo::Viewer viewer;
+    for (const auto& [id, picture_name] : pictures) {
+        std::string url = net::file_preview_url(sv.server, id);
+        if (!sv.image_cache.contains(url))
+            sv.request_picture(url);
+        if (id == file)
+            viewer.index = viewer.pictures.size();
+        viewer.pictures.push_back(std::move(url));
+    }
+    sv.viewer = std::move(viewer);
+    sv.overlay.reset();
+}
+
+const net::Msg* find_message(const Sevo& sv, std::int64_t id) {
+    if (sv.thread)
+        if (const auto* m = in_list(sv.thread->messages, id))
+            return m;
+    if (sv.space_conversation && sv.space_conversation->chat)
+        if (const auto* m = in_list(sv.space_conversation->chat->messages, id))
+            return m;
+    for (const auto& [thread, list] : sv.thread_cache)
+        if (const auto* m = in_list(list, id))
+            return m;
+    return nullptr;
+}
+
+std::optional<std::int64_t> message_thread(const Sevo& sv, std::int64_t id) {
+    if (sv.thread && in_list(sv.thread->messages, id))
+        return sv.thread->id;
+    if (sv.space_conversation && sv.space_conversation->chat) {
+        const auto& chat = *sv.space_conversation->chat;
+        if (const auto* m = in_list(chat.messages, id)) {
+            if (m->thread)
+                return m->thread;
+            if (chat.thread)
+                return chat.thread;
+        }
+    }
+    for (const auto& [thread, list] : sv.thread_cache)
+        if (in_list(list, id))
+            return thread;
+    return std::nullopt;
+}
+
+EmojiMap custom_emoji(const Sevo& sv, std::int64_t domain) {
+    EmojiMap out;
+    if (!sv.me)
+        return out;
+    for (const auto& d : sv.me->domains)
+        if (d.id == domain)
+            for (const auto& e : d.emoji)
+                out.emplace(e.name, sv.server + "/api/emoji/" + std::to_string(e.file));
+    return out;
+}
+
+} // namespace sevo_app::ui::chat

@@ -1,0 +1,57 @@
+#pragma once
+// What the message views call of views that are not here yet: the message
+// body, the poll card, the card renderer, the meeting answer buttons, the
+// pre-join screen, the link and attachment menus and the game window. Each
+// takes what the row passes and draws nothing or does nothing until its
+// view lands; the small message elements beside them are complete.
+#include "sevo_app/net/msg.hpp"
+#include "sevo_app/ui/chat/message.hpp"
+#include "sevo_app/ui/sevo.hpp"
+
+#include <optional>
+#include <string>
+
+namespace sevo_app::ui::chat::seams {
+
+::ui::AnyElement poll_card(const net::PollCard& poll, ::ui::Context<Sevo>& cx); // replaced at merge
+::ui::AnyElement render_node(const net::Screen& screen, const std::string& id,
+                             ::ui::Context<Sevo>& cx); // replaced at merge
+::ui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
+                             const std::string& prefix,
+                             ::ui::Context<Sevo>& cx); // replaced at merge
+// A secondary click on the message text: the text menu, then the message menu.
+::ui::AnyElement with_link_menu(::ui::AnyElement element,
+                                const MessageRef& ref); // replaced at merge
+// A secondary click on a picture or a file: "Otevřít", "Uložit", "Kopírovat odkaz".
+::ui::AnyElement with_file_menu(::ui::AnyElement element, const FileRef& ref); // replaced at merge
+
+// The pre-join screen of a call or meeting link.
+struct Prejoin {
+    std::string url;
+    bool video = true;
+    std::optional<std::int64_t> target;
+    std::optional<std::int64_t> meeting;
+};
+void show_prejoin(Sevo& s, Prejoin p); // replaced at merge
+// What the last `show_prejoin` was given, until the screen exists.
+const std::optional<Prejoin>& last_prejoin();
+// An address from a message: a call or meeting link of the server opens the
+// pre-join screen; every other address goes to the checked opener.
+void open_call_link(Sevo& s, const std::string& url, ::ui::App& app); // replaced at merge
+// Writing to someone until the mail compose lands: "mailto:" with the
+// address percent-encoded, so "?" or "&" in it add no header or body.
+void mail_to(::ui::App& app, std::string_view address); // replaced at merge
+// The game window: this platform has none.
+void open_game(const Sevo& s, const net::GameCard& game); // replaced at merge
+
+// ---- small message elements ----
+// "Urgentní" or "Důležité" as a pill; nothing for any other word.
+std::optional<::ui::AnyElement> priority_label(const std::string& priority);
+// "st 5. 3. 2025, 9:00–10:30", "st 5. 3. 2025, celý den", "5. 3. 2025 – 7. 3. 2025, celý den".
+std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day);
+// The button that makes a link to a file for people outside the team.
+::ui::AnyElement file_link_button(std::int64_t file, const ::ui::WeakEntity<Sevo>& main);
+// A warning box: the title over the detail.
+::ui::AnyElement notice_box(const std::string& title, const std::string& detail);
+
+} // namespace sevo_app::ui::chat::seams
