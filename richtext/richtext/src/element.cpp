@@ -71,10 +71,11 @@ TextElement::TextElement(ui::Entity<RichText> editor) : editor_(std::move(editor
 
 ui::LayoutId TextElement::request_layout(ui::Window &window, ui::App &app) {
     float h = editor_.read(app).wanted_height(theme_size(app));
-    ui::Style style;
-    style.width = ui::relative(1);
-    style.height = ui::px(h);
-    return window.request_layout(style, nullptr, 0);
+    // The layout keeps a pointer to the style until the frame is laid out.
+    style_ = ui::Style{};
+    style_.width = ui::relative(1);
+    style_.height = ui::px(h);
+    return window.request_layout(style_, std::vector<ui::LayoutId>{});
 }
 
 void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {

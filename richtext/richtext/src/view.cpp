@@ -223,14 +223,26 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
               })
               .child(element::TextElement(cx.entity()));
 
-    auto menu = kit::ContextMenu(ui::ElementId("richtext"))
-                    .menu([weak](kit::PopupMenu &m, ui::Window &w, ui::App &app) {
-                        on_editor(weak, app,
-                                  [&](RichText &rt, Cx &c) { rt.context_menu(m, w, c); });
-                    })
-                    .child(std::move(box));
+    // The context menu opens at the pointer after the press placed the caret.
+    if (!menu_stack)
+        menu_stack = std::make_shared<kit::MenuStack>();
+    auto stack = menu_stack;
+    kit::MenuBuilder build = [weak](kit::PopupMenu &m, ui::Window &w, ui::App &app) {
+        on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.context_menu(m, w, c); });
+    };
+    box = std::move(box).on_mouse_down(
+        ui::MouseButton::Right, [stack, build](const ui::MouseDownEvent &e, ui::Window &w,
+                                               ui::App &app) {
+            app.defer([stack, build, e, wid = w.id()](ui::App &a) {
+                if (auto *win = a.window(wid))
+                    kit::open_menu(*stack, build, e.position, *win, a);
+            });
+        });
+    if (stack->open())
+        box = std::move(box).child(
+            kit::menu_element(stack, "context-menu-richtext", {}, focus, window, cx.app));
 
-    ui::Div outer = ui::div().w_full().child(std::move(menu));
+    ui::Div outer = ui::div().w_full().child(std::move(box));
     if (!layout || !bounds)
         return outer;
     auto caret = layout::caret_point(layout->paras, model.session().selection.focus);
@@ -286,8 +298,12 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
                 .label("(Ctrl)")
                 .tooltip("Možnosti vložení")
                 .size(kit::ButtonSize::XSmall)
-                .on_click([weak](ui::Window &, ui::App &app) {
-                    on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.toggle_paste_menu(c); });
+                .on_click([weak](ui::Window &w, ui::App &app) {
+                    // The keyboard stays with the text, so Control still toggles.
+                    on_editor(weak, app, [&](RichText &rt, Cx &c) {
+                        rt.toggle_paste_menu(c);
+                        rt.focus.focus(w);
+                    });
                 }));
         if (pasted->menu_open) {
             auto options = panel(4).id("richtext-paste-menu");
@@ -297,16 +313,17 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
                         .label(paste_option_label(o))
                         .ghost()
                         .selected(pasted->option == o)
-                        .on_click([weak, o](ui::Window &, ui::App &app) {
-                            on_editor(weak, app,
-                                      [&](RichText &rt, Cx &c) { rt.repaste(o, c); });
+                        .on_click([weak, o](ui::Window &w, ui::App &app) {
+                            on_editor(weak, app, [&](RichText &rt, Cx &c) {
+                                rt.repaste(o, c);
+                                rt.focus.focus(w);
+                            });
                         }));
             col = std::move(col).child(std::move(options));
         }
         outer = std::move(outer).child(ui::deferred(
             ui::anchored().position({cx0 + 4, below + 2}).child(std::move(col)), 1));
     }
-    (void)window;
     return outer;
 }
 

@@ -30,6 +30,7 @@ class PendingImage;
 namespace kit {
 class InputState;
 class PopupMenu;
+struct MenuStack;
 } // namespace kit
 
 namespace richtext {
@@ -116,6 +117,8 @@ public:
     bool spell_check = true;
     bool reveal_caret = false;
     bool completion_open = false;
+    // The open context menu, if any.
+    std::shared_ptr<kit::MenuStack> menu_stack;
     // How long the last layout pass took.
     std::chrono::nanoseconds last_pass{0};
 

@@ -8,6 +8,7 @@
 #include "richtext/layout.hpp"
 #include "ui/element.hpp"
 #include "ui/scene.hpp"
+#include "ui/style.hpp"
 
 namespace ui {
 struct ImageData;
@@ -53,6 +54,7 @@ public:
 
 private:
     ui::Entity<RichText> editor_;
+    ui::Style style_;
     TextElementState state_;
 };
 
