@@ -241,6 +241,13 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
                 }
         }
         rt.set_scroll(s);
+        // The popups were placed from the previous layout: draw again when
+        // the caret moved since.
+        if (rt.popup_at) {
+            ui::Point now{b.origin.x + caret.x, b.origin.y + caret.y - s + caret.height};
+            if (std::fabs(now.x - rt.popup_at->x) > 0.01f || std::fabs(now.y - rt.popup_at->y) > 0.01f)
+                window.refresh();
+        }
     });
 }
 

@@ -243,11 +243,13 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
             kit::menu_element(stack, "context-menu-richtext", {}, focus, window, cx.app));
 
     ui::Div outer = ui::div().w_full().child(std::move(box));
-    if (!layout || !bounds)
+    popup_at.reset();
+    if (!layout || !bounds || (!link_editor && !pasted))
         return outer;
     auto caret = layout::caret_point(layout->paras, model.session().selection.focus);
     float cx0 = bounds->x + caret.x;
     float below = bounds->y + caret.y - scroll_y + caret.height;
+    popup_at = ui::Point{cx0, below};
     auto colours = element::editor_colours(cx.app);
     auto panel = [&](float pad) {
         return ui::div()

@@ -65,8 +65,11 @@ struct Editor {
         auto b = box();
         w->click({b.origin.x + b.size.width - 5, b.origin.y + b.size.height - 3});
     }
+    // Draws again, and once more for a frame that asked for another (the
+    // editor growing with its content).
     void redraw() {
         w->window().refresh();
+        t.run_until_parked();
         t.run_until_parked();
     }
     // Window point of a flat offset's caret (its vertical middle).

@@ -117,6 +117,9 @@ public:
     bool spell_check = true;
     bool reveal_caret = false;
     bool completion_open = false;
+    // Where the last render placed the popups (the caret's window point);
+    // a paint that finds the caret elsewhere draws again.
+    std::optional<ui::Point> popup_at;
     // The open context menu, if any.
     std::shared_ptr<kit::MenuStack> menu_stack;
     // How long the last layout pass took.
