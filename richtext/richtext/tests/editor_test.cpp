@@ -348,7 +348,8 @@ TEST(Editor, PictureSelectAndResizeByHandle) {
     // Dragging far left keeps at least 16 px.
     e.redraw();
     bx = e.rt().picture_boxes()[0];
-    corner = {r.bounds->x + bx.x + bx.w, r.bounds->y + bx.y + bx.h};
+    // Inside the editor, whose bottom edge is now the picture's.
+    corner = {r.bounds->x + bx.x + bx.w - 1, r.bounds->y + bx.y + bx.h - 1};
     e.w->click({corner.x - bx.w / 2, corner.y - bx.h / 2});
     ASSERT_TRUE(e.model().selected_picture());
     e.w->mouse_down(corner);
