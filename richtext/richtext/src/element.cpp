@@ -256,6 +256,17 @@ void TextElement::paint(ui::Bounds b, ui::Window &window, ui::App &app) {
     const auto &rt = editor_.read(app);
     if (state_.focused)
         window.handle_input(rt.focus, std::make_shared<EditorInput>(editor_.downgrade()));
+    // A drag or a picture resize follows the pointer beyond the editor too.
+    auto weak = editor_.downgrade();
+    window.on_mouse_event<ui::MouseMoveEvent>(
+        [weak](const ui::MouseMoveEvent &e, ui::DispatchPhase phase, ui::Window &, ui::App &a) {
+            if (phase != ui::DispatchPhase::Bubble)
+                return;
+            (void)weak.update(a, [&](RichText &r, RichText::Cx &cx) {
+                if (r.resizing || r.drag)
+                    r.on_mouse_move(e, cx);
+            });
+        });
     window.push_content_mask(b);
     for (const auto &q : state_.backgrounds)
         window.paint_quad(q);

@@ -198,12 +198,6 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
                                      rt.on_right_press(e, w, c);
                                  });
                              })
-              .on_mouse_move([weak](const ui::MouseMoveEvent &e, ui::Window &, ui::App &app) {
-                  on_editor(weak, app, [&](RichText &rt, Cx &c) {
-                      if (rt.resizing || rt.drag)
-                          rt.on_mouse_move(e, c);
-                  });
-              })
               .on_mouse_up(ui::MouseButton::Left,
                            [weak](const ui::MouseUpEvent &, ui::Window &, ui::App &app) {
                                on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.on_release(c); });
