@@ -50,12 +50,18 @@ TEST(EditorWindow, KeysInputMethodPasteOptionsAndClipboard) {
     window = window.substr(0, window.find('\n'));
     run_on(d, {xdotool, "windowfocus", "--sync", window});
 
-    run_on(d, {xdotool, "type", "--delay", "30", "Žluťoučký kůň"});
-    ASSERT_TRUE(probe.until("text=Žluťoučký kůň bold=0", true));
+    // One character at a time: a letter outside the keymap borrows a spare
+    // key, which the toolkit must see remapped before the next one comes.
+    for (std::string ch : {"D", "o", "b", "r", "ý", " ", "d", "e", "n", " ", "k", "ů", "ň", " ",
+                           "ú", "p", "ě", "l"}) {
+        run_on(d, {xdotool, "type", ch});
+        usleep(250000);
+    }
+    ASSERT_TRUE(probe.until("text=Dobrý den kůň úpěl bold=0", true));
     run_on(d, {xdotool, "key", "--delay", "30", "shift+Left", "shift+Left", "shift+Left", "ctrl+b"});
-    ASSERT_TRUE(probe.until("text=Žluťoučký kůň bold=1", true));
+    ASSERT_TRUE(probe.until("text=Dobrý den kůň úpěl bold=1", true));
     run_on(d, {xdotool, "key", "ctrl+z"});
-    ASSERT_TRUE(probe.until("text=Žluťoučký kůň bold=0", true));
+    ASSERT_TRUE(probe.until("text=Dobrý den kůň úpěl bold=0", true));
 
     // Into the first word, then Ctrl+Shift+U e9 space through GTK's input method.
     run_on(d, {xdotool, "mousemove", "--window", window, "22", "26", "click", "1"});
@@ -75,10 +81,12 @@ TEST(EditorWindow, KeysInputMethodPasteOptionsAndClipboard) {
         std::ofstream(dir / "page.html", std::ios::binary) << "<p>vložený <b>text</b></p>";
         ServedClipboard html(d, xclip, "text/html", (dir / "page.html").string());
         run_on(d, {xdotool, "key", "End", "ctrl+v"});
-        ASSERT_TRUE(probe.until("menu=closed", true));
+        ASSERT_TRUE(probe.until_match(
+            [](const std::string &l) { return l.find("vložený text bold=1 marked=- menu=closed") != std::string::npos; }));
     }
     run_on(d, {xdotool, "key", "ctrl"});
-    ASSERT_TRUE(probe.until("menu=open", true));
+    ASSERT_TRUE(probe.until_match(
+        [](const std::string &l) { return l.find("menu=open") != std::string::npos; }));
     run_on(d, {xdotool, "key", "ctrl+c"});
     run_on(d, {xdotool, "key", "ctrl"});
     // The next change of the menu is this Control's: it was still open.
