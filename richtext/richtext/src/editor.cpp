@@ -41,16 +41,6 @@ std::uint64_t change_counter(const richtext_model::Model &m) {
     return m.session().generation;
 }
 
-json::Value body_pos_arg(const Pos &p) {
-    json::Object o;
-    o.push("story", json::Value("body"));
-    json::Array path;
-    for (std::uint32_t i : p.path.ix)
-        path.push_back(json::Value(i));
-    o.push("path", json::Value(std::move(path)));
-    o.push("off", json::Value(static_cast<std::uint64_t>(p.off)));
-    return json::Value(std::move(o));
-}
 
 RichText::RichText(ui::App &) {
     focus.tab_stop(true);

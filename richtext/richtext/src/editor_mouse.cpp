@@ -116,9 +116,9 @@ void RichText::on_mouse_move(const ui::MouseMoveEvent &e, Cx &cx) {
     if (drag->unit != 0) {
         json::Object o;
         o.push("unit", json::Value(drag->unit == 1 ? "word" : "paragraph"));
-        o.push("start", body_pos_arg(drag->start));
-        o.push("end", body_pos_arg(drag->end));
-        o.push("pos", body_pos_arg(pos));
+        o.push("start", richtext_model::pos_arg(drag->start));
+        o.push("end", richtext_model::pos_arg(drag->end));
+        o.push("pos", richtext_model::pos_arg(pos));
         (void)model.run("select.dragUnit", json::Value(std::move(o)));
     } else {
         model.set_selection(model.session().selection.anchor, pos);

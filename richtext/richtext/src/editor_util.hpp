@@ -6,9 +6,6 @@
 
 namespace richtext {
 
-// A body position as an engine command argument: {"story", "path", "off"}.
-json::Value body_pos_arg(const scribola_doc::Pos &p);
-
 // The edit epilogue around a model call.
 template <class F> inline void RichText::edit(Cx &cx, F &&call) {
     pasted.reset();

@@ -10,14 +10,6 @@ using namespace real_window;
 
 namespace {
 
-#define NEED_TOOL(path, name)                                                                      \
-    std::string path = find_program(name);                                                         \
-    if (path.empty()) {                                                                            \
-        if (std::getenv("CI"))                                                                     \
-            FAIL() << name << " is not installed (scripts/setup installs it)";                     \
-        GTEST_SKIP() << name << " is not installed";                                               \
-    }
-
 const unsigned char PNG[] = {
     0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
     0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD,
@@ -28,9 +20,9 @@ const unsigned char PNG[] = {
 } // namespace
 
 TEST(EditorWindow, KeysInputMethodPasteOptionsAndClipboard) {
-    NEED_TOOL(xvfb, "Xvfb");
-    NEED_TOOL(xdotool, "xdotool");
-    NEED_TOOL(xclip, "xclip");
+    NEED_PROGRAM(xvfb, "Xvfb");
+    NEED_PROGRAM(xdotool, "xdotool");
+    NEED_PROGRAM(xclip, "xclip");
     const char *program = std::getenv("EDITOR_PROBE_PATH");
     ASSERT_TRUE(program) << "EDITOR_PROBE_PATH is not set";
     ProbeDisplay d;
