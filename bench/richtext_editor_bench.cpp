@@ -90,30 +90,52 @@ BENCHMARK(BM_FirstFrameColdCache)->Unit(benchmark::kMillisecond);
 // thread's time only; the decoding is waited for outside the measurement.
 void BM_PasteLargePngUiThread(benchmark::State &state) {
     const std::string &png = bench_png::large_png();
+    double paste_ms = 0, take_ms = 0;
     for (auto _ : state) {
         Bench b;
         b.t.platform().clipboard = ui::ClipboardItem{"", "", png, "image/png"};
         auto start = std::chrono::steady_clock::now();
         b.w->keystrokes("ctrl-v"); // the paste and its frame
         auto ui_time = std::chrono::steady_clock::now() - start;
-        bool ready = false;
-        for (int i = 0; i < 20000 && !ready; ++i) {
-            b.editor.update(b.t.app(), [&](RichText &rt, RichText::Cx &) {
-                for (auto &[name, slot] : rt.pictures)
-                    ready = ready || (slot.pending && slot.pending->state() !=
-                                                          ui::PendingImage::State::Decoding);
-            });
-            if (!ready)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        paste_ms += std::chrono::duration<double, std::milli>(ui_time).count();
+        // The worker's result arrives as posted work; running it is UI time too.
+        for (int i = 0; i < 30000 && !b.t.app().dispatcher()->pending(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto taking = std::chrono::steady_clock::now();
         b.t.run_until_parked(); // the decoded picture taken in and drawn
         ui_time += std::chrono::steady_clock::now() - taking;
+        take_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - taking).count();
+        bool ready = false;
+        b.editor.update(b.t.app(), [&](RichText &rt, RichText::Cx &) {
+            for (auto &[name, slot] : rt.pictures)
+                ready = ready || (slot.pending && slot.pending->ready());
+        });
         if (!ready)
             state.SkipWithError("the picture was not decoded");
         state.SetIterationTime(std::chrono::duration<double>(ui_time).count());
     }
+    // Where the UI thread's time went: the paste with its frame, and taking
+    // the decoded picture in with the frame that draws it.
+    state.counters["paste_ms"] = paste_ms / double(state.iterations());
+    state.counters["take_ms"] = take_ms / double(state.iterations());
 }
 BENCHMARK(BM_PasteLargePngUiThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace
+
+namespace {
+
+// The model's share of that paste: the picture put into the document.
+void BM_ModelInsertLargePng(benchmark::State &state) {
+    const std::string &png = bench_png::large_png();
+    std::vector<std::uint8_t> bytes(png.begin(), png.end());
+    for (auto _ : state) {
+        state.PauseTiming();
+        richtext_model::Model model;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model.insert_image(bytes));
+    }
+}
+BENCHMARK(BM_ModelInsertLargePng)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
