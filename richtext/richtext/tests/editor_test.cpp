@@ -429,3 +429,36 @@ TEST(Editor, TakeMarkupEmptiesAndReports) {
 }
 
 } // namespace
+
+namespace {
+
+// The word at a focused caret is laid out without its spelling mark; away
+// from it, or unfocused, with it (the mark is part of the paragraph's key,
+// so the rows are shared exactly when the marks are the same).
+TEST(Editor, LayoutPassLeavesOutTheMarkAtAFocusedCaret) {
+    Editor e;
+    e.w->type_text("xqzvbnk den");
+    e.redraw();
+    ASSERT_EQ(e.rt().misspelled.at("xqzvbnk den").size(), 1u);
+    auto rows_with = [&](std::size_t caret, bool focused) {
+        std::shared_ptr<const richtext::layout::Rows> rows;
+        e.update([&](RichText &rt, auto &) {
+            auto at = scribola_doc::Pos::body(0, caret);
+            rt.model.set_selection(at, at);
+            rt.layout_pass({0, 0, 400, 100},
+                           richtext::element::editor_look(e.w->window(), e.t.app(), 14), focused,
+                           e.t.app().text_system());
+            rows = rt.layout->paras[0].rows;
+        });
+        return rows;
+    };
+    auto marked = rows_with(11, false);
+    EXPECT_EQ(rows_with(11, true), marked); // the caret is away from the word
+    EXPECT_EQ(rows_with(3, false), marked);
+    for (std::size_t at : {0u, 3u, 7u}) // before, inside, right after the word
+        EXPECT_NE(rows_with(at, true), marked) << at;
+    // The editor's own map keeps the range.
+    EXPECT_EQ(e.rt().misspelled.at("xqzvbnk den").size(), 1u);
+}
+
+} // namespace
