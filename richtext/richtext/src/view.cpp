@@ -35,8 +35,8 @@ ui::Div field_row(const char *label, const ui::Entity<kit::InputState> &input,
     return ui::div()
         .flex_row()
         .items_center()
-        .gap(8)
-        .child(ui::div().w(96).text_size(14).child(label))
+        .gap(ui::rems(0.5f))
+        .child(ui::div().w(96).text_size(ui::rems(0.875f)).child(label))
         .child(ui::div().w(300).child(kit::input(input, id)));
 }
 
@@ -254,6 +254,7 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
             .border_color(colours.outline)
             .rounded(colours.radius)
             .bg(colours.popup)
+            .shadow(ui::BoxShadow{ui::rgba(0x00000024), {0, 2}, 8, 0})
             .occlude();
     };
     if (link_editor) {
