@@ -21,8 +21,6 @@ using scribola_doc::StoryRef;
 using scribola_engine::session::Selection;
 using scribola_engine::session::Session;
 
-namespace detail {
-
 json::Value pos_arg(const Pos &p) {
     json::Object o;
     if (p.story.is_body)
@@ -36,6 +34,9 @@ json::Value pos_arg(const Pos &p) {
     o.push("off", json::Value(static_cast<std::uint64_t>(p.off)));
     return json::Value(std::move(o));
 }
+
+namespace detail {
+
 
 json::Value args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
     json::Object o;

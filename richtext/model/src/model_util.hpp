@@ -10,14 +10,14 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/session.hpp"
 #include "json/value.hpp"
+#include "richtext_model/model.hpp"
 
 namespace richtext_model::detail {
 
 using scribola_doc::Paragraph;
 using scribola_doc::Pos;
 
-// The position as a command argument: {"story", "path", "off"}.
-json::Value pos_arg(const Pos &p);
+using richtext_model::pos_arg;
 // An argument object of the given members, in order.
 json::Value args(std::initializer_list<std::pair<std::string_view, json::Value>> members);
 inline json::Value no_args() {

@@ -9,6 +9,9 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_doc/styles.hpp"
+// Before the engine's json helpers, whose namespace would hide ::json from
+// the engine headers that a unity batch includes after this file.
+#include "scribola_engine/session.hpp"
 #include "scribola_engine/json/char_props.hpp"
 
 namespace richtext::layout {

@@ -85,6 +85,8 @@ struct SelectedPicture {
 void default_styles(scribola_doc::Document &doc);
 // The file type of a picture: what its bytes are, else the name's extension.
 std::string image_ext(std::string_view name, const std::vector<std::uint8_t> &bytes);
+// A position as an engine command argument: {"story", "path", "off"}.
+json::Value pos_arg(const Pos &p);
 // The link target at an offset of a paragraph: the run that starts there wins
 // over the one that ends there. Mention links give none.
 std::optional<std::string> link_at(const std::vector<scribola_doc::para::Run> &runs,

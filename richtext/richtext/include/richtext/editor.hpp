@@ -1,0 +1,218 @@
+#pragma once
+// The rich-text editor as an entity any window can embed: it owns the
+// document model and the view-side state around it (composition, layout,
+// drag, link editor, remembered paste, scroll, caches). Every operation runs
+// the model, then brings that state up to date in one way (the edit
+// epilogue), tells subscribers when the document changed and redraws.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "richtext/layout.hpp"
+#include "richtext_model/model.hpp"
+#include "ui/app.hpp"
+#include "ui/handles.hpp"
+#include "ui/input.hpp"
+#include "ui/input_handler.hpp"
+
+namespace ui {
+class Div;
+struct ImageData;
+class PendingImage;
+} // namespace ui
+namespace kit {
+class InputState;
+class PopupMenu;
+struct MenuStack;
+} // namespace kit
+
+namespace richtext {
+
+using scribola_doc::Pos;
+
+// What the editor tells its host.
+struct RichTextEvent {
+    enum Kind : std::uint8_t { Changed, Submit, PastedPicture };
+    Kind kind = Changed;
+    std::vector<std::uint8_t> bytes; // PastedPicture
+    std::string format;              // "png", "jpeg", "webp", "gif" or "bmp"
+};
+
+// Where a left-button drag started, and by what unit it extends.
+struct DragOrigin {
+    Pos start, end;
+    std::uint8_t unit = 0; // 0 character, 1 word, 2 paragraph
+};
+
+// The last paste, kept for the paste-options menu.
+struct Pasted {
+    std::optional<std::string> text, html;
+    bool menu_open = false;
+    bool ctrl_armed = false; // Control went down alone
+    std::uint8_t option = 0;
+};
+
+// The open link editor: two single-line inputs and their subscriptions.
+struct LinkEditor {
+    std::string initial_text;
+    ui::Entity<kit::InputState> text_input, address_input;
+    std::vector<ui::Subscription> subscriptions;
+    bool editing_link = false;
+};
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+// The result of the last layout pass.
+struct Laid {
+    std::vector<layout::ParaLayout> paras;
+    std::vector<layout::CellBox> cells;
+    float height = 0;
+};
+
+// A picture's decoding, shared by the frames that draw it.
+struct PictureSlot {
+    std::shared_ptr<ui::PendingImage> pending;
+};
+
+class RichText {
+public:
+    explicit RichText(ui::App &app);
+    RichText(RichText &&) noexcept;
+    RichText &operator=(RichText &&) noexcept;
+    ~RichText();
+
+    richtext_model::Model model;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> marked;
+    std::optional<Laid> layout;
+    std::optional<DragOrigin> drag;
+    std::optional<LinkEditor> link_editor;
+    std::optional<Pasted> pasted;
+    std::optional<float> max_height;
+    std::optional<float> text_size;
+    std::optional<float> goal_x;
+    ui::FocusHandle focus;
+    std::string placeholder;
+    layout::Cache layout_cache;
+    std::unordered_map<std::string, PictureSlot> pictures;
+    layout::Spelling misspelled;
+    std::uint64_t min_lines = 1;
+    std::optional<Rect> bounds;
+    bool resizing = false;
+    Rect resize_from, resize_to;
+    ui::Point resize_press;
+    float scroll_y = 0;
+    bool enter_newline = true;
+    bool paragraph_keys = false;
+    bool paste_options = false;
+    bool paste_pictures = true;
+    bool spell_check = true;
+    bool reveal_caret = false;
+    bool completion_open = false;
+    // Where the last render placed the popups (the caret's window point);
+    // a paint that finds the caret elsewhere draws again.
+    std::optional<ui::Point> popup_at;
+    // The open context menu, if any.
+    std::shared_ptr<kit::MenuStack> menu_stack;
+    // How long the last layout pass took.
+    std::chrono::nanoseconds last_pass{0};
+
+    using Cx = ui::Context<RichText>;
+
+    // ---- operations ----
+    void insert_html(std::string_view html, Cx &cx);
+    void insert_text(std::string_view text, Cx &cx);
+    void insert_image(const std::vector<std::uint8_t> &bytes, Cx &cx);
+    std::string take_markup(Cx &cx);
+    void complete_text(std::string_view query, std::string_view replacement, Cx &cx);
+    void complete_mention(std::string_view query, const richtext_model::mention::Mention &m,
+                          Cx &cx);
+    void command(richtext_model::EditCommand c, Cx &cx);
+    void nav(std::string_view id, bool extend, Cx &cx);
+    void run(std::string_view id, Cx &cx);
+    void reset(Cx &cx);
+    void select_to(const Pos &pos, bool extend, Cx &cx);
+    std::pair<std::size_t, std::size_t> input_range(std::string_view text,
+                                                    std::optional<ui::Utf16Range> range) const;
+    void unmark_text(Cx &cx);
+
+    // ---- movements of the keys ----
+    void collapse_or_move(std::string_view id, bool to_end, Cx &cx);
+    void line_edge(bool to_end, bool extend, Cx &cx);
+    void move_vertical(float lines, bool extend, Cx &cx);
+    // Lines one page holds, at least 1.
+    float page_lines() const;
+
+    // ---- clipboard, paste options, context menu ----
+    void cut(Cx &cx);
+    void copy(Cx &cx);
+    void paste(Cx &cx) { paste_as(0, cx); }
+    void paste_as(std::uint8_t option, Cx &cx);
+    void repaste(std::uint8_t option, Cx &cx);
+    void paste_plain(Cx &cx);
+    void toggle_paste_menu(Cx &cx);
+    void on_key_down(Cx &cx);
+    void on_modifiers(const ui::Modifiers &m, Cx &cx);
+    void context_menu(kit::PopupMenu &menu, ui::Window &window, Cx &cx);
+    // The misspelled word that holds the caret: its paragraph range and text.
+    std::optional<std::pair<std::pair<Pos, Pos>, std::string>> word_at_caret() const;
+    void replace_word(const Pos &from, const Pos &to, std::string_view with, Cx &cx);
+
+    // ---- link editor ----
+    void open_link_editor(ui::Window &window, Cx &cx);
+    void apply_link(ui::Window &window, Cx &cx);
+    void remove_link(ui::Window &window, Cx &cx);
+    void close_link_editor(ui::Window &window, Cx &cx);
+
+    // ---- mouse ----
+    ui::Point editor_point(ui::Point window_point) const;
+    void on_left_press(const ui::MouseDownEvent &e, ui::Window &window, Cx &cx);
+    void on_right_press(const ui::MouseDownEvent &e, ui::Window &window, Cx &cx);
+    void on_mouse_move(const ui::MouseMoveEvent &e, Cx &cx);
+    void on_release(Cx &cx);
+    // True when the wheel scrolled the editor (the event stops here).
+    bool on_wheel(const ui::ScrollWheelEvent &e, float line_height, Cx &cx);
+    std::vector<layout::ObjectBox> picture_boxes() const;
+
+    // ---- layout and painting ----
+    void layout_pass(Rect bounds, const layout::Look &look, bool focused, ui::TextSystem &ts);
+    // The decoded picture of a name; nothing while it decodes or when it
+    // cannot be decoded. The first ask starts its decoding off the UI thread.
+    std::shared_ptr<const ui::ImageData> picture_image(const std::string &name, float w, float h,
+                                                       Cx &cx);
+    void set_scroll(float offset);
+    // The height the element asks for with the given base text size.
+    float wanted_height(float theme_size) const;
+    // Brings the spelling map up to the body's paragraph texts.
+    void refresh_spelling();
+
+    // ---- the view ----
+    ui::Div render(ui::Window &window, Cx &cx);
+
+    // The edit epilogue around a model call, and its second half given the
+    // change counter noted before the call.
+    template <class F> void edit(Cx &cx, F &&call);
+    void after_edit(std::uint64_t before, Cx &cx);
+};
+
+// The session's change counter.
+std::uint64_t change_counter(const richtext_model::Model &m);
+// Whether clipboard HTML shows anything: text outside its tags, in the body
+// when it has one.
+bool html_has_content(std::string_view html);
+// The link target of a typed address: unchanged with a scheme or "#",
+// "mailto:" for an address, else "https://".
+std::string link_target(std::string_view typed);
+// Byte offset of a UTF-16 offset into a text, and back.
+std::size_t utf16_to_byte(std::string_view text, std::size_t units);
+std::size_t byte_to_utf16(std::string_view text, std::size_t bytes);
+
+} // namespace richtext

@@ -1,0 +1,340 @@
+// The editor entity: construction, the edit epilogue, caret movements, the
+// layout pass and the spelling and picture caches.
+#include "richtext/editor.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor_util.hpp"
+#include "richtext_model/markup.hpp"
+#include "richtext_model/spell.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_doc/table.hpp"
+#include "scribola_engine/session.hpp"
+#include "scribola_proof/lang.hpp"
+#include "ui/img.hpp"
+#include "kit/input.hpp"
+
+namespace richtext {
+
+namespace {
+
+bool proofing_available() {
+    return scribola_proof::lang::has_spelling(
+        scribola_proof::lang::from_tag(std::string_view("cs-CZ")));
+}
+
+template <class F> void each_paragraph(const scribola_doc::Blocks &blocks, F &visit) {
+    for (const auto &ref : blocks) {
+        if (const auto *p = ref->para())
+            visit(*p);
+        else if (const auto *t = ref->table())
+            for (const auto &row : t->rows)
+                for (const auto &cell : row.cells)
+                    each_paragraph(cell.blocks, visit);
+    }
+}
+
+} // namespace
+
+std::uint64_t change_counter(const richtext_model::Model &m) {
+    return m.session().generation;
+}
+
+
+RichText::RichText(ui::App &) {
+    focus.tab_stop(true);
+}
+RichText::RichText(RichText &&) noexcept = default;
+RichText &RichText::operator=(RichText &&) noexcept = default;
+RichText::~RichText() = default;
+
+// ---- the edit epilogue ----
+
+
+void RichText::after_edit(std::uint64_t before, Cx &cx) {
+    marked.reset();
+    goal_x.reset();
+    reveal_caret = true;
+    if (change_counter(model) != before)
+        cx.emit(RichTextEvent{RichTextEvent::Changed, {}, {}});
+    cx.notify();
+}
+
+void RichText::insert_html(std::string_view html, Cx &cx) {
+    edit(cx, [&] { (void)model.paste(std::nullopt, html); });
+}
+
+void RichText::insert_text(std::string_view text, Cx &cx) {
+    edit(cx, [&] { (void)model.insert_text(text); });
+}
+
+void RichText::insert_image(const std::vector<std::uint8_t> &bytes, Cx &cx) {
+    edit(cx, [&] { (void)model.insert_image(bytes); });
+}
+
+std::string RichText::take_markup(Cx &cx) {
+    auto out = richtext_model::markup::write(model.session().document);
+    scribola_doc::Document fresh;
+    richtext_model::default_styles(fresh);
+    model.load(std::move(fresh));
+    reset(cx);
+    return out;
+}
+
+void RichText::complete_text(std::string_view query, std::string_view replacement, Cx &cx) {
+    edit(cx, [&] { (void)model.complete_text(query, replacement); });
+}
+
+void RichText::complete_mention(std::string_view query, const richtext_model::mention::Mention &m,
+                                Cx &cx) {
+    edit(cx, [&] { (void)model.complete_mention(query, m); });
+}
+
+void RichText::command(richtext_model::EditCommand c, Cx &cx) {
+    edit(cx, [&] { (void)model.command(c); });
+}
+
+void RichText::nav(std::string_view id, bool extend, Cx &cx) {
+    json::Object o;
+    o.push("extend", json::Value(extend));
+    (void)model.run(id, json::Value(std::move(o)));
+    marked.reset();
+    pasted.reset();
+    reveal_caret = true;
+    cx.notify();
+}
+
+void RichText::run(std::string_view id, Cx &cx) {
+    edit(cx, [&] { (void)model.run(id, json::Value(json::Object{})); });
+}
+
+void RichText::reset(Cx &cx) {
+    marked.reset();
+    goal_x.reset();
+    pictures.clear();
+    reveal_caret = true;
+    cx.emit(RichTextEvent{RichTextEvent::Changed, {}, {}});
+    cx.notify();
+}
+
+void RichText::select_to(const Pos &pos, bool extend, Cx &cx) {
+    auto anchor = extend ? model.session().selection.anchor : pos;
+    model.set_selection(anchor, pos);
+    marked.reset();
+    pasted.reset();
+    reveal_caret = true;
+    cx.notify();
+}
+
+void RichText::unmark_text(Cx &cx) {
+    marked.reset();
+    cx.notify();
+}
+
+std::size_t utf16_to_byte(std::string_view text, std::size_t units) {
+    std::size_t counted = 0, i = 0;
+    while (i < text.size() && counted < units) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        counted += len == 4 ? 2 : 1;
+        i = std::min(text.size(), i + len);
+    }
+    return i;
+}
+
+std::size_t byte_to_utf16(std::string_view text, std::size_t bytes) {
+    bytes = std::min(bytes, text.size());
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < bytes;) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return units;
+}
+
+std::pair<std::size_t, std::size_t> RichText::input_range(std::string_view text,
+                                                          std::optional<ui::Utf16Range> range) const {
+    if (range) {
+        if (text.empty())
+            return {0, 0};
+        return {utf16_to_byte(text, range->start), utf16_to_byte(text, range->end)};
+    }
+    if (marked)
+        return {std::size_t(marked->first), std::size_t(marked->second)};
+    auto [a, b] = model.session().selection.ordered();
+    return {model.flat(a), model.flat(b)};
+}
+
+// ---- movements ----
+
+void RichText::collapse_or_move(std::string_view id, bool to_end, Cx &cx) {
+    const auto &sel = model.session().selection;
+    if (sel.collapsed()) {
+        nav(id, false, cx);
+        return;
+    }
+    auto [a, b] = sel.ordered();
+    select_to(to_end ? b : a, false, cx);
+}
+
+void RichText::line_edge(bool to_end, bool extend, Cx &cx) {
+    if (!layout)
+        return;
+    Pos focus_pos = model.session().selection.focus;
+    auto caret = layout::caret_point(layout->paras, focus_pos);
+    float x = to_end ? 1'000'000.f : 0.f;
+    for (const auto &p : layout->paras)
+        if (p.path == focus_pos.path.ix) {
+            x = to_end ? p.text_x + p.width - 0.5f : p.left;
+            break;
+        }
+    auto hit = layout::pos_at_point(layout->paras, x, caret.y + caret.height / 2);
+    if (hit.path != focus_pos.path)
+        hit = focus_pos;
+    select_to(hit, extend, cx);
+}
+
+void RichText::move_vertical(float lines, bool extend, Cx &cx) {
+    if (!layout)
+        return;
+    const auto &sel = model.session().selection;
+    float gx = goal_x ? *goal_x : layout::caret_point(layout->paras, sel.focus).x;
+    Pos start = sel.focus;
+    if (!extend && !sel.collapsed()) {
+        auto [a, b] = sel.ordered();
+        start = lines < 0 ? a : b;
+    }
+    auto c = layout::caret_point(layout->paras, start);
+    auto span = layout::row_span(layout->paras, start);
+    float y;
+    if (lines == 1)
+        y = span ? span->second + 1 : c.y + c.height + 1;
+    else if (lines == -1)
+        y = span ? span->first - 1 : c.y - 1;
+    else
+        y = lines * c.height + c.y + c.height / 2;
+    Pos target;
+    if (y < 0) {
+        target = Pos{scribola_doc::StoryRef::body(),
+                     layout->paras.empty() ? scribola_doc::Path{0}
+                                           : scribola_doc::Path(layout->paras.front().path),
+                     0};
+    } else if (y < layout->height) {
+        target = layout::pos_at_point(layout->paras, gx, y);
+    } else {
+        const auto &last = layout->paras.back();
+        std::size_t end = 0;
+        if (last.shown && !last.shown->pieces.empty())
+            end = last.shown->pieces.back().doc.end;
+        target = Pos{scribola_doc::StoryRef::body(), scribola_doc::Path(last.path), end};
+    }
+    select_to(target, extend, cx);
+    goal_x = gx;
+}
+
+float RichText::page_lines() const {
+    float line = layout && !layout->paras.empty() ? layout->paras.front().line_height : 20.f;
+    if (line <= 0)
+        line = 20;
+    float page = bounds ? max_height.value_or(bounds->h) : max_height.value_or(15 * line);
+    return std::max(1.f, std::floor(page / line));
+}
+
+// ---- layout pass ----
+
+void RichText::layout_pass(Rect at, const layout::Look &look, bool focused, ui::TextSystem &ts) {
+    auto started = std::chrono::steady_clock::now();
+    const auto &s = model.session();
+    auto sel = s.selection;
+    layout::Spelling spelling = misspelled;
+    if (focused) {
+        if (const auto *p = s.document.para_at(sel.focus)) {
+            auto it = spelling.find(p->text);
+            if (it != spelling.end()) {
+                auto &ranges = it->second;
+                std::erase_if(ranges, [&](const auto &r) {
+                    return r.first <= sel.focus.off && sel.focus.off <= r.second;
+                });
+            }
+        }
+    }
+    std::optional<layout::Marked> mark;
+    if (marked) {
+        auto a = model.unflat(marked->first);
+        auto b = model.unflat(marked->second);
+        layout::Marked m;
+        m.path = a.path.ix;
+        m.start = a.off;
+        m.end = a.path == b.path ? b.off : std::size_t(-1);
+        mark = std::move(m);
+    }
+    auto result = layout::layout_document(s.document, at.w, look, std::move(mark), spelling,
+                                          std::move(layout_cache), ts);
+    layout_cache = std::move(result.cache);
+    layout = Laid{std::move(result.paras), std::move(result.cells), result.height};
+    bounds = at;
+    last_pass = std::chrono::steady_clock::now() - started;
+}
+
+void RichText::refresh_spelling() {
+    if (!spell_check || !proofing_available()) {
+        misspelled.clear();
+        return;
+    }
+    layout::Spelling fresh;
+    auto visit = [&](const scribola_doc::Paragraph &p) {
+        if (fresh.count(p.text))
+            return;
+        auto old = misspelled.find(p.text);
+        fresh.emplace(p.text, old != misspelled.end() ? old->second
+                                                      : richtext_model::spell::check(p.text));
+    };
+    each_paragraph(model.session().document.body, visit);
+    misspelled = std::move(fresh);
+}
+
+std::shared_ptr<const ui::ImageData> RichText::picture_image(const std::string &name, float w,
+                                                             float h, Cx &cx) {
+    auto it = pictures.find(name);
+    if (it == pictures.end()) {
+        const auto &media = model.session().document.media;
+        auto m = media.find(name);
+        PictureSlot slot;
+        if (m != media.end()) {
+            ui::DecodeOptions opts;
+            // Never decoded larger than drawn (twice that for dense screens).
+            opts.fit = ui::Size{std::max(1.f, w * 2), std::max(1.f, h * 2)};
+            auto weak = cx.weak_entity();
+            slot.pending = ui::decode_image(
+                cx.app, std::string(m->second->begin(), m->second->end()), opts,
+                [weak](ui::App &app) {
+                    (void)weak.update(app, [](RichText &, Cx &c) { c.notify(); });
+                });
+        }
+        it = pictures.emplace(name, std::move(slot)).first;
+    }
+    if (!it->second.pending || !it->second.pending->ready())
+        return nullptr;
+    return it->second.pending->image();
+}
+
+void RichText::set_scroll(float offset) {
+    scroll_y = offset;
+    reveal_caret = false;
+}
+
+float RichText::wanted_height(float theme_size) const {
+    float f = text_size.value_or(theme_size);
+    float line = rows::round_px(f * 1.42f);
+    float h = line * float(min_lines);
+    float content = layout ? layout->height : h;
+    float height = std::max(h, content);
+    if (max_height)
+        height = std::min(std::max(h, *max_height), std::max(h, content));
+    return height;
+}
+
+} // namespace richtext

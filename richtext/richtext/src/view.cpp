@@ -1,0 +1,327 @@
+// The editor's view: the interactive container with its key, mouse and
+// modifier listeners, the context menu, the link editor and the paste options.
+#include <algorithm>
+
+#include "kit/controls.hpp"
+#include "kit/input.hpp"
+#include "kit/menu.hpp"
+#include "richtext/editor.hpp"
+#include "richtext/element.hpp"
+#include "richtext/keys.hpp"
+#include "scribola_engine/session.hpp"
+#include "ui/window.hpp"
+
+namespace richtext {
+
+const char *paste_option_label(std::uint8_t option);
+
+namespace {
+
+using Weak = ui::WeakEntity<RichText>;
+
+template <class F> void on_editor(const Weak &weak, ui::App &app, F &&f) {
+    (void)weak.update(app, [&](RichText &rt, RichText::Cx &cx) { f(rt, cx); });
+}
+
+// Adds a handler of action A that runs f on the editor.
+template <class A, class F> ui::Div &&act(ui::Div &&d, const Weak &weak, F f) {
+    return std::move(d).on_action<A>([weak, f](const A &, ui::Window &w, ui::App &app) {
+        on_editor(weak, app, [&](RichText &rt, RichText::Cx &cx) { f(rt, w, cx); });
+    });
+}
+
+ui::Div field_row(const char *label, const ui::Entity<kit::InputState> &input,
+                  const char *id) {
+    return ui::div()
+        .flex_row()
+        .items_center()
+        .gap(ui::rems(0.5f))
+        .child(ui::div().w(96).text_size(ui::rems(0.875f)).child(label))
+        .child(ui::div().w(300).child(kit::input(input, id)));
+}
+
+} // namespace
+
+ui::Div RichText::render(ui::Window &window, Cx &cx) {
+    refresh_spelling();
+    Weak weak = cx.weak_entity();
+    using namespace keys;
+    using richtext_model::EditCommand;
+    using K = EditCommand::Kind;
+
+    ui::Div box = ui::div()
+                      .id("richtext")
+                      .key_context(paragraph_keys ? "RichText RichTextParagraph" : "RichText")
+                      .track_focus(focus)
+                      .w_full();
+    auto align = [](scribola_doc::props::Align a) {
+        return [a](RichText &rt, ui::Window &, Cx &c) { rt.command(EditCommand::aligned(a), c); };
+    };
+    box = act<AlignLeft>(std::move(box), weak, align(scribola_doc::props::Align::Left));
+    box = act<AlignCenter>(std::move(box), weak, align(scribola_doc::props::Align::Center));
+    box = act<AlignRight>(std::move(box), weak, align(scribola_doc::props::Align::Right));
+    box = act<Justify>(std::move(box), weak, align(scribola_doc::props::Align::Justify));
+    box = std::move(box).on_modifiers_changed(
+        [weak](const ui::ModifiersChangedEvent &e, ui::Window &, ui::App &app) {
+            on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.on_modifiers(e.modifiers, c); });
+        });
+    // Every key press disarms the Control toggle, bound keys included.
+    box = std::move(box).on_keystroke_observed(
+        [weak](const ui::KeystrokeObservedEvent &, ui::Window &, ui::App &app) {
+            on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.on_key_down(c); });
+        });
+
+    auto nav = [](const char *id, bool extend) {
+        return [id, extend](RichText &rt, ui::Window &, Cx &c) { rt.nav(id, extend, c); };
+    };
+    auto vertical = [](float lines, bool extend, bool passes) {
+        return [=](RichText &rt, ui::Window &w, Cx &c) {
+            if (passes && rt.completion_open) {
+                w.propagate();
+                return;
+            }
+            rt.move_vertical(lines, extend, c);
+        };
+    };
+    auto page = [](float sign, bool extend) {
+        return [=](RichText &rt, ui::Window &, Cx &c) {
+            rt.move_vertical(sign * rt.page_lines(), extend, c);
+        };
+    };
+    auto run = [](const char *id) {
+        return [id](RichText &rt, ui::Window &, Cx &c) { rt.run(id, c); };
+    };
+    auto cmd = [](K k) {
+        return [k](RichText &rt, ui::Window &, Cx &c) { rt.command(EditCommand(k), c); };
+    };
+    auto tab = [](bool back) {
+        return [back](RichText &rt, ui::Window &w, Cx &c) {
+            if (!back && rt.completion_open) {
+                w.propagate();
+                return;
+            }
+            if (!rt.enter_newline) {
+                auto f = rt.model.format();
+                if (f.list == 2 && !f.in_table) {
+                    if (back)
+                        w.focus_prev();
+                    else
+                        w.focus_next();
+                    return;
+                }
+            }
+            rt.run(back ? "text.backTab" : "text.tab", c);
+        };
+    };
+    box = act<Left>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+        rt.collapse_or_move("caret.left", false, c);
+    });
+    box = act<Right>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+        rt.collapse_or_move("caret.right", true, c);
+    });
+    box = act<Up>(std::move(box), weak, vertical(-1, false, true));
+    box = act<Down>(std::move(box), weak, vertical(1, false, true));
+    box = act<SelectLeft>(std::move(box), weak, nav("caret.left", true));
+    box = act<SelectRight>(std::move(box), weak, nav("caret.right", true));
+    box = act<SelectUp>(std::move(box), weak, vertical(-1, true, false));
+    box = act<SelectDown>(std::move(box), weak, vertical(1, true, false));
+    box = act<WordLeft>(std::move(box), weak, nav("caret.wordLeft", false));
+    box = act<WordRight>(std::move(box), weak, nav("caret.wordRight", false));
+    box = act<SelectWordLeft>(std::move(box), weak, nav("caret.wordLeft", true));
+    box = act<SelectWordRight>(std::move(box), weak, nav("caret.wordRight", true));
+    box = act<LineStart>(std::move(box), weak,
+                         [](RichText &rt, ui::Window &, Cx &c) { rt.line_edge(false, false, c); });
+    box = act<LineEnd>(std::move(box), weak,
+                       [](RichText &rt, ui::Window &, Cx &c) { rt.line_edge(true, false, c); });
+    box = act<SelectLineStart>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+        rt.line_edge(false, true, c);
+    });
+    box = act<SelectLineEnd>(std::move(box), weak,
+                             [](RichText &rt, ui::Window &, Cx &c) { rt.line_edge(true, true, c); });
+    box = act<DocStart>(std::move(box), weak, nav("caret.docStart", false));
+    box = act<DocEnd>(std::move(box), weak, nav("caret.docEnd", false));
+    box = act<SelectDocStart>(std::move(box), weak, nav("caret.docStart", true));
+    box = act<SelectDocEnd>(std::move(box), weak, nav("caret.docEnd", true));
+    box = act<PageUp>(std::move(box), weak, page(-1, false));
+    box = act<PageDown>(std::move(box), weak, page(1, false));
+    box = act<SelectPageUp>(std::move(box), weak, page(-1, true));
+    box = act<SelectPageDown>(std::move(box), weak, page(1, true));
+    box = act<Backspace>(std::move(box), weak, run("text.backspace"));
+    box = act<Delete>(std::move(box), weak, run("text.delete"));
+    box = act<DeleteWordBack>(std::move(box), weak, run("text.deleteWordBack"));
+    box = act<DeleteWordForward>(std::move(box), weak, run("text.deleteWordForward"));
+    box = act<Enter>(std::move(box), weak, [](RichText &rt, ui::Window &w, Cx &c) {
+        if (rt.completion_open)
+            w.propagate();
+        else if (rt.enter_newline)
+            rt.run("text.newParagraph", c);
+        else
+            c.emit(RichTextEvent{RichTextEvent::Submit, {}, {}});
+    });
+    box = act<ShiftEnter>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+        rt.run(rt.enter_newline ? "text.lineBreak" : "text.newParagraph", c);
+    });
+    box = act<CtrlEnter>(std::move(box), weak, [](RichText &rt, ui::Window &w, Cx &c) {
+        if (rt.enter_newline)
+            c.emit(RichTextEvent{RichTextEvent::Submit, {}, {}});
+        else
+            w.propagate();
+    });
+    box = act<Tab>(std::move(box), weak, tab(false));
+    box = act<ShiftTab>(std::move(box), weak, tab(true));
+    box = act<SelectAll>(std::move(box), weak, nav("select.all", false));
+    box = act<Copy>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) { rt.copy(c); });
+    box = act<Cut>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) { rt.cut(c); });
+    box = act<Paste>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) { rt.paste(c); });
+    box = act<PastePlain>(std::move(box), weak,
+                          [](RichText &rt, ui::Window &, Cx &c) { rt.paste_plain(c); });
+    box = act<Undo>(std::move(box), weak, cmd(K::Undo));
+    box = act<Redo>(std::move(box), weak, cmd(K::Redo));
+    box = act<Bold>(std::move(box), weak, cmd(K::Bold));
+    box = act<Italic>(std::move(box), weak, cmd(K::Italic));
+    box = act<Underline>(std::move(box), weak, cmd(K::Underline));
+    box = act<Strikethrough>(std::move(box), weak, cmd(K::Strikethrough));
+    box = act<Bullets>(std::move(box), weak, cmd(K::Bullets));
+    box = act<Link>(std::move(box), weak,
+                    [](RichText &rt, ui::Window &w, Cx &c) { rt.open_link_editor(w, c); });
+
+    box = std::move(box)
+              .on_mouse_down(ui::MouseButton::Left,
+                             [weak](const ui::MouseDownEvent &e, ui::Window &w, ui::App &app) {
+                                 on_editor(weak, app, [&](RichText &rt, Cx &c) {
+                                     rt.on_left_press(e, w, c);
+                                 });
+                             })
+              .on_mouse_down(ui::MouseButton::Right,
+                             [weak](const ui::MouseDownEvent &e, ui::Window &w, ui::App &app) {
+                                 on_editor(weak, app, [&](RichText &rt, Cx &c) {
+                                     rt.on_right_press(e, w, c);
+                                 });
+                             })
+              .on_mouse_up(ui::MouseButton::Left,
+                           [weak](const ui::MouseUpEvent &, ui::Window &, ui::App &app) {
+                               on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.on_release(c); });
+                           })
+              .on_mouse_up_out(ui::MouseButton::Left,
+                               [weak](const ui::MouseUpEvent &, ui::Window &, ui::App &app) {
+                                   on_editor(weak, app,
+                                             [&](RichText &rt, Cx &c) { rt.on_release(c); });
+                               })
+              .on_scroll_wheel([weak](const ui::ScrollWheelEvent &e, ui::Window &w, ui::App &app) {
+                  bool took = false;
+                  on_editor(weak, app, [&](RichText &rt, Cx &c) {
+                      took = rt.on_wheel(e, w.line_height(), c);
+                  });
+                  if (took)
+                      w.stop_propagation();
+              })
+              .child(element::TextElement(cx.entity()));
+
+    // The context menu opens at the pointer after the press placed the caret.
+    if (!menu_stack)
+        menu_stack = std::make_shared<kit::MenuStack>();
+    auto stack = menu_stack;
+    kit::MenuBuilder build = [weak](kit::PopupMenu &m, ui::Window &w, ui::App &app) {
+        on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.context_menu(m, w, c); });
+    };
+    box = std::move(box).on_mouse_down(
+        ui::MouseButton::Right, [stack, build](const ui::MouseDownEvent &e, ui::Window &w,
+                                               ui::App &app) {
+            app.defer([stack, build, e, wid = w.id()](ui::App &a) {
+                if (auto *win = a.window(wid))
+                    kit::open_menu(*stack, build, e.position, *win, a);
+            });
+        });
+    if (stack->open())
+        box = std::move(box).child(
+            kit::menu_element(stack, "context-menu-richtext", {}, focus, window, cx.app));
+
+    ui::Div outer = ui::div().w_full().child(std::move(box));
+    popup_at.reset();
+    if (!layout || !bounds || (!link_editor && !pasted))
+        return outer;
+    auto caret = layout::caret_point(layout->paras, model.session().selection.focus);
+    float cx0 = bounds->x + caret.x;
+    float below = bounds->y + caret.y - scroll_y + caret.height;
+    popup_at = ui::Point{cx0, below};
+    auto colours = element::editor_colours(cx.app);
+    auto panel = [&](float pad) {
+        return ui::div()
+            .flex_col()
+            .p(pad)
+            .gap(4)
+            .border(1)
+            .border_color(colours.outline)
+            .rounded(colours.radius)
+            .bg(colours.popup)
+            .shadow(ui::BoxShadow{ui::rgba(0x00000024), {0, 2}, 8, 0})
+            .occlude();
+    };
+    if (link_editor) {
+        auto buttons = ui::div().flex_row().items_center().justify_end().gap(4);
+        if (link_editor->editing_link)
+            buttons = std::move(buttons).child(
+                kit::Button("richtext-link-remove")
+                    .label("Odebrat")
+                    .on_click([weak](ui::Window &w, ui::App &app) {
+                        on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.remove_link(w, c); });
+                    }));
+        buttons = std::move(buttons).child(
+            kit::Button("richtext-link-apply")
+                .label("Použít")
+                .primary()
+                .on_click([weak](ui::Window &w, ui::App &app) {
+                    on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.apply_link(w, c); });
+                }));
+        auto popup = panel(8)
+                         .id("richtext-link")
+                         .key_context("RichTextLink")
+                         .on_action<CloseLink>([weak](const CloseLink &, ui::Window &w,
+                                                      ui::App &app) {
+                             on_editor(weak, app,
+                                       [&](RichText &rt, Cx &c) { rt.close_link_editor(w, c); });
+                         })
+                         .child(field_row("Zobrazený text", link_editor->text_input,
+                                          "richtext-link-text"))
+                         .child(field_row("Adresa", link_editor->address_input,
+                                          "richtext-link-address"))
+                         .child(std::move(buttons));
+        outer = std::move(outer).child(ui::deferred(
+            ui::anchored().position({cx0, below + 4}).child(std::move(popup)), 1));
+    }
+    if (pasted) {
+        auto col = ui::div().flex_col().gap(2).child(
+            kit::Button("richtext-pasted")
+                .label("(Ctrl)")
+                .tooltip("Možnosti vložení")
+                .size(kit::ButtonSize::XSmall)
+                .on_click([weak](ui::Window &w, ui::App &app) {
+                    // The keyboard stays with the text, so Control still toggles.
+                    on_editor(weak, app, [&](RichText &rt, Cx &c) {
+                        rt.toggle_paste_menu(c);
+                        rt.focus.focus(w);
+                    });
+                }));
+        if (pasted->menu_open) {
+            auto options = panel(4).id("richtext-paste-menu");
+            for (std::uint8_t o = 0; o < 3; ++o)
+                options = std::move(options).child(
+                    kit::Button(ui::ElementId("richtext-paste", o))
+                        .label(paste_option_label(o))
+                        .ghost()
+                        .selected(pasted->option == o)
+                        .on_click([weak, o](ui::Window &w, ui::App &app) {
+                            on_editor(weak, app, [&](RichText &rt, Cx &c) {
+                                rt.repaste(o, c);
+                                rt.focus.focus(w);
+                            });
+                        }));
+            col = std::move(col).child(std::move(options));
+        }
+        outer = std::move(outer).child(ui::deferred(
+            ui::anchored().position({cx0 + 4, below + 2}).child(std::move(col)), 1));
+    }
+    return outer;
+}
+
+} // namespace richtext

@@ -1,0 +1,464 @@
+// The editor in a headless window: typing, keys, composition, the clipboard
+// and paste options, the link editor, the mouse and the context menu.
+#include "editor_fixture.hpp"
+
+#include "richtext/element.hpp"
+#include "richtext/input.hpp"
+#include "scribola_doc/document.hpp"
+
+namespace {
+
+using richtext::RichText;
+using richtext::RichTextEvent;
+using rte::Editor;
+
+// A 2 × 2 PNG, red.
+std::string tiny_png() {
+    static const unsigned char bytes[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD,
+        0xD4, 0x9A, 0x73, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
+        0xCF, 0xC0, 0x00, 0x44, 0x0C, 0x10, 0x0A, 0x00, 0x1F, 0xEE, 0x03, 0xFD, 0x8B, 0x5F, 0x14,
+        0xD4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+TEST(Editor, TypingKeysAndUndo) {
+    Editor e;
+    e.w->type_text("Dobrý den");
+    EXPECT_EQ(e.text(), "Dobrý den");
+    EXPECT_EQ(e.count(RichTextEvent::Changed), 1u);
+    e.w->keystrokes("shift-left shift-left shift-left ctrl-b");
+    EXPECT_TRUE(e.model().format().bold);
+    EXPECT_FALSE(e.sel().collapsed());
+    // Left collapses to the selection's start and goes no further.
+    auto start = e.sel().ordered().first;
+    e.w->keystrokes("left");
+    EXPECT_EQ(e.sel().focus, start);
+    e.w->keystrokes("ctrl-z");
+    e.w->keystrokes("ctrl-shift-end");
+    EXPECT_FALSE(e.model().format().bold);
+    e.w->keystrokes("end backspace");
+    EXPECT_EQ(e.text(), "Dobrý de");
+    // A tab or line break typed as text goes nowhere; CR LF inside text is one break.
+    e.w->type_text("\t\n");
+    EXPECT_EQ(e.text(), "Dobrý de");
+    e.w->keystrokes("ctrl-a");
+    e.w->type_text("a\r\nb");
+    EXPECT_EQ(e.text(), "a\nb");
+}
+
+TEST(Editor, EnterSubmitsOrBreaksByConfiguration) {
+    Editor send([](RichText &rt) { rt.enter_newline = false; });
+    send.w->type_text("ahoj");
+    send.w->keystrokes("enter");
+    EXPECT_EQ(send.count(RichTextEvent::Submit), 1u);
+    EXPECT_EQ(send.text(), "ahoj");
+    send.w->keystrokes("shift-enter");
+    EXPECT_EQ(send.text(), "ahoj\n");
+
+    Editor mail;
+    mail.w->type_text("ahoj");
+    mail.w->keystrokes("enter ctrl-enter");
+    EXPECT_EQ(mail.text(), "ahoj\n");
+    EXPECT_EQ(mail.count(RichTextEvent::Submit), 1u);
+    // With a completion list open, Up, Down and Enter are the host's.
+    mail.update([](RichText &rt, auto &) { rt.completion_open = true; });
+    mail.w->keystrokes("enter up");
+    EXPECT_EQ(mail.text(), "ahoj\n");
+}
+
+TEST(Editor, VerticalMovementKeepsItsColumn) {
+    Editor e;
+    e.w->type_text("první dlouhý řádek");
+    e.w->keystrokes("enter");
+    e.w->type_text("kr");
+    e.w->keystrokes("enter");
+    e.w->type_text("třetí dlouhý řádek");
+    e.w->keystrokes("up up");
+    // Up twice from the end of the third line lands near the end of the first.
+    EXPECT_EQ(e.sel().focus.path, (scribola_doc::Path{0}));
+    EXPECT_GT(e.sel().focus.off, 15u);
+    e.w->keystrokes("down");
+    EXPECT_EQ(e.sel().focus, (scribola_doc::Pos::body(1, 2)));
+    // Before any layout a page move does nothing; here the page is one line at least.
+    e.w->keystrokes("pageup");
+    EXPECT_EQ(e.sel().focus.path, (scribola_doc::Path{0}));
+    e.w->keystrokes("ctrl-home end");
+    EXPECT_EQ(e.sel().focus, (scribola_doc::Pos::body(0, std::string("první dlouhý řádek").size())));
+}
+
+TEST(Editor, CompositionMarksAndCommits) {
+    Editor e;
+    e.w->type_text("ka");
+    e.w->compose("e");
+    EXPECT_EQ(e.text(), "kae");
+    ASSERT_TRUE(e.rt().marked);
+    EXPECT_EQ(e.rt().marked->second - e.rt().marked->first, 1u);
+    e.w->compose("é");
+    EXPECT_EQ(e.text(), "kaé");
+    EXPECT_EQ(e.rt().marked->second - e.rt().marked->first, 2u);
+    e.w->commit_composition("é");
+    EXPECT_EQ(e.text(), "kaé");
+    EXPECT_FALSE(e.rt().marked);
+    // A composition given up removes what it marked.
+    e.w->compose("x");
+    e.w->end_composition();
+    EXPECT_EQ(e.text(), "kaé");
+}
+
+TEST(Editor, InputHandlerOffsetsAreUtf16) {
+    Editor e;
+    e.w->type_text("a😀b");
+    auto input = e.w->window().input_handler();
+    ASSERT_TRUE(input);
+    auto &win = e.w->window();
+    EXPECT_EQ(input->text_for_range({1, 3}, win, e.t.app()), "😀");
+    // A start between the two units of the emoji moves past it.
+    EXPECT_EQ(input->text_for_range({2, 4}, win, e.t.app()), "b");
+    auto sel = input->selected_text_range(win, e.t.app());
+    EXPECT_EQ(sel->range, (ui::Utf16Range{4, 4}));
+    e.w->keystrokes("shift-left shift-left");
+    sel = input->selected_text_range(win, e.t.app());
+    EXPECT_EQ(sel->range, (ui::Utf16Range{1, 4}));
+    EXPECT_TRUE(sel->reversed);
+    auto b = input->bounds_for_range({4, 4}, win, e.t.app());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->size.width, 0);
+    EXPECT_GT(b->size.height, 0);
+    EXPECT_EQ(input->character_index_for_point(e.point_of(0), win, e.t.app()), 0u);
+}
+
+TEST(Editor, CopyAndCutWriteBothFlavours) {
+    Editor e;
+    e.w->type_text("tučný text");
+    e.w->keystrokes("ctrl-c");
+    EXPECT_FALSE(e.t.platform().clipboard); // nothing selected, nothing written
+    e.w->keystrokes("ctrl-a ctrl-b ctrl-c");
+    ASSERT_TRUE(e.t.platform().clipboard);
+    EXPECT_EQ(e.t.platform().clipboard->text, "tučný text");
+    EXPECT_NE(e.t.platform().clipboard->html.find("charset=utf-8"), std::string::npos);
+    EXPECT_NE(e.t.platform().clipboard->html.find("tučný"), std::string::npos);
+    e.w->keystrokes("ctrl-x");
+    EXPECT_EQ(e.text(), "");
+    e.w->keystrokes("ctrl-v");
+    EXPECT_EQ(e.text(), "tučný text");
+    EXPECT_TRUE(e.model().format().bold);
+}
+
+TEST(Editor, PasteOptionsByControlAndButtons) {
+    Editor e([](RichText &rt) { rt.paste_options = true; });
+    e.t.platform().clipboard = ui::ClipboardItem{"vložený", "<p><b>vložený</b></p>", {}, {}};
+    e.w->keystrokes("ctrl-v");
+    EXPECT_EQ(e.text(), "vložený");
+    ASSERT_TRUE(e.w->find("richtext-pasted"));
+    EXPECT_FALSE(e.w->find("richtext-paste-0"));
+    // Control alone, pressed and released, opens the menu.
+    e.w->modifiers({.control = true});
+    e.w->modifiers({});
+    ASSERT_TRUE(e.w->find("richtext-paste-2"));
+    // Control with another key between does not toggle it.
+    e.w->modifiers({.control = true});
+    e.w->keystrokes("ctrl-c");
+    e.w->modifiers({});
+    EXPECT_TRUE(e.w->find("richtext-paste-2"));
+    // Control with Shift does not either.
+    e.w->modifiers({.control = true});
+    e.w->modifiers({.control = true, .shift = true});
+    e.w->modifiers({});
+    EXPECT_TRUE(e.w->find("richtext-paste-2"));
+    ASSERT_TRUE(e.w->click("richtext-paste-2"));
+    EXPECT_EQ(e.text(), "vložený");
+    EXPECT_FALSE(e.model().format().bold);
+    EXPECT_FALSE(e.w->find("richtext-paste-2"));
+    ASSERT_TRUE(e.rt().pasted);
+    EXPECT_EQ(e.rt().pasted->option, 2);
+    // The button stands 4 px right of the caret and 2 px below it (placed
+    // in the frame after the one that moved the caret).
+    e.t.run_until_parked();
+    auto caret = e.point_of(e.model().flat(e.sel().focus));
+    auto button = e.w->bounds("richtext-pasted");
+    EXPECT_NEAR(button.origin.x, caret.x + 4, 1);
+    EXPECT_GT(button.origin.y, caret.y);
+    ASSERT_TRUE(e.w->click("richtext-pasted"));
+    EXPECT_TRUE(e.w->find("richtext-paste-0"));
+    // Typing ends the offer.
+    e.w->type_text("x");
+    EXPECT_FALSE(e.w->find("richtext-pasted"));
+}
+
+TEST(Editor, PastedPictures) {
+    // Blank HTML does not hide the picture that came with it.
+    Editor host([](RichText &rt) { rt.paste_pictures = false; });
+    host.t.platform().clipboard =
+        ui::ClipboardItem{"", "<html><BODY> <br>\n\xC2\xA0</BODY></html>", tiny_png(), "image/png"};
+    host.w->keystrokes("ctrl-v");
+    ASSERT_EQ(host.count(RichTextEvent::PastedPicture), 1u);
+    EXPECT_EQ(host.events.back().format, "png");
+    EXPECT_EQ(host.text(), "");
+
+    Editor e;
+    e.t.platform().clipboard = ui::ClipboardItem{"", "", tiny_png(), "image/png"};
+    e.w->keystrokes("ctrl-shift-v"); // no text: nothing
+    EXPECT_EQ(e.text(), "");
+    e.w->keystrokes("ctrl-v");
+    EXPECT_EQ(e.text(), "\xEF\xBF\xBC");
+    // Drawn once decoded off the UI thread.
+    EXPECT_TRUE(e.t.run_until([&] {
+        e.redraw();
+        for (auto &[name, slot] : e.rt().pictures)
+            if (slot.pending && slot.pending->ready())
+                return true;
+        return false;
+    }));
+}
+
+TEST(Editor, HtmlContentAndLinkTargets) {
+    struct Case {
+        const char *html;
+        bool content;
+    } html_cases[] = {{"<body> <p>\xC2\xA0</p>\n</body>", false},
+                      {"<BODY><p>&nbsp;</p></BODY>", true},
+                      {"<p>x</p>", true},
+                      {"<html><body></body><p>after</p></html>", false},
+                      {"", false}};
+    for (auto c : html_cases)
+        EXPECT_EQ(richtext::html_has_content(c.html), c.content) << c.html;
+    std::pair<const char *, const char *> links[] = {{"example.cz", "https://example.cz"},
+                                                     {"jana@example.cz", "mailto:jana@example.cz"},
+                                                     {"jana@example.cz/x", "https://jana@example.cz/x"},
+                                                     {"mailto:a@b.cz", "mailto:a@b.cz"},
+                                                     {"#kotva", "#kotva"},
+                                                     {"ftp://x", "ftp://x"}};
+    for (auto [typed, target] : links)
+        EXPECT_EQ(richtext::link_target(typed), target);
+}
+
+TEST(Editor, LinkEditorAppliesRemovesAndCloses) {
+    Editor e;
+    e.w->type_text("web");
+    e.w->keystrokes("ctrl-k");
+    ASSERT_TRUE(e.w->find("richtext-link-apply"));
+    EXPECT_FALSE(e.w->find("richtext-link-remove"));
+    // The address field has the focus.
+    e.w->type_text("  example.cz ");
+    ASSERT_TRUE(e.w->click("richtext-link-apply"));
+    EXPECT_FALSE(e.w->find("richtext-link-apply"));
+    EXPECT_EQ(e.text(), "web");
+    e.w->keystrokes("left");
+    EXPECT_EQ(e.model().format().link, "https://example.cz");
+    // The editor has the focus again.
+    EXPECT_TRUE(e.rt().focus.is_focused(e.w->window()));
+
+    e.w->keystrokes("ctrl-k");
+    ASSERT_TRUE(e.w->find("richtext-link-remove"));
+    e.w->keystrokes("escape");
+    EXPECT_FALSE(e.w->find("richtext-link-apply"));
+    EXPECT_EQ(e.model().format().link, "https://example.cz");
+    e.w->keystrokes("ctrl-k");
+    ASSERT_TRUE(e.w->click("richtext-link-remove"));
+    EXPECT_FALSE(e.model().format().link);
+
+    // A bare caret on no word with a blank shown text shows the typed address.
+    e.w->keystrokes("end");
+    e.w->type_text(" ");
+    e.w->keystrokes("ctrl-k");
+    e.w->type_text("jana@example.cz");
+    e.w->keystrokes("enter");
+    EXPECT_EQ(e.text(), "web jana@example.cz");
+    e.w->keystrokes("left");
+    EXPECT_EQ(e.model().format().link, "mailto:jana@example.cz");
+}
+
+TEST(Editor, MouseSelectsByCharactersWordsAndParagraphs) {
+    Editor e;
+    e.w->type_text("jedna dva tři");
+    auto mid_dva = e.point_of(7);
+    e.w->click(mid_dva, ui::MouseButton::Left, {}, 2);
+    auto [a, b] = e.sel().ordered();
+    EXPECT_EQ(a.off, 6u);
+    EXPECT_EQ(b.off, 10u);
+    // Dragging after a double click extends by words.
+    e.w->mouse_down(mid_dva, ui::MouseButton::Left, {}, 2);
+    e.w->mouse_move(e.point_of(1), ui::MouseButton::Left);
+    e.w->mouse_up(e.point_of(1));
+    std::tie(a, b) = e.sel().ordered();
+    EXPECT_EQ(a.off, 0u);
+    EXPECT_EQ(b.off, 10u);
+    // A right click inside the selection keeps it, outside moves the caret.
+    e.w->mouse_down(e.point_of(3), ui::MouseButton::Right);
+    e.w->mouse_up(e.point_of(3), ui::MouseButton::Right);
+    e.w->keystrokes("escape");
+    EXPECT_FALSE(e.sel().collapsed());
+    e.w->mouse_down(e.point_of(12), ui::MouseButton::Right);
+    e.w->mouse_up(e.point_of(12), ui::MouseButton::Right);
+    EXPECT_TRUE(e.sel().collapsed());
+    // A character drag, and Shift+click extends from the anchor.
+    e.w->drag(e.point_of(0), e.point_of(5));
+    std::tie(a, b) = e.sel().ordered();
+    EXPECT_EQ(b.off - a.off, 5u);
+    e.w->click(e.point_of(0));
+    e.w->click(e.point_of(9), ui::MouseButton::Left, {.shift = true});
+    std::tie(a, b) = e.sel().ordered();
+    EXPECT_EQ(a.off, 0u);
+    EXPECT_EQ(b.off, 9u);
+    e.w->click(mid_dva, ui::MouseButton::Left, {}, 3);
+    std::tie(a, b) = e.sel().ordered();
+    EXPECT_EQ(b.off - a.off, std::string("jedna dva tři").size());
+}
+
+TEST(Editor, ControlClickOpensOnlyWebAndMailLinks) {
+    Editor e;
+    e.update([](RichText &rt, auto &cx) { rt.insert_html("<a href=\"https://a.cz\">web</a> <a href=\"file:///etc/passwd\">soubor</a>", cx); });
+    e.redraw();
+    e.w->click(e.point_of(1), ui::MouseButton::Left, {.control = true});
+    e.w->click(e.point_of(6), ui::MouseButton::Left, {.control = true});
+    EXPECT_EQ(e.t.platform().opened_urls, (std::vector<std::string>{"https://a.cz"}));
+    // Plain text with Control places the caret.
+    e.w->click(e.point_of(4), ui::MouseButton::Left, {.control = true});
+    EXPECT_EQ(e.sel().focus.off, 4u);
+}
+
+TEST(Editor, PictureSelectAndResizeByHandle) {
+    Editor e;
+    e.update([](RichText &rt, auto &cx) {
+        auto png = tiny_png();
+        rt.insert_image(std::vector<std::uint8_t>(png.begin(), png.end()), cx);
+    });
+    e.redraw();
+    auto boxes = e.rt().picture_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    auto bx = boxes[0];
+    auto &r = e.rt();
+    ui::Point centre{r.bounds->x + bx.x + bx.w / 2, r.bounds->y + bx.y + bx.h / 2};
+    e.w->click(centre);
+    ASSERT_TRUE(e.model().selected_picture());
+    float width_before = e.model().selected_picture()->w;
+    ui::Point corner{r.bounds->x + bx.x + bx.w, r.bounds->y + bx.y + bx.h};
+    e.w->mouse_down(corner);
+    EXPECT_TRUE(e.rt().resizing);
+    e.w->mouse_move({corner.x + 40, corner.y}, ui::MouseButton::Left);
+    EXPECT_FLOAT_EQ(e.rt().resize_to.w, bx.w + 40);
+    EXPECT_FLOAT_EQ(e.rt().resize_to.h, bx.h * (bx.w + 40) / bx.w);
+    // Released outside the editor, the resize still ends.
+    e.w->mouse_up({590, 390});
+    EXPECT_FALSE(e.rt().resizing);
+    ASSERT_TRUE(e.model().selected_picture());
+    EXPECT_NEAR(e.model().selected_picture()->w, width_before * (bx.w + 40) / bx.w, 0.01);
+    // Dragging far left keeps at least 16 px.
+    e.redraw();
+    bx = e.rt().picture_boxes()[0];
+    // Inside the editor, whose bottom edge is now the picture's.
+    corner = {r.bounds->x + bx.x + bx.w - 1, r.bounds->y + bx.y + bx.h - 1};
+    e.w->click({corner.x - bx.w / 2, corner.y - bx.h / 2});
+    ASSERT_TRUE(e.model().selected_picture());
+    e.w->mouse_down(corner);
+    e.w->mouse_move({corner.x - 500, corner.y}, ui::MouseButton::Left);
+    EXPECT_FLOAT_EQ(e.rt().resize_to.w, 16);
+    e.w->mouse_up(corner);
+}
+
+TEST(Editor, WheelScrollsOnlyATallEditor) {
+    Editor e([](RichText &rt) { rt.max_height = 60; });
+    for (int i = 0; i < 10; ++i) {
+        e.w->type_text("řádek");
+        e.w->keystrokes("enter");
+    }
+    e.redraw();
+    auto b = e.box();
+    EXPECT_NEAR(b.size.height, 60, 0.5);
+    // The caret at the end was scrolled into view.
+    float revealed = e.rt().scroll_y;
+    EXPECT_GT(revealed, 0);
+    e.w->scroll(b.center(), {0, 1000});
+    EXPECT_EQ(e.rt().scroll_y, 0);
+    e.w->scroll(b.center(), {0, -3}, ui::ScrollDelta::Unit::Lines);
+    EXPECT_GT(e.rt().scroll_y, 0);
+
+    Editor grows;
+    grows.w->type_text("a");
+    grows.w->keystrokes("enter enter enter");
+    grows.redraw();
+    EXPECT_GT(grows.box().size.height, 60);
+    grows.w->scroll(grows.box().center(), {0, -50});
+    EXPECT_EQ(grows.rt().scroll_y, 0);
+}
+
+TEST(Editor, CzechSpellingMarksAndSuggestions) {
+    Editor e;
+    e.w->type_text("Dobrý den, svěet");
+    e.redraw();
+    const auto &m = e.rt().misspelled;
+    ASSERT_EQ(m.count("Dobrý den, svěet"), 1u);
+    ASSERT_EQ(m.at("Dobrý den, svěet").size(), 1u);
+    // The caret touching the word: the menu offers suggestions and the dictionary.
+    e.w->click(e.point_of(std::string("Dobrý den, sv").size()), ui::MouseButton::Right);
+    auto menu = e.w->find("context-menu-richtext");
+    ASSERT_TRUE(menu);
+    EXPECT_NE(menu->text.find("Přidat do slovníku"), std::string::npos);
+    EXPECT_NE(menu->text.find("Vyjmout"), std::string::npos);
+    EXPECT_NE(menu->text.find("Odkaz"), std::string::npos);
+    EXPECT_NE(menu->text.find("světe"), std::string::npos);
+    // Choosing the first suggestion replaces the word.
+    ASSERT_TRUE(e.w->click("context-menu-richtext-item-0"));
+    EXPECT_EQ(e.text().rfind("Dobrý den, ", 0), 0u);
+    EXPECT_NE(e.text(), "Dobrý den, svěet");
+
+    // Switched off: no marks.
+    e.update([](RichText &rt, auto &cx) {
+        rt.spell_check = false;
+        cx.notify();
+    });
+    e.redraw();
+    EXPECT_TRUE(e.rt().misspelled.empty());
+}
+
+TEST(Editor, TakeMarkupEmptiesAndReports) {
+    Editor e;
+    e.w->type_text("ahoj");
+    auto before = e.count(RichTextEvent::Changed);
+    std::string markup;
+    e.update([&](RichText &rt, auto &cx) { markup = rt.take_markup(cx); });
+    EXPECT_EQ(markup, "ahoj");
+    EXPECT_EQ(e.text(), "");
+    EXPECT_EQ(e.count(RichTextEvent::Changed), before + 1);
+    // A failing command changes nothing and says nothing.
+    before = e.count(RichTextEvent::Changed);
+    e.update([&](RichText &rt, auto &cx) { rt.run("no.such.command", cx); });
+    EXPECT_EQ(e.count(RichTextEvent::Changed), before);
+}
+
+} // namespace
+
+namespace {
+
+// The word at a focused caret is laid out without its spelling mark; away
+// from it, or unfocused, with it (the mark is part of the paragraph's key,
+// so the rows are shared exactly when the marks are the same).
+TEST(Editor, LayoutPassLeavesOutTheMarkAtAFocusedCaret) {
+    Editor e;
+    e.w->type_text("xqzvbnk den");
+    e.redraw();
+    ASSERT_EQ(e.rt().misspelled.at("xqzvbnk den").size(), 1u);
+    auto rows_with = [&](std::size_t caret, bool focused) {
+        std::shared_ptr<const richtext::layout::Rows> rows;
+        e.update([&](RichText &rt, auto &) {
+            auto at = scribola_doc::Pos::body(0, caret);
+            rt.model.set_selection(at, at);
+            rt.layout_pass({0, 0, 400, 100},
+                           richtext::element::editor_look(e.w->window(), e.t.app(), 14), focused,
+                           e.t.app().text_system());
+            rows = rt.layout->paras[0].rows;
+        });
+        return rows;
+    };
+    auto marked = rows_with(11, false);
+    EXPECT_EQ(rows_with(11, true), marked); // the caret is away from the word
+    EXPECT_EQ(rows_with(3, false), marked);
+    for (std::size_t at : {0u, 3u, 7u}) // before, inside, right after the word
+        EXPECT_NE(rows_with(at, true), marked) << at;
+    // The editor's own map keeps the range.
+    EXPECT_EQ(e.rt().misspelled.at("xqzvbnk den").size(), 1u);
+}
+
+} // namespace
