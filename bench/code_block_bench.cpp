@@ -3,33 +3,19 @@
 // opened whole. Each iteration draws code the cache has not seen, with the
 // grammar already compiled by an earlier one; the highlighter's own figure
 // with a freshly compiled grammar is highlight_bench's.
+#include "cpp_sample.hpp"
 #include "sevo_app/ui/code_block.hpp"
 #include "sevo_app/ui/syntaxes.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace sui = sevo_app::ui;
 
 std::string thousand_lines(int variant) {
-    std::ifstream in(SEVO_SOURCE_DIR "/platform/highlight/tests/fixtures/sample.cpp");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string one = ss.str();
-    std::string text = "// variant " + std::to_string(variant) + "\n";
-    std::size_t lines = 1;
-    while (lines < 1000)
-        for (std::size_t at = 0; at < one.size() && lines < 1000; ++lines) {
-            const std::size_t nl = one.find('\n', at);
-            const std::size_t end = nl == std::string::npos ? one.size() : nl + 1;
-            text.append(one, at, end - at);
-            at = end;
-        }
-    return text;
+    return cpp_sample::lines(1000, "// variant " + std::to_string(variant) + "\n");
 }
 
 // What the block computes before it builds its elements: the colouring

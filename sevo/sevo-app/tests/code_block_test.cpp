@@ -6,8 +6,7 @@
 #include "sevo_app/ui/syntaxes.hpp"
 
 #include "core_kit/theme.hpp"
-#include "test_peer/support.hpp"
-#include "view_sheet.hpp"
+#include "main_sheet.hpp"
 
 #include <gtest/gtest.h>
 
@@ -178,19 +177,7 @@ TEST(CodeBlock, TheCacheEmptiesWhenItOutgrowsItsLimit) {
 }
 
 // The block drawn in a window beside a main entity that only re-renders.
-struct Drawn {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    Fixture f;
-    ui::Entity<sui::Sevo> main;
-    Drawn() {
-        env.unset("APPDATA");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
-        main = f.t.app().new_entity<sui::Sevo>([](ui::Context<sui::Sevo>& cx) {
-            return sui::Sevo("http://127.0.0.1:9", "Jana", std::nullopt, std::nullopt, cx, false);
-        });
-    }
+struct Drawn : main_sheet::MainSheet {
     ui::TestWindow open(std::vector<std::pair<std::string, std::string>> blocks) {
         auto weak = main.downgrade();
         return f.open(

@@ -3,8 +3,7 @@
 #include "sevo_app/ui/message_bits.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
-#include "test_peer/support.hpp"
-#include "view_sheet.hpp"
+#include "main_sheet.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +13,8 @@ namespace sui = sevo_app::ui;
 namespace net = sevo_app::net;
 using sevo_core::who::Who;
 
-// A main entity without workers: what it queues stays on its channel.
-struct Main {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    view_sheet::Fixture f;
-    ui::Entity<sui::Sevo> main;
-    Main() {
-        env.unset("APPDATA");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
-        main = f.t.app().new_entity<sui::Sevo>([](ui::Context<sui::Sevo>& cx) {
-            return sui::Sevo("https://tym.example", "Jana", std::nullopt, std::nullopt, cx, false);
-        });
-        while (s().requests->try_recv()) {
-        }
-    }
-    const sui::Sevo& s() { return main.read(f.t.app()); }
-    template <class F> void edit(F fn) {
-        main.update(f.t.app(), [&](sui::Sevo& s, ui::Context<sui::Sevo>&) { fn(s); });
-    }
+struct Main : main_sheet::MainSheet {
+    Main() : MainSheet("https://tym.example", "Jana") {}
 };
 
 TEST(MessageBits, PriorityLabelOnlyForTheTwoExactWords) {

@@ -4,8 +4,7 @@
 #include "sevo_app/ui/unsent_row.hpp"
 #include "sevo_app/views/copy_entry.hpp"
 
-#include "test_peer/support.hpp"
-#include "view_sheet.hpp"
+#include "main_sheet.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +13,7 @@ namespace unsent_row_test {
 namespace sui = sevo_app::ui;
 namespace net = sevo_app::net;
 
-struct Queue {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    view_sheet::Fixture f;
-    ui::Entity<sui::Sevo> main;
-    Queue() {
-        env.unset("APPDATA");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
-        main = f.t.app().new_entity<sui::Sevo>([](ui::Context<sui::Sevo>& cx) {
-            return sui::Sevo("http://127.0.0.1:9", "Jana Nováková", std::nullopt, std::nullopt, cx,
-                             false);
-        });
-        while (s().requests->try_recv()) {
-        }
-    }
-    const sui::Sevo& s() { return main.read(f.t.app()); }
-    template <class F> void edit(F fn) {
-        main.update(f.t.app(), [&](sui::Sevo& s, ui::Context<sui::Sevo>&) { fn(s); });
-    }
+struct Queue : main_sheet::MainSheet {
     // Every entry of the queue as a row of one layout.
     ui::TestWindow open(bool bubbles) {
         auto weak = main.downgrade();
