@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 namespace sui = sevo_app::ui;
@@ -31,8 +30,8 @@ void first_draw(benchmark::State& state, bool opened) {
         state.ResumeTiming();
         const std::uint64_t key = sui::fold_key(code);
         benchmark::DoNotOptimize(sui::code_unfolded(key));
-        const std::string_view shown = opened ? std::string_view(code)
-                                              : sui::first_lines(code, sui::kFoldedLines);
+        const std::string_view shown =
+            opened ? std::string_view(code) : sui::first_lines(code, sui::kFoldedLines);
         auto result = sui::cached_highlight("cpp", code, shown.size());
         runs = sui::code_runs(shown.size(), result->spans).size();
     }

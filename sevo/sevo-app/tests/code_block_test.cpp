@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace code_block_test {
 
 namespace sui = sevo_app::ui;
@@ -18,10 +17,13 @@ using view_sheet::Fixture;
 
 TEST(CodeBlock, FenceWordsBecomeTokens) {
     const std::pair<const char*, const char*> cases[] = {
-        {"JS", "js"},          {" javascript ", "js"}, {"c#", "cs"},   {"CSharp", "cs"},
-        {"yml", "yaml"},       {"C++", "cpp"},         {"cxx", "cpp"}, {"PWSH", "ps1"},
-        {"zsh", "sh"},         {"Python", "py"},       {"Rust", "rust"}, {"ŘEČ", "řeč"},
-        {"", ""},              {" \t", ""},
+        {"JS", "js"},     {" javascript ", "js"},
+        {"c#", "cs"},     {"CSharp", "cs"},
+        {"yml", "yaml"},  {"C++", "cpp"},
+        {"cxx", "cpp"},   {"PWSH", "ps1"},
+        {"zsh", "sh"},    {"Python", "py"},
+        {"Rust", "rust"}, {"ŘEČ", "řeč"},
+        {"", ""},         {" \t", ""},
     };
     for (auto [written, token] : cases)
         EXPECT_EQ(sui::code_token(written), token) << written;
@@ -40,7 +42,7 @@ TEST(CodeBlock, ContentSuggestsATokenOnlyByItsRules) {
         {"import os\nos.getcwd()", "py"},
         {"select id from people", "sql"}, // the test upper-cases the text
         {"create table t (a int)", "sql"},
-        {"select 1", ""},                  // no from clause
+        {"select 1", ""}, // no from clause
         {"<!DOCTYPE html><p>", "html"},
         {"#!/bin/sh\nls", "sh"},
         {"if true; then\n  x\nfi\n", "sh"},

@@ -21,10 +21,9 @@ struct MainSheet {
         env.unset("APPDATA");
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("XDG_RUNTIME_DIR", config.path().string());
-        main = f.t.app().new_entity<sevo_app::ui::Sevo>(
-            [&](ui::Context<sevo_app::ui::Sevo>& cx) {
-                return sevo_app::ui::Sevo(server, who, std::nullopt, std::nullopt, cx, false);
-            });
+        main = f.t.app().new_entity<sevo_app::ui::Sevo>([&](ui::Context<sevo_app::ui::Sevo>& cx) {
+            return sevo_app::ui::Sevo(server, who, std::nullopt, std::nullopt, cx, false);
+        });
         while (s().requests->try_recv()) {
         }
     }

@@ -45,13 +45,15 @@ TEST(UnsentRow, StatesShowTheirControls) {
         sui::Unsent u;
         std::vector<const char*> shown, hidden;
     };
-    const std::vector<const char*> all = {"unsent", "retry", "drop", "give-reason", "send-anyway",
-                                          "drop-stopped"};
+    const std::vector<const char*> all = {"unsent",      "retry",       "drop",
+                                          "give-reason", "send-anyway", "drop-stopped"};
     const Case cases[] = {
         {entry(1, {}, {}), {}, all},
-        {entry(2, "spojení spadlo", {}), {"unsent", "retry", "drop"},
+        {entry(2, "spojení spadlo", {}),
+         {"unsent", "retry", "drop"},
          {"give-reason", "send-anyway", "drop-stopped"}},
-        {entry(3, "zakázáno", "warn"), {"send-anyway", "drop-stopped"},
+        {entry(3, "zakázáno", "warn"),
+         {"send-anyway", "drop-stopped"},
          {"give-reason", "retry", "unsent"}},
         {entry(4, "zakázáno", "reason"), {"give-reason", "drop-stopped"}, {"send-anyway"}},
         {entry(5, "zakázáno", "Warn"), {"drop-stopped"}, {"send-anyway", "give-reason"}},
@@ -144,8 +146,12 @@ TEST(CopyEntry, CopiesAndConfirmsThroughTheMainEntity) {
 
 TEST(CopyEntry, Capitalise) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},           {"čtvrtek", "Čtvrtek"}, {"ßtraße", "SStraße"},
-        {"3. ledna", "3. ledna"}, {"Úterý", "Úterý"}, {"a", "A"},
+        {"", ""},
+        {"čtvrtek", "Čtvrtek"},
+        {"ßtraße", "SStraße"},
+        {"3. ledna", "3. ledna"},
+        {"Úterý", "Úterý"},
+        {"a", "A"},
     };
     for (auto [in, out] : cases)
         EXPECT_EQ(sevo_app::capitalise(in), out) << in;

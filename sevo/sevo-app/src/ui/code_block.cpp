@@ -91,9 +91,8 @@ struct KeyHash {
     }
 };
 
-using Cache =
-    std::unordered_map<std::pair<std::string, std::string>, std::shared_ptr<const Highlighted>,
-                       PairHash>;
+using Cache = std::unordered_map<std::pair<std::string, std::string>,
+                                 std::shared_ptr<const Highlighted>, PairHash>;
 constexpr std::size_t kCacheLimit = 512;
 
 struct CacheCell {
@@ -138,10 +137,10 @@ bool has(std::string_view s, std::string_view part) {
 std::string code_token(std::string_view language) {
     std::string token = core_kit::lower_case(core_clients::trim_space(language));
     static const std::pair<const char*, const char*> kAliases[] = {
-        {"ps", "ps1"},   {"pwsh", "ps1"},       {"powershell", "ps1"}, {"zsh", "sh"},
-        {"bash", "sh"},  {"shell", "sh"},       {"c#", "cs"},          {"csharp", "cs"},
-        {"javascript", "js"}, {"typescript", "ts"}, {"python", "py"},  {"c++", "cpp"},
-        {"cxx", "cpp"},  {"yml", "yaml"},
+        {"ps", "ps1"},        {"pwsh", "ps1"},      {"powershell", "ps1"}, {"zsh", "sh"},
+        {"bash", "sh"},       {"shell", "sh"},      {"c#", "cs"},          {"csharp", "cs"},
+        {"javascript", "js"}, {"typescript", "ts"}, {"python", "py"},      {"c++", "cpp"},
+        {"cxx", "cpp"},       {"yml", "yaml"},
     };
     for (auto [written, short_name] : kAliases)
         if (token == written)
@@ -159,8 +158,7 @@ std::string guessed_token(std::string_view code) {
         (contains("impl ") && contains("fn ")))
         return "rs";
     if (contains("Get-") || contains("Set-") || contains("$PSVersionTable") ||
-        contains("Write-Host") || (contains("param(") && contains("$")) ||
-        contains("-ErrorAction"))
+        contains("Write-Host") || (contains("param(") && contains("$")) || contains("-ErrorAction"))
         return "ps1";
     if ((starts("{") || starts("[")) && contains("\":"))
         return "json";
@@ -324,8 +322,8 @@ std::uint32_t token_colour(std::uint8_t kind) {
     const std::uint8_t palette = core_kit::RAIL[2];
     if (palette >= 1 && palette <= core_kit::PALETTES.size() && kind < 5)
         return core_kit::PALETTES[palette - 1].code[kind];
-    static constexpr std::array<std::uint32_t, 5> kLight = {0x5F7434, 0x845F16, 0x616061,
-                                                           0xA44B35, 0x1D1C1D};
+    static constexpr std::array<std::uint32_t, 5> kLight = {0x5F7434, 0x845F16, 0x616061, 0xA44B35,
+                                                            0x1D1C1D};
     std::uint32_t colour = kind < 5 ? kLight[kind] : 0x1D1C1D;
     // Keywords and strings apart where the theme would draw them alike.
     if (kind == 0 && core_kit::theme_colour(0x5F7434) == core_kit::theme_colour(0x845F16))
@@ -372,13 +370,14 @@ std::uint32_t token_colour(std::uint8_t kind) {
                         .text_size(s(12))
                         .text_color(design(0x616061, 0xD8D8D8))
                         .child(::ui::AnyElement(label)));
-    frame.child(::ui::div()
-                    .id("code")
-                    .font_family(select::CODE_FAMILY)
-                    .text_size(s(14))
-                    .whitespace_nowrap()
-                    .overflow_x_scroll()
-                    .child(::ui::AnyElement(select::Selectable(block_id, shown, std::move(spans)))));
+    frame.child(
+        ::ui::div()
+            .id("code")
+            .font_family(select::CODE_FAMILY)
+            .text_size(s(14))
+            .whitespace_nowrap()
+            .overflow_x_scroll()
+            .child(::ui::AnyElement(select::Selectable(block_id, shown, std::move(spans)))));
     if (foldable) {
         Item toggle = style::check_row("code-fold-" + std::to_string(key));
         toggle.shell.overrides().pad_top = s(6);

@@ -27,10 +27,10 @@ void retry_unsent(Sevo& s, std::int64_t local, std::optional<std::string> consen
     s.unsent.erase(it);
     (void)consent;
     {
-        const Priority kept = std::exchange(
-            s.priority, entry.priority == "urgent"      ? Priority::Urgent
-                        : entry.priority == "important" ? Priority::Important
-                                                        : Priority::Standard);
+        const Priority kept =
+            std::exchange(s.priority, entry.priority == "urgent"      ? Priority::Urgent
+                                      : entry.priority == "important" ? Priority::Important
+                                                                      : Priority::Standard);
         s.send_text(*entry.thread, std::move(entry.text));
         s.priority = kept;
     }
@@ -135,8 +135,8 @@ void give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& 
     const ::ui::Hsla edge = failed ? style::c(0xA44B35) : style::c(bubbles ? 0xEDF2E1 : 0xE6E6E4);
     BodyHooks hooks;
     hooks.main = main;
-    ::ui::Div body = message_body(u.text, "out" + std::to_string(u.local), false, state.who, {},
-                                  hooks);
+    ::ui::Div body =
+        message_body(u.text, "out" + std::to_string(u.local), false, state.who, {}, hooks);
     if (bubbles) {
         ::ui::Div bubble = ::ui::div()
                                .flex_col()
@@ -172,10 +172,7 @@ void give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& 
         .rounded(s(8))
         .border(1)
         .border_color(edge)
-        .child(::ui::div()
-                   .text_size(s(14))
-                   .font_weight(600)
-                   .child(::ui::AnyElement(state.who)))
+        .child(::ui::div().text_size(s(14)).font_weight(600).child(::ui::AnyElement(state.who)))
         .child(std::move(wrapper))
         .child(status_line(u, main));
 }

@@ -40,8 +40,7 @@ std::string names_text(const std::vector<sevo_core::who::Who>& people);
 // A meeting's time in the main entity's zone: "st 5. 3. 2025, 9:00–10:30";
 // all day: "st 5. 3. 2025, celý den" or "5. 3. 2025 – 7. 3. 2025, celý den"
 // (`end` is exclusive).
-std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t end,
-                              bool all_day);
+std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t end, bool all_day);
 
 // The warning box: a bold title over a detail.
 ::ui::Div notice_box(std::string title, std::string detail);
