@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace code_block_test {
 
 namespace sui = sevo_app::ui;
@@ -239,6 +243,33 @@ TEST(CodeBlock, LabelAndColoursInTheWindow) {
     EXPECT_EQ(sui::token_colour(0), 0x859900u);
     EXPECT_EQ(sui::token_colour(4), 0xCB4B16u);
     core_kit::RAIL[2] = 0;
+}
+
+} // namespace code_block_test
+
+namespace code_block_test {
+
+// In a process of its own, where the syntax set is not there yet: the first
+// drawing is plain, labelled as written and leaves the cache alone; once the
+// loader started by that drawing is done, the next one is coloured.
+TEST(CodeBlockDeathTest, PlainUntilTheSyntaxSetIsLoaded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (sui::syntaxes_loaded())
+                std::_Exit(3);
+            Drawn d;
+            auto w = d.open({{"JS", "const a = 1;\n"}});
+            const bool plain = view_sheet::painted_text(w, "JS") && sui::code_cache_size() == 0;
+            for (int i = 0; i < 1000 && !sui::syntaxes_loaded(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            w.window().refresh();
+            w.draw();
+            const std::string js = sui::syntax_set().find_by_token("js")->name();
+            const bool coloured = view_sheet::painted_text(w, js) && sui::code_cache_size() == 1;
+            std::_Exit(plain ? (coloured ? 7 : 2) : 1);
+        },
+        ::testing::ExitedWithCode(7), ".*");
 }
 
 } // namespace code_block_test
