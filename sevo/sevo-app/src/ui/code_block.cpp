@@ -113,7 +113,7 @@ UnfoldedCell& unfolded() {
     return cell;
 }
 
-std::string_view trim_start(std::string_view s) {
+std::string_view code_trim_start(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto d = core_base::text::utf8_decode(s, i);
@@ -124,11 +124,11 @@ std::string_view trim_start(std::string_view s) {
     return s.substr(i);
 }
 
-bool has(std::string_view s, std::string_view part) {
+bool code_has(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
 }
 
-::ui::Hsla design(std::uint32_t colour, std::uint32_t contrast) {
+::ui::Hsla code_colour(std::uint32_t colour, std::uint32_t contrast) {
     return core_kit::RAIL[3] != 0 ? ::ui::rgb(contrast) : style::c(colour);
 }
 
@@ -149,9 +149,9 @@ std::string code_token(std::string_view language) {
 }
 
 std::string guessed_token(std::string_view code) {
-    const std::string_view head = trim_start(code);
+    const std::string_view head = code_trim_start(code);
     auto starts = [&](std::string_view p) { return head.starts_with(p); };
-    auto contains = [&](std::string_view p) { return has(code, p); };
+    auto contains = [&](std::string_view p) { return code_has(code, p); };
     if (starts("#include") || contains("\n#include") || contains("std::"))
         return "cpp";
     if (contains("fn main()") || (contains("let mut ") && contains(";")) ||
@@ -166,10 +166,10 @@ std::string guessed_token(std::string_view code) {
         return "py";
     {
         const std::string upper = core_kit::upper_case(code);
-        const std::string_view upper_head = trim_start(upper);
+        const std::string_view upper_head = code_trim_start(upper);
         if (((upper_head.starts_with("SELECT ") || upper_head.starts_with("INSERT ") ||
               upper_head.starts_with("UPDATE ")) &&
-             has(upper, " FROM ")) ||
+             code_has(upper, " FROM ")) ||
             upper_head.starts_with("CREATE TABLE"))
             return "sql";
     }
@@ -361,14 +361,14 @@ std::uint32_t token_colour(std::uint8_t kind) {
                           .max_w(::ui::relative(1))
                           .p(s(10))
                           .rounded(s(8))
-                          .bg(design(0xF4F4F3, 0x121212))
+                          .bg(code_colour(0xF4F4F3, 0x121212))
                           .border(1)
-                          .border_color(design(0xE6E6E4, 0xB4B4B4));
+                          .border_color(code_colour(0xE6E6E4, 0xB4B4B4));
     if (!label.empty())
         frame.child(::ui::div()
                         .pb(s(4))
                         .text_size(s(12))
-                        .text_color(design(0x616061, 0xD8D8D8))
+                        .text_color(code_colour(0x616061, 0xD8D8D8))
                         .child(::ui::AnyElement(label)));
     frame.child(
         ::ui::div()
@@ -383,7 +383,7 @@ std::uint32_t token_colour(std::uint8_t kind) {
         toggle.shell.overrides().pad_top = s(6);
         toggle.shell.overrides().text_size = s(12);
         toggle.shell.overrides().font_weight = 500;
-        toggle.text_colour = design(0x5F7434, 0xFFFF00);
+        toggle.text_colour = code_colour(0x5F7434, 0xFFFF00);
         toggle.pointing();
         std::move(toggle)
             .child(::ui::AnyElement(fold_label(lines, open)))

@@ -17,12 +17,12 @@ namespace sevo_app::ui {
 
 namespace {
 
-bool high_contrast() {
+bool bits_high_contrast() {
     return core_kit::RAIL[3] != 0;
 }
 
-::ui::Hsla themed(std::uint32_t colour, std::uint32_t contrast) {
-    return high_contrast() ? ::ui::rgb(contrast) : style::c(colour);
+::ui::Hsla bits_colour(std::uint32_t colour, std::uint32_t contrast) {
+    return bits_high_contrast() ? ::ui::rgb(contrast) : style::c(colour);
 }
 
 // "po" to "ne" for the local date.
@@ -58,7 +58,7 @@ bool same_day(const when::Local& a, const when::Local& b) {
         .py(s(8))
         .px_(s(10))
         .text_size(s(14))
-        .text_color(themed(0x616061, 0xD8D8D8))
+        .text_color(bits_colour(0x616061, 0xD8D8D8))
         .child(::ui::AnyElement(std::move(text)));
 }
 
@@ -124,13 +124,13 @@ std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t
         .py(s(8))
         .px_(s(12))
         .rounded(s(8))
-        .bg(themed(0xF7E9E4, 0x3A1010))
+        .bg(bits_colour(0xF7E9E4, 0x3A1010))
         .border(1)
-        .border_color(themed(0xA44B35, 0xFF7A7A))
+        .border_color(bits_colour(0xA44B35, 0xFF7A7A))
         .child(::ui::div()
                    .text_size(s(14))
                    .font_weight(600)
-                   .text_color(themed(0xA44B35, 0xFF7A7A))
+                   .text_color(bits_colour(0xA44B35, 0xFF7A7A))
                    .child(::ui::AnyElement(std::move(title))))
         .child(::ui::div()
                    .text_size(s(14))
@@ -140,7 +140,7 @@ std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t
 
 kit::Button tool_button(::ui::ElementId id, views::Icon icon, std::string tooltip) {
     using style::s;
-    const ::ui::Hsla ink = themed(0x616061, 0xD8D8D8);
+    const ::ui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
     kit::Button b(std::move(id));
     b.ghost()
         .icon(std::string(views::icon_name(icon)))
@@ -155,7 +155,7 @@ kit::Button tool_button(::ui::ElementId id, views::Icon icon, std::string toolti
 
 kit::Button file_link_button(std::int64_t file, ::ui::WeakEntity<Sevo> main) {
     kit::Button b(::ui::ElementId("link", file));
-    const ::ui::Hsla ink = themed(0x616061, 0xD8D8D8);
+    const ::ui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
     b.ghost()
         .icon(std::string(views::icon_name(views::Icon::Link)))
         .tooltip("Odkaz ven z týmu")

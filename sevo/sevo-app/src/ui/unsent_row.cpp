@@ -37,10 +37,10 @@ void retry_unsent(Sevo& s, std::int64_t local, std::optional<std::string> consen
     cx.notify();
 }
 
-using Handler = void (*)(Sevo&, std::int64_t, ::ui::Window&, ::ui::Context<Sevo>&);
+using UnsentAct = void (*)(Sevo&, std::int64_t, ::ui::Window&, ::ui::Context<Sevo>&);
 
-::ui::Div link(::ui::ElementId id, const char* text, std::uint32_t colour, std::int64_t n,
-               ::ui::WeakEntity<Sevo> main, Handler act) {
+::ui::Div unsent_link(::ui::ElementId id, const char* text, std::uint32_t colour, std::int64_t n,
+                      ::ui::WeakEntity<Sevo> main, UnsentAct act) {
     return ::ui::div()
         .id(std::move(id))
         .cursor_pointer()
@@ -51,34 +51,34 @@ using Handler = void (*)(Sevo&, std::int64_t, ::ui::Window&, ::ui::Context<Sevo>
         });
 }
 
-void drop(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void unsent_drop(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
     std::erase_if(s.unsent, [n](const Unsent& u) { return u.local == n; });
     cx.notify();
 }
 
-void retry(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void unsent_retry(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
     retry_unsent(s, n, std::nullopt, cx);
 }
 
-void send_anyway(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void unsent_send_anyway(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
     retry_unsent(s, n, std::string(), cx);
 }
 
-void give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
     s.overlay = Overlay{.kind = OverlayKind::Reason, .id = n};
     w.focus(s.field(FieldId::ConsentReason).read(cx.app).focus);
     cx.notify();
 }
 
-::ui::AnyElement alert_icon(std::uint32_t colour, float size) {
+::ui::AnyElement unsent_alert(std::uint32_t colour, float size) {
     return ::ui::AnyElement(views::icon(views::Icon::CircleAlert, colour, size));
 }
 
-::ui::Div dot() {
+::ui::Div unsent_dot() {
     return ::ui::div().text_color(style::c(0x616061)).child(::ui::AnyElement(std::string("·")));
 }
 
-::ui::Div status_line(const Unsent& u, ::ui::WeakEntity<Sevo> main) {
+::ui::Div unsent_status(const Unsent& u, ::ui::WeakEntity<Sevo> main) {
     using style::s;
     constexpr std::uint32_t kGrey = 0x616061, kRed = 0xA44B35, kAccent = 0x5F7434;
     const std::int64_t n = u.local;
@@ -90,13 +90,15 @@ void give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& 
                        .items_center()
                        .gap(s(4))
                        .text_color(style::c(kRed))
-                       .child(alert_icon(kRed, 12))
+                       .child(unsent_alert(kRed, 12))
                        .child(::ui::AnyElement(capitalise(u.error.value_or("")))));
         if (*u.policy == "reason")
-            line.child(link({"give-reason", n}, "Uvést důvod", kAccent, n, main, give_reason));
+            line.child(unsent_link({"give-reason", n}, "Uvést důvod", kAccent, n, main,
+                                   unsent_give_reason));
         if (*u.policy == "warn")
-            line.child(link({"send-anyway", n}, "Odeslat přesto", kAccent, n, main, send_anyway));
-        line.child(link({"drop-stopped", n}, "Zahodit", kGrey, n, main, drop));
+            line.child(unsent_link({"send-anyway", n}, "Odeslat přesto", kAccent, n, main,
+                                   unsent_send_anyway));
+        line.child(unsent_link({"drop-stopped", n}, "Zahodit", kGrey, n, main, unsent_drop));
         return line;
     }
     if (u.error)
@@ -114,12 +116,12 @@ void give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& 
                        .gap(s(4))
                        .text_color(style::c(kRed))
                        .tooltip(*u.error)
-                       .child(alert_icon(kRed, 12))
+                       .child(unsent_alert(kRed, 12))
                        .child(::ui::AnyElement(std::string("Neodesláno"))))
-            .child(dot())
-            .child(link({"retry", n}, "Zkusit znovu", kAccent, n, main, retry))
-            .child(dot())
-            .child(link({"drop", n}, "Zahodit", kGrey, n, main, drop));
+            .child(unsent_dot())
+            .child(unsent_link({"retry", n}, "Zkusit znovu", kAccent, n, main, unsent_retry))
+            .child(unsent_dot())
+            .child(unsent_link({"drop", n}, "Zahodit", kGrey, n, main, unsent_drop));
     return ::ui::div()
         .text_size(s(12))
         .text_color(style::c(kGrey))
@@ -158,7 +160,7 @@ void give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& 
             .gap(s(2))
             .mt(s(8))
             .child(std::move(bubble))
-            .child(status_line(u, main));
+            .child(unsent_status(u, main));
     }
     ::ui::Div wrapper = ::ui::div().child(std::move(body));
     if (!failed)
@@ -174,7 +176,7 @@ void give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& 
         .border_color(edge)
         .child(::ui::div().text_size(s(14)).font_weight(600).child(::ui::AnyElement(state.who)))
         .child(std::move(wrapper))
-        .child(status_line(u, main));
+        .child(unsent_status(u, main));
 }
 
 } // namespace sevo_app::ui::chat
