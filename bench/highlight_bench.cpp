@@ -2,12 +2,11 @@
 // thread; goal under 500 ms) and the first highlight of a 1,000-line C++
 // block with a freshly loaded set, so that the grammar's rules and patterns
 // are compiled inside the measured time (goal under 100 ms).
+#include "cpp_sample.hpp"
 #include "highlight/highlight.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -32,23 +31,8 @@ const std::vector<highlight::ClassRow<std::uint8_t>>& table() {
     return rows;
 }
 
-// About a thousand lines of ordinary C++: the test fixture, repeated.
 std::string thousand_lines() {
-    std::ifstream in(SEVO_SOURCE_DIR "/platform/highlight/tests/fixtures/sample.cpp");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string one = ss.str();
-    std::string text;
-    std::size_t lines = 0;
-    while (lines < 1000) {
-        for (std::size_t at = 0; at < one.size() && lines < 1000; ++lines) {
-            const std::size_t nl = one.find('\n', at);
-            const std::size_t end = nl == std::string::npos ? one.size() : nl + 1;
-            text.append(one, at, end - at);
-            at = end;
-        }
-    }
-    return text;
+    return cpp_sample::lines(1000);
 }
 
 void BM_LoadSyntaxSet(benchmark::State& state) {

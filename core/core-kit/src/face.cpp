@@ -89,6 +89,17 @@ void append_upper(std::string& out, char32_t c) {
 
 } // namespace
 
+std::string upper_case(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto d = text::utf8_decode(s, i);
+        i += d.length;
+        append_upper(out, d.valid ? d.c : U'\uFFFD');
+    }
+    return out;
+}
+
 std::uint32_t face_colour(std::string_view name) {
     std::string lower = lower_case(trim_white_space(name));
     std::uint32_t hash = 0x811C9DC5u;

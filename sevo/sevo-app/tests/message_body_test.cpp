@@ -135,7 +135,7 @@ TEST(MessageBody, LaidOutBlocks) {
     ui::Bounds bullet = w.bounds("m4711-3-0"), numbered = w.bounds("m4711-4-0");
     EXPECT_NEAR(bullet.left() - first.left(), 10 + 8, 0.5);
     EXPECT_NEAR(numbered.left() - first.left(), 22 + 8, 0.5);
-    EXPECT_EQ(w.text("m4711-5-code"), "int main() {}");
+    EXPECT_EQ(w.text("m4711-5"), "int main() {}");
     // The link opens through the caller.
     auto layout = view_sheet::painted_text(w, "viz web");
     ASSERT_TRUE(layout);

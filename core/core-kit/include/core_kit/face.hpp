@@ -29,4 +29,8 @@ std::string initials(std::string_view name);
 // become U+FFFD first.
 std::string lower_case(std::string_view text);
 
+// The text upper-cased with the full Unicode mapping (ß gives SS), one
+// character at a time. Bytes that are not UTF-8 become U+FFFD.
+std::string upper_case(std::string_view text);
+
 } // namespace core_kit

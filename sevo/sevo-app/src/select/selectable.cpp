@@ -145,16 +145,17 @@ Selectable::Selectable(Selectable&&) noexcept = default;
     params_.font_size = plain.size;
     params_.line_height = plain.line_height_px(window.rem_size());
     params_.align = plain.align;
+    no_wrap_ = plain.no_wrap;
     // The layout reads the style until the frame ends.
     box_ = ::ui::Style();
     box_.max_width = ::ui::relative(1);
     ::ui::App* a = &app;
     return window.request_measured_layout(
-        box_, [a, text = text_, runs = runs_, params = params_](
+        box_, [a, text = text_, runs = runs_, params = params_, no_wrap = no_wrap_](
                   std::optional<float> known_w, std::optional<float>, float avail_w, float) {
             ::ui::TextLayoutParams p = params;
             float width = known_w ? *known_w : avail_w;
-            if (std::isfinite(width) && width > 0)
+            if (!no_wrap && std::isfinite(width) && width > 0)
                 p.wrap_width = width;
             auto l = a->text_system().layout(text, runs, p);
             return ::ui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)),
@@ -164,7 +165,8 @@ Selectable::Selectable(Selectable&&) noexcept = default;
 
 void Selectable::prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) {
     ::ui::TextLayoutParams p = params_;
-    p.wrap_width = bounds.size.width + 0.5f;
+    if (!no_wrap_)
+        p.wrap_width = bounds.size.width + 0.5f;
     layout_ = app.text_system().layout(text_, runs_, p);
     hitbox_ = window.insert_hitbox(bounds);
     auto links = links_;

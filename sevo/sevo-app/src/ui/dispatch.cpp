@@ -1,6 +1,7 @@
 // The reply dispatcher: one visit over every reply kind, the reply pump,
 // the Dock badge after each reply, and the arms of the session itself (user
 // record, connection, errors, sign-out, pictures, downloads, live events).
+#include "sevo_app/ui/message_bits.hpp"
 #include "dispatch.hpp"
 
 #include "core_base/text.hpp"
@@ -28,13 +29,7 @@ template <class... Ks> void visit_reply(net::Reply& reply, Arms& arms, net::deta
 }
 
 std::uint8_t status_code(std::string_view status) {
-    if (status == "away") return 1;
-    if (status == "busy") return 2;
-    if (status == "do-not-disturb") return 3;
-    if (status == "be-right-back") return 4;
-    if (status == "offline") return 5;
-    if (status == "in-call") return 6;
-    return 0;
+    return status_kind(status);
 }
 
 std::string file_url(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #include "sevo_app/ui/message_body.hpp"
 
+#include "sevo_app/ui/code_block.hpp"
 #include "sevo_app/ui/style.hpp"
 
 #include "core_kit/face.hpp"
@@ -46,27 +47,6 @@ std::string_view first_chars(std::string_view s, std::size_t n) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n-- == 0)
             break;
     return s.substr(0, i);
-}
-
-// The fenced code of a message, drawn plain in the monospaced face until
-// the highlighted code block takes its place.
-::ui::AnyElement code_block(const std::string& lang, const std::string& code,
-                            const std::string& block_id) { // replaced at merge
-    using style::s;
-    (void)lang;
-    std::string text = code;
-    return ::ui::AnyElement(
-        ::ui::div()
-            .w_full()
-            .p(s(8))
-            .rounded(s(6))
-            .border(1)
-            .border_color(style::c(0xE6E6E4))
-            .bg(style::c(0xF4F4F3))
-            .text_size(s(13))
-            .child(::ui::AnyElement(
-                select::Selectable(block_id + "-code", text,
-                                   {select::Span{.start = 0, .end = text.size(), .code = true}}))));
 }
 
 // A paragraph's pieces as they are gathered: text with its runs and links.
@@ -236,7 +216,7 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
                                                  .child(::ui::div().flex_1().child(render_spans(
                                                      item->spans, muted, me, emoji, id, hooks))));
         } else if (auto* code = std::get_if<markup::Block::Code>(&b.kind)) {
-            column = std::move(column).child(code_block(code->lang, code->text, id));
+            column = std::move(column).child(code_block(code->lang, code->text, id, hooks.main));
         } else {
             column = std::move(column).child(::ui::div().h(s(7)));
         }

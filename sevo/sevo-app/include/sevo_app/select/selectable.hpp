@@ -86,6 +86,7 @@ private:
     ::ui::Style box_;
     std::vector<::ui::TextRun> runs_;
     ::ui::TextLayoutParams params_;
+    bool no_wrap_ = false; // the cascading style keeps lines whole (code)
     ::ui::Hsla colour_;
     std::shared_ptr<const ::ui::TextLayout> layout_;
     ::ui::HitboxId hitbox_ = 0;

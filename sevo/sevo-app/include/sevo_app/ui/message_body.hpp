@@ -6,6 +6,7 @@
 #include "sevo_app/select/selectable.hpp"
 
 #include <sevo_core/markup.hpp>
+#include <ui/app.hpp>
 #include <ui/div.hpp>
 
 #include <functional>
@@ -21,6 +22,8 @@ struct ImageData;
 
 namespace sevo_app::ui {
 
+class Sevo;
+
 // What the body asks of its caller (the main UI entity).
 struct BodyHooks {
     // A link click with the link's address. Without one, the address goes to
@@ -29,6 +32,9 @@ struct BodyHooks {
     // The picture of a custom emoji's address when it is at hand, else
     // nothing (the emoji's place stays empty until it is).
     std::function<std::shared_ptr<const ::ui::ImageData>(const std::string& address)> picture;
+    // The main UI entity, which code blocks re-render when they fold or
+    // unfold.
+    ::ui::WeakEntity<Sevo> main;
 };
 
 // Custom emoji: name (without colons) to picture address.

@@ -585,6 +585,20 @@ public:
     // Per-frame synchronisation.
     void sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx);
 
+    // ---- people, as the small shared views show them ----
+    // The 8-px status dot of a person (kind 0 while not loaded).
+    ::ui::Div presence_dot(std::int64_t person) const;
+    // "Mimo kancelář: {}" while out of office, else the status note.
+    std::string ooo_text(std::int64_t person) const;
+    // A domain's custom emoji: name to picture address.
+    std::map<std::string, std::string> custom_emoji(std::int64_t domain) const;
+    // The first of the user's domains whose people list holds the person.
+    std::optional<std::int64_t> person_domain(std::int64_t person) const;
+    // The person card's address when it names one, else the people list's.
+    std::optional<std::string> person_email(std::int64_t person) const;
+    // A new mail to the address.
+    void mail_to(const std::string& address, ::ui::App& app);
+
 private:
     std::unique_ptr<WorkerChannels> closer_;
     std::vector<::ui::Task> tasks_;

@@ -1,0 +1,23 @@
+#pragma once
+// One message of the unsent queue as the conversation views show it below
+// the loaded messages: the text as it will look and a status line (on its
+// way, failed, or stopped by the server) with the controls to retry, send
+// anyway, give a reason or throw it away.
+#include "sevo_app/ui/namespace.hpp"
+
+#include <ui/app.hpp>
+#include <ui/div.hpp>
+
+namespace sevo_app::ui {
+class Sevo;
+struct Unsent;
+} // namespace sevo_app::ui
+
+namespace sevo_app::ui::chat {
+
+// `bubbles`: the chat log's bubble on the user's side, else the list row.
+// The controls hold `main` and the entry's number, never the entry.
+::ui::Div render_unsent(const Sevo& state, const Unsent& entry, bool bubbles,
+                        ::ui::WeakEntity<Sevo> main);
+
+} // namespace sevo_app::ui::chat
