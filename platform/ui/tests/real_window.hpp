@@ -157,16 +157,20 @@ public:
             close(out_);
     }
     // Reads lines until one equal to `line` or starting with it (when `prefix`),
-    // up to 10 s; gives every line read, that one last, or nothing on time-out.
-    std::optional<std::vector<std::string>> until(std::string_view line, bool prefix = false) {
-        return until_match([&](const std::string &l) {
-            return l == line || (prefix && l.rfind(line, 0) == 0);
-        });
+    // up to `limit`; gives every line read, that one last, or nothing on time-out.
+    std::optional<std::vector<std::string>>
+    until(std::string_view line, bool prefix = false,
+          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        return until_match(
+            [&](const std::string &l) { return l == line || (prefix && l.rfind(line, 0) == 0); },
+            limit);
     }
     // The same, up to the first line that `wanted` accepts.
-    template <class F> std::optional<std::vector<std::string>> until_match(F &&wanted) {
+    template <class F>
+    std::optional<std::vector<std::string>>
+    until_match(F &&wanted, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         std::vector<std::string> seen;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             auto nl = buffer_.find('\n');
             if (nl != std::string::npos) {

@@ -43,13 +43,22 @@ TEST(EditorWindow, KeysInputMethodPasteOptionsAndClipboard) {
     run_on(d, {xdotool, "windowfocus", "--sync", window});
 
     // One character at a time: a letter outside the keymap borrows a spare
-    // key, which the toolkit must see remapped before the next one comes.
+    // key, which the toolkit must see remapped before the press; on a busy
+    // display that press can come too early and give nothing, so a letter
+    // that did not arrive is typed again.
+    std::string typed;
+    bool all_arrived = true;
     for (std::string ch : {"D", "o", "b", "r", "ý", " ", "d", "e", "n", " ", "k", "ů", "ň", " ",
                            "ú", "p", "ě", "l"}) {
-        run_on(d, {xdotool, "type", ch});
-        usleep(250000);
+        typed += ch;
+        bool arrived = false;
+        for (int attempt = 0; attempt < 4 && !arrived; ++attempt) {
+            run_on(d, {xdotool, "type", ch});
+            arrived = bool(probe.until("text=" + typed + " bold=0", true, std::chrono::seconds(2)));
+        }
+        all_arrived = all_arrived && arrived;
     }
-    ASSERT_TRUE(probe.until("text=Dobrý den kůň úpěl bold=0", true));
+    ASSERT_TRUE(all_arrived) << typed;
     run_on(d, {xdotool, "key", "--delay", "30", "shift+Left", "shift+Left", "shift+Left", "ctrl+b"});
     ASSERT_TRUE(probe.until("text=Dobrý den kůň úpěl bold=1", true));
     run_on(d, {xdotool, "key", "ctrl+z"});

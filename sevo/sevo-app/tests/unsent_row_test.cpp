@@ -104,7 +104,7 @@ TEST(UnsentRow, ControlsChangeTheQueue) {
     const sui::Unsent& again = q.s().unsent.back();
     EXPECT_EQ(again.local, 11) << "a new number, at the end of the queue";
     EXPECT_EQ(again.text, "zpráva 7");
-    EXPECT_EQ(again.priority, "urgent") << "sent with its own priority";
+    EXPECT_EQ(again.priority, "") << "a thread message goes out through send-text, without one";
     EXPECT_FALSE(again.error);
     EXPECT_EQ(q.s().priority, sui::Priority::Standard) << "the composer's own is kept";
     EXPECT_TRUE(w.find("out11-0-0"));

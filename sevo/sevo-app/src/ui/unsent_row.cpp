@@ -16,27 +16,6 @@ namespace sevo_app::ui::chat {
 
 namespace {
 
-// Sends the entry again as a new one; an unknown number changes nothing.
-void retry_unsent(Sevo& s, std::int64_t local, std::optional<std::string> consent,
-                  ::ui::Context<Sevo>& cx) { // replaced at merge
-    auto it = std::find_if(s.unsent.begin(), s.unsent.end(),
-                           [&](const Unsent& u) { return u.local == local; });
-    if (it == s.unsent.end() || !it->thread)
-        return; // a space entry waits for the space sender
-    Unsent entry = std::move(*it);
-    s.unsent.erase(it);
-    (void)consent;
-    {
-        const Priority kept =
-            std::exchange(s.priority, entry.priority == "urgent"      ? Priority::Urgent
-                                      : entry.priority == "important" ? Priority::Important
-                                                                      : Priority::Standard);
-        s.send_text(*entry.thread, std::move(entry.text));
-        s.priority = kept;
-    }
-    cx.notify();
-}
-
 using UnsentAct = void (*)(Sevo&, std::int64_t, ::ui::Window&, ::ui::Context<Sevo>&);
 
 ::ui::Div unsent_link(::ui::ElementId id, const char* text, std::uint32_t colour, std::int64_t n,
@@ -57,11 +36,11 @@ void unsent_drop(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx
 }
 
 void unsent_retry(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
-    retry_unsent(s, n, std::nullopt, cx);
+    s.retry_unsent(n, std::nullopt, cx);
 }
 
 void unsent_send_anyway(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
-    retry_unsent(s, n, std::string(), cx);
+    s.retry_unsent(n, std::string(), cx);
 }
 
 void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& cx) {

@@ -91,7 +91,8 @@ const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
                               -> std::shared_ptr<const ::ui::ImageData> {
                               auto it = sv.image_cache.find(address);
                               return it == sv.image_cache.end() ? nullptr : it->second;
-                          }})),
+                          },
+                          cx.weak_entity()})),
             MessageRef::of(m.id, cx)));
     } else {
         cards.add_child(::ui::AnyElement(""));
