@@ -267,6 +267,25 @@ std::vector<std::string> TextSystem::families() const {
     return out;
 }
 
+namespace {
+
+// The glyphs of one run that starts at `run_x` (Pango units) and at byte `offset` of the text.
+void append_glyphs(ShapedLine &line, const PangoGlyphString *gs, int offset, int run_x,
+                   float baseline) {
+    float x = float(run_x) / PANGO_SCALE;
+    for (int i = 0; i < gs->num_glyphs; ++i) {
+        const PangoGlyphInfo &g = gs->glyphs[i];
+        ShapedGlyph sg;
+        sg.id = g.glyph;
+        sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
+        sg.index = std::size_t(offset + gs->log_clusters[i]);
+        line.glyphs.push_back(sg);
+        x += float(g.geometry.width) / PANGO_SCALE;
+    }
+}
+
+} // namespace
+
 void shape_by_layout(PangoContext *context, ShapedLine &line) {
     PangoLayout *layout = new_text_layout(context, line.text, line.font_size, line.runs, 0);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
@@ -284,17 +303,7 @@ void shape_by_layout(PangoContext *context, ShapedLine &line) {
             continue;
         PangoRectangle run_rect;
         pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
-        float x = float(run_rect.x) / PANGO_SCALE;
-        PangoGlyphString *gs = run->glyphs;
-        for (int i = 0; i < gs->num_glyphs; ++i) {
-            const PangoGlyphInfo &g = gs->glyphs[i];
-            ShapedGlyph sg;
-            sg.id = g.glyph;
-            sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
-            sg.index = std::size_t(run->item->offset + gs->log_clusters[i]);
-            line.glyphs.push_back(sg);
-            x += float(g.geometry.width) / PANGO_SCALE;
-        }
+        append_glyphs(line, run->glyphs, run->item->offset, run_rect.x, baseline);
     } while (pango_layout_iter_next_run(iter));
     pango_layout_iter_free(iter);
     // Kept: painting would build the same layout again.
@@ -353,18 +362,8 @@ bool shape_by_items(PangoContext *context, ShapedLine &line) {
         auto *item = static_cast<PangoItem *>(l->data);
         auto it = std::find_if(shaped.begin(), shaped.end(),
                                [&](const Shaped &s) { return s.item == item; });
-        PangoGlyphString *gs = it->glyphs;
-        float x = float(run_x) / PANGO_SCALE;
-        for (int i = 0; i < gs->num_glyphs; ++i) {
-            const PangoGlyphInfo &g = gs->glyphs[i];
-            ShapedGlyph sg;
-            sg.id = g.glyph;
-            sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
-            sg.index = std::size_t(item->offset + gs->log_clusters[i]);
-            line.glyphs.push_back(sg);
-            x += float(g.geometry.width) / PANGO_SCALE;
-        }
-        run_x += pango_glyph_string_get_width(gs);
+        append_glyphs(line, it->glyphs, item->offset, run_x, baseline);
+        run_x += pango_glyph_string_get_width(it->glyphs);
     }
     g_list_free(visual);
     for (auto &s : shaped) {
