@@ -30,18 +30,9 @@ struct ElementId {
     friend bool operator==(const ElementId &, const ElementId &) = default;
 };
 
-// Memory for the many small objects of a frame: kept by size on each thread for the next
-// frame's (see Element::operator new).
-void *frame_block(std::size_t size);
-void drop_frame_block(void *p, std::size_t size);
-
 class Element {
 public:
     virtual ~Element() = default;
-    // Elements are made and dropped by the thousand in every frame: their memory is kept for
-    // the next frame's in lists by size, on each thread.
-    static void *operator new(std::size_t size) { return frame_block(size); }
-    static void operator delete(void *p, std::size_t size) { drop_frame_block(p, size); }
     virtual std::optional<ElementId> element_id() const { return std::nullopt; }
     virtual LayoutId request_layout(Window &window, App &app) = 0;
     virtual void prepaint(Bounds /*bounds*/, Window & /*window*/, App & /*app*/) {}

@@ -33,8 +33,6 @@ using ActionFn = std::function<void(const Action &, DispatchPhase, Window &, App
 using ListenerInstaller = std::function<void(Window &, HitboxId, Bounds)>;
 
 struct Interactivity {
-    static void *operator new(std::size_t size) { return frame_block(size); }
-    static void operator delete(void *p, std::size_t size) { drop_frame_block(p, size); }
     std::string key_context;
     std::optional<FocusHandle> focus;
     std::optional<ScrollHandle> scroll;
