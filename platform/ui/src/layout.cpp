@@ -208,15 +208,21 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
             return false;
         const Node& n = nodes_[id];
         const Node& p = previous_nodes_[id];
-        const Record& pr = previous_records_[id];
-        if (p.computed_by != before || n.child_count != p.child_count ||
-            bool(n.measure) != p.measured || (p.measured && pr.calls_overflow) ||
-            std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
+        if (p.computed_by != before)
             return false;
-        if (n.child_count &&
-            std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
-                        n.child_count * sizeof(LayoutId)) != 0)
-            return false;
+        // An unchanged node was compared with the frame before's when it was added.
+        if (!n.unchanged) {
+            const Record& pr = previous_records_[id];
+            if (n.child_count != p.child_count || bool(n.measure) != p.measured ||
+                (p.measured && pr.calls_overflow) ||
+                std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) !=
+                    0)
+                return false;
+            if (n.child_count &&
+                std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
+                            n.child_count * sizeof(LayoutId)) != 0)
+                return false;
+        }
         for (uint32_t i = 0; i < n.child_count; ++i)
             walk_.push_back(child_ids_[n.first_child + i]);
     }

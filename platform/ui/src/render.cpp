@@ -262,7 +262,7 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
             if (t->layout && t->layout->impl)
                 pango_cairo_show_layout(cr, t->layout->impl->layout);
             else if (t->line && t->line->impl)
-                pango_cairo_show_layout(cr, t->line->impl->layout);
+                pango_cairo_show_layout(cr, line_layout(*t->line));
         } else if (auto *im = std::get_if<ImagePrim>(&p.kind)) {
             if (im->image && im->image->width && im->image->height) {
                 cairo_surface_t *s = cache.image(im->image);

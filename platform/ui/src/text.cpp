@@ -20,6 +20,100 @@
 
 namespace ui {
 
+namespace {
+
+guint16 c16(float v) { return guint16(std::clamp(v, 0.f, 1.f) * 65535.f + 0.5f); }
+
+void put_attr(PangoAttrList *attrs, PangoAttribute *a, guint start, guint end) {
+    a->start_index = start;
+    a->end_index = end;
+    pango_attr_list_insert(attrs, a);
+}
+
+void add_color(PangoAttrList *attrs, Hsla c, guint start, guint end, bool background) {
+    Rgba r = to_rgba(c);
+    put_attr(attrs,
+             background ? pango_attr_background_new(c16(r.r), c16(r.g), c16(r.b))
+                        : pango_attr_foreground_new(c16(r.r), c16(r.g), c16(r.b)),
+             start, end);
+    put_attr(attrs,
+             background ? pango_attr_background_alpha_new(std::max<guint16>(1, c16(r.a)))
+                        : pango_attr_foreground_alpha_new(std::max<guint16>(1, c16(r.a))),
+             start, end);
+}
+
+std::string family_list(const Font &f) {
+    std::string out = f.family;
+    for (auto &fb : f.fallbacks)
+        out += "," + fb;
+    return out;
+}
+
+PangoFontDescription *base_font(float font_size, std::span<const TextRun> runs) {
+    PangoFontDescription *desc = pango_font_description_new();
+    const Font &base = runs.empty() ? Font{} : runs.front().font;
+    pango_font_description_set_family(desc, family_list(base).c_str());
+    pango_font_description_set_absolute_size(desc, double(font_size) * PANGO_SCALE);
+    return desc;
+}
+
+// The runs' styles as attributes, appended to `attrs`.
+void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const TextRun> runs) {
+    guint pos = 0;
+    for (const auto &run : runs) {
+        guint end = guint(std::min<std::size_t>(pos + run.len, text.size()));
+        if (end <= pos)
+            continue;
+        put_attr(attrs, pango_attr_family_new(family_list(run.font).c_str()), pos, end);
+        put_attr(attrs, pango_attr_weight_new(PangoWeight(int(run.font.weight))), pos, end);
+        if (run.font.style != FontStyle::Normal)
+            put_attr(attrs,
+                     pango_attr_style_new(run.font.style == FontStyle::Italic ? PANGO_STYLE_ITALIC
+                                                                              : PANGO_STYLE_OBLIQUE),
+                     pos, end);
+        if (!run.font.features.empty())
+            put_attr(attrs, pango_attr_font_features_new(run.font.features.c_str()), pos, end);
+        add_color(attrs, run.color, pos, end, false);
+        if (run.background && !run.background->transparent())
+            add_color(attrs, *run.background, pos, end, true);
+        if (run.underline) {
+            put_attr(attrs,
+                     pango_attr_underline_new(run.underline->wavy ? PANGO_UNDERLINE_ERROR
+                                                                  : PANGO_UNDERLINE_SINGLE),
+                     pos, end);
+            Rgba u = to_rgba(run.underline->color.transparent() ? run.color : run.underline->color);
+            put_attr(attrs, pango_attr_underline_color_new(c16(u.r), c16(u.g), c16(u.b)), pos, end);
+        }
+        if (run.strikethrough) {
+            put_attr(attrs, pango_attr_strikethrough_new(TRUE), pos, end);
+            Rgba s = to_rgba(run.strikethrough->color.transparent() ? run.color
+                                                                     : run.strikethrough->color);
+            put_attr(attrs, pango_attr_strikethrough_color_new(c16(s.r), c16(s.g), c16(s.b)), pos,
+                     end);
+        }
+        pos = end;
+    }
+}
+
+} // namespace
+
+PangoLayout *new_text_layout(PangoContext *context, std::string_view text, float font_size,
+                             std::span<const TextRun> runs, float line_height) {
+    PangoLayout *layout = pango_layout_new(context);
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    PangoFontDescription *desc = base_font(font_size, runs);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    PangoAttrList *attrs = pango_attr_list_new();
+    add_run_attrs(attrs, text, runs);
+    if (line_height > 0)
+        put_attr(attrs, pango_attr_line_height_new_absolute(int(line_height * PANGO_SCALE)), 0,
+                 G_MAXUINT);
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    return layout;
+}
+
 struct TextSystem::Impl {
     PangoFontMap *font_map = nullptr;
     PangoContext *context = nullptr;
@@ -71,90 +165,6 @@ struct TextSystem::Impl {
             std::error_code ec;
             std::filesystem::remove_all(font_dir, ec);
         }
-    }
-
-    static guint16 c16(float v) { return guint16(std::clamp(v, 0.f, 1.f) * 65535.f + 0.5f); }
-
-    void add_color(PangoAttrList *attrs, Hsla c, guint start, guint end, bool background) {
-        Rgba r = to_rgba(c);
-        PangoAttribute *a = background ? pango_attr_background_new(c16(r.r), c16(r.g), c16(r.b))
-                                       : pango_attr_foreground_new(c16(r.r), c16(r.g), c16(r.b));
-        a->start_index = start;
-        a->end_index = end;
-        pango_attr_list_insert(attrs, a);
-        PangoAttribute *alpha =
-            background ? pango_attr_background_alpha_new(std::max<guint16>(1, c16(r.a)))
-                       : pango_attr_foreground_alpha_new(std::max<guint16>(1, c16(r.a)));
-        alpha->start_index = start;
-        alpha->end_index = end;
-        pango_attr_list_insert(attrs, alpha);
-    }
-
-    static void put(PangoAttrList *attrs, PangoAttribute *a, guint start, guint end) {
-        a->start_index = start;
-        a->end_index = end;
-        pango_attr_list_insert(attrs, a);
-    }
-
-    PangoLayout *make_layout(std::string_view text, float font_size, std::span<const TextRun> runs,
-                             float line_height) {
-        PangoLayout *layout = pango_layout_new(context);
-        pango_layout_set_text(layout, text.data(), int(text.size()));
-        PangoFontDescription *desc = pango_font_description_new();
-        const Font &base = runs.empty() ? Font{} : runs.front().font;
-        pango_font_description_set_family(desc, family_list(base).c_str());
-        pango_font_description_set_absolute_size(desc, double(font_size) * PANGO_SCALE);
-        pango_layout_set_font_description(layout, desc);
-        pango_font_description_free(desc);
-        PangoAttrList *attrs = pango_attr_list_new();
-        guint pos = 0;
-        for (const auto &run : runs) {
-            guint end = guint(std::min<std::size_t>(pos + run.len, text.size()));
-            if (end <= pos)
-                continue;
-            put(attrs, pango_attr_family_new(family_list(run.font).c_str()), pos, end);
-            put(attrs, pango_attr_weight_new(PangoWeight(int(run.font.weight))), pos, end);
-            if (run.font.style != FontStyle::Normal)
-                put(attrs,
-                    pango_attr_style_new(run.font.style == FontStyle::Italic ? PANGO_STYLE_ITALIC
-                                                                             : PANGO_STYLE_OBLIQUE),
-                    pos, end);
-            if (!run.font.features.empty())
-                put(attrs, pango_attr_font_features_new(run.font.features.c_str()), pos, end);
-            add_color(attrs, run.color, pos, end, false);
-            if (run.background && !run.background->transparent())
-                add_color(attrs, *run.background, pos, end, true);
-            if (run.underline) {
-                put(attrs,
-                    pango_attr_underline_new(run.underline->wavy ? PANGO_UNDERLINE_ERROR
-                                                                 : PANGO_UNDERLINE_SINGLE),
-                    pos, end);
-                Rgba u =
-                    to_rgba(run.underline->color.transparent() ? run.color : run.underline->color);
-                put(attrs, pango_attr_underline_color_new(c16(u.r), c16(u.g), c16(u.b)), pos, end);
-            }
-            if (run.strikethrough) {
-                put(attrs, pango_attr_strikethrough_new(TRUE), pos, end);
-                Rgba s = to_rgba(run.strikethrough->color.transparent() ? run.color
-                                                                        : run.strikethrough->color);
-                put(attrs, pango_attr_strikethrough_color_new(c16(s.r), c16(s.g), c16(s.b)), pos,
-                    end);
-            }
-            pos = end;
-        }
-        if (line_height > 0)
-            put(attrs, pango_attr_line_height_new_absolute(int(line_height * PANGO_SCALE)), 0,
-                G_MAXUINT);
-        pango_layout_set_attributes(layout, attrs);
-        pango_attr_list_unref(attrs);
-        return layout;
-    }
-
-    static std::string family_list(const Font &f) {
-        std::string out = f.family;
-        for (auto &fb : f.fallbacks)
-            out += "," + fb;
-        return out;
     }
 
     static uint64_t mix(uint64_t h, uint64_t v) {
@@ -257,6 +267,129 @@ std::vector<std::string> TextSystem::families() const {
     return out;
 }
 
+namespace {
+
+// The glyphs of one run that starts at `run_x` (Pango units) and at byte `offset` of the text.
+void append_glyphs(ShapedLine &line, const PangoGlyphString *gs, int offset, int run_x,
+                   float baseline) {
+    float x = float(run_x) / PANGO_SCALE;
+    for (int i = 0; i < gs->num_glyphs; ++i) {
+        const PangoGlyphInfo &g = gs->glyphs[i];
+        ShapedGlyph sg;
+        sg.id = g.glyph;
+        sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
+        sg.index = std::size_t(offset + gs->log_clusters[i]);
+        line.glyphs.push_back(sg);
+        x += float(g.geometry.width) / PANGO_SCALE;
+    }
+}
+
+} // namespace
+
+void shape_by_layout(PangoContext *context, ShapedLine &line) {
+    PangoLayout *layout = new_text_layout(context, line.text, line.font_size, line.runs, 0);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    line.width = float(logical.width) / PANGO_SCALE;
+    float baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    line.ascent = baseline;
+    line.descent = float(logical.height) / PANGO_SCALE - baseline;
+    line.glyphs.clear();
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
+        if (!run)
+            continue;
+        PangoRectangle run_rect;
+        pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
+        append_glyphs(line, run->glyphs, run->item->offset, run_rect.x, baseline);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    // Kept: painting would build the same layout again.
+    line.impl = std::make_shared<TextImpl>(context);
+    line.impl->layout = layout;
+}
+
+bool shape_by_items(PangoContext *context, ShapedLine &line) {
+    // An empty line takes its height from the font alone and tabs stop at the layout's tab
+    // stops: both are the layout's to answer.
+    const std::string &text = line.text;
+    if (text.empty() || text.find('\t') != std::string::npos)
+        return false;
+    const int len = int(text.size());
+    PangoAttrList *attrs = pango_attr_list_new();
+    // The base font first, so that the runs' own attributes override it.
+    PangoFontDescription *desc = base_font(line.font_size, line.runs);
+    put_attr(attrs, pango_attr_font_desc_new(desc), 0, G_MAXUINT);
+    pango_font_description_free(desc);
+    add_run_attrs(attrs, text, line.runs);
+    // The paragraph's direction follows its first strong character, as a layout's does.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection dir = pango_find_base_dir(text.data(), len);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (dir == PANGO_DIRECTION_NEUTRAL)
+        dir = pango_context_get_base_dir(context);
+    GList *items = pango_itemize_with_base_dir(context, dir, text.data(), 0, len, attrs, nullptr);
+    pango_attr_list_unref(attrs);
+
+    struct Shaped {
+        PangoItem *item;
+        PangoGlyphString *glyphs;
+    };
+    std::vector<Shaped> shaped;
+    int top = 0, bottom = 0;
+    bool first = true;
+    for (GList *l = items; l; l = l->next) {
+        auto *item = static_cast<PangoItem *>(l->data);
+        PangoGlyphString *gs = pango_glyph_string_new();
+        pango_shape_item(item, text.data(), len, nullptr, gs, PANGO_SHAPE_NONE);
+        PangoRectangle logical;
+        pango_glyph_string_extents(gs, item->analysis.font, nullptr, &logical);
+        if (first || logical.y < top)
+            top = logical.y;
+        if (first || logical.y + logical.height > bottom)
+            bottom = logical.y + logical.height;
+        first = false;
+        shaped.push_back({item, gs});
+    }
+    // Glyphs go left to right: runs in their visual order.
+    GList *visual = pango_reorder_items(items);
+    int run_x = 0;
+    const float baseline = float(-top) / PANGO_SCALE;
+    line.glyphs.clear();
+    for (GList *l = visual; l; l = l->next) {
+        auto *item = static_cast<PangoItem *>(l->data);
+        auto it = std::find_if(shaped.begin(), shaped.end(),
+                               [&](const Shaped &s) { return s.item == item; });
+        append_glyphs(line, it->glyphs, item->offset, run_x, baseline);
+        run_x += pango_glyph_string_get_width(it->glyphs);
+    }
+    g_list_free(visual);
+    for (auto &s : shaped) {
+        pango_glyph_string_free(s.glyphs);
+        pango_item_free(s.item);
+    }
+    g_list_free(items);
+    line.width = float(run_x) / PANGO_SCALE;
+    line.ascent = baseline;
+    line.descent = float(bottom - top) / PANGO_SCALE - baseline;
+    return true;
+}
+
+PangoContext *text_context(TextSystem &system) {
+    return system.impl().context;
+}
+
+PangoLayout *line_layout(const ShapedLine &line) {
+    TextImpl &impl = *line.impl;
+    if (!impl.layout) {
+        impl.layout = new_text_layout(impl.context, line.text, line.font_size, line.runs, 0);
+        pango_layout_set_single_paragraph_mode(impl.layout, TRUE);
+    }
+    return impl.layout;
+}
+
 std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, float font_size,
                                                          const std::vector<TextRun> &runs) {
     auto &im = *impl_;
@@ -275,35 +408,10 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
     line->text = std::string(text);
     line->font_size = font_size;
     line->runs = runs;
-    PangoLayout *layout = im.make_layout(text, font_size, runs, 0);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    line->impl = std::make_shared<TextImpl>(layout);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    line->width = float(logical.width) / PANGO_SCALE;
-    float baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    line->ascent = baseline;
-    line->descent = float(logical.height) / PANGO_SCALE - baseline;
-    PangoLayoutIter *iter = pango_layout_get_iter(layout);
-    do {
-        PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
-        if (!run)
-            continue;
-        PangoRectangle run_rect;
-        pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
-        float x = float(run_rect.x) / PANGO_SCALE;
-        PangoGlyphString *gs = run->glyphs;
-        for (int i = 0; i < gs->num_glyphs; ++i) {
-            const PangoGlyphInfo &g = gs->glyphs[i];
-            ShapedGlyph sg;
-            sg.id = g.glyph;
-            sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
-            sg.index = std::size_t(run->item->offset + gs->log_clusters[i]);
-            line->glyphs.push_back(sg);
-            x += float(g.geometry.width) / PANGO_SCALE;
-        }
-    } while (pango_layout_iter_next_run(iter));
-    pango_layout_iter_free(iter);
+    if (shape_by_items(im.context, *line))
+        line->impl = std::make_shared<TextImpl>(im.context);
+    else
+        shape_by_layout(im.context, *line);
     entry = {line, im.frame};
     return line;
 }
@@ -332,7 +440,7 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     auto out = std::make_shared<TextLayout>();
     out->text = std::string(text);
     out->params = p;
-    PangoLayout *layout = im.make_layout(text, p.font_size, runs, p.line_height);
+    PangoLayout *layout = new_text_layout(im.context, text, p.font_size, runs, p.line_height);
     if (p.wrap_width) {
         pango_layout_set_width(layout, int(std::max(0.f, *p.wrap_width) * PANGO_SCALE));
         // Words break only where the text allows; a longer word overflows its width.
@@ -358,7 +466,8 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
         pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
         break;
     }
-    out->impl = std::make_shared<TextImpl>(layout);
+    out->impl = std::make_shared<TextImpl>(im.context);
+    out->impl->layout = layout;
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     float width = float(logical.x + logical.width) / PANGO_SCALE;
