@@ -754,7 +754,7 @@ std::size_t restyle_block(Block& b, std::string_view id, const std::optional<std
                           std::size_t depth) {
     if (Paragraph* p = b.para()) {
         bool changed = false;
-        auto swap = [&](std::optional<std::string>& s) {
+        auto swap = [&](OptText& s) {
             if (s && *s == id) {
                 s = repl;
                 changed = true;
