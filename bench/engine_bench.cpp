@@ -127,6 +127,12 @@ Held held_beyond_shared(const Document& step, const Document& live) {
     record(step.comments.shares(live.comments), step.comments->size() * 96);
     record(step.revisions.shares(live.revisions),
            step.revisions->size() * sizeof(scribola_doc::Revision));
+    record(step.last_section.shares(live.last_section), sizeof(scribola_doc::SectionProps));
+    record(step.core.shares(live.core), sizeof(scribola_doc::CoreProps));
+    record(step.footnote_separators.shares(live.footnote_separators),
+           sizeof(scribola_doc::NoteSeparators));
+    record(step.endnote_separators.shares(live.endnote_separators),
+           sizeof(scribola_doc::NoteSeparators));
     return h;
 }
 

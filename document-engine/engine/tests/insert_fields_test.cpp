@@ -38,7 +38,7 @@ const scribola_doc::props::CharProps& ins_props_at(const Session& s, std::size_t
 
 TEST(InsertField, ReplacesTheSelectionAndRunsTheUpdate) {
     Document d = Document::from_text("ab cd");
-    d.core.creator = "Anna";
+    d.core.mut().creator = "Anna";
     Session s(std::move(d));
     s.selection = Selection{Pos::body(0, 1), Pos::body(0, 4)};
     const std::string long_code(4097, 'X');
@@ -72,7 +72,7 @@ TEST(InsertField, InAHeaderOnlyThatHeaderIsUpdated) {
     Paragraph head = Paragraph::with_text("h", {});
     ASSERT_TRUE(head.insert_object(0, InlineObject::Field{"AUTHOR", "old"}, {}));
     const auto header = d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
-    d.core.creator = "Anna";
+    d.core.mut().creator = "Anna";
     Session s(std::move(d));
     s.selection = Selection::caret(Pos{StoryRef::part(header), Path{0}, 4});
     ASSERT_TRUE(s.run("insert.field", support::J(R"({"instr":"SUBJECT"})")).ok());
