@@ -340,6 +340,10 @@ void take_formatting(OptText& a, const OptText& b) {
     if (b)
         a = b;
 }
+template <class T> void take_formatting(SharedOpt<T>& a, const SharedOpt<T>& b) {
+    if (b)
+        a = b;
+}
 } // namespace
 
 void CharProps::overlay(const CharProps& o) {

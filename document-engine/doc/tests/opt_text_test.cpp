@@ -83,3 +83,24 @@ TEST(OptText, SharedAcrossThreads) {
     EXPECT_EQ(p, scribola_doc::CharProps(p));
     EXPECT_EQ(p.lang, "en-GB");
 }
+
+// A paragraph's frame and borders are shared between copies; writing through
+// one copy leaves the others as they were.
+TEST(SharedOpt, WritesCopyTheSharedValueFirst) {
+    scribola_doc::ParaProps a;
+    EXPECT_EQ(a.borders, std::nullopt);
+    a.borders.emplace().top = scribola_doc::props::Border{scribola_doc::props::BorderStyle::Single, 1, {}, 0};
+    a.frame = scribola_doc::props::TextFrame{};
+    const scribola_doc::ParaProps b = a;
+    a.borders->top->width = 3;
+    a.frame->x = 10;
+    EXPECT_EQ(b.borders->top->width, 1);
+    EXPECT_EQ(b.frame->x, 0);
+    EXPECT_NE(a, b);
+    std::optional<scribola_doc::props::Borders> plain = b.borders;
+    EXPECT_EQ(b.borders, plain);
+    a.borders = plain;
+    a.frame = std::nullopt;
+    EXPECT_EQ(a.borders, b.borders);
+    EXPECT_FALSE(a.frame.has_value());
+}

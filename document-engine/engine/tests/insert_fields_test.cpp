@@ -181,7 +181,7 @@ TEST(InsertHorizontalLine, LeavesOnlyTheBottomBorder) {
     });
     const scribola_doc::props::Border want{scribola_doc::props::BorderStyle::Single, 1.5f, std::nullopt, 0};
     for (std::uint32_t i : {0u, 1u})
-        EXPECT_EQ(ins_para(s, i).props.borders, (scribola_doc::props::Borders{std::nullopt, std::nullopt, want}));
+        EXPECT_EQ(ins_para(s, i).props.borders, std::optional(scribola_doc::props::Borders{std::nullopt, std::nullopt, want}));
 }
 
 TEST(InsertTextFromFile, PathsOnlyWhereTheHostAllowsThem) {

@@ -10,6 +10,7 @@
 
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/opt_text.hpp"
+#include "scribola_doc/shared_opt.hpp"
 #include "scribola_doc/rgb.hpp"
 #include "scribola_doc/wordart.hpp"
 
@@ -310,7 +311,7 @@ struct ParaProps {
     std::optional<NumRef> numbering;
     std::optional<std::vector<TabStop>> tabs;
     std::optional<Rgb> shading;
-    std::optional<Borders> borders;
+    SharedOpt<Borders> borders;
     std::optional<bool> suppress_hyphens;
     std::optional<bool> suppress_line_numbers;
     std::optional<bool> bidi;
@@ -318,7 +319,7 @@ struct ParaProps {
     std::optional<bool> drop_cap_margin;
     std::optional<float> drop_cap_distance;
     OptText drop_cap_font;
-    std::optional<TextFrame> frame;
+    SharedOpt<TextFrame> frame;
     std::optional<bool> kinsoku;
     std::optional<bool> word_wrap;
     std::optional<bool> overflow_punct;
