@@ -100,8 +100,9 @@ Held held_beyond_shared(const Document& step, const Document& live) {
     Held h;
     const std::size_t chunk = scribola_doc::Blocks::CHUNK;
     const std::size_t n = step.body.size();
-    h.bytes =
-        sizeof(Document) + (n / chunk + 1) * (sizeof(std::shared_ptr<int>) + sizeof(std::size_t));
+    h.bytes = sizeof(Document) + (n / chunk + 1) * sizeof(std::shared_ptr<int>);
+    if (!step.body.shares_starts(live.body))
+        h.bytes += (n / chunk + 1) * sizeof(std::size_t);
     for (std::size_t c = 0; c < n; c += chunk) {
         bool chunk_differs = false;
         for (std::size_t i = c; i < std::min(n, c + chunk); ++i) {
@@ -127,6 +128,12 @@ Held held_beyond_shared(const Document& step, const Document& live) {
     record(step.comments.shares(live.comments), step.comments->size() * 96);
     record(step.revisions.shares(live.revisions),
            step.revisions->size() * sizeof(scribola_doc::Revision));
+    record(step.last_section.shares(live.last_section), sizeof(scribola_doc::SectionProps));
+    record(step.core.shares(live.core), sizeof(scribola_doc::CoreProps));
+    record(step.footnote_separators.shares(live.footnote_separators),
+           sizeof(scribola_doc::NoteSeparators));
+    record(step.endnote_separators.shares(live.endnote_separators),
+           sizeof(scribola_doc::NoteSeparators));
     return h;
 }
 

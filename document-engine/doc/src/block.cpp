@@ -30,9 +30,10 @@ Blocks::Blocks(std::initializer_list<BlockRef> l) {
 }
 
 std::pair<std::size_t, std::size_t> Blocks::locate(std::size_t i) const {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), i);
-    std::size_t c = static_cast<std::size_t>(it - starts_.begin()) - 1;
-    return {c, i - starts_[c]};
+    const std::vector<std::size_t> &starts = *starts_;
+    auto it = std::upper_bound(starts.begin(), starts.end(), i);
+    std::size_t c = static_cast<std::size_t>(it - starts.begin()) - 1;
+    return {c, i - starts[c]};
 }
 
 Blocks::Chunk &Blocks::own(std::size_t c) {
@@ -44,10 +45,11 @@ Blocks::Chunk &Blocks::own(std::size_t c) {
 }
 
 void Blocks::reindex(std::size_t from) {
-    starts_.resize(chunks_.size());
-    std::size_t n = from == 0 ? 0 : starts_[from - 1] + chunks_[from - 1]->size();
+    std::vector<std::size_t> &starts = starts_.mut();
+    starts.resize(chunks_.size());
+    std::size_t n = from == 0 ? 0 : starts[from - 1] + chunks_[from - 1]->size();
     for (std::size_t c = from; c < chunks_.size(); ++c) {
-        starts_[c] = n;
+        starts[c] = n;
         n += chunks_[c]->size();
     }
     size_ = n;
@@ -67,7 +69,7 @@ void Blocks::push_back(BlockRef b) {
     if (chunks_.empty() || chunks_.back()->size() >= CHUNK) {
         chunks_.push_back(std::make_shared<Chunk>());
         chunks_.back()->reserve(CHUNK);
-        starts_.push_back(size_);
+        starts_.mut().push_back(size_);
     }
     own(chunks_.size() - 1).push_back(std::move(b));
     ++size_;
@@ -129,7 +131,7 @@ void Blocks::erase(std::size_t first, std::size_t last) {
 
 void Blocks::clear() {
     chunks_.clear();
-    starts_.clear();
+    starts_ = std::vector<std::size_t>{};
     size_ = 0;
 }
 
@@ -167,7 +169,7 @@ Blocks::unshared_ranges(const Blocks &other) const {
             std::binary_search(held.begin(), held.end(), chunks_[c].get());
         if (shared)
             continue;
-        const std::size_t first = starts_[c], last = first + chunks_[c]->size();
+        const std::size_t first = (*starts_)[c], last = first + chunks_[c]->size();
         if (!out.empty() && out.back().second == first)
             out.back().second = last;
         else
@@ -180,8 +182,8 @@ bool same_or_equal(const Blocks &a, const Blocks &b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t c = 0; c < a.chunks_.size(); ++c) {
-        const std::size_t first = a.starts_[c], last = first + a.chunks_[c]->size();
-        if (c < b.chunks_.size() && a.chunks_[c] == b.chunks_[c] && b.starts_[c] == first)
+        const std::size_t first = (*a.starts_)[c], last = first + a.chunks_[c]->size();
+        if (c < b.chunks_.size() && a.chunks_[c] == b.chunks_[c] && (*b.starts_)[c] == first)
             continue;
         for (std::size_t i = first; i < last; ++i) {
             const BlockRef &x = (*a.chunks_[c])[i - first];

@@ -419,7 +419,7 @@ std::vector<std::pair<std::size_t, const SectionProps*>> Document::sections() co
     for (std::size_t i = 0; i < body.size(); ++i)
         if (const Paragraph* p = body[i]->para(); p && p->section)
             out.emplace_back(i, p->section.get());
-    out.emplace_back(body.empty() ? 0 : body.size() - 1, &last_section);
+    out.emplace_back(body.empty() ? 0 : body.size() - 1, &*last_section);
     return out;
 }
 
@@ -447,7 +447,7 @@ SectionProps& Document::section_mut(std::size_t block) {
             return *p->section;
         }
     }
-    return last_section;
+    return last_section.mut();
 }
 
 bool Document::remove_section_break(std::size_t block) {
@@ -754,7 +754,7 @@ std::size_t restyle_block(Block& b, std::string_view id, const std::optional<std
                           std::size_t depth) {
     if (Paragraph* p = b.para()) {
         bool changed = false;
-        auto swap = [&](std::optional<std::string>& s) {
+        auto swap = [&](OptText& s) {
             if (s && *s == id) {
                 s = repl;
                 changed = true;

@@ -328,6 +328,22 @@ template <class T> void take_formatting(std::optional<T>& a, const std::optional
 }
 // Revision records stay with their paragraph layer.
 template <class T> void take_formatting(Boxed<T>&, const Boxed<T>&) {}
+void take_set(OptText& a, const OptText& b) {
+    if (b)
+        a = b;
+}
+void drop_equal(OptText& a, const OptText& b) {
+    if (a == b)
+        a.reset();
+}
+void take_formatting(OptText& a, const OptText& b) {
+    if (b)
+        a = b;
+}
+template <class T> void take_formatting(SharedOpt<T>& a, const SharedOpt<T>& b) {
+    if (b)
+        a = b;
+}
 } // namespace
 
 void CharProps::overlay(const CharProps& o) {

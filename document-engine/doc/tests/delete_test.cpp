@@ -73,12 +73,12 @@ TEST(DeleteRange, RemovedSectionBreakHandsOnItsHeaders) {
     brk.headers.default_ = 5;
     brk.footers.first = 6;
     d.body[0].make_mut().para()->section = brk;
-    d.last_section.headers.default_ = 9;
+    d.last_section.mut().headers.default_ = 9;
     ASSERT_TRUE(d.delete_range(at({0}, 3), at({1}, 0)));
     EXPECT_EQ(shown_texts(d), std::vector<std::string>{"onetwo"});
     EXPECT_FALSE(support::body_para(d, 0).section);
-    EXPECT_EQ(d.last_section.headers.default_, 9u);
-    EXPECT_EQ(d.last_section.footers.first, 6u);
+    EXPECT_EQ(d.last_section->headers.default_, 9u);
+    EXPECT_EQ(d.last_section->footers.first, 6u);
 }
 
 TEST(DeleteRange, ContentControlMarkersStayWhole) {

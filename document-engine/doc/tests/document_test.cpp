@@ -217,13 +217,14 @@ TEST(Sections, ListFindAndRemoveBreaks) {
     EXPECT_EQ(secs[0].first, 1u);
     EXPECT_EQ(secs[1].first, 4u);
     EXPECT_EQ(secs[2].first, 6u);
-    EXPECT_EQ(secs[2].second, &d.last_section);
+    EXPECT_EQ(secs[2].second, &*d.last_section);
     const std::size_t want[] = {0, 0, 1, 1, 1, 2, 2};
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(d.section_index_of(i), want[i]) << i;
     EXPECT_EQ(d.section_index_of(9), 0u);
     EXPECT_EQ(d.section_mut(3).page_w, 500);
-    EXPECT_EQ(&d.section_mut(9), &d.last_section);
+    SectionProps* last = &d.section_mut(9); // makes the shared last section this document's own
+    EXPECT_EQ(last, &*d.last_section);
 
     EXPECT_TRUE(d.remove_section_break(1));
     EXPECT_EQ(d.section_mut(0).headers.first, 11u);

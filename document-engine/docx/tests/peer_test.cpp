@@ -122,7 +122,7 @@ std::string sample_package() {
     d.body.push_back(scribola_doc::para_block(Paragraph::with_text("Shalom \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D end", {})));
     std::uint32_t header = d.add_part(scribola_doc::PartKind::Header,
                                       {scribola_doc::para_block(Paragraph::with_text("Header text", {}))});
-    d.last_section.headers.default_ = header;
+    d.last_section.mut().headers.default_ = header;
     d.settings.mut().watermark = scribola_doc::Watermark{};
     auto bytes = scribola_docx::write::write_as(d, scribola_docx::Flavor::Document);
     EXPECT_TRUE(bytes);

@@ -403,7 +403,7 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
             const Paragraph* p = s.document.block(story, path)->para();
             Results results =
                 field_results(*p, [&](const InlineObject::Field& f) { return engine.result(f.instr); });
-            if (!(engine.core == s.document.core))
+            if (!(engine.core == *s.document.core))
                 s.document.core = engine.core;
             if (results.empty())
                 continue;

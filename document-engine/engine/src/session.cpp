@@ -161,11 +161,11 @@ Document Session::blank_document() const {
     Document d = Document::new_();
     const Region r = prefs.region ? Region::from_tag(*prefs.region) : system_region;
     if (r.uses_letter()) {
-        d.last_section.page_w = 612;
-        d.last_section.page_h = 792;
+        d.last_section.mut().page_w = 612;
+        d.last_section.mut().page_h = 792;
     } else {
-        d.last_section.page_w = 595.28f;
-        d.last_section.page_h = 841.89f;
+        d.last_section.mut().page_w = 595.28f;
+        d.last_section.mut().page_h = 841.89f;
     }
     return d;
 }
@@ -299,12 +299,12 @@ void Session::stamp_save() {
     if (document.settings->zoom != zoom)
         document.settings.mut().zoom = std::move(zoom);
     const std::string now = cmd::now_iso();
-    document.core.modified = now;
-    if (document.core.created.empty())
-        document.core.created = now;
-    document.core.last_modified_by = prefs.author;
-    if (document.core.revision != UINT32_MAX)
-        ++document.core.revision;
+    document.core.mut().modified = now;
+    if (document.core->created.empty())
+        document.core.mut().created = now;
+    document.core.mut().last_modified_by = prefs.author;
+    if (document.core->revision != UINT32_MAX)
+        ++document.core.mut().revision;
 }
 
 std::pair<std::string, std::string> Session::resolved_filenames() const {

@@ -200,7 +200,7 @@ float text_width(const scribola_doc::Document& d, std::size_t start) {
     const Paragraph* h = toc_top_para(d, start);
     const std::size_t need = h && h->section ? start + 1 : start;
     const auto secs = d.sections();
-    const scribola_doc::SectionProps* sp = secs.empty() ? &d.last_section : secs.front().second;
+    const scribola_doc::SectionProps* sp = secs.empty() ? &*d.last_section : secs.front().second;
     for (const auto& [last, props] : secs)
         if (last >= need) {
             sp = props;

@@ -115,8 +115,8 @@ TEST(FieldUpdate, ResultsByKind) {
         {"KEYWORDS", ""},
     };
     Document d = Document::new_();
-    d.core.creator = "Anna";
-    d.core.last_modified_by = "Bob";
+    d.core.mut().creator = "Anna";
+    d.core.mut().last_modified_by = "Bob";
     d.set_custom_prop("client", "Acme");
     std::vector<InlineObject> objects;
     for (const auto& c : cases)
@@ -132,7 +132,7 @@ TEST(FieldUpdate, ResultsByKind) {
         EXPECT_EQ(f.result, cases[i].want ? cases[i].want : "old") << cases[i].instr;
         EXPECT_EQ(f.dirty, cases[i].want == nullptr) << cases[i].instr;
     }
-    EXPECT_EQ(s.document.core.title, "Fresh title");
+    EXPECT_EQ(s.document.core->title, "Fresh title");
 }
 
 TEST(FieldUpdate, DatesAndLimitsOfWhatIsWritten) {
@@ -152,13 +152,13 @@ TEST(FieldUpdate, DatesAndLimitsOfWhatIsWritten) {
     EXPECT_TRUE(std::regex_match(field_at(doc, StoryRef::body(), Path{0}, 2).result,
                                  std::regex("(1[0-2]|[1-9]):[0-5][0-9] (AM|PM)")));
     EXPECT_EQ(field_at(doc, StoryRef::body(), Path{0}, 3).result, today);
-    EXPECT_EQ(s.document.core.title, std::string(255, 'x'));
+    EXPECT_EQ(s.document.core->title, std::string(255, 'x'));
 }
 
 TEST(FieldUpdate, CaretStoryAloneOrEveryStory) {
     Document d = Document::new_();
     d.body = {scribola_doc::para_block(para_with("body", {field("AUTHOR")}))};
-    d.core.creator = "Anna";
+    d.core.mut().creator = "Anna";
     const auto header = d.add_part(scribola_doc::PartKind::Header,
                                    {scribola_doc::para_block(para_with("h", {field("AUTHOR")}))});
     const auto footer = d.add_part(scribola_doc::PartKind::Footer,
@@ -196,7 +196,7 @@ TEST(FieldUpdate, RefreshDateFieldsKeepsDirtyFlags) {
 TEST(FieldUpdate, PageRefMatchesTheLaidOutPages) {
     support::use_test_fonts("sevo-engine-fonts");
     Document d = Document::new_();
-    d.last_section.page_num_format = scribola_doc::NumFormat::LowerRoman;
+    d.last_section.mut().page_num_format = scribola_doc::NumFormat::LowerRoman;
     d.body = {scribola_doc::para_block(para_with("", {field("PAGEREF first"), field("PAGEREF middle"),
                                                       field("PAGEREF last \\* Arabic"),
                                                       field("PAGEREF last \\* roman \\* Upper"),

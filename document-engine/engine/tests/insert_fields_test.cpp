@@ -38,7 +38,7 @@ const scribola_doc::props::CharProps& ins_props_at(const Session& s, std::size_t
 
 TEST(InsertField, ReplacesTheSelectionAndRunsTheUpdate) {
     Document d = Document::from_text("ab cd");
-    d.core.creator = "Anna";
+    d.core.mut().creator = "Anna";
     Session s(std::move(d));
     s.selection = Selection{Pos::body(0, 1), Pos::body(0, 4)};
     const std::string long_code(4097, 'X');
@@ -72,7 +72,7 @@ TEST(InsertField, InAHeaderOnlyThatHeaderIsUpdated) {
     Paragraph head = Paragraph::with_text("h", {});
     ASSERT_TRUE(head.insert_object(0, InlineObject::Field{"AUTHOR", "old"}, {}));
     const auto header = d.add_part(scribola_doc::PartKind::Header, {scribola_doc::para_block(head)});
-    d.core.creator = "Anna";
+    d.core.mut().creator = "Anna";
     Session s(std::move(d));
     s.selection = Selection::caret(Pos{StoryRef::part(header), Path{0}, 4});
     ASSERT_TRUE(s.run("insert.field", support::J(R"({"instr":"SUBJECT"})")).ok());
@@ -181,7 +181,7 @@ TEST(InsertHorizontalLine, LeavesOnlyTheBottomBorder) {
     });
     const scribola_doc::props::Border want{scribola_doc::props::BorderStyle::Single, 1.5f, std::nullopt, 0};
     for (std::uint32_t i : {0u, 1u})
-        EXPECT_EQ(ins_para(s, i).props.borders, (scribola_doc::props::Borders{std::nullopt, std::nullopt, want}));
+        EXPECT_EQ(ins_para(s, i).props.borders, std::optional(scribola_doc::props::Borders{std::nullopt, std::nullopt, want}));
 }
 
 TEST(InsertTextFromFile, PathsOnlyWhereTheHostAllowsThem) {

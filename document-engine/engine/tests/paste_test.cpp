@@ -324,7 +324,7 @@ TEST(FragmentFromDoc, PictureLimitBounds) {
     } cases[] = {{154, 36}, {10000, 4000}, {500, 356}};
     for (const Case& c : cases) {
         Session s(Document::new_());
-        s.document.last_section.page_w = c.page_w;
+        s.document.last_section.mut().page_w = c.page_w;
         Document src = Document::new_();
         src.body = Blocks{scribola_doc::para_block(image_para("x.png", 5000, 0.001f))};
         Fragment f = paste::fragment_from_doc(s, std::move(src));

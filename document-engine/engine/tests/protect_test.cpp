@@ -285,7 +285,7 @@ TEST(Protect, GuardComparesOnlyOutsideTheRegions) {
                         .ok());
     }));
     EXPECT_FALSE(kept_after(s, [](Document& d) { d.settings.mut().default_tab = 10; }));
-    EXPECT_FALSE(kept_after(s, [](Document& d) { d.last_section.title_page = true; }));
+    EXPECT_FALSE(kept_after(s, [](Document& d) { d.last_section.mut().title_page = true; }));
     EXPECT_FALSE(kept_after(s, [](Document& d) {
         auto st = *d.styles->get("Normal");
         st.chr.bold = true;

@@ -100,9 +100,9 @@ TEST(Session, InitialsUnitsAndFileNames) {
 
 TEST(Session, BlankDocumentFollowsTheRegion) {
     Session s(Document::from_text(""));
-    EXPECT_EQ(s.blank_document().last_section.page_w, 612.0f);
+    EXPECT_EQ(s.blank_document().last_section->page_w, 612.0f);
     s.prefs.region = "de-DE";
-    EXPECT_FLOAT_EQ(s.blank_document().last_section.page_h, 841.89f);
+    EXPECT_FLOAT_EQ(s.blank_document().last_section->page_h, 841.89f);
 }
 
 TEST(Session, SaveStamp) {
@@ -121,9 +121,9 @@ TEST(Session, SaveStamp) {
         s.stamp_save();
         const auto& zoom = s.document.settings->zoom;
         EXPECT_EQ(zoom ? std::optional(zoom->percent) : std::nullopt, c.want) << c.zoom;
-        EXPECT_EQ(s.document.core.revision, 1u);
-        EXPECT_EQ(s.document.core.created, s.document.core.modified);
-        EXPECT_EQ(s.document.core.last_modified_by, "Scribola User");
+        EXPECT_EQ(s.document.core->revision, 1u);
+        EXPECT_EQ(s.document.core->created, s.document.core->modified);
+        EXPECT_EQ(s.document.core->last_modified_by, "Scribola User");
     }
 }
 

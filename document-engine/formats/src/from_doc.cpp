@@ -364,12 +364,12 @@ ParaKindInfo para_kind(const sd::Document &doc, const sd::Paragraph &p) {
 FDoc from_doc(const sd::Document &doc, bool with_revisions) {
     FDoc out;
     convert_list(doc, doc.body, 0, with_revisions, out.blocks);
-    out.meta.title = doc.core.title;
-    out.meta.author = doc.core.creator;
-    out.meta.subject = doc.core.subject;
-    out.meta.keywords = doc.core.keywords;
-    out.meta.description = doc.core.description;
-    out.meta.created = doc.core.created;
+    out.meta.title = doc.core->title;
+    out.meta.author = doc.core->creator;
+    out.meta.subject = doc.core->subject;
+    out.meta.keywords = doc.core->keywords;
+    out.meta.description = doc.core->description;
+    out.meta.created = doc.core->created;
     return out;
 }
 

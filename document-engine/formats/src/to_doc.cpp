@@ -421,12 +421,12 @@ sd::Document to_doc_in(const FDoc &fdoc, SectionProps section) {
     float w = s.page_w - s.margin_left - s.margin_right;
     ctx.text_width = std::isfinite(w) && w > 36 ? w : 468;
     doc.body = convert_blocks(ctx, fdoc.blocks, 0);
-    doc.core.title = fdoc.meta.title;
-    doc.core.creator = fdoc.meta.author;
-    doc.core.subject = fdoc.meta.subject;
-    doc.core.keywords = fdoc.meta.keywords;
-    doc.core.description = fdoc.meta.description;
-    doc.core.created = fdoc.meta.created;
+    doc.core.mut().title = fdoc.meta.title;
+    doc.core.mut().creator = fdoc.meta.author;
+    doc.core.mut().subject = fdoc.meta.subject;
+    doc.core.mut().keywords = fdoc.meta.keywords;
+    doc.core.mut().description = fdoc.meta.description;
+    doc.core.mut().created = fdoc.meta.created;
     doc.ensure_nonempty();
     return doc;
 }

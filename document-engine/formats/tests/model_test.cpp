@@ -209,8 +209,8 @@ TEST(ModelToDoc, FrameMetaAndStyles) {
     empty.meta.title = "";
     auto d = to_doc_in(empty, s);
     EXPECT_EQ(d.body.size(), 1u);
-    EXPECT_EQ(d.last_section.page_w, 500);
-    EXPECT_EQ(d.core.title, "");
+    EXPECT_EQ(d.last_section->page_w, 500);
+    EXPECT_EQ(d.core->title, "");
     EXPECT_EQ(d.styles->find("Code"), nullptr);
 
     FDoc f;
@@ -225,8 +225,8 @@ TEST(ModelToDoc, FrameMetaAndStyles) {
     f.blocks.emplace_back(t);
     auto g = to_doc_in(f, {});
     ASSERT_NE(g.styles->find("Code"), nullptr);
-    EXPECT_EQ(g.core.creator, "A");
-    EXPECT_EQ(g.core.created, "C");
+    EXPECT_EQ(g.core->creator, "A");
+    EXPECT_EQ(g.core->created, "C");
 }
 
 TEST(ModelToDoc, CharPropsAndCleanText) {
@@ -251,8 +251,8 @@ TEST(ModelToDoc, HtmlImportBuildsListsHeadingsAndTables) {
                           "<ul><li>d</ul><blockquote><ul><li>q</ul></blockquote>"
                           "<table border=1><tr><th>h</th><td rowspan=2>r</td></tr><tr><td>z</td></tr></table>"
                           "<p><b>bold</b> and <a href='https://x.org'>link</a></p>");
-    EXPECT_EQ(d.last_section.page_w, 612);
-    EXPECT_EQ(d.last_section.margin_left, 72);
+    EXPECT_EQ(d.last_section->page_w, 612);
+    EXPECT_EQ(d.last_section->margin_left, 72);
     std::vector<const scribola_doc::Paragraph *> ps;
     const scribola_doc::Table *table = nullptr;
     for (const auto &b : d.body) {

@@ -38,6 +38,8 @@
 
 #include "json/record.hpp"
 #include "scribola_doc/boxed.hpp"
+#include "scribola_doc/opt_text.hpp"
+#include "scribola_doc/shared_opt.hpp"
 #include "scribola_engine/json/form.hpp"
 #include "scribola_engine/json/pretty.hpp"
 
@@ -79,6 +81,13 @@ struct json::Codec<scribola_doc::Boxed<X>>
 template <class X>
 struct json::Codec<scribola_doc::Shared<X>>
     : scribola_engine::json::HeldCodec<scribola_doc::Shared<X>, X> {};
+// An optional text reads and writes as `std::optional<std::string>` does.
+template <>
+struct json::Codec<scribola_doc::OptText>
+    : scribola_engine::json::HeldCodec<scribola_doc::OptText, std::string> {};
+template <class X>
+struct json::Codec<scribola_doc::SharedOpt<X>>
+    : scribola_engine::json::HeldCodec<scribola_doc::SharedOpt<X>, X> {};
 
 namespace scribola_engine::json {
 
@@ -181,6 +190,8 @@ template <class H> struct HeldOut {
 };
 template <class X> struct Out<scribola_doc::Boxed<X>> : HeldOut<scribola_doc::Boxed<X>> {};
 template <class X> struct Out<scribola_doc::Shared<X>> : HeldOut<scribola_doc::Shared<X>> {};
+template <> struct Out<scribola_doc::OptText> : HeldOut<scribola_doc::OptText> {};
+template <class X> struct Out<scribola_doc::SharedOpt<X>> : HeldOut<scribola_doc::SharedOpt<X>> {};
 
 template <class X> struct Out<std::vector<X>> {
     static bool text(PrettyWriter& w, const std::vector<X>& v, bool) {
@@ -295,6 +306,8 @@ template <class F> constexpr bool is_optional_v = false;
 template <class X> constexpr bool is_optional_v<std::optional<X>> = true;
 template <class X> constexpr bool is_optional_v<scribola_doc::Boxed<X>> = true;
 template <class X> constexpr bool is_optional_v<scribola_doc::Shared<X>> = true;
+template <> inline constexpr bool is_optional_v<scribola_doc::OptText> = true;
+template <class X> constexpr bool is_optional_v<scribola_doc::SharedOpt<X>> = true;
 
 // How a member is written: by its field's codec when the codec says (a
 // member with an encoding of its own, such as a fill written as a bare

@@ -458,16 +458,16 @@ bool write_document(PrettyWriter& w, const Document& d) {
         return write_byte_map(w, map);
     };
     return w.begin_object() && member("body", d.body) &&
-           member("lastSection", d.last_section) && (w.write_key("parts"), true) &&
+           member("lastSection", *d.last_section) && (w.write_key("parts"), true) &&
            write_parts(w, d.parts) && member("styles", *d.styles) &&
            member("numbering", *d.numbering) && comments() && member("revisions", *d.revisions) &&
            member("settings", *d.settings) &&
-           member("core", d.core) && member("sources", d.sources) &&
+           member("core", *d.core) && member("sources", d.sources) &&
            member("customProps", d.custom_props) &&
-           (!has_separators(d.footnote_separators) ||
-            member("footnoteSeparators", d.footnote_separators)) &&
-           (!has_separators(d.endnote_separators) ||
-            member("endnoteSeparators", d.endnote_separators)) &&
+           (!has_separators(*d.footnote_separators) ||
+            member("footnoteSeparators", *d.footnote_separators)) &&
+           (!has_separators(*d.endnote_separators) ||
+            member("endnoteSeparators", *d.endnote_separators)) &&
            (d.media.empty() || byte_map("media", d.media)) &&
            (d.passthrough.empty() || byte_map("passthrough", d.passthrough)) &&
            (d.glossary.empty() || member("glossary", d.glossary)) && w.end_object();

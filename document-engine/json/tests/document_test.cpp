@@ -354,9 +354,9 @@ TEST(Document, WrittenMembersAndPresence) {
                          "\"image1.emf\": \"AAEC//4=\"\n  }"),
               std::string::npos);
     // One present separator story is enough for its record.
-    full.footnote_separators = {};
-    full.endnote_separators.continuation_notice.reset();
-    full.endnote_separators.separator = doc::Blocks{};
+    full.footnote_separators = doc::NoteSeparators{};
+    full.endnote_separators.mut().continuation_notice.reset();
+    full.endnote_separators.mut().separator = doc::Blocks{};
     text = sj::document_to_text(full);
     ASSERT_TRUE(text);
     const auto keys = top_keys(*text);

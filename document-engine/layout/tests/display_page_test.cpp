@@ -333,7 +333,7 @@ TEST(DisplayPage, SectionBreakLabels) {
     auto s = round_page::small_page();
     f.env.end_section(s);
     f.add(text_para("cd"));
-    f.env.doc.last_section.start = scribola_doc::section::SectionStart::Continuous;
+    f.env.doc.last_section.mut().start = scribola_doc::section::SectionStart::Continuous;
     f.opt.show_paragraph_marks = true;
     const auto items = f.page();
     const auto labels = all<Draw::MarkLabel>(items);

@@ -107,8 +107,8 @@ TEST(PageLayout, SectionStartsBlankPagesAndNumberRestarts) {
         e.add(page_para(3));
         e.end_section(page_small());
         e.add(page_para(2));
-        e.doc.last_section.start = c.start;
-        e.doc.last_section.page_num_start = c.restart;
+        e.doc.last_section.mut().start = c.start;
+        e.doc.last_section.mut().page_num_start = c.restart;
         auto d = e.run();
         EXPECT_EQ(page_numbers(d), c.numbers);
         ASSERT_EQ(page_stretches(d, 1).size(), 1u);
@@ -169,7 +169,7 @@ TEST(PageLayout, BreaksAndColumns) {
         e.end_section(two);
         e.add(page_words(3));
         e.doc.last_section = page_small();
-        e.doc.last_section.start = SectionStart::Continuous;
+        e.doc.last_section.mut().start = SectionStart::Continuous;
         auto d = e.run();
         ASSERT_EQ(page_stretches(d, 1).size(), 1u);
         // The page is full below the first column: the paragraph goes on.
@@ -261,7 +261,7 @@ TEST(PageLayout, VerticalAlignmentOfAPage) {
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.align));
         PageEnv e;
-        e.doc.last_section.valign = c.align;
+        e.doc.last_section.mut().valign = c.align;
         for (int i = 0; i < 3; ++i) e.add(page_para(1));
         auto d = e.run();
         EXPECT_FLOAT_EQ(page_stretch_at(d, 0, 0).y, c.y0);
@@ -300,7 +300,7 @@ TEST(PageLayout, HostileValuesStillGivePages) {
         SCOPED_TRACE(c.name);
         PageEnv e;
         Paragraph p = page_para(12);
-        c.change(e.doc.last_section, p);
+        c.change(e.doc.last_section.mut(), p);
         e.add(p);
         e.add(page_para(2));
         auto d = e.run();
@@ -433,8 +433,8 @@ TEST(PageLayout, TurningPlacedItems) {
 
 TEST(PageLayout, TurnedSectionsComeBackUpright) {
     PageEnv e;
-    e.doc.last_section.page_h = 300;
-    e.doc.last_section.text_direction = scribola_doc::props::TextDirection::Down;
+    e.doc.last_section.mut().page_h = 300;
+    e.doc.last_section.mut().text_direction = scribola_doc::props::TextDirection::Down;
     e.add(page_para(1));
     auto d = e.run();
     ASSERT_EQ(d.pages.size(), 1u);

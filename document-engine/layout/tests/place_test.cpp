@@ -242,7 +242,7 @@ TEST(ParagraphPlacement, PageFieldsOfContinuedPartsAreBounded) {
     // A paragraph over 70 pages with a PAGE field is laid out again for each
     // continued part until 64 re-layouts are spent; later parts keep the last.
     Env e;
-    e.doc.last_section.page_h = 200;
+    e.doc.last_section.mut().page_h = 200;
     Paragraph p = lines_para(70 * 8, " \xEF\xBF\xBC");
     p.objects.push_back(scribola_doc::para::InlineObject(scribola_doc::para::InlineObject::Field{"PAGE", "1"}));
     e.add(p);
@@ -340,7 +340,7 @@ TEST(ParagraphBoxes, LineNumbersAndPageBorders) {
     Env e;
     scribola_doc::section::LineNumbering ln;
     ln.count_by = 5;
-    e.doc.last_section.line_numbers = ln;
+    e.doc.last_section.mut().line_numbers = ln;
     e.add(lines_para(12));
     auto d = e.run();
     std::vector<std::pair<std::size_t, std::uint64_t>> numbers; // page, digits
@@ -392,8 +392,8 @@ TEST(ParagraphBoxes, LineNumbersRestartWithEachSectionWhenAsked) {
         first.section = small_page();
         first.section->line_numbers = ln;
         e.add(first).add(lines_para(3));
-        e.doc.last_section.line_numbers = ln;
-        e.doc.last_section.start = scribola_doc::section::SectionStart::Continuous;
+        e.doc.last_section.mut().line_numbers = ln;
+        e.doc.last_section.mut().start = scribola_doc::section::SectionStart::Continuous;
         auto d = e.run();
         ASSERT_EQ(d.pages.size(), 1u);
         std::vector<float> shown; // y of each number
@@ -427,7 +427,7 @@ TEST(ParagraphPlacement, EmptySectionEndBeforeAContinuousSection) {
         Paragraph end = lines_para(0);
         end.section = small_page();
         e.add(end).add(lines_para(1));
-        e.doc.last_section.start = scribola_doc::section::SectionStart::Continuous;
+        e.doc.last_section.mut().start = scribola_doc::section::SectionStart::Continuous;
         auto d = e.run();
         // First: its own line comes before the next section's. After text:
         // it stands below that text and the next section's line takes its place.

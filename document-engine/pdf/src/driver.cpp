@@ -169,17 +169,17 @@ double page_side(float v) { return std::isfinite(v) ? std::clamp<double>(v, 3, 1
 pdf::DocInfo metadata(const scribola_doc::Document& doc, const PdfOptions& o) {
     pdf::DocInfo info;
     info.creator = info.producer = "Scribola";
-    std::string title = o.title ? *o.title : doc.core.title;
+    std::string title = o.title ? *o.title : doc.core->title;
     if (!blank(title)) info.title = title;
-    std::string author = o.author ? *o.author : doc.core.creator;
+    std::string author = o.author ? *o.author : doc.core->creator;
     if (!blank(author)) info.authors = {author};
-    if (!blank(doc.core.subject)) info.subject = doc.core.subject;
-    else if (!blank(doc.core.description)) info.subject = doc.core.description;
-    auto words = split_keywords(doc.core.keywords);
+    if (!blank(doc.core->subject)) info.subject = doc.core->subject;
+    else if (!blank(doc.core->description)) info.subject = doc.core->description;
+    auto words = split_keywords(doc.core->keywords);
     std::string joined;
     for (const auto& w : words) joined += (joined.empty() ? "" : ", ") + w;
     if (!joined.empty()) info.keywords = joined;
-    if (auto d = parse_created(doc.core.created)) {
+    if (auto d = parse_created(doc.core->created)) {
         info.created = pdf::DateTime{d->year, d->month, d->day, d->hour, d->minute, d->second};
     } else if (std::chrono::system_clock::now().time_since_epoch().count() >= 0) {
         info.created = now_utc();

@@ -125,10 +125,10 @@ TEST(Export, TaggedDocumentWithHeadingsLinksAndMetadata) {
     use_test_fonts();
     auto doc = scribola_doc::Document::from_text(
         "Introduction\nThe first paragraph of text.\nDetails\nfi office \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D end");
-    doc.core.title = "  (Report) \\ \xC4\x8D" "esky  ";
-    doc.core.creator = "Ann";
-    doc.core.keywords = "a; b,,c ;";
-    doc.core.created = "2024-02-30T25:61:00Z";
+    doc.core.mut().title = "  (Report) \\ \xC4\x8D" "esky  ";
+    doc.core.mut().creator = "Ann";
+    doc.core.mut().keywords = "a; b,,c ;";
+    doc.core.mut().created = "2024-02-30T25:61:00Z";
     doc.styles.mut().default_chr.lang = "cs-CZ";
     for (std::uint32_t b : {0u, 2u}) (*doc.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{b}))->props.outline_level = b == 0 ? 0 : 1;
     scribola_doc::props::CharProps link;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/cow.hpp"
+
 namespace scribola_doc {
 
 struct Block;
@@ -121,9 +123,11 @@ public:
     // content-control memo is told before that happens.
     std::size_t chunk_count() const { return chunks_.size(); }
     std::shared_ptr<const void> chunk_key(std::size_t c) const { return chunks_[c]; }
+    // Both lists hold one index of chunk starts (copies not since written).
+    bool shares_starts(const Blocks &o) const { return starts_.shares(o.starts_); }
     // The index range [first, last) of chunk c.
     std::pair<std::size_t, std::size_t> chunk_range(std::size_t c) const {
-        return {starts_[c], starts_[c] + chunks_[c]->size()};
+        return {(*starts_)[c], (*starts_)[c] + chunks_[c]->size()};
     }
 
 private:
@@ -134,7 +138,9 @@ private:
     void reindex(std::size_t from_chunk);
 
     std::vector<std::shared_ptr<Chunk>> chunks_;
-    std::vector<std::size_t> starts_; // index of each chunk's first element
+    // Index of each chunk's first element; shared between copies until blocks
+    // are inserted or removed, so a snapshot taken while typing holds none of it.
+    Cow<std::vector<std::size_t>> starts_;
     std::size_t size_ = 0;
 };
 

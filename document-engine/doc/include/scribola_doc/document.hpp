@@ -303,20 +303,20 @@ public:
     Document& operator=(Document&&) noexcept;
     ~Document();
     Blocks body;
-    SectionProps last_section;
-    std::map<std::uint32_t, Part> parts;
     // Shared between copies until written (see `Cow`): a snapshot costs a
     // reference each, and only the record an edit writes is copied.
+    Cow<SectionProps> last_section;
+    std::map<std::uint32_t, Part> parts;
     Cow<StyleSheet> styles;
     Cow<Numbering> numbering;
     Cow<std::map<std::uint32_t, CommentInfo>> comments;
     Cow<std::vector<Revision>> revisions;
     Cow<Settings> settings;
-    CoreProps core;
+    Cow<CoreProps> core;
     std::vector<Source> sources;
     std::vector<CustomProp> custom_props;
-    NoteSeparators footnote_separators;
-    NoteSeparators endnote_separators;
+    Cow<NoteSeparators> footnote_separators;
+    Cow<NoteSeparators> endnote_separators;
     std::map<std::string, Bytes> media;
     std::map<std::string, Bytes> passthrough;
     std::vector<BuildingBlock> glossary;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "scribola_doc/boxed.hpp"
+#include "scribola_doc/opt_text.hpp"
+#include "scribola_doc/shared_opt.hpp"
 #include "scribola_doc/rgb.hpp"
 #include "scribola_doc/wordart.hpp"
 
@@ -136,7 +138,7 @@ struct TextFrame {
     std::optional<float> w, h;
     bool h_exact = false;
     float x = 0, y = 0;
-    std::optional<std::string> x_align, y_align;
+    OptText x_align, y_align;
     std::string h_anchor, v_anchor, wrap;
     float h_space = 0, v_space = 0;
     bool operator==(const TextFrame&) const = default;
@@ -208,9 +210,9 @@ struct CharProps {
     CharProps& operator=(const CharProps&);
     CharProps& operator=(CharProps&&) noexcept;
     ~CharProps();
-    std::optional<std::string> style;
-    std::optional<std::string> font;
-    std::optional<std::string> sym_font;
+    OptText style;
+    OptText font;
+    OptText sym_font;
     std::optional<float> size;
     std::optional<bool> bold;
     std::optional<bool> italic;
@@ -236,19 +238,19 @@ struct CharProps {
     std::optional<bool> emboss;
     std::optional<bool> engrave;
     Boxed<wordart::TextEffects> text_effects;
-    std::optional<std::string> lang;
+    OptText lang;
     std::optional<bool> no_proof;
     std::optional<bool> rtl;
     std::optional<bool> cs;
-    std::optional<std::string> font_cs;
-    std::optional<std::string> font_ea;
+    OptText font_cs;
+    OptText font_ea;
     std::optional<float> size_cs;
     std::optional<bool> bold_cs;
     std::optional<bool> italic_cs;
-    std::optional<std::string> lang_bidi;
-    std::optional<std::string> lang_ea;
+    OptText lang_bidi;
+    OptText lang_ea;
     std::optional<EastAsianLayout> east_asian_layout;
-    std::optional<std::string> link;
+    OptText link;
     std::optional<std::uint32_t> ins;
     std::optional<std::uint32_t> del;
     Boxed<PropChange<CharProps>> fmt_change;
@@ -286,7 +288,7 @@ struct ParaProps {
     ParaProps& operator=(const ParaProps&);
     ParaProps& operator=(ParaProps&&) noexcept;
     ~ParaProps();
-    std::optional<std::string> style;
+    OptText style;
     std::optional<Align> align;
     std::optional<float> indent_left;
     std::optional<float> indent_right;
@@ -309,15 +311,15 @@ struct ParaProps {
     std::optional<NumRef> numbering;
     std::optional<std::vector<TabStop>> tabs;
     std::optional<Rgb> shading;
-    std::optional<Borders> borders;
+    SharedOpt<Borders> borders;
     std::optional<bool> suppress_hyphens;
     std::optional<bool> suppress_line_numbers;
     std::optional<bool> bidi;
     std::optional<std::uint8_t> drop_cap;
     std::optional<bool> drop_cap_margin;
     std::optional<float> drop_cap_distance;
-    std::optional<std::string> drop_cap_font;
-    std::optional<TextFrame> frame;
+    OptText drop_cap_font;
+    SharedOpt<TextFrame> frame;
     std::optional<bool> kinsoku;
     std::optional<bool> word_wrap;
     std::optional<bool> overflow_punct;

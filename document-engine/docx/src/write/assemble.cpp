@@ -77,7 +77,7 @@ std::optional<std::string> watermark_run(const scribola_doc::Document& doc, std:
     }
     if (blank)
         return std::nullopt;
-    auto [w, h] = wm->frame(doc.last_section.page_w, doc.last_section.page_h);
+    auto [w, h] = wm->frame(doc.last_section->page_w, doc.last_section->page_h);
     char size[96];
     std::snprintf(size, sizeof size, "%.1fpt;height:%.1fpt;", static_cast<double>(w), static_cast<double>(h));
     std::string style = std::string("position:absolute;margin-left:0;margin-top:0;width:") + size +

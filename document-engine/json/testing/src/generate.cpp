@@ -635,10 +635,10 @@ doc::Document generated_document(std::size_t blocks, std::uint64_t seed) {
     settings.protect_hash = {{"algorithmName", "SHA-512"}, {"hashValue", "abc="}};
     settings.watermark = doc::Watermark{};
     settings.zoom = doc::Zoom{120, "pageWidth"};
-    d.core.title = "Zpr\xC3\xA1va";
-    d.core.creator = "Jana";
-    d.core.created = "2024-03-01T10:00:00Z";
-    d.core.revision = 7;
+    d.core.mut().title = "Zpr\xC3\xA1va";
+    d.core.mut().creator = "Jana";
+    d.core.mut().created = "2024-03-01T10:00:00Z";
+    d.core.mut().revision = 7;
     doc::Source source;
     source.tag = "Nov24";
     source.kind = "Book";
@@ -647,9 +647,9 @@ doc::Document generated_document(std::size_t blocks, std::uint64_t seed) {
     source.year = "2024";
     d.sources.push_back(source);
     d.custom_props = {{"Client", "text", "ACME"}, {"Pages", "number", "12"}};
-    d.footnote_separators.separator = story("");
-    d.footnote_separators.continuation_separator = story("");
-    d.endnote_separators.continuation_notice = story("pokra\xC4\x8Dov\xC3\xA1n\xC3\xAD");
+    d.footnote_separators.mut().separator = story("");
+    d.footnote_separators.mut().continuation_separator = story("");
+    d.endnote_separators.mut().continuation_notice = story("pokra\xC4\x8Dov\xC3\xA1n\xC3\xAD");
     d.media["image1.emf"] = doc::Bytes(std::vector<std::uint8_t>{0, 1, 2, 0xFF, 0xFE});
     d.media["chart1.png"] = doc::Bytes(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
     d.passthrough["customXml/item1.xml"] =

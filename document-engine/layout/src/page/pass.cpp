@@ -364,8 +364,8 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     // Body paragraphs note page-count fields; headers and footers, measured
     // later, do not.
     f.record_page_count = 1;
-    f.title = std::make_shared<const std::string>(doc.core.title);
-    f.author = std::make_shared<const std::string>(doc.core.creator);
+    f.title = std::make_shared<const std::string>(doc.core->title);
+    f.author = std::make_shared<const std::string>(doc.core->creator);
     if (o.file_name) f.file_name = o.file_name;
     if (o.file_path) f.file_path = o.file_path;
     f.page = {1, page_counts.total, page_counts.sections.empty() ? 1 : page_counts.sections.front(), 1, 0, 0};
