@@ -7,7 +7,6 @@
 #include "core_base/channel.hpp"
 #include "sevo_app/input/field.hpp"
 #include "sevo_app/net/request.hpp"
-#include "sevo_app/ui/composer.hpp"
 #include "sevo_app/ui/event_pumps.hpp"
 #include "sevo_app/ui/namespace.hpp"
 #include "sevo_app/ui/prefs.hpp"
@@ -33,6 +32,12 @@
 namespace ui {
 struct ImageData;
 }
+
+// The composers are rich-text editors; their types stay out of this header.
+namespace richtext {
+class RichText;
+struct RichTextEvent;
+} // namespace richtext
 
 namespace sevo_app::ui {
 
@@ -252,7 +257,8 @@ public:
     ::ui::FocusHandle focus;
 
     // ---- composers and completion ----
-    Composer conversation_composer, thread_composer, notes_composer, space_chat_composer;
+    ::ui::Entity<richtext::RichText> conversation_composer, thread_composer, notes_composer,
+        space_chat_composer;
     std::optional<Completion> completion;
     ComposerSlot completion_owner = ComposerSlot::Conversation;
     Priority priority = Priority::Standard;
@@ -445,7 +451,14 @@ public:
     ::ui::Entity<input::Field> field(FieldId id) const { return fields[std::size_t(id)]; }
     const std::string& field_text(FieldId id, ::ui::App& app) const;
     void set_field(FieldId id, std::string text, ::ui::App& app);
-    Composer& composer(ComposerSlot slot);
+    ::ui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
+    // The composer's content as message markup; the composer keeps it.
+    std::string composer_markup(ComposerSlot slot, ::ui::App& app) const;
+    bool composer_empty(ComposerSlot slot, ::ui::App& app) const;
+    ::ui::FocusHandle composer_focus(ComposerSlot slot, ::ui::App& app) const;
+    // The app the entity lives in, for steps that reach the composers from
+    // outside an update context.
+    ::ui::App& app() const { return *app_; }
     void queue(net::Request request);
 
     // Replies (one visit over every reply kind), the one reply pump, the badge.
@@ -479,17 +492,40 @@ public:
 
     // Composers.
     bool take_expected_text(const std::string& markup);
-    void set_composer_text(ComposerSlot slot, std::string markup);
-    void keep_local_draft();
-    void save_draft();
-    void flush_drafts();
+    void set_composer_text(ComposerSlot slot, std::string markup, ::ui::App& app);
+    void keep_local_draft(::ui::App& app);
+    void save_draft(::ui::App& app);
+    void flush_drafts(::ui::App& app);
     // Ends the edit of a message: its composer empties (the space chat's
     // also leaves the place).
-    void leave_editing();
-    void on_conversation_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
-    void on_space_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
-    void on_notes_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
-    void on_reply_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
+    void leave_editing(::ui::App& app);
+    void on_conversation_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    void on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    void on_notes_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    void on_reply_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    // Completion under the caret: the list for the text before the caret
+    // (the owner set first), accepting the highlighted entry, putting an
+    // entry into the owner's composer, and telling each composer whether the
+    // list is its own.
+    void update_completion(std::string_view before_caret);
+    void accept_completion(::ui::Context<Sevo>& cx);
+    void insert_completion(std::string query, std::string insert,
+                           std::optional<std::pair<std::string, std::int64_t>> mention,
+                           ::ui::Context<Sevo>& cx);
+    void sync_completion_owner(::ui::App& app);
+    void apply_enter_setting(::ui::App& app);
+    // Sending from the composers: the focused one (`sevo::Send`), the
+    // conversation's reply, a new post or direct-chat message of a space.
+    void send(std::optional<::ui::FocusHandle> focused, ::ui::Context<Sevo>& cx);
+    void send_conversation(::ui::Context<Sevo>& cx);
+    void post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx);
+    void send_space_chat(::ui::Context<Sevo>& cx); // replaced at merge
+    std::vector<std::int64_t> composer_mentions(ComposerSlot slot, ::ui::App& app) const;
+    // Lower-cased display name -> id text, without names two people share.
+    std::unordered_map<std::string, std::string> name_index() const;
+    // A chosen text (the emoji picker's) into the thread composer, which
+    // takes the focus.
+    void insert_chosen_text(std::string text, ::ui::Window& window, ::ui::Context<Sevo>& cx);
     void on_finder_event(::ui::Context<Sevo>& cx);
     // ---- sending and the unsent queue ----
     // A message into a thread: the next local number, an unsent entry and the
@@ -586,6 +622,9 @@ public:
     void sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx);
 
 private:
+    // The app the entity lives in (it outlives every entity), for the
+    // navigation steps that read or write the composers.
+    ::ui::App* app_ = nullptr;
     std::unique_ptr<WorkerChannels> closer_;
     std::vector<::ui::Task> tasks_;
     std::vector<::ui::Subscription> subscriptions_;
@@ -599,9 +638,9 @@ private:
     void start_tasks(::ui::Context<Sevo>& cx);
     // The call-action and notice-response channels with their pumps.
     void start_notice_pumps(::ui::Context<Sevo>& cx);
-    void composer_changed(ComposerSlot slot, const ComposerChanged& e,
-                          std::optional<std::int64_t> typing_thread, ::ui::Context<Sevo>& cx);
-    void paste_file(ComposerSlot slot, const ComposerPasted& e);
+    void composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
+                          ::ui::Context<Sevo>& cx);
+    void paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui::App& app);
     friend struct Arms;
 };
 
