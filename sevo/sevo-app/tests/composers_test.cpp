@@ -300,6 +300,57 @@ TEST(Composers, EditingStepsAndFormatting) {
     EXPECT_TRUE(c.s().thread_composer.read(c.t.app()).enter_newline);
 }
 
+TEST(Composers, SendChoosesTheComposerAndItsRequest) {
+    Composers c;
+    auto thread_focus = c.s().composer_focus(ComposerSlot::Thread, c.t.app());
+    // Each pane change is drawn before the composers are filled: a new pane
+    // empties the thread composer.
+    auto show = [&](Pane pane) {
+        c.edit([&](Sevo& s, auto&) { s.pane = pane; });
+        c.main->draw();
+        c.t.run_until_parked();
+    };
+    show({PaneKind::Inbox, 0});
+    // The thread composer while the pane shows no space: nothing, the text stays.
+    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        steps::set_content(s.thread_composer, "nový", {}, cx.app);
+        s.send(thread_focus, cx);
+    });
+    EXPECT_FALSE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
+    // A post whose subject is only spaces is not sent.
+    show({PaneKind::Space, 7});
+    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        steps::set_content(s.thread_composer, "nový", {}, cx.app);
+        s.post_with_subject = true;
+        s.set_field(FieldId::Subject, "  ", cx.app);
+        s.send(thread_focus, cx);
+    });
+    EXPECT_FALSE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
+    // With a subject it goes out, titled by the trimmed subject.
+    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        s.set_field(FieldId::Subject, " Plán ", cx.app);
+        s.send(thread_focus, cx);
+    });
+    EXPECT_TRUE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
+    EXPECT_EQ(c.s().field_text(FieldId::Subject, c.t.app()), "");
+    auto post = c.wait_for("/api/spaces/7/threads");
+    ASSERT_TRUE(post);
+    EXPECT_NE(post->body.find(R"("title":"Plán")"), std::string::npos) << post->body;
+    EXPECT_NE(post->body.find(R"("announcement":true)"), std::string::npos) << post->body;
+    // An edited message goes out as its edit, never as a new message.
+    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+        steps::set_content(s.conversation_composer, "oprava", {}, cx.app);
+        s.editing_slot = ComposerSlot::Conversation;
+        s.editing_message = 55;
+        s.send(std::nullopt, cx);
+    });
+    EXPECT_EQ(c.s().editing_slot, ComposerSlot::None);
+    auto edit = c.wait_for("/api/messages/55/edit");
+    ASSERT_TRUE(edit);
+    EXPECT_NE(edit->body.find("oprava"), std::string::npos) << edit->body;
+    EXPECT_TRUE(c.server.requests_to("/api/threads/42/messages").empty());
+}
+
 TEST(Composers, NameIndexDropsNamesTwoPeopleShare) {
     Composers c;
     c.edit([](Sevo& s, auto&) {

@@ -40,6 +40,21 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
 }
 
+// Empties a composer for a send, the emptying not counted as typing: its
+// markup and mentions, or nothing when the composer was editing a message,
+// whose edit goes out instead.
+std::optional<std::pair<std::string, std::vector<std::int64_t>>>
+take_for_send(Sevo& s, ComposerSlot slot, ::ui::App& app) {
+    s.expected_texts.emplace_back();
+    std::vector<std::int64_t> mentions = s.composer_mentions(slot, app);
+    std::string markup = steps::take_markup(s.composer(slot), app);
+    if (s.editing_slot != slot)
+        return std::pair{std::move(markup), std::move(mentions)};
+    s.editing_slot = ComposerSlot::None;
+    s.queue(net::Request::EditMessage{s.editing_message, std::move(markup), std::move(mentions)});
+    return std::nullopt;
+}
+
 } // namespace
 
 void Sevo::update_completion(std::string_view text) {
@@ -166,17 +181,11 @@ void Sevo::send(std::optional<::ui::FocusHandle> focused, ::ui::Context<Sevo>& c
 void Sevo::send_conversation(::ui::Context<Sevo>& cx) {
     if (!thread || composer_empty(ComposerSlot::Conversation, cx.app))
         return;
-    expected_texts.emplace_back();
-    std::vector<std::int64_t> mentions = composer_mentions(ComposerSlot::Conversation, cx.app);
-    std::string markup = steps::take_markup(conversation_composer, cx.app);
+    auto taken = take_for_send(*this, ComposerSlot::Conversation, cx.app);
     const auto quoted = std::exchange(quote, std::nullopt);
-    if (editing_slot == ComposerSlot::Conversation) {
-        editing_slot = ComposerSlot::None;
-        queue(net::Request::EditMessage{editing_message, std::move(markup), std::move(mentions)});
-    } else {
-        send_text(thread->id, std::move(markup), std::move(mentions),
+    if (taken)
+        send_text(thread->id, std::move(taken->first), std::move(taken->second),
                   quoted ? std::optional(quoted->first) : std::nullopt);
-    }
     draft_dirty = false;
     queue(net::Request::SaveDraft{thread->id, {}});
     cx.notify();
@@ -187,16 +196,9 @@ void Sevo::post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx) {
     if (me && found && found->kind == "direct") {
         if (composer_empty(ComposerSlot::Thread, cx.app))
             return;
-        expected_texts.emplace_back();
-        std::vector<std::int64_t> mentions = composer_mentions(ComposerSlot::Thread, cx.app);
-        std::string markup = steps::take_markup(thread_composer, cx.app);
-        if (editing_slot == ComposerSlot::Thread) {
-            editing_slot = ComposerSlot::None;
-            queue(
-                net::Request::EditMessage{editing_message, std::move(markup), std::move(mentions)});
-        } else {
+        if (auto taken = take_for_send(*this, ComposerSlot::Thread, cx.app)) {
             const auto quoted = std::exchange(post_quote, std::nullopt);
-            send_with_priority(space, std::move(markup), std::move(mentions),
+            send_with_priority(space, std::move(taken->first), std::move(taken->second),
                                quoted ? std::optional(quoted->first) : std::nullopt);
             if (auto it = chat_threads.find(space); it != chat_threads.end())
                 queue(net::Request::SaveDraft{it->second, {}});
@@ -224,15 +226,8 @@ void Sevo::post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx) {
 void Sevo::send_space_chat(::ui::Context<Sevo>& cx) { // replaced at merge
     if (!place || composer_empty(ComposerSlot::SpaceChat, cx.app))
         return;
-    expected_texts.emplace_back();
-    std::vector<std::int64_t> mentions = composer_mentions(ComposerSlot::SpaceChat, cx.app);
-    std::string markup = steps::take_markup(space_chat_composer, cx.app);
-    if (editing_slot == ComposerSlot::SpaceChat) {
-        editing_slot = ComposerSlot::None;
-        queue(net::Request::EditMessage{editing_message, std::move(markup), std::move(mentions)});
-    } else {
-        send_with_priority(*place, std::move(markup), std::move(mentions));
-    }
+    if (auto taken = take_for_send(*this, ComposerSlot::SpaceChat, cx.app))
+        send_with_priority(*place, std::move(taken->first), std::move(taken->second));
     cx.notify();
 }
 
