@@ -268,6 +268,10 @@ public:
     std::unordered_map<std::int64_t, std::int64_t> chat_threads;
     bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
     std::vector<std::string> expected_texts;
+    // A side panel's or dialog's title and width, written by `panel_body`
+    // and taken (the title cleared) by the overlay frame.
+    std::optional<std::string> panel_title;
+    float panel_width = 0;
     std::optional<std::pair<std::int64_t, std::string>> quote;
     std::string tab_kind = "web";
 
@@ -643,6 +647,12 @@ private:
     void paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui::App& app);
     friend struct Arms;
 };
+
+// The scrolling body of a side panel or dialog ("panel-body"): the title and
+// width go to the entity for the overlay frame; the body is at most
+// `height_limit` scaled pixels tall and scrolls beyond that.
+::ui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
+                     ::ui::AnyElement content);
 
 // The person's two detail texts joined by ", ", leaving out an empty one.
 std::string join_parts(const net::Person& person);
