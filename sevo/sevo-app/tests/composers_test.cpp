@@ -38,9 +38,10 @@ const char* kTeamJson = R"([{"id":1,"name":"Firma","internal":true,
 
 // Where the conversation views put a composer: here, alone in a window.
 struct ComposerHost {
-    ui::Entity<richtext::RichText> editor;
-    ui::Div render(ui::Window&, ui::Context<ComposerHost>&) {
-        return ui::div().size_full().p(10).child(ui::view(editor));
+    ui::Entity<Sevo> main;
+    ui::Div render(ui::Window&, ui::Context<ComposerHost>& cx) {
+        return ui::div().size_full().p(10).child(
+            main.read(cx.app).composer_view(ComposerSlot::Conversation));
     }
 };
 
@@ -87,10 +88,9 @@ struct Composers {
             c.domain = 1;
             s.thread = c;
         });
-        auto editor = s().conversation_composer;
         host.emplace(t.open_window<ComposerHost>(
-            {600, 200}, [editor](ui::Window&, ui::Context<ComposerHost>&) {
-                return ComposerHost{editor};
+            {600, 200}, [main = entity()](ui::Window&, ui::Context<ComposerHost>&) {
+                return ComposerHost{main};
             }));
         host->window().focus(s().composer_focus(ComposerSlot::Conversation, t.app()));
         host->draw();

@@ -6,6 +6,8 @@
 #include "scribola_engine/session.hpp"
 #include "sevo_app/ui/closures.hpp"
 #include "sevo_app/ui/composer_steps.hpp"
+#include "ui/div.hpp"
+#include "ui/view_element.hpp"
 
 #include <ctime>
 
@@ -71,6 +73,13 @@ bool Sevo::composer_empty(ComposerSlot slot, ::ui::App& app) const {
 ::ui::FocusHandle Sevo::composer_focus(ComposerSlot slot, ::ui::App& app) const {
     const auto editor = composer(slot);
     return editor ? editor.read(app).focus : ::ui::FocusHandle{};
+}
+
+::ui::Div Sevo::composer_view(ComposerSlot slot) const {
+    ::ui::Div element = ::ui::div().key_context("Composer").w_full();
+    if (const auto editor = composer(slot))
+        element = std::move(element).child(::ui::view(editor));
+    return element;
 }
 
 void Sevo::set_composer_text(ComposerSlot slot, std::string markup, ::ui::App& app) {

@@ -460,6 +460,9 @@ public:
     std::string composer_markup(ComposerSlot slot, ::ui::App& app) const;
     bool composer_empty(ComposerSlot slot, ::ui::App& app) const;
     ::ui::FocusHandle composer_focus(ComposerSlot slot, ::ui::App& app) const;
+    // A composer as the views place it: the editor inside the "Composer" key
+    // context, whose Enter sends or takes the completion list's entry.
+    ::ui::Div composer_view(ComposerSlot slot) const;
     // The app the entity lives in, for steps that reach the composers from
     // outside an update context.
     ::ui::App& app() const { return *app_; }
