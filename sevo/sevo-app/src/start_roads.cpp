@@ -1,6 +1,7 @@
 // The init routine and the start roads.
 #include "sevo_app/start.hpp"
 
+#include "richtext/keys.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/macos.hpp"
@@ -103,8 +104,9 @@ Roads app_roads() {
 void init(main::Start start, ::ui::App& app) {
     kit::init(app);
     register_actions(app);
-    // The rich-text editor's keys and the mail window's actions are bound
-    // here, before the app's own, once those parts exist.
+    // The rich-text editor's keys go before the app's own; the mail window's
+    // actions join them once that window exists.
+    richtext::keys::bind(app);
     if (auto family = app.add_font(fonts::mono_regular()); !family)
         SEVO_WARN(kInitTarget, "písmo se nenačetlo");
     keymap::bind(app);

@@ -11,6 +11,8 @@
 #include "sevo_app/ui/closures.hpp"
 #include "sevo_app/ui/front.hpp"
 #include "sevo_app/ui/main_window.hpp"
+#include "richtext/editor.hpp"
+#include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/sevo.hpp"
 #include "sevo_app/ui/style.hpp"
 
@@ -32,6 +34,11 @@ namespace {
 
 namespace net = sevo_app::net;
 using namespace sevo_app::ui;
+
+// Puts a text into a composer as typing would: the change is the user's.
+void put_text(Sevo& s, ComposerSlot slot, std::string_view text) {
+    steps::set_content(s.composer(slot), text, {}, s.app());
+}
 using namespace sevo_app::ui::chat;
 using namespace std::chrono_literals;
 
@@ -602,7 +609,7 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
             // Another composer is editing another message.
             s.editing_slot = ComposerSlot::Notes;
             s.editing_message = 21;
-            s.notes_composer.markup = "rozepsané";
+            put_text(s, ComposerSlot::Notes, "rozepsané");
         });
         (void)h.t.app().update_window(h.w->id(), [&](::ui::Window& win, ::ui::App& app) {
             h.sevo.update(app, [&](Sevo& s, auto&) { edit_message(s, 20, win); });
@@ -611,12 +618,12 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
         EXPECT_EQ(h.s().editing_slot, c.slot);
         EXPECT_EQ(h.s().editing_message, 20);
         EXPECT_FALSE(h.s().overlay);
-        EXPECT_EQ(h.s().notes_composer.markup, ""); // the other edit ended
-        EXPECT_EQ(const_cast<Sevo&>(h.s()).composer(c.slot).markup, "*původní*");
+        EXPECT_EQ(h.s().composer_markup(ComposerSlot::Notes, h.t.app()), ""); // the other edit ended
+        EXPECT_EQ(h.s().composer_markup(c.slot, h.t.app()), "*původní*");
         EXPECT_EQ(h.s().reply_target.has_value(), c.slot != ComposerSlot::Thread);
         if (c.slot == ComposerSlot::SpaceChat)
             EXPECT_EQ(h.s().place, 70);
-        EXPECT_TRUE(h.w->window().is_focused(const_cast<Sevo&>(h.s()).composer(c.slot).focus));
+        EXPECT_TRUE(h.w->window().is_focused(h.s().composer_focus(c.slot, h.t.app())));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "sevo_app/macos.hpp"
 #include "sevo_app/ui/front.hpp"
 #include "sevo_app/ui/main_window.hpp"
+#include "richtext/editor.hpp"
+#include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
 #include "core_clients/native.hpp"
@@ -30,6 +32,11 @@ namespace {
 
 namespace net = sevo_app::net;
 using namespace sevo_app::ui;
+
+// Puts a text into a composer as typing would: the change is the user's.
+void type_into(Sevo& s, ComposerSlot slot, std::string_view text) {
+    steps::set_content(s.composer(slot), text, {}, s.app());
+}
 using namespace std::chrono_literals;
 using R = net::Request;
 
@@ -152,8 +159,8 @@ TEST(MainWindowState, StartsFromThePreferencesOrTheirDefaults) {
         EXPECT_EQ(o.s().calendar_view, 2);
         EXPECT_EQ(o.s().time_scale, 30u);
         EXPECT_FALSE(o.s().ctrl_enter);
-        EXPECT_FALSE(o.s().conversation_composer.ctrl_enter);
-        EXPECT_TRUE(o.s().notes_composer.ctrl_enter);
+        EXPECT_FALSE(o.s().conversation_composer.read(o.t.app()).enter_newline);
+        EXPECT_TRUE(o.s().notes_composer.read(o.t.app()).enter_newline);
         EXPECT_EQ(o.s().pane, (Pane{PaneKind::Inbox, 0}));
         EXPECT_EQ(o.t.app().window(o.w->id())->title(), "Jana Nováková | sevo");
         EXPECT_EQ(o.s().fields.size(), 47u);
@@ -168,7 +175,7 @@ TEST(MainWindowState, StartsFromThePreferencesOrTheirDefaults) {
     Offline o(p);
     EXPECT_EQ(o.s().time_scale, 30u);
     EXPECT_EQ(o.s().calendar_view, 3);
-    EXPECT_TRUE(o.s().space_chat_composer.ctrl_enter);
+    EXPECT_TRUE(o.s().space_chat_composer.read(o.t.app()).enter_newline);
     EXPECT_EQ(o.s().reopen_thread, 77);
 }
 
@@ -267,7 +274,7 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     o.me();
     o.reply(net::Reply::Thread{conversation(12, 7, "koncept")});
     EXPECT_EQ(o.s().thread->id, 12);
-    EXPECT_EQ(o.s().conversation_composer.markup, "koncept");
+    EXPECT_EQ(o.s().composer_markup(ComposerSlot::Conversation, o.t.app()), "koncept");
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadInbox>(queued), 1u);
     EXPECT_EQ(o.count<R::LoadActivity>(queued), 1u);
@@ -275,12 +282,12 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
 
     // The same thread again keeps what is typed and where the reader is.
     o.edit([](Sevo& s, auto&) {
-        s.conversation_composer.markup = "píšu";
+        type_into(s, ComposerSlot::Conversation, "píšu");
         s.thread->first_unread = 120;
         s.quote = std::pair<std::int64_t, std::string>{1, "citace"};
     });
     o.reply(net::Reply::Thread{conversation(12, 7, "jiný koncept")});
-    EXPECT_EQ(o.s().conversation_composer.markup, "píšu");
+    EXPECT_EQ(o.s().composer_markup(ComposerSlot::Conversation, o.t.app()), "píšu");
     EXPECT_EQ(o.s().thread->first_unread, 120);
     EXPECT_TRUE(o.s().quote);
 
@@ -431,8 +438,7 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
     // A changed reply composer is saved as the thread's draft within a second.
     o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
         s.thread = conversation(12, 7);
-        s.conversation_composer.markup = "rozepsané";
-        s.on_conversation_composer_event(ComposerChanged{}, cx);
+        type_into(s, ComposerSlot::Conversation, "rozepsané");
     });
     o.drain();
     o.t.advance_clock(1s);
@@ -461,8 +467,7 @@ TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
     Offline o;
     auto type = [&](std::string text) {
         o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
-            s.conversation_composer.markup = text;
-            s.on_conversation_composer_event(ComposerChanged{}, cx);
+            type_into(s, ComposerSlot::Conversation, text);
         });
     };
     o.edit([](Sevo& s, auto&) {
@@ -480,9 +485,8 @@ TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
 
     // A text the program put in is not typing.
     o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
-        s.set_composer_text(ComposerSlot::Conversation, "koncept");
+        s.set_composer_text(ComposerSlot::Conversation, "koncept", cx.app);
         s.draft_dirty = false;
-        s.on_conversation_composer_event(ComposerChanged{}, cx);
     });
     EXPECT_FALSE(o.s().draft_dirty);
     EXPECT_TRUE(o.s().expected_texts.empty());
@@ -492,8 +496,10 @@ TEST(MainWindowComposers, PastedPictureUploadedFromThePrivateFolder) {
     Offline o;
     o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
         s.thread = conversation(42, 7);
-        s.conversation_composer.markup = "viz obrázek";
-        s.on_conversation_composer_event(ComposerPasted{"PNG", "png"}, cx);
+        type_into(s, ComposerSlot::Conversation, "viz obrázek");
+        s.on_conversation_composer_event(
+            richtext::RichTextEvent{richtext::RichTextEvent::PastedPicture, {'P', 'N', 'G'}, "png"},
+            cx);
     });
     auto queued = o.drain();
     ASSERT_EQ(queued.size(), 1u);
@@ -602,29 +608,29 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
         s.new_post_open = true;
         s.post_with_subject = true;
         s.set_field(FieldId::Subject, "Plán", cx.app);
-        s.thread_composer.markup = "body";
+        type_into(s, ComposerSlot::Thread, "body");
     });
     go(7);
     EXPECT_EQ(o.s().post_drafts.at(8).subject, "Plán");
-    EXPECT_EQ(o.s().thread_composer.markup, "");
+    EXPECT_EQ(o.s().composer_markup(ComposerSlot::Thread, o.t.app()), "");
     o.drain();
     go(8);
     EXPECT_TRUE(o.s().new_post_open);
     EXPECT_TRUE(o.s().post_with_subject);
-    EXPECT_EQ(o.s().thread_composer.markup, "body");
+    EXPECT_EQ(o.s().composer_markup(ComposerSlot::Thread, o.t.app()), "body");
     EXPECT_EQ(o.s().field_text(FieldId::Subject, o.t.app()), "Plán");
     EXPECT_EQ(o.count<R::LoadTabs>(o.drain()), 1u);
     // Blank: the space's draft goes.
     o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
         s.set_field(FieldId::Subject, " ", cx.app);
-        s.thread_composer.markup = "";
+        type_into(s, ComposerSlot::Thread, "");
     });
     go(7);
     EXPECT_FALSE(o.s().post_drafts.count(8));
     // A direct space's draft goes to the server, when its thread is known.
     o.edit([](Sevo& s, auto&) { s.chat_threads[9] = 90; });
     go(9);
-    o.edit([](Sevo& s, auto&) { s.thread_composer.markup = "ahoj"; });
+    o.edit([](Sevo& s, auto&) { type_into(s, ComposerSlot::Thread, "ahoj"); });
     o.drain();
     go(7);
     auto queued = o.drain();
@@ -635,12 +641,12 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
         s.editing_slot = ComposerSlot::Thread;
         s.new_post_open = true;
         s.set_field(FieldId::Subject, "Oprava", cx.app);
-        s.thread_composer.markup = "upravený text";
+        type_into(s, ComposerSlot::Thread, "upravený text");
     });
     go(7);
     EXPECT_FALSE(o.s().post_drafts.count(8));
     EXPECT_EQ(o.s().editing_slot, ComposerSlot::None);
-    EXPECT_EQ(o.s().thread_composer.markup, "");
+    EXPECT_EQ(o.s().composer_markup(ComposerSlot::Thread, o.t.app()), "");
 }
 
 TEST(MainWindowActions, KeysReachTheirHandlers) {
@@ -910,8 +916,7 @@ TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
     ASSERT_TRUE(o.t.run_until([&] { return o.s().connected && o.s().started; }, 5s));
     o.entity().update(o.t.app(), [](Sevo& s, ui::Context<Sevo>& cx) {
         s.thread = conversation(42, 7);
-        s.conversation_composer.markup = "a";
-        s.on_conversation_composer_event(ComposerChanged{}, cx);
+        type_into(s, ComposerSlot::Conversation, "a");
     });
     ASSERT_TRUE(o.t.run_until([&] { return !o.server.live_texts().empty(); }, 5s));
     EXPECT_EQ(o.server.live_texts()[0], R"({"t":"typing","thread":42})");

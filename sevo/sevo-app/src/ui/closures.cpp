@@ -55,16 +55,20 @@ std::array<RoleItem, 2> role_items(bool owner) {
     return {RoleItem{"member", "Člen", !owner}, RoleItem{"owner", "Vlastník", owner}};
 }
 
+std::string lower_name(std::string_view name) {
+    std::string lower;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), std::int32_t(name.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(lower);
+    return lower;
+}
+
 std::function<std::optional<std::string>(std::string_view)>
 name_lookup(std::shared_ptr<const NameIndex> index) {
     return [index = std::move(index)](std::string_view name) -> std::optional<std::string> {
         if (!index || index->empty())
             return std::nullopt;
-        std::string lower;
-        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), std::int32_t(name.size())))
-            .toLower(icu::Locale::getRoot())
-            .toUTF8String(lower);
-        auto it = index->find(lower);
+        auto it = index->find(lower_name(name));
         if (it == index->end())
             return std::nullopt;
         return it->second;

@@ -1,6 +1,14 @@
 // The composers' and the finder's events, the drafts and the expected texts.
 #include "sevo_app/ui/sevo.hpp"
 
+#include "richtext/editor.hpp"
+#include "richtext_model/markup.hpp"
+#include "scribola_engine/session.hpp"
+#include "sevo_app/ui/closures.hpp"
+#include "sevo_app/ui/composer_steps.hpp"
+#include "ui/div.hpp"
+#include "ui/view_element.hpp"
+
 #include <ctime>
 
 namespace sevo_app::ui {
@@ -18,6 +26,19 @@ std::size_t char_count(std::string_view s) {
     return n;
 }
 
+// The caret's paragraph from its start to the caret.
+std::string before_caret(const ::ui::Entity<richtext::RichText>& editor, ::ui::App& app) {
+    if (!editor)
+        return {};
+    const auto& model = editor.read(app).model;
+    const std::string flat = model.flat_text();
+    std::string_view upto = std::string_view(flat).substr(
+        0, std::min(flat.size(), model.flat(model.session().selection.focus)));
+    if (auto nl = upto.rfind('\n'); nl != std::string_view::npos)
+        upto.remove_prefix(nl + 1);
+    return std::string(upto);
+}
+
 } // namespace
 
 bool Sevo::take_expected_text(const std::string& markup) {
@@ -28,62 +49,93 @@ bool Sevo::take_expected_text(const std::string& markup) {
     return true;
 }
 
-void Sevo::set_composer_text(ComposerSlot slot, std::string markup) {
-    Composer& c = composer(slot);
-    if (c.markup == markup)
-        return;
-    expected_texts.push_back(markup);
-    c.markup = std::move(markup);
+::ui::Entity<richtext::RichText> Sevo::composer(ComposerSlot slot) const {
+    switch (slot) {
+    case ComposerSlot::Thread: return thread_composer;
+    case ComposerSlot::Notes: return notes_composer;
+    case ComposerSlot::SpaceChat: return space_chat_composer;
+    default: return conversation_composer;
+    }
 }
 
-void Sevo::leave_editing() {
+std::string Sevo::composer_markup(ComposerSlot slot, ::ui::App& app) const {
+    const auto editor = composer(slot);
+    if (!editor)
+        return {};
+    return richtext_model::markup::write(editor.read(app).model.session().document);
+}
+
+bool Sevo::composer_empty(ComposerSlot slot, ::ui::App& app) const {
+    const auto editor = composer(slot);
+    return !editor || editor.read(app).model.is_empty();
+}
+
+::ui::FocusHandle Sevo::composer_focus(ComposerSlot slot, ::ui::App& app) const {
+    const auto editor = composer(slot);
+    return editor ? editor.read(app).focus : ::ui::FocusHandle{};
+}
+
+::ui::Div Sevo::composer_view(ComposerSlot slot) const {
+    ::ui::Div element = ::ui::div().key_context("Composer").w_full();
+    if (const auto editor = composer(slot))
+        element = std::move(element).child(::ui::view(editor));
+    return element;
+}
+
+void Sevo::set_composer_text(ComposerSlot slot, std::string markup, ::ui::App& app) {
+    if (composer_markup(slot, app) == markup)
+        return;
+    expected_texts.push_back(markup);
+    steps::set_content(composer(slot), markup,
+                       closures::name_lookup(std::make_shared<const closures::NameIndex>(name_index())), app);
+}
+
+void Sevo::leave_editing(::ui::App& app) {
     const ComposerSlot slot = std::exchange(editing_slot, ComposerSlot::None);
     editing_message = 0;
     if (slot == ComposerSlot::None)
         return;
-    set_composer_text(slot, {});
+    set_composer_text(slot, {}, app);
     if (slot == ComposerSlot::SpaceChat)
         place.reset();
 }
 
-void Sevo::keep_local_draft() {
+void Sevo::keep_local_draft(::ui::App& app) {
     if (place && editing_slot != ComposerSlot::SpaceChat)
-        drafts[*place] = space_chat_composer.markup;
+        drafts[*place] = composer_markup(ComposerSlot::SpaceChat, app);
 }
 
-void Sevo::save_draft() {
+void Sevo::save_draft(::ui::App& app) {
+    draft_dirty = false;
+    if (editing_slot != ComposerSlot::Conversation && thread)
+        queue(net::Request::SaveDraft{thread->id, composer_markup(ComposerSlot::Conversation, app)});
     quote.reset();
-    if (thread && editing_slot != ComposerSlot::Conversation && draft_dirty) {
-        draft_dirty = false;
-        queue(net::Request::SaveDraft{thread->id, conversation_composer.markup});
-    }
+    leave_editing(app);
+    set_composer_text(ComposerSlot::Conversation, {}, app);
 }
 
-void Sevo::flush_drafts() {
+void Sevo::flush_drafts(::ui::App& app) {
     if (std::exchange(chat_dirty, false) && place)
-        drafts[*place] = space_chat_composer.markup;
+        drafts[*place] = composer_markup(ComposerSlot::SpaceChat, app);
     if (std::exchange(post_dirty, false) && pane.kind == PaneKind::Space &&
         editing_slot != ComposerSlot::Thread) {
         if (auto it = chat_threads.find(pane.id); it != chat_threads.end())
-            queue(net::Request::SaveDraft{it->second, thread_composer.markup});
+            queue(net::Request::SaveDraft{it->second, composer_markup(ComposerSlot::Thread, app)});
     }
     if (std::exchange(notes_dirty, false) && notes_tab)
         queue(net::Request::UpdateTab{*notes_tab, std::nullopt, std::nullopt,
-                                      notes_composer.markup});
+                                      composer_markup(ComposerSlot::Notes, app)});
     if (std::exchange(draft_dirty, false) && editing_slot != ComposerSlot::Conversation && thread)
-        queue(net::Request::SaveDraft{thread->id, conversation_composer.markup});
+        queue(net::Request::SaveDraft{thread->id, composer_markup(ComposerSlot::Conversation, app)});
 }
 
-void Sevo::composer_changed(ComposerSlot slot, const ComposerChanged&,
-                            std::optional<std::int64_t> typing_thread, ::ui::Context<Sevo>& cx) {
+void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
+                            ::ui::Context<Sevo>& cx) {
     notice.reset();
     completion_owner = slot;
-    // The completion list itself follows the text once the editor can say
-    // what stands before its caret; until then the list stays closed.
-    for (ComposerSlot s : {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::Notes,
-                           ComposerSlot::SpaceChat})
-        composer(s).owns_completion = s == completion_owner && completion.has_value();
-    if (take_expected_text(composer(slot).markup)) {
+    update_completion(before_caret(composer(slot), cx.app));
+    sync_completion_owner(cx.app);
+    if (take_expected_text(composer_markup(slot, cx.app))) {
         cx.notify();
         return;
     }
@@ -101,11 +153,12 @@ void Sevo::composer_changed(ComposerSlot slot, const ComposerChanged&,
     cx.notify();
 }
 
-void Sevo::paste_file(ComposerSlot slot, const ComposerPasted& e) {
-    auto path = write_pasted(e.bytes, e.extension, std::int64_t(std::time(nullptr)));
+void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui::App& app) {
+    const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
+    auto path = write_pasted(bytes, e.format, std::int64_t(std::time(nullptr)));
     if (!path)
         return;
-    const std::string& text = composer(slot).markup;
+    const std::string text = composer_markup(slot, app);
     if (slot == ComposerSlot::Thread) {
         queue(net::Request::StartThreadWithFiles{pane.id, text, {*path}, true});
         return;
@@ -122,59 +175,82 @@ void Sevo::paste_file(ComposerSlot slot, const ComposerPasted& e) {
         forget_pasted(*path);
 }
 
-void Sevo::on_conversation_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx) {
-    if (const auto* changed = std::get_if<ComposerChanged>(&e)) {
-        composer_changed(ComposerSlot::Conversation, *changed,
+void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
+                                          ::ui::Context<Sevo>& cx) {
+    switch (e.kind) {
+    case richtext::RichTextEvent::Changed:
+        composer_changed(ComposerSlot::Conversation,
                          thread ? std::optional(thread->id) : std::nullopt, cx);
-    } else if (std::holds_alternative<ComposerSubmit>(e)) {
+        break;
+    case richtext::RichTextEvent::Submit:
+        completion_owner = ComposerSlot::Conversation;
         if (completion)
-            completion.reset(); // accepting an entry comes with the completion list
-        cx.notify();
-    } else if (const auto* pasted = std::get_if<ComposerPasted>(&e)) {
+            accept_completion(cx);
+        else
+            send_conversation(cx);
+        break;
+    case richtext::RichTextEvent::PastedPicture:
         if (thread)
-            paste_file(ComposerSlot::Conversation, *pasted);
+            paste_file(ComposerSlot::Conversation, e, cx.app);
+        break;
     }
 }
 
-void Sevo::on_space_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx) {
-    if (const auto* changed = std::get_if<ComposerChanged>(&e)) {
+void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
+    switch (e.kind) {
+    case richtext::RichTextEvent::Changed: {
         std::optional<std::int64_t> chat;
         if (pane.kind == PaneKind::Space)
             if (auto it = chat_threads.find(pane.id); it != chat_threads.end())
                 chat = it->second;
-        composer_changed(ComposerSlot::Thread, *changed, chat, cx);
-    } else if (std::holds_alternative<ComposerSubmit>(e)) {
+        composer_changed(ComposerSlot::Thread, chat, cx);
+        break;
+    }
+    case richtext::RichTextEvent::Submit:
+        completion_owner = ComposerSlot::Thread;
         if (completion)
-            completion.reset();
-        cx.notify();
-    } else if (const auto* pasted = std::get_if<ComposerPasted>(&e)) {
+            accept_completion(cx);
+        else if (pane.kind == PaneKind::Space)
+            post_new_thread(pane.id, cx);
+        break;
+    case richtext::RichTextEvent::PastedPicture:
         if (pane.kind == PaneKind::Space)
-            paste_file(ComposerSlot::Thread, *pasted);
+            paste_file(ComposerSlot::Thread, e, cx.app);
+        break;
     }
 }
 
-void Sevo::on_notes_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx) {
-    if (!std::holds_alternative<ComposerChanged>(e))
+void Sevo::on_notes_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
+    if (e.kind != richtext::RichTextEvent::Changed)
         return;
-    if (!take_expected_text(notes_composer.markup))
+    if (!take_expected_text(composer_markup(ComposerSlot::Notes, cx.app)))
         notes_dirty = true;
     cx.notify();
 }
 
-void Sevo::on_reply_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx) {
-    if (const auto* changed = std::get_if<ComposerChanged>(&e)) {
+void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
+    switch (e.kind) {
+    case richtext::RichTextEvent::Changed: {
         std::optional<std::int64_t> chat;
         if (place)
             if (auto it = chat_threads.find(*place); it != chat_threads.end())
                 chat = it->second;
-        composer_changed(ComposerSlot::SpaceChat, *changed, chat, cx);
-    } else if (std::holds_alternative<ComposerSubmit>(e)) {
-        if (place && completion)
-            completion.reset();
-        cx.notify();
-    } else if (const auto* pasted = std::get_if<ComposerPasted>(&e)) {
+        composer_changed(ComposerSlot::SpaceChat, chat, cx);
+        break;
+    }
+    case richtext::RichTextEvent::Submit:
+        completion_owner = ComposerSlot::SpaceChat;
+        if (!place)
+            break;
+        if (completion)
+            accept_completion(cx);
+        else
+            send_space_chat(cx);
+        break;
+    case richtext::RichTextEvent::PastedPicture:
         if (place)
-            paste_file(ComposerSlot::SpaceChat, *pasted);
+            paste_file(ComposerSlot::SpaceChat, e, cx.app);
+        break;
     }
 }
 
@@ -227,7 +303,7 @@ void Sevo::on_finder_event(::ui::Context<Sevo>& cx) {
             auto msg = parse_id(rest.substr(slash + 9));
             if (th && msg) {
                 overlay.reset();
-                save_draft();
+                save_draft(cx.app);
                 scroll_mark = *msg;
                 queue(net::Request::LoadThreadAround{*th, *msg});
                 jumped = true;

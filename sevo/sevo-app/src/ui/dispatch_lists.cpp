@@ -54,8 +54,9 @@ void Arms::operator()(R::Tabs& r) {
         return nullptr;
     };
     if (s.notes_tab && !s.notes_dirty)
-        if (const net::Tab* t = held(*s.notes_tab); t && s.notes_composer.markup != t->body)
-            s.set_composer_text(ComposerSlot::Notes, t->body);
+        if (const net::Tab* t = held(*s.notes_tab);
+            t && s.composer_markup(ComposerSlot::Notes, cx.app) != t->body)
+            s.set_composer_text(ComposerSlot::Notes, t->body, cx.app);
     if (s.open_tab && !held(*s.open_tab) && s.shows_space(r.space))
         s.open_tab.reset();
     s.tabs[r.space] = std::move(r.tabs);

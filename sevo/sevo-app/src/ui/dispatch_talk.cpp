@@ -66,8 +66,8 @@ void Arms::operator()(R::Chat& r) {
     if (!s.shows_space(chat.space))
         return;
     auto& sc = s.space_conversation;
-    if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.thread_composer.empty())
-        s.set_composer_text(ComposerSlot::Thread, chat.draft);
+    if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.composer_empty(ComposerSlot::Thread, cx.app))
+        s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
     if (r.older && sc && sc->space == chat.space && sc->chat) {
         auto& msgs = sc->chat->messages;
         msgs.insert(msgs.begin(), std::make_move_iterator(chat.messages.begin()),
@@ -171,9 +171,9 @@ void Arms::operator()(R::Thread& r) {
     } else {
         s.quote.reset();
         if (s.editing_slot == ComposerSlot::Conversation)
-            s.leave_editing();
-        if (!c.draft.empty() && s.conversation_composer.empty())
-            s.set_composer_text(ComposerSlot::Conversation, c.draft);
+            s.leave_editing(cx.app);
+        if (!c.draft.empty() && s.composer_empty(ComposerSlot::Conversation, cx.app))
+            s.set_composer_text(ComposerSlot::Conversation, c.draft, cx.app);
     }
     bool marked = false;
     if (s.scroll_mark)

@@ -6,6 +6,7 @@
 
 #include "core_kit/theme.hpp"
 #include "sevo_app/macos.hpp"
+#include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/style.hpp"
 #include "ui/div.hpp"
 #include "ui/window.hpp"
@@ -71,7 +72,8 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     // 1. Composers and theme.
     for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::Notes,
                               ComposerSlot::SpaceChat})
-        composer(slot).owns_completion = completion && slot == completion_owner;
+        steps::set_completion_owner(composer(slot), completion && slot == completion_owner,
+                                    cx.app);
     kit::sync_theme(cx.app);
 
     // 2. The modal layer follows the overlay, after this frame.
@@ -97,32 +99,34 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
         quote.reset();
         // A post being edited is no draft: read that before the edit ends.
         const bool editing_post = editing_slot == ComposerSlot::Thread;
-        leave_editing();
+        leave_editing(cx.app);
         if (left.kind == PaneKind::Space) {
             if (std::exchange(notes_dirty, false) && notes_tab)
                 queue(net::Request::UpdateTab{*notes_tab, std::nullopt, std::nullopt,
-                                              notes_composer.markup});
+                                              composer_markup(ComposerSlot::Notes, cx.app)});
             if (place) {
-                keep_local_draft();
+                keep_local_draft(cx.app);
                 place.reset();
-                set_composer_text(ComposerSlot::SpaceChat, {});
+                set_composer_text(ComposerSlot::SpaceChat, {}, cx.app);
             }
             if (!editing_post) {
                 auto chat = chat_threads.find(left.id);
                 if (is_direct(left.id)) {
                     if (chat != chat_threads.end())
-                        queue(net::Request::SaveDraft{chat->second, thread_composer.markup});
+                        queue(net::Request::SaveDraft{
+                            chat->second, composer_markup(ComposerSlot::Thread, cx.app)});
                 } else {
                     const std::string& subject = field_text(FieldId::Subject, cx.app);
-                    if (new_post_open && (!blank(subject) || !blank(thread_composer.markup)))
-                        post_drafts[left.id] = {subject, thread_composer.markup, post_with_subject};
+                    const std::string body = composer_markup(ComposerSlot::Thread, cx.app);
+                    if (new_post_open && (!blank(subject) || !blank(body)))
+                        post_drafts[left.id] = {subject, body, post_with_subject};
                     else
                         post_drafts.erase(left.id);
                 }
             }
             new_post_open = post_with_subject = post_dirty = false;
             post_quote.reset();
-            set_composer_text(ComposerSlot::Thread, {});
+            set_composer_text(ComposerSlot::Thread, {}, cx.app);
             set_field(FieldId::Subject, {}, cx.app);
             open_tab.reset();
             notes_tab.reset();
@@ -133,7 +137,7 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
             if (!direct) {
                 if (auto it = post_drafts.find(pane.id); it != post_drafts.end()) {
                     set_field(FieldId::Subject, it->second.subject, cx.app);
-                    set_composer_text(ComposerSlot::Thread, it->second.body);
+                    set_composer_text(ComposerSlot::Thread, it->second.body, cx.app);
                     new_post_open = true;
                     post_with_subject = it->second.with_subject;
                     restored = true;
@@ -143,7 +147,7 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
             if (space_details)
                 refresh_space_info(pane.id);
             if (!me || me->domains.empty() || direct || restored) {
-                const ::ui::FocusHandle target = thread_composer.focus;
+                const ::ui::FocusHandle target = composer_focus(ComposerSlot::Thread, cx.app);
                 cx.defer([target, id = window.id()](Sevo&, ::ui::Context<Sevo>& c) {
                     if (auto* w = c.app.window(id))
                         w->focus(target);

@@ -19,7 +19,7 @@ void Sevo::load_conversation(std::int64_t space) {
 }
 
 void Sevo::load_thread(std::int64_t id) {
-    save_draft();
+    save_draft(*app_);
     scroll_mark.reset();
     queue(net::Request::LoadThread{id});
 }
@@ -59,24 +59,25 @@ void Sevo::open_space(std::int64_t space, ::ui::Window* window) {
             return;
     }
     if (place != space) {
-        keep_local_draft();
+        keep_local_draft(*app_);
         if (editing_slot == ComposerSlot::SpaceChat)
             editing_slot = ComposerSlot::None;
         place = space;
         auto it = drafts.find(space);
-        set_composer_text(ComposerSlot::SpaceChat, it == drafts.end() ? std::string() : it->second);
+        set_composer_text(ComposerSlot::SpaceChat, it == drafts.end() ? std::string() : it->second,
+                          *app_);
     }
     if (window)
-        window->focus(space_chat_composer.focus);
+        window->focus(composer_focus(ComposerSlot::SpaceChat, *app_));
 }
 
 void Sevo::close_place() {
     if (editing_slot == ComposerSlot::SpaceChat)
         editing_slot = ComposerSlot::None;
     else
-        keep_local_draft();
+        keep_local_draft(*app_);
     place.reset();
-    set_composer_text(ComposerSlot::SpaceChat, {});
+    set_composer_text(ComposerSlot::SpaceChat, {}, *app_);
 }
 
 void Sevo::set_section(bool channels) {
@@ -154,11 +155,11 @@ void Sevo::step_row(int step, ::ui::Window* window) {
 }
 
 void Sevo::open_thread(std::int64_t id, ::ui::Window* window) {
-    save_draft();
+    save_draft(*app_);
     scroll_mark.reset();
     queue(net::Request::LoadThread{id});
     if (window)
-        window->focus(conversation_composer.focus);
+        window->focus(composer_focus(ComposerSlot::Conversation, *app_));
 }
 
 void Sevo::new_thread(::ui::Window* window) {
@@ -166,7 +167,7 @@ void Sevo::new_thread(::ui::Window* window) {
         return;
     new_post_open = !is_direct(pane.id);
     if (window)
-        window->focus(thread_composer.focus);
+        window->focus(composer_focus(ComposerSlot::Thread, *app_));
 }
 
 void Sevo::reload_pane(const Pane& p) {

@@ -101,7 +101,7 @@ void Sevo::open_from_notification(bool meeting, std::int64_t id, ::ui::Context<S
             show_day(nearest->start, now);
         queue(net::Request::LoadMeetings{});
     } else {
-        save_draft();
+        save_draft(cx.app);
         scroll_mark.reset();
         queue(net::Request::LoadThread{id});
     }

@@ -3,6 +3,7 @@
 #include "root.hpp"
 
 #include "sevo_app/actions.hpp"
+#include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/ringing.hpp"
 #include "sevo_app/ui/root_listeners.hpp"
 #include "sevo_app/ui/style.hpp"
@@ -21,12 +22,12 @@ template <class A> void listen(::ui::Div& root, const ::ui::WeakEntity<Sevo>& we
     });
 }
 
-void send(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void send(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
     if (s.completion) {
-        s.completion.reset(); // accepting an entry comes with the completion list
-        cx.notify();
+        s.accept_completion(cx);
+        return;
     }
-    // Sending from the focused composer comes with the rich-text composers.
+    s.send(window.focused_handle(), cx);
 }
 
 void hit(Sevo& s, ::ui::Context<Sevo>& cx, int step) {
@@ -200,7 +201,7 @@ void on_escape(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
         return done();
     }
     if (s.editing_slot != ComposerSlot::None) {
-        s.leave_editing();
+        s.leave_editing(cx.app);
         return done();
     }
     if (s.place) {
@@ -257,17 +258,16 @@ void Sevo::open_find_bar(::ui::Window& window, ::ui::Context<Sevo>& cx) {
 }
 
 void Sevo::apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
-    Composer* target = &conversation_composer;
-    for (Composer* c : {&notes_composer, &space_chat_composer, &thread_composer})
-        if (window.is_focused(c->focus)) {
-            target = c;
+    ComposerSlot target = ComposerSlot::Conversation;
+    for (ComposerSlot slot : {ComposerSlot::Notes, ComposerSlot::SpaceChat, ComposerSlot::Thread})
+        if (window.is_focused(composer_focus(slot, cx.app))) {
+            target = slot;
             break;
         }
-    window.focus(target->focus);
-    // The format itself is the rich-text editor's command, applied once the
-    // composers are editors.
-    (void)format;
-    cx.notify();
+    window.focus(composer_focus(target, cx.app));
+    if (format >= 0 && steps::apply_formatting(composer(target), std::uint8_t(format), window,
+                                               cx.app))
+        cx.notify();
 }
 
 template <class A> void attach_listener(::ui::Div& element, const ::ui::WeakEntity<Sevo>& weak) {

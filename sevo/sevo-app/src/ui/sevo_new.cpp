@@ -3,6 +3,7 @@
 #include "sevo_app/ui/sevo.hpp"
 
 #include "core_base/panic.hpp"
+#include "richtext/editor.hpp"
 #include "sevo_app/agent.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
@@ -123,8 +124,8 @@ void sync_watch(Sevo& s, ::ui::Context<Sevo>& cx) {
     }
 }
 
-void draft_tick(Sevo& s, ::ui::Context<Sevo>&) {
-    s.flush_drafts();
+void draft_tick(Sevo& s, ::ui::Context<Sevo>& cx) {
+    s.flush_drafts(cx.app);
 }
 
 } // namespace
@@ -132,7 +133,8 @@ void draft_tick(Sevo& s, ::ui::Context<Sevo>&) {
 
 Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> token_,
            const std::optional<WindowPrefs>& prefs, ::ui::Context<Sevo>& cx, bool start_workers)
-    : server(std::move(server_)), who(std::move(who_)), token(std::move(token_)) {
+    : server(std::move(server_)), who(std::move(who_)), token(std::move(token_)),
+      app_(&cx.app) {
     // Channels: the entity holds the only request sender; releasing the
     // entity closes all three, so both workers end.
     requests = net::RequestQueue::unbounded();
@@ -162,10 +164,31 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     // Composers.
     const bool enter_key = prefs && prefs->ctrl_enter;
     const float limit = 168.0f * float(style::scale) / 100.0f;
-    conversation_composer = Composer{"Odpovědět", limit, enter_key};
-    thread_composer = Composer{"Napsat zprávu", limit, enter_key};
-    space_chat_composer = Composer{"Odpovědět", limit, enter_key};
-    notes_composer = Composer{"Poznámky", std::nullopt, true};
+    auto make_composer = [&](const char* placeholder, std::optional<float> max_height,
+                             bool enter_newline) {
+        return cx.app.new_entity<richtext::RichText>([&](::ui::Context<richtext::RichText>& c) {
+            richtext::RichText rt(c.app);
+            rt.placeholder = placeholder;
+            rt.max_height = max_height;
+            rt.enter_newline = enter_newline;
+            return rt;
+        });
+    };
+    conversation_composer = make_composer("Odpovědět", limit, enter_key);
+    thread_composer = make_composer("Napsat zprávu", limit, enter_key);
+    space_chat_composer = make_composer("Odpovědět", limit, enter_key);
+    notes_composer = make_composer("Poznámky", std::nullopt, true);
+    using ComposerHandler = void (Sevo::*)(const richtext::RichTextEvent&, ::ui::Context<Sevo>&);
+    const std::pair<::ui::Entity<richtext::RichText>, ComposerHandler> composer_events[] = {
+        {conversation_composer, &Sevo::on_conversation_composer_event},
+        {thread_composer, &Sevo::on_space_composer_event},
+        {notes_composer, &Sevo::on_notes_event},
+        {space_chat_composer, &Sevo::on_reply_composer_event}};
+    for (const auto& [editor, handler] : composer_events)
+        subscriptions_.push_back(cx.subscribe<richtext::RichTextEvent>(
+            editor, [handler](Sevo& s, const richtext::RichTextEvent& e, ::ui::Context<Sevo>& c) {
+                (s.*handler)(e, c);
+            }));
 
     // Fields, and the events the entity watches.
     for (std::size_t i = 0; i < kNamedFields; ++i)

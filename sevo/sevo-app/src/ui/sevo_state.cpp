@@ -87,15 +87,6 @@ void Sevo::set_field(FieldId id, std::string text, ::ui::App& app) {
     });
 }
 
-Composer& Sevo::composer(ComposerSlot slot) {
-    switch (slot) {
-    case ComposerSlot::Thread: return thread_composer;
-    case ComposerSlot::Notes: return notes_composer;
-    case ComposerSlot::SpaceChat: return space_chat_composer;
-    default: return conversation_composer;
-    }
-}
-
 void Sevo::queue(net::Request request) {
     net::send_request(*requests, std::move(request));
 }

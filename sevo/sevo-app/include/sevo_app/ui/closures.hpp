@@ -36,6 +36,8 @@ std::array<RoleItem, 2> role_items(bool owner);
 
 // Lower-cased display names (and decimal ids) to what a mention resolves to.
 using NameIndex = std::unordered_map<std::string, std::string>;
+// A display name lower-cased as the name index keys it.
+std::string lower_name(std::string_view name);
 // Lower-cases the name fully and looks it up; nothing when absent.
 std::function<std::optional<std::string>(std::string_view)>
 name_lookup(std::shared_ptr<const NameIndex> index);

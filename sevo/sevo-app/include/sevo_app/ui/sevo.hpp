@@ -7,7 +7,6 @@
 #include "core_base/channel.hpp"
 #include "sevo_app/input/field.hpp"
 #include "sevo_app/net/request.hpp"
-#include "sevo_app/ui/composer.hpp"
 #include "sevo_app/ui/event_pumps.hpp"
 #include "sevo_app/ui/namespace.hpp"
 #include "sevo_app/ui/prefs.hpp"
@@ -33,6 +32,12 @@
 namespace ui {
 struct ImageData;
 }
+
+// The composers are rich-text editors; their types stay out of this header.
+namespace richtext {
+class RichText;
+struct RichTextEvent;
+} // namespace richtext
 
 namespace sevo_app::ui {
 
@@ -252,7 +257,8 @@ public:
     ::ui::FocusHandle focus;
 
     // ---- composers and completion ----
-    Composer conversation_composer, thread_composer, notes_composer, space_chat_composer;
+    ::ui::Entity<richtext::RichText> conversation_composer, thread_composer, notes_composer,
+        space_chat_composer;
     std::optional<Completion> completion;
     ComposerSlot completion_owner = ComposerSlot::Conversation;
     Priority priority = Priority::Standard;
@@ -262,6 +268,10 @@ public:
     std::unordered_map<std::int64_t, std::int64_t> chat_threads;
     bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
     std::vector<std::string> expected_texts;
+    // A side panel's or dialog's title and width, written by `panel_body`
+    // and taken (the title cleared) by the overlay frame.
+    std::optional<std::string> panel_title;
+    float panel_width = 0;
     std::optional<std::pair<std::int64_t, std::string>> quote;
     std::string tab_kind = "web";
 
@@ -445,7 +455,17 @@ public:
     ::ui::Entity<input::Field> field(FieldId id) const { return fields[std::size_t(id)]; }
     const std::string& field_text(FieldId id, ::ui::App& app) const;
     void set_field(FieldId id, std::string text, ::ui::App& app);
-    Composer& composer(ComposerSlot slot);
+    ::ui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
+    // The composer's content as message markup; the composer keeps it.
+    std::string composer_markup(ComposerSlot slot, ::ui::App& app) const;
+    bool composer_empty(ComposerSlot slot, ::ui::App& app) const;
+    ::ui::FocusHandle composer_focus(ComposerSlot slot, ::ui::App& app) const;
+    // A composer as the views place it: the editor inside the "Composer" key
+    // context, whose Enter sends or takes the completion list's entry.
+    ::ui::Div composer_view(ComposerSlot slot) const;
+    // The app the entity lives in, for steps that reach the composers from
+    // outside an update context.
+    ::ui::App& app() const { return *app_; }
     void queue(net::Request request);
 
     // Replies (one visit over every reply kind), the one reply pump, the badge.
@@ -479,17 +499,40 @@ public:
 
     // Composers.
     bool take_expected_text(const std::string& markup);
-    void set_composer_text(ComposerSlot slot, std::string markup);
-    void keep_local_draft();
-    void save_draft();
-    void flush_drafts();
+    void set_composer_text(ComposerSlot slot, std::string markup, ::ui::App& app);
+    void keep_local_draft(::ui::App& app);
+    void save_draft(::ui::App& app);
+    void flush_drafts(::ui::App& app);
     // Ends the edit of a message: its composer empties (the space chat's
     // also leaves the place).
-    void leave_editing();
-    void on_conversation_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
-    void on_space_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
-    void on_notes_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
-    void on_reply_composer_event(const ComposerEvent& e, ::ui::Context<Sevo>& cx);
+    void leave_editing(::ui::App& app);
+    void on_conversation_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    void on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    void on_notes_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    void on_reply_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    // Completion under the caret: the list for the text before the caret
+    // (the owner set first), accepting the highlighted entry, putting an
+    // entry into the owner's composer, and telling each composer whether the
+    // list is its own.
+    void update_completion(std::string_view before_caret);
+    void accept_completion(::ui::Context<Sevo>& cx);
+    void insert_completion(std::string query, std::string insert,
+                           std::optional<std::pair<std::string, std::int64_t>> mention,
+                           ::ui::Context<Sevo>& cx);
+    void sync_completion_owner(::ui::App& app);
+    void apply_enter_setting(::ui::App& app);
+    // Sending from the composers: the focused one (`sevo::Send`), the
+    // conversation's reply, a new post or direct-chat message of a space.
+    void send(std::optional<::ui::FocusHandle> focused, ::ui::Context<Sevo>& cx);
+    void send_conversation(::ui::Context<Sevo>& cx);
+    void post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx);
+    void send_space_chat(::ui::Context<Sevo>& cx); // replaced at merge
+    std::vector<std::int64_t> composer_mentions(ComposerSlot slot, ::ui::App& app) const;
+    // Lower-cased display name -> id text, without names two people share.
+    std::unordered_map<std::string, std::string> name_index() const;
+    // A chosen text (the emoji picker's) into the thread composer, which
+    // takes the focus.
+    void insert_chosen_text(std::string text, ::ui::Window& window, ::ui::Context<Sevo>& cx);
     void on_finder_event(::ui::Context<Sevo>& cx);
     // ---- sending and the unsent queue ----
     // A message into a thread: the next local number, an unsent entry and the
@@ -600,6 +643,9 @@ public:
     void mail_to(const std::string& address, ::ui::App& app);
 
 private:
+    // The app the entity lives in (it outlives every entity), for the
+    // navigation steps that read or write the composers.
+    ::ui::App* app_ = nullptr;
     std::unique_ptr<WorkerChannels> closer_;
     std::vector<::ui::Task> tasks_;
     std::vector<::ui::Subscription> subscriptions_;
@@ -613,11 +659,17 @@ private:
     void start_tasks(::ui::Context<Sevo>& cx);
     // The call-action and notice-response channels with their pumps.
     void start_notice_pumps(::ui::Context<Sevo>& cx);
-    void composer_changed(ComposerSlot slot, const ComposerChanged& e,
-                          std::optional<std::int64_t> typing_thread, ::ui::Context<Sevo>& cx);
-    void paste_file(ComposerSlot slot, const ComposerPasted& e);
+    void composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
+                          ::ui::Context<Sevo>& cx);
+    void paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui::App& app);
     friend struct Arms;
 };
+
+// The scrolling body of a side panel or dialog ("panel-body"): the title and
+// width go to the entity for the overlay frame; the body is at most
+// `height_limit` scaled pixels tall and scrolls beyond that.
+::ui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
+                     ::ui::AnyElement content);
 
 // The person's two detail texts joined by ", ", leaving out an empty one.
 std::string join_parts(const net::Person& person);

@@ -105,9 +105,9 @@ void toggle_saved(Sevo& sv, std::int64_t message) {
 
 void quote_message(Sevo& sv, std::int64_t message, const std::string& body, ::ui::Window& w) {
     if (sv.editing_slot == ComposerSlot::Conversation)
-        sv.leave_editing();
+        sv.leave_editing(sv.app());
     sv.quote = std::make_pair(message, std::string(first_chars(body, 80)));
-    w.focus(sv.conversation_composer.focus);
+    w.focus(sv.composer_focus(ComposerSlot::Conversation, sv.app()));
 }
 
 void reply_to_message(Sevo& sv, std::int64_t message, ::ui::Window& w) {
@@ -115,8 +115,8 @@ void reply_to_message(Sevo& sv, std::int64_t message, ::ui::Window& w) {
         sv.reply_target =
             Sevo::ReplyTarget{m->author.name, message, first_line(m->body, 120, true)};
     if (sv.editing_slot == ComposerSlot::Thread)
-        sv.leave_editing();
-    w.focus(sv.thread_composer.focus);
+        sv.leave_editing(sv.app());
+    w.focus(sv.composer_focus(ComposerSlot::Thread, sv.app()));
 }
 
 void forward_message(Sevo& sv, std::int64_t message) {

@@ -43,7 +43,7 @@ void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread) {
     s.queue(net::Request::LoadSpaceThreads{space});
     s.load_conversation(space);
     s.pane = {PaneKind::Space, space};
-    s.save_draft();
+    s.save_draft(s.app());
     s.scroll_mark.reset();
     s.queue(net::Request::LoadThread{thread});
 }
@@ -93,15 +93,15 @@ void edit_message(Sevo& s, std::int64_t message, ::ui::Window& window) {
     if (slot == ComposerSlot::Thread)
         s.reply_target.reset();
     if (s.editing_slot != ComposerSlot::None && s.editing_slot != slot)
-        s.leave_editing();
+        s.leave_editing(s.app());
     if (slot == ComposerSlot::SpaceChat)
         s.place = message_thread(s, message);
     s.editing_message = message;
     s.editing_slot = slot;
     const net::Msg* m = find_message(s, message);
     // The composer reads the markup as the editor's document would.
-    s.set_composer_text(slot, m ? m->body : std::string());
-    window.focus(s.composer(slot).focus);
+    s.set_composer_text(slot, m ? m->body : std::string(), s.app());
+    window.focus(s.composer_focus(slot, s.app()));
 }
 
 void delete_message(Sevo& s, std::int64_t message) {

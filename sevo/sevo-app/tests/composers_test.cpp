@@ -1,0 +1,368 @@
+// The main window's composers against the loopback team server: typing by
+// keystrokes, completion under the caret, sending, drafts, pasted pictures
+// and the editing steps.
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/ui/composer_steps.hpp"
+#include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/sevo.hpp"
+
+#include "richtext/editor.hpp"
+#include "richtext/keys.hpp"
+#include "scribola_engine/session.hpp"
+#include "test_peer/support.hpp"
+#include "test_peer/warnings.hpp"
+#include "test_team/team_server.hpp"
+
+#include <kit/kit.hpp>
+#include <ui/headless.hpp>
+#include <ui/view_element.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace composers_tests {
+
+namespace net = sevo_app::net;
+using namespace sevo_app::ui;
+using namespace std::chrono_literals;
+
+const char* kTeamJson = R"([{"id":1,"name":"Firma","internal":true,
+  "people":[{"id":5,"name":"Petr Svoboda"},{"id":6,"name":"Pavla Malá"},{"id":7,"name":"Eva"}],
+  "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
+  "spaces":[{"id":7,"name":"Obecné","kind":"channel","general":true,"team":30}]}])";
+
+// Where the conversation views put a composer: here, alone in a window.
+struct ComposerHost {
+    ui::Entity<Sevo> main;
+    ui::Div render(ui::Window&, ui::Context<ComposerHost>& cx) {
+        return ui::div().size_full().p(10).child(
+            main.read(cx.app).composer_view(ComposerSlot::Conversation));
+    }
+};
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Composers {
+    test_peer::TempDir config;
+    test_peer::EnvGuard env;
+    test_team::TeamServer server;
+    ui::TestApp t;
+    std::optional<ui::TestWindow> main, host;
+
+    static test_team::Options options() {
+        test_team::Options o;
+        o.domains = kTeamJson;
+        return o;
+    }
+    Composers() : server(options()) {
+        env.unset("APPDATA");
+        env.set("XDG_CONFIG_HOME", config.path().string());
+        env.set("XDG_RUNTIME_DIR", config.path().string());
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        richtext::keys::bind(t.app());
+        sevo_app::keymap::bind(t.app());
+        for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
+            (void)t.app().add_font(
+                file_bytes(std::string("/usr/share/fonts/truetype/dejavu/") + f));
+        test_peer::take_warnings();
+        open_main_window(t.app(), server.base_url(),
+                         {server.issue_ticket(), server.options().account.name}, std::nullopt);
+        main.emplace(t, *remembered_main_window());
+        t.run_until_parked();
+        EXPECT_TRUE(t.run_until([&] { return s().me.has_value(); }, 5s));
+        edit([](Sevo& s, ui::Context<Sevo>&) {
+            net::Conversation c;
+            c.id = 42;
+            c.space = 7;
+            c.domain = 1;
+            s.thread = c;
+        });
+        host.emplace(t.open_window<ComposerHost>(
+            {600, 200}, [main = entity()](ui::Window&, ui::Context<ComposerHost>&) {
+                return ComposerHost{main};
+            }));
+        host->window().focus(s().composer_focus(ComposerSlot::Conversation, t.app()));
+        host->draw();
+        t.run_until_parked();
+    }
+    ~Composers() { test_peer::take_warnings(); }
+
+    ui::Entity<Sevo> entity() {
+        return *std::static_pointer_cast<ui::Entity<Sevo>>(main->window().root_holder());
+    }
+    const Sevo& s() { return entity().read(t.app()); }
+    template <class F> void edit(F f) {
+        entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { f(s, cx); });
+        t.run_until_parked();
+    }
+    std::string text() {
+        return s().conversation_composer.read(t.app()).model.flat_text();
+    }
+    std::vector<std::string> labels() {
+        std::vector<std::string> out;
+        if (s().completion)
+            for (const auto& e : s().completion->entries)
+                out.push_back(e.label);
+        return out;
+    }
+    std::optional<test_peer::Request> wait_for(const std::string& path) {
+        std::optional<test_peer::Request> found;
+        (void)t.run_until(
+            [&] {
+                auto got = server.requests_to(path);
+                if (!got.empty())
+                    found = got.back();
+                return found.has_value();
+            },
+            5s);
+        return found;
+    }
+};
+
+TEST(Composers, TypedMentionCompletesAndEnterSendsIt) {
+    Composers c;
+    c.host->type_text("Ahoj @p");
+    EXPECT_EQ(c.text(), "Ahoj @p");
+    ASSERT_TRUE(c.s().completion);
+    EXPECT_EQ(c.s().completion->trigger, '@');
+    EXPECT_EQ(c.s().completion->query, "p");
+    EXPECT_EQ(c.labels(), (std::vector<std::string>{"Petr Svoboda", "Pavla Malá"}));
+    EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).completion_open);
+    // The list takes the highlighted entry.
+    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+        s.completion->selected = 1;
+        s.accept_completion(cx);
+    });
+    EXPECT_FALSE(c.s().completion);
+    EXPECT_FALSE(c.s().conversation_composer.read(c.t.app()).completion_open);
+    EXPECT_EQ(c.text().substr(0, 5), "Ahoj ");
+    EXPECT_EQ(c.text().find("@p"), std::string::npos);
+    const auto mentions = c.s().conversation_composer.read(c.t.app()).model.mentions();
+    ASSERT_EQ(mentions.size(), 1u);
+    EXPECT_EQ(mentions[0].name, "Pavla Malá");
+    EXPECT_EQ(c.s().composer_mentions(ComposerSlot::Conversation, c.t.app()),
+              std::vector<std::int64_t>{6});
+
+    c.edit([](Sevo& s, auto&) { s.quote = std::pair<std::int64_t, std::string>{900, "citace"}; });
+    c.host->keystrokes("enter");
+    c.t.run_until_parked();
+    EXPECT_TRUE(c.s().composer_empty(ComposerSlot::Conversation, c.t.app()));
+    EXPECT_FALSE(c.s().quote);
+    auto sent = c.wait_for("/api/threads/42/messages");
+    ASSERT_TRUE(sent);
+    EXPECT_NE(sent->body.find("Pavla Malá"), std::string::npos) << sent->body;
+    EXPECT_NE(sent->body.find("\"reply_to\":900"), std::string::npos) << sent->body;
+    // The server draft is cleared with the send.
+    auto draft = c.wait_for("/api/threads/42/draft");
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->body, R"({"body":""})");
+}
+
+TEST(Composers, CompletionFollowsTheTextBeforeTheCaret) {
+    Composers c;
+    struct Case {
+        const char* typed;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"@", {"Petr Svoboda", "Pavla Malá", "Eva", "Vývoj", "všichni", "tady"}},
+        {"@vš", {"všichni"}},
+        {"@vy", {"Vývoj"}},
+        {"@pe tr", {}},     // white space ends the query
+        {"a /", {}},        // "/" counts only at the start
+        {"!d", {"důležité"}},
+        {"x !d", {}},
+        {"/", {}}, // filled below from the command table
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        c.host->keystrokes("ctrl-a backspace");
+        c.host->type_text(k.typed);
+        if (std::string_view(k.typed) == "/") {
+            ASSERT_TRUE(c.s().completion);
+            EXPECT_EQ(c.s().completion->trigger, '/');
+            EXPECT_LE(c.s().completion->entries.size(), 6u);
+            EXPECT_EQ(c.s().completion->entries[0].insert.back(), ' ');
+            continue;
+        }
+        EXPECT_EQ(c.labels(), k.labels);
+    }
+    // No open thread: no context domain, no people.
+    c.edit([](Sevo& s, auto&) { s.thread.reset(); });
+    c.host->keystrokes("ctrl-a backspace");
+    c.host->type_text("@p");
+    EXPECT_FALSE(c.s().completion);
+}
+
+TEST(Composers, DraftSavedASecondAfterTypingAndNotForProgramText) {
+    Composers c;
+    (void)c.wait_for("/api/me");
+    const auto before = c.server.requests_to("/api/threads/42/draft").size();
+    c.host->type_text("rozepsané");
+    EXPECT_TRUE(c.s().draft_dirty);
+    c.t.advance_clock(1s);
+    auto draft = c.wait_for("/api/threads/42/draft");
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->body, R"({"body":"rozepsané"})");
+    EXPECT_FALSE(c.s().draft_dirty);
+    // A text the program puts in is no typing: nothing more is saved.
+    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+        s.set_composer_text(ComposerSlot::Conversation, "koncept", cx.app);
+    });
+    EXPECT_FALSE(c.s().draft_dirty);
+    EXPECT_TRUE(c.s().expected_texts.empty());
+    c.t.advance_clock(1s);
+    c.t.run_until_parked();
+    EXPECT_EQ(c.server.requests_to("/api/threads/42/draft").size(), before + 1);
+}
+
+TEST(Composers, PastedPictureUploadedThenRemoved) {
+    Composers c;
+    c.host->type_text("viz obrázek");
+    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+        s.on_conversation_composer_event(
+            richtext::RichTextEvent{richtext::RichTextEvent::PastedPicture, {'P', 'N', 'G'},
+                                    "png"},
+            cx);
+    });
+    std::optional<test_peer::Request> upload;
+    ASSERT_TRUE(c.t.run_until(
+        [&] {
+            for (const auto& r : c.server.requests())
+                if (r.method == "POST" && r.path.find("/api/threads/42/") == 0 &&
+                    r.body.find("PNG") != std::string::npos)
+                    upload = r;
+            return upload.has_value();
+        },
+        5s));
+    // Nothing is left in the private folder once the upload is done.
+    ASSERT_TRUE(c.t.run_until(
+        [&] {
+            for (const auto& e : std::filesystem::recursive_directory_iterator(c.config.path()))
+                if (e.path().filename().string().starts_with("vloženo-"))
+                    return false;
+            return true;
+        },
+        5s));
+}
+
+TEST(Composers, EditingStepsAndFormatting) {
+    Composers c;
+    EXPECT_EQ(steps::mention_label('@', "@@Petr"), "@Petr");
+    EXPECT_EQ(steps::mention_label('@', "Petr"), "@Petr");
+    const auto editor = c.s().conversation_composer;
+    // Take markup on an empty editor.
+    EXPECT_EQ(steps::take_markup(editor, c.t.app()), "");
+    // Set content always reloads; the caret ends at the end.
+    steps::set_content(editor, "ahoj", {}, c.t.app());
+    steps::insert_text(editor, "!", c.t.app());
+    EXPECT_EQ(c.text(), "ahoj!");
+    // A mention whose name starts with "@" shows one sign.
+    steps::set_content(editor, "", {}, c.t.app());
+    steps::insert_mention_sign(editor, c.t.app());
+    steps::apply_completion(editor, {"@", "", steps::CompletionItem::Mention{'@', "@Eva", 7}},
+                            c.t.app());
+    const auto mentions = c.s().conversation_composer.read(c.t.app()).model.mentions();
+    ASSERT_EQ(mentions.size(), 1u);
+    EXPECT_EQ(mentions[0].name, "Eva");
+    EXPECT_EQ(c.s().composer_mentions(ComposerSlot::Conversation, c.t.app()),
+              std::vector<std::int64_t>{7});
+    // Bold on a selection; Link opens the link editor and leaves the text.
+    steps::set_content(editor, "slovo", {}, c.t.app());
+    c.host->keystrokes("ctrl-a");
+    (void)c.t.app().update_window(c.main->id(), [&](ui::Window& w, ui::App& app) {
+        EXPECT_TRUE(steps::apply_formatting(editor, 0, w, app));
+    });
+    EXPECT_EQ(steps::take_markup(editor, c.t.app()), "*slovo*");
+    steps::set_content(editor, "slovo", {}, c.t.app());
+    (void)c.t.app().update_window(c.host->id(), [&](ui::Window& w, ui::App& app) {
+        EXPECT_TRUE(steps::apply_formatting(editor, 8, w, app));
+        EXPECT_FALSE(steps::apply_formatting(editor, 9, w, app));
+    });
+    EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).link_editor.has_value());
+    EXPECT_EQ(c.text(), "slovo");
+    // The send-key mode follows the preference on the three chat composers.
+    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+        s.ctrl_enter = true;
+        s.apply_enter_setting(cx.app);
+    });
+    EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).enter_newline);
+    EXPECT_TRUE(c.s().thread_composer.read(c.t.app()).enter_newline);
+}
+
+TEST(Composers, SendChoosesTheComposerAndItsRequest) {
+    Composers c;
+    auto thread_focus = c.s().composer_focus(ComposerSlot::Thread, c.t.app());
+    // Each pane change is drawn before the composers are filled: a new pane
+    // empties the thread composer.
+    auto show = [&](Pane pane) {
+        c.edit([&](Sevo& s, auto&) { s.pane = pane; });
+        c.main->draw();
+        c.t.run_until_parked();
+    };
+    show({PaneKind::Inbox, 0});
+    // The thread composer while the pane shows no space: nothing, the text stays.
+    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        steps::set_content(s.thread_composer, "nový", {}, cx.app);
+        s.send(thread_focus, cx);
+    });
+    EXPECT_FALSE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
+    // A post whose subject is only spaces is not sent.
+    show({PaneKind::Space, 7});
+    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        steps::set_content(s.thread_composer, "nový", {}, cx.app);
+        s.post_with_subject = true;
+        s.set_field(FieldId::Subject, "  ", cx.app);
+        s.send(thread_focus, cx);
+    });
+    EXPECT_FALSE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
+    // With a subject it goes out, titled by the trimmed subject.
+    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        s.set_field(FieldId::Subject, " Plán ", cx.app);
+        s.send(thread_focus, cx);
+    });
+    EXPECT_TRUE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
+    EXPECT_EQ(c.s().field_text(FieldId::Subject, c.t.app()), "");
+    auto post = c.wait_for("/api/spaces/7/threads");
+    ASSERT_TRUE(post);
+    EXPECT_NE(post->body.find(R"("title":"Plán")"), std::string::npos) << post->body;
+    EXPECT_NE(post->body.find(R"("announcement":true)"), std::string::npos) << post->body;
+    // An edited message goes out as its edit, never as a new message.
+    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+        steps::set_content(s.conversation_composer, "oprava", {}, cx.app);
+        s.editing_slot = ComposerSlot::Conversation;
+        s.editing_message = 55;
+        s.send(std::nullopt, cx);
+    });
+    EXPECT_EQ(c.s().editing_slot, ComposerSlot::None);
+    auto edit = c.wait_for("/api/messages/55/edit");
+    ASSERT_TRUE(edit);
+    EXPECT_NE(edit->body.find("oprava"), std::string::npos) << edit->body;
+    EXPECT_TRUE(c.server.requests_to("/api/threads/42/messages").empty());
+}
+
+TEST(Composers, NameIndexDropsNamesTwoPeopleShare) {
+    Composers c;
+    c.edit([](Sevo& s, auto&) {
+        net::Domain d;
+        d.id = 2;
+        d.people = {{5, "Petr Svoboda"}, {8, "PETR SVOBODA"}, {6, "Pavla Malá"}};
+        s.me->domains.push_back(d);
+    });
+    const auto index = c.s().name_index();
+    EXPECT_FALSE(index.count("petr svoboda"));
+    EXPECT_EQ(index.at("pavla malá"), "6");
+    EXPECT_EQ(index.at("eva"), "7");
+}
+
+} // namespace composers_tests
