@@ -8,6 +8,7 @@
 #include "sevo_app/ui/composer_steps.hpp"
 #include "ui/div.hpp"
 #include "ui/view_element.hpp"
+#include "ui/window.hpp"
 
 #include <ctime>
 
