@@ -75,6 +75,8 @@ private:
     std::size_t needs_last_ = 0; // no match of the pattern starts after it
     Found full_search(const Subject& s, std::size_t from, std::size_t at, bool allow_g,
                       OnigOptionType options);
+    // Keeps the match's capture offsets and remembers that it matched.
+    Found take_match(const OnigRegion& region);
 
     // The last search: a later search of the same text from a place between
     // its start and its match (or anywhere after its start when it found

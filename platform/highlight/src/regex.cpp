@@ -142,15 +142,8 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
         for (; p <= last && p <= s.size; ) {
             const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
             const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
-            if (r >= 0) {
-                memo_ = Memo::Match;
-                caps_.resize(static_cast<std::size_t>(mp.region->num_regs) * 2);
-                for (int i = 0; i < mp.region->num_regs; ++i) {
-                    caps_[2 * i] = mp.region->beg[i];
-                    caps_[2 * i + 1] = mp.region->end[i];
-                }
-                return Found::Match;
-            }
+            if (r >= 0)
+                return take_match(*mp.region);
             if (r != ONIG_MISMATCH)
                 break; // over budget or an error: the whole search decides
             // next character
@@ -186,11 +179,15 @@ Found Regex::full_search(const Subject& s, std::size_t from, std::size_t at, boo
                    ? Found::Limit
                    : Found::Failed;
     }
+    return take_match(*mp.region);
+}
+
+Found Regex::take_match(const OnigRegion& region) {
     memo_ = Memo::Match;
-    caps_.resize(static_cast<std::size_t>(mp.region->num_regs) * 2);
-    for (int i = 0; i < mp.region->num_regs; ++i) {
-        caps_[2 * i] = mp.region->beg[i];
-        caps_[2 * i + 1] = mp.region->end[i];
+    caps_.resize(static_cast<std::size_t>(region.num_regs) * 2);
+    for (int i = 0; i < region.num_regs; ++i) {
+        caps_[2 * i] = region.beg[i];
+        caps_[2 * i + 1] = region.end[i];
     }
     return Found::Match;
 }
