@@ -189,6 +189,8 @@ TEST(CredentialsDeathTest, UnavailableWithoutSecretService) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     auto path = dir.file("ticket.txt", "secret");
+    const char* real = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string real_bus = real ? real : "";
     auto check = [&] {
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sevo-test-bus", 1);
         auto unavailable = [](const cred::Error &e) { return e == cred::Error::unavailable(); };
@@ -198,6 +200,13 @@ TEST(CredentialsDeathTest, UnavailableWithoutSecretService) {
         auto a = cred::adopt_file("sevo", "k", path);
         bool all = !g.ok() && unavailable(g.error()) && !p.ok() && unavailable(p.error()) &&
                    !d.ok() && unavailable(d.error()) && !a.ok() && unavailable(a.error());
+        // The failure is remembered for that address only: the test session's
+        // own bus is asked at once.
+        if (all && !real_bus.empty()) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", real_bus.c_str(), 1);
+            auto again = cred::get("sevo", "k");
+            all = again.ok() || !unavailable(again.error());
+        }
         std::fprintf(stderr, all ? "all unavailable" : "some operation did not fail");
         std::exit(0);
     };
