@@ -26,15 +26,21 @@ Document headed_long_document() {
     return d;
 }
 
-void BM_UpdateToc1000Headings(benchmark::State& state) {
+// The fonts in place, the table inserted and updated once (fonts loaded,
+// layout cache warm).
+void warm_toc(Session& s, benchmark::State& state, const json::Value& none) {
     bench_layout::use_fonts("scribola-toc-bench",
                             {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
+    (void)s.run("references.updateToc", none);
+}
+
+void BM_UpdateToc1000Headings(benchmark::State& state) {
     Session s(headed_long_document());
     const json::Value none(json::Object{});
-    if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
-    (void)s.run("references.updateToc", none); // fonts and layout cache warm
+    warm_toc(s, state, none);
     auto* cache = dynamic_cast<scribola_engine::session::PageLayoutCache*>(s.layout_cache.get());
     const std::uint64_t misses = cache ? cache->cache.misses : 0;
     for (auto _ : state) {
@@ -51,14 +57,9 @@ BENCHMARK(BM_UpdateToc1000Headings)->Unit(benchmark::kMillisecond)->Iterations(5
 // The same after a heading was renamed: an entry changes, so the update takes
 // its second layout pass (an unchanged table is settled by the first).
 void BM_UpdateToc1000HeadingsAfterRename(benchmark::State& state) {
-    bench_layout::use_fonts("scribola-toc-bench",
-                            {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
     Session s(headed_long_document());
     const json::Value none(json::Object{});
-    if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
-    (void)s.run("references.updateToc", none);
+    warm_toc(s, state, none);
     std::uint32_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
