@@ -116,13 +116,15 @@ struct Composers {
                 out.push_back(e.label);
         return out;
     }
-    std::optional<test_peer::Request> wait_for(const std::string& path) {
+    // The last request to `path` (with `method`, when given) within 5 s.
+    std::optional<test_peer::Request> wait_for(const std::string& path,
+                                               const std::string& method = {}) {
         std::optional<test_peer::Request> found;
         (void)t.run_until(
             [&] {
-                auto got = server.requests_to(path);
-                if (!got.empty())
-                    found = got.back();
+                for (auto& r : server.requests_to(path))
+                    if (method.empty() || r.method == method)
+                        found = r;
                 return found.has_value();
             },
             5s);
@@ -333,7 +335,8 @@ TEST(Composers, SendChoosesTheComposerAndItsRequest) {
     });
     EXPECT_TRUE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
     EXPECT_EQ(c.s().field_text(FieldId::Subject, c.t.app()), "");
-    auto post = c.wait_for("/api/spaces/7/threads");
+    // Showing the space also asks for its threads (a GET to the same path).
+    auto post = c.wait_for("/api/spaces/7/threads", "POST");
     ASSERT_TRUE(post);
     EXPECT_NE(post->body.find(R"("title":"Plán")"), std::string::npos) << post->body;
     EXPECT_NE(post->body.find(R"("announcement":true)"), std::string::npos) << post->body;
