@@ -16,18 +16,11 @@ namespace kit_gallery {
 struct Names : kit::ListDelegate {
     std::size_t items_count(std::size_t) const override { return 200; }
     std::optional<std::string> section_header(std::size_t) const override { return "Kontakty"; }
-    ui::AnyElement render_item(kit::IndexPath ix, bool, ui::Window&, ui::App&) override {
-        return ui::AnyElement("Kontakt " + std::to_string(ix.row + 1));
-    }
+    ui::AnyElement render_item(kit::IndexPath ix, bool, ui::Window&, ui::App&) override;
 };
 
 // Icons drawn as simple shapes, so the gallery needs no asset files.
-inline std::optional<std::string> icon_source(std::string_view path) {
-    if (path.substr(0, 6) != "icons/")
-        return std::nullopt;
-    return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
-                       "<circle cx='8' cy='8' r='5' fill='black'/></svg>");
-}
+std::optional<std::string> icon_source(std::string_view path);
 
 struct Gallery {
     bool dark = false, remember = true;
@@ -35,130 +28,8 @@ struct Gallery {
     ui::Entity<kit::InputState> name, password, notes;
     std::shared_ptr<Names> names = std::make_shared<Names>();
 
-    static Gallery create(ui::App& app) {
-        Gallery g;
-        g.name = kit::InputState::create(app, {false, false, false, "Jméno"});
-        g.password = kit::InputState::create(app, {false, true, false, "Heslo"});
-        g.notes = kit::InputState::create(app, {true, false, false, "Poznámka"});
-        (void)g.name.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) {
-            s.set_value("Jana Nováková", cx);
-        });
-        (void)g.password.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) {
-            s.set_value("tajné", cx);
-        });
-        return g;
-    }
-
-    ui::AnyElement render(ui::Window& window, ui::Context<Gallery>& cx) {
-        ui::App& app = cx.app;
-        kit::sync_theme(app);
-        auto self = cx.weak_entity();
-        auto update = [self](auto f) {
-            return [self, f](auto v, ui::Window&, ui::App& a) {
-                (void)self.update(a, [&](Gallery& g, ui::Context<Gallery>& c) {
-                    f(g, v);
-                    c.notify();
-                });
-            };
-        };
-        using kit::Button;
-        auto buttons = ui::div()
-                           .id("buttons")
-                           .flex_row()
-                           .flex_wrap()
-                           .items_center()
-                           .gap(8)
-                           .child(Button("g-default").label("Výchozí"))
-                           .child(Button("g-primary").label("Odeslat").primary().icon("send"))
-                           .child(Button("g-ghost").label("Ghost").ghost())
-                           .child(Button("g-danger").label("Smazat").danger())
-                           .child(Button("g-selected").label("Vybráno").selected())
-                           .child(Button("g-disabled").label("Nelze").disabled())
-                           .child(Button("g-small").label("Malé").size(kit::ButtonSize::Small))
-                           .child(Button("g-ribbon").label("Nová").icon("mail").ribbon());
-        auto toggles =
-            ui::div()
-                .flex_row()
-                .flex_wrap()
-                .items_center()
-                .gap(16)
-                .child(kit::Switch("g-switch")
-                           .label("Tmavý režim")
-                           .checked(dark)
-                           .on_change(update([](Gallery& g, bool v) { g.dark = v; })))
-                .child(kit::Checkbox("g-check")
-                           .label("Zapamatovat")
-                           .checked(remember)
-                           .on_change(update([](Gallery& g, bool v) { g.remember = v; })))
-                .child(kit::TabBar("g-tabs")
-                           .tabs({"Pošta", "Kalendář", "Soubory"})
-                           .selected(tab)
-                           .on_click(update([](Gallery& g, std::size_t i) { g.tab = i; })))
-                .child(kit::TabBar("g-seg").segmented().tabs({"Den", "Týden"}).selected(1));
-        auto menus = ui::div()
-                         .flex_row()
-                         .gap(8)
-                         .child(kit::DropdownMenu("g-menu")
-                                    .trigger(Button("g-menu-button").label("Více").chevron())
-                                    .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
-                                        m.heading("Zpráva")
-                                            .entry("Odpovědět", kit::Handler{})
-                                            .icon("reply")
-                                            .hint("R")
-                                            .separator()
-                                            .entry("Důležité", kit::Handler{})
-                                            .checked();
-                                    }))
-                         .child(kit::SplitButton("g-split")
-                                    .label("Archivovat")
-                                    .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
-                                        m.entry("Archiv 2025", kit::Handler{});
-                                    }))
-                         .child(kit::Popover("g-pop")
-                                    .trigger(Button("g-pop-button").label("Filtr"))
-                                    .content([](ui::Window&, ui::App&) {
-                                        return ui::AnyElement("Filtr zpráv");
-                                    }));
-        auto inputs = ui::div()
-                          .flex_col()
-                          .gap(8)
-                          .w(ui::px(300))
-                          .child(kit::input(name, "g-name"))
-                          .child(kit::input(password, "g-password"))
-                          .child(kit::input(notes, "g-notes"));
-        std::vector<kit::SidebarGroup> groups = {
-            {"",
-             {{"inbox", "Doručená pošta", "inbox", 12u, true, {}, {}},
-              {"folders",
-               "Složky",
-               "folder",
-               std::nullopt,
-               false,
-               {},
-               {{"work", "Práce", "", 3u, false, {}, {}}}}}}};
-        auto content = ui::div()
-                           .flex_col()
-                           .gap(14)
-                           .p(16)
-                           .child(std::move(buttons))
-                           .child(std::move(toggles))
-                           .child(std::move(menus))
-                           .child(std::move(inputs));
-        return ui::AnyElement(
-            ui::div()
-                .id("gallery")
-                .size_full()
-                .flex_row()
-                .bg(kit::col(kit::colors(app).background))
-                .text_color(kit::col(kit::colors(app).foreground))
-                .font_family(kit::base(app).font_family)
-                .child(kit::Sidebar("g-sidebar").groups(std::move(groups)).width(200))
-                .child(ui::div().flex_1().h_full().child(
-                    kit::PanelGroup("g-panels")
-                        .panel({ui::AnyElement(std::move(content)), 560, 300, 800})
-                        .panel({ui::AnyElement(kit::ListView("g-list", names))})))
-                .child(kit::dialog_layer(window, app)));
-    }
+    static Gallery create(ui::App& app);
+    ui::AnyElement render(ui::Window& window, ui::Context<Gallery>& cx);
 };
 
 } // namespace kit_gallery
