@@ -215,14 +215,8 @@ std::optional<std::int64_t> message_thread(const Sevo& sv, std::int64_t id) {
 }
 
 EmojiMap custom_emoji(const Sevo& sv, std::int64_t domain) {
-    EmojiMap out;
-    if (!sv.me)
-        return out;
-    for (const auto& d : sv.me->domains)
-        if (d.id == domain)
-            for (const auto& e : d.emoji)
-                out.emplace(e.name, sv.server + "/api/emoji/" + std::to_string(e.file));
-    return out;
+    const auto map = sv.custom_emoji(domain);
+    return EmojiMap(map.begin(), map.end());
 }
 
 } // namespace sevo_app::ui::chat
