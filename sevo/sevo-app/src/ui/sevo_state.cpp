@@ -231,7 +231,8 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
 }
 
 void Sevo::note_typing(std::int64_t thread, ::ui::Instant now) {
-    if (typing_sent_at && now - *typing_sent_at < std::chrono::seconds(3))
+    // At most one notice in any two seconds.
+    if (typing_sent_at && now - *typing_sent_at <= std::chrono::seconds(2))
         return;
     send_typing(*live_commands, thread);
     typing_sent_at = now;
