@@ -4,6 +4,7 @@
 #include "richtext/editor.hpp"
 #include "richtext_model/markup.hpp"
 #include "scribola_engine/session.hpp"
+#include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/closures.hpp"
 #include "sevo_app/ui/composer_steps.hpp"
 #include "ui/div.hpp"
@@ -78,7 +79,7 @@ bool Sevo::composer_empty(ComposerSlot slot, ::ui::App& app) const {
 }
 
 ::ui::Div Sevo::composer_view(ComposerSlot slot) const {
-    ::ui::Div element = ::ui::div().key_context("Composer").w_full();
+    ::ui::Div element = chat::pass_completion_keys(::ui::div().key_context("Composer").w_full());
     if (const auto editor = composer(slot))
         element = std::move(element).child(::ui::view(editor));
     return element;
@@ -133,14 +134,16 @@ void Sevo::flush_drafts(::ui::App& app) {
 
 void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
                             ::ui::Context<Sevo>& cx) {
-    notice.reset();
     completion_owner = slot;
     update_completion(before_caret(composer(slot), cx.app));
     sync_completion_owner(cx.app);
+    // A change the program made (a draft put in, the text taken for a send)
+    // leaves the notice it may just have set.
     if (take_expected_text(composer_markup(slot, cx.app))) {
         cx.notify();
         return;
     }
+    notice.reset();
     switch (slot) {
     case ComposerSlot::Conversation: draft_dirty = true; break;
     case ComposerSlot::Thread:
@@ -171,7 +174,7 @@ void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui:
     if (!path)
         return;
     std::string text;
-    if (!composer_empty(slot, app)) {
+    if (!composer_markup(slot, app).empty()) {
         expected_texts.emplace_back(); // the emptying is no typing
         text = steps::take_markup(composer(slot), app);
     }

@@ -2,13 +2,16 @@
 #include "sevo_app/ui/chat/composer.hpp"
 
 #include "richtext/editor.hpp"
+#include "richtext/keys.hpp"
 #include "richtext/layout.hpp"
+#include "sevo_app/actions.hpp"
 #include "scribola_engine/session.hpp"
 #include "sevo_app/ui/style.hpp"
 
 #include <ui/anchored.hpp>
 #include <ui/deferred.hpp>
 #include <ui/img.hpp>
+#include <ui/window.hpp>
 
 namespace sevo_app::ui::chat {
 
@@ -17,6 +20,23 @@ using style::s;
 
 bool owns_completion(const Sevo& sv, ComposerSlot slot) {
     return sv.completion && sv.completion_owner == slot;
+}
+
+::ui::Div pass_completion_keys(::ui::Div editor_box) {
+    // The key map gives a key to the innermost context that binds it, the
+    // editor's; what the editor passes on arrives here as its own action.
+    return std::move(editor_box)
+        .on_action<richtext::keys::Up>([](const richtext::keys::Up&, ::ui::Window& w, ::ui::App&) {
+            (void)w.dispatch_action(sevo::HitUp{});
+        })
+        .on_action<richtext::keys::Down>(
+            [](const richtext::keys::Down&, ::ui::Window& w, ::ui::App&) {
+                (void)w.dispatch_action(sevo::HitDown{});
+            })
+        .on_action<richtext::keys::Enter>(
+            [](const richtext::keys::Enter&, ::ui::Window& w, ::ui::App&) {
+                (void)w.dispatch_action(sevo::Send{});
+            });
 }
 
 namespace {

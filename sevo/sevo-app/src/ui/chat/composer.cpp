@@ -302,6 +302,7 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
     // Banners above the frame.
     if (!direct && enabled && found && found->posting == "warn")
         column.add_child(::ui::div()
+                             .id("compose-warn")
                              .text_size(s(12))
                              .text_color(c(0xA44B35))
                              .child(::ui::AnyElement(notify_count_text(found->members))));
@@ -386,7 +387,8 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
         frame.add_child(format_bar(sv, ComposerSlot::Thread, window, cx));
     {
         // The main window binds Enter and Ctrl+Enter to its send actions here.
-        auto editor_row = ::ui::div().id("compose-editor").key_context("Channel").w_full();
+        auto editor_row =
+            pass_completion_keys(::ui::div().id("compose-editor").key_context("Channel").w_full());
         if (const auto editor = sv.composer(ComposerSlot::Thread))
             editor_row.add_child(::ui::view(editor));
         frame.add_child(std::move(editor_row));

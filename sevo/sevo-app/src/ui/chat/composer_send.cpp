@@ -11,7 +11,7 @@ namespace {
 // The space composer's markup, the editor left empty; the emptying is the
 // program's own change, not typing.
 std::string take_space_composer(Sevo& sv, ::ui::App& app) {
-    if (sv.composer_empty(ComposerSlot::Thread, app))
+    if (sv.composer_markup(ComposerSlot::Thread, app).empty())
         return {};
     sv.expected_texts.emplace_back();
     return steps::take_markup(sv.composer(ComposerSlot::Thread), app);

@@ -36,6 +36,10 @@ std::optional<::ui::AnyElement> render_completion_popup(const Sevo& s, ::ui::Win
                                                         ::ui::Context<Sevo>& cx);
 // Whether a composer draws the popup: it owns the open list.
 bool owns_completion(const Sevo& s, ComposerSlot slot);
+// The box around a composer's editor: while the editor owns the list it
+// hands Up, Down and Enter on, and here they become the main window's
+// HitUp, HitDown and Send.
+::ui::Div pass_completion_keys(::ui::Div editor_box);
 
 // ---- format toggle and bar ----
 
