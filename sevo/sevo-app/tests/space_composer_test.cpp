@@ -155,6 +155,15 @@ struct Fixture {
         t.run_until_parked();
         host->draw();
     }
+    // The server answers a new thread of `space` with the id `thread`, for
+    // the uploads that follow it.
+    void threads_become(std::int64_t thread, std::int64_t space) {
+        server.http().on("POST", "/api/spaces/" + std::to_string(space) + "/threads",
+                         [thread](const test_peer::Request&) {
+                             return test_peer::Response::json(
+                                 200, "{\"id\":" + std::to_string(thread) + "}");
+                         });
+    }
     bool found(std::string_view id) { return host->find(id).has_value(); }
     bool click(std::string_view id) {
         const bool hit = host->click(id);
@@ -409,9 +418,7 @@ TEST(SpaceComposer, ToolButtonsFillTheEditorAndAttach) {
 
     // Attached files post a new thread at once with the composer's text; a
     // cancelled panel sends nothing.
-    f.server.http().on("POST", "/api/spaces/9/threads", [](const test_peer::Request&) {
-        return test_peer::Response::json(200, R"({"id":700})");
-    });
+    f.threads_become(700, 9);
     const auto file = f.config.file("zapis.txt", "obsah zápisu");
     f.t.platform().answer_paths = [](const ui::PathPromptOptions&) {
         return std::optional<std::vector<std::filesystem::path>>();
@@ -607,9 +614,7 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
         return n;
     };
     // The space composer: a new thread with the picture and the text.
-    f.server.http().on("POST", "/api/spaces/7/threads", [](const test_peer::Request&) {
-        return test_peer::Response::json(200, R"({"id":700})");
-    });
+    f.threads_become(700, 7);
     f.show(kChannel);
     f.type("popis");
     f.edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.on_space_composer_event(picture, cx); });

@@ -139,21 +139,10 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
 ::ui::AnyElement priority_menu(const Sevo& sv, const Weak& weak) {
     const Priority current = sv.priority;
     const bool raised = current != Priority::Standard;
-    auto trigger = accent_button("compose-priority", Icon::CircleAlert, "Priorita");
-    if (raised) {
-        trigger = ::ui::div()
-                      .id("compose-priority")
-                      .size(s(28))
-                      .flex_none()
-                      .flex()
-                      .items_center()
-                      .justify_center()
-                      .rounded(s(8))
-                      .cursor_pointer()
-                      .bg(c(0xF7E9E4))
-                      .tooltip("Priorita")
-                      .child(views::icon(Icon::CircleAlert, 0xA44B35, 16));
-    }
+    auto trigger = square_button(
+        "compose-priority",
+        {Icon::CircleAlert, raised ? 0xA44B35u : 0x616061u, 16,
+         raised ? std::optional<std::uint32_t>(0xF7E9E4) : std::nullopt, "Priorita"});
     return kit::DropdownMenu(::ui::ElementId("compose-priority-menu"))
         .trigger(std::move(trigger))
         .menu([weak, current](kit::PopupMenu& menu, ::ui::Window&, ::ui::App&) {
@@ -177,19 +166,8 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
 
 ::ui::AnyElement later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
     const when::Zone zone{false, sv.utc_offset};
-    auto trigger = ::ui::div()
-                       .id("compose-later")
-                       .w(s(18))
-                       .h(s(28))
-                       .flex_none()
-                       .flex()
-                       .items_center()
-                       .justify_center()
-                       .rounded(s(8))
-                       .cursor_pointer()
-                       .hover([](::ui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
-                       .tooltip("Odeslat později")
-                       .child(views::icon(Icon::ChevDown, 0x616061, 14));
+    auto trigger = square_button(
+        "compose-later", {Icon::ChevDown, 0x616061, 14, std::nullopt, "Odeslat později", 18});
     return kit::DropdownMenu(::ui::ElementId("compose-later-menu"))
         .trigger(std::move(trigger))
         .menu([weak, zone, space](kit::PopupMenu& menu, ::ui::Window&, ::ui::App&) {
@@ -260,23 +238,14 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
 }
 
 ::ui::AnyElement send_group(bool enabled, std::int64_t space, const Sevo& sv, const Weak& weak) {
-    auto send = ::ui::div()
-                    .id("channel-send")
-                    .size(s(28))
-                    .flex_none()
-                    .flex()
-                    .items_center()
-                    .justify_center()
-                    .rounded(s(8))
-                    .child(views::icon(Icon::Send, enabled ? 0x5F7434 : 0xE6E6E4, 17));
+    auto send = square_button(
+        "channel-send", {Icon::Send, enabled ? 0x5F7434u : 0xE6E6E4u, 17,
+                         enabled ? std::optional<std::uint32_t>(0xEDF2E1) : 0xFDFDFCu,
+                         "Odeslat (Enter)", 28, enabled});
     if (enabled)
-        send.bg(c(0xEDF2E1))
-            .cursor_pointer()
-            .tooltip("Odeslat (Enter)")
-            .on_click(on_main_click(weak, [space](Sevo& s2, ::ui::Window&,
-                                                  ::ui::Context<Sevo>& cx) {
-                s2.post_new_thread(space, cx);
-            }));
+        send.on_click(on_main_click(weak, [space](Sevo& s2, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+            s2.post_new_thread(space, cx);
+        }));
     auto group = ::ui::div().flex_row().items_center().child(std::move(send));
     if (enabled)
         group.add_child(later_menu(sv, space, weak));

@@ -14,20 +14,7 @@ using style::c;
 using style::s;
 
 ::ui::Div accent_button(::ui::ElementId id, views::Icon icon, std::string tooltip) {
-    auto b = ::ui::div()
-                 .id(std::move(id))
-                 .size(s(28))
-                 .flex_none()
-                 .flex()
-                 .items_center()
-                 .justify_center()
-                 .rounded(s(8))
-                 .cursor_pointer()
-                 .hover([](::ui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
-                 .child(views::icon(icon, 0x616061, 16));
-    if (!tooltip.empty())
-        b.tooltip(std::move(tooltip));
-    return b;
+    return chat::square_button(std::move(id), {icon, 0x616061, 16, std::nullopt, std::move(tooltip)});
 }
 
 void Sevo::apply_format_command(ComposerSlot slot, std::uint8_t command, ::ui::Window& window,
@@ -62,25 +49,37 @@ std::array<bool, 9> active_formats(const richtext_model::state::FormatState& f) 
             f.para_kind == kQuote, false, false};
 }
 
-namespace {
-
-// The square look of the toggle and the bar's buttons.
-::ui::Div format_square(::ui::ElementId id, views::Icon icon, bool active, std::string tooltip) {
+::ui::Div square_button(::ui::ElementId id, Square look) {
     auto b = ::ui::div()
                  .id(std::move(id))
-                 .size(s(28))
+                 .w(s(look.width))
+                 .h(s(28))
                  .flex_none()
                  .flex()
                  .items_center()
                  .justify_center()
                  .rounded(s(8))
-                 .cursor_pointer()
-                 .hover([](::ui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
-                 .tooltip(std::move(tooltip))
-                 .child(views::icon(icon, active ? 0x5F7434 : 0x616061, 16));
-    if (active)
-        b.bg(c(0xEDF2E1));
+                 .child(views::icon(look.icon, look.icon_colour, look.icon_size));
+    if (look.background)
+        b.bg(c(*look.background));
+    else
+        b.hover([](::ui::StyleEdit& e) { e.bg(c(0xF4F4F3)); });
+    if (look.live) {
+        b.cursor_pointer();
+        if (!look.tooltip.empty())
+            b.tooltip(std::move(look.tooltip));
+    }
     return b;
+}
+
+namespace {
+
+// The toggle's and the bar's buttons: light green while active.
+::ui::Div format_square(::ui::ElementId id, views::Icon icon, bool active, std::string tooltip) {
+    return square_button(std::move(id),
+                         {icon, active ? 0x5F7434u : 0x616061u, 16,
+                          active ? std::optional<std::uint32_t>(0xEDF2E1) : std::nullopt,
+                          std::move(tooltip)});
 }
 
 } // namespace

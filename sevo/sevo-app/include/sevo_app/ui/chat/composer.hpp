@@ -27,6 +27,21 @@ namespace sevo_app::ui {
 
 namespace sevo_app::ui::chat {
 
+// The composers' square icon button: 28 high and `width` wide, corner
+// radius 8, the icon in `icon_colour`; on `background` when given, else
+// lit on hover. A `live` one shows the pointing hand and the tooltip; the
+// caller adds the click.
+struct Square {
+    views::Icon icon;
+    std::uint32_t icon_colour = 0x616061;
+    float icon_size = 16;
+    std::optional<std::uint32_t> background;
+    std::string tooltip;
+    float width = 28;
+    bool live = true;
+};
+::ui::Div square_button(::ui::ElementId id, Square look);
+
 // ---- completion popup ----
 
 // The completion list next to the caret of its owner's editor, opening
