@@ -57,7 +57,7 @@ struct Host {
         ui::AnyElement inner = main.update(cx.app, [&](Sevo& s, ui::Context<Sevo>& scx) {
             return body ? body(s, w, scx) : render_composer(s, space, focused, w, scx);
         });
-        ui::Div root = ui::div().size_full().flex_col().justify_end().p(10);
+        ui::Div root = ui::div().key_context("Sevo").size_full().flex_col().justify_end().p(10);
         with_root_actions(root, main.downgrade());
         return std::move(root).child(std::move(inner));
     }
@@ -366,8 +366,14 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
     ASSERT_TRUE(f.click("compose-priority"));
     ASSERT_TRUE(f.click("compose-priority-menu-menu-item-1"));
     EXPECT_TRUE(f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
-    f.edit([](Sevo& s, auto&) { s.reply_target = Sevo::ReplyTarget{"Petr Svoboda", 300, "původní"}; });
+    const Sevo::ReplyTarget answered{"Petr Svoboda", 300, "původní"};
+    // Escape drops the pending quote, as its button does.
+    f.edit([&](Sevo& s, auto&) { s.reply_target = answered; });
     EXPECT_TRUE(f.found("quote-cancel"));
+    f.keys("escape");
+    EXPECT_FALSE(f.s().reply_target);
+    EXPECT_FALSE(f.found("quote-cancel"));
+    f.edit([&](Sevo& s, auto&) { s.reply_target = answered; });
     f.type("odpověď");
     f.keys("enter");
     auto sent = f.wait_for("/api/spaces/9/chat", "POST");

@@ -696,7 +696,9 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
 // The pasted bytes in a private folder (0700, under $XDG_RUNTIME_DIR when
 // set), as a new file of mode 0600 named "vloženo-{seconds}.{extension}" with
 // the extension cut to ASCII letters and digits; nothing when it cannot be
-// written. Remove it with `forget_pasted` once it has been uploaded.
+// written. A name still taken by a file waiting for its upload gets a side
+// folder of its own, so two pastes in one second keep their own pictures.
+// Remove it with `forget_pasted` once it has been uploaded.
 std::optional<std::filesystem::path> write_pasted(std::string_view bytes,
                                                   std::string_view extension,
                                                   std::int64_t unix_seconds);
