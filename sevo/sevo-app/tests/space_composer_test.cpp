@@ -10,6 +10,7 @@
 #include "sevo_app/ui/front.hpp"
 #include "sevo_app/ui/main_window.hpp"
 #include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/views/icon.hpp"
 
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
@@ -39,7 +40,7 @@ using namespace std::chrono_literals;
 
 const char* kDomains = R"([{"id":1,"name":"Firma","internal":true,
   "people":[{"id":5,"name":"Petr Svoboda"},{"id":6,"name":"Pavla Malá"},{"id":8,"name":"Eva"}],
-  "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
+  "teams":[{"id":30,"name":"Vývoj","role":"owner"}],"emoji":[{"name":"kapr","file":90}],
   "spaces":[{"id":7,"name":"Obecné","kind":"channel","general":true,"team":30,
              "posting":"warn","members":3},
             {"id":9,"name":"Petr","kind":"direct"}]}])";
@@ -97,6 +98,7 @@ struct Fixture {
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("XDG_RUNTIME_DIR", config.path().string());
         kit::init(t.app());
+        t.app().set_asset_source(&sevo_app::assets::Icons::source);
         sevo_app::register_actions(t.app());
         richtext::keys::bind(t.app());
         sevo_app::keymap::bind(t.app());
@@ -485,6 +487,14 @@ TEST(CompletionPopup, EntriesKeysAndClick) {
     EXPECT_FALSE(f.s().completion);
     EXPECT_EQ(f.s().thread_composer.read(f.t.app()).model.mentions().size(), 2u);
     EXPECT_EQ(f.settled_count("/api/spaces/9/chat", "POST"), 0u);
+
+    // A team's emoji asks for its picture, which the row shows once cached.
+    f.type(" :ka");
+    ASSERT_TRUE(f.s().completion);
+    const std::string picture = f.server.base_url() + "/api/emoji/90";
+    EXPECT_EQ(f.s().completion->entries[0].picture, picture);
+    EXPECT_TRUE(f.s().picture_requests.contains(picture));
+    f.keys("escape");
 
     // "!" and "/" open nothing in this composer.
     f.type(" !d");

@@ -123,6 +123,10 @@ void Sevo::update_completion(std::string_view text) {
         return;
     if (entries.size() > kMaxEntries)
         entries.resize(kMaxEntries);
+    // The popup draws the team's pictures once they are in the cache.
+    for (const auto& e : entries)
+        if (e.picture && !image_cache.contains(*e.picture))
+            request_picture(*e.picture);
     completion = Completion{std::string(query), std::move(entries), 0, trigger};
 }
 
