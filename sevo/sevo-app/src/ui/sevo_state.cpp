@@ -242,7 +242,7 @@ namespace {
 
 // A folder of this user's with no rights for others, made 0700 when
 // missing; nothing when it cannot be made or is anything else.
-std::optional<fs::path> private_folder(fs::path dir) {
+std::optional<fs::path> private_pasted_folder(fs::path dir) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return std::nullopt;
     struct stat st {};
@@ -260,10 +260,10 @@ std::optional<fs::path> pasted_folder() {
     fs::path base = runtime && *runtime ? fs::path(runtime) : fs::temp_directory_path(ec);
     if (base.empty())
         return std::nullopt;
-    return private_folder(base / ("sevo-vlozeno-" + std::to_string(::getuid())));
+    return private_pasted_folder(base / ("sevo-vlozeno-" + std::to_string(::getuid())));
 }
 
-int create_new(const fs::path& path) {
+int create_pasted_file(const fs::path& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
@@ -286,15 +286,15 @@ std::optional<fs::path> write_pasted(std::string_view bytes, std::string_view ex
             (void)::rmdir(e.path().c_str());
     const std::string name = "vloženo-" + std::to_string(unix_seconds) + "." + ext;
     fs::path path = *dir / name;
-    int fd = create_new(path);
+    int fd = create_pasted_file(path);
     // A paste in the same second as one whose upload has not read its file
     // yet: the same name in a side folder, never over the waiting file.
     for (int n = 1; fd < 0 && errno == EEXIST && n <= 16; ++n) {
-        auto side = private_folder(*dir / std::to_string(n));
+        auto side = private_pasted_folder(*dir / std::to_string(n));
         if (!side)
             return std::nullopt;
         path = *side / name;
-        fd = create_new(path);
+        fd = create_pasted_file(path);
     }
     if (fd < 0)
         return std::nullopt;

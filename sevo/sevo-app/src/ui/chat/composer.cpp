@@ -50,12 +50,12 @@ std::string notify_count_text(std::int64_t members) {
 
 namespace {
 
-bool direct_space(const Sevo& sv, std::int64_t space) {
+bool composer_in_direct_chat(const Sevo& sv, std::int64_t space) {
     const net::Space* found = sv.find_space(space);
     return found && found->kind == "direct";
 }
 
-bool blank_text(std::string_view text) {
+bool blank_subject(std::string_view text) {
     return core_clients::trim_space(text).empty();
 }
 
@@ -64,8 +64,8 @@ bool blank_text(std::string_view text) {
 bool composer_can_send(const Sevo& sv, std::int64_t space, ::ui::App& app) {
     if (sv.composer_empty(ComposerSlot::Thread, app))
         return false;
-    return direct_space(sv, space) || !sv.post_with_subject ||
-           !blank_text(sv.field_text(FieldId::Subject, app));
+    return composer_in_direct_chat(sv, space) || !sv.post_with_subject ||
+           !blank_subject(sv.field_text(FieldId::Subject, app));
 }
 
 // ---- views not here yet ----
@@ -95,7 +95,7 @@ namespace {
 using Weak = ::ui::WeakEntity<Sevo>;
 
 // A click that reaches the main entity (nothing once it is gone) and draws again.
-template <class F> ::ui::ClickFn on_main_click(const Weak& weak, F f) {
+template <class F> ::ui::ClickFn composer_click(const Weak& weak, F f) {
     return [weak, f](const ::ui::ClickEvent&, ::ui::Window& w, ::ui::App& app) {
         (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& cx) {
             f(sv, w, cx);
@@ -104,7 +104,7 @@ template <class F> ::ui::ClickFn on_main_click(const Weak& weak, F f) {
     };
 }
 
-template <class F> kit::Handler on_main_pick(const Weak& weak, F f) {
+template <class F> kit::Handler composer_pick(const Weak& weak, F f) {
     return [weak, f](::ui::Window& w, ::ui::App& app) {
         (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& cx) {
             f(sv, w, cx);
@@ -113,13 +113,13 @@ template <class F> kit::Handler on_main_pick(const Weak& weak, F f) {
     };
 }
 
-void focus_editor(Sevo& sv, ::ui::Window& w) {
+void focus_space_composer(Sevo& sv, ::ui::Window& w) {
     w.focus(sv.composer_focus(ComposerSlot::Thread, sv.app()));
 }
 
 // A menu entry drawn by hand: the icon (when given) and the label, with an
 // optional second text under it.
-kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, std::uint32_t>> icon,
+kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, std::uint32_t>> icon,
                            std::string label, std::string detail, kit::Handler pick) {
     return menu.custom(
         [icon, label = std::move(label), detail = std::move(detail)](::ui::Window&, ::ui::App&) {
@@ -136,7 +136,7 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
         std::move(pick));
 }
 
-::ui::AnyElement priority_menu(const Sevo& sv, const Weak& weak) {
+::ui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
     const Priority current = sv.priority;
     const bool raised = current != Priority::Standard;
     auto trigger = square_button(
@@ -155,16 +155,16 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
                     icon = {Icon::Check, 0x1D1C1D};
                 else if (p == Priority::Standard)
                     icon = {Icon::Chat, 0x616061};
-                menu_entry(menu, icon, kLabels[i], {},
-                           on_main_pick(weak, [p](Sevo& sv, ::ui::Window& w, auto&) {
+                composer_menu_entry(menu, icon, kLabels[i], {},
+                           composer_pick(weak, [p](Sevo& sv, ::ui::Window& w, auto&) {
                                sv.priority = p;
-                               focus_editor(sv, w);
+                               focus_space_composer(sv, w);
                            }));
             }
         });
 }
 
-::ui::AnyElement later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
+::ui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
     const when::Zone zone{false, sv.utc_offset};
     auto trigger = square_button(
         "compose-later", {Icon::ChevDown, 0x616061, 14, std::nullopt, "Odeslat později", 18});
@@ -174,17 +174,17 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
             menu.min_width(s(250));
             // The times as of the moment the menu opens.
             for (const LaterTime& t : later_times(zone, when::now()))
-                menu_entry(menu, std::nullopt, t.label, t.detail,
-                           on_main_pick(weak, [space, t](Sevo& sv, ::ui::Window&,
+                composer_menu_entry(menu, std::nullopt, t.label, t.detail,
+                           composer_pick(weak, [space, t](Sevo& sv, ::ui::Window&,
                                                          ::ui::Context<Sevo>& cx) {
                                sv.post_later(space, t.at, t.detail, cx);
                            }));
         });
 }
 
-::ui::AnyElement emoji_button(const Sevo& sv, const Weak& weak) {
+::ui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
     auto button = accent_button("compose-emoji", Icon::Smile, "Emoji")
-                      .on_click(on_main_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                      .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
                           s2.compose_emoji_open = !s2.compose_emoji_open;
                       }));
     auto holder = ::ui::div().relative_position().child(std::move(button));
@@ -215,12 +215,12 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
                            .cursor_pointer()
                            .hover([](::ui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
                            .child(::ui::AnyElement(emoji))
-                           .on_click(on_main_click(weak, [emoji](Sevo& s2, ::ui::Window& w,
+                           .on_click(composer_click(weak, [emoji](Sevo& s2, ::ui::Window& w,
                                                                  auto&) {
                                s2.compose_emoji_open = false;
                                steps::insert_text(s2.composer(ComposerSlot::Thread), emoji,
                                                   s2.app());
-                               focus_editor(s2, w);
+                               focus_space_composer(s2, w);
                            })));
     }
     // A press outside the picker and its button closes it; the button
@@ -237,18 +237,18 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
     return holder;
 }
 
-::ui::AnyElement send_group(bool enabled, std::int64_t space, const Sevo& sv, const Weak& weak) {
+::ui::AnyElement composer_send_group(bool enabled, std::int64_t space, const Sevo& sv, const Weak& weak) {
     auto send = square_button(
         "channel-send", {Icon::Send, enabled ? 0x5F7434u : 0xE6E6E4u, 17,
                          enabled ? std::optional<std::uint32_t>(0xEDF2E1) : 0xFDFDFCu,
                          "Odeslat (Enter)", 28, enabled});
     if (enabled)
-        send.on_click(on_main_click(weak, [space](Sevo& s2, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        send.on_click(composer_click(weak, [space](Sevo& s2, ::ui::Window&, ::ui::Context<Sevo>& cx) {
             s2.post_new_thread(space, cx);
         }));
     auto group = ::ui::div().flex_row().items_center().child(std::move(send));
     if (enabled)
-        group.add_child(later_menu(sv, space, weak));
+        group.add_child(composer_later_menu(sv, space, weak));
     return group;
 }
 
@@ -259,7 +259,7 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
                                  ::ui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
     ::ui::App& app = cx.app;
-    const bool direct = direct_space(sv, space);
+    const bool direct = composer_in_direct_chat(sv, space);
     const net::Space* found = sv.find_space(space);
     const bool enabled = composer_can_send(sv, space, app);
     const bool has_focus =
@@ -284,7 +284,7 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
                 .child(::ui::div().flex_grow().child(
                     reply_quote(sv.reply_target->author, sv.reply_target->preview)))
                 .child(accent_button("quote-cancel", Icon::X, "Zrušit (Esc)")
-                           .on_click(on_main_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                           .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
                                s2.reply_target.reset();
                            }))));
     if (owns_completion(sv, ComposerSlot::Thread))
@@ -322,7 +322,7 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
                                });
                            }))
                 .child(accent_button("post-close", Icon::X, "Zavřít (Esc)")
-                           .on_click(on_main_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                           .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
                                s2.new_post_open = false;
                            }))));
         frame.add_child(::ui::div()
@@ -347,7 +347,7 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
                              .rounded(s(999))
                              .cursor_pointer()
                              .child(views::icon(Icon::X, 0x616061, 12))
-                             .on_click(on_main_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                             .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
                                  s2.priority = Priority::Standard;
                              })));
         frame.add_child(std::move(banner));
@@ -367,13 +367,13 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
     auto tools = ::ui::div().flex_row().items_center().gap(s(2));
     tools.add_child(format_toggle(sv.format_bar_open, "compose-format", weak));
     if (direct)
-        tools.add_child(priority_menu(sv, weak));
+        tools.add_child(composer_priority_menu(sv, weak));
     tools.add_child(accent_button("compose-mention", Icon::AtSign, "Zmínit")
-                        .on_click(on_main_click(weak, [](Sevo& s2, ::ui::Window& w, auto&) {
+                        .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window& w, auto&) {
                             steps::insert_text(s2.composer(ComposerSlot::Thread), "@", s2.app());
-                            focus_editor(s2, w);
+                            focus_space_composer(s2, w);
                         })));
-    tools.add_child(emoji_button(sv, weak));
+    tools.add_child(composer_emoji_button(sv, weak));
     tools.add_child(polls_button("compose-poll", direct, space));
     tools.add_child(
         accent_button("compose-attach", Icon::Paperclip, "Připojit soubor")
@@ -394,7 +394,7 @@ kit::PopupMenu& menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, s
                     });
             }));
     tools.add_child(::ui::div().w(1).h(s(18)).mx(s(4)).flex_none().bg(c(0xE6E6E4)));
-    tools.add_child(send_group(enabled, space, sv, weak));
+    tools.add_child(composer_send_group(enabled, space, sv, weak));
     frame.add_child(std::move(tools));
 
     column.add_child(std::move(frame));
