@@ -235,11 +235,24 @@ TEST(PastedFiles, PrivateFolderNewFileCleanExtension) {
     ASSERT_EQ(::stat(path->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(test_peer::read_file(*path), "PNG!");
-    // A name that is already there is never written through.
-    EXPECT_FALSE(write_pasted("other", "png", 1700000000));
+    // A name that is already there is never written through: a second paste
+    // of the same second keeps the name in a private side folder.
+    auto second = write_pasted("other", "png", 1700000000);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *path);
+    EXPECT_EQ(second->filename(), path->filename());
     EXPECT_EQ(test_peer::read_file(*path), "PNG!");
+    EXPECT_EQ(test_peer::read_file(*second), "other");
+    ASSERT_EQ(::stat(second->parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     forget_pasted(*path);
+    forget_pasted(*second);
     EXPECT_FALSE(fs::exists(*path));
+    // The emptied side folder goes with the next paste.
+    auto third = write_pasted("x", "gif", 1700000001);
+    ASSERT_TRUE(third);
+    EXPECT_FALSE(fs::exists(second->parent_path()));
+    forget_pasted(*third);
 
     // A folder that others can enter is refused.
     const fs::path shared = path->parent_path();

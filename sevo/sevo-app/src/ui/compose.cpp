@@ -4,12 +4,14 @@
 #include "richtext/editor.hpp"
 #include "richtext_model/markup.hpp"
 #include "scribola_engine/session.hpp"
+#include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/closures.hpp"
 #include "sevo_app/ui/composer_steps.hpp"
 #include "ui/div.hpp"
 #include "ui/view_element.hpp"
 #include "ui/window.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 namespace sevo_app::ui {
@@ -77,7 +79,7 @@ bool Sevo::composer_empty(ComposerSlot slot, ::ui::App& app) const {
 }
 
 ::ui::Div Sevo::composer_view(ComposerSlot slot) const {
-    ::ui::Div element = ::ui::div().key_context("Composer").w_full();
+    ::ui::Div element = chat::pass_completion_keys(::ui::div().key_context("Composer").w_full());
     if (const auto editor = composer(slot))
         element = std::move(element).child(::ui::view(editor));
     return element;
@@ -132,18 +134,21 @@ void Sevo::flush_drafts(::ui::App& app) {
 
 void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
                             ::ui::Context<Sevo>& cx) {
-    notice.reset();
     completion_owner = slot;
     update_completion(before_caret(composer(slot), cx.app));
     sync_completion_owner(cx.app);
+    // A change the program made (a draft put in, the text taken for a send)
+    // leaves the notice it may just have set.
     if (take_expected_text(composer_markup(slot, cx.app))) {
         cx.notify();
         return;
     }
+    notice.reset();
     switch (slot) {
     case ComposerSlot::Conversation: draft_dirty = true; break;
     case ComposerSlot::Thread:
-        if (pane.kind == PaneKind::Space)
+        // Only a direct chat keeps a draft of the space composer on the server.
+        if (pane.kind == PaneKind::Space && is_direct(pane.id))
             post_dirty = true;
         break;
     case ComposerSlot::SpaceChat: chat_dirty = true; break;
@@ -155,25 +160,28 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
 }
 
 void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui::App& app) {
-    const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
-    auto path = write_pasted(bytes, e.format, std::int64_t(std::time(nullptr)));
-    if (!path)
-        return;
-    const std::string text = composer_markup(slot, app);
-    if (slot == ComposerSlot::Thread) {
-        queue(net::Request::StartThreadWithFiles{pane.id, text, {*path}, true});
-        return;
-    }
     std::optional<std::int64_t> into;
     if (slot == ComposerSlot::Conversation && thread)
         into = thread->id;
-    if (slot == ComposerSlot::SpaceChat && place)
-        if (auto it = chat_threads.find(*place); it != chat_threads.end())
-            into = it->second;
-    if (into)
-        queue(net::Request::AttachFile{*into, *path, text, true});
+    if (slot == ComposerSlot::SpaceChat)
+        into = place;
+    if (slot != ComposerSlot::Thread && !into)
+        return;
+    const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
+    // The file must be whole before its request is queued; a failed write
+    // leaves the editor as it was.
+    auto path = write_pasted(bytes, e.format, std::max<std::int64_t>(0, std::time(nullptr)));
+    if (!path)
+        return;
+    std::string text;
+    if (!composer_markup(slot, app).empty()) {
+        expected_texts.emplace_back(); // the emptying is no typing
+        text = steps::take_markup(composer(slot), app);
+    }
+    if (slot == ComposerSlot::Thread)
+        queue(net::Request::StartThreadWithFiles{pane.id, std::move(text), {*path}, true});
     else
-        forget_pasted(*path);
+        queue(net::Request::AttachFile{*into, *path, std::move(text), true});
 }
 
 void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
@@ -184,15 +192,14 @@ void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
                          thread ? std::optional(thread->id) : std::nullopt, cx);
         break;
     case richtext::RichTextEvent::Submit:
-        completion_owner = ComposerSlot::Conversation;
         if (completion)
             accept_completion(cx);
         else
             send_conversation(cx);
         break;
     case richtext::RichTextEvent::PastedPicture:
-        if (thread)
-            paste_file(ComposerSlot::Conversation, e, cx.app);
+        paste_file(ComposerSlot::Conversation, e, cx.app);
+        cx.notify();
         break;
     }
 }
@@ -200,15 +207,15 @@ void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
 void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
     switch (e.kind) {
     case richtext::RichTextEvent::Changed: {
+        // Typing notices go to a direct chat's conversation only.
         std::optional<std::int64_t> chat;
-        if (pane.kind == PaneKind::Space)
+        if (pane.kind == PaneKind::Space && is_direct(pane.id))
             if (auto it = chat_threads.find(pane.id); it != chat_threads.end())
                 chat = it->second;
         composer_changed(ComposerSlot::Thread, chat, cx);
         break;
     }
     case richtext::RichTextEvent::Submit:
-        completion_owner = ComposerSlot::Thread;
         if (completion)
             accept_completion(cx);
         else if (pane.kind == PaneKind::Space)
@@ -217,13 +224,13 @@ void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Conte
     case richtext::RichTextEvent::PastedPicture:
         if (pane.kind == PaneKind::Space)
             paste_file(ComposerSlot::Thread, e, cx.app);
+        cx.notify();
         break;
     }
 }
 
-void Sevo::on_notes_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
-    if (e.kind != richtext::RichTextEvent::Changed)
-        return;
+void Sevo::on_notes_event(const richtext::RichTextEvent&, ::ui::Context<Sevo>& cx) {
+    // Every event of the notes editor only marks its text for saving.
     if (!take_expected_text(composer_markup(ComposerSlot::Notes, cx.app)))
         notes_dirty = true;
     cx.notify();
@@ -231,26 +238,21 @@ void Sevo::on_notes_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>&
 
 void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
     switch (e.kind) {
-    case richtext::RichTextEvent::Changed: {
-        std::optional<std::int64_t> chat;
+    case richtext::RichTextEvent::Changed:
         if (place)
-            if (auto it = chat_threads.find(*place); it != chat_threads.end())
-                chat = it->second;
-        composer_changed(ComposerSlot::SpaceChat, chat, cx);
+            composer_changed(ComposerSlot::SpaceChat, place, cx);
+        else
+            cx.notify();
         break;
-    }
     case richtext::RichTextEvent::Submit:
-        completion_owner = ComposerSlot::SpaceChat;
-        if (!place)
-            break;
         if (completion)
             accept_completion(cx);
-        else
+        else if (place)
             send_space_chat(cx);
         break;
     case richtext::RichTextEvent::PastedPicture:
-        if (place)
-            paste_file(ComposerSlot::SpaceChat, e, cx.app);
+        paste_file(ComposerSlot::SpaceChat, e, cx.app);
+        cx.notify();
         break;
     }
 }

@@ -123,6 +123,10 @@ void Sevo::update_completion(std::string_view text) {
         return;
     if (entries.size() > kMaxEntries)
         entries.resize(kMaxEntries);
+    // The popup draws the team's pictures once they are in the cache.
+    for (const auto& e : entries)
+        if (e.picture && !image_cache.contains(*e.picture))
+            request_picture(*e.picture);
     completion = Completion{std::string(query), std::move(entries), 0, trigger};
 }
 
@@ -197,9 +201,11 @@ void Sevo::post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx) {
         if (composer_empty(ComposerSlot::Thread, cx.app))
             return;
         if (auto taken = take_for_send(*this, ComposerSlot::Thread, cx.app)) {
-            const auto quoted = std::exchange(post_quote, std::nullopt);
+            // The pending quote is the message answered from the log.
+            const auto quoted = std::exchange(reply_target, std::nullopt);
+            post_quote.reset();
             send_with_priority(space, std::move(taken->first), std::move(taken->second),
-                               quoted ? std::optional(quoted->first) : std::nullopt);
+                               quoted ? std::optional(quoted->message) : std::nullopt);
             if (auto it = chat_threads.find(space); it != chat_threads.end())
                 queue(net::Request::SaveDraft{it->second, {}});
         }
@@ -218,16 +224,20 @@ void Sevo::post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx) {
     queue(net::Request::StartThread{space, std::move(body), subject, post_with_subject,
                                     std::move(mentions)});
     post_drafts.erase(space);
+    new_post_open = post_with_subject = false;
     cx.notify();
 }
 
-// The space chat's send in its least form: the chat composer's text to the
-// place with the composer's priority, or the edit of a message.
-void Sevo::send_space_chat(::ui::Context<Sevo>& cx) { // replaced at merge
+// The reply composer's text into the thread open on the space page (or the
+// edit of a message); the thread's kept draft goes with it.
+void Sevo::send_space_chat(::ui::Context<Sevo>& cx) {
     if (!place || composer_empty(ComposerSlot::SpaceChat, cx.app))
         return;
+    const std::int64_t into = *place;
     if (auto taken = take_for_send(*this, ComposerSlot::SpaceChat, cx.app))
-        send_with_priority(*place, std::move(taken->first), std::move(taken->second));
+        send_text(into, std::move(taken->first), std::move(taken->second));
+    drafts.erase(into);
+    chat_dirty = false;
     cx.notify();
 }
 

@@ -126,6 +126,7 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
             }
             new_post_open = post_with_subject = post_dirty = false;
             post_quote.reset();
+            reply_target.reset();
             set_composer_text(ComposerSlot::Thread, {}, cx.app);
             set_field(FieldId::Subject, {}, cx.app);
             open_tab.reset();

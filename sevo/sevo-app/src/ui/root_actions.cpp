@@ -192,8 +192,9 @@ void on_escape(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
         s.quote.reset();
         return done();
     }
-    if (s.post_quote) {
+    if (s.post_quote || s.reply_target) {
         s.post_quote.reset();
+        s.reply_target.reset();
         return done();
     }
     if (s.overlay) {

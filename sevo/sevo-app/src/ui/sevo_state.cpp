@@ -231,7 +231,8 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
 }
 
 void Sevo::note_typing(std::int64_t thread, ::ui::Instant now) {
-    if (typing_sent_at && now - *typing_sent_at < std::chrono::seconds(3))
+    // At most one notice in any two seconds.
+    if (typing_sent_at && now - *typing_sent_at <= std::chrono::seconds(2))
         return;
     send_typing(*live_commands, thread);
     typing_sent_at = now;
@@ -239,16 +240,9 @@ void Sevo::note_typing(std::int64_t thread, ::ui::Instant now) {
 
 namespace {
 
-// The private folder of pasted files: "sevo-vlozeno" under the runtime
-// folder (the temporary folder without one), made 0700 and refused when it
-// is not a folder of this user with no rights for others.
-std::optional<fs::path> pasted_folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    fs::path base = runtime && *runtime ? fs::path(runtime) : fs::temp_directory_path(ec);
-    if (base.empty())
-        return std::nullopt;
-    fs::path dir = base / ("sevo-vlozeno-" + std::to_string(::getuid()));
+// A folder of this user's with no rights for others, made 0700 when
+// missing; nothing when it cannot be made or is anything else.
+std::optional<fs::path> private_pasted_folder(fs::path dir) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return std::nullopt;
     struct stat st {};
@@ -256,6 +250,21 @@ std::optional<fs::path> pasted_folder() {
         (st.st_mode & 077) != 0)
         return std::nullopt;
     return dir;
+}
+
+// The private folder of pasted files: "sevo-vlozeno" under the runtime
+// folder (the temporary folder without one).
+std::optional<fs::path> pasted_folder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    fs::path base = runtime && *runtime ? fs::path(runtime) : fs::temp_directory_path(ec);
+    if (base.empty())
+        return std::nullopt;
+    return private_pasted_folder(base / ("sevo-vlozeno-" + std::to_string(::getuid())));
+}
+
+int create_pasted_file(const fs::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 } // namespace
@@ -269,8 +278,24 @@ std::optional<fs::path> write_pasted(std::string_view bytes, std::string_view ex
     auto dir = pasted_folder();
     if (!dir)
         return std::nullopt;
-    const fs::path path = *dir / ("vloženo-" + std::to_string(unix_seconds) + "." + ext);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The side folders of earlier pastes are empty once their uploads have
+    // removed the files; only empty ones go.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(*dir, ec))
+        if (e.symlink_status(ec).type() == fs::file_type::directory)
+            (void)::rmdir(e.path().c_str());
+    const std::string name = "vloženo-" + std::to_string(unix_seconds) + "." + ext;
+    fs::path path = *dir / name;
+    int fd = create_pasted_file(path);
+    // A paste in the same second as one whose upload has not read its file
+    // yet: the same name in a side folder, never over the waiting file.
+    for (int n = 1; fd < 0 && errno == EEXIST && n <= 16; ++n) {
+        auto side = private_pasted_folder(*dir / std::to_string(n));
+        if (!side)
+            return std::nullopt;
+        path = *side / name;
+        fd = create_pasted_file(path);
+    }
     if (fd < 0)
         return std::nullopt;
     std::size_t done = 0;

@@ -424,6 +424,21 @@ public:
     // The avatar with the presence dot over its lower right corner.
     ::ui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
 
+    // ---- the space composer and the composers' shared pieces ----
+    bool format_bar_open = false;    // one flag for the format bar of every composer
+    bool compose_emoji_open = false; // the space composer's emoji picker
+    // Format 0 bold ... 8 link (as the format bar numbers them) on the
+    // composer of `slot`, which takes the focus first.
+    void apply_format_command(ComposerSlot slot, std::uint8_t command, ::ui::Window& window,
+                              ::ui::Context<Sevo>& cx);
+    // The space composer's text as a new thread of `space` posted at `at`
+    // (Unix seconds); `detail` names that time in the notice.
+    void post_later(std::int64_t space, std::int64_t at, const std::string& detail,
+                    ::ui::Context<Sevo>& cx);
+    // The files as a new thread of `space`, with the space composer's text.
+    void post_files(std::int64_t space, std::vector<std::filesystem::path> files,
+                    ::ui::Context<Sevo>& cx);
+
     // ---- conversation views: the reply target ----
     struct ReplyTarget {
         std::string author;
@@ -526,7 +541,7 @@ public:
     void send(std::optional<::ui::FocusHandle> focused, ::ui::Context<Sevo>& cx);
     void send_conversation(::ui::Context<Sevo>& cx);
     void post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx);
-    void send_space_chat(::ui::Context<Sevo>& cx); // replaced at merge
+    void send_space_chat(::ui::Context<Sevo>& cx);
     std::vector<std::int64_t> composer_mentions(ComposerSlot slot, ::ui::App& app) const;
     // Lower-cased display name -> id text, without names two people share.
     std::unordered_map<std::string, std::string> name_index() const;
@@ -681,7 +696,9 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
 // The pasted bytes in a private folder (0700, under $XDG_RUNTIME_DIR when
 // set), as a new file of mode 0600 named "vloženo-{seconds}.{extension}" with
 // the extension cut to ASCII letters and digits; nothing when it cannot be
-// written. Remove it with `forget_pasted` once it has been uploaded.
+// written. A name still taken by a file waiting for its upload gets a side
+// folder of its own, so two pastes in one second keep their own pictures.
+// Remove it with `forget_pasted` once it has been uploaded.
 std::optional<std::filesystem::path> write_pasted(std::string_view bytes,
                                                   std::string_view extension,
                                                   std::int64_t unix_seconds);

@@ -1,0 +1,49 @@
+// What the space composer's menus send: a post for later and chosen files.
+#include "sevo_app/ui/chat/composer.hpp"
+
+#include "core_clients/utf8.hpp"
+#include "sevo_app/ui/composer_steps.hpp"
+
+namespace sevo_app::ui {
+
+namespace {
+
+// The space composer's markup, the editor left empty; the emptying is the
+// program's own change, not typing.
+std::string take_space_composer(Sevo& sv, ::ui::App& app) {
+    if (sv.composer_markup(ComposerSlot::Thread, app).empty())
+        return {};
+    sv.expected_texts.emplace_back();
+    return steps::take_markup(sv.composer(ComposerSlot::Thread), app);
+}
+
+} // namespace
+
+void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& detail,
+                      ::ui::Context<Sevo>& cx) {
+    const std::string body(core_clients::trim_space(take_space_composer(*this, cx.app)));
+    if (body.empty()) {
+        cx.notify();
+        return;
+    }
+    std::string title(core_clients::trim_space(field_text(FieldId::Subject, cx.app)));
+    set_field(FieldId::Subject, {}, cx.app);
+    const net::Space* found = find_space(space);
+    const bool direct = found && found->kind == "direct";
+    queue(net::Request::StartThreadAt{space, body, std::move(title), !direct && post_with_subject,
+                                      at});
+    notice = "Odešlu " + detail + ".";
+    new_post_open = post_with_subject = false;
+    cx.notify();
+}
+
+void Sevo::post_files(std::int64_t space, std::vector<std::filesystem::path> files,
+                      ::ui::Context<Sevo>& cx) {
+    if (files.empty())
+        return;
+    queue(net::Request::StartThreadWithFiles{space, take_space_composer(*this, cx.app),
+                                             std::move(files), false});
+    cx.notify();
+}
+
+} // namespace sevo_app::ui
