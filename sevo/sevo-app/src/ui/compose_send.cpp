@@ -110,8 +110,8 @@ void Sevo::update_completion(std::string_view text) {
                                        std::nullopt, 2});
         } else if (!folded.empty()) {
             std::vector<std::pair<std::string, std::string>> emoji;
-            for (const auto& e : domain->emoji)
-                emoji.emplace_back(e.name, server + "/api/emoji/" + std::to_string(e.file));
+            for (auto& [name, address] : custom_emoji(domain->id))
+                emoji.emplace_back(name, std::move(address));
             entries = emoji_candidates(emoji, folded, emoji.size());
             std::stable_sort(entries.begin(), entries.end(),
                              [](const CompletionEntry& a, const CompletionEntry& b) {
