@@ -25,6 +25,8 @@ struct CallHooks {
     std::function<void(Sevo&, std::uint8_t command, bool value)> command;
     std::function<void(Sevo&, ::ui::Context<Sevo>&)> leave_call;
     std::function<void(Sevo&, const RingingCall& call, bool camera, ::ui::Context<Sevo>&)> answer;
+    // The server's id of the running call; nothing when no call runs.
+    std::function<std::optional<std::int64_t>(Sevo&)> call_id;
 };
 void set_call_hooks(CallHooks hooks); // replaced at merge
 const CallHooks& call_hooks();        // replaced at merge
