@@ -10,6 +10,8 @@
 #include "sevo_app/ui/main_window.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/composer_steps.hpp"
+#include "sevo_app/ui/ringing.hpp"
+#include "../src/ui/chat/seams.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
 #include "core_clients/native.hpp"
@@ -1073,6 +1075,47 @@ TEST(MainWindowLive, RingingEndsByTimeOutOrByTheCallsChange) {
     live(o, net::live::CallChanged{12, net::CallTile{88, "video", "missed", {5, "Petr"}}});
     EXPECT_FALSE(o.s().ringing);
     EXPECT_EQ((*o.s().thread->messages[0].call).state, "missed");
+}
+
+// A started call joins at once (audio without video) or, for a meeting,
+// waits on the pre-join screen; a game seat to take opens the game.
+TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
+    Offline o;
+    std::vector<std::pair<std::string, bool>> started;
+    incall::CallHooks hooks;
+    hooks.start = [&](Sevo&, const std::string& url, bool video, std::int64_t, auto, auto&) {
+        started.emplace_back(url, video);
+    };
+    incall::set_call_hooks(hooks);
+    o.edit([](Sevo& s, auto&) { s.thread = conversation(12, 7); });
+    o.drain();
+    o.reply(net::Reply::CallStarted{"http://c/a", 1, "audio", 12});
+    o.reply(net::Reply::CallStarted{"http://c/v", 2, "video", 12});
+    o.reply(net::Reply::CallStarted{"http://c/m", 3, "meeting", 12});
+    incall::set_call_hooks({});
+    EXPECT_EQ(started, (std::vector<std::pair<std::string, bool>>{{"http://c/a", false},
+                                                                 {"http://c/v", true}}));
+    ASSERT_TRUE(chat::seams::last_prejoin());
+    EXPECT_EQ(chat::seams::last_prejoin()->url, "http://c/m");
+    EXPECT_TRUE(chat::seams::last_prejoin()->video);
+    EXPECT_EQ(o.count<R::LoadThread>(o.drain()), 3u);
+
+    struct Seat {
+        const char* status;
+        std::optional<std::uint8_t> seat;
+        bool opens;
+    };
+    for (const Seat& c : std::vector<Seat>{{"invited", 1, true},
+                                           {"playing", 2, true},
+                                           {"invited", 2, false},
+                                           {"playing", std::nullopt, false}}) {
+        test_peer::take_warnings();
+        net::GameCard game;
+        game.status = c.status;
+        game.seat = c.seat;
+        o.reply(net::Reply::Game{game});
+        EXPECT_EQ(!test_peer::take_warnings().empty(), c.opens) << c.status;
+    }
 }
 
 // ---- the find bar, naming dialogs, settings and moved meetings ----
