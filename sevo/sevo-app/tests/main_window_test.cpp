@@ -1118,6 +1118,57 @@ TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
     }
 }
 
+// The settings' device section runs the camera preview and the level
+// meter; a new device choice restarts its worker, a failed one waits for
+// another choice, and neither runs during a call or after the section closes.
+TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
+    Offline o;
+    auto frame = [&](auto change) {
+        o.edit([&](Sevo& s, auto&) { change(s); });
+        o.w->draw();
+        o.t.run_until_parked();
+    };
+    frame([](Sevo& s) {
+        Overlay settings{OverlayKind::Settings};
+        settings.choice = 4;
+        s.overlay = settings;
+    });
+    ASSERT_TRUE(o.s().preview.receiver && o.s().meter.receiver);
+    const auto first_preview = o.s().preview.receiver;
+    const auto first_stop = o.s().preview.stop;
+    EXPECT_EQ(o.s().preview.run, 1u);
+    frame([](Sevo& s) { s.device_choice.camera = "USB"; });
+    EXPECT_EQ(o.s().preview.run, 2u);
+    EXPECT_EQ(o.s().meter.run, 1u);
+    EXPECT_TRUE(first_preview->closed());
+    EXPECT_TRUE(first_stop->load());
+
+    o.s().preview.receiver->send(PreviewMessage{std::string("kamera se nespustila")});
+    frame([](Sevo&) {});
+    EXPECT_EQ(o.s().preview.error, "kamera se nespustila");
+    EXPECT_EQ(o.s().preview.run, 2u) << "a failed camera is not tried again as it is";
+    frame([](Sevo& s) { s.device_choice.camera = "Jiná"; });
+    EXPECT_EQ(o.s().preview.run, 3u);
+    EXPECT_FALSE(o.s().preview.error);
+
+    const auto meter = o.s().meter.receiver;
+    frame([](Sevo& s) { s.overlay.reset(); });
+    EXPECT_FALSE(o.s().preview.receiver || o.s().meter.receiver);
+    EXPECT_TRUE(meter->closed());
+
+    incall::CallMedia media;
+    incall::CallHooks hooks;
+    hooks.media = [&](Sevo&) { return &media; };
+    incall::set_call_hooks(hooks);
+    frame([](Sevo& s) {
+        Overlay settings{OverlayKind::Settings};
+        settings.choice = 4;
+        s.overlay = settings;
+    });
+    incall::set_call_hooks({});
+    EXPECT_FALSE(o.s().preview.receiver || o.s().meter.receiver);
+}
+
 // ---- the find bar, naming dialogs, settings and moved meetings ----
 
 TEST(MainWindowFind, StepsWrapThroughTheLoadedHits) {

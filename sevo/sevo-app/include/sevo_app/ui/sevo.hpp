@@ -647,6 +647,14 @@ public:
     // Moves the find bar's current hit by `step` (wrapping), marks it in
     // `scroll_mark` and scrolls its row into view.
     void find_step(int step, ::ui::Context<Sevo>& cx);
+    // The camera preview and the level meter run while the settings'
+    // device section is open and no call holds the devices; each restarts
+    // when its device choice changes. Stopping one sets its stop flag and
+    // closes its channel, so the worker and the pump end.
+    void sync_device_workers(::ui::Context<Sevo>& cx);
+    void stop_preview();
+    void stop_meter();
+    std::optional<std::string> preview_device, meter_device; // the choices they run for
     // The settings overlay on a section.
     void open_settings(std::uint8_t section, ::ui::Context<Sevo>& cx);
     // The open naming dialog's `Title`, trimmed, sent as what the dialog
