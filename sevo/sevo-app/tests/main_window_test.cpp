@@ -1169,6 +1169,28 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     EXPECT_FALSE(o.s().preview.receiver || o.s().meter.receiver);
 }
 
+TEST(MainWindowLive, QuietHoursHoldWithinBothBounds) {
+    struct Case {
+        std::optional<std::int64_t> from, to;
+        int minute; // local minute of the day
+        bool quiet;
+    };
+    const std::vector<Case> cases = {
+        {1320, 420, 23 * 60 + 30, true}, {1320, 420, 6 * 60 + 59, true},
+        {1320, 420, 7 * 60, false},      {1320, 420, 12 * 60, false},
+        {540, 600, 540, true},           {540, 600, 600, false},
+        {600, 600, 600, false},          {1320, std::nullopt, 23 * 60 + 30, false},
+    };
+    const sevo_app::when::Zone zone{false, {1, 0, 0}};
+    for (const auto& c : cases) {
+        net::Me me;
+        me.quiet_from = c.from;
+        me.quiet_to = c.to;
+        const std::int64_t now = 86400 * 100 + c.minute * 60 - 3600; // local at +01:00
+        EXPECT_EQ(in_quiet_hours(zone, me, now), c.quiet) << c.minute;
+    }
+}
+
 // ---- the find bar, naming dialogs, settings and moved meetings ----
 
 TEST(MainWindowFind, StepsWrapThroughTheLoadedHits) {

@@ -80,7 +80,24 @@ bool live_has(const std::vector<net::Who>& people, std::int64_t id) {
     return std::any_of(people.begin(), people.end(), [&](const net::Who& w) { return w.id == id; });
 }
 
+// Whether an event may alert the user: not when the server asks for no
+// alert, nor within the user's quiet hours.
+bool live_alerts(const Sevo& s, net::NotifyMode notify) {
+    if (notify == net::NotifyMode::Nothing)
+        return false;
+    return !s.me || !in_quiet_hours(when::Zone{}, *s.me, when::now());
+}
+
 } // namespace
+
+bool in_quiet_hours(when::Zone zone, const net::Me& me, std::int64_t now) {
+    if (!me.quiet_from || !me.quiet_to)
+        return false;
+    const when::Local local = when::local(zone, now);
+    const std::int64_t m = std::int64_t(local.hour) * 60 + local.minute;
+    const std::int64_t from = *me.quiet_from, to = *me.quiet_to;
+    return from <= to ? (from <= m && m < to) : (m >= from || m < to);
+}
 
 void Sevo::react(net::Msg& m, std::string_view emoji, bool on, const net::Who& who, bool mine) {
     auto it = std::find_if(m.reactions.begin(), m.reactions.end(),
@@ -125,7 +142,8 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
                     if (it != unsent.end())
                         unsent.erase(it);
                 }
-                toast::notify_message(*this, e);
+                if (live_alerts(*this, e.notify))
+                    toast::notify_message(*this, e);
                 if (thread && thread->id == e.thread &&
                     std::none_of(thread->messages.begin(), thread->messages.end(),
                                  [&](const net::Msg& m) { return m.id == e.id; })) {
@@ -297,10 +315,19 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
             } else if constexpr (std::is_same_v<E, live::CallRinging>) {
                 ring(e, cx);
             } else if constexpr (std::is_same_v<E, live::Nudge>) {
-                // The nudge's notice comes with the activity views' toasts.
+                const bool in_view = window_active && thread && thread->id == e.thread;
+                if (live_alerts(*this, e.notify) && !in_view)
+                    toast::notify_user(*this, {0, e.thread, e.author.name, "", e.body, true, true});
             } else if constexpr (std::is_same_v<E, live::MeetingInvited>) {
                 queue(net::Request::LoadMeetings{});
                 live_feeds(*this);
+                if (live_alerts(*this, e.notify)) {
+                    const when::Zone zone{false, utc_offset};
+                    toast::notify_user(*this, {1, e.meeting, e.from.name,
+                                               "Pozvánka na schůzku: " + when::date_text(zone, e.start) +
+                                                   " " + when::time_text(zone, e.start),
+                                               e.title, false, false});
+                }
             } else if constexpr (std::is_same_v<E, live::MeetingChanged>) {
                 queue(net::Request::LoadMeetings{});
                 if (space_conversation && space_conversation->chat && pane.kind == PaneKind::Space) {

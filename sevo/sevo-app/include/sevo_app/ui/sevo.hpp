@@ -704,6 +704,11 @@ private:
 ::ui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
                      ::ui::AnyElement content);
 
+// Whether the local time `now` lies in the user's quiet hours (minutes after
+// local midnight, running past midnight when they end before they start);
+// never without both bounds.
+bool in_quiet_hours(when::Zone zone, const net::Me& me, std::int64_t now);
+
 // The person's two detail texts joined by ", ", leaving out an empty one.
 std::string join_parts(const net::Person& person);
 
