@@ -12,6 +12,8 @@
 #include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/ringing.hpp"
 #include "../src/ui/chat/seams.hpp"
+#include "notify_testing/bus.hpp"
+#include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
 #include "core_clients/native.hpp"
@@ -1167,6 +1169,37 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     });
     incall::set_call_hooks({});
     EXPECT_FALSE(o.s().preview.receiver || o.s().meter.receiver);
+}
+
+// The incoming call's notice shows only while the window is behind others,
+// and is taken back when the ring times out.
+TEST(MainWindowLive, RingNoticeOnlyBehindOtherWindowsAndTakenBack) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    notify_testing::MockDaemon daemon("actions");
+    ASSERT_TRUE(daemon.up());
+    sevo_app::macos::prepare_notifications();
+    ASSERT_NE(sevo_app::macos::notification_center(), nullptr);
+    Offline o;
+    o.me();
+    auto flush = [] { sevo_app::macos::notification_center()->flush(); };
+    o.w->window().set_active(true);
+    o.w->draw();
+    live(o, net::live::CallRinging{12, 87, {5, "Petr"}, "audio", "u"});
+    flush();
+    EXPECT_TRUE(daemon.notify_calls().empty());
+    o.w->window().set_active(false);
+    o.w->draw();
+    live(o, net::live::CallRinging{12, 88, {5, "Petr"}, "video", "u"});
+    flush();
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 1; }, 5s));
+    EXPECT_EQ(daemon.notify_calls()[0].summary, "Petr");
+    EXPECT_EQ(daemon.notify_calls()[0].body, "Příchozí videohovor");
+    o.t.advance_clock(31s);
+    o.t.run_until_parked();
+    flush();
+    EXPECT_TRUE(o.t.run_until([&] { return daemon.close_calls().size() == 1; }, 5s));
+    EXPECT_FALSE(o.s().ringing);
 }
 
 TEST(MainWindowLive, QuietHoursHoldWithinBothBounds) {
