@@ -1146,6 +1146,7 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     EXPECT_TRUE(first_stop->load());
 
     o.s().preview.receiver->send(PreviewMessage{std::string("kamera se nespustila")});
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().preview.error.has_value(); }, 5s));
     frame([](Sevo&) {});
     EXPECT_EQ(o.s().preview.error, "kamera se nespustila");
     EXPECT_EQ(o.s().preview.run, 2u) << "a failed camera is not tried again as it is";
