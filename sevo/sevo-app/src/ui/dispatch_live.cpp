@@ -71,8 +71,8 @@ void live_pane(Sevo& s) {
 
 const char* live_status_label(std::string_view status) {
     static const std::array<const char*, 7> kLabels = {
-        "K dispozici", "Nepřítomno", "Zaneprázdněno", "Nerušit", "Hned jsem zpět", "Offline",
-        "V hovoru"};
+        "K dispozici",    "Nepřítomno", "Zaneprázdněno", "Nerušit",
+        "Hned jsem zpět", "Offline",    "V hovoru"};
     return kLabels[std::min<std::size_t>(status_kind(status), kLabels.size() - 1)];
 }
 
@@ -153,8 +153,8 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
                     m.body = e.body;
                     m.at = e.at;
                     m.thread = e.thread;
-                    m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) !=
-                                    e.mentions.end();
+                    m.mentions_me =
+                        std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
                     thread->messages.push_back(std::move(m));
                     if (thread->waiting_on && thread->waiting_on->id == e.author.id) {
                         thread->state = "open";
@@ -272,7 +272,8 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
                     if (m.call && (*m.call).id == call.id)
                         m.call = call;
                 });
-                const bool joined = me && live_has(call.here, me->id);
+                const bool joined =
+                    me && (live_has(call.here, me->id) || live_has(call.joined, me->id));
                 if ((joined || finished) && ringing && ringing->call == call.id) {
                     ringing.reset();
                     ring_timer = {};
@@ -282,8 +283,9 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
                                                    "Zmeškaný hovor", false, false});
                 }
                 // The running call is the call engine's: a finished one is left.
-                if (const auto& hooks = incall::call_hooks();
-                    finished && hooks.call_id && hooks.call_id(*this) == call.id && hooks.leave_call)
+                if (const auto& hooks = incall::call_hooks(); finished && hooks.call_id &&
+                                                              hooks.call_id(*this) == call.id &&
+                                                              hooks.leave_call)
                     hooks.leave_call(*this, cx);
                 if (thread && thread->id == e.thread)
                     queue(net::Request::LoadThread{e.thread});
@@ -292,19 +294,22 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
                 live_pane(*this);
                 cx.notify();
             } else if constexpr (std::is_same_v<E, live::Seen>) {
-                if (e.who.id == my_id || !space_conversation || space_conversation->space != e.space ||
-                    !space_conversation->chat)
+                if (e.who.id == my_id || !space_conversation ||
+                    space_conversation->space != e.space || !space_conversation->chat)
                     return;
                 net::Chat& chat = *space_conversation->chat;
-                auto same = [&](const net::Who& w) { return w.id == e.who.id && w.name == e.who.name; };
+                auto same = [&](const net::Who& w) {
+                    return w.id == e.who.id && w.name == e.who.name;
+                };
                 for (auto& m : chat.messages) {
                     if (m.author.id != my_id || m.deleted)
                         continue;
                     if (std::none_of(m.seen.begin(), m.seen.end(), same)) {
                         m.seen.push_back(e.who);
-                        std::sort(m.seen.begin(), m.seen.end(), [](const net::Who& a, const net::Who& b) {
-                            return a.name != b.name ? a.name < b.name : a.id < b.id;
-                        });
+                        std::sort(m.seen.begin(), m.seen.end(),
+                                  [](const net::Who& a, const net::Who& b) {
+                                      return a.name != b.name ? a.name < b.name : a.id < b.id;
+                                  });
                     }
                 }
                 if (std::none_of(chat.seen_by.begin(), chat.seen_by.end(), same))
@@ -323,14 +328,16 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
                 live_feeds(*this);
                 if (live_alerts(*this, e.notify)) {
                     const when::Zone zone{false, utc_offset};
-                    toast::notify_user(*this, {1, e.meeting, e.from.name,
-                                               "Pozvánka na schůzku: " + when::date_text(zone, e.start) +
-                                                   " " + when::time_text(zone, e.start),
-                                               e.title, false, false});
+                    toast::notify_user(*this,
+                                       {1, e.meeting, e.from.name,
+                                        "Pozvánka na schůzku: " + when::date_text(zone, e.start) +
+                                            " " + when::time_text(zone, e.start),
+                                        e.title, false, false});
                 }
             } else if constexpr (std::is_same_v<E, live::MeetingChanged>) {
                 queue(net::Request::LoadMeetings{});
-                if (space_conversation && space_conversation->chat && pane.kind == PaneKind::Space) {
+                if (space_conversation && space_conversation->chat &&
+                    pane.kind == PaneKind::Space) {
                     const auto& msgs = space_conversation->chat->messages;
                     if (std::any_of(msgs.begin(), msgs.end(), [&](const net::Msg& m) {
                             return m.meeting && (*m.meeting).id == e.meeting;

@@ -357,7 +357,8 @@ void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
     }
     form.all_day = found->all_day;
     form.online = found->online;
-    form.repeat = sevo_core::meeting::Repeat::parse(found->repeat).value_or(sevo_core::meeting::Repeat{});
+    form.repeat =
+        sevo_core::meeting::Repeat::parse(found->repeat).value_or(sevo_core::meeting::Repeat{});
     form.space = found->space;
     form.editing = net::OneOccurrence{found->occurrence};
     const when::Offset at = when::local_offset(when::Zone{}, start);
