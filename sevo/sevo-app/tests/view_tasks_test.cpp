@@ -177,7 +177,13 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
     using PreviewChannel = core_base::Channel<PreviewMessage>;
     auto first = PreviewChannel::bounded(2);
     auto first_stop = std::make_shared<std::atomic<bool>>(false);
-    o.edit([&](Sevo& s, auto& cx) { s.start_preview(first, first_stop, cx); });
+    // The device section is open, so the frames keep the runs going.
+    o.edit([&](Sevo& s, auto& cx) {
+        Overlay devices{OverlayKind::Settings};
+        devices.choice = 4;
+        s.overlay = devices;
+        s.start_preview(first, first_stop, cx);
+    });
     ASSERT_TRUE(first->send(PreviewFrame{1, 1, {1, 2, 3, 4}}));
     ASSERT_TRUE(o.t.run_until([&] { return o.s().preview.last.has_value(); }));
     EXPECT_EQ(o.s().preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));

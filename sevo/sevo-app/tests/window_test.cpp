@@ -1,7 +1,8 @@
 // The real program in a real window: on a private virtual display it signs
 // in to the loopback team server by typed keys, opens the main window (a
-// screenshot is kept in the build folder), hands a second start over to
-// itself, and quits on a key chord under the Czech keyboard layout. With a
+// screenshot is kept in the build folder), goes back to signing in when
+// the server refuses the session, hands a second start over to itself, and
+// quits on a key chord under the Czech keyboard layout. With a
 // mock notification service on the test session's bus, a click on a
 // thread's notification brings the window forward and opens the thread.
 #include "core_clients/native.hpp"
@@ -237,6 +238,19 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
         std::this_thread::sleep_for(50ms);
     EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
 
+    // The server refuses the session: the stored sign-in is forgotten and the
+    // sign-in window takes the main window's place.
+    for (const auto& ticket : server.tickets())
+        server.revoke(ticket);
+    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool key ctrl+r");
+    const std::string signin_again = find_window(display, "^sevo$", 20s);
+    std::this_thread::sleep_for(500ms); // its first frame
+    (void)screenshot(display, artifacts / "sevo-signed-out.png");
+    ASSERT_FALSE(signin_again.empty()) << "a refused session brings back the sign-in window";
+    EXPECT_TRUE(find_window(display, "^Jana", 2s).empty()) << "the main window closed";
+    EXPECT_FALSE(core_clients::native::load("sevo", server.base_url()));
+
     // A second start hands over to the running program and ends at once.
     {
         Program second(display, home.path(), server.base_url());
@@ -246,7 +260,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
 
     // Under the Czech layout Ctrl+Q still quits.
     ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
-    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool windowfocus --sync " + signin_again);
     on_display(display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.wait(15s), 0);
 }

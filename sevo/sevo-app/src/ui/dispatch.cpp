@@ -7,7 +7,6 @@
 #include "core_base/text.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/net/transport.hpp"
-#include "sevo_app/ui/toast.hpp"
 #include "sevo_app/views/picture.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 #include "soubory/sign_in.hpp"
@@ -82,30 +81,6 @@ void Sevo::show_error(std::string text, ::ui::Context<Sevo>& cx) {
             c.notify();
         }
     });
-}
-
-void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
-    // The notifications, toasts and the views' own updates of each event
-    // come with the activity views; presence and typing are the window's.
-    if (const auto* m = std::get_if<net::live::Message>(&event)) {
-        toast::notify_message(*this, *m);
-    } else if (const auto* p = std::get_if<net::live::Presence>(&event)) {
-        if (p->online)
-            presence.insert(p->who.id);
-        else
-            presence.erase(p->who.id);
-    } else if (const auto* t = std::get_if<net::live::Typing>(&event)) {
-        if (me && t->who.id == me->id)
-            return;
-        const auto now = cx.app.now();
-        auto it = std::find_if(typing.begin(), typing.end(), [&](const TypingEntry& e) {
-            return e.thread == t->thread && e.user == t->who.id;
-        });
-        if (it != typing.end())
-            it->at = now;
-        else
-            typing.push_back({t->thread, t->who.id, t->who.name, now});
-    }
 }
 
 void Sevo::request_picture(const std::string& url) {

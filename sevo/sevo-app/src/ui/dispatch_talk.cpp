@@ -2,6 +2,9 @@
 // row lists, sending and its confirmations, games and calls.
 #include "dispatch.hpp"
 
+#include "chat/seams.hpp"
+#include "sevo_app/ui/ringing.hpp"
+
 namespace sevo_app::ui {
 
 void Sevo::reconcile_unsent(const std::vector<std::int64_t>& threads,
@@ -20,8 +23,11 @@ void Arms::operator()(R::GameKinds& r) {
 }
 
 void Arms::operator()(R::Game& r) {
-    // The game window comes with the games; a seat to take waits for it.
-    (void)r;
+    // The user's turn to take a seat opens the game's window.
+    const auto& game = r.game;
+    if (game.seat && ((game.status == "invited" && *game.seat == 1) ||
+                      (game.status == "playing" && *game.seat == 2)))
+        chat::seams::open_game(s, game);
     if (s.pane.kind == PaneKind::Space)
         s.load_conversation(s.pane.id);
 }
@@ -252,9 +258,13 @@ void Arms::operator()(R::MessageNotSent& r) {
             u.error = std::move(r.text);
 }
 
-void Arms::operator()(R::CallStarted&) {
-    // Joining (the pre-join screen for meetings, the call itself otherwise)
-    // comes with the call views.
+void Arms::operator()(R::CallStarted& r) {
+    // A meeting waits on the pre-join screen with camera and microphone on;
+    // any other call starts at once, without video for an audio call.
+    if (r.kind == "meeting")
+        chat::seams::show_prejoin(s, {r.url, true, r.thread, std::nullopt});
+    else if (const auto& start = incall::call_hooks().start)
+        start(s, r.url, r.kind != "audio", r.call, r.thread, cx);
     if (s.thread)
         s.queue(net::Request::LoadThread{s.thread->id});
 }

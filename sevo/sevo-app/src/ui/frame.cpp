@@ -7,6 +7,7 @@
 #include "core_kit/theme.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/ui/composer_steps.hpp"
+#include "sevo_app/ui/ringing.hpp"
 #include "sevo_app/ui/style.hpp"
 #include "ui/div.hpp"
 #include "ui/window.hpp"
@@ -26,7 +27,69 @@ bool blank(const std::string& t) {
     return t.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// The threads "sevo-preview" and "sevo-meter" run the call media's bodies;
+// until they land no thread starts and a run stays without frames.
+void start_preview_thread(std::shared_ptr<core_base::Channel<PreviewMessage>>,
+                          std::shared_ptr<std::atomic<bool>>, std::optional<std::string>) {
+} // replaced at merge
+void start_meter_thread(std::shared_ptr<core_base::Channel<MeterMessage>>,
+                        std::shared_ptr<std::atomic<bool>>, std::optional<std::string>) {
+} // replaced at merge
+
+template <class Run> void stop_device_run(Run& run) {
+    if (run.stop)
+        run.stop->store(true);
+    if (run.receiver)
+        run.receiver->close();
+    run.receiver.reset();
+    run.stop.reset();
+    run.last.reset();
+    run.error.reset();
+}
+
 } // namespace
+
+void Sevo::stop_preview() {
+    stop_device_run(preview);
+    preview_device.reset();
+}
+
+void Sevo::stop_meter() {
+    stop_device_run(meter);
+    meter_device.reset();
+}
+
+void Sevo::sync_device_workers(::ui::Context<Sevo>& cx) {
+    // A running call owns the devices; the pre-join screen's wishes come
+    // with that screen.
+    const auto& hooks = incall::call_hooks();
+    const bool in_call = hooks.media && hooks.media(*this);
+    const bool wanted = !in_call && overlay && overlay->kind == OverlayKind::Settings &&
+                        overlay->choice == 4;
+    if (!wanted) {
+        if (preview.receiver || preview.error)
+            stop_preview();
+        if (meter.receiver || meter.error)
+            stop_meter();
+        return;
+    }
+    if (!((preview.receiver || preview.error) && preview_device == device_choice.camera)) {
+        stop_preview();
+        auto channel = core_base::Channel<PreviewMessage>::bounded(2);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        preview_device = device_choice.camera;
+        start_preview(channel, stop, cx);
+        start_preview_thread(channel, stop, device_choice.camera);
+    }
+    if (!((meter.receiver || meter.error) && meter_device == device_choice.mic)) {
+        stop_meter();
+        auto channel = core_base::Channel<MeterMessage>::bounded(4);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        meter_device = device_choice.mic;
+        start_meter(channel, stop, cx);
+        start_meter_thread(channel, stop, device_choice.mic);
+    }
+}
 
 void modal_focus_update(::ui::WindowId id, std::uint8_t state, ::ui::App& app) {
     ::ui::Window* window = app.window(id);
@@ -88,6 +151,9 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     // 3. The window, known from the first frame.
     if (!window_id)
         window_id = window.id();
+
+    // 4. The device workers of the settings' device section.
+    sync_device_workers(cx);
 
     // 5. A new pane: drafts of the space left, the draft of the space entered.
     const bool changed = pane.kind != seen_pane.kind ||

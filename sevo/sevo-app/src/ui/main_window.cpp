@@ -1,5 +1,7 @@
 #include "sevo_app/ui/main_window.hpp"
 
+#include "chat/seams.hpp"
+
 #include "core_base/panic.hpp"
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
@@ -43,8 +45,6 @@ void apply_window_prefs(const std::optional<WindowPrefs>& prefs) {
 void open_main_window(::ui::App& app, const std::string& server,
                       const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join) {
-    // A join target opens the pre-join screen, which comes with the call views.
-    (void)join;
     const auto prefs = read_prefs(ticket.name);
     apply_window_prefs(prefs);
     app.set_ui_scale(float(core_kit::SCALE));
@@ -67,6 +67,11 @@ void open_main_window(::ui::App& app, const std::string& server,
     remember_main_window(id);
     if (::ui::Window* window = app.window(id)) {
         auto holder = std::static_pointer_cast<::ui::Entity<Sevo>>(window->root_holder());
+        // A join target waits on the pre-join screen from the first frame.
+        if (join)
+            holder->update(app, [&](Sevo& s, ::ui::Context<Sevo>&) {
+                chat::seams::show_prejoin(s, {*join, true, std::nullopt, std::nullopt});
+            });
         window->focus(holder->read(app).focus);
     }
 

@@ -4,7 +4,10 @@
 // cascade with the finder, the find bar and formatting.
 #include "sevo_app/ui/sevo.hpp"
 
+#include "core_clients/utf8.hpp"
+#include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/ui/style.hpp"
+#include "sevo_core/markup.hpp"
 #include "ui/window.hpp"
 
 #include <algorithm>
@@ -50,6 +53,8 @@ void Sevo::load_team(std::int64_t team) {
 
 void Sevo::reload_activity() {
     queue(net::Request::LoadActivity{activity_filter});
+    if (pane.kind == PaneKind::Calls)
+        queue(net::Request::LoadCalls{calls_filter});
 }
 
 void Sevo::open_space(std::int64_t space, ::ui::Window* window) {
@@ -319,7 +324,49 @@ void Sevo::describe_view(::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::save_meeting(std::int64_t, std::int64_t) {}
+const net::Occurrence* Sevo::meeting_entry(std::int64_t entry) const {
+    // Until the calendar keeps its own entries, meeting k of the loaded
+    // list is entry -(k + 1).
+    if (entry >= 0 || std::uint64_t(-(entry + 1)) >= meetings.size())
+        return nullptr;
+    return &meetings[std::size_t(-(entry + 1))];
+}
+
+void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
+    // A booking of the calendar moves by its own request.
+    if (entry >= 0) {
+        queue(net::Request::MoveBooking{entry, when::timestamp_text(start)});
+        return;
+    }
+    // A meeting: the calendar's entry for it names the occurrence.
+    const net::Occurrence* found = meeting_entry(entry);
+    if (!found || !found->mine || !me || me->domains.empty())
+        return;
+    std::int64_t domain = me->domains.front().id;
+    if (place)
+        for (const auto& d : me->domains)
+            for (const auto& sp : d.spaces)
+                if (sp.id == *place)
+                    domain = d.id;
+    net::MeetingForm form;
+    for (const auto& invitee : found->invitees) {
+        if (invitee.id)
+            form.people.push_back({*invitee.id, invitee.name});
+        else if (!invitee.email.empty())
+            form.emails.push_back(invitee.email);
+    }
+    form.all_day = found->all_day;
+    form.online = found->online;
+    form.repeat =
+        sevo_core::meeting::Repeat::parse(found->repeat).value_or(sevo_core::meeting::Repeat{});
+    form.space = found->space;
+    form.editing = net::OneOccurrence{found->occurrence};
+    const when::Offset at = when::local_offset(when::Zone{}, start);
+    const net::MeetingZone zone{std::int64_t(at.hours) * 60 + at.minutes, when::local_zone_name()};
+    queue(net::Request::UpdateMeeting{
+        found->meeting, net::meeting_body(form, domain, found->title, found->body, start,
+                                          start + (found->end - found->start), zone)});
+}
 
 void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day) {
     const std::int64_t offset = utc_offset.total();
@@ -342,6 +389,86 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
         }
     } else {
         move_meeting(meeting, start, day);
+    }
+    cx.notify();
+}
+
+std::vector<std::int64_t> Sevo::find_matches(::ui::App& app) const {
+    std::vector<std::int64_t> hits;
+    const std::string needle =
+        sevo_core::markup::fold(core_clients::trim_space(field_text(FieldId::Find, app)));
+    if (needle.empty())
+        return hits;
+    auto look = [&](const net::Msg& m) {
+        if (!m.deleted && sevo_core::markup::fold(m.body).find(needle) != std::string::npos)
+            hits.push_back(m.id);
+    };
+    auto look_all = [&](const std::vector<net::Msg>& top) {
+        for (const auto& m : top) {
+            look(m);
+            for (const auto& r : m.tail)
+                look(r);
+        }
+    };
+    if (pane.kind == PaneKind::Space) {
+        if (!space_conversation || space_conversation->space != pane.id)
+            return hits;
+        if (space_conversation->chat)
+            look_all(space_conversation->chat->messages);
+        else if (space_conversation->feed)
+            for (const auto& item : space_conversation->feed->items) {
+                look(item.head);
+                for (const auto& r : item.tail)
+                    look(r);
+            }
+    } else if (thread) {
+        look_all(thread->messages);
+    }
+    return hits;
+}
+
+void Sevo::find_step(int step, ::ui::Context<Sevo>& cx) {
+    const std::vector<std::int64_t> hits = find_matches(cx.app);
+    if (!find_open)
+        return;
+    if (hits.empty()) {
+        scroll_mark.reset();
+        cx.notify();
+        return;
+    }
+    const auto n = std::int64_t(hits.size());
+    find_hit = std::size_t(((std::int64_t(find_hit) + step) % n + n) % n);
+    const std::int64_t hit = hits[find_hit];
+    scroll_mark = hit;
+    // The row of the top-level message that is the hit or holds it, after
+    // the "older messages" row when the list shows one.
+    auto row_of = [&](const auto& list, auto&& top_of, bool more) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const net::Msg& m = top_of(list[i]);
+            if (m.id == hit || std::any_of(m.tail.begin(), m.tail.end(),
+                                           [&](const net::Msg& r) { return r.id == hit; }))
+                return i + (more ? 1 : 0);
+            if constexpr (std::is_same_v<std::decay_t<decltype(list[i])>, net::FeedItem>)
+                if (std::any_of(list[i].tail.begin(), list[i].tail.end(),
+                                [&](const net::Msg& r) { return r.id == hit; }))
+                    return i + (more ? 1 : 0);
+        }
+        return std::nullopt;
+    };
+    auto same = [](const net::Msg& m) -> const net::Msg& { return m; };
+    if (pane.kind == PaneKind::Space && space_conversation) {
+        std::optional<std::size_t> row;
+        if (space_conversation->chat)
+            row = row_of(space_conversation->chat->messages, same, space_conversation->chat->more);
+        else if (space_conversation->feed)
+            row = row_of(space_conversation->feed->items,
+                         [](const net::FeedItem& i) -> const net::Msg& { return i.head; },
+                         space_conversation->feed->more);
+        if (row)
+            chat_list.scroll_to_item(*row);
+    } else if (thread) {
+        if (auto row = row_of(thread->messages, same, thread->more))
+            thread_list.scroll_to_item(*row);
     }
     cx.notify();
 }

@@ -2,6 +2,7 @@
 // find bar, formatting, and the zoom steps.
 #include "root.hpp"
 
+#include "core_clients/utf8.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/ringing.hpp"
@@ -120,8 +121,8 @@ void call_leave(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
         hooks.leave_call(s, cx);
 }
 
-void start_thread(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {
-    // Submitting the naming dialogs comes with the dialogs.
+void start_thread(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    s.submit_name_dialog(w, cx);
 }
 
 void find(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
@@ -242,6 +243,37 @@ void on_escape(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
     if (s.pane.kind == PaneKind::Space)
         s.thread.reset();
     done();
+}
+
+void Sevo::open_settings(std::uint8_t section, ::ui::Context<Sevo>& cx) {
+    // The settings page keeps its sub-state with its own view; a fresh
+    // opening starts from the section asked for.
+    Overlay settings{OverlayKind::Settings};
+    settings.choice = section;
+    overlay = settings;
+    cx.notify();
+}
+
+void Sevo::submit_name_dialog(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    const std::string name(core_clients::trim_space(field_text(FieldId::Title, cx.app)));
+    // A blank name makes nothing; the dialog stays for one.
+    if (name.empty())
+        return;
+    if (new_channel_for)
+        queue(net::Request::CreateChannel{*std::exchange(new_channel_for, std::nullopt), name,
+                                          new_channel_private});
+    else if (new_team_in)
+        queue(net::Request::CreateTeam{*std::exchange(new_team_in, std::nullopt), name,
+                                       new_channel_private});
+    else if (rename_team)
+        queue(net::Request::RenameTeam{*std::exchange(rename_team, std::nullopt), name});
+    else if (title_form_for)
+        queue(net::Request::CreateThread{*std::exchange(title_form_for, std::nullopt), name, ""});
+    else
+        return;
+    set_field(FieldId::Title, {}, cx.app);
+    window.focus(focus);
+    cx.notify();
 }
 
 void Sevo::focus_finder(::ui::Window& window, ::ui::App& app) {
@@ -369,8 +401,7 @@ template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEnti
     listen<Domain4>(root, weak, &domain<3>);
     listen<Domain5>(root, weak, &domain<4>);
     listen<OpenSettings>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
-        s.overlay = Overlay{OverlayKind::Settings};
-        cx.notify();
+        s.open_settings(0, cx);
     });
     listen<ZoomIn>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
         zoom_to(s, w, cx, zoom_in(style::scale));
@@ -386,9 +417,12 @@ template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEnti
             send(s, w, cx);
     });
     attach_listener<Find>(root, weak);
-    // Stepping through the hits comes with the conversation's search.
-    listen<FindNext>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
-    listen<FindPrev>(root, weak, [](Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) {});
+    listen<FindNext>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.find_step(1, cx);
+    });
+    listen<FindPrev>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        s.find_step(-1, cx);
+    });
     return root;
 }
 

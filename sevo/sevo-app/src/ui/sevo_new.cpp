@@ -206,7 +206,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
                 case Watch::Finder: s.on_finder_event(c); return;
                 case Watch::Find:
                     if (s.find_open)
-                        s.find_hit = 0; // the find step of the search view shows the first hit
+                        s.find_hit = 0;
+                    s.find_step(0, c);
                     break;
                 case Watch::PlanStart:
                 case Watch::PlanEnd: // the planner's span comes with the calendar views

@@ -616,8 +616,12 @@ public:
     void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
                       ::ui::Context<Sevo>& cx);
     void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
-    // Sends a meeting's new start; the meeting editor builds its body.
-    void save_meeting(std::int64_t meeting, std::int64_t start); // replaced at merge
+    // Moves a calendar entry to a new start, keeping its length: a booking
+    // (id 0 and above) by the booking's move, a meeting the user may edit
+    // (a negative id) by the meeting's update.
+    void save_meeting(std::int64_t entry, std::int64_t start);
+    // The loaded meeting of a negative calendar entry id.
+    const net::Occurrence* meeting_entry(std::int64_t entry) const; // replaced at merge
 
     // The window preferences as they stand, for the file.
     WindowPrefs current_prefs(const ::ui::Window* window) const;
@@ -642,6 +646,35 @@ public:
 
     // Per-frame synchronisation.
     void sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx);
+
+    // ---- realtime events, the find bar, naming dialogs and settings ----
+    // One reaction change on one message record: `on` counts the person in,
+    // off counts them out; a reaction left at 0 goes.
+    static void react(net::Msg& m, std::string_view emoji, bool on, const net::Who& who, bool mine);
+    // An incoming call rings: it becomes `ringing`, posts the call notice
+    // while the window is not active, and stops ringing after 31 seconds.
+    void ring(const net::live::CallRinging& e, ::ui::Context<Sevo>& cx);
+    ::ui::Task ring_timer;
+    // The ids of the messages of the shown conversation (the pane's space,
+    // else the open thread) that hold the text of `Find`, replies after
+    // their message.
+    std::vector<std::int64_t> find_matches(::ui::App& app) const;
+    // Moves the find bar's current hit by `step` (wrapping), marks it in
+    // `scroll_mark` and scrolls its row into view.
+    void find_step(int step, ::ui::Context<Sevo>& cx);
+    // The camera preview and the level meter run while the settings'
+    // device section is open and no call holds the devices; each restarts
+    // when its device choice changes. Stopping one sets its stop flag and
+    // closes its channel, so the worker and the pump end.
+    void sync_device_workers(::ui::Context<Sevo>& cx);
+    void stop_preview();
+    void stop_meter();
+    std::optional<std::string> preview_device, meter_device; // the choices they run for
+    // The settings overlay on a section.
+    void open_settings(std::uint8_t section, ::ui::Context<Sevo>& cx);
+    // The open naming dialog's `Title`, trimmed, sent as what the dialog
+    // makes (channel, team, team name, titled thread); the dialog closes.
+    void submit_name_dialog(::ui::Window& window, ::ui::Context<Sevo>& cx);
 
     // ---- people, as the small shared views show them ----
     // The 8-px status dot of a person (kind 0 while not loaded).
@@ -685,6 +718,11 @@ private:
 // `height_limit` scaled pixels tall and scrolls beyond that.
 ::ui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
                      ::ui::AnyElement content);
+
+// Whether the local time `now` lies in the user's quiet hours (minutes after
+// local midnight, running past midnight when they end before they start);
+// never without both bounds.
+bool in_quiet_hours(when::Zone zone, const net::Me& me, std::int64_t now);
 
 // The person's two detail texts joined by ", ", leaving out an empty one.
 std::string join_parts(const net::Person& person);
