@@ -1470,3 +1470,17 @@ TEST(MainWindowOnline, ClosingTheWindowEndsBothWorkers) {
 }
 
 } // namespace
+
+// Custom emoji are fetched at the address the views look them up by.
+TEST(MainWindowDispatch, EmojiPicturesAreFetchedAtTheirDrawnAddress) {
+    Offline o;
+    net::Me me = sample_me();
+    me.domains[0].emoji = {{"kapr", 90}};
+    o.reply(net::Reply::Me{me});
+    const auto drawn = o.s().custom_emoji(1).at("kapr");
+    bool asked = false;
+    for (const auto& r : o.drain())
+        if (const auto* p = r.as<R::FetchPicture>())
+            asked = asked || p->url == drawn;
+    EXPECT_TRUE(asked) << drawn;
+}

@@ -104,7 +104,7 @@ void Sevo::fetch_missing_pictures() {
             if (t.picture)
                 request_picture(server + "/api/teams/" + std::to_string(t.id) + "/picture");
         for (const auto& e : d.emoji)
-            request_picture(server + "/api/files/" + std::to_string(e.file));
+            request_picture(server + "/api/emoji/" + std::to_string(e.file));
     }
 }
 
