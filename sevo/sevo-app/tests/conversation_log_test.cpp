@@ -342,6 +342,10 @@ TEST(ChatEntry, HighlightAndActionsBar) {
         EXPECT_EQ(w.find("fw-2").has_value(), !popped) << popped;
         l.hover(w, "chat-msg-2");
         EXPECT_FALSE(w.find("fw-3")) << popped;
+        // An open reaction picker keeps its bar while the pointer is elsewhere.
+        l.edit([](Sevo& s) { s.overlay = Overlay{OverlayKind::Reactions, 1}; });
+        w.draw();
+        EXPECT_EQ(w.find("fw-1").has_value(), !popped) << popped;
     }
 }
 

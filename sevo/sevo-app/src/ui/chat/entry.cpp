@@ -138,7 +138,7 @@ float spans_width(const std::vector<markup::Span>& spans, float indent, ::ui::Te
     if (m.reply_to)
         b.add_child(reply_quote(m.reply_to->author.name, m.reply_to->excerpt));
     b.add_child(render_message(sv, m, emoji, false, cx));
-    if (!f.popped && !m.deleted)
+    if (f.bar && !f.popped && !m.deleted)
         b.add_child(render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx));
     return seams::with_link_menu(::ui::AnyElement(std::move(b)), MessageRef::of(m.id, cx));
 }

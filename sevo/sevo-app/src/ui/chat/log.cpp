@@ -40,6 +40,26 @@ std::int64_t day_key(when::Zone zone, std::int64_t t) {
     return ::ui::AnyElement(std::move(older));
 }
 
+// The child of the log under the pointer, by where the last frame laid the
+// log out (the bounds before scrolling, hence the offset taken back).
+std::optional<std::size_t> pointed_child(const ::ui::ScrollHandle& scroll, ::ui::Window& window) {
+    const auto state = scroll.state();
+    const ::ui::Point mouse = window.mouse_position();
+    if (!state->bounds.contains(mouse))
+        return std::nullopt;
+    const ::ui::Point at{mouse.x - state->offset.x, mouse.y - state->offset.y};
+    for (std::size_t k = 0; k < state->children.size(); ++k)
+        if (state->children[k].contains(at))
+            return k;
+    return std::nullopt;
+}
+
+bool bar_open(const Sevo& sv, std::int64_t message) {
+    return sv.overlay && sv.overlay->id == message &&
+           (sv.overlay->kind == OverlayKind::Reactions ||
+            sv.overlay->kind == OverlayKind::MoreOfMessage);
+}
+
 } // namespace
 
 when::Zone log_zone(const Sevo& sv) {
@@ -105,6 +125,8 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
 ::ui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                                      const ::ui::ScrollHandle& scroll, bool popped,
                                      ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+    // Read before this frame asks anything of the handle.
+    const std::optional<std::size_t> pointed = pointed_child(scroll, window);
     // A reader who scrolled up stays where he is; one at the end follows it.
     if ((popped || sv.modal_state == 0) && near_bottom(scroll))
         scroll.scroll_to_bottom();
@@ -120,11 +142,16 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
                    .track_scroll(scroll);
 
     const auto& messages = chat.messages;
-    if (chat.more && !popped)
+    std::size_t head = 0; // children before the first message
+    if (chat.more && !popped) {
         log.add_child(older_button(chat, cx));
-    if (!chat.more && messages.empty())
+        ++head;
+    }
+    if (!chat.more && messages.empty()) {
         log.add_child(::ui::AnyElement(
             nit::empty_state("Zatím žádné zprávy", views::Icon::Chat, 16)));
+        ++head;
+    }
 
     const std::int64_t me = sv.me ? sv.me->id : 0;
     const bool small = is_small_chat(sv, chat.space);
@@ -150,6 +177,7 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
         f.small = small;
         f.popped = popped;
         f.is_last_own = last_own == i;
+        f.bar = pointed == head + i || bar_open(sv, m.id);
 
         auto wrapper = ::ui::div().flex_col();
         if (new_day)
