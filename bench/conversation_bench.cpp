@@ -104,24 +104,17 @@ void report(benchmark::State& state, const ui::Window& window) {
     state.counters["paint_ms"] = ms(t.prepaint + t.paint);
 }
 
-void BM_ChatLogFrame(benchmark::State& state) {
-    Page page;
+// The main window's log, and the pop-out window's, whose bubbles carry no
+// actions bar.
+void BM_ChatLogFrame(benchmark::State& state, bool popped) {
+    Page page(popped);
     page.w->draw();
     for (auto _ : state)
         page.w->draw();
     report(state, page.w->window());
 }
-BENCHMARK(BM_ChatLogFrame)->Unit(benchmark::kMillisecond);
-
-// The pop-out window's log: no actions bars on the bubbles.
-void BM_PoppedChatLogFrame(benchmark::State& state) {
-    Page page(true);
-    page.w->draw();
-    for (auto _ : state)
-        page.w->draw();
-    report(state, page.w->window());
-}
-BENCHMARK(BM_PoppedChatLogFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChatLogFrame, main, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChatLogFrame, popped, true)->Unit(benchmark::kMillisecond);
 
 // The wheel moves the log by 40 pixels and back; the frame it asks for is
 // the one measured.
