@@ -522,10 +522,15 @@ void Div::prepaint_children(Bounds bounds, Window &window, App &app) {
         window.push_content_mask(bounds);
     if (has_hitbox_)
         window.push_hitbox_parent(hitbox_);
+    const bool group = interactivity_ && !interactivity_->group.empty();
+    if (group)
+        window.enter_group(interactivity_->group, hitbox_);
     window.push_element_offset(scroll_offset_);
     for (auto &c : children_)
         c.prepaint(window, app);
     window.pop_element_offset();
+    if (group)
+        window.leave_group(interactivity_->group);
     if (has_hitbox_)
         window.pop_hitbox_parent();
     if (clip)
@@ -591,8 +596,13 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     bool clip = s.overflow_x != Overflow::Visible || s.overflow_y != Overflow::Visible;
     if (clip)
         window.push_content_mask(bounds);
+    const bool group = ia && !ia->group.empty();
+    if (group)
+        window.enter_group(ia->group, hitbox_);
     for (auto &c : children_)
         c.paint(window, app);
+    if (group)
+        window.leave_group(ia->group);
     if (clip)
         window.pop_content_mask();
     if (text)

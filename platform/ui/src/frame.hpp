@@ -33,6 +33,8 @@ struct Frame {
         int dispatch_parent;
         uint64_t key;
         TextStyle text_style;
+        // The hover groups around the place it was deferred from.
+        std::vector<std::pair<std::string, HitboxId>> groups;
     };
     struct Tooltip {
         HitboxId hitbox;
@@ -47,6 +49,9 @@ struct Frame {
     std::vector<DispatchNode> nodes{DispatchNode{}};
     std::vector<FocusHandle> focus_order;
     std::unordered_map<std::string, HitboxId> groups;
+    // The groups whose children are prepainting or painting now, innermost
+    // last: one name used by many rows answers for the row being drawn.
+    std::unordered_map<std::string, std::vector<HitboxId>> painting_groups;
     std::vector<std::pair<HitboxId, CursorStyle>> cursors;
     std::shared_ptr<InputHandler> input;
     std::vector<Inspected> inspected;

@@ -99,7 +99,11 @@ void Window::draw() {
             layout_->compute(id, viewport, rem_size_, d.origin, false, false);
             // Keep it inside the window.
             const std::size_t hitboxes = next_->hitboxes.size();
+            for (const auto &[name, hitbox] : d.groups)
+                enter_group(name, hitbox);
             d.element->prepaint(*this, app_);
+            for (const auto &g : d.groups)
+                leave_group(g.first);
             // The drag preview follows the pointer, so it would always be
             // what the pointer is over: it takes no part in hit testing, and
             // the drop reaches the element under it.
@@ -123,7 +127,11 @@ void Window::draw() {
         layer_ = layer++;
         keys_.push_back(d.key);
         text_styles_.push_back(d.text_style);
+        for (const auto &[name, hitbox] : d.groups)
+            enter_group(name, hitbox);
         d.element->paint(*this, app_);
+        for (const auto &g : d.groups)
+            leave_group(g.first);
         text_styles_.pop_back();
         keys_.pop_back();
     }
@@ -193,8 +201,12 @@ void Window::push_text_style(const TextStyleRefinement &r) {
 }
 
 void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority) {
+    std::vector<std::pair<std::string, HitboxId>> groups;
+    for (const auto &[name, stack] : next_->painting_groups)
+        if (!stack.empty())
+            groups.emplace_back(name, stack.back());
     next_->deferred.push_back({std::move(element), origin, priority, dispatch_stack_.back(),
-                               current_key(), text_styles_.back()});
+                               current_key(), text_styles_.back(), std::move(groups)});
 }
 
 void Window::set_tooltip(HitboxId hitbox, uint64_t key,

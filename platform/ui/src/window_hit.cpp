@@ -74,8 +74,20 @@ void Window::register_group(const std::string &name, HitboxId hitbox) {
     next_->groups[name] = hitbox;
 }
 
+void Window::enter_group(const std::string &name, HitboxId hitbox) {
+    next_->painting_groups[name].push_back(hitbox);
+}
+
+void Window::leave_group(const std::string &name) {
+    auto it = next_->painting_groups.find(name);
+    if (it != next_->painting_groups.end() && !it->second.empty())
+        it->second.pop_back();
+}
+
 bool Window::group_hovered(const std::string &name) const {
     const Frame &f = drawing_ ? *next_ : *rendered_;
+    if (auto p = f.painting_groups.find(name); p != f.painting_groups.end() && !p->second.empty())
+        return is_hovered(p->second.back());
     auto it = f.groups.find(name);
     return it != f.groups.end() && is_hovered(it->second);
 }

@@ -62,6 +62,36 @@ TEST(Elements, HoverAndGroupHoverStylesFollowThePointer) {
     EXPECT_FALSE(w.find("row")->style.background);
 }
 
+TEST(Elements, RowsSharingAGroupNameEachAnswerForTheirOwnChildren) {
+    TestApp t;
+    auto w = open(t, {200, 100}, [](Window &, App &) {
+        Div list = div().flex_col().w(200);
+        for (int i = 0; i < 2; ++i)
+            list.add_child(
+                div()
+                    .group("row")
+                    .h(40)
+                    .child(div().id(ElementId("more", i)).w(20).h(20).visible_on_group_hover("row"))
+                    // Drawn above everything, later, yet still the row's.
+                    .child(deferred(anchored().child(div()
+                                                         .id(ElementId("bar", i))
+                                                         .w(20)
+                                                         .h(10)
+                                                         .visible_on_group_hover("row")))));
+        return AnyElement(std::move(list));
+    });
+    w.mouse_move({150, 20});
+    EXPECT_TRUE(w.find("more-0"));
+    EXPECT_TRUE(w.find("bar-0"));
+    EXPECT_FALSE(w.find("more-1"));
+    EXPECT_FALSE(w.find("bar-1"));
+    w.mouse_move({150, 60});
+    EXPECT_FALSE(w.find("more-0"));
+    EXPECT_FALSE(w.find("bar-0"));
+    EXPECT_TRUE(w.find("more-1"));
+    EXPECT_TRUE(w.find("bar-1"));
+}
+
 TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
     TestApp t;
     ScrollHandle handle;

@@ -180,6 +180,9 @@ public:
     bool is_hovered_key(uint64_t element_key) const;
     void set_cursor_style(CursorStyle style, HitboxId hitbox);
     void register_group(const std::string &name, HitboxId hitbox);
+    // While a group's children paint, its own hitbox answers for its name.
+    void enter_group(const std::string &name, HitboxId hitbox);
+    void leave_group(const std::string &name);
     bool group_hovered(const std::string &name) const;
 
     template <class E>

@@ -1,0 +1,140 @@
+// A page of 200 messages in a space's chat log (bubbles of several
+// lengths, reactions, replies, 20 pictures already in the cache and 10 code
+// blocks), drawn headless in a 1340 × 880 window: a whole frame (build,
+// layout, prepaint, paint), and a frame after a scroll that changes nothing
+// else. The frame's own timings give the parts.
+#include <benchmark/benchmark.h>
+
+#include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/chat/log.hpp"
+#include "sevo_window.hpp"
+
+#include <ui/img.hpp>
+
+#include <memory>
+
+namespace {
+
+namespace net = sevo_app::net;
+using sevo_app::ui::Sevo;
+
+const char* kBodies[] = {
+    "Ahoj, mrkneš na to?",
+    "Posílám *podklady* k poradě, viz `zprava.pdf` a https://example.com/porada?tyden=12",
+    "> Co s tím?\nUděláme to _zítra_ ráno, @Petr ví víc.",
+    "• první bod\n• druhý bod\n1. a ještě číslovaný",
+    "Dlouhá zpráva, která se nevejde na jeden řádek, protože popisuje celý postup od začátku do "
+    "konce, s poznámkami a odkazy na další zdroje, které je třeba projít před schůzkou.",
+};
+
+const char* kCode = "```cpp\n#include <vector>\nint main() {\n    std::vector<int> v{1, 2, 3};\n"
+                    "    for (int x : v)\n        return x;\n}\n```";
+
+struct Page : SevoWindow {
+    net::Chat chat;
+    ui::ScrollHandle scroll;
+    bool popped = false;
+
+    explicit Page(bool popped_window = false) : popped(popped_window) {
+        net::Me me;
+        me.id = 1;
+        net::Domain d;
+        d.id = 1;
+        net::Space space;
+        space.id = 7;
+        space.kind = "channel";
+        space.members = 12;
+        d.spaces = {space};
+        for (int p = 0; p < 6; ++p)
+            d.people.push_back({10 + p, "Člověk " + std::to_string(p)});
+        me.domains = {d};
+        chat.space = 7;
+        chat.more = true;
+        auto picture = std::make_shared<ui::ImageData>();
+        picture->width = picture->height = 64;
+        picture->pixels.assign(64 * 64 * 4, 0x80);
+        entity.update(t.app(), [&](Sevo& s, ui::Context<Sevo>&) {
+            s.me = me;
+            for (int i = 0; i < 200; ++i) {
+                net::Msg m;
+                m.id = 1000 + i;
+                m.author = i % 3 == 0 ? net::Who{1, "Jana"} : net::Who{10 + i % 6, "Člověk"};
+                m.at = 1'741'161'600 + i * 200;
+                m.body = i % 20 == 7 ? kCode : kBodies[i % 5];
+                if (i % 4 == 1)
+                    m.reactions = {{"👍", 1, false, {{10, "Člověk 0"}}}, {"🎉", 3, true, {}}};
+                if (i % 10 == 3) {
+                    net::File f;
+                    f.id = 5000 + i;
+                    f.name = "foto" + std::to_string(i) + ".png";
+                    f.bytes = 12'000;
+                    m.files = {f};
+                    s.image_cache[net::file_preview_url(s.server, f.id)] = picture;
+                }
+                if (i % 9 == 4)
+                    m.reply_to = net::Quote{{10, "Člověk 0"}, "Na co se ptáš?"};
+                if (i % 3 == 0)
+                    m.seen = {{10, "Člověk 0"}, {11, "Člověk 1"}};
+                chat.messages.push_back(std::move(m));
+            }
+        });
+        w.emplace(t.open_window<Host>({1340, 880}, [this](ui::Window&, ui::Context<Host>&) {
+            return Host{this};
+        }));
+        drain();
+    }
+
+    struct Host {
+        Page* page;
+        ui::AnyElement render(ui::Window& window, ui::Context<Host>& cx) {
+            return ui::div().size_full().flex_col().font_family(".SystemUIFont").child(
+                page->entity.update(cx.app, [&](Sevo& s, ui::Context<Sevo>& scx) {
+                    return sevo_app::ui::chat::render_conversation(s, page->chat, page->scroll,
+                                                                   page->popped, window, scx);
+                }));
+        }
+    };
+};
+
+void report(benchmark::State& state, const ui::Window& window) {
+    const auto& t = window.last_frame_timings();
+    auto ms = [](ui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["build_ms"] = ms(t.build);
+    state.counters["layout_ms"] = ms(t.layout);
+    state.counters["paint_ms"] = ms(t.prepaint + t.paint);
+}
+
+// The main window's log, and the pop-out window's, whose bubbles carry no
+// actions bar.
+void BM_ChatLogFrame(benchmark::State& state, bool popped) {
+    Page page(popped);
+    page.w->draw();
+    for (auto _ : state)
+        page.w->draw();
+    report(state, page.w->window());
+}
+BENCHMARK_CAPTURE(BM_ChatLogFrame, main, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChatLogFrame, popped, true)->Unit(benchmark::kMillisecond);
+
+// The wheel moves the log by 40 pixels and back; the frame it asks for is
+// the one measured.
+void BM_ChatLogScrollFrame(benchmark::State& state) {
+    Page page;
+    page.w->draw();
+    page.w->draw();
+    float step = 40;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = page.w->window().frame_count();
+        page.w->scroll({600, 400}, {0, step});
+        if (page.w->window().frame_count() == before)
+            page.w->draw();
+        frames += page.w->window().frame_count() - before;
+        step = -step;
+    }
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    report(state, page.w->window());
+}
+BENCHMARK(BM_ChatLogScrollFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

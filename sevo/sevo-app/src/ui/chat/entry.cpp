@@ -1,0 +1,281 @@
+// One message of the space chat log: the avatar column, the header, the
+// bubble sized to what it holds, the reactions, and the read marks of the
+// user's own messages.
+#include "sevo_app/ui/chat/log.hpp"
+
+#include "../rail_parts.hpp"
+#include "log_seams.hpp"
+#include "seams.hpp"
+#include "sevo_app/select/selectable.hpp"
+#include "sevo_app/ui/chat/actions.hpp"
+#include "sevo_app/ui/closures.hpp"
+#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/message_body.hpp"
+#include "sevo_app/ui/style.hpp"
+
+#include <sevo_core/markup.hpp>
+#include <ui/text.hpp>
+
+#include <algorithm>
+#include <variant>
+
+namespace sevo_app::ui::chat {
+
+namespace {
+
+namespace markup = sevo_core::markup;
+using style::s;
+
+// The family the main window sets its text in.
+const std::string UI_FAMILY = ".SystemUIFont";
+
+bool holds_card(const net::Msg& m) {
+    return m.call || m.meeting || m.game || m.poll || m.screen;
+}
+
+// One measured line: the text shaped as one piece with a run per span, and
+// what the drawn pieces add beyond the glyphs.
+struct MeasuredLine {
+    std::string text;
+    std::vector<::ui::TextRun> runs;
+    float extra = 0;
+
+    void add(std::string_view piece, const ::ui::Font& font, float more) {
+        if (piece.empty())
+            return;
+        text += piece;
+        ::ui::TextRun run;
+        run.len = piece.size();
+        run.font = font;
+        runs.push_back(std::move(run));
+        extra += more;
+    }
+    float width(::ui::TextSystem& system, float indent) const {
+        if (text.empty())
+            return 0;
+        return indent + system.shape_line(text, s(14), runs)->width + extra;
+    }
+};
+
+float spans_width(const std::vector<markup::Span>& spans, float indent, ::ui::TextSystem& system,
+                  const std::string& family) {
+    ::ui::Font plain;
+    plain.family = family;
+    ::ui::Font bold = plain;
+    bold.weight = 600;
+    // Mentions are drawn a little heavier than plain text.
+    ::ui::Font mention = plain;
+    mention.weight = 500;
+    ::ui::Font code;
+    code.family = select::CODE_FAMILY;
+    MeasuredLine line;
+    for (const markup::Span& span : spans) {
+        switch (span.look) {
+        case markup::Look::Bold:
+        case markup::Look::BoldItalic:
+            line.add(span.text, bold, 0);
+            break;
+        case markup::Look::Code:
+            line.add(span.text, code, s(8));
+            break;
+        case markup::Look::Mention:
+            line.add(span.text, mention, 0);
+            break;
+        case markup::Look::Link:
+            line.add(link_label(span.text), plain, 0);
+            break;
+        case markup::Look::Emoji:
+            line.add(":" + span.text + ":", plain, 0);
+            break;
+        default:
+            line.add(span.text, plain, 0);
+            break;
+        }
+    }
+    return line.width(system, indent);
+}
+
+::ui::Div author_name(const net::Msg& m, std::size_t i, ::ui::Context<Sevo>& cx) {
+    Item name = style::clickable_b(::ui::ElementId("chat-author", std::int64_t(i)));
+    auto& o = name.shell.overrides();
+    o.text_size = s(14);
+    o.font_weight = 600;
+    name.pointing();
+    name.content.whitespace_nowrap().hover(
+        [](::ui::StyleEdit& e) { e.text_color(rail::contrast_or(0x5F7434, 0xFFFF00)); });
+    name.child(::ui::AnyElement(m.author.name));
+    auto weak = cx.weak_entity();
+    name.on_click([weak, who = m.author](::ui::Window&, ::ui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& c2) {
+            sv.open_person_card(who.name, who.id);
+            c2.notify();
+        });
+    });
+    return ::ui::div().flex_none().child(
+        log_seams::with_person_card(::ui::AnyElement(std::move(name)), m.author.name, m.author.id));
+}
+
+::ui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, bool own,
+                        float width, const EmojiMap& emoji, ::ui::Context<Sevo>& cx) {
+    auto b = ::ui::div()
+                 .id(::ui::ElementId("chat-bubble", m.id))
+                 .flex_col()
+                 .gap(s(2))
+                 .relative_position()
+                 .flex_none()
+                 .w(width);
+    if (m.deleted || !holds_card(m)) {
+        const std::uint32_t fill = own ? 0xEDF2E1 : 0xFDFDFC;
+        const ::ui::Hsla background =
+            own ? rail::contrast_or(fill, 0x3D3A00) : rail::contrast_or(fill, 0x000000);
+        b.py(s(sv.compact ? 4 : 8))
+            .px_(s(sv.compact ? 10 : 12))
+            .rounded(s(8))
+            .border(1)
+            .bg(background)
+            .border_color(f.highlighted ? rail::contrast_or(0x5F7434, 0xFFFF00) : background);
+    }
+    if (m.reply_to)
+        b.add_child(reply_quote(m.reply_to->author.name, m.reply_to->excerpt));
+    b.add_child(render_message(sv, m, emoji, false, cx));
+    if (f.bar && !f.popped && !m.deleted)
+        b.add_child(render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx));
+    return seams::with_link_menu(::ui::AnyElement(std::move(b)), MessageRef::of(m.id, cx));
+}
+
+} // namespace
+
+float natural_text_width(std::string_view body, ::ui::TextSystem& system,
+                         const std::string& family) {
+    float widest = 0;
+    for (const markup::Block& block : body_blocks(body)) {
+        if (const auto* p = std::get_if<markup::Block::Paragraph>(&block.kind)) {
+            widest = std::max(widest, spans_width(p->spans, 0, system, family));
+        } else if (const auto* q = std::get_if<markup::Block::Quote>(&block.kind)) {
+            widest = std::max(widest, spans_width(q->spans, s(11), system, family));
+        } else if (const auto* item = std::get_if<markup::Block::Item>(&block.kind)) {
+            widest = std::max(widest,
+                              spans_width(item->spans, s(item->ordered ? 30 : 18), system, family));
+        } else if (const auto* code = std::get_if<markup::Block::Code>(&block.kind)) {
+            ::ui::Font mono;
+            mono.family = select::CODE_FAMILY;
+            std::string_view rest = code->text;
+            while (true) {
+                const std::size_t end = rest.find('\n');
+                MeasuredLine line;
+                line.add(rest.substr(0, end), mono, 0);
+                widest = std::max(widest, line.width(system, s(22)));
+                if (end == std::string_view::npos)
+                    break;
+                rest.remove_prefix(end + 1);
+            }
+        }
+    }
+    return widest;
+}
+
+float bubble_width(const net::Msg& m, float viewport_width, bool popped,
+                   const std::function<float()>& text_width) {
+    const float w0 = std::max(s(160), (viewport_width - s(popped ? 70 : 414)) * 0.75f);
+    if (!m.deleted) {
+        std::optional<float> cap;
+        if (m.call)
+            cap = 440;
+        else if (m.game)
+            cap = 328;
+        else if (m.poll)
+            cap = 388;
+        else if (m.meeting)
+            cap = 488;
+        if (cap)
+            return std::min(w0, s(*cap));
+    }
+    if (m.screen || !m.files.empty() || !m.links.empty())
+        return w0;
+    const float floor = s(m.reply_to ? 220 : 48);
+    return std::min(w0, std::max(text_width() + s(30), floor));
+}
+
+std::optional<::ui::AnyElement> read_marks(const Sevo& sv, const net::Msg& m, bool small,
+                                           bool standalone) {
+    const std::int64_t me = sv.me ? sv.me->id : 0;
+    if (m.seen.empty() || m.author.id != me)
+        return std::nullopt;
+    auto marks = ::ui::div()
+                     .id(::ui::ElementId("seen", m.id))
+                     .flex_none()
+                     .whitespace_nowrap()
+                     .text_size(s(12))
+                     .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
+                     .child(::ui::AnyElement(
+                         small ? std::string("Zobrazeno")
+                               : "Přečetli: " + std::to_string(m.seen.size())));
+    if (!small)
+        marks.tooltip_view(closures::text_tooltip(names_text(m.seen)));
+    if (!standalone)
+        marks.visible_on_group_hover("msg");
+    return ::ui::AnyElement(std::move(marks));
+}
+
+::ui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts& f,
+                              const EmojiMap& emoji, float viewport_width,
+                              ::ui::Context<Sevo>& cx) {
+    const bool own = m.author.id == f.me;
+    const bool own_layout = own && !sv.compact;
+    const float width = bubble_width(m, viewport_width, f.popped, [&] {
+        return natural_text_width(m.body, cx.app.text_system(), UI_FAMILY);
+    });
+
+    auto row = ::ui::div()
+                   .id(::ui::ElementId("chat-msg", std::int64_t(f.i)))
+                   .group("msg")
+                   .flex_row()
+                   .items_start()
+                   .gap(s(8))
+                   .py(s(1));
+    if (!f.grouped)
+        row.mt(s(sv.compact ? 4 : 8));
+    if (own_layout)
+        row.justify_end();
+
+    const float chip = own_layout || !sv.compact ? 32 : 24;
+    auto avatar = ::ui::div().flex_none().w(s(chip));
+    if (!f.grouped)
+        avatar.add_child(log_seams::member_chip(sv, m.author, m.id, cx.app, chip));
+
+    auto content = ::ui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
+    auto line = ::ui::div().flex_row().items_center().gap(s(8));
+    using log_seams::TimeMode;
+    if (own_layout) {
+        content.items_end();
+        if (!f.grouped)
+            content.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));
+        if (!f.is_last_own)
+            if (auto marks = read_marks(sv, m, f.small, false))
+                line.add_child(std::move(*marks));
+        if (f.grouped)
+            line.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Hover));
+        line.add_child(bubble(sv, m, f, own, width, emoji, cx));
+    } else {
+        content.items_start();
+        if (!f.grouped) {
+            auto header = ::ui::div().flex_row().items_center().gap(s(8));
+            if (!f.small || sv.compact)
+                header.add_child(author_name(m, f.i, cx));
+            header.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));
+            content.add_child(std::move(header));
+        }
+        line.add_child(bubble(sv, m, f, own, width, emoji, cx));
+        if (f.grouped)
+            line.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Hover));
+    }
+    content.add_child(std::move(line));
+    if (!m.reactions.empty())
+        content.add_child(render_reactions(sv, m.id, m.reactions, emoji, cx));
+
+    if (own_layout)
+        return row.child(std::move(content)).child(std::move(avatar));
+    return row.child(std::move(avatar)).child(std::move(content));
+}
+
+} // namespace sevo_app::ui::chat
