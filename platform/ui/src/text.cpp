@@ -523,6 +523,10 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
     int run_x = 0;
     const float baseline = float(-top) / PANGO_SCALE;
     line.glyphs.clear();
+    std::size_t glyph_count = 0;
+    for (const Shaped &s : shaped)
+        glyph_count += std::size_t(s.glyphs->num_glyphs);
+    line.glyphs.reserve(glyph_count);
     for (GList *l = visual; l; l = l->next) {
         auto *item = static_cast<PangoItem *>(l->data);
         auto it = std::find_if(shaped.begin(), shaped.end(),
