@@ -57,8 +57,10 @@ PangoFontDescription *base_font(float font_size, std::span<const TextRun> runs) 
     return desc;
 }
 
-// The runs' styles as attributes, appended to `attrs`.
-void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const TextRun> runs) {
+// The runs' styles as attributes, appended to `attrs`; with `shaping_only`, just those that
+// choose fonts or glyphs (colours and lines change neither the items nor their glyphs).
+void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const TextRun> runs,
+                   bool shaping_only = false) {
     guint pos = 0;
     for (const auto &run : runs) {
         guint end = guint(std::min<std::size_t>(pos + run.len, text.size()));
@@ -73,6 +75,10 @@ void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const 
                      pos, end);
         if (!run.font.features.empty())
             put_attr(attrs, pango_attr_font_features_new(run.font.features.c_str()), pos, end);
+        if (shaping_only) {
+            pos = end;
+            continue;
+        }
         add_color(attrs, run.color, pos, end, false);
         if (run.background && !run.background->transparent())
             add_color(attrs, *run.background, pos, end, true);
@@ -457,7 +463,7 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
     PangoFontDescription *desc = base_font(line.font_size, line.runs);
     put_attr(attrs, pango_attr_font_desc_new(desc), 0, G_MAXUINT);
     pango_font_description_free(desc);
-    add_run_attrs(attrs, text, line.runs);
+    add_run_attrs(attrs, text, line.runs, true);
     // The paragraph's direction follows its first strong character, as a layout's does.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     PangoDirection dir = pango_find_base_dir(text.data(), len);
