@@ -86,6 +86,27 @@ void BM_FirstFrameColdCache(benchmark::State &state) {
 }
 BENCHMARK(BM_FirstFrameColdCache)->Unit(benchmark::kMillisecond);
 
+// The first frame with nothing cached anywhere: the editor's paragraphs and
+// every line the text system shaped are dropped, then the frame is laid
+// out and painted into the headless window's surface.
+void BM_FirstFramePaintedColdText(benchmark::State &state) {
+    Bench b;
+    b.fill();
+    ui::TextSystem &ts = b.t.app().text_system();
+    ts.set_idle_capacity(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.editor.update(b.t.app(), [](RichText &rt, RichText::Cx &) { rt.layout_cache.clear(); });
+        ts.finish_frame();
+        ts.finish_frame();
+        state.ResumeTiming();
+        b.w->window().refresh();
+        b.w->draw();
+        benchmark::DoNotOptimize(b.w->render());
+    }
+}
+BENCHMARK(BM_FirstFramePaintedColdText)->Unit(benchmark::kMillisecond);
+
 // Ctrl+V of a large PNG and the frames until its picture is drawn: the UI
 // thread's time only; the decoding is waited for outside the measurement.
 void BM_PasteLargePngUiThread(benchmark::State &state) {

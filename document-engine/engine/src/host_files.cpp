@@ -100,19 +100,25 @@ core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const S
     return std::move(bytes).value();
 }
 
-core_base::Result<std::optional<std::vector<std::uint8_t>>, CmdError>
+core_base::Result<std::optional<scribola_doc::Bytes>, CmdError>
 picture_arg(const Session& s, const json::Value& args, std::string_view bad_base64) {
+    using Found = std::optional<scribola_doc::Bytes>;
+    if (auto handle = p::str(args, "staged")) {
+        if (!s.staged_bytes || s.staged_bytes->handle != *handle)
+            return core_base::err(CmdError::bad_params("no staged bytes `" + std::string(*handle) + "`"));
+        return Found(s.staged_bytes->bytes);
+    }
     if (auto data = p::str(args, "data")) {
         auto decoded = insert::base64_decode(*data);
         if (!decoded)
             return core_base::err(CmdError::bad_params(std::string(bad_base64)));
-        return std::move(decoded);
+        return Found(scribola_doc::Bytes(std::move(*decoded)));
     }
     if (auto path = p::str(args, "path")) {
         SEVO_TRY(auto bytes, read_picture_file(s, std::string(*path)));
-        return std::optional<std::vector<std::uint8_t>>(std::move(bytes));
+        return Found(scribola_doc::Bytes(std::move(bytes)));
     }
-    return std::optional<std::vector<std::uint8_t>>{};
+    return Found{};
 }
 
 } // namespace scribola_engine::cmd::host_files

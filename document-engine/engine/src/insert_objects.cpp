@@ -151,11 +151,13 @@ core_base::Result<void, CmdError> put_at_caret(Session& s, InlineObject obj) {
 
 } // namespace
 
-CmdResult insert::insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes,
+CmdResult insert::insert_picture_bytes(Session& s, scribola_doc::Bytes bytes,
                                        std::optional<float> width, std::string alt) {
-    if (bytes.size() > host_files::PICTURE_CAP)
+    static const std::vector<std::uint8_t> no_bytes;
+    const std::vector<std::uint8_t>& given = bytes ? *bytes : no_bytes;
+    if (given.size() > host_files::PICTURE_CAP)
         return core_base::err(CmdError::failed(std::string(host_files::PICTURE_TOO_LARGE)));
-    const std::string_view view = as_chars(bytes);
+    const std::string_view view = as_chars(given);
     float w = 0, h = 0;
     std::string_view ext;
     auto probe = scribola_geom::picture::probe(view);

@@ -82,13 +82,13 @@ CmdError not_available(std::string text) {
     return CmdError{CmdError::Kind::Unavailable, std::move(text)};
 }
 
-// Reads the picture bytes of "data" or "path" and stores them; the new media id.
+// Reads the picture bytes of "staged", "data" or "path" and stores them; the new media id.
 core_base::Result<std::string, CmdError> new_picture_media(Session& s, const json::Value& args) {
     SEVO_TRY(auto given, host_files::picture_arg(s, args, "bad base64"));
     if (!given)
         return core_base::err(CmdError::bad_params("`path` or `data` required"));
-    std::vector<std::uint8_t> bytes = std::move(*given);
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    scribola_doc::Bytes bytes = std::move(*given);
+    const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     auto probe = scribola_geom::picture::probe(view);
     if (!probe.ok()) {
         using RK = scribola_geom::picture::Refusal::Kind;

@@ -57,8 +57,10 @@ PangoFontDescription *base_font(float font_size, std::span<const TextRun> runs) 
     return desc;
 }
 
-// The runs' styles as attributes, appended to `attrs`.
-void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const TextRun> runs) {
+// The runs' styles as attributes, appended to `attrs`; with `shaping_only`, just those that
+// choose fonts or glyphs (colours and lines change neither the items nor their glyphs).
+void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const TextRun> runs,
+                   bool shaping_only = false) {
     guint pos = 0;
     for (const auto &run : runs) {
         guint end = guint(std::min<std::size_t>(pos + run.len, text.size()));
@@ -73,6 +75,10 @@ void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const 
                      pos, end);
         if (!run.font.features.empty())
             put_attr(attrs, pango_attr_font_features_new(run.font.features.c_str()), pos, end);
+        if (shaping_only) {
+            pos = end;
+            continue;
+        }
         add_color(attrs, run.color, pos, end, false);
         if (run.background && !run.background->transparent())
             add_color(attrs, *run.background, pos, end, true);
@@ -114,6 +120,44 @@ PangoLayout *new_text_layout(PangoContext *context, std::string_view text, float
     return layout;
 }
 
+// The glyphs of one item depend only on its text, the few characters on
+// either side that shaping looks at, its font and the rest of its analysis:
+// items alike in all of these, in whatever line, are shaped once. Lines that
+// share styled stretches (a bold phrase, a link, the rest of a paragraph after
+// its first row) then shape only what differs.
+struct ItemShapes {
+    // Shaping sees at most this many characters on either side of an item.
+    static constexpr int CONTEXT = 5;
+    struct Entry {
+        std::string text; // the characters before, the item's own, the characters after
+        std::size_t before = 0, length = 0;
+        PangoFont *font = nullptr; // a reference: no other font can take its address
+        PangoLanguage *language = nullptr;
+        guint8 level = 0, gravity = 0, flags = 0, script = 0;
+        std::vector<PangoAttribute *> attrs;
+        PangoGlyphString *glyphs = nullptr;
+        int top = 0, bottom = 0; // of the logical extents
+        uint64_t frame = 0;
+
+        Entry() = default;
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+        ~Entry() {
+            if (glyphs)
+                pango_glyph_string_free(glyphs);
+            for (auto *a : attrs)
+                pango_attribute_destroy(a);
+            if (font)
+                g_object_unref(font);
+        }
+    };
+    struct Identity {
+        std::size_t operator()(uint64_t h) const { return std::size_t(h); }
+    };
+    std::unordered_map<uint64_t, Entry, Identity> map;
+    uint64_t frame = 1;
+};
+
 struct TextSystem::Impl {
     PangoFontMap *font_map = nullptr;
     PangoContext *context = nullptr;
@@ -136,6 +180,7 @@ struct TextSystem::Impl {
     };
     std::unordered_map<uint64_t, LineEntry, Identity> lines;
     std::unordered_map<uint64_t, LayoutEntry, Identity> layouts;
+    ItemShapes items;
     uint64_t frame = 1;
     std::size_t idle_capacity = 0;
     TextStats stats;
@@ -158,6 +203,7 @@ struct TextSystem::Impl {
     ~Impl() {
         lines.clear();
         layouts.clear();
+        items.map.clear();
         g_object_unref(context);
         g_object_unref(font_map);
         FcConfigDestroy(config);
@@ -251,6 +297,7 @@ core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view 
     pango_context_changed(im.context);
     im.lines.clear();
     im.layouts.clear();
+    im.items.map.clear();
     im.added_families.push_back(name);
     return name;
 }
@@ -311,7 +358,100 @@ void shape_by_layout(PangoContext *context, ShapedLine &line) {
     line.impl->layout = layout;
 }
 
-bool shape_by_items(PangoContext *context, ShapedLine &line) {
+namespace {
+
+// The start of the `n` characters before `at`, or of as many as there are.
+std::size_t chars_back(std::string_view s, std::size_t at, int n) {
+    while (at > 0 && n > 0) {
+        --at;
+        while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+            --at;
+        --n;
+    }
+    return at;
+}
+
+// The end of the `n` characters from `at`, or of as many as there are.
+std::size_t chars_forward(std::string_view s, std::size_t at, int n) {
+    while (at < s.size() && n > 0) {
+        ++at;
+        while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+            ++at;
+        --n;
+    }
+    return at;
+}
+
+struct ItemKey {
+    std::string_view text; // with its context
+    std::size_t before = 0, length = 0;
+    const PangoAnalysis *analysis = nullptr;
+    uint64_t hash = 0;
+};
+
+uint64_t key_mix(uint64_t h, uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+ItemKey item_key(std::string_view text, const PangoItem *item) {
+    const auto offset = std::size_t(item->offset), end = offset + std::size_t(item->length);
+    const std::size_t from = chars_back(text, offset, ItemShapes::CONTEXT);
+    const std::size_t to = chars_forward(text, end, ItemShapes::CONTEXT);
+    ItemKey k{text.substr(from, to - from), offset - from, end - offset, &item->analysis, 0};
+    const PangoAnalysis &a = item->analysis;
+    uint64_t h = key_mix(3, uint64_t(k.before) << 32 | k.length);
+    std::size_t i = 0;
+    for (; i + 8 <= k.text.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, k.text.data() + i, 8);
+        h = key_mix(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, k.text.data() + i, k.text.size() - i);
+    h = key_mix(h, tail);
+    h = key_mix(h, uint64_t(reinterpret_cast<uintptr_t>(a.font)));
+    h = key_mix(h, uint64_t(reinterpret_cast<uintptr_t>(a.language)));
+    h = key_mix(h, uint64_t(a.level) | uint64_t(a.gravity) << 8 | uint64_t(a.flags) << 16 |
+                       uint64_t(a.script) << 24);
+    for (GSList *l = a.extra_attrs; l; l = l->next)
+        h = key_mix(h, uint64_t(static_cast<PangoAttribute *>(l->data)->klass->type));
+    k.hash = h;
+    return k;
+}
+
+bool same_item(const ItemShapes::Entry &e, const ItemKey &k) {
+    const PangoAnalysis &a = *k.analysis;
+    if (e.text != k.text || e.before != k.before || e.length != k.length || e.font != a.font ||
+        e.language != a.language || e.level != a.level || e.gravity != a.gravity ||
+        e.flags != a.flags || e.script != a.script)
+        return false;
+    std::size_t i = 0;
+    for (GSList *l = a.extra_attrs; l; l = l->next, ++i)
+        if (i >= e.attrs.size() ||
+            !pango_attribute_equal(e.attrs[i], static_cast<PangoAttribute *>(l->data)))
+            return false;
+    return i == e.attrs.size();
+}
+
+void fill_item(ItemShapes::Entry &e, const ItemKey &k) {
+    const PangoAnalysis &a = *k.analysis;
+    e.text = std::string(k.text);
+    e.before = k.before;
+    e.length = k.length;
+    e.font = a.font ? PANGO_FONT(g_object_ref(a.font)) : nullptr;
+    e.language = a.language;
+    e.level = a.level;
+    e.gravity = a.gravity;
+    e.flags = a.flags;
+    e.script = a.script;
+    for (GSList *l = a.extra_attrs; l; l = l->next)
+        e.attrs.push_back(pango_attribute_copy(static_cast<PangoAttribute *>(l->data)));
+}
+
+} // namespace
+
+bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
     // An empty line takes its height from the font alone and tabs stop at the layout's tab
     // stops: both are the layout's to answer.
     const std::string &text = line.text;
@@ -323,7 +463,7 @@ bool shape_by_items(PangoContext *context, ShapedLine &line) {
     PangoFontDescription *desc = base_font(line.font_size, line.runs);
     put_attr(attrs, pango_attr_font_desc_new(desc), 0, G_MAXUINT);
     pango_font_description_free(desc);
-    add_run_attrs(attrs, text, line.runs);
+    add_run_attrs(attrs, text, line.runs, true);
     // The paragraph's direction follows its first strong character, as a layout's does.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     PangoDirection dir = pango_find_base_dir(text.data(), len);
@@ -336,28 +476,63 @@ bool shape_by_items(PangoContext *context, ShapedLine &line) {
     struct Shaped {
         PangoItem *item;
         PangoGlyphString *glyphs;
+        bool owned; // not kept in `kept`
     };
     std::vector<Shaped> shaped;
     int top = 0, bottom = 0;
     bool first = true;
     for (GList *l = items; l; l = l->next) {
         auto *item = static_cast<PangoItem *>(l->data);
-        PangoGlyphString *gs = pango_glyph_string_new();
-        pango_shape_item(item, text.data(), len, nullptr, gs, PANGO_SHAPE_NONE);
-        PangoRectangle logical;
-        pango_glyph_string_extents(gs, item->analysis.font, nullptr, &logical);
-        if (first || logical.y < top)
-            top = logical.y;
-        if (first || logical.y + logical.height > bottom)
-            bottom = logical.y + logical.height;
+        ItemShapes::Entry *entry = nullptr;
+        ItemKey key;
+        if (kept) {
+            key = item_key(text, item);
+            auto [slot, fresh] = kept->map.try_emplace(key.hash);
+            if (!fresh && same_item(slot->second, key)) {
+                slot->second.frame = kept->frame;
+                entry = &slot->second;
+            } else if (fresh) {
+                entry = &slot->second;
+                fill_item(*entry, key);
+                entry->frame = kept->frame;
+            }
+            // Otherwise another item holds the slot: this one is shaped and dropped.
+        }
+        int item_top, item_bottom;
+        PangoGlyphString *gs;
+        if (entry && entry->glyphs) {
+            gs = entry->glyphs;
+            item_top = entry->top;
+            item_bottom = entry->bottom;
+        } else {
+            gs = pango_glyph_string_new();
+            pango_shape_item(item, text.data(), len, nullptr, gs, PANGO_SHAPE_NONE);
+            PangoRectangle logical;
+            pango_glyph_string_extents(gs, item->analysis.font, nullptr, &logical);
+            item_top = logical.y;
+            item_bottom = logical.y + logical.height;
+            if (entry) {
+                entry->glyphs = gs;
+                entry->top = item_top;
+                entry->bottom = item_bottom;
+            }
+        }
+        if (first || item_top < top)
+            top = item_top;
+        if (first || item_bottom > bottom)
+            bottom = item_bottom;
         first = false;
-        shaped.push_back({item, gs});
+        shaped.push_back({item, gs, entry == nullptr});
     }
     // Glyphs go left to right: runs in their visual order.
     GList *visual = pango_reorder_items(items);
     int run_x = 0;
     const float baseline = float(-top) / PANGO_SCALE;
     line.glyphs.clear();
+    std::size_t glyph_count = 0;
+    for (const Shaped &s : shaped)
+        glyph_count += std::size_t(s.glyphs->num_glyphs);
+    line.glyphs.reserve(glyph_count);
     for (GList *l = visual; l; l = l->next) {
         auto *item = static_cast<PangoItem *>(l->data);
         auto it = std::find_if(shaped.begin(), shaped.end(),
@@ -367,7 +542,8 @@ bool shape_by_items(PangoContext *context, ShapedLine &line) {
     }
     g_list_free(visual);
     for (auto &s : shaped) {
-        pango_glyph_string_free(s.glyphs);
+        if (s.owned)
+            pango_glyph_string_free(s.glyphs);
         pango_item_free(s.item);
     }
     g_list_free(items);
@@ -408,7 +584,7 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
     line->text = std::string(text);
     line->font_size = font_size;
     line->runs = runs;
-    if (shape_by_items(im.context, *line))
+    if (shape_by_items(im.context, *line, &im.items))
         line->impl = std::make_shared<TextImpl>(im.context);
     else
         shape_by_layout(im.context, *line);
@@ -510,7 +686,9 @@ void TextSystem::finish_frame() {
     auto &im = *impl_;
     drop_idle(im.lines, im.frame, im.idle_capacity);
     drop_idle(im.layouts, im.frame, im.idle_capacity);
+    drop_idle(im.items.map, im.frame, im.idle_capacity);
     ++im.frame;
+    im.items.frame = im.frame;
 }
 
 void TextSystem::set_idle_capacity(std::size_t entries) {

@@ -110,3 +110,58 @@ TEST(TextShaping, TabsAndEmptyLinesKeepTheLayoutsAnswer) {
     auto space = ts.shape_line("a b", 14, {run_of(3, "DejaVu Sans")});
     EXPECT_GT(tab->width, space->width * 2);
 }
+
+// Lines that share styled stretches with lines shaped before them take those
+// stretches' glyphs from the text system's kept items: they must come out
+// exactly as shaping them afresh does, whatever surrounds the shared part.
+TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
+    TextSystem ts;
+    PangoContext *context = text_context(ts);
+    std::vector<Case> lines;
+    for (const auto &c : cases()) {
+        lines.push_back(c);
+        Case longer = c; // more text after the last run's end
+        longer.text += " a dál";
+        if (!longer.runs.empty())
+            longer.runs.back().len += 6;
+        lines.push_back(longer);
+        Case led = c; // a styled lead-in before it
+        led.text = "Ř: " + c.text;
+        led.runs.insert(led.runs.begin(), run_of(4, "DejaVu Sans", 700));
+        lines.push_back(led);
+        Case cut = c; // the first half, as a wrapped row shapes it
+        cut.text = c.text.substr(0, c.text.size() / 2);
+        while (!cut.text.empty() && (static_cast<unsigned char>(cut.text.back()) & 0xC0) == 0x80)
+            cut.text.pop_back();
+        if (!cut.text.empty() && static_cast<unsigned char>(cut.text.back()) >= 0xC0)
+            cut.text.pop_back();
+        lines.push_back(cut);
+    }
+    // The same Arabic letters joined to a bold letter before them, then
+    // standing alone: shaping looks past the item, so they differ.
+    const std::string joined = "\u0633\u0644\u0627\u0645", alone = "x \u0644\u0627\u0645";
+    lines.push_back({"joined across a style change", joined,
+                     {run_of(2, "DejaVu Sans", 700), run_of(6, "DejaVu Sans")}});
+    lines.push_back({"the same letters alone", alone, {run_of(alone.size(), "DejaVu Sans")}});
+    // One frame: every item kept from one line is there for the next.
+    for (const auto &c : lines) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.text);
+        auto kept = ts.shape_line(c.text, 15, c.runs);
+        ShapedLine fresh;
+        fresh.text = c.text;
+        fresh.font_size = 15;
+        fresh.runs = c.runs;
+        if (!shape_by_items(context, fresh))
+            shape_by_layout(context, fresh);
+        EXPECT_EQ(kept->width, fresh.width);
+        EXPECT_EQ(kept->ascent, fresh.ascent);
+        EXPECT_EQ(kept->descent, fresh.descent);
+        ASSERT_EQ(kept->glyphs.size(), fresh.glyphs.size());
+        for (std::size_t i = 0; i < fresh.glyphs.size(); ++i) {
+            EXPECT_EQ(kept->glyphs[i].id, fresh.glyphs[i].id) << "glyph " << i;
+            EXPECT_EQ(kept->glyphs[i].index, fresh.glyphs[i].index) << "glyph " << i;
+            EXPECT_EQ(kept->glyphs[i].position.x, fresh.glyphs[i].position.x) << "glyph " << i;
+            EXPECT_EQ(kept->glyphs[i].position.y, fresh.glyphs[i].position.y) << "glyph " << i;
+        }
+    }
+}

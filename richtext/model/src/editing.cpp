@@ -32,9 +32,10 @@ Status Model::delete_selection() {
 }
 
 Status Model::insert_image(const std::vector<std::uint8_t> &bytes) {
-    const std::string data = scribola_engine::cmd::insert::base64_encode(
-        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-    return exec("insert.picture", args({{"data", json::Value(data)}}));
+    // The bytes go to the engine as they are, named by a handle: Base64 in a
+    // command's JSON cost a large picture tens of milliseconds on the UI thread.
+    const std::string handle = session_->stage_bytes(bytes);
+    return exec("insert.picture", args({{"staged", json::Value(handle)}}));
 }
 
 std::optional<SelectedPicture> Model::selected_picture() const {

@@ -95,7 +95,13 @@ TEST(Editing, InsertImagePutsThePictureAtTheCaret) {
     EXPECT_EQ(p.text, "a\xEF\xBF\xBC"
                       "b");
     ASSERT_EQ(p.objects.size(), 1u);
-    EXPECT_NE(p.objects[0].as<scribola_doc::para::InlineObject::Image>(), nullptr);
+    const auto *img = p.objects[0].as<scribola_doc::para::InlineObject::Image>();
+    ASSERT_NE(img, nullptr);
+    const auto &media = m.session().document.media;
+    ASSERT_EQ(media.count(img->media), 1u);
+    EXPECT_EQ(*media.at(img->media), png_bytes()); // the bytes as given, in one undo step
+    ASSERT_TRUE(m.session().run("edit.undo", json::Value(json::Object{})).ok());
+    EXPECT_EQ(para(m, {0}).text, "ab");
     EXPECT_FALSE(m.insert_image({1, 2, 3}).ok()); // not a picture: the engine's error
 }
 

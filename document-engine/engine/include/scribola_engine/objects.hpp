@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/boxed.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_engine/cmd.hpp"
@@ -69,7 +70,7 @@ std::string base64_encode(std::string_view bytes);
 std::string_view sniff_ext(std::string_view bytes);
 // Adds the picture bytes to the media store and puts the picture at the caret
 // (or into a selected drawing canvas); answers the media id and the size.
-CmdResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes,
+CmdResult insert_picture_bytes(Session& s, scribola_doc::Shared<std::vector<std::uint8_t>> bytes,
                                std::optional<float> width, std::string alt);
 
 } // namespace scribola_engine::cmd::insert

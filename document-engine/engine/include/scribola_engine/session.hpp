@@ -313,6 +313,19 @@ public:
     // For a picture made by a pixel edit, the media id of the picture it was
     // first made from. Entries are only added; undo leaves them alone.
     std::map<std::string, std::string> picture_originals;
+    // Picture bytes the host handed over for the picture command it runs
+    // next, named by the handle it passes as that command's "staged"
+    // argument: large pictures then skip Base64 and JSON. Only the latest
+    // stays, sharing its buffer with the media store once inserted; a
+    // repeat of that command finds it again.
+    struct StagedBytes {
+        std::string handle;
+        scribola_doc::Bytes bytes;
+    };
+    std::optional<StagedBytes> staged_bytes;
+    std::uint64_t staged_serial = 0;
+    // Keeps the bytes as the latest staged ones and answers their handle.
+    std::string stage_bytes(std::vector<std::uint8_t> bytes);
 
     // ---- character formatting and styles ----
     // The colour that "format.highlight" without a colour applies or removes;
