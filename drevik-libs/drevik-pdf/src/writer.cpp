@@ -19,6 +19,21 @@ struct FontUse {
     Font font;
     std::string name;                     // resource name
     std::map<uint32_t, std::string> glyphs; // glyph → text it stands for
+    // By glyph id, for the glyph loop: the text in `glyphs` (its nodes stay
+    // put) or null before the glyph is used, and the advance once read.
+    std::vector<std::string*> text_of;
+    std::vector<double> width_of;
+
+    std::string* find(uint32_t g) { return g < text_of.size() ? text_of[g] : nullptr; }
+    std::string* add(uint32_t g, const std::string& text) {
+        if (g >= text_of.size()) text_of.resize(std::max<size_t>(g + 1, text_of.size() * 2), nullptr);
+        return text_of[g] = &glyphs.emplace(g, text).first->second;
+    }
+    double width(uint32_t g) {
+        if (g >= width_of.size()) width_of.resize(std::max<size_t>(g + 1, width_of.size() * 2), -1);
+        if (width_of[g] < 0) width_of[g] = font->width(g);
+        return width_of[g];
+    }
 };
 
 struct PageRec {
@@ -156,8 +171,12 @@ std::string Surface::gs_opacity(double fill, double stroke) {
 }
 
 void Surface::color(const Rgb& c, bool stroke) {
-    content_ += num(c.r / 255.0) + ' ' + num(c.g / 255.0) + ' ' + num(c.b / 255.0) +
-                (stroke ? " RG\n" : " rg\n");
+    append_num(content_, c.r / 255.0);
+    content_ += ' ';
+    append_num(content_, c.g / 255.0);
+    content_ += ' ';
+    append_num(content_, c.b / 255.0);
+    content_ += stroke ? " RG\n" : " rg\n";
 }
 
 namespace {
@@ -258,20 +277,26 @@ void Surface::glyphs(const GlyphRun& run) {
     auto& fonts = writer_->s_->fonts;
     auto it = fonts.find(run.font.get());
     if (it == fonts.end())
-        it = fonts.emplace(run.font.get(), FontUse{run.font, "F" + std::to_string(fonts.size()), {}}).first;
+        it = fonts.emplace(run.font.get(), FontUse{run.font, "F" + std::to_string(fonts.size()), {}, {}, {}}).first;
     auto& use = it->second;
     double o = unit(run.opacity) * group_opacity();
     content_ += gs_opacity(o, o);
     color(run.color, false);
-    std::string body = "BT\n/" + use.name + " 1 Tf\n";
+    // The text object goes straight into the content.
+    std::string& body = content_;
+    body += "BT\n/";
+    body += use.name;
+    body += " 1 Tf\n";
     if (run.embolden > 0) {
         color(run.color, true);
-        body += num(run.embolden) + " w\n2 Tr\n";
+        append_num(body, run.embolden);
+        body += " w\n2 Tr\n";
     }
     const double a = run.size * (std::isfinite(run.h_scale) ? run.h_scale : 1);
     const double c = run.size * (std::isfinite(run.skew) ? run.skew : 0);
     static const char* hex = "0123456789ABCDEF";
     const bool with_texts = !run.texts.empty();
+    static const std::string no_text;
     // Glyphs on one baseline share a text matrix and one array: each step
     // from a glyph to the next is the glyph's advance corrected by a number.
     // Glyph codes with no correction between them share one string.
@@ -290,23 +315,27 @@ void Surface::glyphs(const GlyphRun& run) {
         const auto& g = run.glyphs[i];
         if (g.id > 0xFFFF || !std::isfinite(g.x) || !std::isfinite(g.y)) continue;
         bool replaced = false;
-        std::string own_text;
+        const std::string* own_text = &no_text;
+        std::string* known = use.find(g.id);
         if (with_texts) {
-            const std::string& t = i < run.texts.size() ? run.texts[i] : std::string();
-            auto pos = use.glyphs.find(g.id);
-            if (pos == use.glyphs.end()) pos = use.glyphs.emplace(g.id, t).first;
-            else if (pos->second.empty()) pos->second = t;
-            if (t.empty() || pos->second != t) {
+            const std::string& t = i < run.texts.size() ? run.texts[i] : no_text;
+            if (!known) known = use.add(g.id, t);
+            else if (known->empty()) *known = t;
+            if (t.empty() || *known != t) {
                 // The map says otherwise for this glyph (or the glyph stands
                 // for nothing here): it carries its own text.
                 replaced = true;
-                own_text = t;
+                own_text = &t;
             }
-        } else if (!use.glyphs.count(g.id)) {
-            use.glyphs.emplace(g.id, std::string());
+        } else if (!known) {
+            use.add(g.id, no_text);
         }
         if (open && (replaced || g.y != prev_y || a == 0)) close_array();
-        if (replaced) body += "/Span << /ActualText " + text_string(own_text) + " >> BDC\n";
+        if (replaced) {
+            body += "/Span << /ActualText ";
+            body += text_string(*own_text);
+            body += " >> BDC\n";
+        }
         if (!open) {
             append_num(body, a);
             body += " 0 ";
@@ -328,11 +357,9 @@ void Surface::glyphs(const GlyphRun& run) {
         }
         if (!in_string) body += '<';
         in_string = true;
-        body += hex[(g.id >> 12) & 15];
-        body += hex[(g.id >> 8) & 15];
-        body += hex[(g.id >> 4) & 15];
-        body += hex[g.id & 15];
-        prev_x = g.x, prev_y = g.y, prev_w = run.font->width(g.id);
+        const char code[4] = {hex[(g.id >> 12) & 15], hex[(g.id >> 8) & 15], hex[(g.id >> 4) & 15], hex[g.id & 15]};
+        body.append(code, 4);
+        prev_x = g.x, prev_y = g.y, prev_w = use.width(g.id);
         if (replaced) {
             close_array();
             body += "EMC\n";
@@ -340,7 +367,6 @@ void Surface::glyphs(const GlyphRun& run) {
     }
     close_array();
     body += run.embolden > 0 ? "0 Tr\nET\n" : "ET\n";
-    content_ += body;
 }
 
 void Surface::image_rgba(uint32_t width, uint32_t height, std::string_view pixels, double x,

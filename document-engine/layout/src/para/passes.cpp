@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -179,11 +178,24 @@ void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
         breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     }
     kinsoku::apply(bt.text, breaks, props.kinsoku, props.word_wrap);
-    std::unordered_set<uint64_t> set;
+    // Paragraph offsets of the breaks, in order: the mapping keeps the order
+    // of the break text.
+    std::vector<uint64_t> at;
+    at.reserve(breaks.size());
     for (uint64_t p : breaks)
-        if (auto q = bt.to_para(p)) set.insert(*q);
-    for (auto& c : b.clusters)
-        c.break_after = set.count(c.end) || c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object;
+        if (auto q = bt.to_para(p)) at.push_back(*q);
+    if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
+    // Clusters come mostly in text order: a cursor walks the breaks along with
+    // them and is sought again only where a cluster ends before the last one.
+    auto next = at.begin();
+    uint64_t last_end = 0;
+    for (auto& c : b.clusters) {
+        if (c.end < last_end) next = std::lower_bound(at.begin(), at.end(), c.end);
+        while (next != at.end() && *next < c.end) ++next;
+        last_end = c.end;
+        c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object ||
+                        (next != at.end() && *next == c.end);
+    }
 }
 
 std::vector<uint64_t> split_offsets(const std::vector<Cluster>& clusters, std::string_view text) {
