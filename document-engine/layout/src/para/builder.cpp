@@ -41,7 +41,29 @@ bool strong_rtl(char32_t c) {
     return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
 
-bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || u_isULowercase(UChar32(c)); }
+bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 0x80 && u_isULowercase(UChar32(c))); }
+
+// Whether the character takes the face of the one before it: a non-spacing
+// mark or a boundary neutral. ASCII has no marks, and its boundary neutrals
+// are the controls other than tab, line feeds and separators.
+bool follows_previous(char32_t c) {
+    if (c < 0x80) return c <= 0x08 || (c >= 0x0E && c <= 0x1B) || c == 0x7F;
+    auto cls = u_charDirection(UChar32(c));
+    return cls == U_DIR_NON_SPACING_MARK || cls == U_BOUNDARY_NEUTRAL;
+}
+
+// Room for `more` items at the end, growing by half at least so that many
+// small pieces cost no more than one large one.
+template <typename T>
+void make_room(std::vector<T>& v, size_t more) {
+    if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, v.capacity() + v.capacity() / 2));
+}
+
+// A character of a piece being shaped and where it lies.
+struct PieceChar {
+    char32_t c;
+    size_t at, len;
+};
 
 uint64_t mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -160,19 +182,19 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     if (text.empty()) return;
     const ResolvedChar& p = *props;
 
-    // Characters of the piece.
-    struct Ch {
-        char32_t c;
-        size_t at, len;
-    };
-    std::vector<Ch> cs;
+    // Characters of the piece, in a list each thread keeps between pieces.
+    thread_local std::vector<PieceChar> piece_chars;
+    std::vector<PieceChar>& cs = piece_chars;
+    cs.clear();
     bool any_complex = false, any_ea = false;
     for (size_t i = 0; i < text.size();) {
         size_t len;
         char32_t c = utf8::decode(text, i, len);
         cs.push_back({c, i, len});
-        any_complex = any_complex || chars::is_complex(c);
-        any_ea = any_ea || chars::is_east_asian_shaping(c);
+        if (c >= 0x590) {
+            any_complex = any_complex || chars::is_complex(c);
+            any_ea = any_ea || chars::is_east_asian_shaping(c);
+        }
         i += len;
     }
 
@@ -258,18 +280,18 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
             hindi = marks.empty() ? (std::max(level_at(cs[k].at), 0) & 1) : marks[k] != 0;
         return hindi ? shown + 0x630 : shown;
     };
-    std::vector<SegKey> keys(cs.size());
+    thread_local std::vector<SegKey> piece_keys;
+    std::vector<SegKey>& keys = piece_keys;
+    keys.assign(cs.size(), SegKey{});
     const bool want_small_caps = p.small_caps && !p.caps;
     for (size_t k = 0; k < cs.size(); ++k) {
         char32_t c = cs[k].c;
-        char32_t shown = map_symbol_char(symbol ? &*symbol : nullptr, c);
+        char32_t shown = symbol ? map_symbol_char(&*symbol, c) : c;
         char32_t num = numeral_of(k, shown);
         SegKey key;
         key.rtl = (std::max(level_at(cs[k].at), 0) & 1) != 0;
         key.small_caps = want_small_caps && is_lower(shown);
-        auto cls = u_charDirection(UChar32(shown));
-        if (k > 0 && (cls == U_DIR_NON_SPACING_MARK || cls == U_BOUNDARY_NEUTRAL) &&
-            !chars::is_control(c)) {
+        if (k > 0 && follows_previous(shown) && !chars::is_control(c)) {
             key.face = keys[k - 1].face;
             key.complex = keys[k - 1].complex;
             keys[k] = key;
@@ -396,6 +418,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
                 return s > 0 && src_of[s] == src_of[s - 1];
             });
         }
+        make_room(clusters, starts.size());
+        make_room(glyphs, shaped.size());
         const double upem = std::max(face->units_per_em, 1.0);
         const double kf = style_runs[run].size / upem;
         const double hf = std::isfinite(sp.scale) ? std::clamp(sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
