@@ -54,7 +54,28 @@ struct Writer::State {
     std::vector<std::string> shadings;                  // dictionaries, named /Sh<n>
     std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
     std::vector<std::string> image_masks;
+    // Pages handed to the deflater while later pages are drawn, with the
+    // length of their content then (none: not handed over).
+    std::unique_ptr<detail::PageDeflater> deflater;
+    bool no_deflater = false;
+    std::vector<size_t> handed_at;
 };
+
+namespace {
+
+constexpr size_t not_handed = SIZE_MAX;
+// Pages compress on helpers from this many on; fewer are not worth threads.
+constexpr size_t early_deflate_from = 16;
+
+// A page's content stream before compression: the flip to y down first.
+std::string page_stream(double height, const std::string& content) {
+    std::string out = "1 0 0 -1 0 " + num(height) + " cm\n";
+    out.reserve(out.size() + content.size());
+    out += content;
+    return out;
+}
+
+} // namespace
 
 Writer::Writer(std::unique_ptr<State> s) : s_(std::move(s)) {}
 Writer::Writer(Writer&&) noexcept = default;
@@ -70,7 +91,29 @@ Writer Writer::new_with_language(Settings settings, DocInfo info,
     return Writer(std::move(s));
 }
 
+void Writer::hand_over_drawn_pages() {
+    auto& st = *s_;
+    if (!st.settings.compress || st.no_deflater || st.pages.size() < early_deflate_from) return;
+    if (!st.deflater) {
+        st.deflater = std::make_unique<detail::PageDeflater>();
+        if (!st.deflater->running()) {
+            st.deflater.reset();
+            st.no_deflater = true;
+            return;
+        }
+    }
+    // Every page before the one about to start is drawn; one left with open
+    // groups or marked content is finished and compressed at the end instead.
+    for (size_t p = st.handed_at.size(); p < st.pages.size(); ++p) {
+        const Surface& surf = *st.pages[p].surface;
+        const bool closed = surf.marked_depth_ == 0 && surf.saved_ == 0;
+        st.handed_at.push_back(closed ? surf.content_.size() : not_handed);
+        if (closed) st.deflater->give(p, page_stream(surf.height_, surf.content_));
+    }
+}
+
 Surface& Writer::start_page(double width, double height) {
+    hand_over_drawn_pages();
     auto idx = static_cast<uint32_t>(s_->pages.size());
     s_->pages.push_back({std::unique_ptr<Surface>(new Surface(this, idx, width, height)), {}});
     return *s_->pages.back().surface;
@@ -660,13 +703,26 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
         return '[' + ref(page_objs[d.page]) + " /XYZ " + num(d.x) + ' ' + num(flip_y(d.page, d.y)) + " null]";
     };
     std::vector<std::string> contents(st.pages.size());
+    std::vector<size_t> left; // pages compressed here
     for (size_t p = 0; p < st.pages.size(); ++p) {
         auto& surf = *st.pages[p].surface;
+        // A page handed over and not drawn on since is compressed already.
+        if (st.deflater && p < st.handed_at.size() && st.handed_at[p] != not_handed &&
+            st.handed_at[p] == surf.content_.size() && surf.marked_depth_ == 0 && surf.saved_ == 0) {
+            contents[p] = st.deflater->take(p);
+            continue;
+        }
         while (surf.marked_depth_ > 0) surf.end_marked();
         while (surf.saved_ > 0) surf.pop_transform();
-        contents[p] = "1 0 0 -1 0 " + num(surf.height_) + " cm\n" + surf.content_;
+        contents[p] = page_stream(surf.height_, surf.content_);
+        left.push_back(p);
     }
-    if (st.settings.compress) detail::deflate_each(contents);
+    if (st.settings.compress) {
+        std::vector<std::string> rest(left.size());
+        for (size_t i = 0; i < left.size(); ++i) rest[i] = std::move(contents[left[i]]);
+        detail::deflate_each(rest);
+        for (size_t i = 0; i < left.size(); ++i) contents[left[i]] = std::move(rest[i]);
+    }
     std::string kids;
     for (size_t p = 0; p < st.pages.size(); ++p) {
         auto& surf = *st.pages[p].surface;
