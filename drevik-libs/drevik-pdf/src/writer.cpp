@@ -467,15 +467,28 @@ public:
                    data + "\nendstream");
     }
     uint32_t add_deflated(std::string dict_inner, const std::string& data) {
-        return add("<< " + dict_inner + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
-                   " >>\nstream\n" + data + "\nendstream");
+        std::string body = "<< " + dict_inner + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+                           " >>\nstream\n";
+        body.reserve(body.size() + data.size() + 10);
+        body += data;
+        body += "\nendstream";
+        return add(std::move(body));
     }
     std::string serialise(const char* version, uint32_t root, uint32_t info) const {
         std::string out = std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n";
+        // The file in one piece: room for the bodies, their numbers and the
+        // cross-reference table taken at once.
+        size_t room = out.size() + 256;
+        for (const auto& b : bodies_) room += b.size() + 48;
+        out.reserve(room);
         std::vector<size_t> offsets;
+        offsets.reserve(bodies_.size());
         for (size_t i = 0; i < bodies_.size(); ++i) {
             offsets.push_back(out.size());
-            out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
+            out += std::to_string(i + 1);
+            out += " 0 obj\n";
+            out += bodies_[i];
+            out += "\nendobj\n";
         }
         size_t xref = out.size();
         out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";

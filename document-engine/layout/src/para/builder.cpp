@@ -395,6 +395,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
                 std::stable_sort(groups.begin(), groups.end(),
                                  [](const auto& l, const auto& r) { return l.first < r.first; });
                 for (auto& gr : groups) shaped.insert(shaped.end(), gr.second.begin(), gr.second.end());
+            } else if (shaped.empty()) {
+                shaped = std::move(g);
             } else {
                 shaped.insert(shaped.end(), g.begin(), g.end());
             }

@@ -375,6 +375,8 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
                                    const SymbolMap* map, uint8_t caps, bool right_to_left) {
     std::vector<ShapedGlyph> out;
     if (text.empty()) return out;
+    // About one glyph a character: room taken once.
+    out.reserve(text.size());
     if (hb_font_t* font = face.shaper_instance()) {
         std::vector<hb_feature_t> feats;
         feats.reserve(features.size());
