@@ -63,6 +63,7 @@ BreakText break_text(std::string_view text, Ranges cut) {
 std::vector<uint64_t> break_positions(std::string_view text) {
     std::vector<uint64_t> out;
     if (text.empty()) return out;
+    out.reserve(text.size() / 4 + 4); // about one break a word
     // One line iterator per thread, pointed at each text: opening one builds
     // its rule tables.
     struct Cached {
@@ -124,6 +125,15 @@ bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::
 void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
                 std::vector<std::pair<uint64_t, float>>& spaces) {
     if (!props.auto_space_de && !props.auto_space_dn) return;
+    // Space is added only next to an East Asian letter, and those all take
+    // a UTF-8 lead byte of 0xE2 or more: text without one has nothing to do.
+    auto may_have_east_asian = [](std::string_view s) {
+        return std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0xE2; });
+    };
+    if (!may_have_east_asian(text) &&
+        std::none_of(b.inline_texts.begin(), b.inline_texts.end(),
+                     [&](const InlineText& it) { return may_have_east_asian(it.text); }))
+        return;
     // The last character of the previous text cluster, when there is one.
     char32_t prev = 0;
     bool has_prev = false;
