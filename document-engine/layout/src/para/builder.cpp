@@ -336,8 +336,10 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         const Face* face = style_runs[run].face;
         const bool caps = sp.caps || key.small_caps;
 
-        // Text rewriting for capitals and digit shapes.
-        std::string seg(text.substr(a, b - a));
+        // Text rewriting for capitals and digit shapes; text left as it is is
+        // shaped where it lies, each byte its own source.
+        std::string written;
+        std::string_view seg = text.substr(a, b - a);
         std::vector<size_t> src_of; // written byte -> source byte (segment-relative)
         bool rewritten = false;
         bool any_case = false, any_digit = false;
@@ -348,23 +350,25 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         }
         if (any_case || any_digit) {
             rewritten = true;
-            seg.clear();
             for (size_t k = k0; k < k1; ++k) {
                 std::u32string w = any_case ? casing::upper_full(cs[k].c) : std::u32string(1, cs[k].c);
                 for (char32_t& x : w) x = (x >= '0' && x <= '9') ? numeral_of(k, x) : x;
                 for (char32_t x : w) {
-                    size_t before = seg.size();
-                    utf8::append(seg, x);
-                    src_of.insert(src_of.end(), seg.size() - before, cs[k].at - a);
+                    size_t before = written.size();
+                    utf8::append(written, x);
+                    src_of.insert(src_of.end(), written.size() - before, cs[k].at - a);
                 }
             }
+            src_of.push_back(b - a);
+            seg = written;
         }
-        if (!rewritten)
-            for (size_t i = 0; i < seg.size(); ++i) src_of.push_back(i);
-        src_of.push_back(b - a);
+        // The source byte of written byte `i` (at most the segment's end).
+        auto source_of = [&](size_t i) { return rewritten ? src_of[std::min(i, src_of.size() - 1)] : std::min(i, b - a); };
 
-        // Features.
-        std::vector<Feature> features;
+        // Features, in a list each thread keeps.
+        thread_local std::vector<Feature> piece_features;
+        std::vector<Feature>& features = piece_features;
+        features.clear();
         if (!(sp.kern > 0 && sp.kern <= sp.size)) features.push_back({feature_tag("kern"), 0});
         bool khmer = false;
         for (size_t k = k0; k < k1; ++k)
@@ -405,7 +409,7 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
             shape_part(0, seg.size(), key.rtl);
         } else {
             bool strong = false;
-            for (size_t k = k0; k < k1 && !strong; ++k) strong = strong_rtl(cs[k].c);
+            for (size_t k = k0; k < k1 && !strong; ++k) strong = cs[k].c >= 0x590 && strong_rtl(cs[k].c);
             if (!strong) {
                 shape_part(0, seg.size(), false);
             } else {
@@ -430,8 +434,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         const size_t first_cluster = clusters.size();
         for (size_t s = 0; s < starts.size(); ++s) {
             size_t ca = starts[s], cb = s + 1 < starts.size() ? starts[s + 1] : seg.size();
-            size_t src_a = src_of[std::min(ca, src_of.size() - 1)] + a;
-            size_t src_b = cb >= seg.size() ? b : src_of[cb] + a;
+            size_t src_a = source_of(ca) + a;
+            size_t src_b = cb >= seg.size() ? b : source_of(cb) + a;
             if (!utf8::is_boundary(text, src_a) || !utf8::is_boundary(text, src_b) || src_b <= src_a) {
                 while (gi < shaped.size() && shaped[gi].cluster < cb) ++gi;
                 continue;
