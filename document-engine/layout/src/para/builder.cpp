@@ -283,6 +283,18 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     thread_local std::vector<SegKey> piece_keys;
     std::vector<SegKey>& keys = piece_keys;
     keys.assign(cs.size(), SegKey{});
+    // Whether a face has a character, with the ASCII answers of the main face
+    // remembered for the piece (body text asks the same few again and again).
+    uint64_t ascii_known[2] = {0, 0}, ascii_covered[2] = {0, 0};
+    auto covers_memo = [&](const Face* face, char32_t ch) {
+        if (face != main_face || ch >= 128) return face->covers(ch);
+        const uint64_t bit = uint64_t(1) << (ch % 64);
+        if (!(ascii_known[ch / 64] & bit)) {
+            ascii_known[ch / 64] |= bit;
+            if (face->covers(ch)) ascii_covered[ch / 64] |= bit;
+        }
+        return (ascii_covered[ch / 64] & bit) != 0;
+    };
     const bool want_small_caps = p.small_caps && !p.caps;
     for (size_t k = 0; k < cs.size(); ++k) {
         char32_t c = cs[k].c;
@@ -307,7 +319,7 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         if (thai_face && !chars::is_control(c) && c != 0xAD && thai_face->covers(num))
             candidate = thai_face;
         bool plain = chars::is_white_space(c) || chars::is_control(c) || c == 0xAD;
-        if (candidate->covers(num) || plain) {
+        if (plain || covers_memo(candidate, num)) {
             // "none" when it is the face the properties resolve to.
             key.face = (candidate == main_face || candidate == complex_face) ? nullptr : candidate;
         } else if (k > 0 && keys[k - 1].face && keys[k - 1].face->covers(num)) {
