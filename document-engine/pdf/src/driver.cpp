@@ -248,7 +248,20 @@ public:
             hold.unlock();
             return make(n);
         }
-        changed_.wait(hold, [&] { return slots_[n].done; });
+        // While a helper is still on this page, this thread makes a later one
+        // rather than wait idle.
+        while (!slots_[n].done) {
+            if (next_ < slots_.size() && next_ < n + kAhead) {
+                const std::size_t m = next_++;
+                hold.unlock();
+                Slot made = make_slot(m);
+                hold.lock();
+                slots_[m] = std::move(made);
+                changed_.notify_all();
+            } else {
+                changed_.wait(hold);
+            }
+        }
         Slot slot = std::move(slots_[n]);
         if (slot.failed) std::rethrow_exception(slot.failed);
         return std::move(slot.displays);
@@ -274,6 +287,17 @@ private:
         return out;
     }
 
+    Slot make_slot(std::size_t n) const {
+        Slot made;
+        try {
+            made.displays = make(n);
+        } catch (...) {
+            made.failed = std::current_exception();
+        }
+        made.done = true;
+        return made;
+    }
+
     void work() {
         std::unique_lock<std::mutex> hold(lock_);
         while (true) {
@@ -281,13 +305,7 @@ private:
             if (stop_) return;
             const std::size_t n = next_++;
             hold.unlock();
-            Slot made;
-            try {
-                made.displays = make(n);
-            } catch (...) {
-                made.failed = std::current_exception();
-            }
-            made.done = true;
+            Slot made = make_slot(n);
             hold.lock();
             slots_[n] = std::move(made);
             changed_.notify_all();
