@@ -226,8 +226,9 @@ std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const 
     std::vector<uint64_t> points;
     for (size_t p = bt.text.find("\xC2\xAD"); p != std::string::npos; p = bt.text.find("\xC2\xAD", p + 2))
         if (auto q = bt.to_para(p + 2)) points.push_back(*q);
-    std::sort(points.begin(), points.end());
     std::vector<uint32_t> out;
+    if (points.empty()) return out;
+    std::sort(points.begin(), points.end());
     for (size_t i = 0; i < clusters.size(); ++i) {
         const auto& c = clusters[i];
         if ((c.kind == ClusterKind::Text || c.kind == ClusterKind::Ignorable) &&
@@ -240,8 +241,9 @@ std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const 
 
 void fix_breaks(std::vector<Cluster>& clusters, const std::vector<uint64_t>& split,
                 std::vector<uint32_t>& hyphens) {
-    for (auto& c : clusters)
-        if (std::binary_search(split.begin(), split.end(), c.end)) c.break_after = 0;
+    if (!split.empty())
+        for (auto& c : clusters)
+            if (std::binary_search(split.begin(), split.end(), c.end)) c.break_after = 0;
     std::erase_if(hyphens, [&](uint32_t h) {
         return h >= clusters.size() || std::binary_search(split.begin(), split.end(), clusters[h].end);
     });
