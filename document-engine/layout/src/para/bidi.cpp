@@ -128,6 +128,8 @@ std::vector<uint8_t> line_levels(const std::vector<Cluster>& clusters, uint64_t 
     end = std::min<uint64_t>(end, clusters.size());
     first = std::min(first, end);
     std::vector<uint8_t> out(end - first, para_level);
+    // Without levels every cluster stands at the paragraph's level.
+    if (levels.empty()) return out;
     for (uint64_t i = first; i < end; ++i) {
         uint64_t s = clusters[i].start;
         if (s < levels.size()) out[i - first] = levels[s];
