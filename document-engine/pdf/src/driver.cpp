@@ -252,12 +252,7 @@ public:
         // rather than wait idle.
         while (!slots_[n].done) {
             if (next_ < slots_.size() && next_ < n + kAhead) {
-                const std::size_t m = next_++;
-                hold.unlock();
-                Slot made = make_slot(m);
-                hold.lock();
-                slots_[m] = std::move(made);
-                changed_.notify_all();
+                make_next(hold);
             } else {
                 changed_.wait(hold);
             }
@@ -303,13 +298,19 @@ private:
         while (true) {
             changed_.wait(hold, [&] { return stop_ || (next_ < slots_.size() && next_ < taken_ + kAhead); });
             if (stop_) return;
-            const std::size_t n = next_++;
-            hold.unlock();
-            Slot made = make_slot(n);
-            hold.lock();
-            slots_[n] = std::move(made);
-            changed_.notify_all();
+            make_next(hold);
         }
+    }
+
+    // Makes the first page no one has started; the lock is held on entry and
+    // on return, and not while the page is made.
+    void make_next(std::unique_lock<std::mutex>& hold) {
+        const std::size_t n = next_++;
+        hold.unlock();
+        Slot made = make_slot(n);
+        hold.lock();
+        slots_[n] = std::move(made);
+        changed_.notify_all();
     }
 
     const Exporter& ex_;
