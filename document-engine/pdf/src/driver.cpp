@@ -249,12 +249,16 @@ public:
             return make(n);
         }
         // While a helper is still on this page, this thread makes a later one
-        // rather than wait idle.
+        // rather than wait idle; with none left to start it makes this page
+        // as well (the helper may have been set aside by a busy machine) and
+        // the helper's copy is dropped.
         while (!slots_[n].done) {
             if (next_ < slots_.size() && next_ < n + kAhead) {
                 make_next(hold);
             } else {
-                changed_.wait(hold);
+                slots_[n].dropped = true;
+                hold.unlock();
+                return make(n);
             }
         }
         Slot slot = std::move(slots_[n]);
@@ -267,6 +271,7 @@ private:
 
     struct Slot {
         bool done = false;
+        bool dropped = false; // made by the drawing thread while a helper was on it
         PageDisplays displays;
         std::exception_ptr failed;
     };
@@ -309,7 +314,7 @@ private:
         hold.unlock();
         Slot made = make_slot(n);
         hold.lock();
-        slots_[n] = std::move(made);
+        if (!slots_[n].dropped) slots_[n] = std::move(made);
         changed_.notify_all();
     }
 

@@ -195,21 +195,27 @@ struct PageDeflater::State {
         while (true) {
             changed.wait(hold, [&] { return stop || !waiting.empty(); });
             if (stop) return;
-            auto [key, bytes] = std::move(waiting.front());
-            waiting.pop_front();
-            hold.unlock();
-            Done d;
-            try {
-                d.bytes = deflate(bytes);
-            } catch (...) {
-                d.failed = std::current_exception();
-            }
-            d.ready = true;
-            std::string().swap(bytes);
-            hold.lock();
-            done[key] = std::move(d);
-            changed.notify_all();
+            deflate_next(hold);
         }
+    }
+
+    // Compresses the buffer waiting longest; the lock is held on entry and on
+    // return, and not while compressing.
+    void deflate_next(std::unique_lock<std::mutex>& hold) {
+        auto [key, bytes] = std::move(waiting.front());
+        waiting.pop_front();
+        hold.unlock();
+        Done d;
+        try {
+            d.bytes = deflate(bytes);
+        } catch (...) {
+            d.failed = std::current_exception();
+        }
+        d.ready = true;
+        std::string().swap(bytes);
+        hold.lock();
+        done[key] = std::move(d);
+        changed.notify_all();
     }
 };
 
@@ -246,7 +252,12 @@ std::string PageDeflater::take(size_t key) {
     std::unique_lock<std::mutex> hold(s_->lock);
     auto it = s_->done.find(key);
     if (it == s_->done.end()) return {};
-    s_->changed.wait(hold, [&] { return it->second.ready; });
+    // Until it is ready the caller compresses buffers still waiting, as the
+    // workers do.
+    while (!it->second.ready) {
+        if (!s_->waiting.empty()) s_->deflate_next(hold);
+        else s_->changed.wait(hold);
+    }
     State::Done d = std::move(it->second);
     s_->done.erase(it);
     if (d.failed) std::rethrow_exception(d.failed);
