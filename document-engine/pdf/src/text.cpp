@@ -209,23 +209,26 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
     if (font) {
         // The glyphs' own characters matter only where the layout's clusters
         // do not fit the glyphs.
-        std::vector<std::optional<char32_t>> gchars;
-        if (!clusters_fit(run.text, run.glyph_text, glyphs.size())) {
+        std::string made;
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        if (clusters_fit(run.text, run.glyph_text, glyphs.size())) {
+            ranges.assign(run.glyph_text.begin(), run.glyph_text.end());
+        } else {
+            std::vector<std::optional<char32_t>> gchars;
             auto map = glyph_chars(face);
             gchars.reserve(glyphs.size());
             for (const auto& g : glyphs) {
                 auto it = map->find(g.id);
                 gchars.push_back(it == map->end() ? std::nullopt : std::optional<char32_t>(it->second));
             }
+            ranges = glyph_ranges(run.text, run.glyph_text, glyphs.size(), gchars, &made);
         }
-        std::string made;
-        auto ranges = glyph_ranges(run.text, run.glyph_text, glyphs.size(), gchars, &made);
         const std::string& txt = run.text.empty() ? made : run.text;
-        std::vector<std::size_t> order(glyphs.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         bool ascending = true;
-        for (std::size_t i = 1; i < glyphs.size(); ++i)
+        for (std::size_t i = 1; i < glyphs.size() && ascending; ++i)
             if (glyphs[i].x < glyphs[i - 1].x) ascending = false;
+        // Glyphs already left to right are taken as they come.
+        std::vector<std::size_t> order;
         if (!ascending) order = visual_order(txt, glyphs, ranges);
         pdf::GlyphRun out;
         out.font = *font;
@@ -234,13 +237,15 @@ void Exporter::draw_glyph_run(pdf::Surface& s, const Draw::Glyphs& run, const st
         out.opacity = alpha;
         if (run.fake_bold) out.embolden = 0.03 * run.size;
         std::pair<std::size_t, std::size_t> last{SIZE_MAX, SIZE_MAX};
-        out.glyphs.reserve(order.size());
-        out.texts.reserve(order.size());
-        for (auto i : order) {
+        out.glyphs.reserve(glyphs.size());
+        out.texts.reserve(glyphs.size());
+        for (std::size_t k = 0; k < glyphs.size(); ++k) {
+            const std::size_t i = ascending ? k : order[k];
             out.glyphs.push_back({glyphs[i].id, glyphs[i].x, glyphs[i].y});
             // Glyphs of one cluster: the first carries its text, the others none.
             auto r = ranges[i];
-            out.texts.push_back(r == last ? std::string() : txt.substr(r.first, r.second - r.first));
+            if (r == last) out.texts.emplace_back();
+            else out.texts.emplace_back(txt, r.first, r.second - r.first);
             last = r;
         }
         s.glyphs(out);

@@ -233,3 +233,44 @@ TEST(Export, PageOrderAndPaperFit) {
     auto first = run("pdftotext -f 1 -l 1 " + shell_quoted(path) + " -").out;
     EXPECT_NE(first.find("Second heading"), std::string::npos) << first;
 }
+
+// Enough pages for their display lists to be made on helper threads while
+// pages are drawn: the lines come out in order, and a reversed page list
+// gives every page the text it has in document order.
+TEST(Export, ManyPagesKeepTheirOwnText) {
+    use_test_fonts();
+    std::string text;
+    for (int i = 0; i < 1500; ++i) text += (i ? "\n" : "") + ("Line " + std::to_string(i) + " end");
+    auto doc = scribola_doc::Document::from_text(text);
+    scribola_layout::LayoutCache cache;
+    auto layout = scribola_layout::layout(doc, cache, {});
+    ASSERT_GE(layout.pages.size(), 30u);
+    pdf_peers::TempDir dir("scribola-pdf");
+    auto page_texts = [&](const PdfOptions& o, const char* name) {
+        auto bytes = export_layout(doc, layout, o);
+        EXPECT_TRUE(bytes);
+        if (!bytes) return std::vector<std::string>{};
+        auto path = dir.write(name, *bytes);
+        EXPECT_EQ(pdf_peers::qpdf_problems(path), "");
+        auto out = run("pdftotext " + shell_quoted(path) + " -").out;
+        std::vector<std::string> pages;
+        for (std::size_t a = 0, b; (b = out.find('\f', a)) != std::string::npos; a = b + 1)
+            pages.push_back(out.substr(a, b - a));
+        return pages;
+    };
+    auto forward = page_texts({}, "forward.pdf");
+    ASSERT_EQ(forward.size(), layout.pages.size());
+    std::string all;
+    for (const auto& p : forward) all += p;
+    std::size_t at = 0;
+    for (int i = 0; i < 1500; i += 7) {
+        at = all.find("Line " + std::to_string(i) + " end", at);
+        ASSERT_NE(at, std::string::npos) << i;
+    }
+    PdfOptions reversed;
+    reversed.pages.emplace();
+    for (std::size_t i = layout.pages.size(); i-- > 0;) reversed.pages->push_back(std::uint32_t(i));
+    auto back = page_texts(reversed, "reversed.pdf");
+    ASSERT_EQ(back.size(), forward.size());
+    for (std::size_t k = 0; k < back.size(); ++k) EXPECT_EQ(back[k], forward[forward.size() - 1 - k]) << k;
+}

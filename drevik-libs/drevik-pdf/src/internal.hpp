@@ -3,6 +3,7 @@
 #include "drevik_pdf/write.hpp"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,27 @@ std::string deflate(std::string_view bytes);
 // Deflates every buffer in place, the same bytes as `deflate` of each, spread
 // over a few worker threads when there are many.
 void deflate_each(std::vector<std::string>& buffers);
+
+// Deflates buffers handed over one by one on a few worker threads, so that
+// pages already drawn are compressed while later ones are drawn. `take`
+// gives the same bytes as `deflate` of what was handed over, waiting for them
+// when need be (and rethrowing a failure of the worker); stopping with
+// buffers not taken drops them.
+class PageDeflater {
+public:
+    PageDeflater();
+    ~PageDeflater();
+    PageDeflater(const PageDeflater&) = delete;
+    PageDeflater& operator=(const PageDeflater&) = delete;
+    // False when no worker could be started: the caller compresses itself.
+    bool running() const;
+    void give(size_t key, std::string bytes);
+    std::string take(size_t key);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The pieces of an embedded font, ready to be written as objects.
 struct EmbeddedFont {

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -172,6 +175,93 @@ void deflate_each(std::vector<std::string>& buffers) {
     work();
     for (auto& h : helpers) h.join();
     if (failed) std::rethrow_exception(failed);
+}
+
+struct PageDeflater::State {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::pair<size_t, std::string>> waiting;
+    struct Done {
+        bool ready = false;
+        std::string bytes;
+        std::exception_ptr failed;
+    };
+    std::map<size_t, Done> done; // by key, from handing over until taken
+    bool stop = false;
+    std::vector<std::thread> helpers;
+
+    void work() {
+        std::unique_lock<std::mutex> hold(lock);
+        while (true) {
+            changed.wait(hold, [&] { return stop || !waiting.empty(); });
+            if (stop) return;
+            deflate_next(hold);
+        }
+    }
+
+    // Compresses the buffer waiting longest; the lock is held on entry and on
+    // return, and not while compressing.
+    void deflate_next(std::unique_lock<std::mutex>& hold) {
+        auto [key, bytes] = std::move(waiting.front());
+        waiting.pop_front();
+        hold.unlock();
+        Done d;
+        try {
+            d.bytes = deflate(bytes);
+        } catch (...) {
+            d.failed = std::current_exception();
+        }
+        d.ready = true;
+        std::string().swap(bytes);
+        hold.lock();
+        done[key] = std::move(d);
+        changed.notify_all();
+    }
+};
+
+PageDeflater::PageDeflater() : s_(std::make_unique<State>()) {
+    const size_t wanted = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, 3);
+    for (size_t t = 0; t < wanted; ++t) {
+        auto spawned = core_base::thread::try_spawn("pdf-deflate", [st = s_.get()] { st->work(); });
+        if (!spawned) break;
+        s_->helpers.push_back(std::move(spawned).value());
+    }
+}
+
+PageDeflater::~PageDeflater() {
+    {
+        std::lock_guard<std::mutex> hold(s_->lock);
+        s_->stop = true;
+    }
+    s_->changed.notify_all();
+    for (auto& h : s_->helpers) h.join();
+}
+
+bool PageDeflater::running() const { return !s_->helpers.empty(); }
+
+void PageDeflater::give(size_t key, std::string bytes) {
+    {
+        std::lock_guard<std::mutex> hold(s_->lock);
+        s_->done[key];
+        s_->waiting.emplace_back(key, std::move(bytes));
+    }
+    s_->changed.notify_one();
+}
+
+std::string PageDeflater::take(size_t key) {
+    std::unique_lock<std::mutex> hold(s_->lock);
+    auto it = s_->done.find(key);
+    if (it == s_->done.end()) return {};
+    // Until it is ready the caller compresses buffers still waiting, as the
+    // workers do.
+    while (!it->second.ready) {
+        if (!s_->waiting.empty()) s_->deflate_next(hold);
+        else s_->changed.wait(hold);
+    }
+    State::Done d = std::move(it->second);
+    s_->done.erase(it);
+    if (d.failed) std::rethrow_exception(d.failed);
+    return std::move(d.bytes);
 }
 
 } // namespace detail

@@ -19,6 +19,21 @@ struct FontUse {
     Font font;
     std::string name;                     // resource name
     std::map<uint32_t, std::string> glyphs; // glyph → text it stands for
+    // By glyph id, for the glyph loop: the text in `glyphs` (its nodes stay
+    // put) or null before the glyph is used, and the advance once read.
+    std::vector<std::string*> text_of;
+    std::vector<double> width_of;
+
+    std::string* find(uint32_t g) { return g < text_of.size() ? text_of[g] : nullptr; }
+    std::string* add(uint32_t g, const std::string& text) {
+        if (g >= text_of.size()) text_of.resize(std::max<size_t>(g + 1, text_of.size() * 2), nullptr);
+        return text_of[g] = &glyphs.emplace(g, text).first->second;
+    }
+    double width(uint32_t g) {
+        if (g >= width_of.size()) width_of.resize(std::max<size_t>(g + 1, width_of.size() * 2), -1);
+        if (width_of[g] < 0) width_of[g] = font->width(g);
+        return width_of[g];
+    }
 };
 
 struct PageRec {
@@ -39,7 +54,28 @@ struct Writer::State {
     std::vector<std::string> shadings;                  // dictionaries, named /Sh<n>
     std::vector<std::string> images;                    // whole objects, named /Im<n>, each with its mask
     std::vector<std::string> image_masks;
+    // Pages handed to the deflater while later pages are drawn, with the
+    // length of their content then (none: not handed over).
+    std::unique_ptr<detail::PageDeflater> deflater;
+    bool no_deflater = false;
+    std::vector<size_t> handed_at;
 };
+
+namespace {
+
+constexpr size_t not_handed = SIZE_MAX;
+// Pages compress on helpers from this many on; fewer are not worth threads.
+constexpr size_t early_deflate_from = 16;
+
+// A page's content stream before compression: the flip to y down first.
+std::string page_stream(double height, const std::string& content) {
+    std::string out = "1 0 0 -1 0 " + num(height) + " cm\n";
+    out.reserve(out.size() + content.size());
+    out += content;
+    return out;
+}
+
+} // namespace
 
 Writer::Writer(std::unique_ptr<State> s) : s_(std::move(s)) {}
 Writer::Writer(Writer&&) noexcept = default;
@@ -55,7 +91,29 @@ Writer Writer::new_with_language(Settings settings, DocInfo info,
     return Writer(std::move(s));
 }
 
+void Writer::hand_over_drawn_pages() {
+    auto& st = *s_;
+    if (!st.settings.compress || st.no_deflater || st.pages.size() < early_deflate_from) return;
+    if (!st.deflater) {
+        st.deflater = std::make_unique<detail::PageDeflater>();
+        if (!st.deflater->running()) {
+            st.deflater.reset();
+            st.no_deflater = true;
+            return;
+        }
+    }
+    // Every page before the one about to start is drawn; one left with open
+    // groups or marked content is finished and compressed at the end instead.
+    for (size_t p = st.handed_at.size(); p < st.pages.size(); ++p) {
+        const Surface& surf = *st.pages[p].surface;
+        const bool closed = surf.marked_depth_ == 0 && surf.saved_ == 0;
+        st.handed_at.push_back(closed ? surf.content_.size() : not_handed);
+        if (closed) st.deflater->give(p, page_stream(surf.height_, surf.content_));
+    }
+}
+
 Surface& Writer::start_page(double width, double height) {
+    hand_over_drawn_pages();
     auto idx = static_cast<uint32_t>(s_->pages.size());
     s_->pages.push_back({std::unique_ptr<Surface>(new Surface(this, idx, width, height)), {}});
     return *s_->pages.back().surface;
@@ -156,8 +214,12 @@ std::string Surface::gs_opacity(double fill, double stroke) {
 }
 
 void Surface::color(const Rgb& c, bool stroke) {
-    content_ += num(c.r / 255.0) + ' ' + num(c.g / 255.0) + ' ' + num(c.b / 255.0) +
-                (stroke ? " RG\n" : " rg\n");
+    append_num(content_, c.r / 255.0);
+    content_ += ' ';
+    append_num(content_, c.g / 255.0);
+    content_ += ' ';
+    append_num(content_, c.b / 255.0);
+    content_ += stroke ? " RG\n" : " rg\n";
 }
 
 namespace {
@@ -258,20 +320,26 @@ void Surface::glyphs(const GlyphRun& run) {
     auto& fonts = writer_->s_->fonts;
     auto it = fonts.find(run.font.get());
     if (it == fonts.end())
-        it = fonts.emplace(run.font.get(), FontUse{run.font, "F" + std::to_string(fonts.size()), {}}).first;
+        it = fonts.emplace(run.font.get(), FontUse{run.font, "F" + std::to_string(fonts.size()), {}, {}, {}}).first;
     auto& use = it->second;
     double o = unit(run.opacity) * group_opacity();
     content_ += gs_opacity(o, o);
     color(run.color, false);
-    std::string body = "BT\n/" + use.name + " 1 Tf\n";
+    // The text object goes straight into the content.
+    std::string& body = content_;
+    body += "BT\n/";
+    body += use.name;
+    body += " 1 Tf\n";
     if (run.embolden > 0) {
         color(run.color, true);
-        body += num(run.embolden) + " w\n2 Tr\n";
+        append_num(body, run.embolden);
+        body += " w\n2 Tr\n";
     }
     const double a = run.size * (std::isfinite(run.h_scale) ? run.h_scale : 1);
     const double c = run.size * (std::isfinite(run.skew) ? run.skew : 0);
     static const char* hex = "0123456789ABCDEF";
     const bool with_texts = !run.texts.empty();
+    static const std::string no_text;
     // Glyphs on one baseline share a text matrix and one array: each step
     // from a glyph to the next is the glyph's advance corrected by a number.
     // Glyph codes with no correction between them share one string.
@@ -290,23 +358,27 @@ void Surface::glyphs(const GlyphRun& run) {
         const auto& g = run.glyphs[i];
         if (g.id > 0xFFFF || !std::isfinite(g.x) || !std::isfinite(g.y)) continue;
         bool replaced = false;
-        std::string own_text;
+        const std::string* own_text = &no_text;
+        std::string* known = use.find(g.id);
         if (with_texts) {
-            const std::string& t = i < run.texts.size() ? run.texts[i] : std::string();
-            auto pos = use.glyphs.find(g.id);
-            if (pos == use.glyphs.end()) pos = use.glyphs.emplace(g.id, t).first;
-            else if (pos->second.empty()) pos->second = t;
-            if (t.empty() || pos->second != t) {
+            const std::string& t = i < run.texts.size() ? run.texts[i] : no_text;
+            if (!known) known = use.add(g.id, t);
+            else if (known->empty()) *known = t;
+            if (t.empty() || *known != t) {
                 // The map says otherwise for this glyph (or the glyph stands
                 // for nothing here): it carries its own text.
                 replaced = true;
-                own_text = t;
+                own_text = &t;
             }
-        } else if (!use.glyphs.count(g.id)) {
-            use.glyphs.emplace(g.id, std::string());
+        } else if (!known) {
+            use.add(g.id, no_text);
         }
         if (open && (replaced || g.y != prev_y || a == 0)) close_array();
-        if (replaced) body += "/Span << /ActualText " + text_string(own_text) + " >> BDC\n";
+        if (replaced) {
+            body += "/Span << /ActualText ";
+            body += text_string(*own_text);
+            body += " >> BDC\n";
+        }
         if (!open) {
             append_num(body, a);
             body += " 0 ";
@@ -328,11 +400,9 @@ void Surface::glyphs(const GlyphRun& run) {
         }
         if (!in_string) body += '<';
         in_string = true;
-        body += hex[(g.id >> 12) & 15];
-        body += hex[(g.id >> 8) & 15];
-        body += hex[(g.id >> 4) & 15];
-        body += hex[g.id & 15];
-        prev_x = g.x, prev_y = g.y, prev_w = run.font->width(g.id);
+        const char code[4] = {hex[(g.id >> 12) & 15], hex[(g.id >> 8) & 15], hex[(g.id >> 4) & 15], hex[g.id & 15]};
+        body.append(code, 4);
+        prev_x = g.x, prev_y = g.y, prev_w = use.width(g.id);
         if (replaced) {
             close_array();
             body += "EMC\n";
@@ -340,7 +410,6 @@ void Surface::glyphs(const GlyphRun& run) {
     }
     close_array();
     body += run.embolden > 0 ? "0 Tr\nET\n" : "ET\n";
-    content_ += body;
 }
 
 void Surface::image_rgba(uint32_t width, uint32_t height, std::string_view pixels, double x,
@@ -398,15 +467,28 @@ public:
                    data + "\nendstream");
     }
     uint32_t add_deflated(std::string dict_inner, const std::string& data) {
-        return add("<< " + dict_inner + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
-                   " >>\nstream\n" + data + "\nendstream");
+        std::string body = "<< " + dict_inner + " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+                           " >>\nstream\n";
+        body.reserve(body.size() + data.size() + 10);
+        body += data;
+        body += "\nendstream";
+        return add(std::move(body));
     }
     std::string serialise(const char* version, uint32_t root, uint32_t info) const {
         std::string out = std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n";
+        // The file in one piece: room for the bodies, their numbers and the
+        // cross-reference table taken at once.
+        size_t room = out.size() + 256;
+        for (const auto& b : bodies_) room += b.size() + 48;
+        out.reserve(room);
         std::vector<size_t> offsets;
+        offsets.reserve(bodies_.size());
         for (size_t i = 0; i < bodies_.size(); ++i) {
             offsets.push_back(out.size());
-            out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
+            out += std::to_string(i + 1);
+            out += " 0 obj\n";
+            out += bodies_[i];
+            out += "\nendobj\n";
         }
         size_t xref = out.size();
         out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";
@@ -634,13 +716,26 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
         return '[' + ref(page_objs[d.page]) + " /XYZ " + num(d.x) + ' ' + num(flip_y(d.page, d.y)) + " null]";
     };
     std::vector<std::string> contents(st.pages.size());
+    std::vector<size_t> left; // pages compressed here
     for (size_t p = 0; p < st.pages.size(); ++p) {
         auto& surf = *st.pages[p].surface;
+        // A page handed over and not drawn on since is compressed already.
+        if (st.deflater && p < st.handed_at.size() && st.handed_at[p] != not_handed &&
+            st.handed_at[p] == surf.content_.size() && surf.marked_depth_ == 0 && surf.saved_ == 0) {
+            contents[p] = st.deflater->take(p);
+            continue;
+        }
         while (surf.marked_depth_ > 0) surf.end_marked();
         while (surf.saved_ > 0) surf.pop_transform();
-        contents[p] = "1 0 0 -1 0 " + num(surf.height_) + " cm\n" + surf.content_;
+        contents[p] = page_stream(surf.height_, surf.content_);
+        left.push_back(p);
     }
-    if (st.settings.compress) detail::deflate_each(contents);
+    if (st.settings.compress) {
+        std::vector<std::string> rest(left.size());
+        for (size_t i = 0; i < left.size(); ++i) rest[i] = std::move(contents[left[i]]);
+        detail::deflate_each(rest);
+        for (size_t i = 0; i < left.size(); ++i) contents[left[i]] = std::move(rest[i]);
+    }
     std::string kids;
     for (size_t p = 0; p < st.pages.size(); ++p) {
         auto& surf = *st.pages[p].surface;

@@ -255,9 +255,10 @@ TEST(Writer, UntaggedAndEmptyInformation) {
     EXPECT_NE(info_out.find("Tagged:          no"), std::string::npos);
 }
 
-// Enough pages for the contents to be compressed on several threads: each
-// page keeps its own text, in order, and glyph codes that share a string or
-// stand apart after a position correction read the same.
+// Enough pages for the contents to be compressed on several threads, some
+// while later pages are drawn and some (left with a transform open) at the
+// end: each page keeps its own text, in order, and glyph codes that share a
+// string or stand apart after a position correction read the same.
 TEST(Writer, ManyCompressedPagesKeepTheirOwnText) {
     pdf_peers::TempDir dir("drevik-pdf");
     auto bytes = font_bytes();
@@ -267,6 +268,7 @@ TEST(Writer, ManyCompressedPagesKeepTheirOwnText) {
     const int pages = 70;
     for (int p = 1; p <= pages; ++p) {
         auto& s = w.start_page(300, 200);
+        if (p % 7 == 0) s.push_transform(1, 0, 0, 1, 0, 0); // closed by finish
         std::u32string text = U"Page ";
         for (char c : std::to_string(p)) text += char32_t(c);
         auto run = run_of(*f, bytes, text + U" ends", 20, 50);

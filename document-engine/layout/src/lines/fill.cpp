@@ -209,7 +209,11 @@ struct Filler {
         bool any = false;
         const bool exactly = ls.rule == LineSpacing::Rule::Exactly;
         const std::uint64_t drop = L.drop_cap ? L.drop_cap->clusters : 0;
+        // Clusters of one style run in a row: its heights are taken once.
+        std::uint32_t last_text = UINT32_MAX;
         auto text = [&](std::uint32_t r) {
+            if (r == last_text) return;
+            last_text = r;
             const StyleRun *sr = run(r);
             if (!sr) return;
             float pos = 0, s = 1;

@@ -42,14 +42,27 @@ struct BidiHandle {
 std::vector<uint8_t> bidi_levels(std::string_view text, bool right_to_left) {
     std::vector<uint8_t> out;
     if (text.empty()) return out;
+    // Most paragraphs hold nothing that opens right-to-left text: one look
+    // at the bytes settles it (every such character lies past U+058F, so its
+    // lead byte is 0xD6 or more).
+    bool any_rtl = right_to_left;
+    for (size_t i = 0; i < text.size() && !any_rtl;) {
+        if (static_cast<unsigned char>(text[i]) < 0xD6) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        char32_t c = utf8::decode(text, i, len);
+        if (c >= 0x0590 && opens_rtl(u_charDirection(UChar32(c)))) any_rtl = true;
+        i += len;
+    }
+    if (!any_rtl) return out;
     std::vector<UChar> u16;
     std::vector<size_t> byte_of; // UTF-16 unit -> byte offset of its character
     u16.reserve(text.size());
-    bool any_rtl = right_to_left;
     for (size_t i = 0; i < text.size();) {
         size_t len;
         char32_t c = utf8::decode(text, i, len);
-        if (!any_rtl && c >= 0x0590 && opens_rtl(u_charDirection(UChar32(c)))) any_rtl = true;
         if (c >= 0x10000) {
             u16.push_back(UChar(0xD7C0 + (c >> 10)));
             u16.push_back(UChar(0xDC00 | (c & 0x3FF)));
@@ -61,7 +74,6 @@ std::vector<uint8_t> bidi_levels(std::string_view text, bool right_to_left) {
         }
         i += len;
     }
-    if (!any_rtl) return out;
     const uint8_t para_level = right_to_left ? 1 : 0;
     out.assign(text.size(), para_level);
     BidiHandle bidi;
@@ -116,6 +128,8 @@ std::vector<uint8_t> line_levels(const std::vector<Cluster>& clusters, uint64_t 
     end = std::min<uint64_t>(end, clusters.size());
     first = std::min(first, end);
     std::vector<uint8_t> out(end - first, para_level);
+    // Without levels every cluster stands at the paragraph's level.
+    if (levels.empty()) return out;
     for (uint64_t i = first; i < end; ++i) {
         uint64_t s = clusters[i].start;
         if (s < levels.size()) out[i - first] = levels[s];

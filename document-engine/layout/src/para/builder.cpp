@@ -41,7 +41,29 @@ bool strong_rtl(char32_t c) {
     return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
 
-bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || u_isULowercase(UChar32(c)); }
+bool is_lower(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 0x80 && u_isULowercase(UChar32(c))); }
+
+// Whether the character takes the face of the one before it: a non-spacing
+// mark or a boundary neutral. ASCII has no marks, and its boundary neutrals
+// are the controls other than tab, line feeds and separators.
+bool follows_previous(char32_t c) {
+    if (c < 0x80) return c <= 0x08 || (c >= 0x0E && c <= 0x1B) || c == 0x7F;
+    auto cls = u_charDirection(UChar32(c));
+    return cls == U_DIR_NON_SPACING_MARK || cls == U_BOUNDARY_NEUTRAL;
+}
+
+// Room for `more` items at the end, growing by half at least so that many
+// small pieces cost no more than one large one.
+template <typename T>
+void make_room(std::vector<T>& v, size_t more) {
+    if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, v.capacity() + v.capacity() / 2));
+}
+
+// A character of a piece being shaped and where it lies.
+struct PieceChar {
+    char32_t c;
+    size_t at, len;
+};
 
 uint64_t mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -160,19 +182,19 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     if (text.empty()) return;
     const ResolvedChar& p = *props;
 
-    // Characters of the piece.
-    struct Ch {
-        char32_t c;
-        size_t at, len;
-    };
-    std::vector<Ch> cs;
+    // Characters of the piece, in a list each thread keeps between pieces.
+    thread_local std::vector<PieceChar> piece_chars;
+    std::vector<PieceChar>& cs = piece_chars;
+    cs.clear();
     bool any_complex = false, any_ea = false;
     for (size_t i = 0; i < text.size();) {
         size_t len;
         char32_t c = utf8::decode(text, i, len);
         cs.push_back({c, i, len});
-        any_complex = any_complex || chars::is_complex(c);
-        any_ea = any_ea || chars::is_east_asian_shaping(c);
+        if (c >= 0x590) {
+            any_complex = any_complex || chars::is_complex(c);
+            any_ea = any_ea || chars::is_east_asian_shaping(c);
+        }
         i += len;
     }
 
@@ -258,18 +280,30 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
             hindi = marks.empty() ? (std::max(level_at(cs[k].at), 0) & 1) : marks[k] != 0;
         return hindi ? shown + 0x630 : shown;
     };
-    std::vector<SegKey> keys(cs.size());
+    thread_local std::vector<SegKey> piece_keys;
+    std::vector<SegKey>& keys = piece_keys;
+    keys.assign(cs.size(), SegKey{});
+    // Whether a face has a character, with the ASCII answers of the main face
+    // remembered for the piece (body text asks the same few again and again).
+    uint64_t ascii_known[2] = {0, 0}, ascii_covered[2] = {0, 0};
+    auto covers_memo = [&](const Face* face, char32_t ch) {
+        if (face != main_face || ch >= 128) return face->covers(ch);
+        const uint64_t bit = uint64_t(1) << (ch % 64);
+        if (!(ascii_known[ch / 64] & bit)) {
+            ascii_known[ch / 64] |= bit;
+            if (face->covers(ch)) ascii_covered[ch / 64] |= bit;
+        }
+        return (ascii_covered[ch / 64] & bit) != 0;
+    };
     const bool want_small_caps = p.small_caps && !p.caps;
     for (size_t k = 0; k < cs.size(); ++k) {
         char32_t c = cs[k].c;
-        char32_t shown = map_symbol_char(symbol ? &*symbol : nullptr, c);
+        char32_t shown = symbol ? map_symbol_char(&*symbol, c) : c;
         char32_t num = numeral_of(k, shown);
         SegKey key;
         key.rtl = (std::max(level_at(cs[k].at), 0) & 1) != 0;
         key.small_caps = want_small_caps && is_lower(shown);
-        auto cls = u_charDirection(UChar32(shown));
-        if (k > 0 && (cls == U_DIR_NON_SPACING_MARK || cls == U_BOUNDARY_NEUTRAL) &&
-            !chars::is_control(c)) {
+        if (k > 0 && follows_previous(shown) && !chars::is_control(c)) {
             key.face = keys[k - 1].face;
             key.complex = keys[k - 1].complex;
             keys[k] = key;
@@ -285,7 +319,7 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         if (thai_face && !chars::is_control(c) && c != 0xAD && thai_face->covers(num))
             candidate = thai_face;
         bool plain = chars::is_white_space(c) || chars::is_control(c) || c == 0xAD;
-        if (candidate->covers(num) || plain) {
+        if (plain || covers_memo(candidate, num)) {
             // "none" when it is the face the properties resolve to.
             key.face = (candidate == main_face || candidate == complex_face) ? nullptr : candidate;
         } else if (k > 0 && keys[k - 1].face && keys[k - 1].face->covers(num)) {
@@ -314,8 +348,10 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         const Face* face = style_runs[run].face;
         const bool caps = sp.caps || key.small_caps;
 
-        // Text rewriting for capitals and digit shapes.
-        std::string seg(text.substr(a, b - a));
+        // Text rewriting for capitals and digit shapes; text left as it is is
+        // shaped where it lies, each byte its own source.
+        std::string written;
+        std::string_view seg = text.substr(a, b - a);
         std::vector<size_t> src_of; // written byte -> source byte (segment-relative)
         bool rewritten = false;
         bool any_case = false, any_digit = false;
@@ -326,23 +362,25 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         }
         if (any_case || any_digit) {
             rewritten = true;
-            seg.clear();
             for (size_t k = k0; k < k1; ++k) {
                 std::u32string w = any_case ? casing::upper_full(cs[k].c) : std::u32string(1, cs[k].c);
                 for (char32_t& x : w) x = (x >= '0' && x <= '9') ? numeral_of(k, x) : x;
                 for (char32_t x : w) {
-                    size_t before = seg.size();
-                    utf8::append(seg, x);
-                    src_of.insert(src_of.end(), seg.size() - before, cs[k].at - a);
+                    size_t before = written.size();
+                    utf8::append(written, x);
+                    src_of.insert(src_of.end(), written.size() - before, cs[k].at - a);
                 }
             }
+            src_of.push_back(b - a);
+            seg = written;
         }
-        if (!rewritten)
-            for (size_t i = 0; i < seg.size(); ++i) src_of.push_back(i);
-        src_of.push_back(b - a);
+        // The source byte of written byte `i` (at most the segment's end).
+        auto source_of = [&](size_t i) { return rewritten ? src_of[std::min(i, src_of.size() - 1)] : std::min(i, b - a); };
 
-        // Features.
-        std::vector<Feature> features;
+        // Features, in a list each thread keeps.
+        thread_local std::vector<Feature> piece_features;
+        std::vector<Feature>& features = piece_features;
+        features.clear();
         if (!(sp.kern > 0 && sp.kern <= sp.size)) features.push_back({feature_tag("kern"), 0});
         bool khmer = false;
         for (size_t k = k0; k < k1; ++k)
@@ -373,6 +411,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
                 std::stable_sort(groups.begin(), groups.end(),
                                  [](const auto& l, const auto& r) { return l.first < r.first; });
                 for (auto& gr : groups) shaped.insert(shaped.end(), gr.second.begin(), gr.second.end());
+            } else if (shaped.empty()) {
+                shaped = std::move(g);
             } else {
                 shaped.insert(shaped.end(), g.begin(), g.end());
             }
@@ -381,7 +421,7 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
             shape_part(0, seg.size(), key.rtl);
         } else {
             bool strong = false;
-            for (size_t k = k0; k < k1 && !strong; ++k) strong = strong_rtl(cs[k].c);
+            for (size_t k = k0; k < k1 && !strong; ++k) strong = cs[k].c >= 0x590 && strong_rtl(cs[k].c);
             if (!strong) {
                 shape_part(0, seg.size(), false);
             } else {
@@ -396,6 +436,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
                 return s > 0 && src_of[s] == src_of[s - 1];
             });
         }
+        make_room(clusters, starts.size());
+        make_room(glyphs, shaped.size());
         const double upem = std::max(face->units_per_em, 1.0);
         const double kf = style_runs[run].size / upem;
         const double hf = std::isfinite(sp.scale) ? std::clamp(sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
@@ -404,8 +446,8 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
         const size_t first_cluster = clusters.size();
         for (size_t s = 0; s < starts.size(); ++s) {
             size_t ca = starts[s], cb = s + 1 < starts.size() ? starts[s + 1] : seg.size();
-            size_t src_a = src_of[std::min(ca, src_of.size() - 1)] + a;
-            size_t src_b = cb >= seg.size() ? b : src_of[cb] + a;
+            size_t src_a = source_of(ca) + a;
+            size_t src_b = cb >= seg.size() ? b : source_of(cb) + a;
             if (!utf8::is_boundary(text, src_a) || !utf8::is_boundary(text, src_b) || src_b <= src_a) {
                 while (gi < shaped.size() && shaped[gi].cluster < cb) ++gi;
                 continue;

@@ -28,8 +28,9 @@ constexpr char32_t NO_LINE_END[] = {0x3008, 0x300A, 0x300C, 0x300E, 0x3010, 0x30
                                     0x3016, 0x3018, 0x301A, 0x301D, 0xFF08, 0xFF3B,
                                     0xFF5B, 0xFF5F, 0xFF62, 0xFF04, 0xFFE1, 0xFFE5};
 
+// Both sets lie at U+3001 and above, so text below that is never in them.
 template <size_t N> bool member(const char32_t (&set)[N], char32_t c) {
-    return std::find(std::begin(set), std::end(set), c) != std::end(set);
+    return c >= 0x3001 && std::find(std::begin(set), std::end(set), c) != std::end(set);
 }
 
 bool alphanumeric(char32_t c) {
@@ -112,6 +113,12 @@ std::vector<char32_t> missing_east_asian_chars(std::string_view text,
                                                const scribola_fonts::fontdb::FontFace& face) {
     std::vector<char32_t> out;
     for (size_t i = 0; i < text.size();) {
+        // East Asian characters start at U+2E80, with a lead byte of 0xE2 or
+        // more: the bytes below that are passed over without decoding.
+        if (static_cast<unsigned char>(text[i]) < 0xE2) {
+            ++i;
+            continue;
+        }
         size_t len;
         char32_t c = utf8::decode(text, i, len);
         if (chars::is_east_asian(c) && !face.covers(c)) out.push_back(c);

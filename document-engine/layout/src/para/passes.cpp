@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -64,6 +63,7 @@ BreakText break_text(std::string_view text, Ranges cut) {
 std::vector<uint64_t> break_positions(std::string_view text) {
     std::vector<uint64_t> out;
     if (text.empty()) return out;
+    out.reserve(text.size() / 4 + 4); // about one break a word
     // One line iterator per thread, pointed at each text: opening one builds
     // its rule tables.
     struct Cached {
@@ -125,6 +125,15 @@ bool snap_to_grid(Builder& b, const ResolvedPara& props, const Grid& grid, std::
 void auto_space(Builder& b, const ResolvedPara& props, std::string_view text,
                 std::vector<std::pair<uint64_t, float>>& spaces) {
     if (!props.auto_space_de && !props.auto_space_dn) return;
+    // Space is added only next to an East Asian letter, and those all take
+    // a UTF-8 lead byte of 0xE2 or more: text without one has nothing to do.
+    auto may_have_east_asian = [](std::string_view s) {
+        return std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0xE2; });
+    };
+    if (!may_have_east_asian(text) &&
+        std::none_of(b.inline_texts.begin(), b.inline_texts.end(),
+                     [&](const InlineText& it) { return may_have_east_asian(it.text); }))
+        return;
     // The last character of the previous text cluster, when there is one.
     char32_t prev = 0;
     bool has_prev = false;
@@ -179,11 +188,24 @@ void mark_breaks(Builder& b, const ResolvedPara& props, const BreakText& bt) {
         breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     }
     kinsoku::apply(bt.text, breaks, props.kinsoku, props.word_wrap);
-    std::unordered_set<uint64_t> set;
+    // Paragraph offsets of the breaks, in order: the mapping keeps the order
+    // of the break text.
+    std::vector<uint64_t> at;
+    at.reserve(breaks.size());
     for (uint64_t p : breaks)
-        if (auto q = bt.to_para(p)) set.insert(*q);
-    for (auto& c : b.clusters)
-        c.break_after = set.count(c.end) || c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object;
+        if (auto q = bt.to_para(p)) at.push_back(*q);
+    if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
+    // Clusters come mostly in text order: a cursor walks the breaks along with
+    // them and is sought again only where a cluster ends before the last one.
+    auto next = at.begin();
+    uint64_t last_end = 0;
+    for (auto& c : b.clusters) {
+        if (c.end < last_end) next = std::lower_bound(at.begin(), at.end(), c.end);
+        while (next != at.end() && *next < c.end) ++next;
+        last_end = c.end;
+        c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object ||
+                        (next != at.end() && *next == c.end);
+    }
 }
 
 std::vector<uint64_t> split_offsets(const std::vector<Cluster>& clusters, std::string_view text) {
@@ -204,8 +226,9 @@ std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const 
     std::vector<uint64_t> points;
     for (size_t p = bt.text.find("\xC2\xAD"); p != std::string::npos; p = bt.text.find("\xC2\xAD", p + 2))
         if (auto q = bt.to_para(p + 2)) points.push_back(*q);
-    std::sort(points.begin(), points.end());
     std::vector<uint32_t> out;
+    if (points.empty()) return out;
+    std::sort(points.begin(), points.end());
     for (size_t i = 0; i < clusters.size(); ++i) {
         const auto& c = clusters[i];
         if ((c.kind == ClusterKind::Text || c.kind == ClusterKind::Ignorable) &&
@@ -218,8 +241,9 @@ std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const 
 
 void fix_breaks(std::vector<Cluster>& clusters, const std::vector<uint64_t>& split,
                 std::vector<uint32_t>& hyphens) {
-    for (auto& c : clusters)
-        if (std::binary_search(split.begin(), split.end(), c.end)) c.break_after = 0;
+    if (!split.empty())
+        for (auto& c : clusters)
+            if (std::binary_search(split.begin(), split.end(), c.end)) c.break_after = 0;
     std::erase_if(hyphens, [&](uint32_t h) {
         return h >= clusters.size() || std::binary_search(split.begin(), split.end(), clusters[h].end);
     });

@@ -2,6 +2,7 @@
 // legacy symbol fonts draw.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include <hb-ot.h>
@@ -133,7 +134,73 @@ struct WordHash {
     using is_transparent = void;
     size_t operator()(std::string_view w) const { return std::hash<std::string_view>()(w); }
 };
-using WordTable = std::unordered_map<std::string, std::vector<ShapedGlyph>, WordHash, std::equal_to<>>;
+
+// The words of one plan in open addressing over one arena: a lookup touches
+// its slot and then one entry, where the word's glyphs lie right before its
+// bytes, instead of chasing a bucket, a node and two heap blocks.
+class WordTable {
+public:
+    // The glyphs of `word` (hashed to `hash`), or null when it is not here.
+    const ShapedGlyph* find(std::string_view word, size_t hash, uint32_t& count) const {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.count == kEmpty) return nullptr;
+            if (s.hash == hash && s.len == word.size()) {
+                const ShapedGlyph* g = arena_.data() + s.at;
+                if (std::memcmp(g + s.count, word.data(), word.size()) == 0) {
+                    count = s.count;
+                    return g;
+                }
+            }
+        }
+    }
+    const ShapedGlyph* insert(std::string_view word, size_t hash, const std::vector<ShapedGlyph>& glyphs) {
+        if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+        Slot s;
+        s.hash = hash;
+        s.at = arena_.size();
+        s.count = uint32_t(glyphs.size());
+        s.len = uint32_t(word.size());
+        // The word's bytes follow its glyphs, padded to whole glyph records.
+        const size_t pad = (word.size() + sizeof(ShapedGlyph) - 1) / sizeof(ShapedGlyph);
+        arena_.insert(arena_.end(), glyphs.begin(), glyphs.end());
+        arena_.resize(arena_.size() + pad);
+        if (!word.empty()) std::memcpy(arena_.data() + s.at + s.count, word.data(), word.size());
+        place(s);
+        ++size_;
+        return arena_.data() + s.at;
+    }
+    void clear() {
+        slots_.clear();
+        arena_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        size_t hash = 0;
+        size_t at = 0; // first glyph in the arena
+        uint32_t count = kEmpty, len = 0;
+    };
+    void place(const Slot& s) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = s.hash & mask;
+        while (slots_[i].count != kEmpty) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+        for (const Slot& s : old)
+            if (s.count != kEmpty) place(s);
+    }
+    std::vector<Slot> slots_;
+    std::vector<ShapedGlyph> arena_;
+    size_t size_ = 0;
+};
 
 // One face with one script and feature set: whether words may be shaped
 // alone, and the words shaped so far.
@@ -151,8 +218,9 @@ constexpr size_t kMaxFaces = 256;
 // Per thread, so shaping never waits on a lock; by face id, which no other
 // face ever takes, then by script and features.
 struct WordCache {
-    std::unordered_map<uint32_t, std::unordered_map<std::string, PlanWords>> faces;
+    std::unordered_map<uint32_t, std::unordered_map<std::string, PlanWords, WordHash, std::equal_to<>>> faces;
     size_t words = 0;
+    std::string key; // room for the plan key, kept between calls
 
     void forget_words() {
         for (auto& [id, plans] : faces)
@@ -168,7 +236,8 @@ WordCache& word_cache() {
 PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* font, hb_script_t script,
                       const std::vector<hb_feature_t>& feats) {
     WordCache& cache = word_cache();
-    std::string key(reinterpret_cast<const char*>(&script), sizeof script);
+    std::string& key = cache.key;
+    key.assign(reinterpret_cast<const char*>(&script), sizeof script);
     for (const auto& f : feats) {
         key.append(reinterpret_cast<const char*>(&f.tag), sizeof f.tag);
         key.append(reinterpret_cast<const char*>(&f.value), sizeof f.value);
@@ -180,9 +249,9 @@ PlanWords& plan_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* f
         cache.words = 0;
     }
     auto& plans = cache.faces[face.id];
-    auto it = plans.find(key);
+    auto it = plans.find(std::string_view(key));
     if (it == plans.end()) {
-        it = plans.try_emplace(std::move(key)).first;
+        it = plans.try_emplace(key).first;
         it->second.separable = space_left_alone(font, script, feats);
     }
     return it->second;
@@ -238,6 +307,7 @@ bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* fon
     }
     PlanWords& pw = plan_words(face, font, script, feats);
     if (!pw.separable) return false;
+    thread_local std::vector<ShapedGlyph> shaped; // a new word's glyphs
     auto at_space = [&](size_t i) {
         return text[i] == ' ' || (text[i] == '\xC2' && i + 1 < b && text[i + 1] == '\xA0');
     };
@@ -247,19 +317,22 @@ bool shape_by_words(const scribola_fonts::fontdb::FontFace& face, hb_font_t* fon
         while (e < b && !at_space(e)) ++e;
         while (e < b && at_space(e)) e += text[e] == ' ' ? 1 : 2;
         const std::string_view word = text.substr(w, e - w);
-        auto it = pw.words.find(word);
-        if (it == pw.words.end()) {
+        const size_t hash = WordHash()(word);
+        uint32_t count = 0;
+        const ShapedGlyph* found = pw.words.find(word, hash, count);
+        if (!found) {
             WordCache& cache = word_cache();
             if (cache.words >= kMaxWords) cache.forget_words();
-            std::vector<ShapedGlyph> glyphs;
+            std::vector<ShapedGlyph>& glyphs = shaped;
+            glyphs.clear();
             shape_buffer(font, text, w, e, nullptr, 0, false, script, feats, glyphs, 0);
-            it = pw.words.emplace(std::string(word), std::move(glyphs)).first;
+            found = pw.words.insert(word, hash, glyphs);
+            count = uint32_t(glyphs.size());
             ++cache.words;
         }
-        for (ShapedGlyph g : it->second) {
-            g.cluster += w;
-            out.push_back(g);
-        }
+        const size_t first = out.size();
+        out.insert(out.end(), found, found + count);
+        for (size_t k = first; k < out.size(); ++k) out[k].cluster += w;
         w = e;
     }
     return true;
@@ -302,6 +375,8 @@ std::vector<ShapedGlyph> shape_run(const scribola_fonts::fontdb::FontFace& face,
                                    const SymbolMap* map, uint8_t caps, bool right_to_left) {
     std::vector<ShapedGlyph> out;
     if (text.empty()) return out;
+    // About one glyph a character: room taken once.
+    out.reserve(text.size());
     if (hb_font_t* font = face.shaper_instance()) {
         std::vector<hb_feature_t> feats;
         feats.reserve(features.size());

@@ -289,6 +289,8 @@ private:
     friend class Surface;
     struct State;
     explicit Writer(std::unique_ptr<State> s);
+    // Gives the pages drawn so far to be compressed while the rest are drawn.
+    void hand_over_drawn_pages();
     std::unique_ptr<State> s_;
 };
 
