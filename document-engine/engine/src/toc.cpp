@@ -264,6 +264,17 @@ std::string entry_key(const Paragraph& p) {
 core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path& path, std::size_t k,
                                                          std::optional<std::uint64_t>& top);
 
+// Whether the swapped-in entries leave every page of `pages` (the session's
+// current layout) as it is; only page layout with its own cache can tell.
+bool entries_keep_pages(Session& s, const scribola_layout::DocLayout& pages,
+                        std::span<const scribola_layout::BlockSwap> swaps, float W) {
+    auto* cache = dynamic_cast<session::PageLayoutCache*>(s.layout_cache.get());
+    if (!cache || !s.cached_layout || !s.cached_layout->layout || session::pages_of(*s.cached_layout->layout) != &pages)
+        return false;
+    const auto options = session::page_layout_options(s.cached_layout->options);
+    return scribola_layout::keeps_placement(s.document, cache->cache, options, pages, swaps, W);
+}
+
 void toc_invalidate(Session& s) {
     if (s.generation != UINT64_MAX) ++s.generation;
     s.cached_layout.reset();
@@ -361,18 +372,27 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             if (!tabs.empty()) para.props.tabs = std::move(tabs);
             fresh.push_back(std::move(para));
         }
+        // Set when the entries about to go in take the room the standing ones
+        // took: a layout with them gives the same pages, so the numbers just
+        // worked out are final and the second layout can be left out.
+        bool settled = false;
         if (pass == 0 && in_place == n) {
             std::vector<const Paragraph*> was(n, nullptr);
             bool same = true;
-            for (std::size_t k = 0; k < n && same; ++k) {
+            std::vector<scribola_layout::BlockSwap> swaps;
+            for (std::size_t k = 0; k < n; ++k) {
                 const Block* b = d.block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)});
                 was[k] = b ? b->para() : nullptr;
-                same = was[k] && *was[k] == fresh[k];
+                if (was[k] && *was[k] == fresh[k]) continue;
+                same = false;
+                if (!was[k]) break;
+                swaps.push_back({start + 1 + k, &fresh[k]});
             }
             if (same) { // the layout just made is the final one
                 for (const Paragraph* p : was) memo->entries.emplace(entry_key(*p), *p);
                 break;
             }
+            settled = pages && entries_keep_pages(s, *pages, swaps, W);
         }
         for (std::size_t k = 0; k < in_place; ++k)
             if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
@@ -392,6 +412,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
                 return core_base::err(CmdError::from(st.error()));
         }
         in_place = n;
+        if (settled) break;
     }
     toc_invalidate(s);
     return {};
