@@ -376,28 +376,47 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
         // took: a layout with them gives the same pages, so the numbers just
         // worked out are final and the second layout can be left out.
         bool settled = false;
-        if (pass == 0 && in_place == n) {
-            std::vector<const Paragraph*> was(n, nullptr);
-            bool same = true;
-            std::vector<scribola_layout::BlockSwap> swaps;
+        // With as many entries in place as there are new ones, those equal to
+        // the new ones stay where they are.
+        std::vector<const Paragraph*> was;
+        std::vector<char> kept;
+        bool same = in_place == n;
+        if (in_place == n) {
+            was.assign(n, nullptr);
+            kept.assign(n, 0);
             for (std::size_t k = 0; k < n; ++k) {
                 const Block* b = d.block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)});
                 was[k] = b ? b->para() : nullptr;
-                if (was[k] && *was[k] == fresh[k]) continue;
-                same = false;
-                if (!was[k]) break;
-                swaps.push_back({start + 1 + k, &fresh[k]});
+                kept[k] = was[k] && *was[k] == fresh[k];
+                same = same && kept[k];
             }
+        }
+        if (pass == 0 && in_place == n) {
+            std::vector<scribola_layout::BlockSwap> swaps;
+            for (std::size_t k = 0; k < n && was[k]; ++k)
+                if (!kept[k]) swaps.push_back({start + 1 + k, &fresh[k]});
             if (same) { // the layout just made is the final one
                 for (const Paragraph* p : was) memo->entries.emplace(entry_key(*p), *p);
                 break;
             }
-            settled = pages && entries_keep_pages(s, *pages, swaps, W);
+            settled = pages && std::all_of(was.begin(), was.end(), [](const Paragraph* p) { return p; }) &&
+                      entries_keep_pages(s, *pages, swaps, W);
         }
-        for (std::size_t k = 0; k < in_place; ++k)
-            if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
-                return core_base::err(CmdError::from(r.error()));
+        scribola_doc::Blocks* list = nullptr;
+        if (in_place == n) {
+            auto l = d.container_mut(StoryRef::body(), Path{std::uint32_t(start + 1)});
+            if (!l.ok()) return core_base::err(CmdError::from(l.error()));
+            list = *l;
+        } else {
+            for (std::size_t k = 0; k < in_place; ++k)
+                if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
+                    return core_base::err(CmdError::from(r.error()));
+        }
         for (std::size_t k = 0; k < n; ++k) {
+            if (list && kept[k]) {
+                memo->entries.emplace(entry_key(*was[k]), *was[k]);
+                continue;
+            }
             Paragraph para = std::move(fresh[k]);
             std::string key = entry_key(para);
             if (auto it = old_memo.find(key); it != old_memo.end() && it->second == para) {
@@ -407,9 +426,13 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
                 para = jt->second; // unchanged since the first pass
             }
             memo->entries.emplace(std::move(key), para);
-            if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)}, Block(std::move(para)));
-                !st.ok())
+            if (list) {
+                (*list)[start + 1 + k] = scribola_doc::para_block(std::move(para));
+            } else if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)},
+                                                Block(std::move(para)));
+                       !st.ok()) {
                 return core_base::err(CmdError::from(st.error()));
+            }
         }
         in_place = n;
         if (settled) break;
@@ -658,13 +681,23 @@ namespace {
 // The largest number among the "_Toc" bookmarks, 0 without any.
 std::uint64_t top_toc_number(const scribola_doc::Document& d) {
     std::uint64_t top = 0;
-    for (const auto& [name, pos] : d.bookmarks()) {
-        if (name.size() <= 4 || name.compare(0, 4, "_Toc") != 0) continue;
-        // Numbers past 64 bits do not count.
-        const std::string_view digits = std::string_view(name).substr(4);
-        const auto v = core_base::text::plus_digits(digits);
-        const bool ok = v && (*v < UINT64_MAX || digits == "18446744073709551615" || digits == "+18446744073709551615");
-        if (ok) top = std::max(top, *v);
+    // The body's bookmark starts, read straight from the objects: no list of
+    // names and places to build.
+    for (const Path& path : d.para_paths(StoryRef::body())) {
+        const auto* b = d.block(StoryRef::body(), path);
+        const Paragraph* p = b ? b->para() : nullptr;
+        if (!p) continue;
+        for (const auto& o : p->objects) {
+            const auto* bm = o.as<InlineObject::BookmarkStart>();
+            if (!bm) continue;
+            const std::string& name = bm->name;
+            if (name.size() <= 4 || name.compare(0, 4, "_Toc") != 0) continue;
+            // Numbers past 64 bits do not count.
+            const std::string_view digits = std::string_view(name).substr(4);
+            const auto v = core_base::text::plus_digits(digits);
+            const bool ok = v && (*v < UINT64_MAX || digits == "18446744073709551615" || digits == "+18446744073709551615");
+            if (ok) top = std::max(top, *v);
+        }
     }
     return top;
 }
