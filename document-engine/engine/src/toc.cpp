@@ -244,7 +244,8 @@ std::vector<TabStop> entry_tabs(const Session& s, const std::string& style, cons
     return list;
 }
 
-// Everything an entry paragraph holds, for finding it again.
+// Everything an entry paragraph holds, for finding it again (an index only:
+// a found paragraph is compared whole before it is used).
 std::string entry_key(const Paragraph& p) {
     std::string k = p.props.style.value_or("");
     k += '\0';
@@ -253,10 +254,10 @@ std::string entry_key(const Paragraph& p) {
     if (!p.runs.empty() && p.runs.front().props.link) k += *p.runs.front().props.link;
     if (p.props.tabs)
         for (const auto& t : *p.props.tabs) {
-            k += '\0';
-            std::uint32_t bits;
-            std::memcpy(&bits, &t.pos, sizeof bits);
-            k += std::to_string(bits) + ":" + std::to_string(int(t.align)) + ":" + std::to_string(int(t.leader));
+            char bits[7] = {'\0'};
+            std::memcpy(bits + 1, &t.pos, sizeof t.pos);
+            bits[5] = char(t.align), bits[6] = char(t.leader);
+            k.append(bits, sizeof bits);
         }
     return k;
 }
@@ -335,6 +336,17 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     std::unordered_map<std::string, Paragraph> old_memo;
     if (s.toc_memo) old_memo = std::move(s.toc_memo->entries);
     auto memo = std::make_shared<session::TocMemo>();
+    memo->entries.reserve(n);
+    // Keeps an entry that stays: the previous memo's record of it moves over
+    // when it holds the same paragraph, else a copy is made.
+    auto remember = [&](const Paragraph& p) {
+        std::string key = entry_key(p);
+        if (auto it = old_memo.find(key); it != old_memo.end() && it->second == p) {
+            memo->entries.insert(old_memo.extract(it));
+            return;
+        }
+        memo->entries.emplace(std::move(key), p);
+    };
     StyleTabs style_tabs;
     s.toc_memo = memo;
     std::size_t in_place = standing.size(); // entries now between the field's start and the rest
@@ -396,7 +408,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             for (std::size_t k = 0; k < n && was[k]; ++k)
                 if (!kept[k]) swaps.push_back({start + 1 + k, &fresh[k]});
             if (same) { // the layout just made is the final one
-                for (const Paragraph* p : was) memo->entries.emplace(entry_key(*p), *p);
+                for (const Paragraph* p : was) remember(*p);
                 break;
             }
             settled = pages && std::all_of(was.begin(), was.end(), [](const Paragraph* p) { return p; }) &&
@@ -414,7 +426,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
         }
         for (std::size_t k = 0; k < n; ++k) {
             if (list && kept[k]) {
-                memo->entries.emplace(entry_key(*was[k]), *was[k]);
+                remember(*was[k]);
                 continue;
             }
             Paragraph para = std::move(fresh[k]);
@@ -583,15 +595,20 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
         std::optional<scribola_doc::props::NumRef> numbering;
         std::optional<std::uint8_t> outline_level;
     };
-    std::unordered_map<std::string, StyleFacts> facts;
+    // Looked up by the style name as it stands: no copy per paragraph.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, StyleFacts, NameHash, std::equal_to<>> facts;
     auto style_facts = [&](const Paragraph& p) -> const StyleFacts& {
-        const std::string key = p.props.style.value_or(std::string());
+        const std::string_view key = p.props.style ? std::string_view(*p.props.style) : std::string_view();
         auto it = facts.find(key);
         if (it == facts.end()) {
             scribola_doc::props::ParaProps only;
             only.style = p.props.style;
             const auto r = d.styles->resolve_para_in(only);
-            it = facts.emplace(key, StyleFacts{r.numbering, r.outline_level}).first;
+            it = facts.emplace(std::string(key), StyleFacts{r.numbering, r.outline_level}).first;
         }
         return it->second;
     };
@@ -611,7 +628,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
                 if (l->second.suffix == Sfx::Tab) label += '\t';
                 else if (l->second.suffix == Sfx::Space) label += ' ';
             }
-        const std::string style(toc_style_of(*p));
+        const std::string_view style = toc_style_of(*p);
         if (style.size() >= 3 && style.compare(0, 3, "TOC") == 0) continue;
         std::size_t start = 0;
         while (start < p->text.size() && p->text[start] == '\f') ++start;
