@@ -3,12 +3,15 @@
 // outline level that lists a paragraph, and the heading list links target.
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 #include "scribola_doc/complex_fields.hpp"
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
@@ -276,8 +279,48 @@ bool entries_keep_pages(Session& s, const scribola_layout::DocLayout& pages,
     return scribola_layout::keeps_placement(s.document, cache->cache, options, pages, swaps, W);
 }
 
+// A layout of a long document is freed piece by piece, which takes
+// milliseconds: the update hands its last reference to a thread that frees
+// it, so the command does not wait for it. Without that thread it is freed
+// here. The worker and its queue live as long as the process.
+void release_layout_later(std::shared_ptr<const session::DocLayout> layout) {
+    if (!layout || layout.use_count() > 1) return; // someone else still shows it
+    struct Releaser {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::vector<std::shared_ptr<const session::DocLayout>> queue;
+        bool running = false;
+    };
+    static Releaser* const r = [] {
+        auto* made = new Releaser;
+        auto started = core_base::thread::try_spawn("scribola-free", [made] {
+            std::unique_lock hold(made->lock);
+            for (;;) {
+                made->wake.wait(hold, [made] { return !made->queue.empty(); });
+                auto batch = std::move(made->queue);
+                made->queue.clear();
+                hold.unlock();
+                batch.clear();
+                hold.lock();
+            }
+        });
+        if (started.ok()) {
+            started->detach();
+            made->running = true;
+        }
+        return made;
+    }();
+    if (!r->running) return; // freed on return, on this thread
+    {
+        std::lock_guard hold(r->lock);
+        r->queue.push_back(std::move(layout));
+    }
+    r->wake.notify_one();
+}
+
 void toc_invalidate(Session& s) {
     if (s.generation != UINT64_MAX) ++s.generation;
+    if (s.cached_layout) release_layout_later(std::move(s.cached_layout->layout));
     s.cached_layout.reset();
 }
 

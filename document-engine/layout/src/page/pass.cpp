@@ -323,11 +323,11 @@ void mirror_pages(const PassCtx &pass, std::vector<Page> &pages) {
 
 namespace {
 
-// The pass context before the section loop: view flags, the field context and
+// The pass context before the section loop: view flags, the field context,
 // the sections as the pass lays them out (`own` gets the print view's sections
-// as the document has them).
+// as the document has them) and, when asked for, the blocks that take no room.
 void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
-                const PageCounts &page_counts, std::vector<SectionProps> &own) {
+                const PageCounts &page_counts, std::vector<SectionProps> &own, bool with_skip = true) {
     pass.doc = &doc;
     pass.options = &o;
     pass.counts = page_counts;
@@ -372,7 +372,7 @@ void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &c
     f.page = {1, page_counts.total, page_counts.sections.empty() ? 1 : page_counts.sections.front(), 1, 0, 0};
 
     const auto secs = doc.sections();
-    pass.skip = skip_list(doc, secs, o.show_hidden);
+    if (with_skip) pass.skip = skip_list(doc, secs, o.show_hidden);
     if (pass.non_print) {
         const auto view = view_section(sane_section(*secs.front().second), o);
         for (const auto &[last, props] : secs) pass.sections.emplace_back(last, view);
@@ -487,7 +487,7 @@ bool keeps_placement(const scribola_doc::Document &doc, LayoutCache &cache, cons
     std::vector<SectionProps> own;
     PageCounts counts;
     counts.total = std::uint32_t(std::clamp<std::size_t>(layout.pages.size(), 1, UINT32_MAX));
-    start_pass(pass, doc, cache, o, counts, own);
+    start_pass(pass, doc, cache, o, counts, own, false);
     auto &ctx = pass.fields;
     std::size_t grid_section = SIZE_MAX;
     for (const auto &[block, q] : swaps) {
