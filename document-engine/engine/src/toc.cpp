@@ -346,13 +346,17 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     // The entries as they stand, first to last: the first layout is made with
     // them in place, and when every entry comes out as it stands that layout
     // already shows the final pages.
-    std::vector<Block> standing;
-    for (std::size_t i = end; i > start; --i) {
-        auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(i)});
-        if (!r.ok()) return core_base::err(CmdError::from(r.error()));
-        standing.push_back(std::move(r.value()));
+    // Taken out as handles: the blocks themselves are neither copied nor
+    // rebuilt, and the table heading keeps the list from becoming empty.
+    std::vector<scribola_doc::BlockRef> standing;
+    {
+        auto list = d.container_mut(StoryRef::body(), start_path);
+        if (!list.ok()) return core_base::err(CmdError::from(list.error()));
+        const scribola_doc::Blocks& blocks = **list;
+        standing.reserve(end - start);
+        for (std::size_t i = start + 1; i <= end && i < blocks.size(); ++i) standing.push_back(blocks[i]);
+        (*list)->erase(start + 1, start + 1 + standing.size());
     }
-    std::reverse(standing.begin(), standing.end());
     const float W = text_width(d, start);
     const auto entries = collect_toc_entries(s, code);
 
@@ -393,10 +397,11 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     StyleTabs style_tabs;
     s.toc_memo = memo;
     std::size_t in_place = standing.size(); // entries now between the field's start and the rest
-    for (std::size_t k = 0; k < in_place; ++k)
-        if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)}, std::move(standing[k]));
-            !st.ok())
-            return core_base::err(CmdError::from(st.error()));
+    {
+        auto list = d.container_mut(StoryRef::body(), start_path);
+        if (!list.ok()) return core_base::err(CmdError::from(list.error()));
+        for (std::size_t k = 0; k < in_place; ++k) (*list)->insert(start + 1 + k, std::move(standing[k]));
+    }
     for (int pass = 0; pass < 2; ++pass) {
         toc_invalidate(s);
         const auto layout = s.layout();
