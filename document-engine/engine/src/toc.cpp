@@ -3,12 +3,15 @@
 // outline level that lists a paragraph, and the heading list links target.
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 #include "scribola_doc/complex_fields.hpp"
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "scribola_doc/numbering.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
@@ -244,7 +247,8 @@ std::vector<TabStop> entry_tabs(const Session& s, const std::string& style, cons
     return list;
 }
 
-// Everything an entry paragraph holds, for finding it again.
+// Everything an entry paragraph holds, for finding it again (an index only:
+// a found paragraph is compared whole before it is used).
 std::string entry_key(const Paragraph& p) {
     std::string k = p.props.style.value_or("");
     k += '\0';
@@ -253,10 +257,10 @@ std::string entry_key(const Paragraph& p) {
     if (!p.runs.empty() && p.runs.front().props.link) k += *p.runs.front().props.link;
     if (p.props.tabs)
         for (const auto& t : *p.props.tabs) {
-            k += '\0';
-            std::uint32_t bits;
-            std::memcpy(&bits, &t.pos, sizeof bits);
-            k += std::to_string(bits) + ":" + std::to_string(int(t.align)) + ":" + std::to_string(int(t.leader));
+            char bits[7] = {'\0'};
+            std::memcpy(bits + 1, &t.pos, sizeof t.pos);
+            bits[5] = char(t.align), bits[6] = char(t.leader);
+            k.append(bits, sizeof bits);
         }
     return k;
 }
@@ -264,8 +268,59 @@ std::string entry_key(const Paragraph& p) {
 core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path& path, std::size_t k,
                                                          std::optional<std::uint64_t>& top);
 
+// Whether the swapped-in entries leave every page of `pages` (the session's
+// current layout) as it is; only page layout with its own cache can tell.
+bool entries_keep_pages(Session& s, const scribola_layout::DocLayout& pages,
+                        std::span<const scribola_layout::BlockSwap> swaps, float W) {
+    auto* cache = dynamic_cast<session::PageLayoutCache*>(s.layout_cache.get());
+    if (!cache || !s.cached_layout || !s.cached_layout->layout || session::pages_of(*s.cached_layout->layout) != &pages)
+        return false;
+    const auto options = session::page_layout_options(s.cached_layout->options);
+    return scribola_layout::keeps_placement(s.document, cache->cache, options, pages, swaps, W);
+}
+
+// A layout of a long document is freed piece by piece, which takes
+// milliseconds: the update hands its last reference to a thread that frees
+// it, so the command does not wait for it. Without that thread it is freed
+// here. The worker and its queue live as long as the process.
+void release_layout_later(std::shared_ptr<const session::DocLayout> layout) {
+    if (!layout || layout.use_count() > 1) return; // someone else still shows it
+    struct Releaser {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::vector<std::shared_ptr<const session::DocLayout>> queue;
+        bool running = false;
+    };
+    static Releaser* const r = [] {
+        auto* made = new Releaser;
+        auto started = core_base::thread::try_spawn("scribola-free", [made] {
+            std::unique_lock hold(made->lock);
+            for (;;) {
+                made->wake.wait(hold, [made] { return !made->queue.empty(); });
+                auto batch = std::move(made->queue);
+                made->queue.clear();
+                hold.unlock();
+                batch.clear();
+                hold.lock();
+            }
+        });
+        if (started.ok()) {
+            started->detach();
+            made->running = true;
+        }
+        return made;
+    }();
+    if (!r->running) return; // freed on return, on this thread
+    {
+        std::lock_guard hold(r->lock);
+        r->queue.push_back(std::move(layout));
+    }
+    r->wake.notify_one();
+}
+
 void toc_invalidate(Session& s) {
     if (s.generation != UINT64_MAX) ++s.generation;
+    if (s.cached_layout) release_layout_later(std::move(s.cached_layout->layout));
     s.cached_layout.reset();
 }
 
@@ -291,13 +346,17 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     // The entries as they stand, first to last: the first layout is made with
     // them in place, and when every entry comes out as it stands that layout
     // already shows the final pages.
-    std::vector<Block> standing;
-    for (std::size_t i = end; i > start; --i) {
-        auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(i)});
-        if (!r.ok()) return core_base::err(CmdError::from(r.error()));
-        standing.push_back(std::move(r.value()));
+    // Taken out as handles: the blocks themselves are neither copied nor
+    // rebuilt, and the table heading keeps the list from becoming empty.
+    std::vector<scribola_doc::BlockRef> standing;
+    {
+        auto list = d.container_mut(StoryRef::body(), start_path);
+        if (!list.ok()) return core_base::err(CmdError::from(list.error()));
+        const scribola_doc::Blocks& blocks = **list;
+        standing.reserve(end - start);
+        for (std::size_t i = start + 1; i <= end && i < blocks.size(); ++i) standing.push_back(blocks[i]);
+        (*list)->erase(start + 1, start + 1 + standing.size());
     }
-    std::reverse(standing.begin(), standing.end());
     const float W = text_width(d, start);
     const auto entries = collect_toc_entries(s, code);
 
@@ -324,13 +383,25 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     std::unordered_map<std::string, Paragraph> old_memo;
     if (s.toc_memo) old_memo = std::move(s.toc_memo->entries);
     auto memo = std::make_shared<session::TocMemo>();
+    memo->entries.reserve(n);
+    // Keeps an entry that stays: the previous memo's record of it moves over
+    // when it holds the same paragraph, else a copy is made.
+    auto remember = [&](const Paragraph& p) {
+        std::string key = entry_key(p);
+        if (auto it = old_memo.find(key); it != old_memo.end() && it->second == p) {
+            memo->entries.insert(old_memo.extract(it));
+            return;
+        }
+        memo->entries.emplace(std::move(key), p);
+    };
     StyleTabs style_tabs;
     s.toc_memo = memo;
     std::size_t in_place = standing.size(); // entries now between the field's start and the rest
-    for (std::size_t k = 0; k < in_place; ++k)
-        if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)}, std::move(standing[k]));
-            !st.ok())
-            return core_base::err(CmdError::from(st.error()));
+    {
+        auto list = d.container_mut(StoryRef::body(), start_path);
+        if (!list.ok()) return core_base::err(CmdError::from(list.error()));
+        for (std::size_t k = 0; k < in_place; ++k) (*list)->insert(start + 1 + k, std::move(standing[k]));
+    }
     for (int pass = 0; pass < 2; ++pass) {
         toc_invalidate(s);
         const auto layout = s.layout();
@@ -361,23 +432,51 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             if (!tabs.empty()) para.props.tabs = std::move(tabs);
             fresh.push_back(std::move(para));
         }
-        if (pass == 0 && in_place == n) {
-            std::vector<const Paragraph*> was(n, nullptr);
-            bool same = true;
-            for (std::size_t k = 0; k < n && same; ++k) {
+        // Set when the entries about to go in take the room the standing ones
+        // took: a layout with them gives the same pages, so the numbers just
+        // worked out are final and the second layout can be left out.
+        bool settled = false;
+        // With as many entries in place as there are new ones, those equal to
+        // the new ones stay where they are.
+        std::vector<const Paragraph*> was;
+        std::vector<char> kept;
+        bool same = in_place == n;
+        if (in_place == n) {
+            was.assign(n, nullptr);
+            kept.assign(n, 0);
+            for (std::size_t k = 0; k < n; ++k) {
                 const Block* b = d.block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)});
                 was[k] = b ? b->para() : nullptr;
-                same = was[k] && *was[k] == fresh[k];
-            }
-            if (same) { // the layout just made is the final one
-                for (const Paragraph* p : was) memo->entries.emplace(entry_key(*p), *p);
-                break;
+                kept[k] = was[k] && *was[k] == fresh[k];
+                same = same && kept[k];
             }
         }
-        for (std::size_t k = 0; k < in_place; ++k)
-            if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
-                return core_base::err(CmdError::from(r.error()));
+        if (pass == 0 && in_place == n) {
+            std::vector<scribola_layout::BlockSwap> swaps;
+            for (std::size_t k = 0; k < n && was[k]; ++k)
+                if (!kept[k]) swaps.push_back({start + 1 + k, &fresh[k]});
+            if (same) { // the layout just made is the final one
+                for (const Paragraph* p : was) remember(*p);
+                break;
+            }
+            settled = pages && std::all_of(was.begin(), was.end(), [](const Paragraph* p) { return p; }) &&
+                      entries_keep_pages(s, *pages, swaps, W);
+        }
+        scribola_doc::Blocks* list = nullptr;
+        if (in_place == n) {
+            auto l = d.container_mut(StoryRef::body(), Path{std::uint32_t(start + 1)});
+            if (!l.ok()) return core_base::err(CmdError::from(l.error()));
+            list = *l;
+        } else {
+            for (std::size_t k = 0; k < in_place; ++k)
+                if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
+                    return core_base::err(CmdError::from(r.error()));
+        }
         for (std::size_t k = 0; k < n; ++k) {
+            if (list && kept[k]) {
+                remember(*was[k]);
+                continue;
+            }
             Paragraph para = std::move(fresh[k]);
             std::string key = entry_key(para);
             if (auto it = old_memo.find(key); it != old_memo.end() && it->second == para) {
@@ -387,11 +486,16 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
                 para = jt->second; // unchanged since the first pass
             }
             memo->entries.emplace(std::move(key), para);
-            if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)}, Block(std::move(para)));
-                !st.ok())
+            if (list) {
+                (*list)[start + 1 + k] = scribola_doc::para_block(std::move(para));
+            } else if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)},
+                                                Block(std::move(para)));
+                       !st.ok()) {
                 return core_base::err(CmdError::from(st.error()));
+            }
         }
         in_place = n;
+        if (settled) break;
     }
     toc_invalidate(s);
     return {};
@@ -539,15 +643,20 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
         std::optional<scribola_doc::props::NumRef> numbering;
         std::optional<std::uint8_t> outline_level;
     };
-    std::unordered_map<std::string, StyleFacts> facts;
+    // Looked up by the style name as it stands: no copy per paragraph.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, StyleFacts, NameHash, std::equal_to<>> facts;
     auto style_facts = [&](const Paragraph& p) -> const StyleFacts& {
-        const std::string key = p.props.style.value_or(std::string());
+        const std::string_view key = p.props.style ? std::string_view(*p.props.style) : std::string_view();
         auto it = facts.find(key);
         if (it == facts.end()) {
             scribola_doc::props::ParaProps only;
             only.style = p.props.style;
             const auto r = d.styles->resolve_para_in(only);
-            it = facts.emplace(key, StyleFacts{r.numbering, r.outline_level}).first;
+            it = facts.emplace(std::string(key), StyleFacts{r.numbering, r.outline_level}).first;
         }
         return it->second;
     };
@@ -567,7 +676,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
                 if (l->second.suffix == Sfx::Tab) label += '\t';
                 else if (l->second.suffix == Sfx::Space) label += ' ';
             }
-        const std::string style(toc_style_of(*p));
+        const std::string_view style = toc_style_of(*p);
         if (style.size() >= 3 && style.compare(0, 3, "TOC") == 0) continue;
         std::size_t start = 0;
         while (start < p->text.size() && p->text[start] == '\f') ++start;
@@ -637,13 +746,23 @@ namespace {
 // The largest number among the "_Toc" bookmarks, 0 without any.
 std::uint64_t top_toc_number(const scribola_doc::Document& d) {
     std::uint64_t top = 0;
-    for (const auto& [name, pos] : d.bookmarks()) {
-        if (name.size() <= 4 || name.compare(0, 4, "_Toc") != 0) continue;
-        // Numbers past 64 bits do not count.
-        const std::string_view digits = std::string_view(name).substr(4);
-        const auto v = core_base::text::plus_digits(digits);
-        const bool ok = v && (*v < UINT64_MAX || digits == "18446744073709551615" || digits == "+18446744073709551615");
-        if (ok) top = std::max(top, *v);
+    // The body's bookmark starts, read straight from the objects: no list of
+    // names and places to build.
+    for (const Path& path : d.para_paths(StoryRef::body())) {
+        const auto* b = d.block(StoryRef::body(), path);
+        const Paragraph* p = b ? b->para() : nullptr;
+        if (!p) continue;
+        for (const auto& o : p->objects) {
+            const auto* bm = o.as<InlineObject::BookmarkStart>();
+            if (!bm) continue;
+            const std::string& name = bm->name;
+            if (name.size() <= 4 || name.compare(0, 4, "_Toc") != 0) continue;
+            // Numbers past 64 bits do not count.
+            const std::string_view digits = std::string_view(name).substr(4);
+            const auto v = core_base::text::plus_digits(digits);
+            const bool ok = v && (*v < UINT64_MAX || digits == "18446744073709551615" || digits == "+18446744073709551615");
+            if (ok) top = std::max(top, *v);
+        }
     }
     return top;
 }

@@ -226,6 +226,83 @@ TEST(TocCommands, PageNumbersEqualTheLaidOutPages) {
     EXPECT_EQ(*cmd::references::find_tocs(s.document), std::pair(start, end));
 }
 
+// Whether every entry's number is the page the session's layout shows its
+// heading on (the headings are the "Heading" paragraphs after the table, in order).
+::testing::AssertionResult numbers_match_pages(Session& s) {
+    const auto found = cmd::references::find_tocs(s.document);
+    if (!found) return ::testing::AssertionFailure() << "no table";
+    const auto [start, end] = *found;
+    std::vector<std::size_t> headings;
+    for (std::size_t i = end + 1; i < s.document.body.size(); ++i)
+        if (const auto* p = s.document.body[i]->para(); p && p->props.style && p->props.style->rfind("Heading", 0) == 0)
+            headings.push_back(i);
+    if (headings.size() != end - start) return ::testing::AssertionFailure() << "entries " << end - start << " headings " << headings.size();
+    const auto layout = s.layout();
+    const auto* pages = session::pages_of(*layout);
+    for (std::size_t k = 0; k < headings.size(); ++k) {
+        const auto* entry = s.document.body[start + 1 + k]->para();
+        const auto c = pages->caret_on(Pos::body(std::uint32_t(headings[k]), 0), 0);
+        if (!c) return ::testing::AssertionFailure() << "heading " << k << " not laid out";
+        const std::string shown = entry->text.substr(entry->text.rfind('\t') + 1);
+        if (shown != std::to_string(pages->pages[c->page].number))
+            return ::testing::AssertionFailure() << "entry " << k << " shows " << shown << ", heading on page "
+                                                 << pages->pages[c->page].number;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(TocCommands, RenamedHeadingKeepsOneLayoutOnlyWhileItsEntryKeepsItsHeight) {
+    use_toc_fonts();
+    Document d = paged_headings(4);
+    // Enough entries for the table to fill more than a page.
+    for (int i = 0; i < 60; ++i) d.body.insert(d.body.size(), scribola_doc::para_block(styled("More " + std::to_string(i), "Heading3")));
+    Session s(std::move(d));
+    s.selection = session::Selection::caret(Pos::body(0, 5));
+    ASSERT_TRUE(s.run("references.toc", J("{}")).ok());
+    ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
+    ASSERT_TRUE(numbers_match_pages(s));
+    const auto [start, end] = *cmd::references::find_tocs(s.document);
+    int layouts = 0;
+    const auto inner = s.services.layout;
+    s.services.layout = [&](const Document& doc, session::LayoutCache& cache, const session::LayoutOptions& o) {
+        ++layouts;
+        return inner(doc, cache, o);
+    };
+    const auto entry_text = [&](std::size_t k) {
+        const auto* p = s.document.body[start + 1 + k]->para();
+        return p->text.substr(0, p->text.find('\t'));
+    };
+    const std::uint32_t first_heading = std::uint32_t(end + 2);
+    std::string long_title;
+    for (int i = 0; i < 1500; ++i) long_title += " word";
+    struct Case {
+        std::string insert;
+        int layouts; // 1: the entry keeps its height, so the first layout's pages are final
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"x", 1, "Chxapter 1"},
+        // The entry now takes more lines than a page holds: the table grows by
+        // a page, every heading moves on, and the pages are laid out again.
+        {long_title, 2, "Ch" + long_title + "xapter 1"},
+    };
+    for (const auto& c : cases) {
+        layouts = 0;
+        // After the bookmark that starts the heading.
+        ASSERT_TRUE(s.document.insert_text(Pos::body(first_heading, 5), c.insert, {}).ok());
+        ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
+        EXPECT_EQ(layouts, c.layouts) << c.insert;
+        EXPECT_EQ(entry_text(0), c.entry);
+        EXPECT_TRUE(numbers_match_pages(s)) << c.insert;
+        // Nothing left to change: the next update settles with one layout.
+        const std::string settled = toc_outline(s.document);
+        layouts = 0;
+        ASSERT_TRUE(s.run("references.updateToc", J("{}")).ok());
+        EXPECT_EQ(layouts, 1);
+        EXPECT_EQ(toc_outline(s.document), settled);
+    }
+}
+
 TEST(TocCommands, ScriptInsertReplaceUpdateRemove) {
     use_toc_fonts();
     Document d = doc_of({styled("ab", ""), styled("Head", "Heading1"), styled("", "")});

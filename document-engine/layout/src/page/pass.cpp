@@ -321,15 +321,16 @@ void mirror_pages(const PassCtx &pass, std::vector<Page> &pages) {
 
 } // namespace
 
-PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
-                        const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
-                        const FloatMap &floats, bool may_move_floats) {
-    (void)note_pages;
-    PassCtx pass;
+namespace {
+
+// The pass context before the section loop: view flags, the field context,
+// the sections as the pass lays them out (`own` gets the print view's sections
+// as the document has them) and, when asked for, the blocks that take no room.
+void start_pass(PassCtx &pass, const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
+                const PageCounts &page_counts, std::vector<SectionProps> &own, bool with_skip = true) {
     pass.doc = &doc;
     pass.options = &o;
     pass.counts = page_counts;
-    cache.pass_start(doc, o);
 
     pass.hide_deleted = o.no_markup || o.hide_deleted || o.revision_balloons;
     pass.hide_moved = o.no_markup || o.revision_balloons || o.hide_moved_from;
@@ -371,8 +372,7 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     f.page = {1, page_counts.total, page_counts.sections.empty() ? 1 : page_counts.sections.front(), 1, 0, 0};
 
     const auto secs = doc.sections();
-    pass.skip = skip_list(doc, secs, o.show_hidden);
-    std::vector<SectionProps> own; // the print view's sections as the document has them
+    if (with_skip) pass.skip = skip_list(doc, secs, o.show_hidden);
     if (pass.non_print) {
         const auto view = view_section(sane_section(*secs.front().second), o);
         for (const auto &[last, props] : secs) pass.sections.emplace_back(last, view);
@@ -386,6 +386,19 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
                                                  : turned_section(E, E.margin_top));
         }
     }
+}
+
+} // namespace
+
+PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
+                        const NotePages &note_pages, const PageCounts &page_counts, bool may_restart_counts,
+                        const FloatMap &floats, bool may_move_floats) {
+    (void)note_pages;
+    PassCtx pass;
+    cache.pass_start(doc, o);
+    std::vector<SectionProps> own; // the print view's sections as the document has them
+    start_pass(pass, doc, cache, o, page_counts, own);
+    auto &f = pass.fields;
 
     PageFlow flow;
     flow.continuous = pass.continuous;
@@ -428,12 +441,87 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
         if (pass.mirror) mirror_pages(pass, out.pages);
     }
     cache.pass_end();
+    std::size_t parts = 0;
+    for (const auto &page : out.pages)
+        for (const auto &item : page.items) parts += std::holds_alternative<Placed::Lines>(item.v) ? 1 : 0;
+    out.lines.reserve(parts);
     for (std::size_t pi = 0; pi < out.pages.size(); ++pi)
         for (std::size_t ii = 0; ii < out.pages[pi].items.size(); ++ii)
             if (const auto *l = std::get_if<Placed::Lines>(&out.pages[pi].items[ii].v))
                 out.lines[LineKey{l->story, l->path}].emplace_back(pi, ii);
     out.placements = pass.placements;
     return PassDone{std::move(out)};
+}
+
+namespace {
+
+// Whether two layouts of a paragraph take the same room in a page flow: the
+// same lines with the same vertical metrics and break kinds, no drop cap, no
+// label and no page fields.
+bool same_room(const para::ParaLayout &a, const para::ParaLayout &b) {
+    if (a.drop_cap || b.drop_cap || a.label || b.label || a.page_fields || b.page_fields) return false;
+    if (a.height != b.height || a.lines.size() != b.lines.size()) return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        const auto &x = a.lines[i], &y = b.lines[i];
+        if (x.top != y.top || x.height != y.height || x.baseline != y.baseline || x.ascent != y.ascent ||
+            x.descent != y.descent || x.ending != y.ending || x.band_continued != y.band_continued)
+            return false;
+    }
+    return true;
+}
+
+// A paragraph whose placement reads nothing of its text but its lines: no
+// inline objects, no page or column break characters, no section break, not
+// empty.
+bool plain_text_para(const scribola_doc::para::Paragraph &p) {
+    return !p.text.empty() && p.objects.empty() && !p.section &&
+           p.text.find_first_of("\f\x0E") == std::string::npos;
+}
+
+} // namespace
+
+bool keeps_placement(const scribola_doc::Document &doc, LayoutCache &cache, const LayoutOptions &o,
+                     const DocLayout &layout, std::span<const BlockSwap> swaps, float width) {
+    if (swaps.empty()) return true;
+    PassCtx pass;
+    std::vector<SectionProps> own;
+    PageCounts counts;
+    counts.total = std::uint32_t(std::clamp<std::size_t>(layout.pages.size(), 1, UINT32_MAX));
+    start_pass(pass, doc, cache, o, counts, own, false);
+    auto &ctx = pass.fields;
+    std::size_t grid_section = SIZE_MAX;
+    for (const auto &[block, q] : swaps) {
+        const auto *p = body_para(doc, block);
+        if (!p || !q || !plain_text_para(*p) || !plain_text_para(*q) || !(p->props == q->props))
+            return false;
+        // Every part of the paragraph the layout placed shows one laid-out
+        // paragraph.
+        const auto it = layout.lines.find(LineKey{scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}});
+        if (it == layout.lines.end() || it->second.empty()) return false;
+        const para::ParaLayout *placed = nullptr;
+        for (const auto &[pi, ii] : it->second) {
+            const auto *l = pi < layout.pages.size() && ii < layout.pages[pi].items.size()
+                                ? std::get_if<Placed::Lines>(&layout.pages[pi].items[ii].v)
+                                : nullptr;
+            if (!l || !l->layout || (placed && placed != l->layout.get())) return false;
+            placed = l->layout.get();
+        }
+        const std::size_t section = section_of(pass, block);
+        if (section >= pass.sections.size()) return false;
+        if (section != grid_section) {
+            ctx.grid = para::Grid::of(doc, pass.sections[section].second);
+            grid_section = section;
+        }
+        // The standing paragraph must come back from the cache as placed: that
+        // shows this context is the one the layout laid it out in, and so the
+        // one its replacement would be laid out in.
+        const auto eq = ctx.equation_number;
+        const auto standing = cache.para(ctx, *p, nullptr, {}, std::nullopt, width);
+        const auto swapped = cache.para(ctx, *q, nullptr, {}, std::nullopt, width);
+        ctx.equation_number = eq;
+        if (standing.get() != placed || !same_room(*standing, *swapped)) return false;
+    }
+    return true;
 }
 
 DocLayout run_passes(const scribola_doc::Document &doc, bool multi, const PassFn &run) {

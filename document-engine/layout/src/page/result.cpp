@@ -8,14 +8,18 @@
 namespace scribola_layout {
 
 std::size_t LineKeyHash::operator()(const LineKey &k) const {
-    std::vector<std::uint8_t> b;
-    b.reserve(8 + 4 * k.path.size());
-    auto put = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+    // Built for every laid-out paragraph of every pass: mixed in place, no
+    // buffer to allocate.
+    std::uint64_t h = k.story.is_body ? 0x9e3779b97f4a7c15ull : 0xc2b2ae3d27d4eb4full;
+    auto mix = [&](std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
     };
-    put(k.story.is_body ? 0 : 1), put(k.story.id);
-    for (auto v : k.path) put(v);
-    return std::size_t(contour::siphash13(b.data(), b.size()));
+    mix(k.story.id);
+    for (auto v : k.path) mix(v);
+    mix(k.path.size());
+    return std::size_t(h);
 }
 
 PassCtx::PassCtx() = default;
