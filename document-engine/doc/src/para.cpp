@@ -124,7 +124,8 @@ DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
         props::CharProps m = runs.front().props;
         m.ins = mark.ins;
         m.del = mark.del;
-        m.fmt_change = mark.fmt_change;
+        if (!(m.rare->fmt_change == mark.rare->fmt_change))
+            m.rare.mut().fmt_change = mark.rare->fmt_change;
         mark = std::move(m);
     }
     std::size_t k1 = objects_before(lo), k2 = objects_before(hi);

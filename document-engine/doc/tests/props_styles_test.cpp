@@ -20,12 +20,12 @@ TEST(Props, OverlayTakesSetFieldsOnly) {
     EXPECT_EQ(below.size, 10);
 
     CharProps fx1, fx2;
-    fx1.text_effects = wordart::TextEffects{};
-    fx1.text_effects->glow = wordart::Glow{{1, 2, 3}, 4, 0};
-    fx2.text_effects = wordart::TextEffects{};
-    fx2.text_effects->fill = wordart::TextFill{wordart::SolidTextFill{{9, 9, 9}, 0}};
+    fx1.rare.mut().text_effects = wordart::TextEffects{};
+    fx1.rare.mut().text_effects->glow = wordart::Glow{{1, 2, 3}, 4, 0};
+    fx2.rare.mut().text_effects = wordart::TextEffects{};
+    fx2.rare.mut().text_effects->fill = wordart::TextFill{wordart::SolidTextFill{{9, 9, 9}, 0}};
     fx1.overlay(fx2);
-    EXPECT_TRUE(fx1.text_effects->glow && fx1.text_effects->fill);
+    EXPECT_TRUE(fx1.rare->text_effects->glow && fx1.rare->text_effects->fill);
 
     ParaProps p, q;
     p.tabs = std::vector<TabStop>{{1}, {2}, {3}};
@@ -42,12 +42,12 @@ TEST(Props, MinusClearedFormatting) {
     c.bold = true;
     c.link = "x";
     c.ins = 3;
-    c.fmt_change = PropChange<CharProps>{1, {}};
-    c.text_effects = wordart::TextEffects{};
+    c.rare.mut().fmt_change = PropChange<CharProps>{1, {}};
+    c.rare.mut().text_effects = wordart::TextEffects{};
     CharProps self = CharProps(c).minus(c);
     CharProps only_kept;
-    only_kept.text_effects = c.text_effects;
-    only_kept.fmt_change = c.fmt_change;
+    only_kept.rare.mut().text_effects = c.rare->text_effects;
+    only_kept.rare.mut().fmt_change = c.rare->fmt_change;
     EXPECT_EQ(self, only_kept);
 
     CharProps nan;
@@ -60,9 +60,9 @@ TEST(Props, MinusClearedFormatting) {
     EXPECT_EQ(cl.ins, 3u);
     CharProps fm = c.formatting();
     EXPECT_EQ(fm.style, "S");
-    EXPECT_FALSE(fm.link || fm.ins || fm.fmt_change);
+    EXPECT_FALSE(fm.link || fm.ins || fm.rare->fmt_change);
     CharProps change_only;
-    change_only.fmt_change = PropChange<CharProps>{};
+    change_only.rare.mut().fmt_change = PropChange<CharProps>{};
     EXPECT_FALSE(change_only.is_empty());
     EXPECT_TRUE(CharProps{}.is_empty());
 }
@@ -312,7 +312,7 @@ TEST(Resolve, TabsIndentsAndClamps) {
 TEST(Resolve, RunFormatting) {
     StyleSheet s;
     Style para_style = style("P");
-    para_style.chr.sym_font = "Symbol";
+    para_style.chr.rare.mut().sym_font = "Symbol";
     para_style.chr.italic = true;
     Style linked_char = style("C", "P", StyleKind::Character);
     linked_char.chr.bold = true;
@@ -321,7 +321,7 @@ TEST(Resolve, RunFormatting) {
     s.styles = {para_style, linked_char, tbl};
 
     CharProps run;
-    run.sym_font = "  ";
+    run.rare.mut().sym_font = "  ";
     auto r = s.resolve_char_in(std::string("P"), nullptr, run);
     EXPECT_EQ(r.font, "Aptos");
     EXPECT_TRUE(r.italic);
@@ -336,9 +336,9 @@ TEST(Resolve, RunFormatting) {
 
     CharProps odd;
     odd.highlight = Highlight::Teal;
-    odd.scale = 700;
+    odd.rare.mut().scale = 700;
     odd.position = -900;
-    odd.kern = INFINITY;
+    odd.rare.mut().kern = INFINITY;
     odd.bold_cs = true;
     odd.bold = false;
     auto o = s.resolve_char_in(std::nullopt, nullptr, odd);
