@@ -36,6 +36,42 @@ TEST(Props, OverlayTakesSetFieldsOnly) {
     EXPECT_FALSE(p.fmt_change);
 }
 
+// The seldom-set fields live in one group that copies share until one writes;
+// records compare by value whether or not they hold a group.
+TEST(Props, RareGroupIsSharedAndComparedByValue) {
+    const Cow<CharRare> none;
+    CharProps a;
+    a.rare.mut().kern = 5;
+    CharProps b = a;
+    EXPECT_TRUE(b.rare.shares(a.rare));
+    b.rare.mut().kern = 6;
+    EXPECT_EQ(a.rare->kern, 5);
+    EXPECT_FALSE(a == b);
+
+    CharProps emptied;
+    emptied.rare.mut().kern = 1;
+    emptied.rare.mut().kern.reset();
+    EXPECT_EQ(emptied, CharProps{});
+    EXPECT_TRUE(emptied.is_empty());
+
+    // Layering: rare fields of both layers meet; over nothing the group is shared.
+    CharProps below;
+    below.rare.mut().font_cs = "Cs";
+    below.overlay(a);
+    EXPECT_EQ(below.rare->font_cs, "Cs");
+    EXPECT_EQ(below.rare->kern, 5);
+    CharProps bare;
+    bare.overlay(a);
+    EXPECT_TRUE(bare.rare.shares(a.rare));
+
+    // What is left after removing equal values holds no group at all.
+    CharProps rest = CharProps(below).minus(below);
+    EXPECT_TRUE(rest.rare.shares(none));
+    CharProps kept = CharProps(below).minus(a);
+    EXPECT_EQ(kept.rare->font_cs, "Cs");
+    EXPECT_FALSE(kept.rare->kern);
+}
+
 TEST(Props, MinusClearedFormatting) {
     CharProps c;
     c.style = "S";
