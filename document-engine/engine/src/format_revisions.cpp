@@ -31,7 +31,7 @@ template <class T> void apply_change(T& record, const std::pair<bool, std::optio
         return;
     if (r.second)
         scribola_doc::props::fmt_change_mut(record) = *r.second;
-    else
+    else if (scribola_doc::props::fmt_change_of(record))
         scribola_doc::props::fmt_change_mut(record).reset();
 }
 

@@ -171,7 +171,9 @@ CharProps run_char_props(ReadCtx& ctx, const El* rpr, const RunInherit& inherit)
     p.link = inherit.link;
     p.ins = inherit.ins;
     p.del = inherit.del;
-    p.rare.mut().fmt_change = read_rpr_change(ctx, rpr);
+    // Most runs carry no tracked change: their record then holds no rare group.
+    if (auto change = read_rpr_change(ctx, rpr); change || p.rare->fmt_change)
+        p.rare.mut().fmt_change = std::move(change);
     return p;
 }
 
@@ -305,7 +307,8 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
                 else if (c->name == "w:moveFrom")
                     move_from = c;
             }
-            para.mark.rare.mut().fmt_change = read_rpr_change(ctx, rpr);
+            if (auto change = read_rpr_change(ctx, rpr); change || para.mark.rare->fmt_change)
+                para.mark.rare.mut().fmt_change = std::move(change);
         }
         if (const El* change = ppr->child("w:pPrChange")) {
             scribola_doc::props::PropChange<scribola_doc::ParaProps> c;
