@@ -80,12 +80,12 @@ constexpr char32_t OBJECT_CHAR = 0xFFFC;
 
 // The symbol font of a run: its symbol font when not blank, else its font.
 std::string_view symbol_font_of(const props::CharProps& p) {
-    if (p.sym_font) {
-        std::string_view f = *p.sym_font;
+    if (p.rare->sym_font) {
+        std::string_view f = *p.rare->sym_font;
         for (std::size_t i = 0; i < f.size();) {
             const auto d = utf8_decode(f, i);
             if (!u_isUWhiteSpace(static_cast<UChar32>(d.c)))
-                return *p.sym_font;
+                return *p.rare->sym_font;
             i += d.length;
         }
     }

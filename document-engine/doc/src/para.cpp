@@ -105,11 +105,48 @@ DocResult<std::size_t> Paragraph::insert_text(std::size_t at, std::string_view t
     }
     if (t.empty())
         return std::size_t{0};
-    text.insert(at, t);
-    place_run(at, t.size(), p);
-    normalize();
+    // Typing in the properties of the run it lands in (or ends) lengthens that
+    // run; anything else is placed and the runs made tidy again.
+    Run* same = run_taking(at, p);
+    // Grown by an eighth, not doubled: an undo step keeps the paragraph as it
+    // was, spare capacity and all, so typing into a long paragraph should not
+    // leave it holding twice its text.
+    if (text.size() + t.size() > text.capacity()) {
+        std::string grown;
+        grown.reserve(text.size() + t.size() + std::max<std::size_t>(16, text.size() / 8));
+        grown.append(text, 0, at).append(t).append(text, at);
+        text = std::move(grown);
+    } else {
+        text.insert(at, t);
+    }
+    if (same)
+        same->len += t.size();
+    else {
+        place_run(at, t.size(), p);
+        normalize();
+    }
     touch();
     return t.size();
+}
+
+Run* Paragraph::run_taking(std::size_t at, const props::CharProps& p) {
+    // Only over runs that are already tidy (tiling the text, none empty, none
+    // ending inside a character, no two alike side by side), where placing
+    // the text and tidying would give the same runs.
+    std::size_t start = 0;
+    Run* found = nullptr;
+    const Run* prev = nullptr;
+    for (auto& r : runs) {
+        const std::size_t end = start + r.len;
+        if (r.len == 0 || end > text.size() || (end < text.size() && is_cont(text[end])) ||
+            (prev && prev->props == r.props))
+            return nullptr;
+        if (!found && (at == 0 ? start == 0 : at > start && at <= end))
+            found = &r;
+        prev = &r;
+        start = end;
+    }
+    return found && start == text.size() && found->props == p ? found : nullptr;
 }
 
 DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
@@ -124,7 +161,8 @@ DocStatus Paragraph::delete_(std::size_t a, std::size_t b) {
         props::CharProps m = runs.front().props;
         m.ins = mark.ins;
         m.del = mark.del;
-        m.fmt_change = mark.fmt_change;
+        if (!(m.rare->fmt_change == mark.rare->fmt_change))
+            m.rare.mut().fmt_change = mark.rare->fmt_change;
         mark = std::move(m);
     }
     std::size_t k1 = objects_before(lo), k2 = objects_before(hi);

@@ -346,9 +346,35 @@ template <class T> void take_formatting(SharedOpt<T>& a, const SharedOpt<T>& b) 
 }
 } // namespace
 
+namespace {
+// The handle of a record that sets none of the rare fields.
+bool no_rare(const Cow<CharRare>& r) {
+    static const Cow<CharRare> none;
+    return r.shares(none);
+}
+// Lets go of a rare group that a removal left without any field set.
+void trim_rare(Cow<CharRare>& r) {
+    static const CharRare empty{};
+    if (!no_rare(r) && *r == empty)
+        r = Cow<CharRare>();
+}
+} // namespace
+
 void CharProps::overlay(const CharProps& o) {
 #define SCRIBOLA_OVERLAY(f) take_set(f, o.f);
     SCRIBOLA_CHAR_FIELDS(SCRIBOLA_OVERLAY)
+#undef SCRIBOLA_OVERLAY
+    if (no_rare(o.rare))
+        return;
+    // Over nothing, the other group (text effects aside: they layer) is the result.
+    if (no_rare(rare) && !o.rare->text_effects) {
+        rare = o.rare;
+        return;
+    }
+    CharRare& r = rare.mut();
+    const CharRare& b = *o.rare;
+#define SCRIBOLA_OVERLAY(f) take_set(r.f, b.f);
+    SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_OVERLAY)
 #undef SCRIBOLA_OVERLAY
 }
 
@@ -361,16 +387,27 @@ CharProps CharProps::minus(const CharProps& o) && {
 #define SCRIBOLA_MINUS(f) drop_equal(f, o.f);
     SCRIBOLA_CHAR_FIELDS(SCRIBOLA_MINUS)
 #undef SCRIBOLA_MINUS
+    if (no_rare(rare) || no_rare(o.rare))
+        return std::move(*this);
+    CharRare& r = rare.mut();
+    const CharRare& b = *o.rare;
+#define SCRIBOLA_MINUS(f) drop_equal(r.f, b.f);
+    SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_MINUS)
+#undef SCRIBOLA_MINUS
+    trim_rare(rare);
     return std::move(*this);
 }
 
 CharProps CharProps::cleared() const {
     CharProps c;
-    c.sym_font = sym_font;
     c.link = link;
     c.ins = ins;
     c.del = del;
-    c.fmt_change = fmt_change;
+    if (rare->sym_font || rare->fmt_change) {
+        CharRare& r = c.rare.mut();
+        r.sym_font = rare->sym_font;
+        r.fmt_change = rare->fmt_change;
+    }
     return c;
 }
 
@@ -379,7 +416,10 @@ CharProps CharProps::formatting() const {
     c.link.reset();
     c.ins.reset();
     c.del.reset();
-    c.fmt_change.reset();
+    if (rare->fmt_change) {
+        c.rare.mut().fmt_change.reset();
+        trim_rare(c.rare);
+    }
     return c;
 }
 
@@ -410,6 +450,7 @@ CharProps& CharProps::operator=(const CharProps&) = default;
 CharProps& CharProps::operator=(CharProps&&) noexcept = default;
 CharProps::~CharProps() = default;
 bool CharProps::operator==(const CharProps&) const = default;
+bool CharRare::operator==(const CharRare&) const = default;
 
 ParaProps::ParaProps() = default;
 ParaProps::ParaProps(const ParaProps&) = default;

@@ -178,55 +178,56 @@ ResolvedChar StyleSheet::resolve_char_in(const std::optional<std::string> &para_
         for (const Style *s : chain(*run.style))
             if (s->kind == StyleKind::Paragraph || s->kind == StyleKind::Character)
                 acc.overlay(s->chr);
-    acc.sym_font.reset();
+    if (acc.rare->sym_font)
+        acc.rare.mut().sym_font.reset();
     CharProps direct = run;
     direct.style.reset();
     acc.overlay(direct);
 
     ResolvedChar r;
-    if (acc.sym_font && !blank(*acc.sym_font))
-        r.font = *acc.sym_font;
+    if (acc.rare->sym_font && !blank(*acc.rare->sym_font))
+        r.font = *acc.rare->sym_font;
     else
         r.font = acc.font.value_or("Aptos");
-    r.font_cs = acc.font_cs ? *acc.font_cs : acc.font.value_or("Aptos");
-    r.font_ea = acc.font_ea;
+    r.font_cs = acc.rare->font_cs ? *acc.rare->font_cs : acc.font.value_or("Aptos");
+    r.font_ea = acc.rare->font_ea;
     r.lang = acc.lang;
     r.link = acc.link;
     r.ins = acc.ins;
     r.del = acc.del;
-    if (acc.fmt_change)
-        r.fmt_change_rev = acc.fmt_change->rev;
-    if (acc.border && acc.border->visible())
-        r.border = acc.border;
-    if (acc.text_effects)
-        if (auto s = acc.text_effects->sanitized(); s && !s->is_empty())
+    if (acc.rare->fmt_change)
+        r.fmt_change_rev = acc.rare->fmt_change->rev;
+    if (acc.rare->border && acc.rare->border->visible())
+        r.border = acc.rare->border;
+    if (acc.rare->text_effects)
+        if (auto s = acc.rare->text_effects->sanitized(); s && !s->is_empty())
             r.text_effects = *s;
-    r.underline_color = acc.underline_color;
+    r.underline_color = acc.rare->underline_color;
     r.shading = acc.shading;
-    r.ligatures = acc.ligatures;
+    r.ligatures = acc.rare->ligatures;
     r.color = acc.color.value_or(props::TextColor::automatic());
     if (acc.highlight)
         r.highlight = props::highlight_rgb(*acc.highlight);
     r.size = clampf(acc.size.value_or(11), 1, 1638);
     r.spacing = clampf(acc.spacing.value_or(0), -100, 100);
-    r.scale = clampf(acc.scale.value_or(100), 1, 600);
+    r.scale = clampf(acc.rare->scale.value_or(100), 1, 600);
     r.position = clampf(acc.position.value_or(0), -800, 800);
-    r.kern = clampf(finite_or(acc.kern.value_or(0), 0), 0, 1638);
+    r.kern = clampf(finite_or(acc.rare->kern.value_or(0), 0), 0, 1638);
     r.size_cs = clampf(acc.size_cs ? *acc.size_cs : acc.size.value_or(11), 1, 1638);
     r.bold = acc.bold.value_or(false);
     r.italic = acc.italic.value_or(false);
     r.strike = acc.strike.value_or(false);
-    r.double_strike = acc.double_strike.value_or(false);
+    r.double_strike = acc.rare->double_strike.value_or(false);
     r.caps = acc.caps.value_or(false);
     r.small_caps = acc.small_caps.value_or(false);
     r.hidden = acc.hidden.value_or(false);
-    r.outline = acc.outline.value_or(false);
-    r.shadow = acc.shadow.value_or(false);
-    r.emboss = acc.emboss.value_or(false);
-    r.engrave = acc.engrave.value_or(false);
-    r.no_proof = acc.no_proof.value_or(false);
+    r.outline = acc.rare->outline.value_or(false);
+    r.shadow = acc.rare->shadow.value_or(false);
+    r.emboss = acc.rare->emboss.value_or(false);
+    r.engrave = acc.rare->engrave.value_or(false);
+    r.no_proof = acc.rare->no_proof.value_or(false);
     r.rtl = acc.rtl.value_or(false);
-    r.cs = acc.cs.value_or(false);
+    r.cs = acc.rare->cs.value_or(false);
     r.bold_cs = acc.bold_cs ? *acc.bold_cs : r.bold;
     r.italic_cs = acc.italic_cs ? *acc.italic_cs : r.italic;
     r.vert_align = acc.vert_align.value_or(props::VertAlign::Baseline);

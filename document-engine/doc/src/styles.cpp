@@ -203,7 +203,7 @@ StyleSheet StyleSheet::builtin() {
     sh.default_chr.font = "Aptos";
     sh.default_chr.size = 12;
     sh.default_chr.lang = "en-US";
-    sh.default_chr.kern = 1;
+    sh.default_chr.rare.mut().kern = 1;
     sh.default_para.space_before = 0;
     sh.default_para.space_after = 8;
     sh.default_para.line_spacing = LineSpacing::multiple(1.15f);
@@ -262,7 +262,7 @@ StyleSheet StyleSheet::builtin() {
         s.chr.font = "Aptos Display";
         s.chr.size = 28;
         s.chr.spacing = -0.5f;
-        s.chr.kern = 14;
+        s.chr.rare.mut().kern = 14;
         v.push_back(s);
     }
     {

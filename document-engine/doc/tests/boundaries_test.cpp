@@ -66,7 +66,7 @@ TEST(TextViews, ObjectsSymbolFontsAndLeftOutRanges) {
     EXPECT_EQ(Paragraph::with_text(chars({0xAD}), symbol).shown_text(), chars({0xAD}));
     EXPECT_EQ(plain(alpha).shown_text(), alpha);
     CharProps blank_sym = symbol;
-    blank_sym.sym_font = "  "; // blank: the run's font decides
+    blank_sym.rare.mut().sym_font = "  "; // blank: the run's font decides
     EXPECT_EQ(Paragraph::with_text("a", blank_sym).shown_text(), chars({0x03B1}));
 
     EXPECT_EQ(plain("abcdefgh").text_without({{3, 6}, {2, 4}}), "abgh");

@@ -524,10 +524,10 @@ TEST(ValueSemantics, RecordEquality) {
     off.bold = false;
     EXPECT_FALSE(absent == off);
     CharProps a = support::bold(), b = support::bold();
-    a.fmt_change = props::PropChange<CharProps>{1, {}};
-    b.fmt_change = props::PropChange<CharProps>{2, {}};
+    a.rare.mut().fmt_change = props::PropChange<CharProps>{1, {}};
+    b.rare.mut().fmt_change = props::PropChange<CharProps>{2, {}};
     EXPECT_FALSE(a == b);
-    b.fmt_change->rev = 1;
+    b.rare.mut().fmt_change->rev = 1;
     EXPECT_TRUE(a == b);
     // Tables compare contents, not handles.
     Table t1 = support::table({{"a"}}), t2 = support::table({{"a"}});

@@ -92,6 +92,49 @@ TEST(Paragraph, InsertAtRunBoundaryMergesWithEqualNeighbour) {
     EXPECT_EQ(text_para("").props_at(0), CharProps{});
 }
 
+// Typing in the run's own properties lengthens that run; other insertions,
+// and run lists that are not tidy, go the long way and come out tidy.
+TEST(Paragraph, InsertKeepsRunsTidy) {
+    struct Case {
+        const char* name;
+        std::vector<scribola_doc::Run> runs; // over "abcdef"
+        std::size_t at;
+        CharProps props;
+        std::vector<std::size_t> want; // run lengths after inserting "xy"
+    };
+    const CharProps plain{};
+    const Case cases[] = {
+        {"inside a run, same props", {{3, plain}, {3, bold()}}, 4, bold(), {3, 5}},
+        {"end of a run, same props", {{3, plain}, {3, bold()}}, 3, plain, {5, 3}},
+        {"start, same props", {{3, bold()}, {3, plain}}, 0, bold(), {5, 3}},
+        {"end of a run, next run's props", {{3, plain}, {3, bold()}}, 3, bold(), {3, 5}},
+        {"other props split the run", {{6, plain}}, 2, bold(), {2, 2, 4}},
+        {"equal neighbours are merged", {{3, plain}, {3, plain}}, 1, plain, {8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraph p = text_para("abcdef");
+        p.runs = c.runs;
+        ASSERT_TRUE(p.insert_text(c.at, "xy", c.props));
+        std::vector<std::size_t> lens;
+        for (const auto& r : p.runs)
+            lens.push_back(r.len);
+        EXPECT_EQ(lens, c.want);
+        EXPECT_EQ(p.props_at(c.at + 1), c.props);
+        expect_tiled(p);
+    }
+}
+
+// A copy of a long paragraph holds its text exactly; one keystroke into it
+// must not leave it holding twice its text (an undo step keeps the old block).
+TEST(Paragraph, TypingGrowsTheTextModestly) {
+    const Paragraph original = text_para(std::string(960, 'a'));
+    Paragraph p = original;
+    ASSERT_TRUE(p.insert_text(480, "b", {}));
+    EXPECT_EQ(p.text, std::string(480, 'a') + "b" + std::string(480, 'a'));
+    EXPECT_LT(p.text.capacity(), p.text.size() * 5 / 4);
+}
+
 TEST(Paragraph, DeleteWholeTextMovesFirstRunToMarkKeepingRevisionMarks) {
     Paragraph p = text_para("ab", bold());
     ASSERT_TRUE(p.insert_text(2, "cd", {}));

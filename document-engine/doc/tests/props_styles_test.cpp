@@ -20,12 +20,12 @@ TEST(Props, OverlayTakesSetFieldsOnly) {
     EXPECT_EQ(below.size, 10);
 
     CharProps fx1, fx2;
-    fx1.text_effects = wordart::TextEffects{};
-    fx1.text_effects->glow = wordart::Glow{{1, 2, 3}, 4, 0};
-    fx2.text_effects = wordart::TextEffects{};
-    fx2.text_effects->fill = wordart::TextFill{wordart::SolidTextFill{{9, 9, 9}, 0}};
+    fx1.rare.mut().text_effects = wordart::TextEffects{};
+    fx1.rare.mut().text_effects->glow = wordart::Glow{{1, 2, 3}, 4, 0};
+    fx2.rare.mut().text_effects = wordart::TextEffects{};
+    fx2.rare.mut().text_effects->fill = wordart::TextFill{wordart::SolidTextFill{{9, 9, 9}, 0}};
     fx1.overlay(fx2);
-    EXPECT_TRUE(fx1.text_effects->glow && fx1.text_effects->fill);
+    EXPECT_TRUE(fx1.rare->text_effects->glow && fx1.rare->text_effects->fill);
 
     ParaProps p, q;
     p.tabs = std::vector<TabStop>{{1}, {2}, {3}};
@@ -36,18 +36,54 @@ TEST(Props, OverlayTakesSetFieldsOnly) {
     EXPECT_FALSE(p.fmt_change);
 }
 
+// The seldom-set fields live in one group that copies share until one writes;
+// records compare by value whether or not they hold a group.
+TEST(Props, RareGroupIsSharedAndComparedByValue) {
+    const Cow<CharRare> none;
+    CharProps a;
+    a.rare.mut().kern = 5;
+    CharProps b = a;
+    EXPECT_TRUE(b.rare.shares(a.rare));
+    b.rare.mut().kern = 6;
+    EXPECT_EQ(a.rare->kern, 5);
+    EXPECT_FALSE(a == b);
+
+    CharProps emptied;
+    emptied.rare.mut().kern = 1;
+    emptied.rare.mut().kern.reset();
+    EXPECT_EQ(emptied, CharProps{});
+    EXPECT_TRUE(emptied.is_empty());
+
+    // Layering: rare fields of both layers meet; over nothing the group is shared.
+    CharProps below;
+    below.rare.mut().font_cs = "Cs";
+    below.overlay(a);
+    EXPECT_EQ(below.rare->font_cs, "Cs");
+    EXPECT_EQ(below.rare->kern, 5);
+    CharProps bare;
+    bare.overlay(a);
+    EXPECT_TRUE(bare.rare.shares(a.rare));
+
+    // What is left after removing equal values holds no group at all.
+    CharProps rest = CharProps(below).minus(below);
+    EXPECT_TRUE(rest.rare.shares(none));
+    CharProps kept = CharProps(below).minus(a);
+    EXPECT_EQ(kept.rare->font_cs, "Cs");
+    EXPECT_FALSE(kept.rare->kern);
+}
+
 TEST(Props, MinusClearedFormatting) {
     CharProps c;
     c.style = "S";
     c.bold = true;
     c.link = "x";
     c.ins = 3;
-    c.fmt_change = PropChange<CharProps>{1, {}};
-    c.text_effects = wordart::TextEffects{};
+    c.rare.mut().fmt_change = PropChange<CharProps>{1, {}};
+    c.rare.mut().text_effects = wordart::TextEffects{};
     CharProps self = CharProps(c).minus(c);
     CharProps only_kept;
-    only_kept.text_effects = c.text_effects;
-    only_kept.fmt_change = c.fmt_change;
+    only_kept.rare.mut().text_effects = c.rare->text_effects;
+    only_kept.rare.mut().fmt_change = c.rare->fmt_change;
     EXPECT_EQ(self, only_kept);
 
     CharProps nan;
@@ -60,9 +96,9 @@ TEST(Props, MinusClearedFormatting) {
     EXPECT_EQ(cl.ins, 3u);
     CharProps fm = c.formatting();
     EXPECT_EQ(fm.style, "S");
-    EXPECT_FALSE(fm.link || fm.ins || fm.fmt_change);
+    EXPECT_FALSE(fm.link || fm.ins || fm.rare->fmt_change);
     CharProps change_only;
-    change_only.fmt_change = PropChange<CharProps>{};
+    change_only.rare.mut().fmt_change = PropChange<CharProps>{};
     EXPECT_FALSE(change_only.is_empty());
     EXPECT_TRUE(CharProps{}.is_empty());
 }
@@ -312,7 +348,7 @@ TEST(Resolve, TabsIndentsAndClamps) {
 TEST(Resolve, RunFormatting) {
     StyleSheet s;
     Style para_style = style("P");
-    para_style.chr.sym_font = "Symbol";
+    para_style.chr.rare.mut().sym_font = "Symbol";
     para_style.chr.italic = true;
     Style linked_char = style("C", "P", StyleKind::Character);
     linked_char.chr.bold = true;
@@ -321,7 +357,7 @@ TEST(Resolve, RunFormatting) {
     s.styles = {para_style, linked_char, tbl};
 
     CharProps run;
-    run.sym_font = "  ";
+    run.rare.mut().sym_font = "  ";
     auto r = s.resolve_char_in(std::string("P"), nullptr, run);
     EXPECT_EQ(r.font, "Aptos");
     EXPECT_TRUE(r.italic);
@@ -336,9 +372,9 @@ TEST(Resolve, RunFormatting) {
 
     CharProps odd;
     odd.highlight = Highlight::Teal;
-    odd.scale = 700;
+    odd.rare.mut().scale = 700;
     odd.position = -900;
-    odd.kern = INFINITY;
+    odd.rare.mut().kern = INFINITY;
     odd.bold_cs = true;
     odd.bold = false;
     auto o = s.resolve_char_in(std::nullopt, nullptr, odd);

@@ -124,6 +124,11 @@ public:
     Parser(std::string_view in, std::span<const Namespace> extra, bool strict, bool kept = false)
         : s_(in), extra_(extra.subspan(0, std::min<std::size_t>(extra.size(), 3))), strict_(strict),
           kept_(kept) {}
+    // Children of the element at `path` go to `sink` as they end.
+    void stream(std::span<const std::string_view> path, ChildSink& sink) {
+        sink_path_ = path;
+        sink_ = &sink;
+    }
 
     DocxResult<El> run();
 
@@ -213,6 +218,9 @@ private:
     };
     std::vector<RawAttr> raw_attrs_;
     std::vector<Binding> bindings_;
+    std::span<const std::string_view> sink_path_;
+    ChildSink* sink_ = nullptr;
+    bool sink_done_ = false;
     mutable std::string last_prefix_;
     mutable const Binding* last_ = nullptr;
     mutable std::size_t last_size_ = 0;
@@ -285,6 +293,21 @@ core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool 
 }
 
 void Parser::attach(El el) {
+    // Only the first element at the path streams its children, as a reader
+    // looking up that element in the tree would find only the first.
+    if (sink_ && !sink_done_ && !open_.empty() && open_.size() + 1 >= sink_path_.size() &&
+        open_.size() <= sink_path_.size()) {
+        bool at_path = true;
+        for (std::size_t i = 0; i < open_.size() && at_path; ++i)
+            at_path = open_[i].el.name == sink_path_[i];
+        if (at_path && open_.size() == sink_path_.size()) {
+            if (auto kept = sink_->take(std::move(el)))
+                open_.back().el.push(std::move(*kept));
+            return;
+        }
+        if (at_path && el.name == sink_path_.back())
+            sink_done_ = true;
+    }
     if (!open_.empty())
         open_.back().el.push(std::move(el));
     else if (!root_)
@@ -638,13 +661,27 @@ std::optional<std::string> decode_utf16(std::string_view b) {
     return out;
 }
 
-DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, bool strict) {
+namespace {
+DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> extra, bool strict,
+                          std::span<const std::string_view> path, ChildSink* sink) {
     std::optional<std::string> decoded = decode_utf16(bytes);
     std::string_view in = decoded ? std::string_view(*decoded) : bytes;
     if (!decoded && in.starts_with("\xEF\xBB\xBF"))
         in.remove_prefix(3);
     Parser p(in, extra, strict);
+    if (sink)
+        p.stream(path, *sink);
     return p.run();
+}
+} // namespace
+
+DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, bool strict) {
+    return parse_part(bytes, extra, strict, {}, nullptr);
+}
+
+DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
+                               ChildSink& sink, bool strict) {
+    return parse_part(bytes, {}, strict, path, &sink);
 }
 
 } // namespace scribola_docx::xml

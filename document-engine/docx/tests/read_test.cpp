@@ -64,7 +64,7 @@ TEST(Read, TextOfRunsTabsBreaksAndSymbols) {
     EXPECT_EQ(texts(*d), (std::vector<std::string>{"Hello\t world", "a\fb\x0E\n\n\xC2\xAD\xE2\x80\x91",
                                                    "\xEF\x82\xB7" "A", "x y z!\t", "\xE6\xBC\xA2"}));
     const auto& sym = para(*d, 2);
-    EXPECT_EQ(sym.runs.front().props.sym_font, "Symbol");
+    EXPECT_EQ(sym.runs.front().props.rare->sym_font, "Symbol");
 }
 
 TEST(Read, HyperlinksCarryTheirTarget) {

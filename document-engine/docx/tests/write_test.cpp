@@ -60,7 +60,7 @@ TEST(Write, PackageLayout) {
 TEST(Write, ParagraphMarkup) {
     Paragraph p = Paragraph::with_text(" a\tb\fc\x0E" "d\ne ", {});
     CharProps sym;
-    sym.sym_font = "Wingdings";
+    sym.rare.mut().sym_font = "Wingdings";
     ASSERT_TRUE(p.insert_text(p.text.size(), "\xEF\x81\x8A", sym));
     Document d = doc_of({p});
     auto body = part_text(scribola_docx::write::assemble_parts(d, Flavor::Document), "word/document.xml");

@@ -206,3 +206,41 @@ TEST(XmlWrite, Primitives) {
 }
 
 } // namespace
+
+// The children of the first element at the path reach the sink as they end,
+// in order and whole; only those the sink gives back stay in the tree, and
+// the tree around them is as a plain parse makes it.
+TEST(XmlParse, StreamingHandsOverTheChildrenAtThePath) {
+    struct Sink final : xml::ChildSink {
+        std::vector<std::string> seen;
+        std::optional<El> take(El child) override {
+            seen.push_back(child.to_xml());
+            if (child.name == "w:keep")
+                return child;
+            return std::nullopt;
+        }
+    } sink;
+    const std::string text = std::string("<w:doc xmlns:w=\"") + W +
+                             "\"><w:body><w:p><w:r>a</w:r></w:p> <w:keep/><w:p/></w:body>"
+                             "<w:body><w:p>late</w:p></w:body><w:tail/></w:doc>";
+    static constexpr std::string_view path[] = {"w:doc", "w:body"};
+    auto r = xml::parse_streaming(text, path, sink, true);
+    ASSERT_TRUE(r) << r.error().text();
+    ASSERT_EQ(sink.seen.size(), 3u);
+    EXPECT_EQ(sink.seen[0],
+              parse_ok(std::string("<w:p xmlns:w=\"") + W + "\"><w:r>a</w:r></w:p>").to_xml());
+    const El& root = *r;
+    ASSERT_EQ(root.children.size(), 3u);
+    const El* body = root.children[0].element();
+    ASSERT_TRUE(body);
+    ASSERT_EQ(body->elements().size(), 1u);
+    EXPECT_EQ(body->elements()[0]->name, "w:keep");
+    // A second body is not the first one: it stays in the tree.
+    EXPECT_EQ(root.children[1].element()->text().empty(), true);
+    EXPECT_EQ(root.children[1].element()->elements().size(), 1u);
+
+    // A malformed part fails as it does in a plain parse.
+    Sink broken;
+    EXPECT_FALSE(xml::parse_streaming(
+        std::string("<w:doc xmlns:w=\"") + W + "\"><w:body><w:p></w:body>", path, broken, true));
+}

@@ -281,7 +281,8 @@ core_base::Result<std::ptrdiff_t, CmdError> replace_in(Session& s, const Pos& at
         return core_base::err(CmdError::from(pm.error()));
     Paragraph& p = *pm.value();
     CharProps props = p.props_at(from + 1);
-    props.sym_font.reset();
+    if (props.rare->sym_font)
+        props.rare.mut().sym_font.reset();
     if (auto st = p.delete_(from, to); !st)
         return core_base::err(CmdError::from(st.error()));
     if (auto st = p.insert_text(from, with, props); !st)

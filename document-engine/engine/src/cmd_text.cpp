@@ -175,7 +175,8 @@ core_base::Result<void, CmdError> replace_chars(Paragraph& p, std::size_t from, 
     auto props = p.props_at(from + 1);
     props.ins.reset();
     props.del.reset();
-    props.fmt_change.reset();
+    if (props.rare->fmt_change)
+        props.rare.mut().fmt_change.reset();
     if (auto st = p.delete_(from, from + len); !st)
         return core_base::err(CmdError::from(st.error()));
     if (auto st = p.insert_text(from, with, props); !st)

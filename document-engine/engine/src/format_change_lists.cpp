@@ -45,9 +45,10 @@ namespace {
 
 template <class T, class Plain, class Write>
 ::json::Value diff(const T& record, Plain plain, Write write) {
-    if (!record.fmt_change)
+    if (!scribola_doc::props::fmt_change_of(record))
         return ::json::Value(::json::Array{});
-    return diff_objects(write(plain(record.fmt_change->old)), write(plain(record)));
+    return diff_objects(write(plain(scribola_doc::props::fmt_change_of(record)->old)),
+                        write(plain(record)));
 }
 
 std::string shown_number(double v) {

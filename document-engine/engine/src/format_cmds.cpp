@@ -150,10 +150,10 @@ CmdResult colour_arg(const json::Value& args, TextColor& out) {
 }
 
 CmdResult clamped_value(Session& s, const json::Value& args, std::string_view key, float lo,
-                        float hi, std::optional<float> CharProps::*field) {
+                        float hi, void (*set)(CharProps&, float)) {
     SEVO_TRY(float v, p::req_f32(args, key));
     v = std::clamp(v, lo, hi);
-    return format::apply(s, [v, field](CharProps& c) { c.*field = v; });
+    return format::apply(s, [v, set](CharProps& c) { set(c, v); });
 }
 
 // Whether a run from `from` to `to` overlaps the byte range [a, b).
@@ -250,16 +250,16 @@ CmdResult format_strikethrough(Session& s, const json::Value& args) {
 CmdResult format_double_strikethrough(Session& s, const json::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.double_strike; },
-        [](CharProps& c, bool v) { c.double_strike = v; });
+        [](CharProps& c, bool v) { c.rare.mut().double_strike = v; });
 }
 CmdResult format_border(Session& s, const json::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.border.has_value(); },
         [](CharProps& c, bool v) {
             if (v)
-                c.border = Border{BorderStyle::Single, 0.5f, std::nullopt, 0};
-            else
-                c.border.reset();
+                c.rare.mut().border = Border{BorderStyle::Single, 0.5f, std::nullopt, 0};
+            else if (c.rare->border)
+                c.rare.mut().border.reset();
         });
 }
 CmdResult format_subscript(Session& s, const json::Value& args) {
@@ -294,22 +294,22 @@ CmdResult format_hidden(Session& s, const json::Value& args) {
 CmdResult format_outline(Session& s, const json::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.outline; },
-        [](CharProps& c, bool v) { c.outline = v; });
+        [](CharProps& c, bool v) { c.rare.mut().outline = v; });
 }
 CmdResult format_shadow(Session& s, const json::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.shadow; },
-        [](CharProps& c, bool v) { c.shadow = v; });
+        [](CharProps& c, bool v) { c.rare.mut().shadow = v; });
 }
 CmdResult format_emboss(Session& s, const json::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.emboss; },
-        [](CharProps& c, bool v) { c.emboss = v; });
+        [](CharProps& c, bool v) { c.rare.mut().emboss = v; });
 }
 CmdResult format_engrave(Session& s, const json::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.engrave; },
-        [](CharProps& c, bool v) { c.engrave = v; });
+        [](CharProps& c, bool v) { c.rare.mut().engrave = v; });
 }
 
 // ---- underline ----
@@ -344,9 +344,9 @@ CmdResult format_font(Session& s, const json::Value& args) {
         east_asian = latin;
     return format::apply(s, [&latin, &east_asian](CharProps& c) {
         if (latin)
-            c.font = c.font_cs = *latin;
+            c.font = c.rare.mut().font_cs = *latin;
         if (east_asian)
-            c.font_ea = *east_asian;
+            c.rare.mut().font_ea = *east_asian;
     });
 }
 
@@ -383,10 +383,10 @@ CmdResult format_underline_color(Session& s, const json::Value& args) {
     TextColor c;
     SEVO_CHECK(colour_arg(args, c));
     return format::apply(s, [c](CharProps& p) {
-        if (c.is_auto)
-            p.underline_color.reset();
-        else
-            p.underline_color = c.rgb;
+        if (!c.is_auto)
+            p.rare.mut().underline_color = c.rgb;
+        else if (p.rare->underline_color)
+            p.rare.mut().underline_color.reset();
     });
 }
 
@@ -419,13 +419,16 @@ CmdResult format_highlight(Session& s, const json::Value& args) {
 // ---- spacing, scale, position ----
 
 CmdResult format_spacing(Session& s, const json::Value& args) {
-    return clamped_value(s, args, "points", -100, 100, &CharProps::spacing);
+    return clamped_value(s, args, "points", -100, 100,
+                         [](CharProps& c, float v) { c.spacing = v; });
 }
 CmdResult format_scale(Session& s, const json::Value& args) {
-    return clamped_value(s, args, "percent", 1, 600, &CharProps::scale);
+    return clamped_value(s, args, "percent", 1, 600,
+                         [](CharProps& c, float v) { c.rare.mut().scale = v; });
 }
 CmdResult format_position(Session& s, const json::Value& args) {
-    return clamped_value(s, args, "points", -1584, 1584, &CharProps::position);
+    return clamped_value(s, args, "points", -1584, 1584,
+                         [](CharProps& c, float v) { c.position = v; });
 }
 
 // ---- styles and whole records ----

@@ -30,9 +30,9 @@ template <class T> void apply_change(T& record, const std::pair<bool, std::optio
     if (!r.first)
         return;
     if (r.second)
-        record.fmt_change = *r.second;
-    else
-        record.fmt_change.reset();
+        scribola_doc::props::fmt_change_mut(record) = *r.second;
+    else if (scribola_doc::props::fmt_change_of(record))
+        scribola_doc::props::fmt_change_mut(record).reset();
 }
 
 // A formatting change noted for the byte span [start, end) of a paragraph.
@@ -91,9 +91,9 @@ void apply_plan(Paragraph& a, const ParaPlan& plan) {
         const auto change = n.change;
         (void)a.format(n.start, n.end, [&change](CharProps& p) {
             if (change)
-                p.fmt_change = *change;
-            else
-                p.fmt_change.reset();
+                p.rare.mut().fmt_change = *change;
+            else if (p.rare->fmt_change)
+                p.rare.mut().fmt_change.reset();
         });
     }
     if (plan.mark)
@@ -177,8 +177,8 @@ std::pair<bool, std::optional<PropChange<T>>> reconcile(Tracker& t, const T& bef
     using Out = std::pair<bool, std::optional<PropChange<T>>>;
     const T pb = plain(before);
     const T pa = plain(after);
-    const PropChange<T>* cb = before.fmt_change.get();
-    const PropChange<T>* ca = after.fmt_change.get();
+    const PropChange<T>* cb = scribola_doc::props::fmt_change_of(before).get();
+    const PropChange<T>* ca = scribola_doc::props::fmt_change_of(after).get();
     if (pb == pa) {
         if (ca)
             return Out{false, std::nullopt};
@@ -264,17 +264,19 @@ void track(Session& s, const scribola_doc::Document& before) {
 // ---- settling change records ----
 
 void resolve_char(CharProps& p, bool accept) {
-    if (!p.fmt_change)
+    if (!p.rare->fmt_change)
         return;
-    PropChange<CharProps> change = std::move(*p.fmt_change);
-    p.fmt_change.reset();
+    PropChange<CharProps> change = std::move(*p.rare->fmt_change);
+    if (p.rare->fmt_change)
+        p.rare.mut().fmt_change.reset();
     if (accept)
         return;
     CharProps restored = std::move(change.old);
     restored.link = std::move(p.link);
     restored.ins = p.ins;
     restored.del = p.del;
-    restored.fmt_change.reset();
+    if (restored.rare->fmt_change)
+        restored.rare.mut().fmt_change.reset();
     p = std::move(restored);
 }
 

@@ -32,7 +32,8 @@ core_base::Result<void, CmdError> put_field(Session& s, std::string instr, std::
     if (handed)
         props = *handed;
     SEVO_TRY(auto deleted, delete_selection(s));
-    props.fmt_change.reset();
+    if (props.rare->fmt_change)
+        props.rare.mut().fmt_change.reset();
     props.rtl.reset();
     props.del.reset();
     props.ins.reset();
@@ -117,7 +118,7 @@ CmdResult symbol(Session& s, const json::Value& args) {
         if (d.c > 0xFFFF || (!symbol_font && !private_code))
             props.font = std::string(font);
         else
-            props.sym_font = std::string(font);
+            props.rare.mut().sym_font = std::string(font);
         s.pending_typing_props = std::move(props);
         auto r = insert_text(s, chars.substr(i, d.length), true);
         i += d.length;

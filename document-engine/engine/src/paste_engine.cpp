@@ -61,7 +61,8 @@ bool usable(const Document& d) {
 void mark_inserted(Paragraph& p, std::uint32_t rev) {
     for (auto& run : p.runs) {
         run.props.ins = rev;
-        run.props.fmt_change.reset();
+        if (run.props.rare->fmt_change)
+            run.props.rare.mut().fmt_change.reset();
     }
     p.mark.ins.reset();
     p.mark.del.reset();
@@ -166,7 +167,8 @@ void merge_formatting(const Session& s, Fragment& fragment) {
     scribola_doc::props::CharProps chars = s.typing_props();
     chars.ins.reset();
     chars.del.reset();
-    chars.fmt_change.reset();
+    if (chars.rare->fmt_change)
+        chars.rare.mut().fmt_change.reset();
     scribola_doc::props::ParaProps paras;
     const Pos start = s.selection.ordered().first;
     if (const Block* b = s.document.block(start.story, start.path); b && b->para())

@@ -147,7 +147,8 @@ template <class Change> void remap_change(scribola_doc::Boxed<Change>& change, c
 void remap_char_marks(scribola_doc::CharProps& c, const RevisionMap& map) {
     remap_mark(c.ins, map);
     remap_mark(c.del, map);
-    remap_change(c.fmt_change, map);
+    if (c.rare->fmt_change)
+        remap_change(c.rare.mut().fmt_change, map);
 }
 
 void renumber_para(Paragraph& p, const Renumbering& r) {

@@ -157,9 +157,11 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
     if (handed)
         props = *handed;
     if (!typed)
-        props.sym_font.reset();
+        if (props.rare->sym_font)
+            props.rare.mut().sym_font.reset();
     SEVO_TRY(auto del, delete_selection(s));
-    props.fmt_change.reset();
+    if (props.rare->fmt_change)
+        props.rare.mut().fmt_change.reset();
     props.rtl.reset();
     props.del.reset();
     props.ins.reset();

@@ -233,7 +233,8 @@ CharProps Session::caret_props() const {
         if (!(next && next->link == out.link))
             drop_link(out);
     }
-    out.sym_font.reset();
+    if (out.rare->sym_font)
+        out.rare.mut().sym_font.reset();
     drop_note_styles(out);
     return out;
 }

@@ -53,8 +53,10 @@ CmdResult thin_direct_formatting(Session& s, const Pos& start, const Pos& end) {
             return core_base::err(CmdError::from(p.error()));
         auto thin = [](CharProps& c) {
             c.font.reset();
-            c.font_cs.reset();
-            c.font_ea.reset();
+            if (c.rare->font_cs)
+                c.rare.mut().font_cs.reset();
+            if (c.rare->font_ea)
+                c.rare.mut().font_ea.reset();
             c.size.reset();
             c.size_cs.reset();
             c.color.reset();
@@ -159,12 +161,14 @@ CmdResult styles_create(Session& s, const json::Value& args) {
             pp.numbering.reset();
             style.para = pp.formatting();
             CharProps cp = para->props_at(focus.off);
-            cp.sym_font.reset();
+            if (cp.rare->sym_font)
+                cp.rare.mut().sym_font.reset();
             cp.style.reset();
             cp.link.reset();
             cp.ins.reset();
             cp.del.reset();
-            cp.fmt_change.reset();
+            if (cp.rare->fmt_change)
+                cp.rare.mut().fmt_change.reset();
             style.chr = std::move(cp);
         }
     }

@@ -47,7 +47,7 @@ TEST(FormatRevisions, BoldThenItalicThenResetByOneAuthor) {
     s.prefs.author = "Ada";
     select(s, 4, 7);
     ASSERT_TRUE(run(s, "format.bold"));
-    const auto* change = props_at(s, 5).fmt_change.get();
+    const auto* change = props_at(s, 5).rare->fmt_change.get();
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->old, CharProps{});
     ASSERT_LT(change->rev, s.document.revisions->size());
@@ -55,18 +55,18 @@ TEST(FormatRevisions, BoldThenItalicThenResetByOneAuthor) {
     EXPECT_EQ(rev.kind, Revision::Kind::Format);
     EXPECT_EQ(rev.author, "Ada");
     EXPECT_EQ(fr::describe(fr::char_diff(props_at(s, 5))), "Formatted: Bold, Bold cs");
-    EXPECT_EQ(props_at(s, 1).fmt_change.get(), nullptr) << "untouched text keeps no record";
+    EXPECT_EQ(props_at(s, 1).rare->fmt_change.get(), nullptr) << "untouched text keeps no record";
     const std::uint32_t first_rev = change->rev;
 
     ASSERT_TRUE(run(s, "format.italic"));
-    change = props_at(s, 5).fmt_change.get();
+    change = props_at(s, 5).rare->fmt_change.get();
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->old, CharProps{});
     EXPECT_EQ(change->rev, first_rev);
 
     // Back to the formatting the change began from: the record goes.
     ASSERT_TRUE(run(s, "format.resetChar"));
-    EXPECT_EQ(props_at(s, 5).fmt_change.get(), nullptr);
+    EXPECT_EQ(props_at(s, 5).rare->fmt_change.get(), nullptr);
 }
 
 TEST(FormatRevisions, AnotherAuthorsChangeIsReplaced) {
@@ -80,13 +80,14 @@ TEST(FormatRevisions, AnotherAuthorsChangeIsReplaced) {
                     .format_range(Pos::body(0, 4), Pos::body(0, 7),
                                   [&](CharProps& p) {
                                       p.bold = true;
-                                      p.fmt_change = scribola_doc::props::PropChange<CharProps>{
-                                          bob, CharProps{}};
+                                      p.rare.mut().fmt_change =
+                                          scribola_doc::props::PropChange<CharProps>{bob,
+                                                                                     CharProps{}};
                                   })
                     .ok());
     select(s, 4, 7);
     ASSERT_TRUE(run(s, "format.italic"));
-    const auto* change = props_at(s, 5).fmt_change.get();
+    const auto* change = props_at(s, 5).rare->fmt_change.get();
     ASSERT_NE(change, nullptr);
     CharProps bold;
     bold.bold = true;
@@ -98,7 +99,7 @@ TEST(FormatRevisions, TypingAndOwnInsertionsMakeNoRecord) {
     Session s = tracked();
     s.selection = Selection::caret(Pos::body(0, 3));
     ASSERT_TRUE(run(s, "text.insert", R"({"text": "ZZ"})"));
-    EXPECT_EQ(props_at(s, 3).fmt_change.get(), nullptr);
+    EXPECT_EQ(props_at(s, 3).rare->fmt_change.get(), nullptr);
     // Bolding the text Ada inserted: no record; Bob's insertion gets one.
     auto& revs = s.document.revisions.mut();
     revs.push_back(Revision{Revision::Kind::Insert, "Bob", "2020-01-01T00:00:00Z", std::nullopt});
@@ -109,9 +110,9 @@ TEST(FormatRevisions, TypingAndOwnInsertionsMakeNoRecord) {
                     .ok());
     select(s, 3, 15);
     ASSERT_TRUE(run(s, "format.bold"));
-    EXPECT_EQ(props_at(s, 3).fmt_change.get(), nullptr);
-    EXPECT_NE(props_at(s, 6).fmt_change.get(), nullptr) << "plain text between";
-    EXPECT_NE(props_at(s, 11).fmt_change.get(), nullptr) << "Bob's insertion";
+    EXPECT_EQ(props_at(s, 3).rare->fmt_change.get(), nullptr);
+    EXPECT_NE(props_at(s, 6).rare->fmt_change.get(), nullptr) << "plain text between";
+    EXPECT_NE(props_at(s, 11).rare->fmt_change.get(), nullptr) << "Bob's insertion";
 }
 
 TEST(FormatRevisions, NoRecordWhenTrackingIsOffOrForUndo) {
@@ -124,7 +125,7 @@ TEST(FormatRevisions, NoRecordWhenTrackingIsOffOrForUndo) {
         s.track_options.track_formatting = c.track_formatting;
         select(s, 4, 7);
         ASSERT_TRUE(run(s, "format.bold"));
-        EXPECT_EQ(props_at(s, 5).fmt_change.get(), nullptr);
+        EXPECT_EQ(props_at(s, 5).rare->fmt_change.get(), nullptr);
     }
     // Undoing a formatting made untracked, with tracking on since, records nothing.
     Session s = tracked();
@@ -133,7 +134,7 @@ TEST(FormatRevisions, NoRecordWhenTrackingIsOffOrForUndo) {
     ASSERT_TRUE(run(s, "format.bold"));
     s.document.settings.mut().track_revisions = true;
     ASSERT_TRUE(run(s, "edit.undo"));
-    EXPECT_EQ(props_at(s, 5).fmt_change.get(), nullptr);
+    EXPECT_EQ(props_at(s, 5).rare->fmt_change.get(), nullptr);
     EXPECT_EQ(props_at(s, 5).bold, std::nullopt);
 }
 
@@ -162,7 +163,7 @@ TEST(FormatRevisions, ReconcileCarriesDroppedRecordsAndRemovesReturnedOnes) {
     CharProps old_plain;
     CharProps recorded;
     recorded.bold = true;
-    recorded.fmt_change = scribola_doc::props::PropChange<CharProps>{0, old_plain};
+    recorded.rare.mut().fmt_change = scribola_doc::props::PropChange<CharProps>{0, old_plain};
     // A command rebuilt the record without its change: it comes back.
     CharProps rebuilt;
     rebuilt.bold = true;
@@ -172,7 +173,7 @@ TEST(FormatRevisions, ReconcileCarriesDroppedRecordsAndRemovesReturnedOnes) {
     EXPECT_EQ(r.second->rev, 0u);
     // Back at the baseline: the record goes.
     CharProps back;
-    back.fmt_change = recorded.fmt_change;
+    back.rare.mut().fmt_change = recorded.rare->fmt_change;
     r = fr::reconcile(t, recorded, back);
     EXPECT_TRUE(r.first);
     EXPECT_FALSE(r.second.has_value());
@@ -273,11 +274,11 @@ TEST(FormatRevisions, Resolving) {
     c.bold = true;
     c.link = "https://example.org";
     c.ins = 3;
-    c.fmt_change = scribola_doc::props::PropChange<CharProps>{0, CharProps{}};
+    c.rare.mut().fmt_change = scribola_doc::props::PropChange<CharProps>{0, CharProps{}};
     CharProps accepted_c = c;
     fr::resolve_char(accepted_c, true);
     EXPECT_EQ(accepted_c.bold, std::optional<bool>(true));
-    EXPECT_FALSE(accepted_c.fmt_change);
+    EXPECT_FALSE(accepted_c.rare->fmt_change);
     fr::resolve_char(c, false);
     EXPECT_EQ(c.bold, std::nullopt);
     EXPECT_EQ(c.link, std::optional<std::string>("https://example.org"));

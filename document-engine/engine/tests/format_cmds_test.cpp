@@ -218,26 +218,27 @@ TEST(FormatCommands, OnOffToggles) {
         {"format.border", "", R"(<{"bold":true,"vertAlign":"baseline","boldCs":true}>bold plain</>)", nullptr, nullptr},
     });
     // The effects that share the toggle: each sets its own field only.
-    const std::pair<const char*, std::optional<bool> CharProps::*> effects[] = {
-        {"format.strikethrough", &CharProps::strike},
-        {"format.doubleStrikethrough", &CharProps::double_strike},
-        {"format.allCaps", &CharProps::caps},
-        {"format.smallCaps", &CharProps::small_caps},
-        {"format.hidden", &CharProps::hidden},
-        {"format.outline", &CharProps::outline},
-        {"format.shadow", &CharProps::shadow},
-        {"format.emboss", &CharProps::emboss},
-        {"format.engrave", &CharProps::engrave},
-        {"format.italic", &CharProps::italic},
+    using Field = std::optional<bool> (*)(const CharProps&);
+    const std::pair<const char*, Field> effects[] = {
+        {"format.strikethrough", [](const CharProps& c) { return c.strike; }},
+        {"format.doubleStrikethrough", [](const CharProps& c) { return c.rare->double_strike; }},
+        {"format.allCaps", [](const CharProps& c) { return c.caps; }},
+        {"format.smallCaps", [](const CharProps& c) { return c.small_caps; }},
+        {"format.hidden", [](const CharProps& c) { return c.hidden; }},
+        {"format.outline", [](const CharProps& c) { return c.rare->outline; }},
+        {"format.shadow", [](const CharProps& c) { return c.rare->shadow; }},
+        {"format.emboss", [](const CharProps& c) { return c.rare->emboss; }},
+        {"format.engrave", [](const CharProps& c) { return c.rare->engrave; }},
+        {"format.italic", [](const CharProps& c) { return c.italic; }},
     };
     for (const auto& [id, field] : effects) {
         SCOPED_TRACE(id);
         Session e(Document::from_text("xy"));
         fmt_select(e, 0, 0, 0, 2);
         ASSERT_TRUE(e.run(id, support::NONE).ok());
-        EXPECT_EQ(fmt_first_run(e).*field, true);
+        EXPECT_EQ(field(fmt_first_run(e)), true);
         ASSERT_TRUE(e.run(id, support::NONE).ok());
-        EXPECT_EQ(fmt_first_run(e).*field, false);
+        EXPECT_EQ(field(fmt_first_run(e)), false);
         EXPECT_FALSE(fmt_first_run(e).bold);
     }
 }

@@ -117,12 +117,12 @@ TEST(InsertSymbol, FontsAndLengths) {
     EXPECT_EQ(ins_para(s, 0).text, "ab\uF041cd");
     EXPECT_EQ(ins_props_at(s, 0).font, std::nullopt);
     EXPECT_EQ(ins_props_at(s, 1).font, "Arial");
-    EXPECT_EQ(ins_props_at(s, 1).sym_font, std::nullopt);
-    EXPECT_EQ(ins_props_at(s, 2).sym_font, "Arial");
-    EXPECT_EQ(ins_props_at(s, 5).sym_font, "symbol");
+    EXPECT_EQ(ins_props_at(s, 1).rare->sym_font, std::nullopt);
+    EXPECT_EQ(ins_props_at(s, 2).rare->sym_font, "Arial");
+    EXPECT_EQ(ins_props_at(s, 5).rare->sym_font, "symbol");
     EXPECT_EQ(ins_props_at(s, 5).font, std::nullopt);
     EXPECT_EQ(ins_props_at(s, 6).font, std::nullopt);
-    EXPECT_EQ(ins_props_at(s, 6).sym_font, std::nullopt);
+    EXPECT_EQ(ins_props_at(s, 6).rare->sym_font, std::nullopt);
     ASSERT_TRUE(s.run("insert.symbol", support::J(sixty_four)).ok());
 }
 

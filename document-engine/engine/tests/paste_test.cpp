@@ -388,7 +388,7 @@ TEST(FragmentFromDoc, RevisionMarksShiftAndUnknownOnesDisappear) {
     ins.ins = 0;
     del.del = 1;
     stray.ins = 7;
-    stray.fmt_change = scribola_doc::props::PropChange<scribola_doc::CharProps>{7, {}};
+    stray.rare.mut().fmt_change = scribola_doc::props::PropChange<scribola_doc::CharProps>{7, {}};
     Paragraph p = Paragraph::with_text("ab", ins);
     (void)p.insert_text(2, "cd", del);
     (void)p.insert_text(4, "ef", stray);
@@ -408,7 +408,7 @@ TEST(FragmentFromDoc, RevisionMarksShiftAndUnknownOnesDisappear) {
     EXPECT_EQ(q.runs[0].props.ins, 3u);
     EXPECT_EQ(q.runs[1].props.del, 4u);
     EXPECT_FALSE(q.runs[2].props.ins);
-    EXPECT_FALSE(q.runs[2].props.fmt_change);
+    EXPECT_FALSE(q.runs[2].props.rare->fmt_change);
     EXPECT_EQ(q.mark.del, 4u);
     EXPECT_EQ(q.props.num_change->rev, 3u);
     EXPECT_EQ(f.blocks[1].table()->props.fmt_change->rev, 4u);

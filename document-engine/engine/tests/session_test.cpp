@@ -20,7 +20,7 @@ Document runs_fixture() {
     link.style = "Hyperlink";
     CharProps note;
     note.style = "FootnoteReference";
-    note.sym_font = "Symbol";
+    note.rare.mut().sym_font = "Symbol";
     auto p = d.para_mut(StoryRef::body(), scribola_doc::Path{0});
     p.value()->runs = {{2, {}}, {2, link}, {2, note}};
     return d;
@@ -58,7 +58,7 @@ TEST(Session, CaretPropsAroundLinksAndNotes) {
         CharProps p = s.caret_props();
         EXPECT_EQ(p.link.has_value(), c.link) << c.off;
         EXPECT_EQ(p.style, c.style) << c.off;
-        EXPECT_FALSE(p.sym_font.has_value());
+        EXPECT_FALSE(p.rare->sym_font.has_value());
     }
     // A selection starting inside the link: no link; rtl is always unset.
     s.selection = Selection{Pos::body(0, 2), Pos::body(0, 5)};

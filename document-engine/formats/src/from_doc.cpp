@@ -111,15 +111,15 @@ Fmt fmt_of(const sd::Document &doc, const sp::CharProps &run, bool in_code) {
     Fmt f;
     f.code = !in_code && eff.font && is_mono(*eff.font);
     if (!in_code && !f.code) {
-        if (eff.sym_font && eff.sym_font->find_first_not_of(" \t") != std::string::npos)
-            f.font = eff.sym_font;
+        if (eff.rare->sym_font && eff.rare->sym_font->find_first_not_of(" \t") != std::string::npos)
+            f.font = eff.rare->sym_font;
         else
             f.font = eff.font;
     }
     f.bold = eff.bold.value_or(false);
     f.italic = eff.italic.value_or(false);
     f.underline = eff.underline && *eff.underline != sp::Underline::None && !eff.link;
-    f.strike = eff.strike.value_or(false) || eff.double_strike.value_or(false);
+    f.strike = eff.strike.value_or(false) || eff.rare->double_strike.value_or(false);
     f.sup = eff.vert_align == sp::VertAlign::Superscript;
     f.sub = eff.vert_align == sp::VertAlign::Subscript;
     f.link = eff.link;
@@ -180,9 +180,9 @@ std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragra
         if (revs) {
             fmt.ins = rev_mark(doc, run.props.ins);
             fmt.del = rev_mark(doc, run.props.del);
-            if (run.props.fmt_change)
-                fmt.change = FmtChange{*rev_mark(doc, run.props.fmt_change->rev),
-                                       fmt_of(doc, run.props.fmt_change->old, in_code)};
+            if (run.props.rare->fmt_change)
+                fmt.change = FmtChange{*rev_mark(doc, run.props.rare->fmt_change->rev),
+                                       fmt_of(doc, run.props.rare->fmt_change->old, in_code)};
         }
         std::string pending;
         auto flush = [&] {

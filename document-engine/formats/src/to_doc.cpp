@@ -127,8 +127,9 @@ sp::CharProps char_props_in(ConvertCtx &ctx, const Fmt &f) {
     if (f.del)
         c.del = revision_of(ctx, sd::Revision::Kind::Delete, *f.del);
     if (f.change)
-        c.fmt_change = sp::PropChange<sp::CharProps>{
-            revision_of(ctx, sd::Revision::Kind::Format, f.change->mark), char_props(f.change->old)};
+        c.rare.mut().fmt_change = sp::PropChange<sp::CharProps>{
+            revision_of(ctx, sd::Revision::Kind::Format, f.change->mark),
+            char_props(f.change->old)};
     return c;
 }
 

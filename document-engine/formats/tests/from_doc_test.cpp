@@ -162,7 +162,7 @@ TEST(FromDoc, DeepTablesFlattenAndHeaderLook) {
 TEST(FromDoc, RevisionsSurviveTheRoundTrip) {
     sd::props::CharProps changed;
     changed.bold = true;
-    changed.fmt_change = sd::props::PropChange<sd::props::CharProps>{1, {}};
+    changed.rare.mut().fmt_change = sd::props::PropChange<sd::props::CharProps>{1, {}};
     sd::props::CharProps inserted;
     inserted.ins = 0;
     sd::Paragraph p = para_with("new", inserted);

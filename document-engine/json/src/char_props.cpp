@@ -7,35 +7,139 @@
 namespace props = scribola_doc::props;
 using props::CharProps;
 
-template <> struct json::Record<CharProps> {
+namespace scribola_engine::json {
+namespace {
+
+// The form's flat record: every field of the character properties as one
+// member, in the form's key order. The model keeps its seldom-set fields in a
+// shared group; reading and writing go through this record, so the form
+// (object and array alike) does not show that grouping.
+struct CharPropsForm {
+    scribola_doc::OptText style, font, sym_font;
+    std::optional<float> size;
+    std::optional<bool> bold, italic;
+    std::optional<props::Underline> underline;
+    std::optional<props::Rgb> underline_color;
+    std::optional<bool> strike, double_strike;
+    std::optional<props::TextColor> color;
+    std::optional<props::Highlight> highlight;
+    std::optional<props::Rgb> shading;
+    std::optional<props::Border> border;
+    std::optional<props::VertAlign> vert_align;
+    std::optional<bool> caps, small_caps, hidden;
+    std::optional<float> spacing, scale, position, kern;
+    std::optional<props::Ligatures> ligatures;
+    std::optional<bool> outline, shadow, emboss, engrave;
+    scribola_doc::Boxed<scribola_doc::wordart::TextEffects> text_effects;
+    scribola_doc::OptText lang;
+    std::optional<bool> no_proof, rtl, cs;
+    scribola_doc::OptText font_cs, font_ea;
+    std::optional<float> size_cs;
+    std::optional<bool> bold_cs, italic_cs;
+    scribola_doc::OptText lang_bidi, lang_ea;
+    std::optional<props::EastAsianLayout> east_asian_layout;
+    scribola_doc::OptText link;
+    std::optional<std::uint32_t> ins, del;
+    scribola_doc::Boxed<props::PropChange<CharProps>> fmt_change;
+};
+
+CharPropsForm to_form(const CharProps& c) {
+    CharPropsForm f;
+#define SCRIBOLA_FORM_FIELD(x) f.x = c.x;
+    SCRIBOLA_CHAR_FIELDS(SCRIBOLA_FORM_FIELD)
+#undef SCRIBOLA_FORM_FIELD
+    const props::CharRare& r = *c.rare;
+#define SCRIBOLA_FORM_FIELD(x) f.x = r.x;
+    SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_FORM_FIELD)
+#undef SCRIBOLA_FORM_FIELD
+    return f;
+}
+
+CharProps from_form(CharPropsForm&& f) {
+    CharProps c;
+#define SCRIBOLA_FORM_FIELD(x) c.x = std::move(f.x);
+    SCRIBOLA_CHAR_FIELDS(SCRIBOLA_FORM_FIELD)
+#undef SCRIBOLA_FORM_FIELD
+    static const props::CharRare no_rare{};
+    props::CharRare r;
+#define SCRIBOLA_FORM_FIELD(x) r.x = std::move(f.x);
+    SCRIBOLA_CHAR_RARE_FIELDS(SCRIBOLA_FORM_FIELD)
+#undef SCRIBOLA_FORM_FIELD
+    if (!(r == no_rare))
+        c.rare = std::move(r);
+    return c;
+}
+
+} // namespace
+} // namespace scribola_engine::json
+
+using scribola_engine::json::CharPropsForm;
+
+template <> struct json::Record<CharPropsForm> {
     static constexpr std::string_view name = "CharProps";
     static constexpr auto fields = std::make_tuple(
-        defaulted("style", &CharProps::style), defaulted("font", &CharProps::font),
-        defaulted("symFont", &CharProps::sym_font), defaulted("size", &CharProps::size),
-        defaulted("bold", &CharProps::bold), defaulted("italic", &CharProps::italic),
-        defaulted("underline", &CharProps::underline),
-        defaulted("underlineColor", &CharProps::underline_color),
-        defaulted("strike", &CharProps::strike),
-        defaulted("doubleStrike", &CharProps::double_strike),
-        defaulted("color", &CharProps::color), defaulted("highlight", &CharProps::highlight),
-        defaulted("shading", &CharProps::shading), defaulted("border", &CharProps::border),
-        defaulted("vertAlign", &CharProps::vert_align), defaulted("caps", &CharProps::caps),
-        defaulted("smallCaps", &CharProps::small_caps), defaulted("hidden", &CharProps::hidden),
-        defaulted("spacing", &CharProps::spacing), defaulted("scale", &CharProps::scale),
-        defaulted("position", &CharProps::position), defaulted("kern", &CharProps::kern),
-        defaulted("ligatures", &CharProps::ligatures), defaulted("outline", &CharProps::outline),
-        defaulted("shadow", &CharProps::shadow), defaulted("emboss", &CharProps::emboss),
-        defaulted("engrave", &CharProps::engrave),
-        defaulted("textEffects", &CharProps::text_effects), defaulted("lang", &CharProps::lang),
-        defaulted("noProof", &CharProps::no_proof), defaulted("rtl", &CharProps::rtl),
-        defaulted("cs", &CharProps::cs), defaulted("fontCs", &CharProps::font_cs),
-        defaulted("fontEa", &CharProps::font_ea), defaulted("sizeCs", &CharProps::size_cs),
-        defaulted("boldCs", &CharProps::bold_cs), defaulted("italicCs", &CharProps::italic_cs),
-        defaulted("langBidi", &CharProps::lang_bidi), defaulted("langEa", &CharProps::lang_ea),
-        defaulted("eastAsianLayout", &CharProps::east_asian_layout),
-        defaulted("link", &CharProps::link), defaulted("ins", &CharProps::ins),
-        defaulted("del", &CharProps::del), defaulted("fmtChange", &CharProps::fmt_change));
+        defaulted("style", &CharPropsForm::style), defaulted("font", &CharPropsForm::font),
+        defaulted("symFont", &CharPropsForm::sym_font), defaulted("size", &CharPropsForm::size),
+        defaulted("bold", &CharPropsForm::bold), defaulted("italic", &CharPropsForm::italic),
+        defaulted("underline", &CharPropsForm::underline),
+        defaulted("underlineColor", &CharPropsForm::underline_color),
+        defaulted("strike", &CharPropsForm::strike),
+        defaulted("doubleStrike", &CharPropsForm::double_strike),
+        defaulted("color", &CharPropsForm::color),
+        defaulted("highlight", &CharPropsForm::highlight),
+        defaulted("shading", &CharPropsForm::shading), defaulted("border", &CharPropsForm::border),
+        defaulted("vertAlign", &CharPropsForm::vert_align), defaulted("caps", &CharPropsForm::caps),
+        defaulted("smallCaps", &CharPropsForm::small_caps),
+        defaulted("hidden", &CharPropsForm::hidden), defaulted("spacing", &CharPropsForm::spacing),
+        defaulted("scale", &CharPropsForm::scale), defaulted("position", &CharPropsForm::position),
+        defaulted("kern", &CharPropsForm::kern), defaulted("ligatures", &CharPropsForm::ligatures),
+        defaulted("outline", &CharPropsForm::outline), defaulted("shadow", &CharPropsForm::shadow),
+        defaulted("emboss", &CharPropsForm::emboss), defaulted("engrave", &CharPropsForm::engrave),
+        defaulted("textEffects", &CharPropsForm::text_effects),
+        defaulted("lang", &CharPropsForm::lang), defaulted("noProof", &CharPropsForm::no_proof),
+        defaulted("rtl", &CharPropsForm::rtl), defaulted("cs", &CharPropsForm::cs),
+        defaulted("fontCs", &CharPropsForm::font_cs), defaulted("fontEa", &CharPropsForm::font_ea),
+        defaulted("sizeCs", &CharPropsForm::size_cs), defaulted("boldCs", &CharPropsForm::bold_cs),
+        defaulted("italicCs", &CharPropsForm::italic_cs),
+        defaulted("langBidi", &CharPropsForm::lang_bidi),
+        defaulted("langEa", &CharPropsForm::lang_ea),
+        defaulted("eastAsianLayout", &CharPropsForm::east_asian_layout),
+        defaulted("link", &CharPropsForm::link), defaulted("ins", &CharPropsForm::ins),
+        defaulted("del", &CharPropsForm::del), defaulted("fmtChange", &CharPropsForm::fmt_change));
 };
+
+JSON_READERS(CharPropsForm);
+
+namespace {
+bool read_char_props_text(const ::json::TypeReader&, ::json::Reader& r, void* out) {
+    CharPropsForm f;
+    if (!::json::Codec<CharPropsForm>::read(r, f))
+        return false;
+    *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
+    return true;
+}
+bool read_char_props_tree(const ::json::TypeReader&, ::json::Tree& t, const ::json::Value& v,
+                          void* out) {
+    CharPropsForm f;
+    if (!::json::Codec<CharPropsForm>::read(t, v, f))
+        return false;
+    *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
+    return true;
+}
+} // namespace
+
+template <>
+constinit const ::json::TypeReader json::Readers<CharProps>::table = {
+    &read_char_props_text, &read_char_props_tree, nullptr};
+
+namespace scribola_engine::json {
+template <> struct OwnWriters<CharProps> {
+    static bool text(PrettyWriter& w, const CharProps& c) {
+        return write_record_text(w, to_form(c));
+    }
+    static ::json::Value value(const CharProps& c) { return record_to_value(to_form(c)); }
+};
+} // namespace scribola_engine::json
 
 template <> struct json::Record<props::PropChange<CharProps>> {
     static constexpr std::string_view name = "PropChange";
@@ -44,7 +148,7 @@ template <> struct json::Record<props::PropChange<CharProps>> {
                         required("old", &props::PropChange<CharProps>::old));
 };
 
-ENGINE_JSON_DESCRIBED(CharProps);
+template struct ::scribola_engine::json::Writers<CharProps>;
 ENGINE_JSON_DESCRIBED(props::PropChange<CharProps>);
 ENGINE_JSON_DESCRIBED(std::optional<CharProps>);
 

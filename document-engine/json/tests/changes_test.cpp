@@ -52,8 +52,8 @@ TEST(Changes, SectionChangeFromBuffer) {
     auto nested = sj::char_prop_change_from_value(
         *json::parse(R"({"rev": 1, "old": {"bold": true, "fmtChange": {"rev": 0, "old": {}}}})"));
     ASSERT_TRUE(nested) << nested.error().text();
-    ASSERT_TRUE(nested->old.fmt_change.has_value());
-    EXPECT_EQ(nested->old.fmt_change->rev, 0u);
+    ASSERT_TRUE(nested->old.rare->fmt_change.has_value());
+    EXPECT_EQ(nested->old.rare->fmt_change->rev, 0u);
 }
 
 TEST(Changes, StyleKinds) {

@@ -35,7 +35,8 @@ TEST(CharProps, InEveryReader) {
         {"[]", CharProps{}},
         {"{\"bold\": null}", CharProps{}},
         {"{\"bold\": false}", only([](CharProps& c) { c.bold = false; })},
-        {"{\"highlight\": \"none\"}", only([](CharProps& c) { c.highlight = props::Highlight::None; })},
+        {"{\"highlight\": \"none\"}",
+         only([](CharProps& c) { c.highlight = props::Highlight::None; })},
         {"{\"size\": 12}", only([](CharProps& c) { c.size = 12; })},
         {"{\"size\": 12.0}", only([](CharProps& c) { c.size = 12; })},
         {"{\"ins\": 4294967295}", only([](CharProps& c) { c.ins = 4294967295u; })},
@@ -43,11 +44,12 @@ TEST(CharProps, InEveryReader) {
         {"[\"S\", \"F\", \"Sym\"]", only([](CharProps& c) {
              c.style = "S";
              c.font = "F";
-             c.sym_font = "Sym";
+             c.rare.mut().sym_font = "Sym";
          })},
         {"{\"color\": \"automatic\"}", only([](CharProps& c) { c.color = props::TextColor{}; })},
         {"{\"fmtChange\": {\"rev\": 3, \"old\": {\"italic\": true}}}", only([](CharProps& c) {
-             c.fmt_change = props::PropChange<CharProps>{3, only([](CharProps& o) { o.italic = true; })};
+             c.rare.mut().fmt_change =
+                 props::PropChange<CharProps>{3, only([](CharProps& o) { o.italic = true; })};
          })},
         {"{\"size\": \"12\"}", {}, "invalid type: string \"12\", expected f32"},
         {"{\"font\": 3}", {}, "invalid type: integer `3`, expected a string"},
@@ -55,14 +57,20 @@ TEST(CharProps, InEveryReader) {
         {"{\"ins\": -1}", {}, "invalid value: integer `-1`, expected u32"},
         {"{\"ins\": 1.5}", {}, "invalid type: floating point `1.5`, expected u32"},
         {"{\"ins\": [1]}", {}, "invalid type: sequence, expected u32"},
-        {"{\"underline\": \"wavyDouble\"}", {},
+        {"{\"underline\": \"wavyDouble\"}",
+         {},
          "unknown variant `wavyDouble`, expected one of `none`, `single`, `words`, `double`, "
          "`thick`, `dotted`, `dash`, `dotDash`, `dotDotDash`, `wave`, `doubleWave`"},
-        {"{\"italic\": null, \"italic\": true}", {}, "duplicate field `italic`", nullptr,
+        {"{\"italic\": null, \"italic\": true}",
+         {},
+         "duplicate field `italic`",
+         nullptr,
          three::TextAndBuffer},
         {"{\"fmtChange\": {\"old\": {}}}", {}, "missing field `rev`"},
         {"{\"fmtChange\": {\"rev\": 1}}", {}, "missing field `old`"},
-        {"{\"fmtChange\": [1]}", {}, "invalid length 1, expected struct PropChange with 2 elements"},
+        {"{\"fmtChange\": [1]}",
+         {},
+         "invalid length 1, expected struct PropChange with 2 elements"},
         {"\"bold\"", {}, "invalid type: string \"bold\", expected struct CharProps"},
         {"null", {}, "invalid type: null, expected struct CharProps"},
     };
@@ -87,7 +95,7 @@ TEST(CharProps, WrittenOnlyWhereSet) {
     EXPECT_EQ(json::to_string(sj::char_props_to_value(only([](CharProps& c) {
                   c.color = props::TextColor{};
                   c.underline = props::Underline::None;
-                  c.fmt_change = props::PropChange<CharProps>{7, {}};
+                  c.rare.mut().fmt_change = props::PropChange<CharProps>{7, {}};
               }))),
               R"({"underline":"none","color":"Auto","fmtChange":{"rev":7,"old":{}}})");
     // An optional number that is not finite is written as null, which reads
@@ -126,7 +134,8 @@ TEST(CharProps, DeepChangesStopAtTheNestingLimit) {
         c.bold = true;
         for (int i = 0; i < n; ++i) {
             CharProps outer;
-            outer.fmt_change = props::PropChange<CharProps>{static_cast<std::uint32_t>(i), c};
+            outer.rare.mut().fmt_change =
+                props::PropChange<CharProps>{static_cast<std::uint32_t>(i), c};
             c = outer;
         }
         return c;

@@ -263,12 +263,12 @@ TEST(DisplayPage, BackgroundsBordersAndAutomaticColour) {
         c.shading = Rgb{0x10, 0x10, 0x10};
     });
     const scribola_doc::props::Border thin{BS::Single, 1, Rgb{9, 9, 9}, 0};
-    (void)p.format(2, 6, [&](CharProps& c) { c.border = thin; });
+    (void)p.format(2, 6, [&](CharProps& c) { c.rare.mut().border = thin; });
     (void)p.format(4, 6, [&](CharProps& c) { c.bold = true; });
     Paragraph q = text_para("aabb");
-    (void)q.format(0, 2, [&](CharProps& c) { c.border = thin; });
+    (void)q.format(0, 2, [&](CharProps& c) { c.rare.mut().border = thin; });
     (void)q.format(2, 4, [&](CharProps& c) {
-        c.border = scribola_doc::props::Border{BS::Thick, 1, std::nullopt, 0};
+        c.rare.mut().border = scribola_doc::props::Border{BS::Thick, 1, std::nullopt, 0};
     });
     f.add(p).add(q);
     const auto items = f.page();

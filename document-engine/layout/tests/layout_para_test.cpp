@@ -356,7 +356,7 @@ TEST(LayoutPara, HostileValuesAreClamped) {
     const float inf = std::numeric_limits<float>::infinity();
     CharProps bad = font("", nan);
     bad.spacing = inf;
-    bad.scale = nan;
+    bad.rare.mut().scale = nan;
     bad.position = -inf;
     InlineObject::Shape shape;
     shape.w = nan;

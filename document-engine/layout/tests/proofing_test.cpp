@@ -40,7 +40,7 @@ TEST(Proofing, RunsCarryLanguageAndSkip) {
     auto cs = with([](CharProps& c) { c.lang = "cs-CZ"; });
     auto link = with([](CharProps& c) { c.link = "https://example.org"; });
     auto hidden = with([](CharProps& c) { c.hidden = true; });
-    auto noproof = with([](CharProps& c) { c.no_proof = true; });
+    auto noproof = with([](CharProps& c) { c.rare.mut().no_proof = true; });
     Paragraph p = para_of({{"ahoj ", cs}, {"link ", link}, {"x ", hidden}, {"y", noproof}, {"z", {}}});
     auto runs = proof_runs(doc, p, nullptr);
     ASSERT_EQ(runs.size(), 5u);

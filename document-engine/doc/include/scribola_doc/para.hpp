@@ -338,6 +338,8 @@ struct Paragraph {
 
 private:
     void place_run(std::size_t at, std::size_t len, const props::CharProps& props);
+    // The run that text typed at `at` in `props` simply lengthens, if any.
+    Run* run_taking(std::size_t at, const props::CharProps& props);
     std::size_t objects_before(std::size_t at) const;
 };
 

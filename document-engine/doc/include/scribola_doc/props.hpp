@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "scribola_doc/boxed.hpp"
+#include "scribola_doc/cow.hpp"
 #include "scribola_doc/opt_text.hpp"
-#include "scribola_doc/shared_opt.hpp"
 #include "scribola_doc/rgb.hpp"
+#include "scribola_doc/shared_opt.hpp"
 #include "scribola_doc/wordart.hpp"
 
 namespace scribola_doc::props {
@@ -192,17 +193,29 @@ template <class T> struct PropChange {
 };
 
 // X-macro lists of the fields, in declaration order; the layering operations walk them.
+// The first list is kept in the record itself, the second in its `rare` group.
 #define SCRIBOLA_CHAR_FIELDS(X)                                                                    \
     X(style)                                                                                       \
     X(font)                                                                                        \
-    X(sym_font) X(size) X(bold) X(italic) X(underline) X(underline_color) X(strike)                \
-        X(double_strike) X(color) X(highlight) X(shading) X(border) X(vert_align) X(caps)          \
-            X(small_caps) X(hidden) X(spacing) X(scale) X(position) X(kern) X(ligatures)           \
-                X(outline) X(shadow) X(emboss) X(engrave) X(text_effects) X(lang) X(no_proof)      \
-                    X(rtl) X(cs) X(font_cs) X(font_ea) X(size_cs) X(bold_cs) X(italic_cs)          \
-                        X(lang_bidi) X(lang_ea) X(east_asian_layout) X(link) X(ins) X(del)         \
-                            X(fmt_change)
+    X(lang)                                                                                        \
+    X(link) X(size) X(spacing) X(position) X(size_cs) X(ins) X(del) X(color) X(shading) X(bold)    \
+        X(italic) X(strike) X(caps) X(small_caps) X(hidden) X(rtl) X(bold_cs) X(italic_cs)         \
+            X(underline) X(highlight) X(vert_align)
+#define SCRIBOLA_CHAR_RARE_FIELDS(X)                                                               \
+    X(sym_font)                                                                                    \
+    X(font_cs)                                                                                     \
+    X(font_ea)                                                                                     \
+    X(lang_bidi) X(lang_ea) X(text_effects) X(fmt_change) X(scale) X(kern) X(underline_color)      \
+        X(border) X(east_asian_layout) X(ligatures) X(double_strike) X(outline) X(shadow)          \
+            X(emboss) X(engrave) X(no_proof) X(cs)
 
+struct CharRare;
+
+// A run's or paragraph mark's character properties. There is one per run, so
+// the fields that documents seldom set live in one shared group (`rare`),
+// allocated only once one of them is set and shared by every copy until one
+// is written: read them as `props.rare->kern`, write them as
+// `props.rare.mut().kern = ...`.
 struct CharProps {
     CharProps();
     CharProps(const CharProps&);
@@ -212,48 +225,29 @@ struct CharProps {
     ~CharProps();
     OptText style;
     OptText font;
-    OptText sym_font;
+    OptText lang;
+    OptText link;
+    Cow<CharRare> rare;
     std::optional<float> size;
+    std::optional<float> spacing;
+    std::optional<float> position;
+    std::optional<float> size_cs;
+    std::optional<std::uint32_t> ins;
+    std::optional<std::uint32_t> del;
+    std::optional<TextColor> color;
+    std::optional<Rgb> shading;
     std::optional<bool> bold;
     std::optional<bool> italic;
-    std::optional<Underline> underline;
-    std::optional<Rgb> underline_color;
     std::optional<bool> strike;
-    std::optional<bool> double_strike;
-    std::optional<TextColor> color;
-    std::optional<Highlight> highlight;
-    std::optional<Rgb> shading;
-    std::optional<Border> border;
-    std::optional<VertAlign> vert_align;
     std::optional<bool> caps;
     std::optional<bool> small_caps;
     std::optional<bool> hidden;
-    std::optional<float> spacing;
-    std::optional<float> scale;
-    std::optional<float> position;
-    std::optional<float> kern;
-    std::optional<Ligatures> ligatures;
-    std::optional<bool> outline;
-    std::optional<bool> shadow;
-    std::optional<bool> emboss;
-    std::optional<bool> engrave;
-    Boxed<wordart::TextEffects> text_effects;
-    OptText lang;
-    std::optional<bool> no_proof;
     std::optional<bool> rtl;
-    std::optional<bool> cs;
-    OptText font_cs;
-    OptText font_ea;
-    std::optional<float> size_cs;
     std::optional<bool> bold_cs;
     std::optional<bool> italic_cs;
-    OptText lang_bidi;
-    OptText lang_ea;
-    std::optional<EastAsianLayout> east_asian_layout;
-    OptText link;
-    std::optional<std::uint32_t> ins;
-    std::optional<std::uint32_t> del;
-    Boxed<PropChange<CharProps>> fmt_change;
+    std::optional<Underline> underline;
+    std::optional<Highlight> highlight;
+    std::optional<VertAlign> vert_align;
 
     // Every field that `other` sets replaces this record's (text effects are layered).
     void overlay(const CharProps& other);
@@ -267,6 +261,46 @@ struct CharProps {
     bool is_empty() const;
     bool operator==(const CharProps&) const;
 };
+
+// The seldom set character properties.
+struct CharRare {
+    OptText sym_font;
+    OptText font_cs;
+    OptText font_ea;
+    OptText lang_bidi;
+    OptText lang_ea;
+    Boxed<wordart::TextEffects> text_effects;
+    Boxed<PropChange<CharProps>> fmt_change;
+    std::optional<float> scale;
+    std::optional<float> kern;
+    std::optional<Rgb> underline_color;
+    std::optional<Border> border;
+    std::optional<EastAsianLayout> east_asian_layout;
+    std::optional<Ligatures> ligatures;
+    std::optional<bool> double_strike;
+    std::optional<bool> outline;
+    std::optional<bool> shadow;
+    std::optional<bool> emboss;
+    std::optional<bool> engrave;
+    std::optional<bool> no_proof;
+    std::optional<bool> cs;
+    bool operator==(const CharRare&) const;
+};
+
+// The tracked formatting change of any property record, for code written over
+// every kind of record (the character record keeps it in its rare group).
+template <class P> const auto& fmt_change_of(const P& p) {
+    return p.fmt_change;
+}
+inline const Boxed<PropChange<CharProps>>& fmt_change_of(const CharProps& p) {
+    return p.rare->fmt_change;
+}
+template <class P> auto& fmt_change_mut(P& p) {
+    return p.fmt_change;
+}
+inline Boxed<PropChange<CharProps>>& fmt_change_mut(CharProps& p) {
+    return p.rare.mut().fmt_change;
+}
 
 #define SCRIBOLA_PARA_FIELDS(X)                                                                    \
     X(style)                                                                                       \

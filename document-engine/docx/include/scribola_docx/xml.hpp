@@ -85,6 +85,21 @@ std::span<const Namespace> requires_namespaces();
 DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra = {},
                      bool strict = false);
 
+// Takes each element that ends as a child of the element at a path of names
+// from the root, in document order; returns the element to keep in the tree
+// in its place, or nothing. Reading a long part child by child this way, its
+// whole tree never stands in memory at once.
+class ChildSink {
+public:
+    virtual std::optional<El> take(El child) = 0;
+
+protected:
+    ~ChildSink() = default;
+};
+// Parses as `parse` does, handing the children of the element at `path` to `sink`.
+DocxResult<El> parse_streaming(std::string_view bytes, std::span<const std::string_view> path,
+                               ChildSink& sink, bool strict = false);
+
 // Whether markup kept from a file may be written back verbatim into a part
 // whose root declares the main namespace table: it must parse strictly, with
 // nothing after it, no undeclared prefix, no declarations or processing

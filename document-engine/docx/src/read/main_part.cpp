@@ -63,10 +63,6 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes)
         return core_base::err(DocxError::missing_part(main));
-    SEVO_TRY(El root, xml::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                 {}, true));
-    if (root.name != "w:document")
-        return core_base::err(DocxError::not_word_document("root element is " + root.name));
     Rels rels = package::read_rels(pkg, main);
 
     ReadCtx ctx;
@@ -79,26 +75,46 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     // bibliography and background are read here, in that order, as their
     // readers come.
 
-    if (El* body = root.child_mut("w:body")) {
+    // The body's elements are read as the parser ends each one, and let go
+    // once read: the tree of a long part never stands whole beside the
+    // document made from it. Nothing in a body element's reading looks at its
+    // siblings; the section properties stay in the body for the section reader.
+    struct BodyReader final : xml::ChildSink {
+        ReadCtx& ctx;
+        const Rels& rels;
         StoryState st;
         Blocks blocks;
-        // The body's elements are read one at a time, each let go once read:
-        // the tree of a long part never stands whole beside the document made
-        // from it. Nothing in a body element's reading looks at its siblings;
-        // the section properties stay in the body for the section reader.
-        El one(body->name);
-        std::vector<xml::Node> kept;
-        for (auto& node : body->children) {
+        El one{"w:body"};
+        BodyReader(ReadCtx& c, const Rels& r) : ctx(c), rels(r) {}
+        std::optional<El> take(El child) override {
             one.children.clear();
-            one.children.push_back(std::move(node));
+            one.children.push_back(std::move(child));
             read_blocks(ctx, st, one, rels, blocks, 0);
-            if (const El* e = one.children.front().element(); e && e->name == "w:sectPr")
-                kept.push_back(std::move(one.children.front()));
+            El* e = one.children.front().element();
+            std::optional<El> kept;
+            if (e->name == "w:sectPr")
+                kept = std::move(*e);
+            one.children.clear();
+            return kept;
         }
-        one.children.clear();
+    } body_reader(ctx, rels);
+    static constexpr std::string_view body_path[] = {"w:document", "w:body"};
+    SEVO_TRY(El root,
+             xml::parse_streaming(
+                 std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                 body_path, body_reader, true));
+    if (root.name != "w:document")
+        return core_base::err(DocxError::not_word_document("root element is " + root.name));
+
+    if (El* body = root.child_mut("w:body")) {
+        // Text between the body's elements is not kept.
+        std::vector<xml::Node> kept;
+        for (auto& node : body->children)
+            if (node.element())
+                kept.push_back(std::move(node));
         body->children = std::move(kept);
-        finish_story(st, blocks);
-        ctx.doc.body = std::move(blocks);
+        finish_story(body_reader.st, body_reader.blocks);
+        ctx.doc.body = std::move(body_reader.blocks);
         // The table-of-contents passes and the last section's properties
         // follow here with the field scan and the section reader.
     }

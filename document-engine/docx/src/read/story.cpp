@@ -171,7 +171,9 @@ CharProps run_char_props(ReadCtx& ctx, const El* rpr, const RunInherit& inherit)
     p.link = inherit.link;
     p.ins = inherit.ins;
     p.del = inherit.del;
-    p.fmt_change = read_rpr_change(ctx, rpr);
+    // Most runs carry no tracked change: their record then holds no rare group.
+    if (auto change = read_rpr_change(ctx, rpr); change || p.rare->fmt_change)
+        p.rare.mut().fmt_change = std::move(change);
     return p;
 }
 
@@ -305,7 +307,8 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
                 else if (c->name == "w:moveFrom")
                     move_from = c;
             }
-            para.mark.fmt_change = read_rpr_change(ctx, rpr);
+            if (auto change = read_rpr_change(ctx, rpr); change || para.mark.rare->fmt_change)
+                para.mark.rare.mut().fmt_change = std::move(change);
         }
         if (const El* change = ppr->child("w:pPrChange")) {
             scribola_doc::props::PropChange<scribola_doc::ParaProps> c;
@@ -540,7 +543,7 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
             return;
         CharProps copy = props;
         if (auto font = el.attr("w:font"); font && !trim_white(*font).empty())
-            copy.sym_font = std::string(*font);
+            copy.rare.mut().sym_font = std::string(*font);
         push_text(st, b, core_base::text::utf8_encode(*c), copy);
     } else if (name == "w:ptab") {
         auto align = scribola_doc::para::ptab_align_from_ooxml(el.attr("w:alignment").value_or(""));

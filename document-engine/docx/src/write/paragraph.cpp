@@ -124,7 +124,7 @@ std::vector<Piece> make_pieces(const Paragraph& p) {
             CharProps props = r.props;
             if (levels[s] & 1) {
                 props.rtl = true;
-                if (!props.lang_bidi) {
+                if (!props.rare->lang_bidi) {
                     std::optional<std::string> lang;
                     if (r.props.lang && rtl_primary(*r.props.lang))
                         lang = *r.props.lang;
@@ -132,13 +132,13 @@ std::vector<Piece> make_pieces(const Paragraph& p) {
                         lang = std::string(*g);
                     else if (auto w = rtl_lang_tag(p.text))
                         lang = std::string(*w);
-                    props.lang_bidi = lang;
-                    if (props.fmt_change) {
-                        auto& old = props.fmt_change->old;
+                    props.rare.mut().lang_bidi = lang;
+                    if (props.rare->fmt_change) {
+                        auto& old = props.rare.mut().fmt_change->old;
                         if (!old.rtl)
                             old.rtl = true;
-                        if (!old.lang_bidi)
-                            old.lang_bidi = lang;
+                        if (!old.rare->lang_bidi)
+                            old.rare.mut().lang_bidi = lang;
                     }
                 }
             }
@@ -157,8 +157,8 @@ std::vector<Item> make_items(const Paragraph& p, const std::vector<Piece>& piece
             !(piece.end == p.text.size() || p.is_boundary(piece.end)))
             continue;
         std::string sym_font;
-        if (piece.props.sym_font) {
-            sym_font = std::string(trim_white(*piece.props.sym_font));
+        if (piece.props.rare->sym_font) {
+            sym_font = std::string(trim_white(*piece.props.rare->sym_font));
         }
         std::string pending;
         auto flush = [&]() {
@@ -297,7 +297,8 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
     };
     collect(p.mark.ins, true);
     collect(p.mark.del, false);
-    bool mark_formatting = !(p.mark.formatting() == CharProps{}) || !mark_revs.empty() || p.mark.fmt_change;
+    bool mark_formatting =
+        !(p.mark.formatting() == CharProps{}) || !mark_revs.empty() || p.mark.rare->fmt_change;
     bool section = body && p.section;
     if (section || !(props == scribola_doc::ParaProps{}) || mark_formatting) {
         xml::write_start(out, "w:pPr");
@@ -312,8 +313,8 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
             for (const auto& m : mark_revs)
                 write_empty_owned(out, m.name, revision_attrs(ctx, m.rev));
             write_rpr(out, p.mark);
-            if (p.mark.fmt_change)
-                write_rpr_change(ctx, out, *p.mark.fmt_change);
+            if (p.mark.rare->fmt_change)
+                write_rpr_change(ctx, out, *p.mark.rare->fmt_change);
             xml::write_end(out, "w:rPr");
         }
         if (section)
@@ -376,10 +377,10 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         sync_move_ranges(ctx, out, move_list(doc, rp));
         open_revision(ctx, out, rp);
         xml::write_start(out, "w:r");
-        if (rp.fmt_change) {
+        if (rp.rare->fmt_change) {
             xml::write_start(out, "w:rPr");
             write_rpr(out, rp);
-            write_rpr_change(ctx, out, *rp.fmt_change);
+            write_rpr_change(ctx, out, *rp.rare->fmt_change);
             xml::write_end(out, "w:rPr");
         } else {
             write_rpr_element(out, rp);

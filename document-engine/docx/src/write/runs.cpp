@@ -41,10 +41,10 @@ void write_field_end(std::string& out, const CharProps& props) {
 void open_full(WriteCtx& ctx, std::string& out, const CharProps& props) {
     open_revision(ctx, out, props);
     xml::write_start(out, "w:r");
-    if (props.fmt_change) {
+    if (props.rare->fmt_change) {
         xml::write_start(out, "w:rPr");
         write_rpr(out, props);
-        write_rpr_change(ctx, out, *props.fmt_change);
+        write_rpr_change(ctx, out, *props.rare->fmt_change);
         xml::write_end(out, "w:rPr");
     } else {
         write_rpr_element(out, props);

@@ -159,7 +159,8 @@ void change_bars(const scribola_doc::Document& doc, const Page& page, const Disp
         if (!p)
             continue;
         const auto& lay = *l->layout;
-        const bool mark = (ins_del && (p->mark.ins || p->mark.del)) || (fmt && p->mark.fmt_change);
+        const bool mark =
+            (ins_del && (p->mark.ins || p->mark.del)) || (fmt && p->mark.rare->fmt_change);
         const bool props = fmt && (p->props.fmt_change || p->props.num_change);
         const std::size_t end = std::min<std::size_t>(l->end, lay.lines.size());
         if (l->first >= end)

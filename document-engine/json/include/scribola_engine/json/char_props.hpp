@@ -21,6 +21,8 @@ bool write_char_props(PrettyWriter& w, const CharProps& props);
 
 } // namespace scribola_engine::json
 
-ENGINE_JSON_EXTERN(scribola_doc::props::CharProps);
+// Read and written through a flat form of the record, defined with it.
+template <> const ::json::TypeReader json::Readers<scribola_doc::props::CharProps>::table;
+extern template struct ::scribola_engine::json::Writers<scribola_doc::props::CharProps>;
 ENGINE_JSON_EXTERN(scribola_doc::props::PropChange<scribola_doc::props::CharProps>);
 ENGINE_JSON_EXTERN(std::optional<scribola_doc::props::CharProps>);
