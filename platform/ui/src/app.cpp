@@ -187,7 +187,9 @@ App::~App() {
     windows_.clear();
     effects_.clear();
     timers_.clear();
+    forget_globals();
     globals_.clear();
+    forget_globals();
     alive_ = false;
 }
 

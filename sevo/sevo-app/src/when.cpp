@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -44,6 +45,122 @@ std::optional<long> system_offset(std::int64_t t) {
     return out.tm_gmtoff;
 }
 
+// The system's offsets by period, so that a label asks the zone rules once
+// per period rather than once per instant. A period is found by probing the
+// rules every PROBE_STEP seconds around the instant asked for and narrowing
+// each change to its second: the zone data has no period between two equal
+// offsets shorter than four days, so a change cannot hide between probes.
+// Each thread keeps its own; a change of TZ empties it.
+class SystemOffsets {
+public:
+    // The cache for the current TZ.
+    static SystemOffsets& current() {
+        thread_local SystemOffsets cache;
+        const char* tz = std::getenv("TZ");
+        if (tz ? !(cache.tz_set_ && cache.tz_ == tz) : cache.tz_set_) {
+            cache.count_ = 0;
+            cache.tz_set_ = tz != nullptr;
+            cache.tz_ = tz ? tz : "";
+        }
+        return cache;
+    }
+
+    // The system's offset at `t` (in the valid range), nothing where it gives none.
+    std::optional<std::int32_t> at(std::int64_t t) {
+        for (int i = 0; i < count_; ++i)
+            if (t >= periods_[i].from && t <= periods_[i].to) {
+                // Now and then the rules are asked again, so that rules
+                // reloaded under the same TZ are not outlived for long.
+                if (++hits_ % RECHECK != 0 || probe(t) == periods_[i].offset)
+                    return periods_[i].offset;
+                count_ = 0;
+                break;
+            }
+        const Period p = find(t);
+        if (count_ < PERIODS)
+            periods_[count_++] = p;
+        else
+            periods_[next_++ % PERIODS] = p;
+        return p.offset;
+    }
+
+private:
+    static constexpr std::int64_t PROBE_STEP = 12 * 3600;
+    static constexpr int PROBES = 32; // each way: 16 days
+    static constexpr int PERIODS = 8;
+    static constexpr unsigned RECHECK = 4096;
+
+    struct Period {
+        std::int64_t from, to; // inclusive
+        std::optional<std::int32_t> offset;
+    };
+
+    static std::optional<std::int32_t> probe(std::int64_t t) {
+        const std::optional<long> off = system_offset(t);
+        return off ? std::optional<std::int32_t>(std::int32_t(*off)) : std::nullopt;
+    }
+
+    // The stretch around `t` where the offset is the one at `t`: as far as the
+    // probes reach, or to the second before the first change found.
+    static Period find(std::int64_t t) {
+        const std::optional<std::int32_t> offset = probe(t);
+        Period p{t, t, offset};
+        for (int i = 0; i < PROBES && p.to < MAX_TIME; ++i) {
+            const std::int64_t next = std::min(p.to + PROBE_STEP, MAX_TIME);
+            if (probe(next) != offset) {
+                p.to = edge(p.to, next, offset);
+                break;
+            }
+            p.to = next;
+        }
+        for (int i = 0; i < PROBES && p.from > MIN_TIME; ++i) {
+            const std::int64_t next = std::max(p.from - PROBE_STEP, MIN_TIME);
+            if (probe(next) != offset) {
+                p.from = edge(p.from, next, offset);
+                break;
+            }
+            p.from = next;
+        }
+        return p;
+    }
+
+    // Between `same` (with `offset`) and `other` (without): the last second
+    // on the side of `same` that still has it.
+    static std::int64_t edge(std::int64_t same, std::int64_t other,
+                             const std::optional<std::int32_t>& offset) {
+        while (same - other > 1 || other - same > 1) {
+            const std::int64_t mid = same + (other - same) / 2;
+            (probe(mid) == offset ? same : other) = mid;
+        }
+        return same;
+    }
+
+    std::string tz_;
+    bool tz_set_ = false;
+    Period periods_[PERIODS];
+    int count_ = 0;
+    unsigned next_ = 0, hits_ = 0;
+};
+
+// The offsets of one zone choice, for the lookups of one call.
+class Rules {
+public:
+    explicit Rules(Zone zone)
+        : zone_(zone), system_(zone.system ? &SystemOffsets::current() : nullptr) {}
+
+    Offset offset(std::int64_t t) const {
+        if (system_ && in_range(t))
+            if (const auto off = system_->at(t))
+                return Offset::of(*off);
+        return zone_.fixed;
+    }
+    const Zone& zone() const { return zone_; }
+
+private:
+    Zone zone_;
+    SystemOffsets* system_;
+};
+
 chr::year_month_day civil(std::int64_t day_number) {
     return chr::year_month_day{chr::sys_days{chr::days{day_number}}};
 }
@@ -53,24 +170,38 @@ std::int64_t day_number(chr::year_month_day date) {
 }
 
 // Seconds since the epoch of the local clock at `t` (the offset added).
-std::int64_t local_seconds(Zone zone, std::int64_t t) {
-    return (in_range(t) ? t : 0) + local_offset(zone, t).total();
+std::int64_t local_seconds(const Rules& rules, std::int64_t t) {
+    return (in_range(t) ? t : 0) + rules.offset(t).total();
 }
 
-std::int64_t local_day(Zone zone, std::int64_t t) {
-    return floor_div(local_seconds(zone, t), DAY);
+std::int64_t local_day(const Rules& rules, std::int64_t t) {
+    return floor_div(local_seconds(rules, t), DAY);
 }
 
 // The instant of a local date and time. The civil value is read as UTC and
 // corrected twice by the offset in force near it, so that a time in a gap or
 // an overlap of the zone lands next to where it was meant.
-std::int64_t from_local(Zone zone, std::int64_t day, std::int64_t second_of_day) {
+std::int64_t from_local(const Rules& rules, std::int64_t day, std::int64_t second_of_day) {
     const std::int64_t u = day * DAY + second_of_day;
-    const std::int64_t g1 = u - zone.fixed.total();
-    const std::int32_t o1 = local_offset(zone, g1).total();
+    const std::int64_t g1 = u - rules.zone().fixed.total();
+    const std::int32_t o1 = rules.offset(g1).total();
     const std::int64_t g2 = u - o1;
     // The offset is a function of the instant: the same guess, the same answer.
-    return u - (g2 == g1 ? o1 : local_offset(zone, g2).total());
+    return u - (g2 == g1 ? o1 : rules.offset(g2).total());
+}
+
+Local local_at(const Rules& rules, std::int64_t t) {
+    const Offset offset = rules.offset(t);
+    const std::int64_t seconds = (in_range(t) ? t : 0) + offset.total();
+    const std::int64_t day = floor_div(seconds, DAY), second_of_day = seconds - day * DAY;
+    const chr::year_month_day date = civil(day);
+    return Local{int(date.year()),
+                 std::uint8_t(unsigned(date.month())),
+                 std::uint8_t(unsigned(date.day())),
+                 std::uint8_t(second_of_day / 3600),
+                 std::uint8_t(second_of_day % 3600 / 60),
+                 std::uint8_t(second_of_day % 60),
+                 offset};
 }
 
 unsigned month_length(std::int32_t year, unsigned month) {
@@ -113,24 +244,11 @@ Offset Offset::of(std::int32_t total) {
 }
 
 Offset local_offset(Zone zone, std::int64_t t) {
-    if (zone.system && in_range(t))
-        if (auto off = system_offset(t))
-            return Offset::of(std::int32_t(*off));
-    return zone.fixed;
+    return Rules(zone).offset(t);
 }
 
 Local local(Zone zone, std::int64_t t) {
-    const Offset offset = local_offset(zone, t);
-    const std::int64_t seconds = (in_range(t) ? t : 0) + offset.total();
-    const std::int64_t day = floor_div(seconds, DAY), second_of_day = seconds - day * DAY;
-    const chr::year_month_day date = civil(day);
-    return Local{int(date.year()),
-                 std::uint8_t(unsigned(date.month())),
-                 std::uint8_t(unsigned(date.day())),
-                 std::uint8_t(second_of_day / 3600),
-                 std::uint8_t(second_of_day % 3600 / 60),
-                 std::uint8_t(second_of_day % 60),
-                 offset};
+    return local_at(Rules(zone), t);
 }
 
 std::int64_t now() {
@@ -151,28 +269,32 @@ Zone current_zone() {
 }
 
 std::string time_text(Zone zone, std::int64_t t) {
-    const Local l = local(zone, t);
+    const Rules rules(zone);
+    const Local l = local_at(rules, t);
     char out[8];
     std::snprintf(out, sizeof out, "%u:%02u", unsigned(l.hour), unsigned(l.minute));
     return out;
 }
 
 std::string date_text(Zone zone, std::int64_t t) {
-    const std::int64_t today = local_day(zone, now()), day = local_day(zone, t);
+    const Rules rules(zone);
+    const std::int64_t today = local_day(rules, now()), day = local_day(rules, t);
     if (day == today)
         return "dnes";
     if (day + 1 == today)
         return "včera";
-    return full_date(local(zone, t));
+    return full_date(local_at(rules, t));
 }
 
 std::string date_time_text(Zone zone, std::int64_t t) {
-    if (local_day(zone, t) == local_day(zone, now()))
+    const Rules rules(zone);
+    if (local_day(rules, t) == local_day(rules, now()))
         return time_text(zone, t);
     return date_text(zone, t) + " " + time_text(zone, t);
 }
 
 std::string ago(Zone zone, std::int64_t t) {
+    const Rules rules(zone);
     const std::int64_t current = now();
     const std::int64_t d = saturating_sub(current, t);
     if (d < 60)
@@ -181,19 +303,20 @@ std::string ago(Zone zone, std::int64_t t) {
         return d <= 119 ? "před minutou" : "před " + std::to_string(d / 60) + " minutami";
     if (d < 21600)
         return d < 7200 ? "před hodinou" : "před " + std::to_string(d / 3600) + " hodinami";
-    const std::int64_t today = local_day(zone, current), day = local_day(zone, t);
+    const std::int64_t today = local_day(rules, current), day = local_day(rules, t);
     if (day == today)
         return "před " + std::to_string(d / 3600) + " hodinami";
     if (day + 1 == today)
         return "včera";
-    const Local then = local(zone, t);
-    if (then.year == local(zone, current).year)
+    const Local then = local_at(rules, t);
+    if (then.year == local_at(rules, current).year)
         return std::to_string(then.day) + ". " + std::to_string(then.month) + ".";
     return full_date(then);
 }
 
 std::string day_of_month_text(Zone zone, std::int64_t t) {
-    return std::to_string(local(zone, t).day);
+    const Rules rules(zone);
+    return std::to_string(local_at(rules, t).day);
 }
 
 std::string timestamp_text(std::int64_t t) {
@@ -205,11 +328,12 @@ std::string timestamp_text(std::int64_t t) {
 }
 
 std::int64_t to_timestamp(Zone zone, std::int64_t t, std::int64_t n) {
+    const Rules rules(zone);
     // Callers move by days or weeks; a count that would leave every
     // representable year is held at its edge rather than overflowing.
     constexpr std::int64_t SPAN = 10'000'000;
     n = std::clamp(n, -SPAN, SPAN);
-    return from_local(zone, local_day(zone, t) + n, 0);
+    return from_local(rules, local_day(rules, t) + n, 0);
 }
 
 std::int64_t add_days(Zone zone, std::int64_t t, std::int64_t n) {
@@ -217,7 +341,8 @@ std::int64_t add_days(Zone zone, std::int64_t t, std::int64_t n) {
 }
 
 std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n) {
-    const Local l = local(zone, t);
+    const Rules rules(zone);
+    const Local l = local_at(rules, t);
     const std::int64_t index = std::int64_t(l.year) * 12 + (l.month - 1) + n;
     std::int64_t year = floor_div(index, 12);
     unsigned month = unsigned(index - year * 12) + 1;
@@ -229,19 +354,21 @@ std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n) {
         day = std::min(day, month_length(std::int32_t(year), month));
     }
     const chr::year_month_day date{chr::year{int(year)}, chr::month{month}, chr::day{day}};
-    return from_local(zone, day_number(date), l.hour * 3600 + l.minute * 60 + l.second);
+    return from_local(rules, day_number(date), l.hour * 3600 + l.minute * 60 + l.second);
 }
 
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t) {
+    const Rules rules(zone);
     // As to_timestamp(t, -weekday) and to_timestamp(start, 6), with the local
     // day of t read once.
-    const std::int64_t day = local_day(zone, t);
+    const std::int64_t day = local_day(rules, t);
     const chr::weekday weekday{chr::sys_days{chr::days{day}}};
-    const std::int64_t start = from_local(zone, day - (weekday.iso_encoding() - 1), 0);
-    return {start, from_local(zone, local_day(zone, start) + 6, 0)};
+    const std::int64_t start = from_local(rules, day - (weekday.iso_encoding() - 1), 0);
+    return {start, from_local(rules, local_day(rules, start) + 6, 0)};
 }
 
 std::optional<std::int64_t> parse_date(Zone zone, std::string_view text) {
+    const Rules rules(zone);
     std::vector<std::string_view> parts;
     for (std::size_t from = 0;;) {
         const std::size_t dot = text.find('.', from);
@@ -258,14 +385,14 @@ std::optional<std::int64_t> parse_date(Zone zone, std::string_view text) {
     const auto day = decimal<std::uint8_t>(parts[0]);
     const auto month = decimal<std::uint8_t>(parts[1]);
     const auto year = parts.size() == 3 ? decimal<std::int32_t>(parts[2])
-                                        : std::optional<std::int32_t>(local(zone, now()).year);
+                                        : std::optional<std::int32_t>(local_at(rules, now()).year);
     if (!day || !month || !year)
         return std::nullopt;
     if (*month < 1 || *month > 12 || *year < -9999 || *year > 9999 || *day < 1 ||
         *day > month_length(*year, *month))
         return std::nullopt;
     const chr::year_month_day date{chr::year{*year}, chr::month{*month}, chr::day{*day}};
-    return from_local(zone, day_number(date), 0);
+    return from_local(rules, day_number(date), 0);
 }
 
 std::string duration(std::int64_t seconds) {

@@ -115,6 +115,30 @@ TEST(When, OffsetsMatchTheSystemAcrossChanges) {
     }
 }
 
+// Offsets are remembered by period: instants asked in no order, across
+// changes of every kind (a 30-minute one too), and a change of TZ at the same
+// instants, all agree with the system's answer for each instant.
+TEST(When, RememberedOffsetsFollowTheSystemInAnyOrder) {
+    const std::int64_t from = utc(1975, 1, 1), span = utc(2035, 1, 1) - from;
+    for (const char* tz : {"Europe/Prague", "Australia/Lord_Howe", "America/Santiago",
+                           "XYZ+03:30", "Asia/Kathmandu", "Europe/Prague"}) {
+        InZone zone(tz);
+        std::uint64_t state = 0x9E3779B97F4A7C15ull;
+        std::int64_t last = from;
+        for (int i = 0; i < 1500; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            // Half the instants land within a day of the one before.
+            const std::int64_t t = i % 2 ? last + std::int64_t(state >> 47) % 86400
+                                         : from + std::int64_t((state >> 16) % std::uint64_t(span));
+            last = t;
+            const std::time_t tt = t;
+            std::tm expected{};
+            ASSERT_TRUE(localtime_r(&tt, &expected));
+            ASSERT_EQ(when::local_offset(SYSTEM, t).total(), expected.tm_gmtoff) << tz << " " << t;
+        }
+    }
+}
+
 TEST(When, OffsetsSplitWithOneSignAndFallBack) {
     InZone zone("America/St_Johns");
     const when::Offset newfoundland = when::local_offset(SYSTEM, utc(2025, 1, 15, 12));

@@ -3,8 +3,10 @@
 #include "ui/forward.hpp"
 #include "ui/geometry.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +32,27 @@ struct ElementId {
     friend bool operator==(const ElementId &, const ElementId &) = default;
 };
 
+namespace detail {
+// Memory for objects that are made and dropped by the thousand in every frame
+// (elements, their interactivity): blocks of a few sizes kept per thread for
+// reuse, so that a frame does not go through the general allocator for each.
+void *frame_allocate(std::size_t size);
+void frame_release(void *p, std::size_t size) noexcept;
+} // namespace detail
+
 class Element {
 public:
     virtual ~Element() = default;
+    static void *operator new(std::size_t size) { return detail::frame_allocate(size); }
+    static void operator delete(void *p, std::size_t size) noexcept {
+        detail::frame_release(p, size);
+    }
+    static void *operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void *p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
     virtual std::optional<ElementId> element_id() const { return std::nullopt; }
     virtual LayoutId request_layout(Window &window, App &app) = 0;
     virtual void prepaint(Bounds /*bounds*/, Window & /*window*/, App & /*app*/) {}

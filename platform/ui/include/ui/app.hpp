@@ -159,19 +159,33 @@ public:
     // Globals by type.
     template <class G> void set_global(G value) {
         globals_[typeid(G)] = std::make_shared<std::any>(std::move(value));
+        forget_globals();
     }
     template <class G> bool has_global() const { return globals_.count(typeid(G)) != 0; }
     template <class G> G &global() {
-        auto it = globals_.find(typeid(G));
-        if (it == globals_.end())
-            detail::fail("no state of type " + detail::type_name(typeid(G)) + " exists");
-        return std::any_cast<G &>(*it->second);
+        if (G *g = try_global<G>())
+            return *g;
+        detail::fail("no state of type " + detail::type_name(typeid(G)) + " exists");
     }
     template <class G> G *try_global() {
+        // Views read the same few globals for every element: the last ones
+        // found are kept by type, in front of the map.
+        const std::type_info *type = &typeid(G);
+        GlobalSlot &slot =
+            global_slots_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % kGlobalSlots];
+        if (slot.type == type)
+            return static_cast<G *>(slot.value);
         auto it = globals_.find(typeid(G));
-        return it == globals_.end() ? nullptr : std::any_cast<G>(it->second.get());
+        if (it == globals_.end())
+            return nullptr;
+        G *g = std::any_cast<G>(it->second.get());
+        slot = {type, g};
+        return g;
     }
-    template <class G> void remove_global() { globals_.erase(typeid(G)); }
+    template <class G> void remove_global() {
+        globals_.erase(typeid(G));
+        forget_globals();
+    }
 
     // Work on the UI thread.
     void defer(std::function<void(App &)> job);
@@ -278,6 +292,16 @@ private:
         activation_listeners_;
     ListenerList appearance_listeners_;
     std::unordered_map<std::type_index, std::shared_ptr<std::any>> globals_;
+    struct GlobalSlot {
+        const std::type_info *type = nullptr;
+        void *value = nullptr;
+    };
+    static constexpr std::size_t kGlobalSlots = 16;
+    GlobalSlot global_slots_[kGlobalSlots];
+    void forget_globals() {
+        for (GlobalSlot &s : global_slots_)
+            s = {};
+    }
     std::vector<std::function<void(App &)>> quit_hooks_;
     struct TimerEntry {
         Instant due;

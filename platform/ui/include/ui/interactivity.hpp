@@ -57,6 +57,10 @@ struct Interactivity {
 
     Interactivity();
     ~Interactivity();
+    static void *operator new(std::size_t size) { return detail::frame_allocate(size); }
+    static void operator delete(void *p, std::size_t size) noexcept {
+        detail::frame_release(p, size);
+    }
 };
 
 } // namespace ui

@@ -151,9 +151,10 @@ public:
     uint64_t current_key() const { return keys_.empty() ? 0 : keys_.back(); }
     // State kept under the current element's key while it is drawn in each frame.
     template <class S> S &element_state() {
-        auto key =
-            current_key() ^ (std::hash<std::type_index>()(typeid(S)) * 0x9E3779B97F4A7C15ull);
-        auto &slot = states_[key];
+        // The type's part of the key, hashed once rather than on every look-up.
+        static const uint64_t type_hash =
+            std::hash<std::type_index>()(typeid(S)) * 0x9E3779B97F4A7C15ull;
+        auto &slot = states_[current_key() ^ type_hash];
         slot.touched = frames_;
         if (!slot.value)
             slot.value = std::make_shared<S>();
