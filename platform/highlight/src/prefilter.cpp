@@ -342,19 +342,24 @@ struct Parser {
                         ++i;
                     } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
                         const std::size_t close = p.find('>', i);
-                        if (close == std::string_view::npos)
+                        if (close == std::string_view::npos) {
+                            bad = true;
                             return unknown();
+                        }
                         i = close + 1;
                     } else if (k == '=' || k == '!' || (k == '<' && i + 1 < p.size())) {
                         i += k == '<' ? 2 : 1;
                         zero_width = true;
                     } else {
-                        return unknown(); // flags, comments, conditionals...
+                        bad = true; // flags, comments, conditionals...
+                        return unknown();
                     }
                 }
                 atom = first_alternation();
-                if (bad || at_end() || p[i] != ')')
+                if (bad || at_end() || p[i] != ')') {
+                    bad = true;
                     return unknown();
+                }
                 ++i;
                 if (zero_width)
                     atom = First{{}, true};
@@ -369,33 +374,94 @@ struct Parser {
                 ++i;
                 atom.empty = true;
             } else if (c == '\\') {
-                if (i + 1 >= p.size())
+                if (i + 1 >= p.size()) {
+                    bad = true;
                     return unknown();
+                }
                 const char e = p[i + 1];
                 i += 2;
-                if (e == 'b' || e == 'B' || e == 'A' || e == 'z' || e == 'Z' || e == 'G') {
+                switch (e) {
+                case 'b':
+                case 'B':
+                case 'A':
+                case 'z':
+                case 'Z':
+                case 'G':
                     atom.empty = true;
-                } else if (std::isalnum(static_cast<unsigned char>(e))) {
-                    const int lit = literal_escape(e);
-                    if (lit >= 0)
-                        atom.bytes.set(static_cast<std::size_t>(lit));
-                    else if (!add_class_escape(atom.bytes, e))
-                        return unknown(); // \K moves the start; others not followed
-                } else {
-                    atom.bytes.set(static_cast<unsigned char>(e));
-                    if (static_cast<unsigned char>(e) >= 0x80)
-                        i += utf8_len(static_cast<unsigned char>(e)) - 1;
+                    break;
+                case 'W':
+                case 'D':
+                case 'S':
+                case 'h':
+                case 'H':
+                case 'R':
+                case 'N':
+                case 'O':
+                case 'X':
+                    atom.bytes.set();
+                    break;
+                case 'p':
+                case 'P':
+                    skip_braced('{', '}');
+                    atom.bytes.set();
+                    break;
+                case 'x':
+                    if (!at_end() && p[i] == '{')
+                        skip_braced('{', '}');
+                    else
+                        skip_hex(2);
+                    atom.bytes.set();
+                    break;
+                case 'u':
+                    skip_hex(4);
+                    atom.bytes.set();
+                    break;
+                case 'k':
+                case 'g': // back-reference or call: may take anything or nothing
+                    if (!at_end() && p[i] == '<')
+                        skip_braced('<', '>');
+                    else if (!at_end() && p[i] == '\'')
+                        skip_braced('\'', '\'');
+                    else
+                        bad = true;
+                    atom = unknown();
+                    break;
+                default:
+                    if (e >= '1' && e <= '9') {
+                        while (!at_end() && p[i] >= '0' && p[i] <= '9')
+                            ++i;
+                        atom = unknown();
+                    } else if (std::isalnum(static_cast<unsigned char>(e))) {
+                        const int lit = literal_escape(e);
+                        if (lit >= 0)
+                            atom.bytes.set(static_cast<std::size_t>(lit));
+                        else if (!add_class_escape(atom.bytes, e))
+                            bad = true; // \K moves the start; octal and control escapes
+                    } else {
+                        atom.bytes.set(static_cast<unsigned char>(e));
+                        if (static_cast<unsigned char>(e) >= 0x80)
+                            i += utf8_len(static_cast<unsigned char>(e)) - 1;
+                    }
+                }
+                if (bad) {
+                    bad = true;
+                    return unknown();
                 }
             } else if (c == '*' || c == '+' || c == '?') {
-                return unknown();
+                {
+                    bad = true;
+                    return unknown();
+                }
             } else {
                 atom.bytes.set(static_cast<unsigned char>(c));
                 i += utf8_len(static_cast<unsigned char>(c));
             }
             if (quantifier() == 0)
                 atom.empty = true;
-            if (bad)
+            if (bad) {
+                bad = true;
                 return unknown();
+            }
             if (seq.empty) {
                 seq.bytes |= atom.bytes;
                 seq.empty = atom.empty;
