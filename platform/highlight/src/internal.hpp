@@ -64,6 +64,8 @@ public:
 
 private:
     bool compile();
+    void analyze();
+    bool analyzed_ = false;
 
     std::string source_;
     OnigRegex re_ = nullptr;

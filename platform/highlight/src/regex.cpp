@@ -64,6 +64,12 @@ Regex::Regex(std::string source) : source_(std::move(source)) {
         has_g_ = has_g_ || source_[i + 1] == 'G';
         ++i;
     }
+}
+
+// What the quick tests need is read from the source on the first search:
+// a grammar has many patterns that a given text never reaches.
+void Regex::analyze() {
+    analyzed_ = true;
     needs_ = required_texts(source_);
     if (const auto first = first_bytes(source_)) {
         first_ = *first;
@@ -95,6 +101,8 @@ Regex::~Regex() {
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
                     std::size_t last) {
+    if (!analyzed_)
+        analyze();
     std::size_t latest = SIZE_MAX; // no match starts after it
     if (needs_) {
         if (needs_subject_ != s.serial) {
