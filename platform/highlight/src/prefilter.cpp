@@ -192,6 +192,16 @@ struct Parser {
         i = end + 1;
     }
 
+    // The <name> or 'name' after \k or \g.
+    void skip_group_name() {
+        if (!at_end() && p[i] == '<')
+            skip_braced('<', '>');
+        else if (!at_end() && p[i] == '\'')
+            skip_braced('\'', '\'');
+        else
+            bad = true;
+    }
+
     void skip_hex(std::size_t max) {
         std::size_t n = 0;
         while (n < max && !at_end() && std::isxdigit(static_cast<unsigned char>(p[i]))) {
@@ -418,12 +428,7 @@ struct Parser {
                     break;
                 case 'k':
                 case 'g': // back-reference or call: may take anything or nothing
-                    if (!at_end() && p[i] == '<')
-                        skip_braced('<', '>');
-                    else if (!at_end() && p[i] == '\'')
-                        skip_braced('\'', '\'');
-                    else
-                        bad = true;
+                    skip_group_name();
                     atom = unknown();
                     break;
                 default:
@@ -582,12 +587,7 @@ struct Parser {
                     skip_hex(4);
                     break;
                 case 'k': case 'g': // \k<name>, \g<name>: back-reference or call
-                    if (!at_end() && p[i] == '<')
-                        skip_braced('<', '>');
-                    else if (!at_end() && p[i] == '\'')
-                        skip_braced('\'', '\'');
-                    else
-                        bad = true;
+                    skip_group_name();
                     break;
                 default:
                     if (e >= '1' && e <= '9') { // back-reference
