@@ -283,7 +283,7 @@ struct Parser {
         for (std::size_t k = 0; k < body.size(); ++k) {
             int c = static_cast<unsigned char>(body[k]);
             if (c == '\\') {
-                if (k + 1 >= body.size() || !std::isalpha(static_cast<unsigned char>(body[k + 1]))) {
+                if (k + 1 >= body.size() || !std::isalnum(static_cast<unsigned char>(body[k + 1]))) {
                     c = k + 1 < body.size() ? static_cast<unsigned char>(body[++k]) : c;
                 } else {
                     const char e = body[++k];

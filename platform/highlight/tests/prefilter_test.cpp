@@ -111,6 +111,7 @@ TEST(Prefilter, FirstBytesOfPatterns) {
         {"\\Kab", nullptr},             // \K moves the start
         {"(?i)ab", nullptr},            // case folding
         {"[^a]", nullptr},
+        {"[\\1a]", nullptr},            // an octal escape, not the digit
         {"\\1a", nullptr},
         {".a", nullptr},
         {"(?#note)a", nullptr},
