@@ -4,6 +4,7 @@
 #define ONIG_ESCAPE_REGEX_T_COLLISION
 #include <oniguruma.h>
 
+#include <bitset>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -63,6 +64,8 @@ public:
 
 private:
     bool compile();
+    void analyze();
+    bool analyzed_ = false;
 
     std::string source_;
     OnigRegex re_ = nullptr;
@@ -71,6 +74,18 @@ private:
     // Texts one of which every match contains, and the last text found
     // to hold none of them.
     std::optional<std::vector<std::string>> needs_;
+    // The bytes a match can start with (all when unsure), and the first
+    // place from `from` on, before `end`, holding one of them (end: none).
+    std::bitset<256> first_;
+    bool has_first_ = false;
+    std::size_t next_candidate(const Subject& s, std::size_t from, std::size_t end) const {
+        if (!has_first_)
+            return from;
+        const auto* d = reinterpret_cast<const unsigned char*>(s.data);
+        while (from < end && !first_.test(d[from]))
+            ++from;
+        return from;
+    }
     std::uint64_t needs_subject_ = 0;
     std::size_t needs_last_ = 0; // no match of the pattern starts after it
     Found full_search(const Subject& s, std::size_t from, std::size_t at, bool allow_g,

@@ -46,9 +46,9 @@ struct Parser {
         if (!b)
             return a;
         const std::size_t la = shortest(*a), lb = shortest(*b);
-        if (la != lb)
-            return la > lb ? a : b;
-        return a->size() <= b->size() ? a : b;
+        if (la != lb ? la > lb : a->size() <= b->size())
+            return a;
+        return b;
     }
 
     Need alternation() {
@@ -192,6 +192,16 @@ struct Parser {
         i = end + 1;
     }
 
+    // The <name> or 'name' after \k or \g.
+    void skip_group_name() {
+        if (!at_end() && p[i] == '<')
+            skip_braced('<', '>');
+        else if (!at_end() && p[i] == '\'')
+            skip_braced('\'', '\'');
+        else
+            bad = true;
+    }
+
     void skip_hex(std::size_t max) {
         std::size_t n = 0;
         while (n < max && !at_end() && std::isxdigit(static_cast<unsigned char>(p[i]))) {
@@ -214,12 +224,263 @@ struct Parser {
         return 1;
     }
 
+    // ---- the bytes a match can start with ----------------------------
+
+    struct First {
+        std::bitset<256> bytes;
+        bool empty = false; // the part can match nothing at all
+    };
+    static First unknown() {
+        First f;
+        f.bytes.set();
+        f.empty = true;
+        return f;
+    }
+    static void add_range(std::bitset<256>& b, unsigned lo, unsigned hi) {
+        for (unsigned c = lo; c <= hi; ++c)
+            b.set(c);
+    }
+    // \w, \d, \s: their ASCII members and every byte that can begin a
+    // longer character (they follow Unicode).
+    static bool add_class_escape(std::bitset<256>& b, char e) {
+        switch (e) {
+        case 'w': add_range(b, '0', '9'); add_range(b, 'A', 'Z'); add_range(b, 'a', 'z'); b.set('_'); break;
+        case 'd': add_range(b, '0', '9'); break;
+        case 's': add_range(b, '\t', '\r'); b.set(' '); break;
+        default: return false;
+        }
+        add_range(b, 0x80, 0xFF);
+        return true;
+    }
+    static int literal_escape(char e) {
+        switch (e) {
+        case 'n': return '\n';
+        case 't': return '\t';
+        case 'r': return '\r';
+        case 'f': return '\f';
+        case 'v': return '\v';
+        case 'e': return 0x1b;
+        case 'a': return '\a';
+        default: return -1;
+        }
+    }
+
+    First first_class() {
+        // at '['
+        const std::size_t open = i;
+        skip_class();
+        if (bad)
+            return unknown();
+        const std::string_view body = p.substr(open + 1, i - open - 2);
+        First f;
+        if (body.empty() || body[0] == '^' || body.find('[') != std::string_view::npos ||
+            body.find("&&") != std::string_view::npos) {
+            f.bytes.set();
+            return f;
+        }
+        // Each member as the byte that starts it; a range between two of them.
+        int prev = -1;
+        for (std::size_t k = 0; k < body.size(); ++k) {
+            int c = static_cast<unsigned char>(body[k]);
+            if (c == '\\') {
+                if (k + 1 >= body.size() || !std::isalnum(static_cast<unsigned char>(body[k + 1]))) {
+                    c = k + 1 < body.size() ? static_cast<unsigned char>(body[++k]) : c;
+                } else {
+                    const char e = body[++k];
+                    c = literal_escape(e);
+                    if (c < 0) {
+                        if (!add_class_escape(f.bytes, e))
+                            f.bytes.set();
+                        prev = -1;
+                        continue;
+                    }
+                }
+            } else if (c == '-' && prev >= 0 && k + 1 < body.size()) {
+                int hi = static_cast<unsigned char>(body[++k]);
+                if (hi == '\\' || hi < prev) {
+                    f.bytes.set();
+                    return f;
+                }
+                add_range(f.bytes, static_cast<unsigned>(prev), hi >= 0x80 ? 0xFF : static_cast<unsigned>(hi));
+                prev = -1;
+                continue;
+            }
+            if (c >= 0x80) {
+                add_range(f.bytes, 0x80, 0xFF);
+                prev = 0x80;
+                while (k + 1 < body.size() && (static_cast<unsigned char>(body[k + 1]) & 0xC0) == 0x80)
+                    ++k;
+                continue;
+            }
+            f.bytes.set(static_cast<std::size_t>(c));
+            prev = c;
+        }
+        return f;
+    }
+
+    First first_alternation() {
+        First all;
+        for (;;) {
+            const First f = first_sequence();
+            if (bad)
+                return unknown();
+            all.bytes |= f.bytes;
+            all.empty = all.empty || f.empty;
+            if (!at_end() && p[i] == '|') {
+                ++i;
+                continue;
+            }
+            return all;
+        }
+    }
+
+    First first_sequence() {
+        First seq;
+        seq.empty = true;
+        while (!at_end() && !bad) {
+            const char c = p[i];
+            if (c == '|' || c == ')')
+                break;
+            First atom; // what one pass of the atom starts with
+            if (c == '(') {
+                ++i;
+                bool zero_width = false;
+                if (!at_end() && p[i] == '?') {
+                    ++i;
+                    const char k = at_end() ? '\0' : p[i];
+                    if (k == ':' || k == '>') {
+                        ++i;
+                    } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
+                        const std::size_t close = p.find('>', i);
+                        if (close == std::string_view::npos) {
+                            bad = true;
+                            return unknown();
+                        }
+                        i = close + 1;
+                    } else if (k == '=' || k == '!' || (k == '<' && i + 1 < p.size())) {
+                        i += k == '<' ? 2 : 1;
+                        zero_width = true;
+                    } else {
+                        bad = true; // flags, comments, conditionals...
+                        return unknown();
+                    }
+                }
+                atom = first_alternation();
+                if (bad || at_end() || p[i] != ')') {
+                    bad = true;
+                    return unknown();
+                }
+                ++i;
+                if (zero_width)
+                    atom = First{{}, true};
+            } else if (c == '[') {
+                atom = first_class();
+                if (bad)
+                    return unknown();
+            } else if (c == '.') {
+                ++i;
+                atom.bytes.set();
+            } else if (c == '^' || c == '$') {
+                ++i;
+                atom.empty = true;
+            } else if (c == '\\') {
+                if (i + 1 >= p.size()) {
+                    bad = true;
+                    return unknown();
+                }
+                const char e = p[i + 1];
+                i += 2;
+                switch (e) {
+                case 'b':
+                case 'B':
+                case 'A':
+                case 'z':
+                case 'Z':
+                case 'G':
+                    atom.empty = true;
+                    break;
+                case 'W':
+                case 'D':
+                case 'S':
+                case 'h':
+                case 'H':
+                case 'R':
+                case 'N':
+                case 'O':
+                case 'X':
+                    atom.bytes.set();
+                    break;
+                case 'p':
+                case 'P':
+                    skip_braced('{', '}');
+                    atom.bytes.set();
+                    break;
+                case 'x':
+                    if (!at_end() && p[i] == '{')
+                        skip_braced('{', '}');
+                    else
+                        skip_hex(2);
+                    atom.bytes.set();
+                    break;
+                case 'u':
+                    skip_hex(4);
+                    atom.bytes.set();
+                    break;
+                case 'k':
+                case 'g': // back-reference or call: may take anything or nothing
+                    skip_group_name();
+                    atom = unknown();
+                    break;
+                default:
+                    if (e >= '1' && e <= '9') {
+                        while (!at_end() && p[i] >= '0' && p[i] <= '9')
+                            ++i;
+                        atom = unknown();
+                    } else if (std::isalnum(static_cast<unsigned char>(e))) {
+                        const int lit = literal_escape(e);
+                        if (lit >= 0)
+                            atom.bytes.set(static_cast<std::size_t>(lit));
+                        else if (!add_class_escape(atom.bytes, e))
+                            bad = true; // \K moves the start; octal and control escapes
+                    } else {
+                        atom.bytes.set(static_cast<unsigned char>(e));
+                        if (static_cast<unsigned char>(e) >= 0x80)
+                            i += utf8_len(static_cast<unsigned char>(e)) - 1;
+                    }
+                }
+                if (bad) {
+                    bad = true;
+                    return unknown();
+                }
+            } else if (c == '*' || c == '+' || c == '?') {
+                {
+                    bad = true;
+                    return unknown();
+                }
+            } else {
+                atom.bytes.set(static_cast<unsigned char>(c));
+                i += utf8_len(static_cast<unsigned char>(c));
+            }
+            if (quantifier() == 0)
+                atom.empty = true;
+            if (bad) {
+                bad = true;
+                return unknown();
+            }
+            if (seq.empty) {
+                seq.bytes |= atom.bytes;
+                seq.empty = atom.empty;
+            }
+        }
+        return seq;
+    }
+
     Need sequence() {
         Need best;
         std::string run; // literal text read so far, in one piece
         auto close_run = [&] {
             if (!run.empty())
-                best = better(best, std::vector<std::string>{run});
+                best = better(std::move(best), std::vector<std::string>{run});
             run.clear();
         };
         while (!at_end() && !bad) {
@@ -266,7 +527,7 @@ struct Parser {
                         i += k == '<' ? 2 : 1;
                         Need around = alternation();
                         if (positive && around)
-                            best = better(best, around);
+                            best = better(std::move(best), std::move(around));
                         zero_width = true;
                     } else {
                         // flags, conditionals, absent operators...
@@ -326,12 +587,7 @@ struct Parser {
                     skip_hex(4);
                     break;
                 case 'k': case 'g': // \k<name>, \g<name>: back-reference or call
-                    if (!at_end() && p[i] == '<')
-                        skip_braced('<', '>');
-                    else if (!at_end() && p[i] == '\'')
-                        skip_braced('\'', '\'');
-                    else
-                        bad = true;
+                    skip_group_name();
                     break;
                 default:
                     if (e >= '1' && e <= '9') { // back-reference
@@ -380,7 +636,7 @@ struct Parser {
             }
             close_run();
             if (min > 0 && group)
-                best = better(best, group);
+                best = better(std::move(best), std::move(group));
         }
         close_run();
         return best;
@@ -403,6 +659,23 @@ std::optional<std::vector<std::string>> required_texts(std::string_view pattern)
     if (parser.bad || !parser.at_end())
         return std::nullopt;
     return n;
+}
+
+std::optional<std::bitset<256>> first_bytes(std::string_view pattern) {
+    // Case folding changes which bytes a literal stands for; \K moves the
+    // start of the match.
+    if (pattern.find("(?") != std::string_view::npos) {
+        for (std::size_t at = pattern.find("(?"); at != std::string_view::npos; at = pattern.find("(?", at + 2)) {
+            const char k = at + 2 < pattern.size() ? pattern[at + 2] : '\0';
+            if (k != ':' && k != '>' && k != '=' && k != '!' && k != '<')
+                return std::nullopt;
+        }
+    }
+    Parser parser{pattern};
+    const auto f = parser.first_alternation();
+    if (parser.bad || !parser.at_end() || f.empty || f.bytes.all())
+        return std::nullopt;
+    return f.bytes;
 }
 
 void TextPairs::index(std::string_view text) {

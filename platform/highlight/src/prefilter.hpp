@@ -11,6 +11,9 @@ namespace highlight {
 // Texts at least one of which every match contains; nullopt when the
 // pattern requires none that can be told.
 std::optional<std::vector<std::string>> required_texts(std::string_view pattern);
+// The bytes that the first character of every match starts with; nullopt
+// when the pattern can match empty text or the reading is unsure.
+std::optional<std::bitset<256>> first_bytes(std::string_view pattern);
 // The bytes and byte pairs of a line: a quick "surely not in it" for texts.
 class TextPairs {
 public:

@@ -64,7 +64,17 @@ Regex::Regex(std::string source) : source_(std::move(source)) {
         has_g_ = has_g_ || source_[i + 1] == 'G';
         ++i;
     }
+}
+
+// What the quick tests need is read from the source on the first search:
+// a grammar has many patterns that a given text never reaches.
+void Regex::analyze() {
+    analyzed_ = true;
     needs_ = required_texts(source_);
+    if (const auto first = first_bytes(source_)) {
+        first_ = *first;
+        has_first_ = true;
+    }
 }
 
 // Patterns compile on their first search that the literal test lets
@@ -91,6 +101,8 @@ Regex::~Regex() {
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
                     std::size_t last) {
+    if (!analyzed_)
+        analyze();
     std::size_t latest = SIZE_MAX; // no match starts after it
     if (needs_) {
         if (needs_subject_ != s.serial) {
@@ -100,6 +112,14 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
         if (needs_last_ == std::string_view::npos || from > needs_last_)
             return Found::None;
         latest = needs_last_;
+    }
+    // No place up to the last one that matters can start a match: nothing
+    // to compile or search.
+    if (has_first_) {
+        const std::size_t bound = std::min(last, latest);
+        const std::size_t end = bound >= s.size ? s.size : bound + 1;
+        if (next_candidate(s, from, end) >= end)
+            return Found::None;
     }
     if (!compile())
         return Found::Failed;
@@ -138,7 +158,9 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
     if (costly() && last != SIZE_MAX && (last < at || last - at < kFewPlaces)) {
         MatchParam& mp = probe_param();
-        std::size_t p = at;
+        std::size_t p = next_candidate(s, at, s.size);
+        if (has_first_ && p >= s.size)
+            p = s.size + 1;
         for (; p <= last && p <= s.size; ) {
             const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
             const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
@@ -146,16 +168,24 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
                 return take_match(*mp.region);
             if (r != ONIG_MISMATCH)
                 break; // over budget or an error: the whole search decides
-            // next character
+            // next character that can start a match
             ++p;
             while (p < s.size && (static_cast<unsigned char>(s.data[p]) & 0xC0) == 0x80)
                 ++p;
+            p = next_candidate(s, p, s.size);
+            if (has_first_ && p >= s.size)
+                p = s.size + 1;
         }
         if (p > last || p > s.size) {
             memo_clear_to_ = std::max(memo_clear_to_, p);
             return Found::None;
         }
         at = p;
+    }
+    at = next_candidate(s, at, s.size);
+    if (has_first_ && at >= s.size) {
+        memo_ = Memo::None;
+        return Found::None;
     }
     return full_search(s, from, at, allow_g, options);
 }

@@ -41,6 +41,30 @@ std::optional<bool> onig_finds(const std::string& pattern, const std::string& te
     return r >= 0;
 }
 
+// Where Oniguruma's matches of the pattern start in the text, each searched
+// for from just after the last (empty when the pattern does not compile).
+std::vector<std::size_t> onig_starts(const std::string& pattern, const std::string& text) {
+    OnigRegex re = nullptr;
+    OnigErrorInfo info;
+    const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
+    if (onig_new(&re, p, p + pattern.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
+                 ONIG_SYNTAX_DEFAULT, &info) != ONIG_NORMAL)
+        return {};
+    std::vector<std::size_t> out;
+    const auto* s = reinterpret_cast<const OnigUChar*>(text.data());
+    OnigRegion* region = onig_region_new();
+    for (std::size_t from = 0; from <= text.size();) {
+        const int r = onig_search(re, s, s + text.size(), s + from, s + text.size(), region, ONIG_OPTION_NONE);
+        if (r < 0)
+            break;
+        out.push_back(static_cast<std::size_t>(r));
+        from = static_cast<std::size_t>(r) + 1;
+    }
+    onig_region_free(region, 1);
+    onig_free(re);
+    return out;
+}
+
 TEST(Prefilter, RequiredTextsOfPatterns) {
     struct Case {
         const char* pattern;
@@ -68,6 +92,47 @@ TEST(Prefilter, RequiredTextsOfPatterns) {
         const auto got = highlight::required_texts(c.pattern);
         EXPECT_EQ(got.value_or(std::vector<std::string>{}), c.texts) << c.pattern;
     }
+}
+
+TEST(Prefilter, FirstBytesOfPatterns) {
+    struct Case {
+        const char* pattern;
+        const char* bytes; // nullptr: any place may start a match
+    };
+    const Case cases[] = {
+        {"\\b(if|else)\\b", "ei"},
+        {"(?<=\\W)x?[a-c]", "abcx"},
+        {"(?=q)(?!r)z+", "z"},          // look-arounds take nothing
+        {"^\\G#|[-+]|\\[\\]", "#+-["},
+        {"[x-z_]", "_xyz"},
+        {"a\\h{4}|(?<n>b)\\k<n>", "ab"},   // read on past escapes it does not follow
+        {"x*", nullptr},                // may match empty text
+        {"a|", nullptr},
+        {"\\Kab", nullptr},             // \K moves the start
+        {"(?i)ab", nullptr},            // case folding
+        {"[^a]", nullptr},
+        {"[\\1a]", nullptr},            // an octal escape, not the digit
+        {"\\1a", nullptr},
+        {".a", nullptr},
+        {"(?#note)a", nullptr},
+        {"[]a]", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto got = highlight::first_bytes(c.pattern);
+        if (!c.bytes) {
+            EXPECT_FALSE(got.has_value()) << c.pattern;
+            continue;
+        }
+        std::bitset<256> want;
+        for (const char* b = c.bytes; *b; ++b)
+            want.set(static_cast<unsigned char>(*b));
+        EXPECT_EQ(got.value_or(std::bitset<256>{}), want) << c.pattern;
+    }
+    // \s takes the first bytes of longer characters too.
+    const auto space = highlight::first_bytes("(?:\\s*+)?;");
+    ASSERT_TRUE(space);
+    EXPECT_TRUE(space->test(' ') && space->test('\t') && space->test(0xC2) && space->test(';'));
+    EXPECT_FALSE(space->test('a'));
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -118,6 +183,15 @@ TEST(Prefilter, NeverSkipsAPatternThatMatches) {
             at = end;
         }
         for (const std::string& pattern : patterns) {
+            if (const auto first = highlight::first_bytes(pattern)) {
+                for (const std::string& line : lines)
+                    for (std::size_t at : onig_starts(pattern, line)) {
+                        ++checked;
+                        EXPECT_TRUE(at < line.size() && first->test(static_cast<unsigned char>(line[at])))
+                            << "a match starts with a byte left out\n  pattern: " << pattern
+                            << "\n  line: " << line << "  at: " << at;
+                    }
+            }
             const auto texts = highlight::required_texts(pattern);
             if (!texts)
                 continue;
