@@ -51,7 +51,8 @@ public:
         return ::operator new(size, align);
     }
     static void operator delete(void *p, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(p, size, align);
+        (void)size; // not every compiler declares the sized aligned form
+        ::operator delete(p, align);
     }
     virtual std::optional<ElementId> element_id() const { return std::nullopt; }
     virtual LayoutId request_layout(Window &window, App &app) = 0;

@@ -186,7 +186,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
         {space_chat_composer, &Sevo::on_reply_composer_event}};
     for (const auto& [editor, handler] : composer_events)
         subscriptions_.push_back(cx.subscribe<richtext::RichTextEvent>(
-            editor, [handler](Sevo& s, const richtext::RichTextEvent& e, ::ui::Context<Sevo>& c) {
+            editor, [handler = handler](Sevo& s, const richtext::RichTextEvent& e,
+                                        ::ui::Context<Sevo>& c) {
                 (s.*handler)(e, c);
             }));
 
