@@ -56,6 +56,9 @@ int run(int argc, char** argv) {
     ::ui::App* reopened = &app;
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
     app.run([start = std::move(start)](::ui::App& a) { init(start, a); });
+    // A quit right after signing in still keeps the ticket, unless the
+    // keychain hangs.
+    (void)soubory::sign_in::settle_keeping(std::chrono::seconds(5));
     return 0;
 }
 

@@ -170,4 +170,21 @@ TEST(Field, MenuEntriesFollowSelectionMaskAndClipboard) {
         << "a multi-line masked field still keeps its text to itself";
 }
 
+// The right button opens the menu at the pointer; its entry acts on the
+// field's kit input and closes the menu.
+TEST(Field, RightClickOpensTheMenu) {
+    FieldFixture f;
+    f.open();
+    f.update(f.title, [](Field &fd, ui::Context<Field> &cx) { fd.set_text("text", cx); });
+    f.w->draw();
+    EXPECT_FALSE(f.w->find("context-menu-context-menu-Title"));
+    ASSERT_TRUE(f.w->click("Title-input", ui::MouseButton::Right));
+    ASSERT_TRUE(f.w->find("context-menu-context-menu-Title"));
+    EXPECT_FALSE(f.w->find("context-menu-context-menu-DrivePass"));
+    ASSERT_EQ(f.w->text("context-menu-context-menu-Title-item-4"), "Vybrat všeCtrl+A");
+    ASSERT_TRUE(f.w->click("context-menu-context-menu-Title-item-4"));
+    EXPECT_FALSE(f.w->find("context-menu-context-menu-Title"));
+    EXPECT_EQ(f.kit_of(f.title).selected_range(), (kit::TextRange{0, 4}));
+}
+
 } // namespace

@@ -168,14 +168,21 @@ TEST(Handwriting, OrbitTailGrowsThenRunsAtFullLength) {
 struct Sheet {
     float v = 0;
     core_kit::Rgba end = DARK;
+    std::shared_ptr<vstup::PaintedInk> last; // none: drawn anew
     ui::AnyElement render(ui::Window &, ui::Context<Sheet> &) {
         float v_now = v;
         core_kit::Rgba end_now = end;
+        auto kept = last;
         float k = float(core_kit::SCALE) / 100;
         return ui::AnyElement(ui::div().size_full().bg(ui::rgb(0xFFFFFF)).child(
             ui::canvas([](ui::Bounds, ui::Window &, ui::App &) { return std::shared_ptr<void>(); },
-                       [v_now, end_now](ui::Bounds b, std::shared_ptr<void>, ui::Window &w, ui::App &) {
-                           vstup::paint_handwriting({v_now, false, 0, GREEN, end_now}, b.origin, w);
+                       [v_now, end_now, kept](ui::Bounds b, std::shared_ptr<void>, ui::Window &w,
+                                              ui::App &) {
+                           const vstup::HandwritingFrame frame{v_now, false, 0, GREEN, end_now};
+                           if (kept)
+                               vstup::paint_handwriting(frame, b.origin, w, *kept);
+                           else
+                               vstup::paint_handwriting(frame, b.origin, w);
                        })
                 .w(320 * k)
                 .h(104 * k)));
@@ -208,6 +215,30 @@ TEST(Handwriting, PaintsTheWordAndScalesWithTheUi) {
     EXPECT_NEAR(double(scaled.second - scaled.first) / double(normal.second - normal.first), 1.5,
                 0.03);
     EXPECT_NEAR(scaled.first, normal.first * 1.5, 6);
+}
+
+// The fills painted last come back only for the same frame at the same
+// scale; otherwise they are drawn anew.
+TEST(Handwriting, PaintsTheLastFillsAgainOnlyWhileNothingMoved) {
+    ui::TestApp t;
+    auto picture = [&](float v, std::shared_ptr<vstup::PaintedInk> last) {
+        Sheet sheet{v, DARK, std::move(last)};
+        return t.open_window<Sheet>({480, 160}, [&](ui::Window &, ui::Context<Sheet> &) { return sheet; })
+            .render()
+            .pixels;
+    };
+    auto last = vstup::painted_ink();
+    const float half = vstup::WRITING->word_end / 2, written = vstup::WRITING->end + 1;
+    const auto early = picture(half, last);
+    EXPECT_EQ(picture(half, last), early);
+    const auto whole = picture(written, nullptr);
+    EXPECT_NE(whole, early);
+    EXPECT_EQ(picture(written, last), whole);
+    core_kit::SCALE = 150;
+    const auto scaled = picture(written, last), fresh = picture(written, nullptr);
+    core_kit::SCALE = 100;
+    EXPECT_EQ(scaled, fresh);
+    EXPECT_NE(scaled, whole);
 }
 
 TEST(Handwriting, InkWithoutAlphaPaintsNothing) {

@@ -181,6 +181,8 @@ TEST(SignInWindow, PasswordAndCodeOpenTheMainWindowAndKeepTheTicket) {
 
     auto tickets = s.server.tickets();
     ASSERT_EQ(tickets.size(), 1u);
+    // The ticket is kept in the background; the main window did not wait.
+    ASSERT_TRUE(soubory::sign_in::settle_keeping());
     auto kept = core_clients::native::load("sevo", s.server.base_url());
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->first, tickets[0]);

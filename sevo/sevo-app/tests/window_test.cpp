@@ -216,7 +216,12 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     ASSERT_FALSE(main_window.empty())
         << "the main window did not open: see " << (artifacts / "sevo-sign-in-failed.png");
     EXPECT_TRUE(find_window(display, "^sevo$", 2s).empty()) << "the sign-in window closed";
+    // The ticket is kept beside the main window's start, not before it.
     auto kept = core_clients::native::load("sevo", server.base_url());
+    for (int i = 0; i < 50 && !kept; ++i) {
+        std::this_thread::sleep_for(100ms);
+        kept = core_clients::native::load("sevo", server.base_url());
+    }
     ASSERT_TRUE(kept) << "the ticket is kept for the next start";
     EXPECT_EQ(kept->second, account.name);
 

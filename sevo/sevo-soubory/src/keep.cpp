@@ -1,5 +1,8 @@
 // The remembered server, the kept device ticket and the sign-out.
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "core_base/credentials.hpp"
@@ -19,6 +22,24 @@ namespace {
 constexpr const char* kTarget = "soubory::sign_in";
 std::filesystem::path server_file() {
     return place::dir() / "server.txt";
+}
+
+// Tickets being kept on threads of their own. Never destroyed: a keeping
+// thread may outlive the statics.
+struct Keeping {
+    std::mutex mu;
+    std::condition_variable done;
+    int running = 0;
+};
+
+Keeping& keeping() {
+    static auto* k = new Keeping;
+    return *k;
+}
+
+void keep_now(const std::string& service, const std::string& server, const DeviceTicket& ticket) {
+    save(service, server, ticket);
+    remember_server(server);
 }
 } // namespace
 
@@ -62,11 +83,44 @@ void save(const std::string& service, const std::string& server, const DeviceTic
         SEVO_WARN(kTarget, "the ticket was not kept; the next start signs in again");
 }
 
+void keep(const std::string& service, const std::string& server, const DeviceTicket& ticket) {
+    Keeping& k = keeping();
+    {
+        std::lock_guard lock(k.mu);
+        ++k.running;
+    }
+    auto started = core_base::thread::try_spawn("sevo-keep", [&k, service, server, ticket] {
+        keep_now(service, server, ticket);
+        std::lock_guard lock(k.mu);
+        --k.running;
+        k.done.notify_all();
+    });
+    if (started) {
+        started->detach();
+        return;
+    }
+    {
+        std::lock_guard lock(k.mu);
+        --k.running;
+        k.done.notify_all();
+    }
+    keep_now(service, server, ticket);
+}
+
+bool settle_keeping(std::chrono::milliseconds at_most) {
+    Keeping& k = keeping();
+    std::unique_lock lock(k.mu);
+    return k.done.wait_for(lock, at_most, [&] { return k.running == 0; });
+}
+
 void forget(const std::string& service, const std::string& server) {
+    // A ticket still being kept would come back after it was forgotten.
+    settle_keeping();
     (void)core_base::credentials::remove(service, server);
 }
 
 void sign_out(const std::string& service, const std::string& server) {
+    settle_keeping();
     auto kept = core_clients::native::load(service, server);
     forget(service, server);
     if (!kept)

@@ -296,6 +296,28 @@ TEST_F(SignIn, KeptTicketAndSignOut) {
     EXPECT_EQ(w[0].fields.at(0).second, "HTTP 404");
 }
 
+// A ticket kept in the background cannot come back after a forget or a
+// sign-out that followed it.
+TEST_F(SignIn, TicketKeptInTheBackground) {
+    si::keep("sevo", base(), {"tok", "Jana"});
+    si::forget("sevo", base());
+    EXPECT_FALSE(core_clients::native::load("sevo", base()));
+
+    answer("POST", "/auth/out", Response::json(200, ""));
+    si::keep("sevo", base(), {"tok", "Jana"});
+    si::sign_out("sevo", base());
+    EXPECT_FALSE(core_clients::native::load("sevo", base()));
+    ASSERT_TRUE(server.wait_requests(1, 3s)); // the sign-out found the ticket
+
+    si::keep("sevo", base(), {"tok2", "Jana"});
+    ASSERT_TRUE(si::settle_keeping());
+    auto kept = core_clients::native::load("sevo", base());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->first, "tok2");
+    EXPECT_EQ(si::remembered_server(), base());
+    si::forget("sevo", base());
+}
+
 // --- the browser sign-in ---------------------------------------------------------
 
 TEST(Pkce, ChallengeAndAuthorizationAddress) {

@@ -13,12 +13,14 @@
 namespace sevo_app::input {
 
 Field::Field(std::string field_name, std::string hint)
-    : placeholder(std::make_shared<const std::string>(std::move(hint))),
+    : menu(std::make_shared<kit::MenuStack>()),
+      placeholder(std::make_shared<const std::string>(std::move(hint))),
       name(std::move(field_name)) {
     // Tab steps from kit input to kit input: were the field's own handle a
     // stop too, Shift+Tab would land on it and its render would hand the
     // focus straight back to the input it came from.
     focus.tab_stop(false);
+    menu_focus.tab_stop(false);
 }
 
 void Field::set_text(std::string value, ui::Context<Field> &cx) {
@@ -99,10 +101,6 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
     if (window.is_focused(focus))
         state.read(cx.app).focus(window);
 
-    const bool is_masked = masked;
-    auto menu = [state, is_masked](kit::PopupMenu &m, ui::Window &w, ui::App &a) {
-        field_menu(m, state, is_masked, w, a);
-    };
     // The kit input takes Enter for itself, deeper than any key context of
     // the app; a single-line field hands it to what the app binds to Enter
     // under the field's name, when it binds something.
@@ -138,8 +136,25 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
             .on_action<field::PreviousField>(
                 [previous](const field::PreviousField &, ui::Window &w, ui::App &) { previous(w); })
             .child(ui::div().w_full().child(kit::input(state, ui::ElementId(name + "-input"))));
-    return ui::AnyElement(
-        kit::ContextMenu(ui::ElementId("context-menu-" + name)).child(ui::AnyElement(std::move(box))).menu(menu));
+    ui::Div area = ui::div()
+                       .id(ui::ElementId("context-menu-" + name))
+                       .track_focus(menu_focus)
+                       .child(ui::AnyElement(std::move(box)));
+    const bool is_masked = masked;
+    area.on_mouse_down(ui::MouseButton::Right, [stack = menu, state, is_masked](
+                                                   const ui::MouseDownEvent &e, ui::Window &w,
+                                                   ui::App &a) {
+        kit::open_menu(
+            *stack,
+            [state, is_masked](kit::PopupMenu &m, ui::Window &mw, ui::App &ma) {
+                field_menu(m, state, is_masked, mw, ma);
+            },
+            e.position, w, a);
+    });
+    if (menu->open())
+        area.child(kit::menu_element(menu, "context-menu-context-menu-" + name, nullptr,
+                                     menu_focus, window, cx.app));
+    return ui::AnyElement(std::move(area));
 }
 
 void field_menu(kit::PopupMenu &menu, const ui::Entity<kit::InputState> &state, bool masked,

@@ -306,4 +306,42 @@ void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Wind
                      });
 }
 
+struct PaintedInk {
+    bool drawn = false;
+    HandwritingFrame frame;
+    ui::Point origin;
+    float scale_factor = 0;
+    int scale = 0;
+    std::vector<std::pair<ui::Path, ui::Hsla>> fills;
+};
+
+std::shared_ptr<PaintedInk> painted_ink() {
+    return std::make_shared<PaintedInk>();
+}
+
+void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window,
+                       PaintedInk &last) {
+    const float scale_factor = window.scale_factor();
+    const int scale = int(core_kit::SCALE);
+    if (!last.drawn || !(last.frame == frame) || !(last.origin == origin) ||
+        last.scale_factor != scale_factor || last.scale != scale) {
+        last.fills.clear();
+        draw_handwriting(frame, scale_factor,
+                         [&](const InkTriangles &triangles, const core_kit::Rgba &colour) {
+                             if (triangles.empty() || colour.a <= 0)
+                                 return;
+                             last.fills.emplace_back(
+                                 views::ink_path(triangles, origin),
+                                 ui::to_hsla(ui::Rgba{colour.r, colour.g, colour.b, colour.a}));
+                         });
+        last.drawn = true;
+        last.frame = frame;
+        last.origin = origin;
+        last.scale_factor = scale_factor;
+        last.scale = scale;
+    }
+    for (const auto &[path, colour] : last.fills)
+        window.paint_path(path, colour);
+}
+
 } // namespace sevo_app::vstup

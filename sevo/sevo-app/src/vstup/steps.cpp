@@ -228,8 +228,8 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
                    ::ui::Context<Vstup>& cx) {
     if (!claim->take())
         return;
-    si::save("sevo", address, ticket);
-    si::remember_server(address);
+    // The keychain may take a while: the main window does not wait for it.
+    si::keep("sevo", address, ticket);
     std::optional<std::string> taken = std::move(join);
     join.reset();
     const ::ui::WindowId own = window;

@@ -164,15 +164,20 @@ Vstup::~Vstup() {
     gradient.to_position = 0.55f;
 
     HandwritingFrame frame;
-    frame.v = t;
+    // Half a second after the word is written it no longer changes: a later
+    // clock paints the same frame again.
+    frame.v = std::min(t, written + 0.5f);
     frame.busy = busy_since.has_value();
     frame.o = busy_time;
     frame.start = accent;
     frame.end = design(0x1D1C1D, 0xFFFFFF);
+    if (!painted)
+        painted = painted_ink();
     auto pen = ::ui::canvas(
                    [](::ui::Bounds, ::ui::Window&, ::ui::App&) { return std::shared_ptr<void>(); },
-                   [frame](::ui::Bounds b, std::shared_ptr<void>, ::ui::Window& w, ::ui::App&) {
-                       paint_handwriting(frame, b.origin, w);
+                   [frame, last = painted](::ui::Bounds b, std::shared_ptr<void>, ::ui::Window& w,
+                                           ::ui::App&) {
+                       paint_handwriting(frame, b.origin, w, *last);
                    })
                    .w(s(320))
                    .h(s(104))

@@ -3,6 +3,7 @@
 // the second factor, the browser sign-in, the failure sentences, and keeping
 // the device ticket and the server between starts.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -103,6 +104,13 @@ std::string authorization_address(const Provider& provider, const std::string& r
 void remember_server(const std::string& server);
 std::optional<std::string> remembered_server();
 void save(const std::string& service, const std::string& server, const DeviceTicket& ticket);
+// `save` and `remember_server` on a thread of their own, so that the caller
+// does not wait for the keychain; failures are logged as `save` logs them.
+// `forget` and `sign_out` wait for tickets still being kept.
+void keep(const std::string& service, const std::string& server, const DeviceTicket& ticket);
+// Waits, no longer than `at_most`, until every ticket handed to `keep` is
+// kept or refused; false when the time ran out.
+bool settle_keeping(std::chrono::milliseconds at_most = std::chrono::seconds(30));
 void forget(const std::string& service, const std::string& server);
 // Forgets the ticket here and asks the server, on a thread of its own, to end it.
 void sign_out(const std::string& service, const std::string& server);

@@ -17,6 +17,7 @@
 namespace kit {
 class InputState;
 class PopupMenu;
+struct MenuStack;
 } // namespace kit
 
 namespace sevo_app::input {
@@ -41,6 +42,10 @@ public:
     std::optional<std::string> pending;
     std::string text;
     ui::FocusHandle focus;
+    // The right-click menu: built when it opens, drawn while it is open; the
+    // focus goes back to `menu_focus` when it closes.
+    std::shared_ptr<kit::MenuStack> menu;
+    ui::FocusHandle menu_focus;
     std::shared_ptr<const std::string> placeholder;
     std::string name; // the element id, and a key context beside "field"
     bool multiline = false;

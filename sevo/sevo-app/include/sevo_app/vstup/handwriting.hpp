@@ -1,13 +1,15 @@
 #pragma once
 // The word that writes itself at the top of the sign-in view, and the pen
 // stroke that chases itself around an ellipse under it while a sign-in step
-// runs. Nothing is kept between frames: each frame is drawn from two clocks.
+// runs. Each frame is drawn from two clocks; the fills of the last frame are
+// painted again while neither clock has moved.
 #include "core_kit/colour.hpp"
 #include "core_pen/pen.hpp"
 #include "sevo_app/views/ink.hpp"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sevo_app::vstup {
@@ -50,6 +52,7 @@ struct HandwritingFrame {
     float o = 0;      // seconds of the busy sign (no more than v - written)
     core_kit::Rgba start{}; // ink colour while writing
     core_kit::Rgba end{};   // ink colour once written
+    bool operator==(const HandwritingFrame &) const = default;
 };
 
 // Appends the triangles of one broad-nib stroke through `samples`: pen width
@@ -65,5 +68,14 @@ void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const I
 
 // The canvas's paint step: paints the frame at `origin` in `window`.
 void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window);
+
+// The fills one view painted last, with what they were drawn for.
+struct PaintedInk;
+std::shared_ptr<PaintedInk> painted_ink();
+// `paint_handwriting` that paints `last`'s fills again when the frame, the
+// place and the scales are the ones they were drawn for, and else draws them
+// anew into `last`.
+void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window,
+                       PaintedInk &last);
 
 } // namespace sevo_app::vstup

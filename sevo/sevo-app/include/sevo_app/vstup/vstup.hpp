@@ -22,6 +22,8 @@
 
 namespace sevo_app::vstup {
 
+struct PaintedInk;
+
 // The ways of signing in one server offers, kept from the options to the
 // steps that may return to the choice.
 struct Offer {
@@ -83,6 +85,8 @@ public:
     std::shared_ptr<ui::MainWindowClaim> claim = std::make_shared<ui::MainWindowClaim>();
     SignedIn signed_in;
     std::vector<::ui::Subscription> subscriptions;
+    // The handwriting as painted last: painted again while it stands still.
+    std::shared_ptr<PaintedInk> painted;
 
     ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Vstup>& cx);
     ::ui::AnyElement render_step(::ui::Window& window, ::ui::Context<Vstup>& cx);
