@@ -24,6 +24,8 @@ namespace {
 
 // Below this many paragraphs to lay out, starting threads costs more than it saves.
 constexpr std::size_t ahead_min_paragraphs = 20;
+// The first paragraphs whose keys tell whether the cache is warm.
+constexpr std::size_t ahead_sample = 32;
 
 float ahead_finite(float v, float d) { return std::isfinite(v) ? v : d; }
 
@@ -132,7 +134,7 @@ std::unique_ptr<Ahead> lay_out_ahead(PassCtx &pass, LayoutCache &cache) {
     // too they may drift, and then the keys differ and the pass lays them out.
     auto counters = ctx.counters;
     const para::Grid grid = ctx.grid;
-    std::size_t first = 0;
+    std::size_t first = 0, looked = 0, cached = 0;
     for (std::size_t s = 0; s < pass.sections.size() && first < n; ++s) {
         const auto &E = pass.sections[s].second;
         const std::size_t last = std::min(pass.sections[s].first, n - 1);
@@ -147,7 +149,17 @@ std::unique_ptr<Ahead> lay_out_ahead(PassCtx &pass, LayoutCache &cache) {
             Ahead::Job job;
             job.key = Key::of_para(ctx, *p, nullptr, {}, label, {}, *width);
             job.hash = KeyHash{}(job.key);
-            if (cache.paras.find(HashedKey{&job.key, job.hash}) != cache.paras.end()) continue;
+            const bool known = cache.paras.find(HashedKey{&job.key, job.hash}) != cache.paras.end();
+            // A cache that already holds most of what the pass asks for (an
+            // edit, a second pass) gains nothing worth working out every key.
+            if (looked < ahead_sample) {
+                cached += known ? 1 : 0;
+                if (++looked == ahead_sample && cached * 2 >= ahead_sample) {
+                    ctx.grid = grid;
+                    return nullptr;
+                }
+            }
+            if (known) continue;
             job.p = p;
             job.in = para_input(ctx, job.key, nullptr, {}, label, {}, *width, ctx.equation_number);
             job.in.fields = nullptr; // the pass's context stays the pass's
