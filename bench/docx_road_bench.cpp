@@ -395,10 +395,14 @@ void BM_DocxLayout(benchmark::State& state) {
     auto doc = read_fixture(state);
     if (!doc)
         return;
+    double ahead = 0;
     for (auto _ : state) {
         scribola_layout::LayoutCache cache;
         benchmark::DoNotOptimize(scribola_layout::layout(*doc, cache, {}).pages.size());
+        ahead = cache.misses ? double(cache.ahead_hits) / double(cache.misses) : 0.0;
     }
+    // The share of the paragraphs laid out that helpers had ready.
+    state.counters["laid_ahead"] = ahead;
 }
 BENCHMARK(BM_DocxLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,6 +1,7 @@
 // The cache's lay-out-on-miss and the measuring of text boxes that size to
 // their text, which lays their stories out.
 #include "scribola_layout/cache.hpp"
+#include "ahead.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/flow.hpp"
 
@@ -86,6 +87,31 @@ std::vector<std::pair<std::uint64_t, float>> inline_box_heights(fields::FieldCtx
     return out;
 }
 
+para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const para::TableFormatting *cell,
+                           std::span<const contour::WrapObstacle> wrap, const std::optional<para::LabelSpec> &label,
+                           const std::vector<std::pair<std::uint64_t, float>> &heights, float width,
+                           std::uint32_t equation_context) {
+    para::ParaInput in;
+    in.typing_word = key.typing;
+    in.label = label;
+    if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) in.line_spacing = ctx.view.line_spacing;
+    in.grid = ctx.grid;
+    in.document = ctx.document;
+    in.fields = &ctx;
+    in.wrap = wrap;
+    in.object_heights = heights;
+    in.table = cell;
+    in.proofing = ctx.view.proofing ? ctx.view.proofing_mode : 2;
+    in.proofing_options = ctx.view.proofing_options;
+    in.width = width;
+    in.equation_context = equation_context;
+    in.hide_deletions = ctx.hide_deletions, in.hide_moves = ctx.hide_moves;
+    in.show_hidden = ctx.view.show_hidden, in.field_codes = ctx.view.field_codes;
+    in.numerals = ctx.view.numerals;
+    in.fit_objects = ctx.boxes.stack.empty() ? 0 : 1;
+    return in;
+}
+
 std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
                                                           const scribola_doc::para::Paragraph &p,
                                                           const para::TableFormatting *cell,
@@ -102,24 +128,13 @@ std::shared_ptr<const para::ParaLayout> LayoutCache::para(fields::FieldCtx &ctx,
         return it->second;
     }
     ++misses;
-    para::ParaInput in;
-    in.typing_word = key.typing;
-    in.label = label;
-    if (ctx.view.line_spacing_mode == 3 && ctx.view.line_spacing) in.line_spacing = ctx.view.line_spacing;
-    in.grid = ctx.grid;
-    in.document = ctx.document;
-    in.fields = &ctx;
-    in.wrap = wrap;
-    in.object_heights = heights;
-    in.table = cell;
-    in.proofing = ctx.view.proofing ? ctx.view.proofing_mode : 2;
-    in.proofing_options = ctx.view.proofing_options;
-    in.width = width;
-    in.equation_context = eq_before;
-    in.hide_deletions = ctx.hide_deletions, in.hide_moves = ctx.hide_moves;
-    in.show_hidden = ctx.view.show_hidden, in.field_codes = ctx.view.field_codes;
-    in.numerals = ctx.view.numerals;
-    in.fit_objects = ctx.boxes.stack.empty() ? 0 : 1;
+    if (ahead)
+        if (auto laid = take_ahead(*ahead, p, key, hash)) {
+            ++ahead_hits;
+            paras.emplace(std::move(key), laid);
+            return laid;
+        }
+    const auto in = para_input(ctx, key, cell, wrap, label, heights, width, eq_before);
     auto laid = std::make_shared<const para::ParaLayout>(para::layout_para(p, in));
     paras.emplace(std::move(key), laid);
     return laid;

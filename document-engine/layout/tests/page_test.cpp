@@ -643,3 +643,70 @@ TEST(PageLayout, MirrorMarginsMoveEvenPages) {
     // The page border stays where it was.
     EXPECT_EQ(std::get<Placed::Rule>(d.pages[1].items[0].v).from, std::get<Placed::Rule>(d.pages[0].items[0].v).from);
 }
+
+namespace {
+
+// Everything placed on the pages, with the laid-out lines of each stretch.
+void expect_same_pages(const DocLayout &a, const DocLayout &b) {
+    ASSERT_EQ(a.pages.size(), b.pages.size());
+    for (std::size_t pi = 0; pi < a.pages.size(); ++pi) {
+        const auto &x = a.pages[pi].items, &y = b.pages[pi].items;
+        ASSERT_EQ(x.size(), y.size()) << "page " << pi;
+        for (std::size_t ii = 0; ii < x.size(); ++ii) {
+            ASSERT_EQ(x[ii].v.index(), y[ii].v.index()) << pi << ":" << ii;
+            const auto *l = std::get_if<Placed::Lines>(&x[ii].v);
+            if (!l) continue;
+            const auto &m = std::get<Placed::Lines>(y[ii].v);
+            EXPECT_EQ(std::tuple(l->path, l->first, l->end, l->x, l->y), std::tuple(m.path, m.first, m.end, m.x, m.y));
+            const auto &L = *l->layout, &M = *m.layout;
+            EXPECT_EQ(L.glyphs, M.glyphs);
+            EXPECT_EQ(L.clusters, M.clusters);
+            EXPECT_EQ(L.height, M.height);
+            EXPECT_EQ(L.label ? L.label->text : "-", M.label ? M.label->text : "-");
+            ASSERT_EQ(L.lines.size(), M.lines.size());
+            for (std::size_t k = 0; k < L.lines.size(); ++k)
+                EXPECT_EQ(std::tuple(L.lines[k].start_offset, L.lines[k].end_offset, L.lines[k].top,
+                                     L.lines[k].height, L.lines[k].x_start, L.lines[k].positions),
+                          std::tuple(M.lines[k].start_offset, M.lines[k].end_offset, M.lines[k].top,
+                                     M.lines[k].height, M.lines[k].x_start, M.lines[k].positions));
+        }
+    }
+}
+
+} // namespace
+
+TEST(PageLayout, ParagraphsLaidOutAheadPlaceAsTheCallingThreadLaysThemOut) {
+    using scribola_doc::numbering::ListKind;
+    PageEnv e;
+    const auto numbered = *e.doc.numbering.mut().try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Numbered)));
+    SectionProps columns = page_small();
+    columns.page_w = 300, columns.columns.count = 2, columns.columns.space = 20;
+    // Lists, keep chains, breaks and two sections of different widths, long
+    // enough for the helpers to take part.
+    for (int i = 0; i < 120; ++i) {
+        Paragraph p = page_words(1 + (i * 7) % 23, i % 17 == 5 ? "\x0C" : "");
+        if (i % 5 == 1) p.props.numbering = scribola_doc::props::NumRef{numbered, std::uint8_t(i % 3)};
+        p.props.keep_next = i % 11 == 3;
+        p.props.space_before = float(i % 4);
+        e.add(std::move(p));
+        if (i == 59) e.end_section(columns);
+    }
+
+    PageEnv own;
+    own.doc = e.doc;
+    own.cache.helpers = 0;
+    const auto expected = own.run();
+    EXPECT_EQ(own.cache.ahead_hits, 0u);
+    ASSERT_GT(expected.pages.size(), 20u);
+
+    // Helpers race the page loop: lay out afresh until some layouts came from them.
+    std::uint64_t ahead = 0;
+    for (int round = 0; round < 20 && ahead == 0; ++round) {
+        LayoutCache cache;
+        const auto d = layout(e.doc, cache, e.options);
+        ahead = cache.ahead_hits;
+        EXPECT_EQ(cache.misses, own.cache.misses);
+        expect_same_pages(expected, d);
+    }
+    EXPECT_GT(ahead, 0u);
+}

@@ -26,6 +26,7 @@ namespace styleref {
 struct StyleIndex;
 }
 struct LayoutOptions;
+class Ahead;
 
 struct Key {
     std::uint64_t rev = 0;
@@ -125,6 +126,12 @@ public:
     UsedKeys used;
     std::uint64_t hits = 0, misses = 0;
     std::unordered_map<OutlineKey, std::optional<Outline>, OutlineKeyHash> outlines;
+    // Helper threads that lay a pass's body paragraphs out ahead of the page
+    // loop (0: all on the calling thread), the misses they had laid out
+    // already, and the running pass's helpers (none outside a pass).
+    std::uint8_t helpers = 3;
+    std::uint64_t ahead_hits = 0;
+    Ahead *ahead = nullptr;
 
     // The paragraph's layout under the context, laid out on a miss.
     std::shared_ptr<const para::ParaLayout> para(fields::FieldCtx &ctx, const scribola_doc::para::Paragraph &p,

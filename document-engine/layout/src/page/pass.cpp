@@ -1,6 +1,7 @@
 // The layout driver and one layout pass: set-up, the section loop, the end of
 // the flow and the post-passes.
 #include "page_ops.hpp"
+#include "../ahead.hpp"
 #include "scribola_layout/place.hpp"
 #include "scribola_layout/styleref.hpp"
 
@@ -399,6 +400,9 @@ PassOutcome layout_pass(const scribola_doc::Document &doc, LayoutCache &cache, c
     std::vector<SectionProps> own; // the print view's sections as the document has them
     start_pass(pass, doc, cache, o, page_counts, own);
     auto &f = pass.fields;
+    // Helpers lay body paragraphs out ahead while the loop below places them;
+    // they stop when the pass returns.
+    const auto ahead = lay_out_ahead(pass, cache);
 
     PageFlow flow;
     flow.continuous = pass.continuous;

@@ -1,0 +1,68 @@
+#pragma once
+// Body paragraphs laid out ahead of the page loop on helper threads, and the
+// paragraph input the cache builds for a key.
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "scribola_layout/cache.hpp"
+
+namespace scribola_layout {
+
+struct PassCtx;
+
+class Ahead {
+public:
+    struct Job {
+        const scribola_doc::para::Paragraph *p = nullptr;
+        Key key;
+        std::size_t hash = 0;
+        para::ParaInput in;
+        std::shared_ptr<const para::ParaLayout> laid;
+    };
+    // Job states: waiting, taken by a helper, laid out, left to the pass.
+    enum : std::uint8_t { Waiting, Working, Done, Gone };
+
+    Ahead(LayoutCache &cache, std::vector<Job> jobs,
+          std::unordered_map<const scribola_doc::para::Paragraph *, std::size_t> index, unsigned helpers);
+    ~Ahead();
+    Ahead(const Ahead &) = delete;
+    Ahead &operator=(const Ahead &) = delete;
+
+    std::shared_ptr<const para::ParaLayout> take(const scribola_doc::para::Paragraph &p, const Key &key,
+                                                 std::size_t hash);
+
+private:
+    void work();
+
+    LayoutCache &cache_;
+    std::vector<Job> jobs_;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> states_;
+    std::unordered_map<const scribola_doc::para::Paragraph *, std::size_t> index_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The input of a paragraph's layout under the context and its key.
+para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const para::TableFormatting *cell,
+                           std::span<const contour::WrapObstacle> wrap, const std::optional<para::LabelSpec> &label,
+                           const std::vector<std::pair<std::uint64_t, float>> &heights, float width,
+                           std::uint32_t equation_context);
+
+// Starts helpers on the pass's body paragraphs whose keys can be told before
+// placement (one width per section, no inline objects) and that the cache
+// lacks; nothing for small documents or when the cache asks for no helpers.
+// While it lives the cache hands its misses to `take_ahead`; destroying it
+// stops the helpers after their current paragraph and joins them.
+std::unique_ptr<Ahead> lay_out_ahead(PassCtx &pass, LayoutCache &cache);
+
+// A helper's finished layout of the paragraph under exactly this key, if
+// there is one; else the paragraph is left to the caller and no helper starts
+// it any more. Never waits.
+std::shared_ptr<const para::ParaLayout> take_ahead(Ahead &ahead, const scribola_doc::para::Paragraph &p,
+                                                   const Key &key, std::size_t hash);
+
+} // namespace scribola_layout
