@@ -15,6 +15,8 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
+#include "signed_in.hpp"
+
 #include <kit/kit.hpp>
 #include <ui/headless.hpp>
 #include <ui/view_element.hpp>
@@ -45,42 +47,12 @@ struct ComposerHost {
     }
 };
 
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using signed_in::file_bytes;
 
-struct Composers {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    test_team::TeamServer server;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> main, host;
+struct Composers : signed_in::SignedIn {
+    std::optional<ui::TestWindow> host;
 
-    static test_team::Options options() {
-        test_team::Options o;
-        o.domains = kTeamJson;
-        return o;
-    }
-    Composers() : server(options()) {
-        env.unset("APPDATA");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
-        kit::init(t.app());
-        sevo_app::register_actions(t.app());
-        richtext::keys::bind(t.app());
-        sevo_app::keymap::bind(t.app());
-        for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
-            (void)t.app().add_font(
-                file_bytes(std::string("/usr/share/fonts/truetype/dejavu/") + f));
-        test_peer::take_warnings();
-        open_main_window(t.app(), server.base_url(),
-                         {server.issue_ticket(), server.options().account.name}, std::nullopt);
-        main.emplace(t, *remembered_main_window());
-        t.run_until_parked();
-        EXPECT_TRUE(t.run_until([&] { return s().me.has_value(); }, 5s));
+    Composers() : SignedIn(kTeamJson) {
         edit([](Sevo& s, ui::Context<Sevo>&) {
             net::Conversation c;
             c.id = 42;
@@ -96,12 +68,7 @@ struct Composers {
         host->draw();
         t.run_until_parked();
     }
-    ~Composers() { test_peer::take_warnings(); }
 
-    ui::Entity<Sevo> entity() {
-        return *std::static_pointer_cast<ui::Entity<Sevo>>(main->window().root_holder());
-    }
-    const Sevo& s() { return entity().read(t.app()); }
     template <class F> void edit(F f) {
         entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { f(s, cx); });
         t.run_until_parked();

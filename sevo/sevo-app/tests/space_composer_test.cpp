@@ -20,6 +20,8 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
+#include "signed_in.hpp"
+
 #include <kit/kit.hpp>
 #include <ui/headless.hpp>
 #include <ui/view_element.hpp>
@@ -64,12 +66,7 @@ struct Host {
     }
 };
 
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using signed_in::file_bytes;
 
 bool has(const test_peer::Request& r, std::string_view part) {
     return r.body.find(part) != std::string::npos;
@@ -80,49 +77,15 @@ std::string header(const test_peer::Request& r, std::string_view name) {
     return r.header(name).value_or("");
 }
 
-struct Fixture {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    test_team::TeamServer server;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> main, host;
+struct Fixture : signed_in::SignedIn {
+    std::optional<ui::TestWindow> host;
 
-    static test_team::Options options() {
-        test_team::Options o;
-        o.domains = kDomains;
-        return o;
-    }
-    Fixture() : server(options()) {
-        env.unset("APPDATA");
-        env.set("TZ", "UTC");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
-        kit::init(t.app());
-        t.app().set_asset_source(&sevo_app::assets::Icons::source);
-        sevo_app::register_actions(t.app());
-        richtext::keys::bind(t.app());
-        sevo_app::keymap::bind(t.app());
-        for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
-            (void)t.app().add_font(
-                file_bytes(std::string("/usr/share/fonts/truetype/dejavu/") + f));
-        test_peer::take_warnings();
-        open_main_window(t.app(), server.base_url(),
-                         {server.issue_ticket(), server.options().account.name}, std::nullopt);
-        main.emplace(t, *remembered_main_window());
-        t.run_until_parked();
-        EXPECT_TRUE(t.run_until([&] { return s().me.has_value(); }, 5s));
+    Fixture() : SignedIn(kDomains, "UTC") {
         host.emplace(t.open_window<Host>(
             {700, 500}, [main = entity()](ui::Window&, ui::Context<Host>&) { return Host{main}; }));
     }
-    ~Fixture() {
-        when::set_clock(nullptr);
-        test_peer::take_warnings();
-    }
+    ~Fixture() { when::set_clock(nullptr); }
 
-    ui::Entity<Sevo> entity() {
-        return *std::static_pointer_cast<ui::Entity<Sevo>>(main->window().root_holder());
-    }
-    const Sevo& s() { return entity().read(t.app()); }
     template <class F> void edit(F f) {
         entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) {
             f(s, cx);
