@@ -507,6 +507,39 @@ TEST(ChatLog, SticksToTheBottomOnlyWithinFourPixels) {
     }
 }
 
+// A long log builds the entries near the view only; spacers of the others'
+// heights keep the scroll range, and scrolling or revealing builds the rest.
+TEST(ChatLog, LongLogBuildsWhatIsNearTheView) {
+    Log l;
+    l.height = 300;
+    for (int i = 0; i < 150; ++i)
+        l.chat.messages.push_back(msg(100 + i, 5 + i % 2, kNoon + 600 * i));
+    auto w = l.open();
+    w.draw();
+    w.draw();
+    EXPECT_TRUE(w.find("chat-msg-149")) << "the end, where the log keeps to";
+    EXPECT_FALSE(w.find("chat-msg-0"));
+    const float max = l.scroll.max_offset().y;
+    EXPECT_FLOAT_EQ(l.scroll.offset().y, -max);
+
+    // Up to the top: the first entries are built, the scroll range stays.
+    l.scroll.set_offset({0, 0});
+    w.draw();
+    w.draw();
+    EXPECT_TRUE(w.find("chat-msg-0"));
+    EXPECT_FALSE(w.find("chat-msg-149"));
+    EXPECT_NEAR(l.scroll.max_offset().y, max, 1.0f) << "every height was measured once shown";
+
+    // A caller revealing a row by its place in the page gets that entry.
+    l.scroll.scroll_to_item(75);
+    w.draw();
+    w.draw();
+    ASSERT_TRUE(w.find("chat-msg-75"));
+    const ::ui::Bounds row = w.bounds("chat-msg-75"), view = w.bounds("chat");
+    EXPECT_GE(row.origin.y + row.size.height, view.origin.y);
+    EXPECT_LE(row.origin.y, view.origin.y + view.size.height);
+}
+
 // ---- against the loopback team server ----
 
 TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {

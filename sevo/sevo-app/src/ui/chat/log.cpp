@@ -10,6 +10,10 @@
 
 #include <ui/window.hpp>
 
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 namespace sevo_app::ui::chat {
 
 namespace {
@@ -58,6 +62,50 @@ bool bar_open(const Sevo& sv, std::int64_t message) {
     return sv.overlay && sv.overlay->id == message &&
            (sv.overlay->kind == OverlayKind::Reactions ||
             sv.overlay->kind == OverlayKind::MoreOfMessage);
+}
+
+// What the log learned from its last frame: which message each child held
+// and how tall each message's wrapper came out at the log's width. Entries
+// far from the view are not built; spacers of their heights stand in.
+struct LogMemo {
+    std::weak_ptr<::ui::ScrollHandle::State> state;
+    std::vector<std::int64_t> child_message; // by child index; 0 for other children
+    std::unordered_map<std::int64_t, float> heights;
+    float width = -1;
+    // The height assumed for entries never laid out: fixed once chosen, so
+    // that spacers do not move what shows as more entries are measured.
+    float guess = 0;
+};
+
+// Logs shorter than this are built whole: they are cheap, and every entry
+// stays in the element tree.
+constexpr std::size_t kWindowedFrom = 60;
+
+LogMemo& memo_of(const ::ui::ScrollHandle& scroll) {
+    static std::vector<std::unique_ptr<LogMemo>> memos;
+    const auto state = scroll.state();
+    std::erase_if(memos, [](const auto& m) { return m->state.expired(); });
+    for (auto& m : memos)
+        if (m->state.lock() == state)
+            return *m;
+    memos.push_back(std::make_unique<LogMemo>());
+    memos.back()->state = state;
+    return *memos.back();
+}
+
+// Takes the heights the last frame laid out, forgetting them when the
+// width changed (text wraps anew).
+void learn_heights(LogMemo& memo, const ::ui::ScrollHandle& scroll) {
+    const auto state = scroll.state();
+    if (state->bounds.size.width != memo.width) {
+        memo.heights.clear();
+        memo.guess = 0;
+        memo.width = state->bounds.size.width;
+    }
+    const std::size_t n = std::min(state->children.size(), memo.child_message.size());
+    for (std::size_t k = 0; k < n; ++k)
+        if (memo.child_message[k] != 0)
+            memo.heights[memo.child_message[k]] = state->children[k].size.height;
 }
 
 } // namespace
@@ -126,9 +174,14 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
                                      const ::ui::ScrollHandle& scroll, bool popped,
                                      ::ui::Window& window, ::ui::Context<Sevo>& cx) {
     // Read before this frame asks anything of the handle.
-    const std::optional<std::size_t> pointed = pointed_child(scroll, window);
+    LogMemo& memo = memo_of(scroll);
+    std::int64_t pointed = 0; // the message under the pointer in the last frame
+    if (const auto k = pointed_child(scroll, window); k && *k < memo.child_message.size())
+        pointed = memo.child_message[*k];
+    learn_heights(memo, scroll);
     // A reader who scrolled up stays where he is; one at the end follows it.
-    if ((popped || sv.modal_state == 0) && near_bottom(scroll))
+    const bool stick = (popped || sv.modal_state == 0) && near_bottom(scroll);
+    if (stick)
         scroll.scroll_to_bottom();
 
     auto log = ::ui::div()
@@ -152,6 +205,53 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
             nit::empty_state("Zatím žádné zprávy", views::Icon::Chat, 16)));
         ++head;
     }
+    memo.child_message.assign(head, 0);
+
+    // Which messages are built: all of a short log; of a long one those
+    // within half a view above and one and a half below what shows (or the
+    // end, when the log keeps to it, or the message a caller asked to
+    // reveal), with spacers of the others' last heights.
+    std::size_t first = 0, end = messages.size();
+    float skipped_above = 0, skipped_below = 0;
+    const auto state = scroll.state();
+    std::optional<std::size_t> reveal;
+    if (state->reveal && *state->reveal >= head && *state->reveal - head < messages.size())
+        reveal = *state->reveal - head;
+    if (messages.size() >= kWindowedFrom) {
+        float known = 0;
+        std::size_t measured = 0;
+        for (const auto& m : messages)
+            if (auto h = memo.heights.find(m.id); h != memo.heights.end()) {
+                known += h->second;
+                ++measured;
+            }
+        if (memo.guess <= 0 && measured > 0)
+            memo.guess = known / float(measured);
+        const float guess = memo.guess > 0 ? memo.guess : s(80);
+        std::vector<float> tops(messages.size() + 1, 0);
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            auto h = memo.heights.find(messages[i].id);
+            tops[i + 1] = tops[i] + (h != memo.heights.end() ? h->second : guess);
+        }
+        const float view = state->bounds.size.height > 0 ? state->bounds.size.height
+                                                          : window.viewport_size().height;
+        float top = -scroll.offset().y - s(16);
+        if (reveal)
+            top = tops[*reveal] - view / 2;
+        else if (stick)
+            top = tops.back() - view;
+        const float lo = top - view / 2, hi = top + view * 1.5f;
+        while (first < messages.size() && tops[first + 1] < lo)
+            ++first;
+        while (end > first + 1 && tops[end - 1] > hi)
+            --end;
+        skipped_above = tops[first];
+        skipped_below = tops.back() - tops[end];
+    }
+    if (skipped_above > 0) {
+        log.add_child(::ui::AnyElement(::ui::div().flex_none().h(skipped_above)));
+        memo.child_message.push_back(0);
+    }
 
     const std::int64_t me = sv.me ? sv.me->id : 0;
     const bool small = is_small_chat(sv, chat.space);
@@ -166,7 +266,7 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
     const when::Zone zone = log_zone(sv);
     const float viewport = window.viewport_size().width;
 
-    for (std::size_t i = 0; i < messages.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         const net::Msg& m = messages[i];
         const bool new_day = i > 0 && opens_day(messages[i - 1], m, zone);
         EntryFacts f;
@@ -177,7 +277,7 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
         f.small = small;
         f.popped = popped;
         f.is_last_own = last_own == i;
-        f.bar = pointed == head + i || bar_open(sv, m.id);
+        f.bar = (pointed != 0 && pointed == m.id) || bar_open(sv, m.id);
 
         auto wrapper = ::ui::div().flex_col();
         if (new_day)
@@ -192,7 +292,14 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
                     line.justify_end();
                 wrapper.add_child(line.child(std::move(*marks)));
             }
+        if (reveal == i)
+            state->reveal = memo.child_message.size();
         log.add_child(std::move(wrapper));
+        memo.child_message.push_back(m.id);
+    }
+    if (skipped_below > 0) {
+        log.add_child(::ui::AnyElement(::ui::div().flex_none().h(skipped_below)));
+        memo.child_message.push_back(0);
     }
 
     for (const Unsent& u : sv.unsent)
