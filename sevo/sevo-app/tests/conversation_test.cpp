@@ -5,6 +5,7 @@
 // server through the real workers.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
+#include "sevo_app/ui/message_bits.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/message.hpp"
@@ -286,10 +287,10 @@ TEST(MeetingCard, LinesAndButtonsByOwnerCancelAndRepeat) {
 TEST(MeetingCard, TimeText) {
     const sevo_app::when::Zone zone{false, sevo_app::when::Offset::of(3600)};
     const std::int64_t day = 1741129200; // Wednesday 5 March 2025, 0:00 at +1
-    EXPECT_EQ(seams::meeting_time_text(zone, day + 9 * 3600, day + 34 * 3600 + 1800, false),
+    EXPECT_EQ(sevo_app::ui::meeting_time_text(zone, day + 9 * 3600, day + 34 * 3600 + 1800, false),
               "st 5. 3. 2025, 9:00–10:30");
-    EXPECT_EQ(seams::meeting_time_text(zone, day, day + 86400, true), "st 5. 3. 2025, celý den");
-    EXPECT_EQ(seams::meeting_time_text(zone, day, day + 3 * 86400, true),
+    EXPECT_EQ(sevo_app::ui::meeting_time_text(zone, day, day + 86400, true), "st 5. 3. 2025, celý den");
+    EXPECT_EQ(sevo_app::ui::meeting_time_text(zone, day, day + 3 * 86400, true),
               "5. 3. 2025 – 7. 3. 2025, celý den");
 }
 

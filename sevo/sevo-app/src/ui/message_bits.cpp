@@ -103,7 +103,10 @@ std::string names_text(const std::vector<sevo_core::who::Who>& people) {
 
 std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t end,
                               bool all_day) {
-    const when::Zone zone{false, main.utc_offset};
+    return meeting_time_text(when::Zone{false, main.utc_offset}, start, end, all_day);
+}
+
+std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day) {
     const when::Local from = when::local(zone, start);
     if (all_day) {
         const when::Local last = when::local(zone, end - 1); // the end is exclusive

@@ -6,6 +6,7 @@
 // state of a person. None keeps state of its own.
 #include "sevo_app/ui/status_dot.hpp"
 #include "sevo_app/views/icon.hpp"
+#include "sevo_app/when.hpp"
 
 #include <sevo_core/who.hpp>
 #include <ui/app.hpp>
@@ -41,6 +42,8 @@ std::string names_text(const std::vector<sevo_core::who::Who>& people);
 // all day: "st 5. 3. 2025, celý den" or "5. 3. 2025 – 7. 3. 2025, celý den"
 // (`end` is exclusive).
 std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t end, bool all_day);
+// The same in a given zone (views that follow the system's zone rules).
+std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day);
 
 // The warning box: a bold title over a detail.
 ::ui::Div notice_box(std::string title, std::string detail);

@@ -1,5 +1,6 @@
 // The cards a message carries in place of its text (call, meeting, game,
 // server-defined card), its attachments and its link previews.
+#include "sevo_app/ui/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 
 #include "seams.hpp"
@@ -196,7 +197,7 @@ std::optional<std::string> repeat_text(const std::string& rule) {
         white_card(16)
             .max_w(s(460))
             .child(card_header(Icon::Calendar, meeting.cancelled ? kMuted : kGreen, meeting.title))
-            .child(line(seams::meeting_time_text(view_zone(sv), meeting.start, meeting.end,
+            .child(line(ui::meeting_time_text(view_zone(sv), meeting.start, meeting.end,
                                                  meeting.all_day),
                         12, kMuted));
     if (!meeting.mine)
@@ -295,7 +296,7 @@ std::string game_status(const net::GameCard& game) {
                       .text_size(s(14))
                       .child(seams::render_node(screen, "m" + std::to_string(m.id), cx));
     for (const auto& problem : screen.problems)
-        column.add_child(seams::notice_box("Not shown", problem));
+        column.add_child(ui::notice_box("Not shown", problem));
     return ::ui::div().max_w(s(720)).mb(s(4)).child(std::move(column));
 }
 

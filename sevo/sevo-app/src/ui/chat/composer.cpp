@@ -1,5 +1,6 @@
 // The space composer: banners, the frame with the editor of composer slot 1,
 // and its tool row with the priority, emoji, send and send-later menus.
+#include "sevo_app/ui/message_bits.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 
 #include "core_clients/utf8.hpp"
@@ -334,7 +335,7 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
                             .border_color(c(0xE6E6E4))
                             .child(::ui::view(sv.field(FieldId::Subject))));
     } else if (sv.priority != Priority::Standard) {
-        auto badge = seams::priority_label(sv.priority == Priority::Urgent ? "urgent" : "important");
+        auto badge = ui::priority_label(sv.priority == Priority::Urgent ? "urgent" : "important");
         auto banner = ::ui::div().id("compose-priority-banner").flex_row().items_center().gap(s(4));
         if (badge)
             banner.add_child(std::move(*badge));

@@ -1,5 +1,6 @@
 // The message row: the order of its parts, the lookups over the loaded
 // messages, the edited mark's history toggle, and the picture viewer.
+#include "sevo_app/ui/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/message_body.hpp"
 
@@ -75,7 +76,7 @@ const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
                                 bool show_quote, ::ui::Context<Sevo>& cx) {
     auto row = ::ui::div().flex_col().gap(s(1));
     if (!m.deleted)
-        if (auto label = seams::priority_label(m.priority))
+        if (auto label = ui::priority_label(m.priority))
             row.add_child(std::move(*label));
     if (show_quote && m.reply_to)
         row.add_child(quote_line(*m.reply_to));

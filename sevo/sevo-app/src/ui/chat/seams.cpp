@@ -63,63 +63,6 @@ void open_game(const Sevo&, const net::GameCard&) {
     SEVO_WARN("sevo::games", "the games open on Windows only, for now");
 }
 
-std::optional<::ui::AnyElement> priority_label(const std::string& priority) {
-    const bool urgent = priority == "urgent";
-    if (!urgent && priority != "important")
-        return std::nullopt;
-    const std::uint32_t ink = urgent ? 0xFFFFFF : 0xA44B35;
-    return ::ui::AnyElement(::ui::div()
-                                .flex_row()
-                                .items_center()
-                                .gap(s(4))
-                                .flex_none()
-                                .py(s(1))
-                                .px_(s(6))
-                                .mb(s(4))
-                                .rounded(s(999))
-                                .bg(c(urgent ? 0xA44B35 : 0xF7E9E4))
-                                .text_size(s(12))
-                                .font_weight(600)
-                                .text_color(c(ink))
-                                .child(views::icon(views::Icon::CircleAlert, ink, 11))
-                                .child(::ui::AnyElement(urgent ? "Urgentní" : "Důležité")));
-}
-
-namespace {
-
-std::string date_of(const when::Local& l) {
-    return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " + std::to_string(l.year);
-}
-
-std::string clock_of(const when::Local& l) {
-    std::string minutes = std::to_string(l.minute);
-    return std::to_string(l.hour) + ":" + (l.minute < 10 ? "0" : "") + minutes;
-}
-
-std::string weekday_of(when::Zone zone, std::int64_t t) {
-    static const std::array<const char*, 7> names{"po", "út", "st", "čt", "pá", "so", "ne"};
-    const std::int64_t local = t + when::local_offset(zone, t).total();
-    std::int64_t days = local / 86400;
-    if (local % 86400 < 0)
-        --days;
-    // 1 January 1970 was a Thursday.
-    return names[std::size_t(((days + 3) % 7 + 7) % 7)];
-}
-
-} // namespace
-
-std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day) {
-    const when::Local from = when::local(zone, start);
-    if (all_day) {
-        const when::Local last = when::local(zone, end - 1);
-        if (last.year == from.year && last.month == from.month && last.day == from.day)
-            return weekday_of(zone, start) + " " + date_of(from) + ", celý den";
-        return date_of(from) + " – " + date_of(last) + ", celý den";
-    }
-    return weekday_of(zone, start) + " " + date_of(from) + ", " + clock_of(from) + "–" +
-           clock_of(when::local(zone, end));
-}
-
 ::ui::AnyElement file_link_button(std::int64_t file, const ::ui::WeakEntity<Sevo>& main) {
     kit::Button b{::ui::ElementId("link", file)};
     b.ghost()
@@ -134,25 +77,6 @@ std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t 
             });
         });
     return b;
-}
-
-::ui::AnyElement notice_box(const std::string& title, const std::string& detail) {
-    return ::ui::div()
-        .flex_col()
-        .gap(s(2))
-        .py(s(8))
-        .px_(s(12))
-        .rounded(s(8))
-        .bg(c(0xF7E9E4))
-        .border(1)
-        .border_color(c(0xA44B35))
-        .child(::ui::div()
-                   .text_size(s(14))
-                   .font_weight(600)
-                   .text_color(c(0xA44B35))
-                   .child(::ui::AnyElement(title)))
-        .child(
-            ::ui::div().text_size(s(14)).text_color(c(0x1D1C1D)).child(::ui::AnyElement(detail)));
 }
 
 } // namespace sevo_app::ui::chat::seams

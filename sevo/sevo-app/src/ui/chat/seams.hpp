@@ -45,13 +45,7 @@ void mail_to(::ui::App& app, std::string_view address); // replaced at merge
 void open_game(const Sevo& s, const net::GameCard& game); // replaced at merge
 
 // ---- small message elements ----
-// "Urgentní" or "Důležité" as a pill; nothing for any other word.
-std::optional<::ui::AnyElement> priority_label(const std::string& priority);
-// "st 5. 3. 2025, 9:00–10:30", "st 5. 3. 2025, celý den", "5. 3. 2025 – 7. 3. 2025, celý den".
-std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day);
 // The button that makes a link to a file for people outside the team.
 ::ui::AnyElement file_link_button(std::int64_t file, const ::ui::WeakEntity<Sevo>& main);
-// A warning box: the title over the detail.
-::ui::AnyElement notice_box(const std::string& title, const std::string& detail);
 
 } // namespace sevo_app::ui::chat::seams
