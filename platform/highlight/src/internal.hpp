@@ -163,6 +163,11 @@ struct Rule {
     // id); kEnd stands for the end pattern.
     std::vector<std::pair<Regex*, int>> scanner;
     bool scanner_ready = false;
+    // The scanner entries still worth asking on the text `alive_subject`:
+    // a pattern that surely finds nothing from some place on finds nothing
+    // further along the same text either, and the tokenizer only moves on.
+    std::vector<std::uint32_t> alive;
+    std::uint64_t alive_subject = 0;
     Regex* end_re = nullptr; // the while pattern, once looked up
 };
 inline constexpr int kEnd = -1;

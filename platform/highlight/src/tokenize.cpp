@@ -207,13 +207,29 @@ private:
                 best_re = re;
             }
         };
+        // Within one text the places only move forward: entries that surely
+        // find nothing are dropped for the rest of it. The end entry stays,
+        // as frames of one rule may carry different end patterns.
+        std::vector<std::uint32_t>& alive = r.alive;
+        if (r.alive_subject != text.serial) {
+            alive.resize(list->size());
+            for (std::size_t i = 0; i < alive.size(); ++i)
+                alive[i] = static_cast<std::uint32_t>(i);
+        }
+        r.alive_subject = 0; // until the list is whole again (a search may throw)
         // Cheap patterns first; the costly ones are then only tried where
         // they could still come first.
         bool costly = false;
-        for (std::size_t i = 0; i < list->size(); ++i) {
+        std::size_t kept = 0, k = 0;
+        for (; k < alive.size(); ++k) {
+            const std::uint32_t i = alive[k];
             Regex* re = pattern(i);
-            if (re->surely_none(text, pos))
+            if (re->surely_none(text, pos)) {
+                if ((*list)[i].second == kEnd)
+                    alive[kept++] = i;
                 continue;
+            }
+            alive[kept++] = i;
             if (re->costly()) {
                 costly = true;
                 continue;
@@ -223,10 +239,17 @@ private:
             if (f != Found::Match)
                 continue;
             consider(i, re);
-            if (best_start == pos)
+            if (best_start == pos) {
+                ++k;
                 break; // nothing later in the list can come first
+            }
         }
-        for (std::size_t i = 0; costly && i < list->size(); ++i) {
+        if (kept < k)
+            alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(kept),
+                        alive.begin() + static_cast<std::ptrdiff_t>(k));
+        r.alive_subject = text.serial;
+        for (std::size_t a = 0; costly && a < alive.size(); ++a) {
+            const std::uint32_t i = alive[a];
             Regex* re = pattern(i);
             if (!re->costly() || re->surely_none(text, pos))
                 continue;
