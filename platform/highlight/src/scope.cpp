@@ -27,11 +27,28 @@ std::vector<Span> highlight_text(const Syntax& syntax, std::string_view text,
                                  const std::vector<ClassRow<std::uint8_t>>& table) {
     std::vector<Span> spans;
     ParseState state(syntax);
-    ScopeStack stack;
-    auto colour = [&](std::size_t from, std::size_t to) {
-        if (from >= to)
+    // The class of the stack up to each depth, kept as scopes are pushed and
+    // popped: the innermost scope that a selector selects decides, so each
+    // scope is matched against the table once instead of once per piece.
+    std::vector<std::optional<std::uint8_t>> kinds;
+    auto apply = [&](const ScopeOp& op) {
+        if (op.kind == ScopeOp::Kind::Pop) {
+            if (!kinds.empty())
+                kinds.pop_back();
             return;
-        const std::optional<std::uint8_t> kind = class_of(stack.scopes(), table);
+        }
+        std::optional<std::uint8_t> kind = kinds.empty() ? std::nullopt : kinds.back();
+        for (const auto& row : table)
+            if (row.selector.is_prefix_of(op.scope)) {
+                kind = row.kind;
+                break;
+            }
+        kinds.push_back(kind);
+    };
+    auto colour = [&](std::size_t from, std::size_t to) {
+        if (from >= to || kinds.empty())
+            return;
+        const std::optional<std::uint8_t> kind = kinds.back();
         if (!kind)
             return;
         if (!spans.empty() && spans.back().kind == *kind && spans.back().end == from)
@@ -50,7 +67,7 @@ std::vector<Span> highlight_text(const Syntax& syntax, std::string_view text,
             for (const ScopeOp& op : *ops) {
                 colour(at + prev, at + op.offset);
                 prev = std::max(prev, op.offset);
-                stack.apply(op);
+                apply(op);
             }
             colour(at + prev, end);
         }

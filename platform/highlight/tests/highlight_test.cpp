@@ -2,6 +2,8 @@
 // from stalling the caller, and the scope operations of a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "highlight/highlight.hpp"
 
 namespace {
@@ -208,6 +210,58 @@ TEST(HighlightText, TouchingPiecesOfOneClassJoin) {
     // the quotes, the text and the escape: one span
     EXPECT_EQ(code.substr(spans[2].start, spans[2].end - spans[2].start), "\"s\\n\"");
     EXPECT_EQ(spans[2].kind, 1);
+}
+
+// The spans must give every byte the class that the table gives the scopes
+// in force there, also where an outer and an inner scope are both selected
+// (the inner one decides) and where a scope no selector selects sits inside
+// one that is selected.
+TEST(HighlightText, EveryByteHasTheClassOfItsScopes) {
+    const highlight::SyntaxSet& set = builtin();
+    std::vector<highlight::ClassRow<std::uint8_t>> table;
+    const std::pair<const char*, std::uint8_t> rows[] = {
+        {"meta.function", 5}, {"string", 1}, {"comment", 2}, {"constant.numeric", 3},
+        {"keyword", 0},       {"meta", 6},   {"punctuation.definition.string", 7}};
+    for (const auto& [sel, kind] : rows)
+        table.push_back({*highlight::Scope::parse(sel), kind});
+    const std::string code =
+        "int f(int a) { return a + 1; } // done\n"
+        "const char* s = \"x\\ty\"; /* block\n still */ auto g = [](auto v) { return v * 2.5; };\n"
+        "template <typename T> struct Box { T v; };\n";
+    const highlight::Syntax* cpp = set.find_by_token("cpp");
+    ASSERT_NE(cpp, nullptr);
+
+    std::vector<int> expected(code.size(), -1);
+    highlight::ParseState state(*cpp);
+    highlight::ScopeStack stack;
+    std::size_t at = 0;
+    while (at < code.size()) {
+        const std::size_t end = code.find('\n', at) + 1;
+        const auto ops = state.parse_line(std::string_view(code).substr(at, end - at));
+        ASSERT_TRUE(ops.ok());
+        std::size_t prev = at;
+        auto fill = [&](std::size_t to) {
+            const auto kind = highlight::class_of(stack.scopes(), table);
+            for (std::size_t i = prev; i < to; ++i)
+                expected[i] = kind ? *kind : -1;
+        };
+        for (const auto& op : *ops) {
+            fill(at + op.offset);
+            prev = at + op.offset;
+            stack.apply(op);
+        }
+        fill(end);
+        at = end;
+    }
+    std::vector<int> got(code.size(), -1);
+    for (const highlight::Span& s : highlight::highlight_text(*cpp, code, table))
+        for (std::size_t i = s.start; i < s.end; ++i)
+            got[i] = s.kind;
+    for (std::size_t i = 0; i < code.size(); ++i)
+        EXPECT_EQ(got[i], expected[i]) << "byte " << i << " '" << code[i] << "'";
+    // the table's rows all take part
+    for (int kind : {0, 1, 2, 3, 5, 6, 7})
+        EXPECT_NE(std::find(expected.begin(), expected.end(), kind), expected.end()) << kind;
 }
 
 } // namespace
