@@ -220,8 +220,7 @@ struct Frame {
     long anchor = -1;
     std::uint64_t line = 0;
     bool begin_took_eol = false; // the begin match reached the end of its line
-    std::string end;             // the end or while pattern with back-references filled
-    Regex* end_re = nullptr;     // that pattern, compiled
+    Regex* end_re = nullptr;     // the end or while pattern with back-references filled
     bool has_end = false;
     ScopeList name_scopes, content_scopes;
 };

@@ -69,17 +69,14 @@ FramePtr push_frame(const FramePtr& parent, int rule, long enter, long anchor, s
     return f;
 }
 
-FramePtr with_content(const FramePtr& f, const ScopeList& content) {
+// A copy with other content scopes and, when given, its own end pattern.
+FramePtr with_content(const FramePtr& f, const ScopeList& content, Regex* end_re = nullptr) {
     auto c = std::make_shared<Frame>(*f);
     c->content_scopes = content;
-    return c;
-}
-
-FramePtr with_end(const FramePtr& f, std::string end, Regex* end_re) {
-    auto c = std::make_shared<Frame>(*f);
-    c->end = std::move(end);
-    c->end_re = end_re;
-    c->has_end = true;
+    if (end_re) {
+        c->end_re = end_re;
+        c->has_end = true;
+    }
     return c;
 }
 
@@ -129,13 +126,11 @@ public:
                     anchor = static_cast<long>(m.end());
                     const ScopeList content = push_name(name_scopes, r.has_content, r.content_name,
                                                         r.content_refs, text, m.caps);
-                    stack = with_content(stack, content);
-                    if (r.end_refs) {
-                        std::string end =
-                            resolve_back_references(r.end, std::string_view(text.data, text.size), m.caps);
-                        Regex* end_re = g_.regex(end);
-                        stack = with_end(stack, std::move(end), end_re);
-                    }
+                    Regex* end_re = nullptr;
+                    if (r.end_refs)
+                        end_re = g_.regex(
+                            resolve_back_references(r.end, std::string_view(text.data, text.size), m.caps));
+                    stack = with_content(stack, content, end_re);
                     if (!advanced && same_rule(before, *stack)) {
                         stack = stack->parent;
                         out_.produce(stack->content_scopes, len);
