@@ -60,18 +60,20 @@ bool has_back_refs(const std::string& pattern) {
 std::string prepare_pattern(const std::string& source) {
     std::string out;
     out.reserve(source.size());
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        if (source[i] == '\\' && i + 1 < source.size()) {
-            if (source[i + 1] == 'z')
-                out += "$(?!\\n)(?<!\\n)";
-            else
-                out.append(source, i, 2);
-            ++i;
-            continue;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t slash = source.find('\\', i);
+        if (slash == std::string::npos || slash + 1 >= source.size()) {
+            out.append(source, i, std::string::npos);
+            return out;
         }
-        out += source[i];
+        out.append(source, i, slash - i);
+        if (source[slash + 1] == 'z')
+            out += "$(?!\\n)(?<!\\n)";
+        else
+            out.append(source, slash, 2);
+        i = slash + 2;
     }
-    return out;
 }
 
 // The repositories in force: a rule's own repository before the ones
@@ -307,7 +309,10 @@ void collect(Grammar& g, int id, std::vector<std::pair<Regex*, int>>& out,
     case Rule::Kind::Match:
     case Rule::Kind::BeginEnd:
     case Rule::Kind::BeginWhile:
-        out.emplace_back(g.regex(r.match), id);
+        // Rules sit in many scanners: the pattern is looked up once.
+        if (!r.match_re)
+            r.match_re = g.regex(r.match);
+        out.emplace_back(r.match_re, id);
         return;
     case Rule::Kind::IncludeOnly:
         if (!open.insert(id).second)

@@ -168,7 +168,8 @@ struct Rule {
     // further along the same text either, and the tokenizer only moves on.
     std::vector<std::uint32_t> alive;
     std::uint64_t alive_subject = 0;
-    Regex* end_re = nullptr; // the while pattern, once looked up
+    Regex* end_re = nullptr;   // the while pattern, once looked up
+    Regex* match_re = nullptr; // the match or begin pattern, once looked up
 };
 inline constexpr int kEnd = -1;
 inline constexpr int kWhile = -2;

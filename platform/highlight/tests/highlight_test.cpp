@@ -168,6 +168,39 @@ TEST(ParseState, PatternTheEngineRefusesFailsOnlyTheLinesThatReachIt) {
               (std::vector<std::string>{"source.t constant.numeric.t", "source.t constant.numeric.t"}));
 }
 
+// Lines are searched with their "\n", so \z (the very end of the text)
+// never matches inside one; an escaped backslash before "z" is a plain
+// backslash, and a pattern may end in a backslash escape.
+TEST(ParseState, EndOfTextAnchorAndEscapedBackslashes) {
+    constexpr std::string_view grammar = R"json({
+      "name": "z", "scopeName": "source.z",
+      "patterns": [
+        {"match": "q\\n\\z", "name": "never.z"},
+        {"match": "\\\\z", "name": "slash.z"},
+        {"match": "k\\n", "name": "kay.z"}
+      ]})json";
+    const highlight::SyntaxSet set = builtin_with({grammar});
+    struct Case {
+        const char* line;
+        std::vector<std::string> scopes; // per byte of the line without its "\n"
+    };
+    const Case cases[] = {
+        {"q", {"source.z"}},
+        {"q\n", {"source.z"}},
+        {"\\z", {"source.z slash.z", "source.z slash.z"}},
+        {"zk", {"source.z", "source.z kay.z"}},
+    };
+    for (const Case& c : cases) {
+        highlight::ParseState state(*set.find_by_scope("source.z"));
+        highlight::ScopeStack stack;
+        const std::string_view line(c.line);
+        auto ops = state.parse_line(line);
+        ASSERT_TRUE(ops.ok()) << c.line;
+        const std::string_view visible = line.substr(0, line.find('\n'));
+        EXPECT_EQ(scopes_per_byte(stack, visible, *ops), c.scopes) << c.line;
+    }
+}
+
 TEST(ParseState, OperationsCarryTheStackAcrossLines) {
     const highlight::SyntaxSet& set = builtin();
     highlight::ParseState state(*set.find_by_token("cpp"));
