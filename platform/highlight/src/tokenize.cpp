@@ -56,8 +56,11 @@ void fail_on(Found f) {
 }
 
 FramePtr push_frame(const FramePtr& parent, int rule, long enter, long anchor, std::uint64_t line,
-                    bool took_eol, const ScopeList& name_scopes, const ScopeList& content_scopes) {
+                    bool took_eol, const ScopeList& name_scopes, const ScopeList& content_scopes,
+                    Regex* end_re = nullptr) {
     auto f = std::make_shared<Frame>();
+    f->end_re = end_re;
+    f->has_end = end_re != nullptr;
     f->parent = parent;
     f->rule = rule;
     f->enter = enter;
@@ -100,15 +103,20 @@ public:
             if (m.rule == kEnd) {
                 const Rule& popped_rule = rule(stack->rule);
                 out_.produce(stack->content_scopes, m.start());
-                stack = with_content(stack, stack->name_scopes);
-                handle_captures(text, first_line, stack, popped_rule.end_captures, m.caps);
-                out_.produce(stack->content_scopes, m.end());
+                // The end's captures are coloured over the rule's name
+                // only; a frame with that content is made when a capture
+                // nests patterns under it or the frame stays.
+                const ScopeList name_scopes = stack->name_scopes;
+                if (nests(popped_rule.end_captures))
+                    stack = with_content(stack, name_scopes);
+                handle_captures(text, first_line, stack, name_scopes, popped_rule.end_captures, m.caps);
+                out_.produce(name_scopes, m.end());
                 const FramePtr popped = stack;
                 stack = stack->parent;
                 anchor = anchor_of(*popped);
                 if (!advanced && enter_of(*popped) == static_cast<long>(pos)) {
                     // Pushed and popped without moving: stop rather than loop.
-                    stack = popped;
+                    stack = popped->content_scopes == name_scopes ? popped : with_content(popped, name_scopes);
                     out_.produce(stack->content_scopes, len);
                     return;
                 }
@@ -118,28 +126,35 @@ public:
                 const FramePtr before = stack;
                 const ScopeList name_scopes = push_name(stack->content_scopes, r.has_name, r.name,
                                                         r.name_refs, text, m.caps);
-                stack = push_frame(stack, m.rule, static_cast<long>(pos), anchor, line_,
-                                   m.end() == len, name_scopes, name_scopes);
+                const bool nested = nests(r.captures);
                 if (r.kind == Rule::Kind::BeginEnd || r.kind == Rule::Kind::BeginWhile) {
-                    handle_captures(text, first_line, stack, r.captures, m.caps);
-                    out_.produce(stack->content_scopes, m.end());
-                    anchor = static_cast<long>(m.end());
                     const ScopeList content = push_name(name_scopes, r.has_content, r.content_name,
                                                         r.content_refs, text, m.caps);
                     Regex* end_re = nullptr;
                     if (r.end_refs)
                         end_re = g_.regex(
                             resolve_back_references(r.end, std::string_view(text.data, text.size), m.caps));
-                    stack = with_content(stack, content, end_re);
+                    // Captures with patterns of their own run inside the
+                    // rule's frame as it is before its content begins.
+                    const FramePtr under = nested ? push_frame(stack, m.rule, static_cast<long>(pos), anchor,
+                                                               line_, m.end() == len, name_scopes, name_scopes)
+                                                  : nullptr;
+                    stack = push_frame(stack, m.rule, static_cast<long>(pos), anchor, line_, m.end() == len,
+                                       name_scopes, content, end_re);
+                    handle_captures(text, first_line, under, name_scopes, r.captures, m.caps);
+                    out_.produce(name_scopes, m.end());
+                    anchor = static_cast<long>(m.end());
                     if (!advanced && same_rule(before, *stack)) {
                         stack = stack->parent;
                         out_.produce(stack->content_scopes, len);
                         return;
                     }
                 } else {
-                    handle_captures(text, first_line, stack, r.captures, m.caps);
-                    out_.produce(stack->content_scopes, m.end());
-                    stack = stack->parent;
+                    const FramePtr under = nested ? push_frame(stack, m.rule, static_cast<long>(pos), anchor,
+                                                               line_, m.end() == len, name_scopes, name_scopes)
+                                                  : nullptr;
+                    handle_captures(text, first_line, under, name_scopes, r.captures, m.caps);
+                    out_.produce(name_scopes, m.end());
                     if (!advanced) {
                         // A match that takes nothing would match again here.
                         if (stack->parent)
@@ -287,7 +302,7 @@ private:
             }
             const std::vector<int> caps = re->caps();
             out_.produce(node->content_scopes, static_cast<std::size_t>(caps[0]));
-            handle_captures(text, first_line, node, r.end_captures, caps);
+            handle_captures(text, first_line, node, node->content_scopes, r.end_captures, caps);
             out_.produce(node->content_scopes, static_cast<std::size_t>(caps[1]));
             anchor = caps[1];
             if (static_cast<std::size_t>(caps[1]) > pos) {
@@ -297,7 +312,17 @@ private:
         }
     }
 
-    void handle_captures(const Subject& text, bool first_line, const FramePtr& stack,
+    // Whether some capture has patterns of its own.
+    bool nests(const std::vector<int>& captures) const {
+        for (int c : captures)
+            if (c >= 0 && g_.capture_rules[static_cast<std::size_t>(c)].retokenize >= 0)
+                return true;
+        return false;
+    }
+
+    // Colours the groups of a match over `base`; a capture with patterns of
+    // its own runs them in a frame above `stack` (given when nests()).
+    void handle_captures(const Subject& text, bool first_line, const FramePtr& stack, const ScopeList& base,
                          const std::vector<int>& captures, const std::vector<int>& caps) {
         if (captures.empty())
             return;
@@ -326,11 +351,11 @@ private:
             if (!local.empty())
                 out_.produce(local.back().scopes, start);
             else
-                out_.produce(stack->content_scopes, start);
+                out_.produce(base, start);
 
             if (c.retokenize >= 0) {
                 const ScopeList name_scopes =
-                    push_name(stack->content_scopes, c.has_name, c.name, c.name_refs, text, caps);
+                    push_name(base, c.has_name, c.name, c.name_refs, text, caps);
                 const ScopeList content_scopes =
                     push_name(name_scopes, c.has_content, c.content_name, c.content_refs, text, caps);
                 FramePtr inner = push_frame(stack, c.retokenize, b, -1, line_, false, name_scopes,
@@ -340,8 +365,8 @@ private:
                 continue;
             }
             if (c.has_name) {
-                const ScopeList& base = local.empty() ? stack->content_scopes : local.back().scopes;
-                local.push_back({push_name(base, true, c.name, c.name_refs, text, caps), end});
+                const ScopeList& outer = local.empty() ? base : local.back().scopes;
+                local.push_back({push_name(outer, true, c.name, c.name_refs, text, caps), end});
             }
         }
         while (!local.empty()) {
