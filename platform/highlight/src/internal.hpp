@@ -145,6 +145,13 @@ struct CaptureRule {
     int retokenize = -1; // rule of the capture's own patterns
 };
 
+// An entry of a rule's scanner still worth asking on the current text.
+struct ScanEntry {
+    std::uint32_t index = 0; // in the scanner
+    bool end = false;        // the end entry: its pattern can differ by frame
+    bool costly = false;     // of the pattern, for entries other than the end
+};
+
 struct Rule {
     enum class Kind : std::uint8_t { Match, IncludeOnly, BeginEnd, BeginWhile };
     Kind kind = Kind::IncludeOnly;
@@ -166,7 +173,7 @@ struct Rule {
     // The scanner entries still worth asking on the text `alive_subject`:
     // a pattern that surely finds nothing from some place on finds nothing
     // further along the same text either, and the tokenizer only moves on.
-    std::vector<std::uint32_t> alive;
+    std::vector<ScanEntry> alive;
     std::uint64_t alive_subject = 0;
     Regex* end_re = nullptr;   // the while pattern, once looked up
     Regex* match_re = nullptr; // the match or begin pattern, once looked up

@@ -220,28 +220,32 @@ private:
         // Within one text the places only move forward: entries that surely
         // find nothing are dropped for the rest of it. The end entry stays,
         // as frames of one rule may carry different end patterns.
-        std::vector<std::uint32_t>& alive = r.alive;
+        std::vector<ScanEntry>& alive = r.alive;
         if (r.alive_subject != text.serial) {
             alive.resize(list->size());
-            for (std::size_t i = 0; i < alive.size(); ++i)
-                alive[i] = static_cast<std::uint32_t>(i);
+            for (std::size_t i = 0; i < alive.size(); ++i) {
+                const auto& [re, id] = (*list)[i];
+                alive[i] = ScanEntry{static_cast<std::uint32_t>(i), id == kEnd, id != kEnd && re->costly()};
+            }
         }
         r.alive_subject = 0; // until the list is whole again (a search may throw)
         // Cheap patterns first; the costly ones are then only tried where
         // they could still come first.
-        bool costly = false;
+        std::vector<std::uint32_t>& costly = costly_;
+        costly.clear();
         std::size_t kept = 0, k = 0;
         for (; k < alive.size(); ++k) {
-            const std::uint32_t i = alive[k];
+            const ScanEntry e = alive[k];
+            const std::uint32_t i = e.index;
             Regex* re = pattern(i);
             if (re->surely_none(text, pos)) {
-                if ((*list)[i].second == kEnd)
-                    alive[kept++] = i;
+                if (e.end)
+                    alive[kept++] = e;
                 continue;
             }
-            alive[kept++] = i;
-            if (re->costly()) {
-                costly = true;
+            alive[kept++] = e;
+            if (e.end ? re->costly() : e.costly) {
+                costly.push_back(i);
                 continue;
             }
             const Found f = re->search(text, pos, first_line, allow_g);
@@ -258,11 +262,9 @@ private:
             alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(kept),
                         alive.begin() + static_cast<std::ptrdiff_t>(k));
         r.alive_subject = text.serial;
-        for (std::size_t a = 0; costly && a < alive.size(); ++a) {
-            const std::uint32_t i = alive[a];
+        // (each was found not surely empty from here above)
+        for (const std::uint32_t i : costly) {
             Regex* re = pattern(i);
-            if (!re->costly() || re->surely_none(text, pos))
-                continue;
             std::size_t last = SIZE_MAX;
             if (best >= 0) {
                 if (static_cast<int>(i) > best && best_start == pos)
@@ -378,6 +380,7 @@ private:
     Grammar& g_;
     std::uint64_t line_;
     LineTokens& out_;
+    std::vector<std::uint32_t> costly_; // scan_next's costly entries of one step
 };
 
 // The operations that take `from` to `to`: pops down to their common part,
