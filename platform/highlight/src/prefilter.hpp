@@ -35,4 +35,9 @@ bool may_match(const std::vector<std::string>& texts, std::string_view subject,
 std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,
                        const TextPairs* pairs = nullptr);
 
+// The pattern rewritten so that the engine backtracks less: it matches at
+// the same places with the same groups (see quicker_form.cpp). A pattern
+// the rewriter does not follow comes back unchanged.
+std::string quicker_form(std::string_view pattern);
+
 } // namespace highlight

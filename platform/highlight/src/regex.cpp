@@ -83,15 +83,24 @@ bool Regex::compile() {
     if (re_ || bad_)
         return re_ != nullptr;
     init_onig();
-    OnigErrorInfo info;
-    const auto* p = reinterpret_cast<const OnigUChar*>(source_.data());
-    const int r = onig_new(&re_, p, p + source_.size(), ONIG_OPTION_CAPTURE_GROUP,
-                           ONIG_ENCODING_UTF8, ONIG_SYNTAX_DEFAULT, &info);
-    if (r != ONIG_NORMAL) {
-        re_ = nullptr;
-        bad_ = true;
+    auto build = [this](const std::string& text) {
+        OnigErrorInfo info;
+        const auto* p = reinterpret_cast<const OnigUChar*>(text.data());
+        const int r = onig_new(&re_, p, p + text.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
+                               ONIG_SYNTAX_DEFAULT, &info);
+        if (r != ONIG_NORMAL)
+            re_ = nullptr;
+        return re_ != nullptr;
+    };
+    // Long patterns are where backtracking costs; a rewrite the engine
+    // refuses leaves the pattern as written.
+    if (costly()) {
+        const std::string quicker = quicker_form(source_);
+        if (quicker != source_ && build(quicker))
+            return true;
     }
-    return re_ != nullptr;
+    bad_ = !build(source_);
+    return !bad_;
 }
 
 Regex::~Regex() {

@@ -135,6 +135,35 @@ TEST(Prefilter, FirstBytesOfPatterns) {
     EXPECT_FALSE(space->test('a'));
 }
 
+TEST(Prefilter, QuickerFormsOfPatterns) {
+    const std::pair<const char*, const char*> cases[] = {
+        // Words share their beginnings; words that begin one another keep
+        // their order, a word met again goes.
+        {"(?:if|else|elif|end)\\b", "(?:if|e(?:l(?:se|if)|nd))\\b"},
+        {"(ab|a|abc|b)", "(a(?:b||bc)|b)"},
+        {"(?!(?:const|static|const|extern))", "(?!(?:const|static|extern))"},
+        {"(?:do|if|or|in)", "(?:do|i(?:f|n)|or)"}, // no two of them match at one place
+        {"a|b|c", "a|b|c"}, // too few to be worth it
+        // Neighbouring tests of the place only go atomic.
+        {"(\\s++|(?<=\\W)|(?=\\W)|^|\\n?$|\\A|\\Z)x", "(\\s++|(?>(?<=\\W)|(?=\\W)|^)|\\n?$|(?>\\A|\\Z))x"},
+        {"(?:(?=(a))|(?=b)|x)", "(?:(?=(a))|(?=b)|x)"},     // a look-ahead that captures
+        {"(?:\\b|\\B+|$)", "(?:\\b|\\B+|$)"},            // a repeated anchor
+        {"(?:\\b|(?!\\w)|c)", "(?:(?>\\b|(?!\\w))|c)"},
+        // What the reader does not follow stays as written.
+        {"(?i)(?:ab|ac|ad|ae)", "(?i)(?:ab|ac|ad|ae)"},
+        {"(?:ab|ac|ad|ae)[]x]", "(?:ab|ac|ad|ae)[]x]"},
+        {"(?(1)ab|ac|ad|ae)", "(?(1)ab|ac|ad|ae)"},
+        {"(?:ab|ac|ad|ae){", "(?:ab|ac|ad|ae){"},
+        {"(?:ab|ac|ad|ae", "(?:ab|ac|ad|ae"},
+        // Escapes and classes are copied; they are not word letters.
+        {"(?:\\x41b|ac|ad|ae)", "(?:\\x41b|ac|ad|ae)"},
+        {"(?:a[b]|ac|ad|ae)\\k<n>\\p{Alpha}", "(?:a[b]|ac|ad|ae)\\k<n>\\p{Alpha}"},
+        {"(?<n>ab|ac|ad|ae)+?\\g<n>", "(?<n>a(?:b|c|d|e))+?\\g<n>"},
+    };
+    for (const auto& [pattern, want] : cases)
+        EXPECT_EQ(highlight::quicker_form(pattern), want) << pattern;
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -156,32 +185,83 @@ void collect_patterns(const json::Value& v, std::vector<std::string>& out) {
     }
 }
 
-TEST(Prefilter, NeverSkipsAPatternThatMatches) {
-    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
-    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
-    if (!grammars || !fixtures)
-        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+// Where and how the compiled pattern matches when tried at each place of
+// the text: the groups' offsets (empty for no match), one entry a place.
+std::vector<std::vector<int>> matches_at_each_place(OnigRegex re, const std::string& text) {
+    std::vector<std::vector<int>> out;
+    const auto* s = reinterpret_cast<const OnigUChar*>(text.data());
+    OnigRegion* region = onig_region_new();
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        std::vector<int> groups;
+        const int r = onig_match(re, s, s + text.size(), s + at, region, ONIG_OPTION_NONE);
+        if (r >= 0)
+            for (int g = 0; g < region->num_regs; ++g) {
+                groups.push_back(region->beg[g]);
+                groups.push_back(region->end[g]);
+            }
+        else if (r != ONIG_MISMATCH)
+            groups.push_back(r); // an error: the same one is expected
+        out.push_back(std::move(groups));
+    }
+    onig_region_free(region, 1);
+    return out;
+}
+
+OnigRegex compiled(const std::string& pattern) {
+    OnigRegex re = nullptr;
+    OnigErrorInfo info;
+    const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
+    if (onig_new(&re, p, p + pattern.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
+                 ONIG_SYNTAX_DEFAULT, &info) != ONIG_NORMAL)
+        return nullptr;
+    return re;
+}
+
+// The patterns of each grammar the fixtures use, with the fixture's lines
+// (each with its newline).
+struct GrammarLines {
+    const char* fixture;
+    std::vector<std::string> patterns;
+    std::vector<std::string> lines;
+};
+
+std::vector<GrammarLines> fixture_grammars(const char* grammars, const char* fixtures) {
     const std::pair<const char*, const char*> pairs[] = {
         {"cpp", "sample.cpp"}, {"python", "sample.py"},  {"javascript", "sample.js"},
         {"rust", "sample.rs"}, {"shellscript", "sample.sh"}, {"html", "sample.html"},
         {"css", "sample.css"}, {"markdown", "sample.md"}, {"csharp", "sample.cs"},
         {"go", "sample.go"},   {"sql", "sample.sql"},     {"typescript", "sample.ts"},
     };
-    std::size_t checked = 0;
+    std::vector<GrammarLines> out;
     for (const auto& [grammar, fixture] : pairs) {
-        SCOPED_TRACE(fixture);
         auto tree = json::parse(read_file(std::filesystem::path(grammars) / "grammars" / (std::string(grammar) + ".json")));
-        ASSERT_TRUE(tree.ok());
-        std::vector<std::string> patterns;
-        collect_patterns(*tree, patterns);
+        EXPECT_TRUE(tree.ok()) << grammar;
+        if (!tree.ok())
+            continue;
+        GrammarLines g{fixture, {}, {}};
+        collect_patterns(*tree, g.patterns);
         const std::string text = read_file(std::filesystem::path(fixtures) / fixture);
-        std::vector<std::string> lines;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t nl = text.find('\n', at);
             const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
-            lines.push_back(text.substr(at, end - at));
+            g.lines.push_back(text.substr(at, end - at));
             at = end;
         }
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+TEST(Prefilter, NeverSkipsAPatternThatMatches) {
+    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
+    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
+    if (!grammars || !fixtures)
+        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+    std::size_t checked = 0;
+    for (const GrammarLines& g : fixture_grammars(grammars, fixtures)) {
+        SCOPED_TRACE(g.fixture);
+        const auto& patterns = g.patterns;
+        const auto& lines = g.lines;
         for (const std::string& pattern : patterns) {
             if (const auto first = highlight::first_bytes(pattern)) {
                 for (const std::string& line : lines)
@@ -205,6 +285,40 @@ TEST(Prefilter, NeverSkipsAPatternThatMatches) {
         }
     }
     EXPECT_GT(checked, 0u);
+}
+
+// The rewritten patterns match at the same places with the same groups as
+// the patterns as written, for every pattern of the fixtures' grammars
+// tried at every place of every fixture line.
+TEST(Prefilter, QuickerFormsMatchAsWritten) {
+    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
+    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
+    if (!grammars || !fixtures)
+        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+    std::size_t rewritten = 0;
+    for (const GrammarLines& g : fixture_grammars(grammars, fixtures)) {
+        SCOPED_TRACE(g.fixture);
+        for (const std::string& pattern : g.patterns) {
+            const std::string quicker = highlight::quicker_form(pattern);
+            if (quicker == pattern)
+                continue;
+            ++rewritten;
+            OnigRegex as_written = compiled(pattern);
+            OnigRegex re = compiled(quicker);
+            EXPECT_EQ(as_written == nullptr, re == nullptr) << pattern << "\n  ->  " << quicker;
+            if (as_written && re) {
+                EXPECT_EQ(onig_number_of_captures(as_written), onig_number_of_captures(re)) << pattern;
+                for (const std::string& line : g.lines)
+                    EXPECT_EQ(matches_at_each_place(as_written, line), matches_at_each_place(re, line))
+                        << "  pattern: " << pattern << "\n  rewritten: " << quicker << "\n  line: " << line;
+            }
+            if (as_written)
+                onig_free(as_written);
+            if (re)
+                onig_free(re);
+        }
+    }
+    EXPECT_GT(rewritten, 0u);
 }
 
 } // namespace
