@@ -51,13 +51,24 @@ struct Parser {
         return b;
     }
 
+    // Set by sequence() and alternation(): the part read last matches
+    // exactly this text (a group such as (\() or (?:ab) is as good as the
+    // letters themselves).
+    bool exact = false;
+    std::string exact_text;
+
     Need alternation() {
         std::vector<std::string> all;
         bool any = false;
-        for (;;) {
+        bool one_exact = false;
+        std::string one_text;
+        for (bool first = true;; first = false) {
             Need n = sequence();
             if (bad)
                 return std::nullopt;
+            one_exact = first && exact;
+            if (one_exact)
+                one_text = std::move(exact_text);
             if (!n)
                 any = true;
             else
@@ -68,6 +79,9 @@ struct Parser {
             }
             break;
         }
+        exact = one_exact;
+        if (exact)
+            exact_text = std::move(one_text);
         if (any || all.empty() || all.size() > kMaxTexts)
             return std::nullopt;
         std::sort(all.begin(), all.end());
@@ -478,6 +492,8 @@ struct Parser {
     Need sequence() {
         Need best;
         std::string run; // literal text read so far, in one piece
+        bool all_literal = true;
+        std::string whole; // the sequence's text while all of it is literal
         auto close_run = [&] {
             if (!run.empty())
                 best = better(std::move(best), std::vector<std::string>{run});
@@ -489,6 +505,7 @@ struct Parser {
                 break;
             std::string literal; // the atom is this literal text
             Need group;          // or the atom's group requirement
+            bool group_exact = false;
             bool zero_width = false;
             if (c == '(') {
                 ++i;
@@ -502,6 +519,7 @@ struct Parser {
                     if (k == ':' || k == '>') {
                         ++i;
                         group = alternation();
+                        group_exact = exact;
                     } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
                         // named group (?<name>...)
                         const std::size_t close = p.find('>', i);
@@ -511,6 +529,7 @@ struct Parser {
                         }
                         i = close + 1;
                         group = alternation();
+                        group_exact = exact;
                     } else if (k == '#') {
                         const std::size_t close = p.find(')', i);
                         if (close == std::string_view::npos) {
@@ -536,12 +555,17 @@ struct Parser {
                     }
                 } else {
                     group = alternation();
+                    group_exact = exact;
                 }
                 if (bad || at_end() || p[i] != ')') {
                     bad = true;
                     break;
                 }
                 ++i;
+                if (group_exact) {
+                    literal = std::move(exact_text);
+                    group.reset();
+                }
             } else if (c == '[') {
                 Need set = char_class();
                 if (set && set->size() == 1)
@@ -621,6 +645,10 @@ struct Parser {
             const std::size_t min = quantifier();
             if (bad)
                 break;
+            if (!literal.empty() && !quantified)
+                whole += literal;
+            else
+                all_literal = false;
             if (zero_width)
                 continue; // nothing taken, the run goes on
             if (!literal.empty()) {
@@ -639,6 +667,9 @@ struct Parser {
                 best = better(std::move(best), std::move(group));
         }
         close_run();
+        exact = all_literal && !bad && !whole.empty();
+        if (exact)
+            exact_text = std::move(whole);
         return best;
     }
 };

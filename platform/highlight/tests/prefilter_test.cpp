@@ -86,7 +86,11 @@ TEST(Prefilter, RequiredTextsOfPatterns) {
         {"\\1abc", {"abc"}},
         {"[]a]", {}},
         {"a|", {}},
-        {"(?<name>ab)c", {"ab"}},
+        {"(?<name>ab)c", {"abc"}},
+        {"(\\()(\\*)\\s*(x)", {"(*"}},  // groups of one text join their neighbours
+        {"(?:ab|c)d", {"d"}},
+        {"(?:ab)+c", {"ab"}},
+        {"(?:a\\b)c", {"a"}},          // an anchor inside breaks the text
     };
     for (const Case& c : cases) {
         const auto got = highlight::required_texts(c.pattern);
