@@ -193,6 +193,36 @@ struct Parser {
         bad = true;
     }
 
+    // Moves to the ')' that closes the group the reader is in, over
+    // escapes, classes, comments and nested groups.
+    void skip_group_body() {
+        int depth = 0;
+        while (!at_end() && !bad) {
+            const char c = p[i];
+            if (c == '\\') {
+                i += 2;
+            } else if (c == '[') {
+                skip_class();
+            } else if (c == '(' && p.substr(i, 3) == "(?#") {
+                const std::size_t close = p.find(')', i);
+                if (close == std::string_view::npos)
+                    break;
+                i = close + 1;
+            } else if (c == '(') {
+                ++depth;
+                ++i;
+            } else if (c == ')') {
+                if (depth == 0)
+                    return;
+                --depth;
+                ++i;
+            } else {
+                ++i;
+            }
+        }
+        bad = true;
+    }
+
     void skip_braced(char open, char close) {
         if (at_end() || p[i] != open) {
             bad = true;
@@ -379,14 +409,17 @@ struct Parser {
                         return unknown();
                     }
                 }
-                atom = first_alternation();
+                if (zero_width) {
+                    skip_group_body(); // a look-around takes nothing
+                    atom = First{{}, true};
+                } else {
+                    atom = first_alternation();
+                }
                 if (bad || at_end() || p[i] != ')') {
                     bad = true;
                     return unknown();
                 }
                 ++i;
-                if (zero_width)
-                    atom = First{{}, true};
             } else if (c == '[') {
                 atom = first_class();
                 if (bad)
@@ -544,9 +577,13 @@ struct Parser {
                         // text too, at or after where the match starts.
                         const bool positive = k == '=';
                         i += k == '<' ? 2 : 1;
-                        Need around = alternation();
-                        if (positive && around)
-                            best = better(std::move(best), std::move(around));
+                        if (positive) {
+                            Need around = alternation();
+                            if (around)
+                                best = better(std::move(best), std::move(around));
+                        } else {
+                            skip_group_body(); // tells nothing
+                        }
                         zero_width = true;
                     } else {
                         // flags, conditionals, absent operators...
