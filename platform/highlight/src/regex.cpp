@@ -92,9 +92,11 @@ bool Regex::compile() {
             re_ = nullptr;
         return re_ != nullptr;
     };
-    // Long patterns are where backtracking costs; a rewrite the engine
-    // refuses leaves the pattern as written.
-    if (costly()) {
+    // Longer patterns are where backtracking costs (short ones are not
+    // worth the rewrite); a rewrite the engine refuses leaves the pattern
+    // as written.
+    constexpr std::size_t kWorthRewriting = 100;
+    if (source_.size() > kWorthRewriting) {
         const std::string quicker = quicker_form(source_);
         if (quicker != source_ && build(quicker))
             return true;
