@@ -210,7 +210,7 @@ private:
         if (i_ < p_.size() && p_[i_] == '^')
             ++i_;
         if (i_ < p_.size() && p_[i_] == ']')
-            return fail(); // a leading ']' is read differently by different engines
+            ++i_; // a member, not the end, for Oniguruma
         while (i_ < p_.size()) {
             const char c = p_[i_];
             if (c == '\\') {

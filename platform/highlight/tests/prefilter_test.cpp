@@ -155,7 +155,7 @@ TEST(Prefilter, QuickerFormsOfPatterns) {
         {"(?:\\b|(?!\\w)|c)", "(?:(?>\\b|(?!\\w))|c)"},
         // What the reader does not follow stays as written.
         {"(?i)(?:ab|ac|ad|ae)", "(?i)(?:ab|ac|ad|ae)"},
-        {"(?:ab|ac|ad|ae)[]x]", "(?:ab|ac|ad|ae)[]x]"},
+        {"(?:ab|ac|ad|ae)[]x]", "(?:a(?:b|c|d|e))[]x]"}, // a ']' first in a class is a member
         {"(?(1)ab|ac|ad|ae)", "(?(1)ab|ac|ad|ae)"},
         {"(?:ab|ac|ad|ae){", "(?:ab|ac|ad|ae){"},
         {"(?:ab|ac|ad|ae", "(?:ab|ac|ad|ae"},
