@@ -65,6 +65,38 @@ std::vector<std::size_t> onig_starts(const std::string& pattern, const std::stri
     return out;
 }
 
+// Where and how the compiled pattern matches when tried at each place of
+// the text: the groups' offsets (empty for no match), one entry a place.
+std::vector<std::vector<int>> matches_at_each_place(OnigRegex re, const std::string& text) {
+    std::vector<std::vector<int>> out;
+    const auto* s = reinterpret_cast<const OnigUChar*>(text.data());
+    OnigRegion* region = onig_region_new();
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        std::vector<int> groups;
+        const int r = onig_match(re, s, s + text.size(), s + at, region, ONIG_OPTION_NONE);
+        if (r >= 0)
+            for (int g = 0; g < region->num_regs; ++g) {
+                groups.push_back(region->beg[g]);
+                groups.push_back(region->end[g]);
+            }
+        else if (r != ONIG_MISMATCH)
+            groups.push_back(r); // an error: the same one is expected
+        out.push_back(std::move(groups));
+    }
+    onig_region_free(region, 1);
+    return out;
+}
+
+OnigRegex compiled(const std::string& pattern) {
+    OnigRegex re = nullptr;
+    OnigErrorInfo info;
+    const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
+    if (onig_new(&re, p, p + pattern.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
+                 ONIG_SYNTAX_DEFAULT, &info) != ONIG_NORMAL)
+        return nullptr;
+    return re;
+}
+
 TEST(Prefilter, RequiredTextsOfPatterns) {
     struct Case {
         const char* pattern;
@@ -168,6 +200,48 @@ TEST(Prefilter, QuickerFormsOfPatterns) {
         EXPECT_EQ(highlight::quicker_form(pattern), want) << pattern;
 }
 
+// Word lists made up to share beginnings, repeat words and hold words that
+// begin one another, next to tests of the place: the quicker form matches
+// as written at every place of texts made of the same letters.
+TEST(Prefilter, QuickerFormsOfMadeUpListsMatchAsWritten) {
+    const char* words[] = {"a", "ab", "abc", "b", "ba", "bab", "c", "ca", "abd", "bb"};
+    const char* places[] = {"\\b", "(?=a)", "(?<=b)", "^", "$", "(?!c)"};
+    const char* texts[] = {"abcabdbab", "ab ba cab", "c abc b\n", "bbabababc", "a\nb\nabd"};
+    std::uint32_t seed = 7;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::size_t rewritten = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string pattern = "(";
+        const std::uint32_t count = 4 + next(6);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (k > 0)
+                pattern += '|';
+            pattern += words[next(std::size(words))];
+        }
+        pattern += ")(";
+        for (std::uint32_t k = 0, n = 1 + next(4); k < n; ++k) {
+            if (k > 0)
+                pattern += '|';
+            pattern += next(3) == 0 ? std::string(words[next(std::size(words))]) : places[next(std::size(places))];
+        }
+        pattern += next(2) ? ")c?" : ")";
+        const std::string quicker = highlight::quicker_form(pattern);
+        rewritten += quicker != pattern;
+        OnigRegex as_written = compiled(pattern);
+        OnigRegex re = compiled(quicker);
+        ASSERT_TRUE(as_written && re) << pattern << "\n  ->  " << quicker;
+        for (const char* text : texts)
+            EXPECT_EQ(matches_at_each_place(as_written, text), matches_at_each_place(re, text))
+                << "  pattern: " << pattern << "\n  rewritten: " << quicker << "\n  text: " << text;
+        onig_free(as_written);
+        onig_free(re);
+    }
+    EXPECT_GT(rewritten, 0u);
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -187,38 +261,6 @@ void collect_patterns(const json::Value& v, std::vector<std::string>& out) {
         for (const json::Value& e : *a)
             collect_patterns(e, out);
     }
-}
-
-// Where and how the compiled pattern matches when tried at each place of
-// the text: the groups' offsets (empty for no match), one entry a place.
-std::vector<std::vector<int>> matches_at_each_place(OnigRegex re, const std::string& text) {
-    std::vector<std::vector<int>> out;
-    const auto* s = reinterpret_cast<const OnigUChar*>(text.data());
-    OnigRegion* region = onig_region_new();
-    for (std::size_t at = 0; at <= text.size(); ++at) {
-        std::vector<int> groups;
-        const int r = onig_match(re, s, s + text.size(), s + at, region, ONIG_OPTION_NONE);
-        if (r >= 0)
-            for (int g = 0; g < region->num_regs; ++g) {
-                groups.push_back(region->beg[g]);
-                groups.push_back(region->end[g]);
-            }
-        else if (r != ONIG_MISMATCH)
-            groups.push_back(r); // an error: the same one is expected
-        out.push_back(std::move(groups));
-    }
-    onig_region_free(region, 1);
-    return out;
-}
-
-OnigRegex compiled(const std::string& pattern) {
-    OnigRegex re = nullptr;
-    OnigErrorInfo info;
-    const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
-    if (onig_new(&re, p, p + pattern.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
-                 ONIG_SYNTAX_DEFAULT, &info) != ONIG_NORMAL)
-        return nullptr;
-    return re;
 }
 
 // The patterns of each grammar the fixtures use, with the fixture's lines
