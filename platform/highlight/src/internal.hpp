@@ -15,6 +15,7 @@
 
 #include "highlight/highlight.hpp"
 #include "json/value.hpp"
+#include "prefilter.hpp"
 
 namespace highlight {
 
@@ -73,7 +74,7 @@ private:
     bool has_a_ = false, has_g_ = false; // the pattern uses \A, \G
     // Texts one of which every match contains, and the last text found
     // to hold none of them.
-    std::optional<std::vector<std::string>> needs_;
+    std::optional<NeededTexts> needs_;
     // The bytes a match can start with (all when unsure), and the first
     // place from `from` on, before `end`, holding one of them (end: none).
     std::bitset<256> first_;

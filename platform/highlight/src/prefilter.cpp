@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 namespace highlight {
 
@@ -770,6 +771,57 @@ bool TextPairs::may_hold(std::string_view t) const {
 
 bool may_match(const std::vector<std::string>& texts, std::string_view subject, const TextPairs* pairs) {
     return last_start(texts, subject, pairs) != std::string_view::npos;
+}
+
+namespace {
+
+// The last place the text starts in the subject (npos: nowhere): the
+// library's backward search for each byte of the text's first, then a
+// compare.
+std::size_t last_place(std::string_view subject, std::string_view text) {
+    if (text.empty() || text.size() > subject.size())
+        return text.empty() ? subject.size() : std::string_view::npos;
+    std::size_t limit = subject.size() - text.size() + 1; // places before it can hold the text
+    while (limit > 0) {
+        const void* hit = memrchr(subject.data(), text[0], limit);
+        if (!hit)
+            break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - subject.data());
+        if (std::memcmp(subject.data() + at + 1, text.data() + 1, text.size() - 1) == 0)
+            return at;
+        limit = at;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+NeededTexts::NeededTexts(std::vector<std::string> texts) : texts_(std::move(texts)) {
+    for (const std::string& t : texts_) {
+        const auto* d = reinterpret_cast<const unsigned char*>(t.data());
+        if (t.size() == 1)
+            keys_.push_back(TextPairs::kByte | d[0]);
+        for (std::size_t i = 0; i + 1 < t.size(); ++i)
+            keys_.push_back(d[i] * 256u + d[i + 1]);
+        ends_.push_back(static_cast<std::uint32_t>(keys_.size()));
+    }
+}
+
+std::size_t NeededTexts::last_start(std::string_view subject, const TextPairs* pairs) const {
+    std::size_t last = std::string_view::npos;
+    std::uint32_t k = 0;
+    for (std::size_t n = 0; n < texts_.size(); ++n) {
+        const std::uint32_t end = ends_[n];
+        const std::uint32_t begin = k;
+        k = end;
+        // The text's last pair and first pair: most texts fall there.
+        if (pairs && (!pairs->holds(keys_[end - 1]) || !pairs->holds(keys_[begin])))
+            continue;
+        const std::size_t at = last_place(subject, texts_[n]);
+        if (at != std::string_view::npos && (last == std::string_view::npos || at > last))
+            last = at;
+    }
+    return last;
 }
 
 std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,

@@ -1,6 +1,7 @@
 #pragma once
 // Literal texts that every match of a pattern contains (see prefilter.cpp).
 #include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,30 @@ public:
     void index(std::string_view text);
     // False when the text surely does not occur in the indexed line.
     bool may_hold(std::string_view t) const;
+    // A byte pair (first * 256 + second), or a single byte (kByte | byte):
+    // false when it surely does not occur.
+    static constexpr std::uint32_t kByte = 0x10000;
+    bool holds(std::uint32_t key) const {
+        return (key & kByte) != 0 ? bytes_.test(key & 0xFF) : pairs_.test(key);
+    }
 
 private:
     std::bitset<256> bytes_;
     std::bitset<65536> pairs_;
+};
+
+// Required texts (see required_texts) with their byte pairs worked out
+// once: the test a pattern makes on every line it meets.
+class NeededTexts {
+public:
+    explicit NeededTexts(std::vector<std::string> texts);
+    // As last_start.
+    std::size_t last_start(std::string_view subject, const TextPairs* pairs) const;
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<std::uint32_t> keys_; // each text's pairs (or its byte), one text after another
+    std::vector<std::uint32_t> ends_; // where each text's keys end
 };
 
 // Whether the subject contains one of the texts; `pairs`, when given,

@@ -70,7 +70,8 @@ Regex::Regex(std::string source) : source_(std::move(source)) {
 // a grammar has many patterns that a given text never reaches.
 void Regex::analyze() {
     analyzed_ = true;
-    needs_ = required_texts(source_);
+    if (auto texts = required_texts(source_))
+        needs_.emplace(std::move(*texts));
     if (const auto first = first_bytes(source_)) {
         first_ = *first;
         has_first_ = true;
@@ -118,7 +119,7 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     if (needs_) {
         if (needs_subject_ != s.serial) {
             needs_subject_ = s.serial;
-            needs_last_ = last_start(*needs_, std::string_view(s.data, s.size), s.pairs);
+            needs_last_ = needs_->last_start(std::string_view(s.data, s.size), s.pairs);
         }
         if (needs_last_ == std::string_view::npos || from > needs_last_)
             return Found::None;

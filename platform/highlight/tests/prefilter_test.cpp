@@ -321,7 +321,11 @@ TEST(Prefilter, NeverSkipsAPatternThatMatches) {
             const auto texts = highlight::required_texts(pattern);
             if (!texts)
                 continue;
+            const highlight::NeededTexts needed(*texts);
             for (const std::string& line : lines) {
+                highlight::TextPairs pairs;
+                pairs.index(line);
+                EXPECT_EQ(needed.last_start(line, &pairs), highlight::last_start(*texts, line)) << pattern;
                 if (highlight::may_match(*texts, line))
                     continue;
                 ++checked;
