@@ -9,10 +9,10 @@
 // after a lead-in that took nothing it tries the same rest again for every
 // other condition that holds there. Two rewrites remove that work:
 //
-// - A list of plain words becomes a tree of shared beginnings, in the same
-//   order wherever two words can both match at one place: words with
-//   different first letters never can, and the engine takes the first
-//   word that leads to a match either way.
+// - A list of plain words becomes a tree of shared beginnings. Only words
+//   that begin one another can both match at one place, and those keep
+//   their order; the order of the others cannot change a match. A word
+//   met again is dropped: it cannot lead anywhere the first did not.
 // - Neighbouring alternatives that only test the place (anchors and
 //   look-arounds without groups) become one atomic group: whichever of
 //   them holds, the pattern goes on from the same place with the same
@@ -392,7 +392,8 @@ private:
     // they share) as alternatives sharing their beginnings. Two words can
     // both match at one place only when one begins the other; those keep
     // their order, and a word that ends here keeps its place among the
-    // others. Moves words within the range.
+    // others. Words that differ in a letter may change places. Moves words
+    // within the range.
     void word_tree(std::vector<std::string_view>& words, std::size_t from, std::size_t to, std::size_t depth) {
         bool first = true;
         auto bar = [&] {
@@ -410,17 +411,27 @@ private:
                 ++k;
                 continue;
             }
-            // A run of words that go on, grouped by their next letter in
-            // order of first appearance (a stable partition).
+            // A run of words that go on, grouped by their next letter with
+            // their order kept within each group (a stable insertion sort:
+            // the lists are short).
             std::size_t end = k;
             while (end < to && words[end].size() > depth)
                 ++end;
+            for (std::size_t w = k + 1; w < end; ++w) {
+                const std::string_view moving = words[w];
+                std::size_t at = w;
+                while (at > k && static_cast<unsigned char>(words[at - 1][depth]) >
+                                     static_cast<unsigned char>(moving[depth])) {
+                    words[at] = words[at - 1];
+                    --at;
+                }
+                words[at] = moving;
+            }
             for (std::size_t g = k; g < end;) {
                 const char c = words[g][depth];
-                const auto mid = std::stable_partition(words.begin() + static_cast<std::ptrdiff_t>(g),
-                                                       words.begin() + static_cast<std::ptrdiff_t>(end),
-                                                       [&](std::string_view w) { return w[depth] == c; });
-                const auto stop = static_cast<std::size_t>(mid - words.begin());
+                std::size_t stop = g + 1;
+                while (stop < end && words[stop][depth] == c)
+                    ++stop;
                 // The letters all of them share, then what follows.
                 std::size_t shared = words[g].size();
                 for (std::size_t w = g + 1; w < stop; ++w) {

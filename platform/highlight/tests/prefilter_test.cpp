@@ -175,9 +175,9 @@ TEST(Prefilter, QuickerFormsOfPatterns) {
     const std::pair<const char*, const char*> cases[] = {
         // Words share their beginnings; words that begin one another keep
         // their order, a word met again goes.
-        {"(?:if|else|elif|end)\\b", "(?:if|e(?:l(?:se|if)|nd))\\b"},
+        {"(?:if|else|elif|end)\\b", "(?:e(?:l(?:if|se)|nd)|if)\\b"},
         {"(ab|a|abc|b)", "(a(?:b||bc)|b)"},
-        {"(?!(?:const|static|const|extern))", "(?!(?:const|static|extern))"},
+        {"(?!(?:const|static|const|extern))", "(?!(?:const|extern|static))"},
         {"(?:do|if|or|in)", "(?:do|i(?:f|n)|or)"}, // no two of them match at one place
         {"a|b|c", "a|b|c"}, // too few to be worth it
         // Neighbouring tests of the place only go atomic.
