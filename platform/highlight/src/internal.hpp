@@ -75,6 +75,9 @@ private:
     // Texts one of which every match contains, and the last text found
     // to hold none of them.
     std::optional<NeededTexts> needs_;
+    // What a match starts with, on lines without "/*".
+    std::optional<LeadIn> lead_no_comment_;
+    const LeadIn* lead_for(const Subject& s) const;
     // The bytes a match can start with (all when unsure), and the first
     // place from `from` on, before `end`, holding one of them (end: none).
     std::bitset<256> first_;

@@ -30,6 +30,7 @@ struct Parser {
     std::string_view p;
     std::size_t i = 0;
     bool bad = false; // something this reader does not follow: require nothing
+    bool bracket_first_literal = false; // a ']' first in a class is a member
 
     bool at_end() const { return i >= p.size(); }
 
@@ -174,8 +175,11 @@ struct Parser {
         if (!at_end() && p[i] == '^')
             ++i;
         if (!at_end() && p[i] == ']') {
-            bad = true; // read differently by different engines: not ours to guess
-            return;
+            if (!bracket_first_literal) {
+                bad = true; // read differently by different engines: not ours to guess
+                return;
+            }
+            ++i; // Oniguruma takes it as a member
         }
         while (!at_end()) {
             const char c = p[i];
@@ -292,6 +296,7 @@ struct Parser {
         case 'w': add_range(b, '0', '9'); add_range(b, 'A', 'Z'); add_range(b, 'a', 'z'); b.set('_'); break;
         case 'd': add_range(b, '0', '9'); break;
         case 's': add_range(b, '\t', '\r'); b.set(' '); break;
+        case 'h': add_range(b, '0', '9'); add_range(b, 'A', 'F'); add_range(b, 'a', 'f'); return true; // ASCII only
         default: return false;
         }
         add_range(b, 0x80, 0xFF);
@@ -523,6 +528,201 @@ struct Parser {
         return seq;
     }
 
+    // ---- what comes before the texts a match needs -------------------
+    //
+    // Lead: every match of the part holds one of `texts`, starting after a
+    // stretch from the part's start made only of `bytes`. `closure` is
+    // every byte the part can take. With `no_comment`, parts that need a
+    // "/*" are taken as unable to match (the line has none).
+
+    struct Lead {
+        std::bitset<256> closure;
+        bool has = false;
+        std::bitset<256> bytes;
+        std::vector<std::string> texts;
+        bool dead = false; // cannot match at all
+    };
+    bool no_comment = false;
+
+    static bool needs_comment(const Lead& l) {
+        if (!l.has)
+            return false;
+        for (const std::string& t : l.texts)
+            if (t.find("/*") == std::string::npos)
+                return false;
+        return true;
+    }
+
+    Lead lead_alternation() {
+        Lead all;
+        bool any = false, usable = true;
+        for (;;) {
+            Lead l = lead_sequence();
+            if (bad)
+                return Lead{};
+            if (!(l.dead || (no_comment && needs_comment(l)))) {
+                any = true;
+                all.closure |= l.closure;
+                if (!l.has) {
+                    usable = false;
+                } else {
+                    all.bytes |= l.bytes;
+                    all.texts.insert(all.texts.end(), l.texts.begin(), l.texts.end());
+                }
+            }
+            if (!at_end() && p[i] == '|') {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        all.dead = !any;
+        all.has = any && usable && all.texts.size() <= kMaxTexts;
+        if (!all.has)
+            all.texts.clear();
+        return all;
+    }
+
+    Lead lead_sequence() {
+        Lead seq;
+        std::bitset<256> before; // bytes taken before the part that holds the texts
+        bool extend = false;     // the texts came from a literal: following letters join it
+        while (!at_end() && !bad) {
+            const char c = p[i];
+            if (c == '|' || c == ')')
+                break;
+            Lead item;
+            bool zero_width = false;
+            std::string literal;
+            if (c == '(') {
+                ++i;
+                if (!at_end() && p[i] == '?') {
+                    ++i;
+                    const char k = at_end() ? '\0' : p[i];
+                    if (k == ':' || k == '>') {
+                        ++i;
+                    } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
+                        const std::size_t close = p.find('>', i);
+                        if (close == std::string_view::npos) {
+                            bad = true;
+                            return Lead{};
+                        }
+                        i = close + 1;
+                    } else if (k == '=' || k == '!' || (k == '<' && i + 1 < p.size())) {
+                        i += k == '<' ? 2 : 1;
+                        zero_width = true;
+                    } else {
+                        bad = true;
+                        return Lead{};
+                    }
+                }
+                if (zero_width)
+                    skip_group_body();
+                else
+                    item = lead_alternation();
+                if (bad || at_end() || p[i] != ')') {
+                    bad = true;
+                    return Lead{};
+                }
+                ++i;
+            } else if (c == '[') {
+                const First f = first_class();
+                if (bad)
+                    return Lead{};
+                item.closure = f.bytes;
+            } else if (c == '.') {
+                ++i;
+                item.closure.set();
+            } else if (c == '^' || c == '$') {
+                ++i;
+                zero_width = true;
+            } else if (c == '\\') {
+                if (i + 1 >= p.size()) {
+                    bad = true;
+                    return Lead{};
+                }
+                const char e = p[i + 1];
+                i += 2;
+                if (e == 'b' || e == 'B' || e == 'A' || e == 'z' || e == 'Z' || e == 'G') {
+                    zero_width = true;
+                } else if (e == 'k' || e == 'g') {
+                    skip_group_name();
+                    item.closure.set();
+                } else if (e == 'p' || e == 'P') {
+                    skip_braced('{', '}');
+                    item.closure.set();
+                } else if (e == 'x') {
+                    if (!at_end() && p[i] == '{')
+                        skip_braced('{', '}');
+                    else
+                        skip_hex(2);
+                    item.closure.set();
+                } else if (e == 'u') {
+                    skip_hex(4);
+                    item.closure.set();
+                } else if (e >= '1' && e <= '9') {
+                    while (!at_end() && p[i] >= '0' && p[i] <= '9')
+                        ++i;
+                    item.closure.set();
+                } else if (std::isalnum(static_cast<unsigned char>(e))) {
+                    const int lit = literal_escape(e);
+                    if (lit >= 0)
+                        literal = std::string(1, static_cast<char>(lit));
+                    else if (!add_class_escape(item.closure, e))
+                        item.closure.set(); // \h, \R and the like; \K is refused above
+                    if (e == 'K') {
+                        bad = true;
+                        return Lead{};
+                    }
+                } else {
+                    const std::size_t n = utf8_len(static_cast<unsigned char>(e));
+                    literal = std::string(p.substr(i - 1, n));
+                    i += n - 1;
+                }
+                if (bad)
+                    return Lead{};
+            } else if (c == '*' || c == '+' || c == '?') {
+                bad = true;
+                return Lead{};
+            } else {
+                const std::size_t n = utf8_len(static_cast<unsigned char>(c));
+                literal = std::string(p.substr(i, n));
+                i += n;
+            }
+            for (const char b : literal)
+                item.closure.set(static_cast<unsigned char>(b));
+            const std::size_t min = quantifier();
+            if (bad)
+                return Lead{};
+            if (zero_width)
+                continue;
+            seq.closure |= item.closure;
+            if (item.dead && min > 0)
+                seq.dead = true;
+            if (seq.has) {
+                if (extend && !literal.empty() && !quantified) {
+                    seq.texts.front() += literal;
+                    continue;
+                }
+                extend = false;
+                continue;
+            }
+            if (!literal.empty() && min > 0) {
+                seq.has = true;
+                seq.bytes = before;
+                seq.texts.assign(1, std::move(literal));
+                extend = !quantified;
+            } else if (item.has && min > 0) {
+                seq.has = true;
+                seq.bytes = before | item.bytes;
+                seq.texts = std::move(item.texts);
+            } else {
+                before |= item.closure;
+            }
+        }
+        return seq;
+    }
+
     Need sequence() {
         Need best;
         std::string run; // literal text read so far, in one piece
@@ -728,6 +928,41 @@ std::optional<std::vector<std::string>> required_texts(std::string_view pattern)
     if (parser.bad || !parser.at_end())
         return std::nullopt;
     return n;
+}
+
+std::optional<LeadIn> lead_in(std::string_view pattern, bool no_comment) {
+    for (std::size_t at = pattern.find("(?"); at != std::string_view::npos; at = pattern.find("(?", at + 2)) {
+        const char k = at + 2 < pattern.size() ? pattern[at + 2] : '\0';
+        if (k != ':' && k != '>' && k != '=' && k != '!' && k != '<')
+            return std::nullopt; // flags (case folding, extended form), comments, conditionals
+    }
+    Parser parser{pattern};
+    parser.bracket_first_literal = true;
+    parser.no_comment = no_comment;
+    auto l = parser.lead_alternation();
+    if (parser.bad || !parser.at_end())
+        return std::nullopt;
+    if (l.dead)
+        return LeadIn{{}, {}, true};
+    if (!l.has || l.bytes.all())
+        return std::nullopt;
+    std::sort(l.texts.begin(), l.texts.end());
+    l.texts.erase(std::unique(l.texts.begin(), l.texts.end()), l.texts.end());
+    return LeadIn{l.bytes, std::move(l.texts), false};
+}
+
+bool LeadIn::allows(std::string_view subject, std::size_t at) const {
+    if (never)
+        return false;
+    const auto* d = reinterpret_cast<const unsigned char*>(subject.data());
+    for (std::size_t q = at; q < subject.size(); ++q) {
+        for (const std::string& t : texts)
+            if (static_cast<unsigned char>(t[0]) == d[q] && subject.substr(q).starts_with(t))
+                return true;
+        if (!bytes.test(d[q]))
+            return false;
+    }
+    return false;
 }
 
 std::optional<std::bitset<256>> first_bytes(std::string_view pattern) {

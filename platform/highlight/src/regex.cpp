@@ -76,6 +76,11 @@ void Regex::analyze() {
         first_ = *first;
         has_first_ = true;
     }
+    // Only costly patterns are tried place by place, where this helps;
+    // in most patterns a comment may come first, and a comment may hold
+    // anything: the lines without one are where it tells something.
+    if (costly())
+        lead_no_comment_ = lead_in(source_, true);
 }
 
 // Patterns compile on their first search that the literal test lets
@@ -109,6 +114,13 @@ bool Regex::compile() {
 Regex::~Regex() {
     if (re_)
         onig_free(re_);
+}
+
+const LeadIn* Regex::lead_for(const Subject& s) const {
+    constexpr std::uint32_t kCommentStart = '/' * 256u + '*';
+    if (lead_no_comment_ && s.pairs && !s.pairs->holds(kCommentStart))
+        return &*lead_no_comment_;
+    return nullptr;
 }
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
@@ -170,12 +182,21 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
     if (costly() && last != SIZE_MAX && (last < at || last - at < kFewPlaces)) {
         MatchParam& mp = probe_param();
+        const LeadIn* lead = lead_for(s);
+        if (lead && lead->never) {
+            memo_ = Memo::None;
+            return Found::None;
+        }
+        const std::string_view view(s.data, s.size);
         std::size_t p = next_candidate(s, at, s.size);
         if (has_first_ && p >= s.size)
             p = s.size + 1;
         for (; p <= last && p <= s.size; ) {
             const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
-            const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
+            // What must start the match is not there: no need to try.
+            const int r = lead && !lead->allows(view, p)
+                              ? ONIG_MISMATCH
+                              : onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
             if (r >= 0)
                 return take_match(*mp.region);
             if (r != ONIG_MISMATCH)

@@ -10,6 +10,7 @@
 #undef re_registers
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,6 +201,38 @@ TEST(Prefilter, QuickerFormsOfPatterns) {
         EXPECT_EQ(highlight::quicker_form(pattern), want) << pattern;
 }
 
+TEST(Prefilter, LeadInsOfPatterns) {
+    struct Case {
+        const char* pattern;
+        const char* line;
+        std::vector<std::size_t> allowed; // places a match may start at
+    };
+    const Case cases[] = {
+        // A name, spaces, then "." or "->".
+        {"(?:[a-z]+|(?<=\\)))\\s*(?:\\.|->)\\w+", "ab.c x ->d (e).f", {0, 1, 2, 3, 4, 5, 6, 7, 14}},
+        {"\\s*+(?:/\\*.*?\\*/)?\\s*(for)\\b", "  for x", {0, 1, 2}}, // the comment cannot be there
+        {"(ab)+c", "xabab", {1, 3}},
+        {"(?:x?y|z)w", "xyzw", {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        const auto lead = highlight::lead_in(c.pattern, true);
+        ASSERT_TRUE(lead) << c.pattern;
+        std::vector<std::size_t> allowed;
+        for (std::size_t at = 0; at < std::strlen(c.line); ++at)
+            if (lead->allows(c.line, at))
+                allowed.push_back(at);
+        EXPECT_EQ(allowed, c.allowed) << c.pattern;
+    }
+    // Parts that need a comment cannot match on lines without one.
+    const auto never = highlight::lead_in("\\s*/\\*.*", true);
+    ASSERT_TRUE(never);
+    EXPECT_TRUE(never->never);
+    EXPECT_FALSE(highlight::lead_in("\\s*/\\*.*", false).value_or(highlight::LeadIn{}).never);
+    // What cannot be told.
+    for (const char* pattern : {".*x", "x*", "(?i)ab", "\\Kab", "[^a]b", "\\1b", "(?=ab)"})
+        EXPECT_FALSE(highlight::lead_in(pattern, true)) << pattern;
+}
+
 // Word lists made up to share beginnings, repeat words and hold words that
 // begin one another, next to tests of the place: the quicker form matches
 // as written at every place of texts made of the same letters.
@@ -369,6 +402,43 @@ TEST(Prefilter, QuickerFormsMatchAsWritten) {
         }
     }
     EXPECT_GT(rewritten, 0u);
+}
+
+// Where a pattern's lead-in says no match starts, none does: every pattern
+// of the fixtures' grammars tried at every place of every fixture line
+// that holds no comment start.
+TEST(Prefilter, LeadInsHoldWhereMatchesStart) {
+    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
+    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
+    if (!grammars || !fixtures)
+        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+    std::size_t checked = 0;
+    for (const GrammarLines& g : fixture_grammars(grammars, fixtures)) {
+        SCOPED_TRACE(g.fixture);
+        for (const std::string& pattern : g.patterns) {
+            const auto lead = highlight::lead_in(pattern, true);
+            if (!lead)
+                continue;
+            OnigRegex re = compiled(pattern);
+            if (!re)
+                continue;
+            for (const std::string& line : g.lines) {
+                if (line.find("/*") != std::string::npos)
+                    continue;
+                const auto matches = matches_at_each_place(re, line);
+                for (std::size_t at = 0; at < matches.size(); ++at) {
+                    if (matches[at].empty() || matches[at].size() == 1)
+                        continue; // no match there (or an error)
+                    ++checked;
+                    EXPECT_TRUE(lead->allows(line, at))
+                        << "a match starts where its lead-in said none could\n  pattern: " << pattern
+                        << "\n  line: " << line << "  at: " << at;
+                }
+            }
+            onig_free(re);
+        }
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 } // namespace
