@@ -75,9 +75,12 @@ private:
     // Texts one of which every match contains, and the last text found
     // to hold none of them.
     std::optional<NeededTexts> needs_;
-    // What a match starts with, on lines without "/*".
-    std::optional<LeadIn> lead_no_comment_;
-    const LeadIn* lead_for(const Subject& s) const;
+    // What a match starts with, and whether it holds for the last text
+    // looked at.
+    std::optional<LeadIn> lead_;
+    std::uint64_t lead_subject_ = 0;
+    bool lead_holds_ = false;
+    const LeadIn* lead_for(const Subject& s);
     // The bytes a match can start with (all when unsure), and the first
     // place from `from` on, before `end`, holding one of them (end: none).
     std::bitset<256> first_;

@@ -532,8 +532,12 @@ struct Parser {
     //
     // Lead: every match of the part holds one of `texts`, starting after a
     // stretch from the part's start made only of `bytes`. `closure` is
-    // every byte the part can take. With `no_comment`, parts that need a
-    // "/*" are taken as unable to match (the line has none).
+    // every byte the part can take.
+    //
+    // An alternative that may take any byte at all (a comment, a string,
+    // an attribute with .*?) would make every stretch possible; when it
+    // needs a text, it is taken as unable to match, and its texts go to
+    // `unless`: the lead-in holds on lines that have none of them.
 
     struct Lead {
         std::bitset<256> closure;
@@ -542,16 +546,7 @@ struct Parser {
         std::vector<std::string> texts;
         bool dead = false; // cannot match at all
     };
-    bool no_comment = false;
-
-    static bool needs_comment(const Lead& l) {
-        if (!l.has)
-            return false;
-        for (const std::string& t : l.texts)
-            if (t.find("/*") == std::string::npos)
-                return false;
-        return true;
-    }
+    std::vector<std::string> unless;
 
     Lead lead_alternation() {
         Lead all;
@@ -560,7 +555,11 @@ struct Parser {
             Lead l = lead_sequence();
             if (bad)
                 return Lead{};
-            if (!(l.dead || (no_comment && needs_comment(l)))) {
+            if (!l.dead && l.has && l.closure.all()) {
+                unless.insert(unless.end(), l.texts.begin(), l.texts.end());
+                l.dead = true;
+            }
+            if (!l.dead) {
                 any = true;
                 all.closure |= l.closure;
                 if (!l.has) {
@@ -593,6 +592,7 @@ struct Parser {
                 break;
             Lead item;
             bool zero_width = false;
+            bool ahead = false; // a positive look-ahead
             std::string literal;
             if (c == '(') {
                 ++i;
@@ -609,6 +609,7 @@ struct Parser {
                         }
                         i = close + 1;
                     } else if (k == '=' || k == '!' || (k == '<' && i + 1 < p.size())) {
+                        ahead = k == '=';
                         i += k == '<' ? 2 : 1;
                         zero_width = true;
                     } else {
@@ -616,7 +617,7 @@ struct Parser {
                         return Lead{};
                     }
                 }
-                if (zero_width)
+                if (zero_width && !ahead)
                     skip_group_body();
                 else
                     item = lead_alternation();
@@ -625,6 +626,22 @@ struct Parser {
                     return Lead{};
                 }
                 ++i;
+                if (ahead) {
+                    // What a look-ahead needs is in the line from here on,
+                    // though the match takes none of it.
+                    const std::size_t min = quantifier();
+                    if (bad)
+                        return Lead{};
+                    if (item.dead && min > 0)
+                        seq.dead = true;
+                    if (!seq.has && item.has && min > 0) {
+                        seq.has = true;
+                        seq.bytes = before | item.bytes;
+                        seq.texts = std::move(item.texts);
+                        extend = false;
+                    }
+                    continue;
+                }
             } else if (c == '[') {
                 const First f = first_class();
                 if (bad)
@@ -930,7 +947,7 @@ std::optional<std::vector<std::string>> required_texts(std::string_view pattern)
     return n;
 }
 
-std::optional<LeadIn> lead_in(std::string_view pattern, bool no_comment) {
+std::optional<LeadIn> lead_in(std::string_view pattern) {
     for (std::size_t at = pattern.find("(?"); at != std::string_view::npos; at = pattern.find("(?", at + 2)) {
         const char k = at + 2 < pattern.size() ? pattern[at + 2] : '\0';
         if (k != ':' && k != '>' && k != '=' && k != '!' && k != '<')
@@ -938,17 +955,19 @@ std::optional<LeadIn> lead_in(std::string_view pattern, bool no_comment) {
     }
     Parser parser{pattern};
     parser.bracket_first_literal = true;
-    parser.no_comment = no_comment;
     auto l = parser.lead_alternation();
-    if (parser.bad || !parser.at_end())
+    if (parser.bad || !parser.at_end() || parser.unless.size() > kMaxTexts)
         return std::nullopt;
+    auto& unless = parser.unless;
+    std::sort(unless.begin(), unless.end());
+    unless.erase(std::unique(unless.begin(), unless.end()), unless.end());
     if (l.dead)
-        return LeadIn{{}, {}, true};
+        return LeadIn{{}, {}, true, std::move(unless)};
     if (!l.has || l.bytes.all())
         return std::nullopt;
     std::sort(l.texts.begin(), l.texts.end());
     l.texts.erase(std::unique(l.texts.begin(), l.texts.end()), l.texts.end());
-    return LeadIn{l.bytes, std::move(l.texts), false};
+    return LeadIn{l.bytes, std::move(l.texts), false, std::move(unless)};
 }
 
 bool LeadIn::allows(std::string_view subject, std::size_t at) const {

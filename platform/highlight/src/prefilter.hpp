@@ -15,19 +15,21 @@ std::optional<std::vector<std::string>> required_texts(std::string_view pattern)
 // The bytes that the first character of every match starts with; nullopt
 // when the pattern can match empty text or the reading is unsure.
 std::optional<std::bitset<256>> first_bytes(std::string_view pattern);
-// What every match of a pattern starts with: a stretch of `bytes`, then
-// one of `texts` (`never`: no match at all).
+// What every match of a pattern starts with, on lines that hold none of
+// `unless`: a stretch of `bytes`, then one of `texts` (`never`: no match
+// at all there).
 struct LeadIn {
     std::bitset<256> bytes;
     std::vector<std::string> texts;
     bool never = false;
-    // False when no match can start at `at` in the subject.
+    std::vector<std::string> unless;
+    // False when no match can start at `at` in the subject (a line without
+    // any of `unless`, or part of one).
     bool allows(std::string_view subject, std::size_t at) const;
 };
 // The lead-in of a pattern, or nullopt when it cannot be told (or is no
-// help). With `no_comment`, for lines that hold no "/*": parts of the
-// pattern that need one cannot match there.
-std::optional<LeadIn> lead_in(std::string_view pattern, bool no_comment);
+// help).
+std::optional<LeadIn> lead_in(std::string_view pattern);
 // The bytes and byte pairs of a line: a quick "surely not in it" for texts.
 class TextPairs {
 public:

@@ -80,7 +80,7 @@ void Regex::analyze() {
     // in most patterns a comment may come first, and a comment may hold
     // anything: the lines without one are where it tells something.
     if (costly())
-        lead_no_comment_ = lead_in(source_, true);
+        lead_ = lead_in(source_);
 }
 
 // Patterns compile on their first search that the literal test lets
@@ -116,11 +116,14 @@ Regex::~Regex() {
         onig_free(re_);
 }
 
-const LeadIn* Regex::lead_for(const Subject& s) const {
-    constexpr std::uint32_t kCommentStart = '/' * 256u + '*';
-    if (lead_no_comment_ && s.pairs && !s.pairs->holds(kCommentStart))
-        return &*lead_no_comment_;
-    return nullptr;
+const LeadIn* Regex::lead_for(const Subject& s) {
+    if (!lead_)
+        return nullptr;
+    if (lead_subject_ != s.serial) {
+        lead_subject_ = s.serial;
+        lead_holds_ = last_start(lead_->unless, std::string_view(s.data, s.size), s.pairs) == std::string_view::npos;
+    }
+    return lead_holds_ ? &*lead_ : nullptr;
 }
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,

@@ -201,6 +201,17 @@ TEST(Prefilter, QuickerFormsOfPatterns) {
         EXPECT_EQ(highlight::quicker_form(pattern), want) << pattern;
 }
 
+// The places of the line where a match may start, as the lead-in tells
+// (every place when it does not hold for the line).
+std::vector<std::size_t> allowed_places(const highlight::LeadIn& lead, const std::string& line) {
+    const bool holds = highlight::last_start(lead.unless, line) == std::string::npos;
+    std::vector<std::size_t> out;
+    for (std::size_t at = 0; at <= line.size(); ++at)
+        if (!holds || lead.allows(line, at))
+            out.push_back(at);
+    return out;
+}
+
 TEST(Prefilter, LeadInsOfPatterns) {
     struct Case {
         const char* pattern;
@@ -208,29 +219,26 @@ TEST(Prefilter, LeadInsOfPatterns) {
         std::vector<std::size_t> allowed; // places a match may start at
     };
     const Case cases[] = {
-        // A name, spaces, then "." or "->".
+        // Letters and spaces, then "." or "->".
         {"(?:[a-z]+|(?<=\\)))\\s*(?:\\.|->)\\w+", "ab.c x ->d (e).f", {0, 1, 2, 3, 4, 5, 6, 7, 14}},
-        {"\\s*+(?:/\\*.*?\\*/)?\\s*(for)\\b", "  for x", {0, 1, 2}}, // the comment cannot be there
+        // A comment may hold anything: it counts as absent on lines without one.
+        {"\\s*+(?:/\\*.*?\\*/)?\\s*(for)\\b", "  for x", {0, 1, 2}},
+        {"\\s*+(?:/\\*.*?\\*/)?\\s*(for)\\b", "/**/for", {0, 1, 2, 3, 4, 5, 6, 7}},
         {"(ab)+c", "xabab", {1, 3}},
         {"(?:x?y|z)w", "xyzw", {0, 1, 2}},
+        {"\\s*(?=\\()", "a (b", {1, 2}},       // a look-ahead's text counts
+        {"(?=ab)", "xab", {1}},
+        {"\\s*/\\*.*", "a b", {}},             // needs a comment: none here
+        {"[^a]b", "xyz", {}},
     };
     for (const Case& c : cases) {
-        const auto lead = highlight::lead_in(c.pattern, true);
+        const auto lead = highlight::lead_in(c.pattern);
         ASSERT_TRUE(lead) << c.pattern;
-        std::vector<std::size_t> allowed;
-        for (std::size_t at = 0; at < std::strlen(c.line); ++at)
-            if (lead->allows(c.line, at))
-                allowed.push_back(at);
-        EXPECT_EQ(allowed, c.allowed) << c.pattern;
+        EXPECT_EQ(allowed_places(*lead, c.line), c.allowed) << c.pattern;
     }
-    // Parts that need a comment cannot match on lines without one.
-    const auto never = highlight::lead_in("\\s*/\\*.*", true);
-    ASSERT_TRUE(never);
-    EXPECT_TRUE(never->never);
-    EXPECT_FALSE(highlight::lead_in("\\s*/\\*.*", false).value_or(highlight::LeadIn{}).never);
     // What cannot be told.
-    for (const char* pattern : {".*x", "x*", "(?i)ab", "\\Kab", "[^a]b", "\\1b", "(?=ab)"})
-        EXPECT_FALSE(highlight::lead_in(pattern, true)) << pattern;
+    for (const char* pattern : {"x*", ".*", "(?i)ab", "\\Kab", "(?:.|a)*", "\\1"})
+        EXPECT_FALSE(highlight::lead_in(pattern)) << pattern;
 }
 
 // Word lists made up to share beginnings, repeat words and hold words that
@@ -405,8 +413,7 @@ TEST(Prefilter, QuickerFormsMatchAsWritten) {
 }
 
 // Where a pattern's lead-in says no match starts, none does: every pattern
-// of the fixtures' grammars tried at every place of every fixture line
-// that holds no comment start.
+// of the fixtures' grammars tried at every place of every fixture line.
 TEST(Prefilter, LeadInsHoldWhereMatchesStart) {
     const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
     const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
@@ -416,21 +423,20 @@ TEST(Prefilter, LeadInsHoldWhereMatchesStart) {
     for (const GrammarLines& g : fixture_grammars(grammars, fixtures)) {
         SCOPED_TRACE(g.fixture);
         for (const std::string& pattern : g.patterns) {
-            const auto lead = highlight::lead_in(pattern, true);
+            const auto lead = highlight::lead_in(pattern);
             if (!lead)
                 continue;
             OnigRegex re = compiled(pattern);
             if (!re)
                 continue;
             for (const std::string& line : g.lines) {
-                if (line.find("/*") != std::string::npos)
-                    continue;
+                const auto allowed = allowed_places(*lead, line);
                 const auto matches = matches_at_each_place(re, line);
                 for (std::size_t at = 0; at < matches.size(); ++at) {
                     if (matches[at].empty() || matches[at].size() == 1)
                         continue; // no match there (or an error)
                     ++checked;
-                    EXPECT_TRUE(lead->allows(line, at))
+                    EXPECT_TRUE(std::binary_search(allowed.begin(), allowed.end(), at))
                         << "a match starts where its lead-in said none could\n  pattern: " << pattern
                         << "\n  line: " << line << "  at: " << at;
                 }
