@@ -78,6 +78,7 @@ private:
     // What a match starts with, and whether it holds for the last text
     // looked at.
     std::optional<LeadIn> lead_;
+    bool lead_read_ = false;
     std::uint64_t lead_subject_ = 0;
     bool lead_holds_ = false;
     const LeadIn* lead_for(const Subject& s);

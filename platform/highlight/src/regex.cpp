@@ -76,11 +76,6 @@ void Regex::analyze() {
         first_ = *first;
         has_first_ = true;
     }
-    // Only costly patterns are tried place by place, where this helps;
-    // in most patterns a comment may come first, and a comment may hold
-    // anything: the lines without one are where it tells something.
-    if (costly())
-        lead_ = lead_in(source_);
 }
 
 // Patterns compile on their first search that the literal test lets
@@ -116,7 +111,13 @@ Regex::~Regex() {
         onig_free(re_);
 }
 
+// Read when the pattern is first tried place by place (only costly ones
+// are).
 const LeadIn* Regex::lead_for(const Subject& s) {
+    if (!lead_read_) {
+        lead_read_ = true;
+        lead_ = lead_in(source_);
+    }
     if (!lead_)
         return nullptr;
     if (lead_subject_ != s.serial) {
