@@ -81,7 +81,9 @@ private:
     bool lead_read_ = false;
     std::uint64_t lead_subject_ = 0;
     bool lead_holds_ = false;
-    const LeadIn* lead_for(const Subject& s);
+    std::vector<std::uint32_t> lead_places_; // where a match may start in that text
+    // The places a match may start in the text, in order (null: anywhere).
+    const std::vector<std::uint32_t>* lead_places(const Subject& s);
     // The bytes a match can start with (all when unsure), and the first
     // place from `from` on, before `end`, holding one of them (end: none).
     std::bitset<256> first_;

@@ -962,12 +962,34 @@ std::optional<LeadIn> lead_in(std::string_view pattern) {
     std::sort(unless.begin(), unless.end());
     unless.erase(std::unique(unless.begin(), unless.end()), unless.end());
     if (l.dead)
-        return LeadIn{{}, {}, true, std::move(unless)};
+        return LeadIn{{}, {}, true, std::move(unless), {}};
     if (!l.has || l.bytes.all())
         return std::nullopt;
-    std::sort(l.texts.begin(), l.texts.end());
+    std::sort(l.texts.begin(), l.texts.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+    });
     l.texts.erase(std::unique(l.texts.begin(), l.texts.end()), l.texts.end());
-    return LeadIn{l.bytes, std::move(l.texts), false, std::move(unless)};
+    LeadIn lead{l.bytes, std::move(l.texts), false, std::move(unless), {}};
+    for (const std::string& t : lead.texts)
+        lead.starts.set(static_cast<unsigned char>(t[0]));
+    return lead;
+}
+
+bool LeadIn::text_at(std::string_view subject, std::size_t q) const {
+    const auto b = static_cast<unsigned char>(subject[q]);
+    if (!starts.test(b))
+        return false;
+    // The texts are in order: those starting with this byte are together.
+    auto it = std::lower_bound(texts.begin(), texts.end(), b, [](const std::string& t, unsigned char c) {
+        return static_cast<unsigned char>(t[0]) < c;
+    });
+    const std::string_view rest = subject.substr(q);
+    for (; it != texts.end() && static_cast<unsigned char>((*it)[0]) == b; ++it)
+        if (rest.starts_with(*it))
+            return true;
+    return false;
 }
 
 bool LeadIn::allows(std::string_view subject, std::size_t at) const {
@@ -975,13 +997,28 @@ bool LeadIn::allows(std::string_view subject, std::size_t at) const {
         return false;
     const auto* d = reinterpret_cast<const unsigned char*>(subject.data());
     for (std::size_t q = at; q < subject.size(); ++q) {
-        for (const std::string& t : texts)
-            if (static_cast<unsigned char>(t[0]) == d[q] && subject.substr(q).starts_with(t))
-                return true;
+        if (text_at(subject, q))
+            return true;
         if (!bytes.test(d[q]))
             return false;
     }
     return false;
+}
+
+void LeadIn::places(std::string_view subject, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    if (never)
+        return;
+    // From the end: a place leads to a text when one starts there, or when
+    // its byte may come before one and the next place leads to one.
+    const auto* d = reinterpret_cast<const unsigned char*>(subject.data());
+    bool reach = false;
+    for (std::size_t q = subject.size(); q-- > 0;) {
+        reach = text_at(subject, q) || (reach && bytes.test(d[q]));
+        if (reach)
+            out.push_back(static_cast<std::uint32_t>(q));
+    }
+    std::reverse(out.begin(), out.end());
 }
 
 std::optional<std::bitset<256>> first_bytes(std::string_view pattern) {

@@ -20,12 +20,18 @@ std::optional<std::bitset<256>> first_bytes(std::string_view pattern);
 // at all there).
 struct LeadIn {
     std::bitset<256> bytes;
-    std::vector<std::string> texts;
+    std::vector<std::string> texts; // in byte order
     bool never = false;
     std::vector<std::string> unless;
+    std::bitset<256> starts; // the texts' first bytes
     // False when no match can start at `at` in the subject (a line without
     // any of `unless`, or part of one).
     bool allows(std::string_view subject, std::size_t at) const;
+    // Every place `allows` says yes to, in order.
+    void places(std::string_view subject, std::vector<std::uint32_t>& out) const;
+
+private:
+    bool text_at(std::string_view subject, std::size_t q) const;
 };
 // The lead-in of a pattern, or nullopt when it cannot be told (or is no
 // help).

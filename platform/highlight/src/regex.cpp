@@ -1,6 +1,7 @@
 // Oniguruma patterns with a retry limit per search and a memo of the last
 // search, so that one pattern is not searched again over the same stretch
 // of a line while the tokenizer walks it.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -42,6 +43,10 @@ MatchParam& match_param() {
     thread_local MatchParam p;
     return p;
 }
+
+// Longer patterns are where backtracking costs (short ones are not worth
+// the rewrite, nor reading their lead-in).
+constexpr std::size_t kWorthRewriting = 100;
 
 // Tries at single places: a small budget each.
 MatchParam& probe_param() {
@@ -96,7 +101,6 @@ bool Regex::compile() {
     // Longer patterns are where backtracking costs (short ones are not
     // worth the rewrite); a rewrite the engine refuses leaves the pattern
     // as written.
-    constexpr std::size_t kWorthRewriting = 100;
     if (source_.size() > kWorthRewriting) {
         const std::string quicker = quicker_form(source_);
         if (quicker != source_ && build(quicker))
@@ -111,9 +115,9 @@ Regex::~Regex() {
         onig_free(re_);
 }
 
-// Read when the pattern is first tried place by place (only costly ones
-// are).
-const LeadIn* Regex::lead_for(const Subject& s) {
+// The lead-in is read on the pattern's first search that gets this far,
+// the places once for each text.
+const std::vector<std::uint32_t>* Regex::lead_places(const Subject& s) {
     if (!lead_read_) {
         lead_read_ = true;
         lead_ = lead_in(source_);
@@ -122,9 +126,12 @@ const LeadIn* Regex::lead_for(const Subject& s) {
         return nullptr;
     if (lead_subject_ != s.serial) {
         lead_subject_ = s.serial;
-        lead_holds_ = last_start(lead_->unless, std::string_view(s.data, s.size), s.pairs) == std::string_view::npos;
+        const std::string_view text(s.data, s.size);
+        lead_holds_ = last_start(lead_->unless, text, s.pairs) == std::string_view::npos;
+        if (lead_holds_)
+            lead_->places(text, lead_places_);
     }
-    return lead_holds_ ? &*lead_ : nullptr;
+    return lead_holds_ ? &lead_places_ : nullptr;
 }
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
@@ -179,26 +186,56 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
         memo_ = Memo::Partial;
     }
 
+    const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
+    // Where the pattern's lead-in lets a match start: when that is only a
+    // few places up to the last that matters, they are tried one by one
+    // (each try with a small budget; one that runs out hands over to the
+    // whole search), and nowhere else.
+    const std::vector<std::uint32_t>* places = nullptr;
+    if (source_.size() > kWorthRewriting)
+        places = lead_places(s);
+    if (places) {
+        const auto first = std::lower_bound(places->begin(), places->end(), at);
+        const auto stop = last >= s.size ? places->end() : std::upper_bound(first, places->end(), last);
+        constexpr std::ptrdiff_t kFewLeadPlaces = 16;
+        if (stop - first <= kFewLeadPlaces) {
+            MatchParam& mp = probe_param();
+            auto it = first;
+            for (; it != stop; ++it) {
+                const std::size_t p = *it;
+                const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
+                const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
+                if (r >= 0)
+                    return take_match(*mp.region);
+                if (r != ONIG_MISMATCH)
+                    break;
+            }
+            if (it == stop) {
+                if (last >= s.size)
+                    memo_ = Memo::None;
+                else
+                    memo_clear_to_ = std::max(memo_clear_to_, last + 1);
+                return Found::None;
+            }
+            at = *it; // over budget or an error there: the whole search decides
+        } else {
+            at = *first;
+        }
+    }
+
     // A costly pattern is tried only at the few places that could still
     // win, one by one; each try has a small budget, and one that runs out
     // hands over to the whole search.
     constexpr std::size_t kFewPlaces = 64;
-    const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
     if (costly() && last != SIZE_MAX && (last < at || last - at < kFewPlaces)) {
         MatchParam& mp = probe_param();
-        const LeadIn* lead = lead_for(s);
-        if (lead && lead->never) {
-            memo_ = Memo::None;
-            return Found::None;
-        }
-        const std::string_view view(s.data, s.size);
         std::size_t p = next_candidate(s, at, s.size);
         if (has_first_ && p >= s.size)
             p = s.size + 1;
         for (; p <= last && p <= s.size; ) {
             const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
-            // What must start the match is not there: no need to try.
-            const int r = lead && !lead->allows(view, p)
+            // Where the lead-in rules a match out, no need to try.
+            const int r = places && !std::binary_search(places->begin(), places->end(), p)
                               ? ONIG_MISMATCH
                               : onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
             if (r >= 0)

@@ -206,9 +206,16 @@ TEST(Prefilter, QuickerFormsOfPatterns) {
 std::vector<std::size_t> allowed_places(const highlight::LeadIn& lead, const std::string& line) {
     const bool holds = highlight::last_start(lead.unless, line) == std::string::npos;
     std::vector<std::size_t> out;
-    for (std::size_t at = 0; at <= line.size(); ++at)
+    std::vector<std::uint32_t> places; // the same, worked out in one go
+    for (std::size_t at = 0; at <= line.size(); ++at) {
+        if (lead.allows(line, at))
+            places.push_back(static_cast<std::uint32_t>(at));
         if (!holds || lead.allows(line, at))
             out.push_back(at);
+    }
+    std::vector<std::uint32_t> in_one_go;
+    lead.places(line, in_one_go);
+    EXPECT_EQ(in_one_go, places) << line;
     return out;
 }
 
