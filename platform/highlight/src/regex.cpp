@@ -156,6 +156,17 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
         if (next_candidate(s, from, end) >= end)
             return Found::None;
     }
+    // Nor when the lead-in rules out every such place.
+    const std::vector<std::uint32_t>* places = nullptr;
+    if (source_.size() > kWorthRewriting) {
+        places = lead_places(s);
+        if (places) {
+            const std::size_t bound = std::min(last, latest);
+            const auto first = std::lower_bound(places->begin(), places->end(), from);
+            if (first == places->end() || *first > bound)
+                return Found::None;
+        }
+    }
     if (!compile())
         return Found::Failed;
     // A pattern without \A or \G searches the same either way; one set of
@@ -191,9 +202,6 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     // few places up to the last that matters, they are tried one by one
     // (each try with a small budget; one that runs out hands over to the
     // whole search), and nowhere else.
-    const std::vector<std::uint32_t>* places = nullptr;
-    if (source_.size() > kWorthRewriting)
-        places = lead_places(s);
     if (places) {
         const auto first = std::lower_bound(places->begin(), places->end(), at);
         const auto stop = last >= s.size ? places->end() : std::upper_bound(first, places->end(), last);
