@@ -107,25 +107,11 @@ struct Parser {
             } else if (c == '+') {
                 ++i;
             } else if (c == '{') {
-                std::size_t j = i + 1;
-                std::size_t lo = 0;
-                bool digits = false;
-                while (j < p.size() && p[j] >= '0' && p[j] <= '9') {
-                    lo = std::min<std::size_t>(lo * 10 + static_cast<std::size_t>(p[j] - '0'), 1000);
-                    digits = true;
-                    ++j;
-                }
-                bool comma = false;
-                if (j < p.size() && p[j] == ',') {
-                    comma = true;
-                    ++j;
-                    while (j < p.size() && p[j] >= '0' && p[j] <= '9')
-                        ++j;
-                }
-                if (j >= p.size() || p[j] != '}' || !(digits || comma))
+                const auto count = read_count(p, i);
+                if (!count)
                     break; // a plain brace
-                i = j + 1;
-                m = digits ? lo : 0;
+                i = count->end;
+                m = count->min;
             } else {
                 break;
             }
@@ -196,6 +182,39 @@ struct Parser {
                 return;
         }
         bad = true;
+    }
+
+    // What a group opens with, read just after its '(': bad for flags,
+    // comments, conditionals and the like.
+    enum class Open : std::uint8_t { Group, Ahead, NotAhead, Behind, NotBehind };
+    Open open_group() {
+        if (at_end() || p[i] != '?')
+            return Open::Group;
+        ++i;
+        const char k = at_end() ? '\0' : p[i];
+        if (k == ':' || k == '>') {
+            ++i;
+            return Open::Group;
+        }
+        if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
+            const std::size_t close = p.find('>', i); // a named group
+            if (close == std::string_view::npos)
+                bad = true;
+            else
+                i = close + 1;
+            return Open::Group;
+        }
+        if (k == '=' || k == '!') {
+            ++i;
+            return k == '=' ? Open::Ahead : Open::NotAhead;
+        }
+        if (k == '<' && i + 1 < p.size()) {
+            const char kind = p[i + 1];
+            i += 2;
+            return kind == '=' ? Open::Behind : Open::NotBehind;
+        }
+        bad = true;
+        return Open::Group;
     }
 
     // Moves to the ')' that closes the group the reader is in, over
@@ -394,27 +413,10 @@ struct Parser {
             First atom; // what one pass of the atom starts with
             if (c == '(') {
                 ++i;
-                bool zero_width = false;
-                if (!at_end() && p[i] == '?') {
-                    ++i;
-                    const char k = at_end() ? '\0' : p[i];
-                    if (k == ':' || k == '>') {
-                        ++i;
-                    } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
-                        const std::size_t close = p.find('>', i);
-                        if (close == std::string_view::npos) {
-                            bad = true;
-                            return unknown();
-                        }
-                        i = close + 1;
-                    } else if (k == '=' || k == '!' || (k == '<' && i + 1 < p.size())) {
-                        i += k == '<' ? 2 : 1;
-                        zero_width = true;
-                    } else {
-                        bad = true; // flags, comments, conditionals...
-                        return unknown();
-                    }
-                }
+                const Open open = open_group();
+                if (bad)
+                    return unknown(); // flags, comments, conditionals...
+                const bool zero_width = open != Open::Group;
                 if (zero_width) {
                     skip_group_body(); // a look-around takes nothing
                     atom = First{{}, true};
@@ -596,27 +598,11 @@ struct Parser {
             std::string literal;
             if (c == '(') {
                 ++i;
-                if (!at_end() && p[i] == '?') {
-                    ++i;
-                    const char k = at_end() ? '\0' : p[i];
-                    if (k == ':' || k == '>') {
-                        ++i;
-                    } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
-                        const std::size_t close = p.find('>', i);
-                        if (close == std::string_view::npos) {
-                            bad = true;
-                            return Lead{};
-                        }
-                        i = close + 1;
-                    } else if (k == '=' || k == '!' || (k == '<' && i + 1 < p.size())) {
-                        ahead = k == '=';
-                        i += k == '<' ? 2 : 1;
-                        zero_width = true;
-                    } else {
-                        bad = true;
-                        return Lead{};
-                    }
-                }
+                const Open open = open_group();
+                if (bad)
+                    return Lead{};
+                ahead = open == Open::Ahead;
+                zero_width = open != Open::Group;
                 if (zero_width && !ahead)
                     skip_group_body();
                 else
@@ -930,6 +916,27 @@ struct Parser {
 };
 
 } // namespace
+
+std::optional<Count> read_count(std::string_view p, std::size_t at) {
+    std::size_t j = at + 1;
+    std::size_t lo = 0;
+    bool digits = false;
+    while (j < p.size() && p[j] >= '0' && p[j] <= '9') {
+        lo = std::min<std::size_t>(lo * 10 + static_cast<std::size_t>(p[j] - '0'), 1000);
+        digits = true;
+        ++j;
+    }
+    bool comma = false;
+    if (j < p.size() && p[j] == ',') {
+        comma = true;
+        ++j;
+        while (j < p.size() && p[j] >= '0' && p[j] <= '9')
+            ++j;
+    }
+    if (j >= p.size() || p[j] != '}' || !(digits || comma))
+        return std::nullopt;
+    return Count{digits ? lo : 0, j + 1};
+}
 
 std::optional<std::vector<std::string>> required_texts(std::string_view pattern) {
     // Case folding and extended syntax change what a literal means.

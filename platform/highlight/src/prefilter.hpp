@@ -77,6 +77,15 @@ bool may_match(const std::vector<std::string>& texts, std::string_view subject,
 std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,
                        const TextPairs* pairs = nullptr);
 
+// A count such as {2}, {1,} or {,3} at `at` in a pattern (at its '{'):
+// the least number it allows (up to 1000) and the place after it; nullopt
+// when the brace is not a count (the engine takes it as a letter).
+struct Count {
+    std::size_t min = 0;
+    std::size_t end = 0;
+};
+std::optional<Count> read_count(std::string_view pattern, std::size_t at);
+
 // The pattern rewritten so that the engine backtracks less: it matches at
 // the same places with the same groups (see quicker_form.cpp). A pattern
 // the rewriter does not follow comes back unchanged.

@@ -256,21 +256,10 @@ private:
         }
         if (c != '{')
             return false;
-        std::size_t j = at + 1;
-        bool digits = false, comma = false;
-        while (j < p_.size() && p_[j] >= '0' && p_[j] <= '9') {
-            digits = true;
-            ++j;
-        }
-        if (j < p_.size() && p_[j] == ',') {
-            comma = true;
-            ++j;
-            while (j < p_.size() && p_[j] >= '0' && p_[j] <= '9')
-                ++j;
-        }
-        if (j >= p_.size() || p_[j] != '}' || !(digits || comma))
+        const auto count = read_count(p_, at);
+        if (!count)
             return fail(); // a brace that is not a count: left to the engine
-        i_ = j + 1;
+        i_ = count->end;
         return true;
     }
 

@@ -319,7 +319,12 @@ struct GrammarLines {
     std::vector<std::string> lines;
 };
 
-std::vector<GrammarLines> fixture_grammars(const char* grammars, const char* fixtures) {
+// Empty when the folders are not given (the test runs outside ctest).
+std::vector<GrammarLines> fixture_grammars() {
+    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
+    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
+    if (!grammars || !fixtures)
+        return {};
     const std::pair<const char*, const char*> pairs[] = {
         {"cpp", "sample.cpp"}, {"python", "sample.py"},  {"javascript", "sample.js"},
         {"rust", "sample.rs"}, {"shellscript", "sample.sh"}, {"html", "sample.html"},
@@ -347,12 +352,11 @@ std::vector<GrammarLines> fixture_grammars(const char* grammars, const char* fix
 }
 
 TEST(Prefilter, NeverSkipsAPatternThatMatches) {
-    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
-    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
-    if (!grammars || !fixtures)
+    const auto grammars = fixture_grammars();
+    if (grammars.empty())
         GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
     std::size_t checked = 0;
-    for (const GrammarLines& g : fixture_grammars(grammars, fixtures)) {
+    for (const GrammarLines& g : grammars) {
         SCOPED_TRACE(g.fixture);
         const auto& patterns = g.patterns;
         const auto& lines = g.lines;
@@ -389,12 +393,11 @@ TEST(Prefilter, NeverSkipsAPatternThatMatches) {
 // the patterns as written, for every pattern of the fixtures' grammars
 // tried at every place of every fixture line.
 TEST(Prefilter, QuickerFormsMatchAsWritten) {
-    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
-    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
-    if (!grammars || !fixtures)
+    const auto grammars = fixture_grammars();
+    if (grammars.empty())
         GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
     std::size_t rewritten = 0;
-    for (const GrammarLines& g : fixture_grammars(grammars, fixtures)) {
+    for (const GrammarLines& g : grammars) {
         SCOPED_TRACE(g.fixture);
         for (const std::string& pattern : g.patterns) {
             const std::string quicker = highlight::quicker_form(pattern);
@@ -422,12 +425,11 @@ TEST(Prefilter, QuickerFormsMatchAsWritten) {
 // Where a pattern's lead-in says no match starts, none does: every pattern
 // of the fixtures' grammars tried at every place of every fixture line.
 TEST(Prefilter, LeadInsHoldWhereMatchesStart) {
-    const char* grammars = std::getenv("HIGHLIGHT_GRAMMARS");
-    const char* fixtures = std::getenv("HIGHLIGHT_FIXTURES");
-    if (!grammars || !fixtures)
+    const auto grammars = fixture_grammars();
+    if (grammars.empty())
         GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
     std::size_t checked = 0;
-    for (const GrammarLines& g : fixture_grammars(grammars, fixtures)) {
+    for (const GrammarLines& g : grammars) {
         SCOPED_TRACE(g.fixture);
         for (const std::string& pattern : g.patterns) {
             const auto lead = highlight::lead_in(pattern);
