@@ -550,6 +550,10 @@ struct Parser {
     };
     std::vector<std::string> unless;
 
+    static bool any_high(const std::bitset<256>& b) {
+        return (b >> 128).any();
+    }
+
     Lead lead_alternation() {
         Lead all;
         bool any = false, usable = true;
@@ -633,6 +637,13 @@ struct Parser {
                 if (bad)
                     return Lead{};
                 item.closure = f.bytes;
+                // A class of a few ASCII characters: each is a text.
+                if (f.bytes.count() <= 8 && !any_high(f.bytes)) {
+                    item.has = true;
+                    for (unsigned b = 0; b < 0x80; ++b)
+                        if (f.bytes.test(b))
+                            item.texts.emplace_back(1, static_cast<char>(b));
+                }
             } else if (c == '.') {
                 ++i;
                 item.closure.set();
