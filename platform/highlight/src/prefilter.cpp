@@ -342,8 +342,15 @@ struct Parser {
             return unknown();
         const std::string_view body = p.substr(open + 1, i - open - 2);
         First f;
-        if (body.empty() || body[0] == '^' || body.find('[') != std::string_view::npos ||
-            body.find("&&") != std::string_view::npos) {
+        // A class within the class (an escaped '[' is a member).
+        bool nested = false;
+        for (std::size_t k = 0; k < body.size() && !nested; ++k) {
+            if (body[k] == '\\')
+                ++k;
+            else
+                nested = body[k] == '[';
+        }
+        if (body.empty() || body[0] == '^' || nested || body.find("&&") != std::string_view::npos) {
             f.bytes.set();
             return f;
         }

@@ -142,6 +142,7 @@ TEST(Prefilter, FirstBytesOfPatterns) {
         {"(?=q)(?!r)z+", "z"},          // look-arounds take nothing
         {"^\\G#|[-+]|\\[\\]", "#+-["},
         {"[x-z_]", "_xyz"},
+        {"[,;\\[]", ",;["},             // an escaped '[' is a member, not a class
         {"a\\h{4}|(?<n>b)\\k<n>", "ab"},   // read on past escapes it does not follow
         {"x*", nullptr},                // may match empty text
         {"a|", nullptr},
