@@ -81,9 +81,12 @@ private:
     bool lead_read_ = false;
     std::uint64_t lead_subject_ = 0;
     bool lead_holds_ = false;
-    std::vector<std::uint32_t> lead_places_; // where a match may start in that text
-    // The places a match may start in the text, in order (null: anywhere).
-    const std::vector<std::uint32_t>* lead_places(const Subject& s);
+    std::optional<NeededTexts> lead_unless_;
+    std::vector<std::uint32_t> lead_places_; // where a match may start in that text,
+    std::size_t lead_from_ = SIZE_MAX;        // from this place on
+    // The places from `from` on where a match may start in the text, in
+    // order (null: anywhere).
+    const std::vector<std::uint32_t>* lead_places(const Subject& s, std::size_t from);
     // The bytes a match can start with (all when unsure), and the first
     // place from `from` on, before `end`, holding one of them (end: none).
     std::bitset<256> first_;

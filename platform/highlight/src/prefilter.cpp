@@ -1030,7 +1030,7 @@ bool LeadIn::allows(std::string_view subject, std::size_t at) const {
     return false;
 }
 
-void LeadIn::places(std::string_view subject, std::vector<std::uint32_t>& out) const {
+void LeadIn::places(std::string_view subject, std::size_t from, std::vector<std::uint32_t>& out) const {
     out.clear();
     if (never)
         return;
@@ -1038,7 +1038,7 @@ void LeadIn::places(std::string_view subject, std::vector<std::uint32_t>& out) c
     // its byte may come before one and the next place leads to one.
     const auto* d = reinterpret_cast<const unsigned char*>(subject.data());
     bool reach = false;
-    for (std::size_t q = subject.size(); q-- > 0;) {
+    for (std::size_t q = subject.size(); q-- > from;) {
         reach = text_at(subject, q) || (reach && bytes.test(d[q]));
         if (reach)
             out.push_back(static_cast<std::uint32_t>(q));
@@ -1130,6 +1130,8 @@ std::size_t NeededTexts::last_start(std::string_view subject, const TextPairs* p
         const std::uint32_t end = ends_[n];
         const std::uint32_t begin = k;
         k = end;
+        if (begin == end)
+            return subject.size(); // an empty text is everywhere, the end included
         // The text's last pair and first pair: most texts fall there.
         if (pairs && (!pairs->holds(keys_[end - 1]) || !pairs->holds(keys_[begin])))
             continue;

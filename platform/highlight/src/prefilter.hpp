@@ -27,8 +27,8 @@ struct LeadIn {
     // False when no match can start at `at` in the subject (a line without
     // any of `unless`, or part of one).
     bool allows(std::string_view subject, std::size_t at) const;
-    // Every place `allows` says yes to, in order.
-    void places(std::string_view subject, std::vector<std::uint32_t>& out) const;
+    // Every place from `from` on that `allows` says yes to, in order.
+    void places(std::string_view subject, std::size_t from, std::vector<std::uint32_t>& out) const;
 
 private:
     bool text_at(std::string_view subject, std::size_t q) const;

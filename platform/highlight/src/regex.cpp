@@ -117,19 +117,25 @@ Regex::~Regex() {
 
 // The lead-in is read on the pattern's first search that gets this far,
 // the places once for each text.
-const std::vector<std::uint32_t>* Regex::lead_places(const Subject& s) {
+const std::vector<std::uint32_t>* Regex::lead_places(const Subject& s, std::size_t from) {
     if (!lead_read_) {
         lead_read_ = true;
         lead_ = lead_in(source_);
+        if (lead_)
+            lead_unless_.emplace(lead_->unless);
     }
     if (!lead_)
         return nullptr;
+    const std::string_view text(s.data, s.size);
     if (lead_subject_ != s.serial) {
         lead_subject_ = s.serial;
-        const std::string_view text(s.data, s.size);
-        lead_holds_ = last_start(lead_->unless, text, s.pairs) == std::string_view::npos;
-        if (lead_holds_)
-            lead_->places(text, lead_places_);
+        lead_holds_ = lead_unless_->last_start(text, s.pairs) == std::string_view::npos;
+        lead_from_ = SIZE_MAX;
+    }
+    // The places from `from` on (searches of a text mostly go forward).
+    if (lead_holds_ && from < lead_from_) {
+        lead_->places(text, from, lead_places_);
+        lead_from_ = from;
     }
     return lead_holds_ ? &lead_places_ : nullptr;
 }
@@ -159,7 +165,7 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     // Nor when the lead-in rules out every such place.
     const std::vector<std::uint32_t>* places = nullptr;
     if (source_.size() > kWorthRewriting) {
-        places = lead_places(s);
+        places = lead_places(s, from);
         if (places) {
             const std::size_t bound = std::min(last, latest);
             const auto first = std::lower_bound(places->begin(), places->end(), from);

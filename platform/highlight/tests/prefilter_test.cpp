@@ -215,7 +215,7 @@ std::vector<std::size_t> allowed_places(const highlight::LeadIn& lead, const std
             out.push_back(at);
     }
     std::vector<std::uint32_t> in_one_go;
-    lead.places(line, in_one_go);
+    lead.places(line, 0, in_one_go);
     EXPECT_EQ(in_one_go, places) << line;
     return out;
 }
