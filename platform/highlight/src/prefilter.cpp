@@ -1112,30 +1112,42 @@ std::size_t last_place(std::string_view subject, std::string_view text) {
 
 } // namespace
 
-NeededTexts::NeededTexts(std::vector<std::string> texts) : texts_(std::move(texts)) {
-    for (const std::string& t : texts_) {
+NeededTexts::NeededTexts(std::vector<std::string> texts) {
+    for (std::string& t : texts) {
+        if (t.empty()) {
+            empty_ = true;
+            continue;
+        }
         const auto* d = reinterpret_cast<const unsigned char*>(t.data());
-        if (t.size() == 1)
-            keys_.push_back(TextPairs::kByte | d[0]);
-        for (std::size_t i = 0; i + 1 < t.size(); ++i)
-            keys_.push_back(d[i] * 256u + d[i + 1]);
-        ends_.push_back(static_cast<std::uint32_t>(keys_.size()));
+        auto key = [&](std::size_t i) {
+            return i + 1 < t.size() ? d[i] * 256u + d[i + 1] : TextPairs::kByte | d[i];
+        };
+        const std::uint32_t first = key(0), last = key(t.size() < 2 ? 0 : t.size() - 2);
+        texts_.push_back({std::move(t), first, last, 0});
     }
+    std::stable_sort(texts_.begin(), texts_.end(), [](const Text& a, const Text& b) { return a.first < b.first; });
+    for (std::size_t n = texts_.size(); n-- > 0;)
+        texts_[n].skip = n + 1 < texts_.size() && texts_[n + 1].first == texts_[n].first
+                             ? texts_[n + 1].skip
+                             : static_cast<std::uint32_t>(n + 1);
 }
 
 std::size_t NeededTexts::last_start(std::string_view subject, const TextPairs* pairs) const {
+    if (empty_)
+        return subject.size(); // the end included
     std::size_t last = std::string_view::npos;
-    std::uint32_t k = 0;
-    for (std::size_t n = 0; n < texts_.size(); ++n) {
-        const std::uint32_t end = ends_[n];
-        const std::uint32_t begin = k;
-        k = end;
-        if (begin == end)
-            return subject.size(); // an empty text is everywhere, the end included
-        // The text's last pair and first pair: most texts fall there.
-        if (pairs && (!pairs->holds(keys_[end - 1]) || !pairs->holds(keys_[begin])))
+    for (std::size_t n = 0; n < texts_.size();) {
+        const Text& t = texts_[n];
+        // Texts whose first pair the line lacks go together; of the others,
+        // most fall at their last pair.
+        if (pairs && !pairs->holds(t.first)) {
+            n = t.skip;
             continue;
-        const std::size_t at = last_place(subject, texts_[n]);
+        }
+        ++n;
+        if (pairs && !pairs->holds(t.last))
+            continue;
+        const std::size_t at = last_place(subject, t.text);
         if (at != std::string_view::npos && (last == std::string_view::npos || at > last))
             last = at;
     }

@@ -63,9 +63,14 @@ public:
     std::size_t last_start(std::string_view subject, const TextPairs* pairs) const;
 
 private:
-    std::vector<std::string> texts_;
-    std::vector<std::uint32_t> keys_; // each text's pairs (or its byte), one text after another
-    std::vector<std::uint32_t> ends_; // where each text's keys end
+    // Each text with its first and last pair (or its byte), the texts in
+    // order of first pair; `skip` is the first text with another first pair.
+    struct Text {
+        std::string text;
+        std::uint32_t first = 0, last = 0, skip = 0;
+    };
+    std::vector<Text> texts_;
+    bool empty_ = false; // an empty text: found everywhere
 };
 
 // Whether the subject contains one of the texts; `pairs`, when given,
