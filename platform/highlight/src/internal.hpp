@@ -80,8 +80,6 @@ private:
     std::optional<LeadIn> lead_;
     bool lead_read_ = false;
     std::uint64_t lead_subject_ = 0;
-    bool lead_holds_ = false;
-    std::optional<NeededTexts> lead_unless_;
     std::vector<std::uint32_t> lead_places_; // where a match may start in that text,
     std::size_t lead_from_ = SIZE_MAX;        // from this place on
     // The places from `from` on where a match may start in the text, in

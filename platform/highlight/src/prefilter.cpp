@@ -543,44 +543,47 @@ struct Parser {
     // stretch from the part's start made only of `bytes`. `closure` is
     // every byte the part can take.
     //
-    // An alternative that may take any byte at all (a comment, a string,
-    // an attribute with .*?) would make every stretch possible; when it
-    // needs a text, it is taken as unable to match, and its texts go to
-    // `unless`: the lead-in holds on lines that have none of them.
+    // Passing through the part (on the way to another part's texts) takes
+    // only `pass` bytes, or reaches one of `stops` after some of them. A
+    // part that may take any byte at all (a comment, a string, an
+    // attribute with .*?) but needs a text first passes as that stretch
+    // and its texts: from a place, the bytes of the line lead either to
+    // the texts a match needs or to one of those, else no match starts
+    // there.
 
     struct Lead {
         std::bitset<256> closure;
         bool has = false;
         std::bitset<256> bytes;
         std::vector<std::string> texts;
-        bool dead = false; // cannot match at all
+        std::bitset<256> pass;
+        std::vector<std::string> stops;
+        bool inner_read = false; // a group's: pass and stops set
     };
-    std::vector<std::string> unless;
 
     static bool any_high(const std::bitset<256>& b) {
         return (b >> 128).any();
     }
 
+    static void add_texts(std::vector<std::string>& to, const std::vector<std::string>& from) {
+        to.insert(to.end(), from.begin(), from.end());
+    }
+
     Lead lead_alternation() {
         Lead all;
-        bool any = false, usable = true;
+        bool usable = true;
         for (;;) {
             Lead l = lead_sequence();
             if (bad)
                 return Lead{};
-            if (!l.dead && l.has && l.closure.all()) {
-                unless.insert(unless.end(), l.texts.begin(), l.texts.end());
-                l.dead = true;
-            }
-            if (!l.dead) {
-                any = true;
-                all.closure |= l.closure;
-                if (!l.has) {
-                    usable = false;
-                } else {
-                    all.bytes |= l.bytes;
-                    all.texts.insert(all.texts.end(), l.texts.begin(), l.texts.end());
-                }
+            all.closure |= l.closure;
+            all.pass |= l.pass;
+            add_texts(all.stops, l.stops);
+            if (!l.has) {
+                usable = false;
+            } else {
+                all.bytes |= l.bytes;
+                add_texts(all.texts, l.texts);
             }
             if (!at_end() && p[i] == '|') {
                 ++i;
@@ -588,17 +591,21 @@ struct Parser {
             }
             break;
         }
-        all.dead = !any;
-        all.has = any && usable && all.texts.size() <= kMaxTexts;
+        all.has = usable && all.texts.size() <= kMaxTexts;
         if (!all.has)
             all.texts.clear();
+        if (all.stops.size() > kMaxTexts) {
+            all.pass.set();
+            all.stops.clear();
+        }
         return all;
     }
 
     Lead lead_sequence() {
         Lead seq;
-        std::bitset<256> before; // bytes taken before the part that holds the texts
-        bool extend = false;     // the texts came from a literal: following letters join it
+        std::bitset<256> before;               // bytes passed before the part that holds the texts
+        std::vector<std::string> stops_before; // and the stops on the way
+        bool extend = false; // the texts came from a literal: following letters join it
         while (!at_end() && !bad) {
             const char c = p[i];
             if (c == '|' || c == ')')
@@ -618,6 +625,7 @@ struct Parser {
                     skip_group_body();
                 else
                     item = lead_alternation();
+                item.inner_read = true;
                 if (bad || at_end() || p[i] != ')') {
                     bad = true;
                     return Lead{};
@@ -629,8 +637,6 @@ struct Parser {
                     const std::size_t min = quantifier();
                     if (bad)
                         return Lead{};
-                    if (item.dead && min > 0)
-                        seq.dead = true;
                     if (!seq.has && item.has && min > 0) {
                         seq.has = true;
                         seq.bytes = before | item.bytes;
@@ -712,14 +718,18 @@ struct Parser {
             }
             for (const char b : literal)
                 item.closure.set(static_cast<unsigned char>(b));
+            if (item.inner_read)
+                ; // a group: its pass and stops are read
+            else
+                item.pass = item.closure;
             const std::size_t min = quantifier();
             if (bad)
                 return Lead{};
             if (zero_width)
                 continue;
             seq.closure |= item.closure;
-            if (item.dead && min > 0)
-                seq.dead = true;
+            seq.pass |= item.pass;
+            add_texts(seq.stops, item.stops);
             if (seq.has) {
                 if (extend && !literal.empty() && !quantified) {
                     seq.texts.front() += literal;
@@ -738,8 +748,24 @@ struct Parser {
                 seq.bytes = before | item.bytes;
                 seq.texts = std::move(item.texts);
             } else {
-                before |= item.closure;
+                before |= item.pass;
+                add_texts(stops_before, item.stops);
+                continue;
             }
+        }
+        if (seq.has) {
+            // The literal (extended) is final now: the stops on the way join it.
+            add_texts(seq.texts, stops_before);
+            // Any passage shows one of the texts after a stretch of bytes:
+            // better than passing as anything.
+            if (seq.pass.all()) {
+                seq.pass = seq.bytes;
+                seq.stops = seq.texts;
+            }
+        }
+        if (seq.stops.size() > kMaxTexts) {
+            seq.pass.set();
+            seq.stops.clear();
         }
         return seq;
     }
@@ -981,14 +1007,7 @@ std::optional<LeadIn> lead_in(std::string_view pattern) {
     Parser parser{pattern};
     parser.bracket_first_literal = true;
     auto l = parser.lead_alternation();
-    if (parser.bad || !parser.at_end() || parser.unless.size() > kMaxTexts)
-        return std::nullopt;
-    auto& unless = parser.unless;
-    std::sort(unless.begin(), unless.end());
-    unless.erase(std::unique(unless.begin(), unless.end()), unless.end());
-    if (l.dead)
-        return LeadIn{{}, {}, true, std::move(unless), {}};
-    if (!l.has || l.bytes.all())
+    if (parser.bad || !parser.at_end() || !l.has || l.bytes.all() || l.texts.size() > kMaxTexts)
         return std::nullopt;
     std::sort(l.texts.begin(), l.texts.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -996,7 +1015,7 @@ std::optional<LeadIn> lead_in(std::string_view pattern) {
         });
     });
     l.texts.erase(std::unique(l.texts.begin(), l.texts.end()), l.texts.end());
-    LeadIn lead{l.bytes, std::move(l.texts), false, std::move(unless), {}};
+    LeadIn lead{l.bytes, std::move(l.texts), {}};
     for (const std::string& t : lead.texts)
         lead.starts.set(static_cast<unsigned char>(t[0]));
     return lead;
@@ -1018,8 +1037,6 @@ bool LeadIn::text_at(std::string_view subject, std::size_t q) const {
 }
 
 bool LeadIn::allows(std::string_view subject, std::size_t at) const {
-    if (never)
-        return false;
     const auto* d = reinterpret_cast<const unsigned char*>(subject.data());
     for (std::size_t q = at; q < subject.size(); ++q) {
         if (text_at(subject, q))
@@ -1032,8 +1049,6 @@ bool LeadIn::allows(std::string_view subject, std::size_t at) const {
 
 void LeadIn::places(std::string_view subject, std::size_t from, std::vector<std::uint32_t>& out) const {
     out.clear();
-    if (never)
-        return;
     // From the end: a place leads to a text when one starts there, or when
     // its byte may come before one and the next place leads to one.
     const auto* d = reinterpret_cast<const unsigned char*>(subject.data());

@@ -15,17 +15,13 @@ std::optional<std::vector<std::string>> required_texts(std::string_view pattern)
 // The bytes that the first character of every match starts with; nullopt
 // when the pattern can match empty text or the reading is unsure.
 std::optional<std::bitset<256>> first_bytes(std::string_view pattern);
-// What every match of a pattern starts with, on lines that hold none of
-// `unless`: a stretch of `bytes`, then one of `texts` (`never`: no match
-// at all there).
+// What every match of a pattern starts with: a stretch of `bytes`, then
+// one of `texts`.
 struct LeadIn {
     std::bitset<256> bytes;
     std::vector<std::string> texts; // in byte order
-    bool never = false;
-    std::vector<std::string> unless;
-    std::bitset<256> starts; // the texts' first bytes
-    // False when no match can start at `at` in the subject (a line without
-    // any of `unless`, or part of one).
+    std::bitset<256> starts;        // the texts' first bytes
+    // False when no match can start at `at` in the subject.
     bool allows(std::string_view subject, std::size_t at) const;
     // Every place from `from` on that `allows` says yes to, in order.
     void places(std::string_view subject, std::size_t from, std::vector<std::uint32_t>& out) const;

@@ -121,23 +121,19 @@ const std::vector<std::uint32_t>* Regex::lead_places(const Subject& s, std::size
     if (!lead_read_) {
         lead_read_ = true;
         lead_ = lead_in(source_);
-        if (lead_)
-            lead_unless_.emplace(lead_->unless);
     }
     if (!lead_)
         return nullptr;
-    const std::string_view text(s.data, s.size);
     if (lead_subject_ != s.serial) {
         lead_subject_ = s.serial;
-        lead_holds_ = lead_unless_->last_start(text, s.pairs) == std::string_view::npos;
         lead_from_ = SIZE_MAX;
     }
     // The places from `from` on (searches of a text mostly go forward).
-    if (lead_holds_ && from < lead_from_) {
-        lead_->places(text, from, lead_places_);
+    if (from < lead_from_) {
+        lead_->places(std::string_view(s.data, s.size), from, lead_places_);
         lead_from_ = from;
     }
-    return lead_holds_ ? &lead_places_ : nullptr;
+    return &lead_places_;
 }
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,

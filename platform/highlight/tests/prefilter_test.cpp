@@ -202,21 +202,15 @@ TEST(Prefilter, QuickerFormsOfPatterns) {
         EXPECT_EQ(highlight::quicker_form(pattern), want) << pattern;
 }
 
-// The places of the line where a match may start, as the lead-in tells
-// (every place when it does not hold for the line).
+// The places of the line where a match may start, as the lead-in tells.
 std::vector<std::size_t> allowed_places(const highlight::LeadIn& lead, const std::string& line) {
-    const bool holds = highlight::last_start(lead.unless, line) == std::string::npos;
     std::vector<std::size_t> out;
-    std::vector<std::uint32_t> places; // the same, worked out in one go
-    for (std::size_t at = 0; at <= line.size(); ++at) {
+    for (std::size_t at = 0; at <= line.size(); ++at)
         if (lead.allows(line, at))
-            places.push_back(static_cast<std::uint32_t>(at));
-        if (!holds || lead.allows(line, at))
             out.push_back(at);
-    }
-    std::vector<std::uint32_t> in_one_go;
+    std::vector<std::uint32_t> in_one_go; // the same, worked out in one go
     lead.places(line, 0, in_one_go);
-    EXPECT_EQ(in_one_go, places) << line;
+    EXPECT_EQ(std::vector<std::size_t>(in_one_go.begin(), in_one_go.end()), out) << line;
     return out;
 }
 
@@ -229,15 +223,14 @@ TEST(Prefilter, LeadInsOfPatterns) {
     const Case cases[] = {
         // Letters and spaces, then "." or "->".
         {"(?:[a-z]+|(?<=\\)))\\s*(?:\\.|->)\\w+", "ab.c x ->d (e).f", {0, 1, 2, 3, 4, 5, 6, 7, 14}},
-        // A comment may hold anything: it counts as absent on lines without one.
+        // A comment may hold anything: a place may lead to the start of one.
         {"\\s*+(?:/\\*.*?\\*/)?\\s*(for)\\b", "  for x", {0, 1, 2}},
-        {"\\s*+(?:/\\*.*?\\*/)?\\s*(for)\\b", "/**/for", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"\\s*+(?:/\\*.*?\\*/)?\\s*(for)\\b", "x /**/for", {1, 2, 6}},
         {"(ab)+c", "xabab", {1, 3}},
         {"(?:x?y|z)w", "xyzw", {0, 1, 2}},
         {"\\s*(?=\\()", "a (b", {1, 2}},       // a look-ahead's text counts
         {"(?=ab)", "xab", {1}},
         {"\\s*/\\*.*", "a b", {}},             // needs a comment: none here
-        {"[^a]b", "xyz", {}},
     };
     for (const Case& c : cases) {
         const auto lead = highlight::lead_in(c.pattern);
@@ -245,7 +238,7 @@ TEST(Prefilter, LeadInsOfPatterns) {
         EXPECT_EQ(allowed_places(*lead, c.line), c.allowed) << c.pattern;
     }
     // What cannot be told.
-    for (const char* pattern : {"x*", ".*", "(?i)ab", "\\Kab", "(?:.|a)*", "\\1"})
+    for (const char* pattern : {"x*", ".*", "(?i)ab", "\\Kab", "(?:.|a)*", "\\1", "[^a]b"})
         EXPECT_FALSE(highlight::lead_in(pattern)) << pattern;
 }
 
