@@ -13,6 +13,7 @@
 #include "prefilter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -311,15 +312,24 @@ struct Parser {
     // \w, \d, \s: their ASCII members and every byte that can begin a
     // longer character (they follow Unicode).
     static bool add_class_escape(std::bitset<256>& b, char e) {
+        // Worked out once: these are met in almost every pattern.
+        static const auto sets = [] {
+            std::array<std::bitset<256>, 4> out; // \w, \d, \s, \h
+            add_range(out[0], '0', '9'); add_range(out[0], 'A', 'Z'); add_range(out[0], 'a', 'z'); out[0].set('_');
+            add_range(out[1], '0', '9');
+            add_range(out[2], '\t', '\r'); out[2].set(' ');
+            add_range(out[3], '0', '9'); add_range(out[3], 'A', 'F'); add_range(out[3], 'a', 'f'); // ASCII only
+            for (int k = 0; k < 3; ++k)
+                add_range(out[static_cast<std::size_t>(k)], 0x80, 0xFF);
+            return out;
+        }();
         switch (e) {
-        case 'w': add_range(b, '0', '9'); add_range(b, 'A', 'Z'); add_range(b, 'a', 'z'); b.set('_'); break;
-        case 'd': add_range(b, '0', '9'); break;
-        case 's': add_range(b, '\t', '\r'); b.set(' '); break;
-        case 'h': add_range(b, '0', '9'); add_range(b, 'A', 'F'); add_range(b, 'a', 'f'); return true; // ASCII only
+        case 'w': b |= sets[0]; return true;
+        case 'd': b |= sets[1]; return true;
+        case 's': b |= sets[2]; return true;
+        case 'h': b |= sets[3]; return true;
         default: return false;
         }
-        add_range(b, 0x80, 0xFF);
-        return true;
     }
     static int literal_escape(char e) {
         switch (e) {
