@@ -10,6 +10,10 @@
 // on the whole line, not on the match. Every text required starts at or
 // after the start of the match, so a match starts no later than the last
 // place one of them occurs.
+//
+// The same reader tells the bytes a match can start with, and a pattern's
+// lead-in: the bytes that can come before the texts a match needs, so that
+// only places from which the line's bytes lead to such a text are tried.
 #include "prefilter.hpp"
 
 #include <algorithm>

@@ -1,6 +1,12 @@
 // Oniguruma patterns with a retry limit per search and a memo of the last
 // search, so that one pattern is not searched again over the same stretch
 // of a line while the tokenizer walks it.
+//
+// Before the engine is asked, what the pattern's text tells (see
+// prefilter.cpp) rules out lines and places: the texts every match needs,
+// the bytes a match starts with, and the lead-in, which leaves only the
+// places of a line from which its bytes lead to one of those texts. Long
+// patterns are compiled in a form that backtracks less (quicker_form.cpp).
 #include <algorithm>
 #include <atomic>
 #include <mutex>
