@@ -15,6 +15,7 @@
 
 #include "highlight/highlight.hpp"
 #include "json/value.hpp"
+#include "prefilter.hpp"
 
 namespace highlight {
 
@@ -73,7 +74,17 @@ private:
     bool has_a_ = false, has_g_ = false; // the pattern uses \A, \G
     // Texts one of which every match contains, and the last text found
     // to hold none of them.
-    std::optional<std::vector<std::string>> needs_;
+    std::optional<NeededTexts> needs_;
+    // What a match starts with, and whether it holds for the last text
+    // looked at.
+    std::optional<LeadIn> lead_;
+    bool lead_read_ = false;
+    std::uint64_t lead_subject_ = 0;
+    std::vector<std::uint32_t> lead_places_; // where a match may start in that text,
+    std::size_t lead_from_ = SIZE_MAX;        // from this place on
+    // The places from `from` on where a match may start in the text, in
+    // order (null: anywhere).
+    const std::vector<std::uint32_t>* lead_places(const Subject& s, std::size_t from);
     // The bytes a match can start with (all when unsure), and the first
     // place from `from` on, before `end`, holding one of them (end: none).
     std::bitset<256> first_;

@@ -10,11 +10,17 @@
 // on the whole line, not on the match. Every text required starts at or
 // after the start of the match, so a match starts no later than the last
 // place one of them occurs.
+//
+// The same reader tells the bytes a match can start with, and a pattern's
+// lead-in: the bytes that can come before the texts a match needs, so that
+// only places from which the line's bytes lead to such a text are tried.
 #include "prefilter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 namespace highlight {
 
@@ -29,6 +35,7 @@ struct Parser {
     std::string_view p;
     std::size_t i = 0;
     bool bad = false; // something this reader does not follow: require nothing
+    bool bracket_first_literal = false; // a ']' first in a class is a member
 
     bool at_end() const { return i >= p.size(); }
 
@@ -51,13 +58,24 @@ struct Parser {
         return b;
     }
 
+    // Set by sequence() and alternation(): the part read last matches
+    // exactly this text (a group such as (\() or (?:ab) is as good as the
+    // letters themselves).
+    bool exact = false;
+    std::string exact_text;
+
     Need alternation() {
         std::vector<std::string> all;
         bool any = false;
-        for (;;) {
+        bool one_exact = false;
+        std::string one_text;
+        for (bool first = true;; first = false) {
             Need n = sequence();
             if (bad)
                 return std::nullopt;
+            one_exact = first && exact;
+            if (one_exact)
+                one_text = std::move(exact_text);
             if (!n)
                 any = true;
             else
@@ -68,6 +86,9 @@ struct Parser {
             }
             break;
         }
+        exact = one_exact;
+        if (exact)
+            exact_text = std::move(one_text);
         if (any || all.empty() || all.size() > kMaxTexts)
             return std::nullopt;
         std::sort(all.begin(), all.end());
@@ -91,25 +112,11 @@ struct Parser {
             } else if (c == '+') {
                 ++i;
             } else if (c == '{') {
-                std::size_t j = i + 1;
-                std::size_t lo = 0;
-                bool digits = false;
-                while (j < p.size() && p[j] >= '0' && p[j] <= '9') {
-                    lo = std::min<std::size_t>(lo * 10 + static_cast<std::size_t>(p[j] - '0'), 1000);
-                    digits = true;
-                    ++j;
-                }
-                bool comma = false;
-                if (j < p.size() && p[j] == ',') {
-                    comma = true;
-                    ++j;
-                    while (j < p.size() && p[j] >= '0' && p[j] <= '9')
-                        ++j;
-                }
-                if (j >= p.size() || p[j] != '}' || !(digits || comma))
+                const auto count = read_count(p, i);
+                if (!count)
                     break; // a plain brace
-                i = j + 1;
-                m = digits ? lo : 0;
+                i = count->end;
+                m = count->min;
             } else {
                 break;
             }
@@ -159,8 +166,11 @@ struct Parser {
         if (!at_end() && p[i] == '^')
             ++i;
         if (!at_end() && p[i] == ']') {
-            bad = true; // read differently by different engines: not ours to guess
-            return;
+            if (!bracket_first_literal) {
+                bad = true; // read differently by different engines: not ours to guess
+                return;
+            }
+            ++i; // Oniguruma takes it as a member
         }
         while (!at_end()) {
             const char c = p[i];
@@ -175,6 +185,69 @@ struct Parser {
             ++i;
             if (c == ']')
                 return;
+        }
+        bad = true;
+    }
+
+    // What a group opens with, read just after its '(': bad for flags,
+    // comments, conditionals and the like.
+    enum class Open : std::uint8_t { Group, Ahead, NotAhead, Behind, NotBehind };
+    Open open_group() {
+        if (at_end() || p[i] != '?')
+            return Open::Group;
+        ++i;
+        const char k = at_end() ? '\0' : p[i];
+        if (k == ':' || k == '>') {
+            ++i;
+            return Open::Group;
+        }
+        if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
+            const std::size_t close = p.find('>', i); // a named group
+            if (close == std::string_view::npos)
+                bad = true;
+            else
+                i = close + 1;
+            return Open::Group;
+        }
+        if (k == '=' || k == '!') {
+            ++i;
+            return k == '=' ? Open::Ahead : Open::NotAhead;
+        }
+        if (k == '<' && i + 1 < p.size()) {
+            const char kind = p[i + 1];
+            i += 2;
+            return kind == '=' ? Open::Behind : Open::NotBehind;
+        }
+        bad = true;
+        return Open::Group;
+    }
+
+    // Moves to the ')' that closes the group the reader is in, over
+    // escapes, classes, comments and nested groups.
+    void skip_group_body() {
+        int depth = 0;
+        while (!at_end() && !bad) {
+            const char c = p[i];
+            if (c == '\\') {
+                i += 2;
+            } else if (c == '[') {
+                skip_class();
+            } else if (c == '(' && p.substr(i, 3) == "(?#") {
+                const std::size_t close = p.find(')', i);
+                if (close == std::string_view::npos)
+                    break;
+                i = close + 1;
+            } else if (c == '(') {
+                ++depth;
+                ++i;
+            } else if (c == ')') {
+                if (depth == 0)
+                    return;
+                --depth;
+                ++i;
+            } else {
+                ++i;
+            }
         }
         bad = true;
     }
@@ -243,14 +316,24 @@ struct Parser {
     // \w, \d, \s: their ASCII members and every byte that can begin a
     // longer character (they follow Unicode).
     static bool add_class_escape(std::bitset<256>& b, char e) {
+        // Worked out once: these are met in almost every pattern.
+        static const auto sets = [] {
+            std::array<std::bitset<256>, 4> out; // \w, \d, \s, \h
+            add_range(out[0], '0', '9'); add_range(out[0], 'A', 'Z'); add_range(out[0], 'a', 'z'); out[0].set('_');
+            add_range(out[1], '0', '9');
+            add_range(out[2], '\t', '\r'); out[2].set(' ');
+            add_range(out[3], '0', '9'); add_range(out[3], 'A', 'F'); add_range(out[3], 'a', 'f'); // ASCII only
+            for (int k = 0; k < 3; ++k)
+                add_range(out[static_cast<std::size_t>(k)], 0x80, 0xFF);
+            return out;
+        }();
         switch (e) {
-        case 'w': add_range(b, '0', '9'); add_range(b, 'A', 'Z'); add_range(b, 'a', 'z'); b.set('_'); break;
-        case 'd': add_range(b, '0', '9'); break;
-        case 's': add_range(b, '\t', '\r'); b.set(' '); break;
+        case 'w': b |= sets[0]; return true;
+        case 'd': b |= sets[1]; return true;
+        case 's': b |= sets[2]; return true;
+        case 'h': b |= sets[3]; return true;
         default: return false;
         }
-        add_range(b, 0x80, 0xFF);
-        return true;
     }
     static int literal_escape(char e) {
         switch (e) {
@@ -273,8 +356,15 @@ struct Parser {
             return unknown();
         const std::string_view body = p.substr(open + 1, i - open - 2);
         First f;
-        if (body.empty() || body[0] == '^' || body.find('[') != std::string_view::npos ||
-            body.find("&&") != std::string_view::npos) {
+        // A class within the class (an escaped '[' is a member).
+        bool nested = false;
+        for (std::size_t k = 0; k < body.size() && !nested; ++k) {
+            if (body[k] == '\\')
+                ++k;
+            else
+                nested = body[k] == '[';
+        }
+        if (body.empty() || body[0] == '^' || nested || body.find("&&") != std::string_view::npos) {
             f.bytes.set();
             return f;
         }
@@ -344,35 +434,21 @@ struct Parser {
             First atom; // what one pass of the atom starts with
             if (c == '(') {
                 ++i;
-                bool zero_width = false;
-                if (!at_end() && p[i] == '?') {
-                    ++i;
-                    const char k = at_end() ? '\0' : p[i];
-                    if (k == ':' || k == '>') {
-                        ++i;
-                    } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
-                        const std::size_t close = p.find('>', i);
-                        if (close == std::string_view::npos) {
-                            bad = true;
-                            return unknown();
-                        }
-                        i = close + 1;
-                    } else if (k == '=' || k == '!' || (k == '<' && i + 1 < p.size())) {
-                        i += k == '<' ? 2 : 1;
-                        zero_width = true;
-                    } else {
-                        bad = true; // flags, comments, conditionals...
-                        return unknown();
-                    }
+                const Open open = open_group();
+                if (bad)
+                    return unknown(); // flags, comments, conditionals...
+                const bool zero_width = open != Open::Group;
+                if (zero_width) {
+                    skip_group_body(); // a look-around takes nothing
+                    atom = First{{}, true};
+                } else {
+                    atom = first_alternation();
                 }
-                atom = first_alternation();
                 if (bad || at_end() || p[i] != ')') {
                     bad = true;
                     return unknown();
                 }
                 ++i;
-                if (zero_width)
-                    atom = First{{}, true};
             } else if (c == '[') {
                 atom = first_class();
                 if (bad)
@@ -475,9 +551,244 @@ struct Parser {
         return seq;
     }
 
+    // ---- what comes before the texts a match needs -------------------
+    //
+    // Lead: every match of the part holds one of `texts`, starting after a
+    // stretch from the part's start made only of `bytes`. `closure` is
+    // every byte the part can take.
+    //
+    // Passing through the part (on the way to another part's texts) takes
+    // only `pass` bytes, or reaches one of `stops` after some of them. A
+    // part that may take any byte at all (a comment, a string, an
+    // attribute with .*?) but needs a text first passes as that stretch
+    // and its texts: from a place, the bytes of the line lead either to
+    // the texts a match needs or to one of those, else no match starts
+    // there.
+
+    struct Lead {
+        std::bitset<256> closure;
+        bool has = false;
+        std::bitset<256> bytes;
+        std::vector<std::string> texts;
+        std::bitset<256> pass;
+        std::vector<std::string> stops;
+        bool inner_read = false; // a group's: pass and stops set
+    };
+
+    static bool any_high(const std::bitset<256>& b) {
+        return (b >> 128).any();
+    }
+
+    static void add_texts(std::vector<std::string>& to, const std::vector<std::string>& from) {
+        to.insert(to.end(), from.begin(), from.end());
+    }
+
+    Lead lead_alternation() {
+        Lead all;
+        bool usable = true;
+        for (;;) {
+            Lead l = lead_sequence();
+            if (bad)
+                return Lead{};
+            all.closure |= l.closure;
+            all.pass |= l.pass;
+            add_texts(all.stops, l.stops);
+            if (!l.has) {
+                usable = false;
+            } else {
+                all.bytes |= l.bytes;
+                add_texts(all.texts, l.texts);
+            }
+            if (!at_end() && p[i] == '|') {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        all.has = usable && all.texts.size() <= kMaxTexts;
+        if (!all.has)
+            all.texts.clear();
+        if (all.stops.size() > kMaxTexts) {
+            all.pass.set();
+            all.stops.clear();
+        }
+        return all;
+    }
+
+    Lead lead_sequence() {
+        Lead seq;
+        std::bitset<256> before;               // bytes passed before the part that holds the texts
+        std::vector<std::string> stops_before; // and the stops on the way
+        bool extend = false; // the texts came from a literal: following letters join it
+        while (!at_end() && !bad) {
+            const char c = p[i];
+            if (c == '|' || c == ')')
+                break;
+            Lead item;
+            bool zero_width = false;
+            bool ahead = false; // a positive look-ahead
+            std::string literal;
+            if (c == '(') {
+                ++i;
+                const Open open = open_group();
+                if (bad)
+                    return Lead{};
+                ahead = open == Open::Ahead;
+                zero_width = open != Open::Group;
+                if (zero_width && !ahead)
+                    skip_group_body();
+                else
+                    item = lead_alternation();
+                item.inner_read = true;
+                if (bad || at_end() || p[i] != ')') {
+                    bad = true;
+                    return Lead{};
+                }
+                ++i;
+                if (ahead) {
+                    // What a look-ahead needs is in the line from here on,
+                    // though the match takes none of it.
+                    const std::size_t min = quantifier();
+                    if (bad)
+                        return Lead{};
+                    if (!seq.has && item.has && min > 0) {
+                        seq.has = true;
+                        seq.bytes = before | item.bytes;
+                        seq.texts = std::move(item.texts);
+                        extend = false;
+                    }
+                    continue;
+                }
+            } else if (c == '[') {
+                const First f = first_class();
+                if (bad)
+                    return Lead{};
+                item.closure = f.bytes;
+                // A class of a few ASCII characters: each is a text.
+                if (f.bytes.count() <= 8 && !any_high(f.bytes)) {
+                    item.has = true;
+                    for (unsigned b = 0; b < 0x80; ++b)
+                        if (f.bytes.test(b))
+                            item.texts.emplace_back(1, static_cast<char>(b));
+                }
+            } else if (c == '.') {
+                ++i;
+                item.closure.set();
+            } else if (c == '^' || c == '$') {
+                ++i;
+                zero_width = true;
+            } else if (c == '\\') {
+                if (i + 1 >= p.size()) {
+                    bad = true;
+                    return Lead{};
+                }
+                const char e = p[i + 1];
+                i += 2;
+                if (e == 'b' || e == 'B' || e == 'A' || e == 'z' || e == 'Z' || e == 'G') {
+                    zero_width = true;
+                } else if (e == 'k' || e == 'g') {
+                    skip_group_name();
+                    item.closure.set();
+                } else if (e == 'p' || e == 'P') {
+                    skip_braced('{', '}');
+                    item.closure.set();
+                } else if (e == 'x') {
+                    if (!at_end() && p[i] == '{')
+                        skip_braced('{', '}');
+                    else
+                        skip_hex(2);
+                    item.closure.set();
+                } else if (e == 'u') {
+                    skip_hex(4);
+                    item.closure.set();
+                } else if (e >= '1' && e <= '9') {
+                    while (!at_end() && p[i] >= '0' && p[i] <= '9')
+                        ++i;
+                    item.closure.set();
+                } else if (std::isalnum(static_cast<unsigned char>(e))) {
+                    const int lit = literal_escape(e);
+                    if (lit >= 0)
+                        literal = std::string(1, static_cast<char>(lit));
+                    else if (!add_class_escape(item.closure, e))
+                        item.closure.set(); // \h, \R and the like; \K is refused above
+                    if (e == 'K') {
+                        bad = true;
+                        return Lead{};
+                    }
+                } else {
+                    const std::size_t n = utf8_len(static_cast<unsigned char>(e));
+                    literal = std::string(p.substr(i - 1, n));
+                    i += n - 1;
+                }
+                if (bad)
+                    return Lead{};
+            } else if (c == '*' || c == '+' || c == '?') {
+                bad = true;
+                return Lead{};
+            } else {
+                const std::size_t n = utf8_len(static_cast<unsigned char>(c));
+                literal = std::string(p.substr(i, n));
+                i += n;
+            }
+            for (const char b : literal)
+                item.closure.set(static_cast<unsigned char>(b));
+            if (item.inner_read)
+                ; // a group: its pass and stops are read
+            else
+                item.pass = item.closure;
+            const std::size_t min = quantifier();
+            if (bad)
+                return Lead{};
+            if (zero_width)
+                continue;
+            seq.closure |= item.closure;
+            seq.pass |= item.pass;
+            add_texts(seq.stops, item.stops);
+            if (seq.has) {
+                if (extend && !literal.empty() && !quantified) {
+                    seq.texts.front() += literal;
+                    continue;
+                }
+                extend = false;
+                continue;
+            }
+            if (!literal.empty() && min > 0) {
+                seq.has = true;
+                seq.bytes = before;
+                seq.texts.assign(1, std::move(literal));
+                extend = !quantified;
+            } else if (item.has && min > 0) {
+                seq.has = true;
+                seq.bytes = before | item.bytes;
+                seq.texts = std::move(item.texts);
+            } else {
+                before |= item.pass;
+                add_texts(stops_before, item.stops);
+                continue;
+            }
+        }
+        if (seq.has) {
+            // The literal (extended) is final now: the stops on the way join it.
+            add_texts(seq.texts, stops_before);
+            // Any passage shows one of the texts after a stretch of bytes:
+            // better than passing as anything.
+            if (seq.pass.all()) {
+                seq.pass = seq.bytes;
+                seq.stops = seq.texts;
+            }
+        }
+        if (seq.stops.size() > kMaxTexts) {
+            seq.pass.set();
+            seq.stops.clear();
+        }
+        return seq;
+    }
+
     Need sequence() {
         Need best;
         std::string run; // literal text read so far, in one piece
+        bool all_literal = true;
+        std::string whole; // the sequence's text while all of it is literal
         auto close_run = [&] {
             if (!run.empty())
                 best = better(std::move(best), std::vector<std::string>{run});
@@ -489,6 +800,7 @@ struct Parser {
                 break;
             std::string literal; // the atom is this literal text
             Need group;          // or the atom's group requirement
+            bool group_exact = false;
             bool zero_width = false;
             if (c == '(') {
                 ++i;
@@ -502,6 +814,7 @@ struct Parser {
                     if (k == ':' || k == '>') {
                         ++i;
                         group = alternation();
+                        group_exact = exact;
                     } else if (k == '<' && i + 1 < p.size() && p[i + 1] != '=' && p[i + 1] != '!') {
                         // named group (?<name>...)
                         const std::size_t close = p.find('>', i);
@@ -511,6 +824,7 @@ struct Parser {
                         }
                         i = close + 1;
                         group = alternation();
+                        group_exact = exact;
                     } else if (k == '#') {
                         const std::size_t close = p.find(')', i);
                         if (close == std::string_view::npos) {
@@ -525,9 +839,13 @@ struct Parser {
                         // text too, at or after where the match starts.
                         const bool positive = k == '=';
                         i += k == '<' ? 2 : 1;
-                        Need around = alternation();
-                        if (positive && around)
-                            best = better(std::move(best), std::move(around));
+                        if (positive) {
+                            Need around = alternation();
+                            if (around)
+                                best = better(std::move(best), std::move(around));
+                        } else {
+                            skip_group_body(); // tells nothing
+                        }
                         zero_width = true;
                     } else {
                         // flags, conditionals, absent operators...
@@ -536,12 +854,17 @@ struct Parser {
                     }
                 } else {
                     group = alternation();
+                    group_exact = exact;
                 }
                 if (bad || at_end() || p[i] != ')') {
                     bad = true;
                     break;
                 }
                 ++i;
+                if (group_exact) {
+                    literal = std::move(exact_text);
+                    group.reset();
+                }
             } else if (c == '[') {
                 Need set = char_class();
                 if (set && set->size() == 1)
@@ -621,6 +944,10 @@ struct Parser {
             const std::size_t min = quantifier();
             if (bad)
                 break;
+            if (!literal.empty() && !quantified)
+                whole += literal;
+            else
+                all_literal = false;
             if (zero_width)
                 continue; // nothing taken, the run goes on
             if (!literal.empty()) {
@@ -639,11 +966,35 @@ struct Parser {
                 best = better(std::move(best), std::move(group));
         }
         close_run();
+        exact = all_literal && !bad && !whole.empty();
+        if (exact)
+            exact_text = std::move(whole);
         return best;
     }
 };
 
 } // namespace
+
+std::optional<Count> read_count(std::string_view p, std::size_t at) {
+    std::size_t j = at + 1;
+    std::size_t lo = 0;
+    bool digits = false;
+    while (j < p.size() && p[j] >= '0' && p[j] <= '9') {
+        lo = std::min<std::size_t>(lo * 10 + static_cast<std::size_t>(p[j] - '0'), 1000);
+        digits = true;
+        ++j;
+    }
+    bool comma = false;
+    if (j < p.size() && p[j] == ',') {
+        comma = true;
+        ++j;
+        while (j < p.size() && p[j] >= '0' && p[j] <= '9')
+            ++j;
+    }
+    if (j >= p.size() || p[j] != '}' || !(digits || comma))
+        return std::nullopt;
+    return Count{digits ? lo : 0, j + 1};
+}
 
 std::optional<std::vector<std::string>> required_texts(std::string_view pattern) {
     // Case folding and extended syntax change what a literal means.
@@ -659,6 +1010,69 @@ std::optional<std::vector<std::string>> required_texts(std::string_view pattern)
     if (parser.bad || !parser.at_end())
         return std::nullopt;
     return n;
+}
+
+std::optional<LeadIn> lead_in(std::string_view pattern) {
+    for (std::size_t at = pattern.find("(?"); at != std::string_view::npos; at = pattern.find("(?", at + 2)) {
+        const char k = at + 2 < pattern.size() ? pattern[at + 2] : '\0';
+        if (k != ':' && k != '>' && k != '=' && k != '!' && k != '<')
+            return std::nullopt; // flags (case folding, extended form), comments, conditionals
+    }
+    Parser parser{pattern};
+    parser.bracket_first_literal = true;
+    auto l = parser.lead_alternation();
+    if (parser.bad || !parser.at_end() || !l.has || l.bytes.all() || l.texts.size() > kMaxTexts)
+        return std::nullopt;
+    std::sort(l.texts.begin(), l.texts.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+    });
+    l.texts.erase(std::unique(l.texts.begin(), l.texts.end()), l.texts.end());
+    LeadIn lead{l.bytes, std::move(l.texts), {}};
+    for (const std::string& t : lead.texts)
+        lead.starts.set(static_cast<unsigned char>(t[0]));
+    return lead;
+}
+
+bool LeadIn::text_at(std::string_view subject, std::size_t q) const {
+    const auto b = static_cast<unsigned char>(subject[q]);
+    if (!starts.test(b))
+        return false;
+    // The texts are in order: those starting with this byte are together.
+    auto it = std::lower_bound(texts.begin(), texts.end(), b, [](const std::string& t, unsigned char c) {
+        return static_cast<unsigned char>(t[0]) < c;
+    });
+    const std::string_view rest = subject.substr(q);
+    for (; it != texts.end() && static_cast<unsigned char>((*it)[0]) == b; ++it)
+        if (rest.starts_with(*it))
+            return true;
+    return false;
+}
+
+bool LeadIn::allows(std::string_view subject, std::size_t at) const {
+    const auto* d = reinterpret_cast<const unsigned char*>(subject.data());
+    for (std::size_t q = at; q < subject.size(); ++q) {
+        if (text_at(subject, q))
+            return true;
+        if (!bytes.test(d[q]))
+            return false;
+    }
+    return false;
+}
+
+void LeadIn::places(std::string_view subject, std::size_t from, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    // From the end: a place leads to a text when one starts there, or when
+    // its byte may come before one and the next place leads to one.
+    const auto* d = reinterpret_cast<const unsigned char*>(subject.data());
+    bool reach = false;
+    for (std::size_t q = subject.size(); q-- > from;) {
+        reach = text_at(subject, q) || (reach && bytes.test(d[q]));
+        if (reach)
+            out.push_back(static_cast<std::uint32_t>(q));
+    }
+    std::reverse(out.begin(), out.end());
 }
 
 std::optional<std::bitset<256>> first_bytes(std::string_view pattern) {
@@ -702,6 +1116,71 @@ bool TextPairs::may_hold(std::string_view t) const {
 
 bool may_match(const std::vector<std::string>& texts, std::string_view subject, const TextPairs* pairs) {
     return last_start(texts, subject, pairs) != std::string_view::npos;
+}
+
+namespace {
+
+// The last place the text starts in the subject (npos: nowhere): the
+// library's backward search for each byte of the text's first, then a
+// compare.
+std::size_t last_place(std::string_view subject, std::string_view text) {
+    if (text.empty() || text.size() > subject.size())
+        return text.empty() ? subject.size() : std::string_view::npos;
+    std::size_t limit = subject.size() - text.size() + 1; // places before it can hold the text
+    while (limit > 0) {
+        const void* hit = memrchr(subject.data(), text[0], limit);
+        if (!hit)
+            break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - subject.data());
+        if (std::memcmp(subject.data() + at + 1, text.data() + 1, text.size() - 1) == 0)
+            return at;
+        limit = at;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+NeededTexts::NeededTexts(std::vector<std::string> texts) {
+    for (std::string& t : texts) {
+        if (t.empty()) {
+            empty_ = true;
+            continue;
+        }
+        const auto* d = reinterpret_cast<const unsigned char*>(t.data());
+        auto key = [&](std::size_t i) {
+            return i + 1 < t.size() ? d[i] * 256u + d[i + 1] : TextPairs::kByte | d[i];
+        };
+        const std::uint32_t first = key(0), last = key(t.size() < 2 ? 0 : t.size() - 2);
+        texts_.push_back({std::move(t), first, last, 0});
+    }
+    std::stable_sort(texts_.begin(), texts_.end(), [](const Text& a, const Text& b) { return a.first < b.first; });
+    for (std::size_t n = texts_.size(); n-- > 0;)
+        texts_[n].skip = n + 1 < texts_.size() && texts_[n + 1].first == texts_[n].first
+                             ? texts_[n + 1].skip
+                             : static_cast<std::uint32_t>(n + 1);
+}
+
+std::size_t NeededTexts::last_start(std::string_view subject, const TextPairs* pairs) const {
+    if (empty_)
+        return subject.size(); // the end included
+    std::size_t last = std::string_view::npos;
+    for (std::size_t n = 0; n < texts_.size();) {
+        const Text& t = texts_[n];
+        // Texts whose first pair the line lacks go together; of the others,
+        // most fall at their last pair.
+        if (pairs && !pairs->holds(t.first)) {
+            n = t.skip;
+            continue;
+        }
+        ++n;
+        if (pairs && !pairs->holds(t.last))
+            continue;
+        const std::size_t at = last_place(subject, t.text);
+        if (at != std::string_view::npos && (last == std::string_view::npos || at > last))
+            last = at;
+    }
+    return last;
 }
 
 std::size_t last_start(const std::vector<std::string>& texts, std::string_view subject,

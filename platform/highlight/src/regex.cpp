@@ -1,6 +1,13 @@
 // Oniguruma patterns with a retry limit per search and a memo of the last
 // search, so that one pattern is not searched again over the same stretch
 // of a line while the tokenizer walks it.
+//
+// Before the engine is asked, what the pattern's text tells (see
+// prefilter.cpp) rules out lines and places: the texts every match needs,
+// the bytes a match starts with, and the lead-in, which leaves only the
+// places of a line from which its bytes lead to one of those texts. Long
+// patterns are compiled in a form that backtracks less (quicker_form.cpp).
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -43,6 +50,10 @@ MatchParam& match_param() {
     return p;
 }
 
+// Longer patterns are where backtracking costs (short ones are not worth
+// the rewrite, nor reading their lead-in).
+constexpr std::size_t kWorthRewriting = 100;
+
 // Tries at single places: a small budget each.
 MatchParam& probe_param() {
     thread_local MatchParam p(kRetryLimitInSearch / 64);
@@ -70,7 +81,8 @@ Regex::Regex(std::string source) : source_(std::move(source)) {
 // a grammar has many patterns that a given text never reaches.
 void Regex::analyze() {
     analyzed_ = true;
-    needs_ = required_texts(source_);
+    if (auto texts = required_texts(source_))
+        needs_.emplace(std::move(*texts));
     if (const auto first = first_bytes(source_)) {
         first_ = *first;
         has_first_ = true;
@@ -83,20 +95,51 @@ bool Regex::compile() {
     if (re_ || bad_)
         return re_ != nullptr;
     init_onig();
-    OnigErrorInfo info;
-    const auto* p = reinterpret_cast<const OnigUChar*>(source_.data());
-    const int r = onig_new(&re_, p, p + source_.size(), ONIG_OPTION_CAPTURE_GROUP,
-                           ONIG_ENCODING_UTF8, ONIG_SYNTAX_DEFAULT, &info);
-    if (r != ONIG_NORMAL) {
-        re_ = nullptr;
-        bad_ = true;
+    auto build = [this](const std::string& text) {
+        OnigErrorInfo info;
+        const auto* p = reinterpret_cast<const OnigUChar*>(text.data());
+        const int r = onig_new(&re_, p, p + text.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
+                               ONIG_SYNTAX_DEFAULT, &info);
+        if (r != ONIG_NORMAL)
+            re_ = nullptr;
+        return re_ != nullptr;
+    };
+    // Longer patterns are where backtracking costs (short ones are not
+    // worth the rewrite); a rewrite the engine refuses leaves the pattern
+    // as written.
+    if (source_.size() > kWorthRewriting) {
+        const std::string quicker = quicker_form(source_);
+        if (quicker != source_ && build(quicker))
+            return true;
     }
-    return re_ != nullptr;
+    bad_ = !build(source_);
+    return !bad_;
 }
 
 Regex::~Regex() {
     if (re_)
         onig_free(re_);
+}
+
+// The lead-in is read on the pattern's first search that gets this far,
+// the places once for each text.
+const std::vector<std::uint32_t>* Regex::lead_places(const Subject& s, std::size_t from) {
+    if (!lead_read_) {
+        lead_read_ = true;
+        lead_ = lead_in(source_);
+    }
+    if (!lead_)
+        return nullptr;
+    if (lead_subject_ != s.serial) {
+        lead_subject_ = s.serial;
+        lead_from_ = SIZE_MAX;
+    }
+    // The places from `from` on (searches of a text mostly go forward).
+    if (from < lead_from_) {
+        lead_->places(std::string_view(s.data, s.size), from, lead_places_);
+        lead_from_ = from;
+    }
+    return &lead_places_;
 }
 
 Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow_g,
@@ -107,7 +150,7 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
     if (needs_) {
         if (needs_subject_ != s.serial) {
             needs_subject_ = s.serial;
-            needs_last_ = last_start(*needs_, std::string_view(s.data, s.size), s.pairs);
+            needs_last_ = needs_->last_start(std::string_view(s.data, s.size), s.pairs);
         }
         if (needs_last_ == std::string_view::npos || from > needs_last_)
             return Found::None;
@@ -120,6 +163,17 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
         const std::size_t end = bound >= s.size ? s.size : bound + 1;
         if (next_candidate(s, from, end) >= end)
             return Found::None;
+    }
+    // Nor when the lead-in rules out every such place.
+    const std::vector<std::uint32_t>* places = nullptr;
+    if (source_.size() > kWorthRewriting) {
+        places = lead_places(s, from);
+        if (places) {
+            const std::size_t bound = std::min(last, latest);
+            const auto first = std::lower_bound(places->begin(), places->end(), from);
+            if (first == places->end() || *first > bound)
+                return Found::None;
+        }
     }
     if (!compile())
         return Found::Failed;
@@ -151,11 +205,44 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
         memo_ = Memo::Partial;
     }
 
+    const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
+    // Where the pattern's lead-in lets a match start: when that is only a
+    // few places up to the last that matters, they are tried one by one
+    // (each try with a small budget; one that runs out hands over to the
+    // whole search), and nowhere else.
+    if (places) {
+        const auto first = std::lower_bound(places->begin(), places->end(), at);
+        const auto stop = last >= s.size ? places->end() : std::upper_bound(first, places->end(), last);
+        constexpr std::ptrdiff_t kFewLeadPlaces = 16;
+        if (stop - first <= kFewLeadPlaces) {
+            MatchParam& mp = probe_param();
+            auto it = first;
+            for (; it != stop; ++it) {
+                const std::size_t p = *it;
+                const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
+                const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
+                if (r >= 0)
+                    return take_match(*mp.region);
+                if (r != ONIG_MISMATCH)
+                    break;
+            }
+            if (it == stop) {
+                if (last >= s.size)
+                    memo_ = Memo::None;
+                else
+                    memo_clear_to_ = std::max(memo_clear_to_, last + 1);
+                return Found::None;
+            }
+            at = *it; // over budget or an error there: the whole search decides
+        } else {
+            at = *first;
+        }
+    }
+
     // A costly pattern is tried only at the few places that could still
     // win, one by one; each try has a small budget, and one that runs out
     // hands over to the whole search.
     constexpr std::size_t kFewPlaces = 64;
-    const auto* str = reinterpret_cast<const OnigUChar*>(s.data);
     if (costly() && last != SIZE_MAX && (last < at || last - at < kFewPlaces)) {
         MatchParam& mp = probe_param();
         std::size_t p = next_candidate(s, at, s.size);
@@ -163,7 +250,10 @@ Found Regex::search(const Subject& s, std::size_t from, bool allow_a, bool allow
             p = s.size + 1;
         for (; p <= last && p <= s.size; ) {
             const OnigOptionType o = options | (p == from ? 0 : ONIG_OPTION_NOT_BEGIN_POSITION);
-            const int r = onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
+            // Where the lead-in rules a match out, no need to try.
+            const int r = places && !std::binary_search(places->begin(), places->end(), p)
+                              ? ONIG_MISMATCH
+                              : onig_match_with_param(re_, str, str + s.size, str + p, mp.region, o, mp.mp);
             if (r >= 0)
                 return take_match(*mp.region);
             if (r != ONIG_MISMATCH)
