@@ -1,18 +1,17 @@
 # sevo_library(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
 #              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n]
-#              [PCH header ...] [TEST_PCH header ...] [TEST_UNITY_BYTES n])
+#              [PCH header ...] [TEST_PCH header ...])
 #
 # One static library per component: include/ is public, src/**/*.cpp is the
 # library, tests/*.cpp become one GoogleTest binary registered with CTest.
 # UNITY_BYTES groups the library's sources in smaller units than
-# SEVO_UNITY_BYTES, for a component whose sources cost more per byte than most;
-# TEST_UNITY_BYTES does the same for its tests.
+# SEVO_UNITY_BYTES, for a component whose sources cost more per byte than most.
 # PCH precompiles headers that nearly every source of the library includes,
 # once for the library. TEST_PCH does the same for the tests: the binary then
 # gets a precompiled header of its own, the shared test set and these, in
 # place of the one every other test binary shares.
 function(sevo_library name)
-  cmake_parse_arguments(A "" "UNITY_BYTES;TEST_UNITY_BYTES"
+  cmake_parse_arguments(A "" "UNITY_BYTES"
                         "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS;PCH;TEST_PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
@@ -38,12 +37,7 @@ function(sevo_library name)
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(SEVO_TESTS AND tests)
-    set(bytes ${SEVO_UNITY_BYTES})
-    if(A_TEST_UNITY_BYTES AND SEVO_UNITY_BYTES GREATER A_TEST_UNITY_BYTES)
-      set(SEVO_UNITY_BYTES ${A_TEST_UNITY_BYTES})
-    endif()
     sevo_unity_units(${name}_tests SEVO_TEST_UNITY units ${tests})
-    set(SEVO_UNITY_BYTES ${bytes})
     add_executable(${name}_tests ${units})
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/src)
