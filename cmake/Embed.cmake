@@ -53,6 +53,7 @@ ${decls}
 namespace ${ns} {
 ${defs}} // namespace ${ns}
 " @ONLY)
-  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${files}")
+  # The accessors need no header a component precompiles for its own sources.
+  set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${files}" SKIP_PRECOMPILE_HEADERS ON)
   target_sources(${target} PRIVATE ${out})
 endfunction()

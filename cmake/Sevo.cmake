@@ -1,12 +1,18 @@
 # sevo_library(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
-#              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n])
+#              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n]
+#              [PCH header ...] [TEST_PCH header ...])
 #
 # One static library per component: include/ is public, src/**/*.cpp is the
 # library, tests/*.cpp become one GoogleTest binary registered with CTest.
 # UNITY_BYTES groups the library's sources in smaller units than
 # SEVO_UNITY_BYTES, for a component whose sources cost more per byte than most.
+# PCH precompiles headers that nearly every source of the library includes,
+# once for the library. TEST_PCH does the same for the tests: the binary then
+# gets a precompiled header of its own, the shared test set and these, in
+# place of the one every other test binary shares.
 function(sevo_library name)
-  cmake_parse_arguments(A "" "UNITY_BYTES" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "UNITY_BYTES"
+                        "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS;PCH;TEST_PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
     set(bytes ${SEVO_UNITY_BYTES})
@@ -19,6 +25,9 @@ function(sevo_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads PRIVATE ${A_PRIVATE_DEPS})
+    if(SEVO_PCH AND A_PCH)
+      target_precompile_headers(${name} PRIVATE ${A_PCH})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -33,7 +42,9 @@ function(sevo_library name)
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gtest_main GTest::gmock)
-    if(SEVO_TEST_PCH)
+    if(SEVO_TEST_PCH AND A_TEST_PCH AND SEVO_PCH)
+      target_precompile_headers(${name}_tests PRIVATE ${SEVO_TEST_PCH_HEADERS} ${A_TEST_PCH})
+    elseif(SEVO_TEST_PCH)
       target_precompile_headers(${name}_tests REUSE_FROM sevo_test_pch)
     endif()
     add_test(NAME ${name} COMMAND ${A_TEST_WRAPPER} $<TARGET_FILE:${name}_tests>)

@@ -131,6 +131,9 @@ void draft_tick(Sevo& s, ::ui::Context<Sevo>& cx) {
 } // namespace
 
 
+Sevo::Sevo(Sevo&&) = default;
+Sevo::~Sevo() = default;
+
 Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> token_,
            const std::optional<WindowPrefs>& prefs, ::ui::Context<Sevo>& cx, bool start_workers)
     : server(std::move(server_)), who(std::move(who_)), token(std::move(token_)),

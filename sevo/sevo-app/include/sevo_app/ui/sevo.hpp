@@ -208,6 +208,11 @@ public:
     Sevo(std::string server, std::string who, std::optional<std::string> token,
          const std::optional<WindowPrefs>& prefs, ::ui::Context<Sevo>& cx,
          bool start_workers = true);
+    // Defined beside the constructor: the entity has a great many members,
+    // and a unit that only holds or updates it need not build their moves
+    // and teardown again.
+    Sevo(Sevo&&);
+    ~Sevo();
 
     ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Sevo>& cx);
 
