@@ -75,7 +75,11 @@ test_team::TeamServer& team() {
 
 // The event loop sleeps until a worker posts its result; a condition
 // variable woken by the dispatcher stands in for it here (the harness's own
-// wait sleeps a millisecond between looks).
+// wait sleeps a millisecond between looks). As on a display, a frame is drawn
+// some time after the change that asks for it: a result is applied at once,
+// and what the person does next (typing, Enter) comes before the frame, which
+// then draws while the next request is on its way. Every frame the window
+// asks for is drawn.
 struct Loop {
     std::mutex mu;
     std::condition_variable cv;
@@ -90,6 +94,9 @@ struct Loop {
 template <class F> bool spin_until(ui::TestApp& t, Loop& loop, F done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
+        (void)t.app().run_pending();
+        if (done())
+            return true;
         t.run_until_parked();
         if (done())
             return true;
