@@ -128,10 +128,11 @@ void serve(Keeping& k) {
 void keep(const std::string& service, const std::string& server, const DeviceTicket& ticket) {
     Keeping& k = keeping();
     {
-        std::lock_guard lock(k.mu);
+        std::unique_lock lock(k.mu);
         ++k.running;
         k.jobs.push_back({service, server, ticket});
         if (k.serving) {
+            lock.unlock();
             k.more.notify_one();
             return;
         }
