@@ -84,8 +84,10 @@ struct Loop {
     std::mutex mu;
     std::condition_variable cv;
     explicit Loop(ui::TestApp& t) {
+        // The lock only orders the wake after a look that found nothing;
+        // the sleeper, once woken, does not wait for it.
         t.app().dispatcher()->set_waker([this] {
-            std::lock_guard lock(mu);
+            { std::lock_guard lock(mu); }
             cv.notify_all();
         });
     }
