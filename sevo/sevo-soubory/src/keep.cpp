@@ -40,8 +40,8 @@ struct Keeping {
     std::condition_variable more; // a job came
     std::condition_variable done; // `running` went down
     std::deque<Job> jobs;
-    int running = 0;       // handed over and not yet kept or refused
-    bool serving = false;  // the thread is there to take the next job
+    int running = 0;      // handed over and not yet kept or refused
+    bool serving = false; // the thread is there to take the next job
 };
 
 // Long enough that a sign-in and the sign-ins after it share one thread.
