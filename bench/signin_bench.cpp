@@ -183,6 +183,8 @@ void BM_SignInThroughTheWindow(benchmark::State& state) {
             state, t, loop, {}, [&](ui::WindowId signing) { return !t.app().window(signing); });
         if (!id)
             break;
+        // The main window's first frame.
+        t.run_until_parked();
         for (auto other : t.app().windows())
             t.app().close_window(other);
         t.run_until_parked();
