@@ -75,13 +75,21 @@ test_team::TeamServer& team() {
 
 // The event loop sleeps until a worker posts its result; a condition
 // variable woken by the dispatcher stands in for it here (the harness's own
-// wait sleeps a millisecond between looks).
+// wait sleeps a millisecond between looks). As on a display, a frame is drawn
+// some time after the change that asks for it: a result is applied at once,
+// and what the person does next (typing, Enter) comes before the frame, which
+// then draws while the next request is on its way. Every frame the window
+// asks for is drawn. With `draw_each_step`, the person waits for each step's
+// frame (the form, the code field) before acting.
 struct Loop {
     std::mutex mu;
     std::condition_variable cv;
+    bool draw_each_step = false;
     explicit Loop(ui::TestApp& t) {
+        // The lock only orders the wake after a look that found nothing;
+        // the sleeper, once woken, does not wait for it.
         t.app().dispatcher()->set_waker([this] {
-            std::lock_guard lock(mu);
+            { std::lock_guard lock(mu); }
             cv.notify_all();
         });
     }
@@ -90,6 +98,9 @@ struct Loop {
 template <class F> bool spin_until(ui::TestApp& t, Loop& loop, F done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
+        (void)t.app().run_pending();
+        if (!loop.draw_each_step && done())
+            return true;
         t.run_until_parked();
         if (done())
             return true;
@@ -172,6 +183,8 @@ void BM_SignInThroughTheWindow(benchmark::State& state) {
             state, t, loop, {}, [&](ui::WindowId signing) { return !t.app().window(signing); });
         if (!id)
             break;
+        // The main window's first frame.
+        t.run_until_parked();
         for (auto other : t.app().windows())
             t.app().close_window(other);
         t.run_until_parked();
@@ -184,10 +197,11 @@ BENCHMARK(BM_SignInThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime
 // is left out. The ticket is kept just before it is handed over; with no
 // session bus the keychain refuses at once, and the remembered server is
 // already the same.
-void BM_SignInThroughTheWindowToTicket(benchmark::State& state) {
+void to_ticket(benchmark::State& state, bool draw_each_step) {
     WindowRun run;
     ui::TestApp& t = run.t;
     Loop& loop = run.loop;
+    loop.draw_each_step = draw_each_step;
     for (auto _ : state) {
         bool in_hand = false;
         auto id = sign_in_through_the_window(
@@ -199,7 +213,20 @@ void BM_SignInThroughTheWindowToTicket(benchmark::State& state) {
             break;
     }
 }
+
+void BM_SignInThroughTheWindowToTicket(benchmark::State& state) {
+    to_ticket(state, false);
+}
 BENCHMARK(BM_SignInThroughTheWindowToTicket)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same road with the form and the code field drawn before the person
+// acts on them: the frames of those steps stand on the road.
+void BM_SignInThroughTheWindowToTicketDrawingEachStep(benchmark::State& state) {
+    to_ticket(state, true);
+}
+BENCHMARK(BM_SignInThroughTheWindowToTicketDrawingEachStep)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The three sign-in routines the window's workers run, called in a row.
 void BM_SignInRoutines(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <typeindex>
 
 namespace kit {
 
@@ -957,11 +958,6 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     look.caret_colour = col(c.caret);
 
     auto self = cx.weak_entity();
-    auto on = [self](auto step) {
-        return [self, step](const auto&, ui::Window&, ui::App& a) {
-            (void)self.update(a, [&](InputState& s, ui::Context<InputState>& cx) { step(s, cx); });
-        };
-    };
     using Cx = ui::Context<InputState>;
     auto d = ui::div()
                  .flex_row()
@@ -979,38 +975,44 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     if (!options_.bare) {
         d.bg(col(c.background)).border(1).border_color(focused ? col(c.ring) : col(c.input_border));
     }
-    d.on_action<Backspace>(on([](InputState& s, Cx& cx) { s.backspace(cx); }))
-        .on_action<Delete>(on([](InputState& s, Cx& cx) { s.delete_forward(cx); }))
-        .on_action<Left>(on([](InputState& s, Cx& cx) { s.move_horizontal(-1, false, false, cx); }))
-        .on_action<Right>(on([](InputState& s, Cx& cx) { s.move_horizontal(1, false, false, cx); }))
-        .on_action<SelectLeft>(
-            on([](InputState& s, Cx& cx) { s.move_horizontal(-1, true, false, cx); }))
-        .on_action<SelectRight>(
-            on([](InputState& s, Cx& cx) { s.move_horizontal(1, true, false, cx); }))
-        .on_action<WordLeft>(
-            on([](InputState& s, Cx& cx) { s.move_horizontal(-1, false, true, cx); }))
-        .on_action<WordRight>(
-            on([](InputState& s, Cx& cx) { s.move_horizontal(1, false, true, cx); }))
-        .on_action<Home>(on([](InputState& s, Cx& cx) { s.move_line_edge(false, false, cx); }))
-        .on_action<End>(on([](InputState& s, Cx& cx) { s.move_line_edge(true, false, cx); }))
-        .on_action<SelectHome>(on([](InputState& s, Cx& cx) { s.move_line_edge(false, true, cx); }))
-        .on_action<SelectEnd>(on([](InputState& s, Cx& cx) { s.move_line_edge(true, true, cx); }))
-        .on_action<SelectAll>(on([](InputState& s, Cx& cx) { s.select_all(cx); }))
-        .on_action<Copy>(on([](InputState& s, Cx& cx) { s.copy(cx.app); }))
-        .on_action<Cut>(on([](InputState& s, Cx& cx) { s.cut(cx); }))
-        .on_action<Paste>(on([](InputState& s, Cx& cx) { s.paste(cx); }))
-        .on_action<Undo>(on([](InputState& s, Cx& cx) { s.undo(cx); }))
-        .on_action<Redo>(on([](InputState& s, Cx& cx) { s.redo(cx); }))
-        .on_action<Enter>(on([](InputState& s, Cx& cx) { s.enter(false, cx); }))
-        .on_action<SecondaryEnter>(on([](InputState& s, Cx& cx) { s.enter(true, cx); }))
-        .on_action<Newline>(on([](InputState& s, Cx& cx) { s.newline(cx); }))
-        .on_action<Indent>(on([](InputState& s, Cx& cx) { s.indent(false, cx); }))
-        .on_action<Outdent>(on([](InputState& s, Cx& cx) { s.indent(true, cx); }));
+    // Two dozen handlers every frame: each one is the view and a plain
+    // function, so that it is cheap to make and to copy into the frame.
+    using Step = void (*)(InputState&, Cx&);
+    auto on = [&d, &self](std::type_index action, Step step) {
+        d.on_any_action(action, [self, step](const ui::Action&, ui::DispatchPhase phase,
+                                             ui::Window&, ui::App& a) {
+            if (phase == ui::DispatchPhase::Bubble)
+                (void)self.update(a, [&](InputState& s, Cx& cx) { step(s, cx); });
+        });
+    };
+    on(typeid(Backspace), [](InputState& s, Cx& cx) { s.backspace(cx); });
+    on(typeid(Delete), [](InputState& s, Cx& cx) { s.delete_forward(cx); });
+    on(typeid(Left), [](InputState& s, Cx& cx) { s.move_horizontal(-1, false, false, cx); });
+    on(typeid(Right), [](InputState& s, Cx& cx) { s.move_horizontal(1, false, false, cx); });
+    on(typeid(SelectLeft), [](InputState& s, Cx& cx) { s.move_horizontal(-1, true, false, cx); });
+    on(typeid(SelectRight), [](InputState& s, Cx& cx) { s.move_horizontal(1, true, false, cx); });
+    on(typeid(WordLeft), [](InputState& s, Cx& cx) { s.move_horizontal(-1, false, true, cx); });
+    on(typeid(WordRight), [](InputState& s, Cx& cx) { s.move_horizontal(1, false, true, cx); });
+    on(typeid(Home), [](InputState& s, Cx& cx) { s.move_line_edge(false, false, cx); });
+    on(typeid(End), [](InputState& s, Cx& cx) { s.move_line_edge(true, false, cx); });
+    on(typeid(SelectHome), [](InputState& s, Cx& cx) { s.move_line_edge(false, true, cx); });
+    on(typeid(SelectEnd), [](InputState& s, Cx& cx) { s.move_line_edge(true, true, cx); });
+    on(typeid(SelectAll), [](InputState& s, Cx& cx) { s.select_all(cx); });
+    on(typeid(Copy), [](InputState& s, Cx& cx) { s.copy(cx.app); });
+    on(typeid(Cut), [](InputState& s, Cx& cx) { s.cut(cx); });
+    on(typeid(Paste), [](InputState& s, Cx& cx) { s.paste(cx); });
+    on(typeid(Undo), [](InputState& s, Cx& cx) { s.undo(cx); });
+    on(typeid(Redo), [](InputState& s, Cx& cx) { s.redo(cx); });
+    on(typeid(Enter), [](InputState& s, Cx& cx) { s.enter(false, cx); });
+    on(typeid(SecondaryEnter), [](InputState& s, Cx& cx) { s.enter(true, cx); });
+    on(typeid(Newline), [](InputState& s, Cx& cx) { s.newline(cx); });
+    on(typeid(Indent), [](InputState& s, Cx& cx) { s.indent(false, cx); });
+    on(typeid(Outdent), [](InputState& s, Cx& cx) { s.indent(true, cx); });
     if (options_.multi_line) {
-        d.on_action<Up>(on([](InputState& s, Cx& cx) { s.move_vertical(-1, false, cx); }))
-            .on_action<Down>(on([](InputState& s, Cx& cx) { s.move_vertical(1, false, cx); }))
-            .on_action<SelectUp>(on([](InputState& s, Cx& cx) { s.move_vertical(-1, true, cx); }))
-            .on_action<SelectDown>(on([](InputState& s, Cx& cx) { s.move_vertical(1, true, cx); }));
+        on(typeid(Up), [](InputState& s, Cx& cx) { s.move_vertical(-1, false, cx); });
+        on(typeid(Down), [](InputState& s, Cx& cx) { s.move_vertical(1, false, cx); });
+        on(typeid(SelectUp), [](InputState& s, Cx& cx) { s.move_vertical(-1, true, cx); });
+        on(typeid(SelectDown), [](InputState& s, Cx& cx) { s.move_vertical(1, true, cx); });
     }
     auto cache = cache_;
     d.on_mouse_down(ui::MouseButton::Left,

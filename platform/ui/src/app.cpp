@@ -93,10 +93,12 @@ void serve(std::function<void()> job) {
 void spawn_worker(std::function<void()> body) {
     Workers &w = workers();
     {
-        std::lock_guard lock(w.mu);
-        // An idle worker not yet promised a queued job takes this one.
+        std::unique_lock lock(w.mu);
+        // An idle worker not yet promised a queued job takes this one; woken
+        // after the lock is let go, it does not wait for it.
         if (w.idle > w.jobs.size()) {
             w.jobs.push_back(std::move(body));
+            lock.unlock();
             w.wake.notify_one();
             return;
         }

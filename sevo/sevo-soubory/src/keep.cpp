@@ -1,8 +1,11 @@
 // The remembered server, the kept device ticket and the sign-out.
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <sstream>
 
 #include "core_base/credentials.hpp"
@@ -24,13 +27,25 @@ std::filesystem::path server_file() {
     return place::dir() / "server.txt";
 }
 
-// Tickets being kept on threads of their own. Never destroyed: a keeping
-// thread may outlive the statics.
+// Tickets handed to `keep`, kept one after the other, in the order they came,
+// by one thread that waits a while for the next before it ends: a sign-in
+// pays for handing its ticket over, not for starting a thread. Never
+// destroyed: the thread may outlive the statics.
 struct Keeping {
+    struct Job {
+        std::string service, server;
+        DeviceTicket ticket;
+    };
     std::mutex mu;
-    std::condition_variable done;
-    int running = 0;
+    std::condition_variable more; // a job came
+    std::condition_variable done; // `running` went down
+    std::deque<Job> jobs;
+    int running = 0;      // handed over and not yet kept or refused
+    bool serving = false; // the thread is there to take the next job
 };
+
+// Long enough that a sign-in and the sign-ins after it share one thread.
+constexpr auto kKeeperIdle = std::chrono::seconds(60);
 
 Keeping& keeping() {
     static auto* k = new Keeping;
@@ -83,28 +98,56 @@ void save(const std::string& service, const std::string& server, const DeviceTic
         SEVO_WARN(kTarget, "the ticket was not kept; the next start signs in again");
 }
 
+namespace {
+
+// Keeps the oldest ticket waiting; `lock` holds `k.mu` and is let go meanwhile.
+void keep_oldest(Keeping& k, std::unique_lock<std::mutex>& lock) {
+    Keeping::Job job = std::move(k.jobs.front());
+    k.jobs.pop_front();
+    lock.unlock();
+    keep_now(job.service, job.server, job.ticket);
+    lock.lock();
+    --k.running;
+    k.done.notify_all();
+}
+
+void serve(Keeping& k) {
+    // Nobody waits for the keychain: woken with a ticket, this thread does not
+    // push aside the thread that handed it over (the UI thread, on its way to
+    // the main window).
+    sched_param batch{};
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    std::unique_lock lock(k.mu);
+    while (k.more.wait_for(lock, kKeeperIdle, [&] { return !k.jobs.empty(); }))
+        keep_oldest(k, lock);
+    k.serving = false;
+}
+
+} // namespace
+
 void keep(const std::string& service, const std::string& server, const DeviceTicket& ticket) {
     Keeping& k = keeping();
     {
-        std::lock_guard lock(k.mu);
+        std::unique_lock lock(k.mu);
         ++k.running;
+        k.jobs.push_back({service, server, ticket});
+        if (k.serving) {
+            lock.unlock();
+            k.more.notify_one();
+            return;
+        }
+        k.serving = true;
     }
-    auto started = core_base::thread::try_spawn("sevo-keep", [&k, service, server, ticket] {
-        keep_now(service, server, ticket);
-        std::lock_guard lock(k.mu);
-        --k.running;
-        k.done.notify_all();
-    });
+    auto started = core_base::thread::try_spawn("sevo-keep", [&k] { serve(k); });
     if (started) {
         started->detach();
         return;
     }
-    {
-        std::lock_guard lock(k.mu);
-        --k.running;
-        k.done.notify_all();
-    }
-    keep_now(service, server, ticket);
+    // No thread: what is queued is kept here, now.
+    std::unique_lock lock(k.mu);
+    k.serving = false;
+    while (!k.jobs.empty())
+        keep_oldest(k, lock);
 }
 
 bool settle_keeping(std::chrono::milliseconds at_most) {

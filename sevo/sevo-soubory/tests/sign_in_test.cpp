@@ -309,6 +309,8 @@ TEST_F(SignIn, TicketKeptInTheBackground) {
     EXPECT_FALSE(core_clients::native::load("sevo", base()));
     ASSERT_TRUE(server.wait_requests(1, 3s)); // the sign-out found the ticket
 
+    // Tickets handed over in a row are kept in that order: the last one stays.
+    si::keep("sevo", base(), {"tok1", "Jana"});
     si::keep("sevo", base(), {"tok2", "Jana"});
     ASSERT_TRUE(si::settle_keeping());
     auto kept = core_clients::native::load("sevo", base());

@@ -104,8 +104,9 @@ std::string authorization_address(const Provider& provider, const std::string& r
 void remember_server(const std::string& server);
 std::optional<std::string> remembered_server();
 void save(const std::string& service, const std::string& server, const DeviceTicket& ticket);
-// `save` and `remember_server` on a thread of their own, so that the caller
-// does not wait for the keychain; failures are logged as `save` logs them.
+// `save` and `remember_server` on a background thread, ticket after ticket in
+// the order they were handed over, so that the caller does not wait for the
+// keychain; failures are logged as `save` logs them.
 // `forget` and `sign_out` wait for tickets still being kept.
 void keep(const std::string& service, const std::string& server, const DeviceTicket& ticket);
 // Waits, no longer than `at_most`, until every ticket handed to `keep` is
