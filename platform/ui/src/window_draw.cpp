@@ -19,6 +19,7 @@ void Window::draw() {
         return;
     drawing_ = true;
     ++frames_;
+    states_touched_ = 0;
     dirty_ = false;
     animation_frame_ = false;
     drawn_at_ = app_.now();
@@ -142,8 +143,7 @@ void Window::draw() {
 
     std::swap(rendered_, next_);
     next_ = std::make_unique<Frame>();
-    for (auto it = states_.begin(); it != states_.end();)
-        it = it->second.touched == frames_ ? std::next(it) : states_.erase(it);
+    drop_untouched_states();
     apply_cursor();
     app_.text_system().finish_frame();
     app_.set_rendering_window(previous);
@@ -161,6 +161,72 @@ void Window::draw() {
 }
 
 // ---- element support ----
+
+namespace {
+std::size_t state_home(uint64_t key, std::size_t mask) {
+    // Keys are hashes already; the multiply spreads their high bits over the low ones.
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+} // namespace
+
+Window::StateSlot &Window::state_slot(uint64_t key, std::shared_ptr<void> (*make)()) {
+    std::size_t mask = states_.size() - 1;
+    if (!states_.empty()) {
+        std::size_t i = state_home(key, mask);
+        while (states_[i].value && states_[i].key != key)
+            i = (i + 1) & mask;
+        if (states_[i].value) {
+            StateSlot &slot = states_[i];
+            if (slot.touched != frames_) {
+                slot.touched = frames_;
+                ++states_touched_;
+            }
+            return slot;
+        }
+    }
+    // Made before the slot is chosen: a state's constructor may ask for states too.
+    std::shared_ptr<void> value = make();
+    if ((state_count_ + 1) * 4 > states_.size() * 3) {
+        // Grow at three quarters full, keeping every state.
+        std::vector<StateSlot> old(std::max<std::size_t>(64, states_.size() * 2));
+        old.swap(states_);
+        mask = states_.size() - 1;
+        for (StateSlot &s : old)
+            if (s.value) {
+                std::size_t i = state_home(s.key, mask);
+                while (states_[i].value)
+                    i = (i + 1) & mask;
+                states_[i] = std::move(s);
+            }
+    }
+    std::size_t i = state_home(key, mask);
+    while (states_[i].value)
+        i = (i + 1) & mask;
+    StateSlot &slot = states_[i];
+    slot = {std::move(value), key, frames_};
+    ++state_count_;
+    ++states_touched_;
+    return slot;
+}
+
+void Window::drop_untouched_states() {
+    if (states_touched_ == state_count_)
+        return;
+    // Rebuilt from the states kept: the probe sequences stay unbroken.
+    std::vector<StateSlot> old(states_.size());
+    old.swap(states_);
+    state_count_ = 0;
+    const std::size_t mask = states_.size() - 1;
+    for (StateSlot &s : old)
+        if (s.value && s.touched == frames_) {
+            std::size_t i = state_home(s.key, mask);
+            while (states_[i].value)
+                i = (i + 1) & mask;
+            states_[i] = std::move(s);
+            ++state_count_;
+        }
+    states_touched_ = state_count_;
+}
 
 LayoutId Window::request_layout(const Style &style, const std::vector<LayoutId> &children) {
     return layout_->add(&style, children.data(), children.size());

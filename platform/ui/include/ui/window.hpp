@@ -154,10 +154,8 @@ public:
         // The type's part of the key, hashed once rather than on every look-up.
         static const uint64_t type_hash =
             std::hash<std::type_index>()(typeid(S)) * 0x9E3779B97F4A7C15ull;
-        auto &slot = states_[current_key() ^ type_hash];
-        slot.touched = frames_;
-        if (!slot.value)
-            slot.value = std::make_shared<S>();
+        StateSlot &slot = state_slot(current_key() ^ type_hash,
+                                     [] { return std::shared_ptr<void>(std::make_shared<S>()); });
         return *static_cast<S *>(slot.value.get());
     }
 
@@ -275,9 +273,18 @@ private:
 
     struct StateSlot {
         std::shared_ptr<void> value;
+        uint64_t key = 0;
         uint64_t touched = 0;
     };
-    std::unordered_map<uint64_t, StateSlot> states_;
+    // Element states in one open-addressed table (a power of two long, probed linearly):
+    // thousands are looked up in every frame. A slot is taken while it holds a value;
+    // `make` gives the value of a new one.
+    StateSlot &state_slot(uint64_t key, std::shared_ptr<void> (*make)());
+    // Drops the states no element asked for in this frame.
+    void drop_untouched_states();
+    std::vector<StateSlot> states_;
+    std::size_t state_count_ = 0;   // slots taken
+    std::size_t states_touched_ = 0; // of them, asked for since this frame began
     std::vector<uint64_t> keys_;
     std::vector<TextStyle> text_styles_;
     std::vector<Bounds> masks_;
