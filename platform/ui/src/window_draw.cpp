@@ -240,6 +240,11 @@ LayoutId Window::request_measured_layout(const Style &style, MeasureFn measure) 
     return layout_->add_measured(&style, std::move(measure));
 }
 
+LayoutId Window::request_measured_layout(const Style &style, MeasureCallback measure,
+                                         void *context) {
+    return layout_->add_measured(&style, LayoutEngine::Measurer{measure, context});
+}
+
 void Window::compute_layout(LayoutId id, Size available, Point origin, bool fill_width,
                             bool fill_height) {
     layout_->compute(id, available, rem_size_, origin, fill_width, fill_height);

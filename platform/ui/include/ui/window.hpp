@@ -139,6 +139,12 @@ public:
         std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
                            float available_width, float available_height)>;
     LayoutId request_measured_layout(const Style &style, MeasureFn measure);
+    // The same with a plain function and a context that lives through the frame (the element
+    // itself): nothing to allocate, move or release per node.
+    using MeasureCallback = Size (*)(void *context, std::optional<float> known_width,
+                                     std::optional<float> known_height, float available_width,
+                                     float available_height);
+    LayoutId request_measured_layout(const Style &style, MeasureCallback measure, void *context);
     Bounds layout_bounds(LayoutId id) const;
     // Lays out a node on its own (deferred elements, list rows) with its origin at `origin`.
     void compute_layout(LayoutId id, Size available, Point origin, bool fill_width = false,
