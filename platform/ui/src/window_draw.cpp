@@ -257,7 +257,7 @@ Size Window::layout_content_size(LayoutId id) const {
     return layout_->content_size(id);
 }
 
-uint64_t Window::push_element_key(const std::optional<ElementId> &id, std::size_t index) {
+uint64_t Window::push_element_key(const ElementId *id, std::size_t index) {
     uint64_t parent = current_key();
     uint64_t h = id ? id->hash() : (index + 1) * 0xD6E8FEB86659FD93ull;
     uint64_t key =

@@ -54,7 +54,8 @@ public:
         (void)size; // not every compiler declares the sized aligned form
         ::operator delete(p, align);
     }
-    virtual std::optional<ElementId> element_id() const { return std::nullopt; }
+    // The id state is kept under, if any; it lives as long as the element.
+    virtual const ElementId *element_id() const { return nullptr; }
     virtual LayoutId request_layout(Window &window, App &app) = 0;
     virtual void prepaint(Bounds /*bounds*/, Window & /*window*/, App & /*app*/) {}
     virtual void paint(Bounds bounds, Window &window, App &app) = 0;

@@ -160,8 +160,8 @@ public:
         return std::move(*this);
     }
 
-    std::optional<ElementId> element_id() const override {
-        return p_ ? p_->id : std::nullopt;
+    const ElementId *element_id() const override {
+        return p_ && p_->id ? &*p_->id : nullptr;
     }
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;

@@ -151,7 +151,10 @@ public:
                         bool fill_height = false);
     Size layout_content_size(LayoutId id) const;
 
-    uint64_t push_element_key(const std::optional<ElementId> &id, std::size_t index);
+    uint64_t push_element_key(const ElementId *id, std::size_t index);
+    uint64_t push_element_key(const std::optional<ElementId> &id, std::size_t index) {
+        return push_element_key(id ? &*id : nullptr, index);
+    }
     void push_key(uint64_t key) { keys_.push_back(key); }
     void pop_element_key() { keys_.pop_back(); }
     uint64_t current_key() const { return keys_.empty() ? 0 : keys_.back(); }
