@@ -83,19 +83,26 @@ float ease_in_out(float t) {
 
 // ---- text style ----
 
+TextStyleRefinement::Rare &TextStyleRefinement::rare_mut() {
+    if (!rare_)
+        rare_ = std::make_shared<Rare>();
+    else if (rare_.use_count() > 1)
+        rare_ = std::make_shared<Rare>(*rare_);
+    return *rare_;
+}
+
 bool TextStyleRefinement::empty() const {
-    return !family && !fallbacks && !features && !size && !weight && !style && !color &&
-           !line_height && !no_wrap && !truncate && !line_clamp && !align && !background &&
-           !underline && !strikethrough;
+    if (family || size || weight || style || color || line_height || no_wrap || truncate ||
+        line_clamp || align)
+        return false;
+    const Rare *r = rare();
+    return !r || (!r->fallbacks && !r->features && !r->background && !r->underline &&
+                  !r->strikethrough);
 }
 
 void TextStyle::refine(const TextStyleRefinement &r, float rem) {
     if (r.family)
         font.family = *r.family;
-    if (r.fallbacks)
-        font.fallbacks = *r.fallbacks;
-    if (r.features)
-        font.features = *r.features;
     if (r.size)
         size = r.size->resolve(size, rem).value_or(size);
     if (r.weight)
@@ -114,12 +121,18 @@ void TextStyle::refine(const TextStyleRefinement &r, float rem) {
         line_clamp = *r.line_clamp;
     if (r.align)
         align = *r.align;
-    if (r.background)
-        background = *r.background;
-    if (r.underline)
-        underline = *r.underline;
-    if (r.strikethrough)
-        strikethrough = *r.strikethrough;
+    if (const TextStyleRefinement::Rare *x = r.rare()) {
+        if (x->fallbacks)
+            font.fallbacks = *x->fallbacks;
+        if (x->features)
+            font.features = *x->features;
+        if (x->background)
+            background = *x->background;
+        if (x->underline)
+            underline = *x->underline;
+        if (x->strikethrough)
+            strikethrough = *x->strikethrough;
+    }
 }
 
 float TextStyle::line_height_px(float rem) const {

@@ -141,11 +141,11 @@ public:
     template <class T>
     Div &&on_drag(T payload, std::function<AnyElement(const T &, Window &, App &)> preview) {
         auto value = std::make_shared<T>(std::move(payload));
-        interactivity().drag =
+        interactivity().drag = std::make_unique<DragPayload>(
             DragPayload{value,
                         typeid(T),
                         [value, preview](Window &w, App &a) { return preview(*value, w, a); },
-                        {}};
+                        {}});
         return std::move(*this);
     }
     template <class T> Div &&drag_over(StyleFn f) {
@@ -173,7 +173,7 @@ public:
             ia = std::make_unique<Interactivity>();
         return *ia;
     }
-    std::vector<AnyElement> &child_elements() { return parts().children; }
+    ElementList &child_elements() { return parts().children; }
 
 private:
     Div &&install(ListenerInstaller f) {
@@ -197,7 +197,7 @@ private:
     struct Parts {
         Style style;
         std::optional<ElementId> id;
-        std::vector<AnyElement> children;
+        ElementList children;
         std::unique_ptr<Interactivity> interactivity;
         LayoutId layout = 0;
         HitboxId hitbox = 0;
