@@ -32,7 +32,10 @@ void Window::draw() {
     Size viewport = viewport_size();
     Bounds whole{{0, 0}, viewport};
     keys_.assign(1, 0x51ED270B0A11ull);
-    text_styles_.assign(1, TextStyle{});
+    if (text_styles_.empty())
+        text_styles_.emplace_back();
+    text_styles_[0] = TextStyle{};
+    text_depth_ = 0;
     masks_.assign(1, whole);
     offsets_.assign(1, Point{});
     opacities_.assign(1, 1.f);
@@ -94,7 +97,7 @@ void Window::draw() {
                          [](const auto &a, const auto &b) { return a.priority < b.priority; });
         for (auto &d : batch) {
             keys_.push_back(d.key);
-            text_styles_.push_back(d.text_style);
+            push_whole_text_style(d.text_style);
             dispatch_stack_.push_back(d.dispatch_parent);
             LayoutId id = d.element->request_layout(*this, app_, 0);
             layout_->compute(id, viewport, rem_size_, d.origin, false, false);
@@ -112,7 +115,7 @@ void Window::draw() {
                 for (std::size_t i = hitboxes; i < next_->hitboxes.size(); ++i)
                     next_->hitboxes[i].bounds = Bounds{};
             dispatch_stack_.pop_back();
-            text_styles_.pop_back();
+            pop_text_style();
             keys_.pop_back();
             all.push_back(d);
         }
@@ -127,13 +130,13 @@ void Window::draw() {
     for (auto &d : all) {
         layer_ = layer++;
         keys_.push_back(d.key);
-        text_styles_.push_back(d.text_style);
+        push_whole_text_style(d.text_style);
         for (const auto &[name, hitbox] : d.groups)
             enter_group(name, hitbox);
         d.element->paint(*this, app_);
         for (const auto &g : d.groups)
             leave_group(g.first);
-        text_styles_.pop_back();
+        pop_text_style();
         keys_.pop_back();
     }
     layer_ = 0;
@@ -267,8 +270,19 @@ uint64_t Window::push_element_key(const ElementId *id, std::size_t index) {
 }
 
 void Window::push_text_style(const TextStyleRefinement &r) {
-    text_styles_.push_back(text_styles_.back());
-    text_styles_.back().refine(r, rem_size_);
+    push_whole_text_style(text_styles_[text_depth_]);
+    text_styles_[text_depth_].refine(r, rem_size_);
+}
+
+void Window::push_whole_text_style(const TextStyle &s) {
+    if (text_depth_ + 1 < text_styles_.size()) {
+        text_styles_[text_depth_ + 1] = s;
+    } else {
+        // A copy first: `s` may be an element of the list, which grows.
+        TextStyle copy = s;
+        text_styles_.push_back(std::move(copy));
+    }
+    ++text_depth_;
 }
 
 void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority) {
@@ -277,7 +291,7 @@ void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int p
         if (!stack.empty())
             groups.emplace_back(name, stack.back());
     next_->deferred.push_back({std::move(element), origin, priority, dispatch_stack_.back(),
-                               current_key(), text_styles_.back(), std::move(groups)});
+                               current_key(), text_style(), std::move(groups)});
 }
 
 void Window::set_tooltip(HitboxId hitbox, uint64_t key,

@@ -168,9 +168,9 @@ public:
         return *static_cast<S *>(slot.value.get());
     }
 
-    const TextStyle &text_style() const { return text_styles_.back(); }
+    const TextStyle &text_style() const { return text_styles_[text_depth_]; }
     void push_text_style(const TextStyleRefinement &r);
-    void pop_text_style() { text_styles_.pop_back(); }
+    void pop_text_style() { --text_depth_; }
 
     Bounds content_mask() const { return masks_.back(); }
     void push_content_mask(Bounds b) { masks_.push_back(b.intersect(masks_.back())); }
@@ -295,7 +295,11 @@ private:
     std::size_t state_count_ = 0;   // slots taken
     std::size_t states_touched_ = 0; // of them, asked for since this frame began
     std::vector<uint64_t> keys_;
-    std::vector<TextStyle> text_styles_;
+    // The cascading text styles, the current one at `text_depth_`. Levels above it keep their
+    // storage, so that a push copies into strings that are there already.
+    std::vector<TextStyle> text_styles_ = std::vector<TextStyle>(1);
+    std::size_t text_depth_ = 0;
+    void push_whole_text_style(const TextStyle &s);
     std::vector<Bounds> masks_;
     std::vector<Point> offsets_;
     std::vector<float> opacities_;
