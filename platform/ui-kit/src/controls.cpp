@@ -154,7 +154,7 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
         d.child(ui::svg().path("icons/" + icon_ + ".svg").size(size).flex_none());
     }
     if (!label_.empty())
-        d.child(ui::text(label_));
+        d.child(ui::AnyElement(label_)); // made in place: no text element to move
     for (auto& e : children_)
         d.child(std::move(e));
     children_.clear();

@@ -47,7 +47,7 @@ public:
         : id_(std::move(id)), tops_(std::move(tops)), render_(std::move(render)),
           scroll_(std::move(scroll)) {}
     ui::Style& style() { return style_; }
-    std::optional<ui::ElementId> element_id() const override { return id_; }
+    const ui::ElementId* element_id() const override { return &id_; }
 
     ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
         style_.overflow_y = ui::Overflow::Scroll;

@@ -150,8 +150,9 @@ std::optional<std::pair<std::size_t, std::size_t>> range_in(const WindowSelectio
 
 class SelectableText : public ui::Element {
 public:
-    SelectableText(std::string id, std::string text) : id_(std::move(id)), text_(std::move(text)) {}
-    std::optional<ui::ElementId> element_id() const override { return ui::ElementId(id_); }
+    SelectableText(std::string id, std::string text)
+        : id_(std::move(id)), element_id_(id_), text_(std::move(text)) {}
+    const ui::ElementId* element_id() const override { return &element_id_; }
 
     ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
         style_ = window.text_style();
@@ -211,7 +212,9 @@ public:
     }
 
 private:
-    std::string id_, text_;
+    std::string id_;
+    ui::ElementId element_id_;
+    std::string text_;
     ui::TextStyle style_;
     ui::Style box_;
     ui::TextLayoutParams params_;

@@ -83,19 +83,26 @@ float ease_in_out(float t) {
 
 // ---- text style ----
 
+TextStyleRefinement::Rare &TextStyleRefinement::rare_mut() {
+    if (!rare_)
+        rare_ = std::make_shared<Rare>();
+    else if (rare_.use_count() > 1)
+        rare_ = std::make_shared<Rare>(*rare_);
+    return *rare_;
+}
+
 bool TextStyleRefinement::empty() const {
-    return !family && !fallbacks && !features && !size && !weight && !style && !color &&
-           !line_height && !no_wrap && !truncate && !line_clamp && !align && !background &&
-           !underline && !strikethrough;
+    if (family || size || weight || style || color || line_height || no_wrap || truncate ||
+        line_clamp || align)
+        return false;
+    const Rare *r = rare();
+    return !r || (!r->fallbacks && !r->features && !r->background && !r->underline &&
+                  !r->strikethrough);
 }
 
 void TextStyle::refine(const TextStyleRefinement &r, float rem) {
     if (r.family)
         font.family = *r.family;
-    if (r.fallbacks)
-        font.fallbacks = *r.fallbacks;
-    if (r.features)
-        font.features = *r.features;
     if (r.size)
         size = r.size->resolve(size, rem).value_or(size);
     if (r.weight)
@@ -114,12 +121,18 @@ void TextStyle::refine(const TextStyleRefinement &r, float rem) {
         line_clamp = *r.line_clamp;
     if (r.align)
         align = *r.align;
-    if (r.background)
-        background = *r.background;
-    if (r.underline)
-        underline = *r.underline;
-    if (r.strikethrough)
-        strikethrough = *r.strikethrough;
+    if (const TextStyleRefinement::Rare *x = r.rare()) {
+        if (x->fallbacks)
+            font.fallbacks = *x->fallbacks;
+        if (x->features)
+            font.features = *x->features;
+        if (x->background)
+            background = *x->background;
+        if (x->underline)
+            underline = *x->underline;
+        if (x->strikethrough)
+            strikethrough = *x->strikethrough;
+    }
 }
 
 float TextStyle::line_height_px(float rem) const {
@@ -169,17 +182,13 @@ void AnyElement::draw_at(Point origin, Size available, Window &window, App &app,
 Interactivity::Interactivity() = default;
 Interactivity::~Interactivity() = default;
 
-Div::Div() = default;
-Div::Div(Div &&) noexcept = default;
+Div::Div() : p_(new Parts) {}
+Div::Div(Div &&o) noexcept : p_(std::move(o.p_)) {}
 Div::~Div() = default;
 
 Div &Div::operator=(Div &&o) noexcept {
-    if (this == &o)
-        return *this;
-    style_ = std::move(o.style_);
-    id_ = std::move(o.id_);
-    children_ = std::move(o.children_);
-    interactivity_ = std::move(o.interactivity_);
+    if (this != &o)
+        p_ = std::move(o.p_);
     return *this;
 }
 
@@ -301,46 +310,47 @@ Div &&Div::tooltip(std::string text) {
 }
 
 LayoutId Div::request_layout(Window &window, App &app) {
-    bool text = !style_.text.empty();
+    parts(); // a div moved from lays out as an empty one
+    bool text = !p_->style.text.empty();
     if (text)
-        window.push_text_style(style_.text);
+        window.push_text_style(p_->style.text);
     // The children's ids go on one stack shared by the whole tree, not a list per element.
     static thread_local std::vector<LayoutId> ids;
     std::size_t base = ids.size();
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        LayoutId id = children_[i].request_layout(window, app, i);
+    for (std::size_t i = 0; i < p_->children.size(); ++i) {
+        LayoutId id = p_->children[i].request_layout(window, app, i);
         ids.push_back(id);
     }
     if (text)
         window.pop_text_style();
-    layout_ = window.request_layout(style_, ids.data() + base, ids.size() - base);
+    p_->layout = window.request_layout(p_->style, ids.data() + base, ids.size() - base);
     ids.resize(base);
-    return layout_;
+    return p_->layout;
 }
 
 // A div's prepaint, step by step. The scopes it opens (text style, dispatch
 // node) stay open while its children prepaint and close at the end.
 void Div::prepaint(Bounds bounds, Window &window, App &app) {
-    painted_ = false;
+    p_->painted = false;
     if (!shows_in(bounds, window))
         return;
-    painted_ = true;
+    p_->painted = true;
     // A scroll container without handlers still scrolls: it needs state before
     // its hitbox is made, once, so that nothing below is pushed twice.
-    if (!interactivity_ && scrolls())
+    if (!p_->interactivity && scrolls())
         interactivity();
     bool text = push_text_style(window);
     insert_hitbox(bounds, window);
     bool dispatch = push_dispatch_node(window);
-    if (style_.cursor)
-        window.set_cursor_style(*style_.cursor, hitbox_);
+    if (p_->style.cursor)
+        window.set_cursor_style(*p_->style.cursor, p_->hitbox);
     Point scroll{};
-    if (interactivity_) {
+    if (p_->interactivity) {
         install_listeners(bounds, window);
         if (scrolls())
             scroll = update_scroll(bounds, window);
     }
-    scroll_offset_ = scroll;
+    p_->scroll_offset = scroll;
     prepaint_children(bounds, window, app);
     if (dispatch)
         window.pop_dispatch_node();
@@ -349,7 +359,7 @@ void Div::prepaint(Bounds bounds, Window &window, App &app) {
 }
 
 bool Div::shows_in(Bounds bounds, const Window &window) const {
-    if (style_.display == Display::None)
+    if (p_->style.display == Display::None)
         return false;
     // Off the visible area and not empty: nothing of it can show.
     return !(!bounds.intersects(window.content_mask()) && bounds.size.width > 0 &&
@@ -357,25 +367,25 @@ bool Div::shows_in(Bounds bounds, const Window &window) const {
 }
 
 bool Div::scrolls() const {
-    return style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll;
+    return p_->style.overflow_x == Overflow::Scroll || p_->style.overflow_y == Overflow::Scroll;
 }
 
 bool Div::push_text_style(Window &window) const {
-    if (style_.text.empty())
+    if (p_->style.text.empty())
         return false;
-    window.push_text_style(style_.text);
+    window.push_text_style(p_->style.text);
     return true;
 }
 
 void Div::insert_hitbox(Bounds bounds, Window &window) {
-    Interactivity *ia = interactivity_.get();
-    bool wants_hitbox = ia || style_.background || style_.cursor;
-    has_hitbox_ = wants_hitbox;
-    hitbox_ = wants_hitbox ? window.insert_hitbox(bounds, ia && ia->occlude) : 0;
+    Interactivity *ia = p_->interactivity.get();
+    bool wants_hitbox = ia || p_->style.background || p_->style.cursor;
+    p_->has_hitbox = wants_hitbox;
+    p_->hitbox = wants_hitbox ? window.insert_hitbox(bounds, ia && ia->occlude) : 0;
 }
 
 bool Div::push_dispatch_node(Window &window) const {
-    Interactivity *ia = interactivity_.get();
+    Interactivity *ia = p_->interactivity.get();
     bool dispatch = ia && (!ia->key_context.empty() || ia->focus || !ia->actions.empty() ||
                            !ia->key_down.empty());
     if (!dispatch)
@@ -392,8 +402,8 @@ bool Div::push_dispatch_node(Window &window) const {
 }
 
 void Div::install_listeners(Bounds bounds, Window &window) const {
-    Interactivity *ia = interactivity_.get();
-    HitboxId hb = hitbox_;
+    Interactivity *ia = p_->interactivity.get();
+    HitboxId hb = p_->hitbox;
     uint64_t key = window.current_key();
     if (!ia->group.empty())
         window.register_group(ia->group, hb);
@@ -410,8 +420,8 @@ void Div::install_listeners(Bounds bounds, Window &window) const {
 }
 
 void Div::focus_on_press(Window &window) const {
-    FocusHandle f = *interactivity_->focus;
-    HitboxId hb = hitbox_;
+    FocusHandle f = *p_->interactivity->focus;
+    HitboxId hb = p_->hitbox;
     // A press inside focuses the element unless focus is already inside it.
     window.on_mouse_event<MouseDownEvent>(
         [f, hb](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
@@ -423,8 +433,8 @@ void Div::focus_on_press(Window &window) const {
 
 // A click is a left press and release on the element, in that order.
 void Div::install_click(uint64_t key, Window &window) const {
-    HitboxId hb = hitbox_;
-    auto clicks = interactivity_->click;
+    HitboxId hb = p_->hitbox;
+    auto clicks = p_->interactivity->click;
     window.on_mouse_event<MouseDownEvent>(
         [key, hb](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
             if (p == DispatchPhase::Bubble && e.button == MouseButton::Left && w.is_hovered(hb))
@@ -446,8 +456,8 @@ void Div::install_click(uint64_t key, Window &window) const {
 
 // A press arms a drag of the payload; the window starts it once the pointer moves far enough.
 void Div::install_drag_start(Bounds bounds, Window &window) const {
-    auto payload = *interactivity_->drag;
-    HitboxId hb = hitbox_;
+    auto payload = *p_->interactivity->drag;
+    HitboxId hb = p_->hitbox;
     Bounds b = bounds;
     window.on_mouse_event<MouseDownEvent>(
         [payload, hb, b](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
@@ -463,8 +473,8 @@ void Div::install_drag_start(Bounds bounds, Window &window) const {
 // Scroll extents from the laid-out content, pending scroll requests, the
 // clamped offset, and the wheel listener; returns the offset for the children.
 Point Div::update_scroll(Bounds bounds, Window &window) {
-    Interactivity *ia = interactivity_.get();
-    HitboxId hb = hitbox_;
+    Interactivity *ia = p_->interactivity.get();
+    HitboxId hb = p_->hitbox;
     std::shared_ptr<ScrollHandle::State> state;
     if (ia->scroll)
         state = ia->scroll->state();
@@ -474,15 +484,15 @@ Point Div::update_scroll(Bounds bounds, Window &window) {
             kept = std::make_shared<ScrollHandle::State>();
         state = kept;
     }
-    Size content = window.layout_content_size(layout_);
-    float inner_w = bounds.size.width - style_.border_widths.left - style_.border_widths.right;
-    float inner_h = bounds.size.height - style_.border_widths.top - style_.border_widths.bottom;
+    Size content = window.layout_content_size(p_->layout);
+    float inner_w = bounds.size.width - p_->style.border_widths.left - p_->style.border_widths.right;
+    float inner_h = bounds.size.height - p_->style.border_widths.top - p_->style.border_widths.bottom;
     state->max = {
-        style_.overflow_x == Overflow::Scroll ? std::max(0.f, content.width - inner_w) : 0,
-        style_.overflow_y == Overflow::Scroll ? std::max(0.f, content.height - inner_h) : 0};
+        p_->style.overflow_x == Overflow::Scroll ? std::max(0.f, content.width - inner_w) : 0,
+        p_->style.overflow_y == Overflow::Scroll ? std::max(0.f, content.height - inner_h) : 0};
     state->bounds = bounds;
     state->children.clear();
-    for (auto &c : children_)
+    for (auto &c : p_->children)
         state->children.push_back(window.layout_bounds(c.layout_id()));
     if (state->to_bottom) {
         state->offset.y = -state->max.y;
@@ -517,43 +527,43 @@ Point Div::update_scroll(Bounds bounds, Window &window) {
 
 // Children prepaint inside the div's clip, hitbox and scroll offset.
 void Div::prepaint_children(Bounds bounds, Window &window, App &app) {
-    bool clip = style_.overflow_x != Overflow::Visible || style_.overflow_y != Overflow::Visible;
+    bool clip = p_->style.overflow_x != Overflow::Visible || p_->style.overflow_y != Overflow::Visible;
     if (clip)
         window.push_content_mask(bounds);
-    if (has_hitbox_)
-        window.push_hitbox_parent(hitbox_);
-    const bool group = interactivity_ && !interactivity_->group.empty();
+    if (p_->has_hitbox)
+        window.push_hitbox_parent(p_->hitbox);
+    const bool group = p_->interactivity && !p_->interactivity->group.empty();
     if (group)
-        window.enter_group(interactivity_->group, hitbox_);
-    window.push_element_offset(scroll_offset_);
-    for (auto &c : children_)
+        window.enter_group(p_->interactivity->group, p_->hitbox);
+    window.push_element_offset(p_->scroll_offset);
+    for (auto &c : p_->children)
         c.prepaint(window, app);
     window.pop_element_offset();
     if (group)
-        window.leave_group(interactivity_->group);
-    if (has_hitbox_)
+        window.leave_group(p_->interactivity->group);
+    if (p_->has_hitbox)
         window.pop_hitbox_parent();
     if (clip)
         window.pop_content_mask();
 }
 
 Style Div::resolved_style(Bounds, Window &window, App &) const {
-    Style s = style_;
-    Interactivity *ia = interactivity_.get();
+    Style s = p_->style;
+    Interactivity *ia = p_->interactivity.get();
     if (!ia)
         return s;
     StyleEdit edit(s);
     for (auto &[group, fn] : ia->group_hover_styles)
         if (window.group_hovered(group))
             fn(edit);
-    if (ia->hover_style && window.is_hovered(hitbox_))
+    if (ia->hover_style && window.is_hovered(p_->hitbox))
         ia->hover_style(edit);
     if (ia->focus_style && ia->focus && window.is_focused(*ia->focus))
         ia->focus_style(edit);
-    if (ia->active_style && window.is_hovered(hitbox_) &&
+    if (ia->active_style && window.is_hovered(p_->hitbox) &&
         window.pending_clicks_.count(window.current_key()))
         ia->active_style(edit);
-    if (!ia->drag_over.empty() && window.has_active_drag() && window.is_hovered(hitbox_))
+    if (!ia->drag_over.empty() && window.has_active_drag() && window.is_hovered(p_->hitbox))
         for (auto &[type, fn] : ia->drag_over)
             if (window.active_drag_type() == type)
                 fn(edit);
@@ -561,9 +571,9 @@ Style Div::resolved_style(Bounds, Window &window, App &) const {
 }
 
 void Div::paint(Bounds bounds, Window &window, App &app) {
-    if (!painted_ || !style_.visible)
+    if (!p_->painted || !p_->style.visible)
         return;
-    Interactivity *ia = interactivity_.get();
+    Interactivity *ia = p_->interactivity.get();
     if (ia)
         for (auto &g : ia->visible_on_group_hover)
             if (!window.group_hovered(g))
@@ -573,10 +583,10 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     Style local;
     if (stateful)
         local = resolved_style(bounds, window, app);
-    const Style &s = stateful ? local : style_;
+    const Style &s = stateful ? local : p_->style;
     std::optional<std::size_t> inspect;
-    if (id_)
-        inspect = window.begin_inspect(*id_, bounds, s);
+    if (p_->id)
+        inspect = window.begin_inspect(*p_->id, bounds, s);
     bool fade = s.opacity < 1;
     if (fade)
         window.push_opacity(s.opacity);
@@ -598,8 +608,8 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
         window.push_content_mask(bounds);
     const bool group = ia && !ia->group.empty();
     if (group)
-        window.enter_group(ia->group, hitbox_);
-    for (auto &c : children_)
+        window.enter_group(ia->group, p_->hitbox);
+    for (auto &c : p_->children)
         c.paint(window, app);
     if (group)
         window.leave_group(ia->group);
@@ -668,30 +678,32 @@ LayoutId Text::request_layout(Window &window, App &app) {
     wraps_ = !ts.no_wrap || ts.truncate;
     memo_count_ = memo_next_ = 0;
     one_line_.reset();
-    TextSystem *system = &app.text_system();
-    return window.request_measured_layout(
-        leaf_style(),
-        [this, system](std::optional<float> known_w, std::optional<float>, float aw, float) {
-            // Min-content and max-content widths need no layout kept for painting.
-            bool paints = known_w || (aw > 0 && aw < kUnbounded);
-            // The layout asks several times with the same question: remember the answers.
-            float key = known_w ? *known_w : aw;
-            for (int i = 0; i < memo_count_; ++i)
-                if (memo_[i].width == key && memo_[i].known == bool(known_w)) {
-                    if (paints && memo_[i].layout)
-                        layout_ = memo_[i].layout;
-                    return memo_[i].size;
-                }
-            std::shared_ptr<const TextLayout> layout;
-            Size size = measure_paragraph(*system, text_, runs(), params_, wraps_, known_w, aw,
-                                          &layout, &one_line_);
-            if (paints || !layout_)
-                layout_ = layout;
-            memo_[memo_next_] = {key, bool(known_w), size, paints ? layout : nullptr};
-            memo_next_ = uint8_t((memo_next_ + 1) % memo_.size());
-            memo_count_ = uint8_t(std::min<std::size_t>(memo_count_ + 1, memo_.size()));
-            return size;
-        });
+    system_ = &app.text_system();
+    return window.request_measured_layout(leaf_style(), &Text::measure, this);
+}
+
+Size Text::measure(void *self, std::optional<float> known_w, std::optional<float>, float aw,
+                   float) {
+    Text &t = *static_cast<Text *>(self);
+    // Min-content and max-content widths need no layout kept for painting.
+    bool paints = known_w || (aw > 0 && aw < kUnbounded);
+    // The layout asks several times with the same question: remember the answers.
+    float key = known_w ? *known_w : aw;
+    for (int i = 0; i < t.memo_count_; ++i)
+        if (t.memo_[i].width == key && t.memo_[i].known == bool(known_w)) {
+            if (paints && t.memo_[i].layout)
+                t.layout_ = t.memo_[i].layout;
+            return t.memo_[i].size;
+        }
+    std::shared_ptr<const TextLayout> layout;
+    Size size = measure_paragraph(*t.system_, t.text_, t.runs(), t.params_, t.wraps_, known_w, aw,
+                                  &layout, &t.one_line_);
+    if (paints || !t.layout_)
+        t.layout_ = layout;
+    t.memo_[t.memo_next_] = {key, bool(known_w), size, paints ? layout : nullptr};
+    t.memo_next_ = uint8_t((t.memo_next_ + 1) % t.memo_.size());
+    t.memo_count_ = uint8_t(std::min<std::size_t>(t.memo_count_ + 1, t.memo_.size()));
+    return size;
 }
 
 void Text::paint(Bounds bounds, Window &window, App &) {

@@ -39,9 +39,10 @@ void LayoutEngine::clear() {
     // answers they gave are kept.
     for (Node& n : nodes_)
         if (n.measure) {
-            n.measure = nullptr;
+            n.measure = {};
             n.measured = true;
         }
+    functions_.clear();
     std::swap(nodes_, previous_nodes_);
     std::swap(records_, previous_records_);
     std::swap(child_ids_, previous_child_ids_);
@@ -126,9 +127,20 @@ LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::si
 }
 
 LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
+    if (!measure)
+        return add_measured(style, Measurer{});
+    MeasureFn& kept = functions_.emplace_back(std::move(measure));
+    return add_measured(style, Measurer{[](void* f, std::optional<float> kw, std::optional<float> kh,
+                                           float aw, float ah) {
+                                            return (*static_cast<MeasureFn*>(f))(kw, kh, aw, ah);
+                                        },
+                                        &kept});
+}
+
+LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
     Node& n = nodes_.emplace_back(style);
     records_.emplace_back(*style);
-    n.measure = std::move(measure);
+    n.measure = measure;
     n.first_child = uint32_t(child_ids_.size());
     carry_over(LayoutId(nodes_.size() - 1));
     return LayoutId(nodes_.size() - 1);

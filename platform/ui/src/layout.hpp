@@ -5,6 +5,7 @@
 #include "ui/element.hpp"
 #include "ui/style.hpp"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,12 +19,23 @@ public:
     // (either may be absent) and the space available. An available width of 0 without a
     // known width asks for its min-content width, an infinite one for its max-content width.
     using MeasureFn = std::function<Size(std::optional<float>, std::optional<float>, float, float)>;
+    // The same as a plain function and its context, kept in the node as it is.
+    struct Measurer {
+        Size (*fn)(void*, std::optional<float>, std::optional<float>, float, float) = nullptr;
+        void* context = nullptr;
+        explicit operator bool() const { return fn != nullptr; }
+        Size operator()(std::optional<float> kw, std::optional<float> kh, float aw,
+                        float ah) const {
+            return fn(context, kw, kh, aw, ah);
+        }
+    };
 
     LayoutEngine();
     ~LayoutEngine();
     void clear();
     LayoutId add(const Style* style, const LayoutId* children, std::size_t count);
     LayoutId add_measured(const Style* style, MeasureFn measure);
+    LayoutId add_measured(const Style* style, Measurer measure);
     // `fill_width` / `fill_height` give an auto-sized root the whole available extent.
     void compute(LayoutId root, Size available, float rem, Point origin = {},
                  bool fill_width = true, bool fill_height = true);
@@ -62,7 +74,7 @@ private:
         explicit Node(const Style* s);
         const Style* style;
         uint32_t first_child = 0, child_count = 0;
-        MeasureFn measure;
+        Measurer measure;
         Point pos; // relative to the parent's border box
         Point abs;
         Size size;
@@ -143,6 +155,8 @@ private:
     std::vector<Node> nodes_;
     std::vector<Record> records_; // by node
     std::vector<LayoutId> child_ids_;
+    // This frame's measure functions given as std::function, which their nodes point to.
+    std::deque<MeasureFn> functions_;
     // The frame before, to take its layout over where nothing it depends on changed.
     std::vector<Node> previous_nodes_;
     std::vector<Record> previous_records_;

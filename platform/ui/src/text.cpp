@@ -156,7 +156,18 @@ struct ItemShapes {
     };
     std::unordered_map<uint64_t, Entry, Identity> map;
     uint64_t frame = 1;
+    std::size_t used = 0; // entries whose frame is `frame`
 };
+
+namespace {
+// Marks an entry as used in `frame`, counting the entries so marked.
+void mark_used(uint64_t &entry_frame, uint64_t frame, std::size_t &used) {
+    if (entry_frame != frame) {
+        entry_frame = frame;
+        ++used;
+    }
+}
+} // namespace
 
 struct TextSystem::Impl {
     PangoFontMap *font_map = nullptr;
@@ -180,6 +191,9 @@ struct TextSystem::Impl {
     };
     std::unordered_map<uint64_t, LineEntry, Identity> lines;
     std::unordered_map<uint64_t, LayoutEntry, Identity> layouts;
+    // Entries used in this frame, so that dropping idle ones can tell when there is nothing
+    // to drop without walking the maps.
+    std::size_t lines_used = 0, layouts_used = 0;
     ItemShapes items;
     uint64_t frame = 1;
     std::size_t idle_capacity = 0;
@@ -298,6 +312,7 @@ core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view 
     im.lines.clear();
     im.layouts.clear();
     im.items.map.clear();
+    im.lines_used = im.layouts_used = im.items.used = 0;
     im.added_families.push_back(name);
     return name;
 }
@@ -489,12 +504,12 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
             key = item_key(text, item);
             auto [slot, fresh] = kept->map.try_emplace(key.hash);
             if (!fresh && same_item(slot->second, key)) {
-                slot->second.frame = kept->frame;
+                mark_used(slot->second.frame, kept->frame, kept->used);
                 entry = &slot->second;
             } else if (fresh) {
                 entry = &slot->second;
                 fill_item(*entry, key);
-                entry->frame = kept->frame;
+                mark_used(entry->frame, kept->frame, kept->used);
             }
             // Otherwise another item holds the slot: this one is shaped and dropped.
         }
@@ -576,7 +591,7 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
     if (!fresh && entry.line->text == text && entry.line->font_size == font_size &&
         entry.line->runs == runs) {
         ++im.stats.reused;
-        entry.frame = im.frame;
+        mark_used(entry.frame, im.frame, im.lines_used);
         return entry.line;
     }
     ++im.stats.shaped;
@@ -588,7 +603,8 @@ std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, 
         line->impl = std::make_shared<TextImpl>(im.context);
     else
         shape_by_layout(im.context, *line);
-    entry = {line, im.frame};
+    entry.line = line;
+    mark_used(entry.frame, im.frame, im.lines_used);
     return line;
 }
 
@@ -609,7 +625,7 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     if (!fresh && entry.layout->text == text && entry.layout->params == p &&
         std::equal(entry.runs.begin(), entry.runs.end(), runs.begin(), runs.end())) {
         ++im.stats.reused;
-        entry.frame = im.frame;
+        mark_used(entry.frame, im.frame, im.layouts_used);
         return entry.layout;
     }
     ++im.stats.shaped;
@@ -656,14 +672,17 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     out->ellipsised = pango_layout_is_ellipsized(layout);
     entry.layout = out;
     entry.runs.assign(runs.begin(), runs.end());
-    entry.frame = im.frame;
+    mark_used(entry.frame, im.frame, im.layouts_used);
     return out;
 }
 
 namespace {
 
 // What `frame` used stays; of the rest, the `keep` used last stay too.
-template <class Map> void drop_idle(Map &map, uint64_t frame, std::size_t keep) {
+template <class Map>
+void drop_idle(Map &map, uint64_t frame, std::size_t keep, std::size_t used) {
+    if (map.size() <= used + keep)
+        return; // no more idle entries than are kept
     if (keep == 0) {
         std::erase_if(map, [&](const auto &e) { return e.second.frame != frame; });
         return;
@@ -684,11 +703,12 @@ template <class Map> void drop_idle(Map &map, uint64_t frame, std::size_t keep) 
 
 void TextSystem::finish_frame() {
     auto &im = *impl_;
-    drop_idle(im.lines, im.frame, im.idle_capacity);
-    drop_idle(im.layouts, im.frame, im.idle_capacity);
-    drop_idle(im.items.map, im.frame, im.idle_capacity);
+    drop_idle(im.lines, im.frame, im.idle_capacity, im.lines_used);
+    drop_idle(im.layouts, im.frame, im.idle_capacity, im.layouts_used);
+    drop_idle(im.items.map, im.frame, im.idle_capacity, im.items.used);
     ++im.frame;
     im.items.frame = im.frame;
+    im.lines_used = im.layouts_used = im.items.used = 0;
 }
 
 void TextSystem::set_idle_capacity(std::size_t entries) {

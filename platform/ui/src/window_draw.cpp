@@ -19,6 +19,7 @@ void Window::draw() {
         return;
     drawing_ = true;
     ++frames_;
+    states_touched_ = 0;
     dirty_ = false;
     animation_frame_ = false;
     drawn_at_ = app_.now();
@@ -31,7 +32,10 @@ void Window::draw() {
     Size viewport = viewport_size();
     Bounds whole{{0, 0}, viewport};
     keys_.assign(1, 0x51ED270B0A11ull);
-    text_styles_.assign(1, TextStyle{});
+    if (text_styles_.empty())
+        text_styles_.emplace_back();
+    text_styles_[0] = TextStyle{};
+    text_depth_ = 0;
     masks_.assign(1, whole);
     offsets_.assign(1, Point{});
     opacities_.assign(1, 1.f);
@@ -93,7 +97,7 @@ void Window::draw() {
                          [](const auto &a, const auto &b) { return a.priority < b.priority; });
         for (auto &d : batch) {
             keys_.push_back(d.key);
-            text_styles_.push_back(d.text_style);
+            push_whole_text_style(d.text_style);
             dispatch_stack_.push_back(d.dispatch_parent);
             LayoutId id = d.element->request_layout(*this, app_, 0);
             layout_->compute(id, viewport, rem_size_, d.origin, false, false);
@@ -111,7 +115,7 @@ void Window::draw() {
                 for (std::size_t i = hitboxes; i < next_->hitboxes.size(); ++i)
                     next_->hitboxes[i].bounds = Bounds{};
             dispatch_stack_.pop_back();
-            text_styles_.pop_back();
+            pop_text_style();
             keys_.pop_back();
             all.push_back(d);
         }
@@ -126,13 +130,13 @@ void Window::draw() {
     for (auto &d : all) {
         layer_ = layer++;
         keys_.push_back(d.key);
-        text_styles_.push_back(d.text_style);
+        push_whole_text_style(d.text_style);
         for (const auto &[name, hitbox] : d.groups)
             enter_group(name, hitbox);
         d.element->paint(*this, app_);
         for (const auto &g : d.groups)
             leave_group(g.first);
-        text_styles_.pop_back();
+        pop_text_style();
         keys_.pop_back();
     }
     layer_ = 0;
@@ -142,8 +146,7 @@ void Window::draw() {
 
     std::swap(rendered_, next_);
     next_ = std::make_unique<Frame>();
-    for (auto it = states_.begin(); it != states_.end();)
-        it = it->second.touched == frames_ ? std::next(it) : states_.erase(it);
+    drop_untouched_states();
     apply_cursor();
     app_.text_system().finish_frame();
     app_.set_rendering_window(previous);
@@ -162,6 +165,72 @@ void Window::draw() {
 
 // ---- element support ----
 
+namespace {
+std::size_t state_home(uint64_t key, std::size_t mask) {
+    // Keys are hashes already; the multiply spreads their high bits over the low ones.
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+} // namespace
+
+Window::StateSlot &Window::state_slot(uint64_t key, std::shared_ptr<void> (*make)()) {
+    std::size_t mask = states_.size() - 1;
+    if (!states_.empty()) {
+        std::size_t i = state_home(key, mask);
+        while (states_[i].value && states_[i].key != key)
+            i = (i + 1) & mask;
+        if (states_[i].value) {
+            StateSlot &slot = states_[i];
+            if (slot.touched != frames_) {
+                slot.touched = frames_;
+                ++states_touched_;
+            }
+            return slot;
+        }
+    }
+    // Made before the slot is chosen: a state's constructor may ask for states too.
+    std::shared_ptr<void> value = make();
+    if ((state_count_ + 1) * 4 > states_.size() * 3) {
+        // Grow at three quarters full, keeping every state.
+        std::vector<StateSlot> old(std::max<std::size_t>(64, states_.size() * 2));
+        old.swap(states_);
+        mask = states_.size() - 1;
+        for (StateSlot &s : old)
+            if (s.value) {
+                std::size_t i = state_home(s.key, mask);
+                while (states_[i].value)
+                    i = (i + 1) & mask;
+                states_[i] = std::move(s);
+            }
+    }
+    std::size_t i = state_home(key, mask);
+    while (states_[i].value)
+        i = (i + 1) & mask;
+    StateSlot &slot = states_[i];
+    slot = {std::move(value), key, frames_};
+    ++state_count_;
+    ++states_touched_;
+    return slot;
+}
+
+void Window::drop_untouched_states() {
+    if (states_touched_ == state_count_)
+        return;
+    // Rebuilt from the states kept: the probe sequences stay unbroken.
+    std::vector<StateSlot> old(states_.size());
+    old.swap(states_);
+    state_count_ = 0;
+    const std::size_t mask = states_.size() - 1;
+    for (StateSlot &s : old)
+        if (s.value && s.touched == frames_) {
+            std::size_t i = state_home(s.key, mask);
+            while (states_[i].value)
+                i = (i + 1) & mask;
+            states_[i] = std::move(s);
+            ++state_count_;
+        }
+    states_touched_ = state_count_;
+}
+
 LayoutId Window::request_layout(const Style &style, const std::vector<LayoutId> &children) {
     return layout_->add(&style, children.data(), children.size());
 }
@@ -172,6 +241,11 @@ LayoutId Window::request_layout(const Style &style, const LayoutId *children, st
 
 LayoutId Window::request_measured_layout(const Style &style, MeasureFn measure) {
     return layout_->add_measured(&style, std::move(measure));
+}
+
+LayoutId Window::request_measured_layout(const Style &style, MeasureCallback measure,
+                                         void *context) {
+    return layout_->add_measured(&style, LayoutEngine::Measurer{measure, context});
 }
 
 void Window::compute_layout(LayoutId id, Size available, Point origin, bool fill_width,
@@ -186,7 +260,7 @@ Size Window::layout_content_size(LayoutId id) const {
     return layout_->content_size(id);
 }
 
-uint64_t Window::push_element_key(const std::optional<ElementId> &id, std::size_t index) {
+uint64_t Window::push_element_key(const ElementId *id, std::size_t index) {
     uint64_t parent = current_key();
     uint64_t h = id ? id->hash() : (index + 1) * 0xD6E8FEB86659FD93ull;
     uint64_t key =
@@ -196,8 +270,19 @@ uint64_t Window::push_element_key(const std::optional<ElementId> &id, std::size_
 }
 
 void Window::push_text_style(const TextStyleRefinement &r) {
-    text_styles_.push_back(text_styles_.back());
-    text_styles_.back().refine(r, rem_size_);
+    push_whole_text_style(text_styles_[text_depth_]);
+    text_styles_[text_depth_].refine(r, rem_size_);
+}
+
+void Window::push_whole_text_style(const TextStyle &s) {
+    if (text_depth_ + 1 < text_styles_.size()) {
+        text_styles_[text_depth_ + 1] = s;
+    } else {
+        // A copy first: `s` may be an element of the list, which grows.
+        TextStyle copy = s;
+        text_styles_.push_back(std::move(copy));
+    }
+    ++text_depth_;
 }
 
 void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority) {
@@ -206,7 +291,7 @@ void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int p
         if (!stack.empty())
             groups.emplace_back(name, stack.back());
     next_->deferred.push_back({std::move(element), origin, priority, dispatch_stack_.back(),
-                               current_key(), text_styles_.back(), std::move(groups)});
+                               current_key(), text_style(), std::move(groups)});
 }
 
 void Window::set_tooltip(HitboxId hitbox, uint64_t key,

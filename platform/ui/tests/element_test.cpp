@@ -473,6 +473,46 @@ TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {
     EXPECT_EQ(next_frame, 1);
 }
 
+// Enough states to make the table grow while some are dropped and others made in the same
+// frames: each keeps counting while it is asked for, and starts again after a frame without it.
+TEST(Elements, ManyStatesKeptWhileAskedForAndDroppedAfterAFrameWithout) {
+    struct Count {
+        int n = 0;
+    };
+    TestApp t;
+    int shown = 300;      // states 0 .. shown-1 are asked for
+    int skip_even = 0;    // while set, the even ones are not
+    std::vector<int> seen(2000, 0);
+    auto w = open(t, {100, 100}, [&](Window &win, App &) {
+        for (int i = 0; i < shown; ++i) {
+            if (skip_even && i % 2 == 0)
+                continue;
+            win.push_element_key(ElementId("n", i), 0);
+            seen[std::size_t(i)] = ++win.element_state<Count>().n;
+            win.pop_element_key();
+        }
+        return AnyElement(div().size_full());
+    });
+    w.draw(); // the window drew once when it opened
+    w.draw();
+    for (int i : {0, 1, 150, 299})
+        EXPECT_EQ(seen[std::size_t(i)], 3) << i;
+    shown = 2000; // grows the table several times over
+    skip_even = 1;
+    w.draw();
+    EXPECT_EQ(seen[1], 4);
+    EXPECT_EQ(seen[299], 4);
+    EXPECT_EQ(seen[301], 1);
+    EXPECT_EQ(seen[1999], 1);
+    skip_even = 0;
+    w.draw();
+    EXPECT_EQ(seen[0], 1) << "dropped in the frame without it";
+    EXPECT_EQ(seen[298], 1);
+    EXPECT_EQ(seen[1], 5);
+    EXPECT_EQ(seen[1999], 2);
+    EXPECT_EQ(seen[1998], 1);
+}
+
 #include "render.hpp"
 
 TEST(Painting, ReplacedPicturesReleaseTheRenderersCopy) {

@@ -10,7 +10,7 @@ namespace kit {
 
 class Component : public ui::Element {
 public:
-    std::optional<ui::ElementId> element_id() const override { return id_; }
+    const ui::ElementId* element_id() const override { return id_ ? &*id_ : nullptr; }
     ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
         child_ = build(window, app);
         return child_.request_layout(window, app, 0);

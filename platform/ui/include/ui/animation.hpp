@@ -21,7 +21,7 @@ public:
     Animated &operator=(Animated &&) noexcept;
     ~Animated() override;
     Animated(ElementId id, Animation a, std::function<AnyElement(float)> build);
-    std::optional<ElementId> element_id() const override { return id_; }
+    const ElementId *element_id() const override { return &id_; }
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;
     void paint(Bounds bounds, Window &window, App &app) override;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace ui {
 
@@ -38,6 +39,16 @@ namespace detail {
 // reuse, so that a frame does not go through the general allocator for each.
 void *frame_allocate(std::size_t size);
 void frame_release(void *p, std::size_t size) noexcept;
+
+// The same blocks for the lists such objects hold (a container's children).
+template <class T> struct FrameAllocator {
+    using value_type = T;
+    FrameAllocator() = default;
+    template <class U> FrameAllocator(const FrameAllocator<U> &) {}
+    T *allocate(std::size_t n) { return static_cast<T *>(frame_allocate(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { frame_release(p, n * sizeof(T)); }
+    friend bool operator==(const FrameAllocator &, const FrameAllocator &) { return true; }
+};
 } // namespace detail
 
 class Element {
@@ -54,7 +65,8 @@ public:
         (void)size; // not every compiler declares the sized aligned form
         ::operator delete(p, align);
     }
-    virtual std::optional<ElementId> element_id() const { return std::nullopt; }
+    // The id state is kept under, if any; it lives as long as the element.
+    virtual const ElementId *element_id() const { return nullptr; }
     virtual LayoutId request_layout(Window &window, App &app) = 0;
     virtual void prepaint(Bounds /*bounds*/, Window & /*window*/, App & /*app*/) {}
     virtual void paint(Bounds bounds, Window &window, App &app) = 0;
@@ -89,5 +101,8 @@ private:
     uint64_t key_ = 0;
     Bounds bounds_;
 };
+
+// A container's children.
+using ElementList = std::vector<AnyElement, detail::FrameAllocator<AnyElement>>;
 
 } // namespace ui

@@ -13,40 +13,44 @@
 
 namespace ui {
 
-// The container element.
+// The container element. What it holds lives in one block of its own: builders move a div
+// from temporary to element and on, and a move then passes a pointer, not the whole style.
 class Div : public Element, public Styled<Div> {
+    struct Parts;
+
 public:
-    // Out of line: the style and the interactivity are large to build, move and destroy.
     Div();
-    Div(Div &&) noexcept;
+    // Leaves `o` empty; a div moved from is built anew if it is used again.
+    Div(Div &&o) noexcept;
     ~Div() override;
     // Safe for `d = std::move(d).child(...)`, the way builders are extended in loops.
     Div &operator=(Div &&o) noexcept;
     // Adds a child in place (for loops).
     Div &add_child(AnyElement e) {
-        children_.push_back(std::move(e));
+        parts().children.push_back(std::move(e));
         return *this;
     }
-    Style &style() { return style_; }
-    const Style &style() const { return style_; }
+    Style &style() { return parts().style; }
+    const Style &style() const { return const_cast<Div *>(this)->parts().style; }
 
     Div &&id(ElementId id) {
-        id_ = std::move(id);
+        parts().id = std::move(id);
         return std::move(*this);
     }
     Div &&child(AnyElement e) {
-        children_.push_back(std::move(e));
+        parts().children.push_back(std::move(e));
         return std::move(*this);
     }
     Div &&children(std::vector<AnyElement> es) {
+        auto &cs = parts().children;
         for (auto &e : es)
-            children_.push_back(std::move(e));
+            cs.push_back(std::move(e));
         return std::move(*this);
     }
     // Adds the child only when present.
     template <class E> Div &&child_if(bool cond, E &&e) {
         if (cond)
-            children_.push_back(AnyElement(std::forward<E>(e)));
+            parts().children.push_back(AnyElement(std::forward<E>(e)));
         return std::move(*this);
     }
     // Key contexts: one or several identifiers separated by spaces.
@@ -137,11 +141,11 @@ public:
     template <class T>
     Div &&on_drag(T payload, std::function<AnyElement(const T &, Window &, App &)> preview) {
         auto value = std::make_shared<T>(std::move(payload));
-        interactivity().drag =
+        interactivity().drag = std::make_unique<DragPayload>(
             DragPayload{value,
                         typeid(T),
                         [value, preview](Window &w, App &a) { return preview(*value, w, a); },
-                        {}};
+                        {}});
         return std::move(*this);
     }
     template <class T> Div &&drag_over(StyleFn f) {
@@ -156,17 +160,20 @@ public:
         return std::move(*this);
     }
 
-    std::optional<ElementId> element_id() const override { return id_; }
+    const ElementId *element_id() const override {
+        return p_ && p_->id ? &*p_->id : nullptr;
+    }
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;
     void paint(Bounds bounds, Window &window, App &app) override;
 
     Interactivity &interactivity() {
-        if (!interactivity_)
-            interactivity_ = std::make_unique<Interactivity>();
-        return *interactivity_;
+        auto &ia = parts().interactivity;
+        if (!ia)
+            ia = std::make_unique<Interactivity>();
+        return *ia;
     }
-    std::vector<AnyElement> &child_elements() { return children_; }
+    ElementList &child_elements() { return parts().children; }
 
 private:
     Div &&install(ListenerInstaller f) {
@@ -187,15 +194,28 @@ private:
     Point update_scroll(Bounds bounds, Window &window);
     void prepaint_children(Bounds bounds, Window &window, App &app);
 
-    Style style_;
-    std::optional<ElementId> id_;
-    std::vector<AnyElement> children_;
-    std::unique_ptr<Interactivity> interactivity_;
-    LayoutId layout_ = 0;
-    HitboxId hitbox_ = 0;
-    bool has_hitbox_ = false;
-    bool painted_ = false;
-    Point scroll_offset_;
+    struct Parts {
+        Style style;
+        std::optional<ElementId> id;
+        ElementList children;
+        std::unique_ptr<Interactivity> interactivity;
+        LayoutId layout = 0;
+        HitboxId hitbox = 0;
+        bool has_hitbox = false;
+        bool painted = false;
+        Point scroll_offset;
+        // Made and dropped by the thousand in every frame, like the elements.
+        static void *operator new(std::size_t size) { return detail::frame_allocate(size); }
+        static void operator delete(void *p, std::size_t size) noexcept {
+            detail::frame_release(p, size);
+        }
+    };
+    Parts &parts() {
+        if (!p_)
+            p_.reset(new Parts);
+        return *p_;
+    }
+    std::unique_ptr<Parts> p_;
 };
 
 inline Div div() {

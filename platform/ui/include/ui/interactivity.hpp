@@ -49,7 +49,7 @@ struct Interactivity {
         bool handles_bubble; // a bubble-phase handler stops the action unless it calls propagate()
     };
     std::vector<ActionHandler> actions;
-    std::optional<DragPayload> drag;
+    std::unique_ptr<DragPayload> drag; // rare: kept apart to keep the rest small
     std::vector<std::pair<std::type_index, StyleFn>> drag_over;
     std::function<AnyElement(Window &, App &)> tooltip;
     bool occlude = false;

@@ -30,7 +30,7 @@ public:
         follow_end_ = v;
         return std::move(*this);
     }
-    std::optional<ElementId> element_id() const override { return id_; }
+    const ElementId *element_id() const override { return &id_; }
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;
     void paint(Bounds bounds, Window &window, App &app) override;

@@ -5,6 +5,7 @@
 #include "ui/text.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,8 +85,6 @@ struct Background {
 // Text settings an element passes down to its descendants.
 struct TextStyleRefinement {
     std::optional<std::string> family;
-    std::optional<std::vector<std::string>> fallbacks;
-    std::optional<std::string> features;
     std::optional<Length> size;
     std::optional<float> weight;
     std::optional<FontStyle> style;
@@ -95,10 +94,24 @@ struct TextStyleRefinement {
     std::optional<bool> truncate;
     std::optional<int> line_clamp;
     std::optional<TextAlign> align;
-    std::optional<Hsla> background;
-    std::optional<UnderlineStyle> underline;
-    std::optional<StrikethroughStyle> strikethrough;
+
+    // The settings few elements make, kept apart so that every container's style stays
+    // small; copies share them until one of the copies changes them.
+    struct Rare {
+        std::optional<std::vector<std::string>> fallbacks;
+        std::optional<std::string> features;
+        std::optional<Hsla> background;
+        std::optional<UnderlineStyle> underline;
+        std::optional<StrikethroughStyle> strikethrough;
+    };
+    // Nothing when none of them is set.
+    const Rare *rare() const { return rare_.get(); }
+    // For setting them: this refinement's own copy.
+    Rare &rare_mut();
     bool empty() const;
+
+private:
+    std::shared_ptr<Rare> rare_;
 };
 
 struct TextStyle {

@@ -367,7 +367,7 @@ public:
         return done();
     }
     Self &&font_features(std::string f) {
-        st().text.features = std::move(f);
+        st().text.rare_mut().features = std::move(f);
         return done();
     }
     Self &&text_size(Length s) {
@@ -420,15 +420,15 @@ public:
     Self &&text_center() { return text_align(TextAlign::Center); }
     Self &&text_right() { return text_align(TextAlign::Right); }
     Self &&text_bg(Hsla c) {
-        st().text.background = c;
+        st().text.rare_mut().background = c;
         return done();
     }
     Self &&underline(UnderlineStyle u) {
-        st().text.underline = u;
+        st().text.rare_mut().underline = u;
         return done();
     }
     Self &&line_through(StrikethroughStyle s) {
-        st().text.strikethrough = s;
+        st().text.rare_mut().strikethrough = s;
         return done();
     }
 };

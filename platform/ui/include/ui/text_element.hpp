@@ -41,6 +41,9 @@ public:
 
 private:
     void build_runs(const TextStyle &base, float rem);
+    // The layout's questions (see Window::MeasureCallback), answered for the Text at `self`.
+    static Size measure(void *self, std::optional<float> known_w, std::optional<float> known_h,
+                        float available_w, float available_h);
     std::span<const TextRun> runs() const; // what this frame's measurements use
     std::string text_;
     std::vector<Highlight> highlights_;
@@ -51,6 +54,7 @@ private:
     std::vector<TextRun> measured_runs_;
     TextLayoutParams params_;
     bool wraps_ = true;
+    TextSystem *system_ = nullptr; // this frame's, while it measures
     struct Memo {
         float width = 0; // known or available
         bool known = false;

@@ -139,13 +139,22 @@ public:
         std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
                            float available_width, float available_height)>;
     LayoutId request_measured_layout(const Style &style, MeasureFn measure);
+    // The same with a plain function and a context that lives through the frame (the element
+    // itself): nothing to allocate, move or release per node.
+    using MeasureCallback = Size (*)(void *context, std::optional<float> known_width,
+                                     std::optional<float> known_height, float available_width,
+                                     float available_height);
+    LayoutId request_measured_layout(const Style &style, MeasureCallback measure, void *context);
     Bounds layout_bounds(LayoutId id) const;
     // Lays out a node on its own (deferred elements, list rows) with its origin at `origin`.
     void compute_layout(LayoutId id, Size available, Point origin, bool fill_width = false,
                         bool fill_height = false);
     Size layout_content_size(LayoutId id) const;
 
-    uint64_t push_element_key(const std::optional<ElementId> &id, std::size_t index);
+    uint64_t push_element_key(const ElementId *id, std::size_t index);
+    uint64_t push_element_key(const std::optional<ElementId> &id, std::size_t index) {
+        return push_element_key(id ? &*id : nullptr, index);
+    }
     void push_key(uint64_t key) { keys_.push_back(key); }
     void pop_element_key() { keys_.pop_back(); }
     uint64_t current_key() const { return keys_.empty() ? 0 : keys_.back(); }
@@ -154,16 +163,14 @@ public:
         // The type's part of the key, hashed once rather than on every look-up.
         static const uint64_t type_hash =
             std::hash<std::type_index>()(typeid(S)) * 0x9E3779B97F4A7C15ull;
-        auto &slot = states_[current_key() ^ type_hash];
-        slot.touched = frames_;
-        if (!slot.value)
-            slot.value = std::make_shared<S>();
+        StateSlot &slot = state_slot(current_key() ^ type_hash,
+                                     [] { return std::shared_ptr<void>(std::make_shared<S>()); });
         return *static_cast<S *>(slot.value.get());
     }
 
-    const TextStyle &text_style() const { return text_styles_.back(); }
+    const TextStyle &text_style() const { return text_styles_[text_depth_]; }
     void push_text_style(const TextStyleRefinement &r);
-    void pop_text_style() { text_styles_.pop_back(); }
+    void pop_text_style() { --text_depth_; }
 
     Bounds content_mask() const { return masks_.back(); }
     void push_content_mask(Bounds b) { masks_.push_back(b.intersect(masks_.back())); }
@@ -275,11 +282,24 @@ private:
 
     struct StateSlot {
         std::shared_ptr<void> value;
+        uint64_t key = 0;
         uint64_t touched = 0;
     };
-    std::unordered_map<uint64_t, StateSlot> states_;
+    // Element states in one open-addressed table (a power of two long, probed linearly):
+    // thousands are looked up in every frame. A slot is taken while it holds a value;
+    // `make` gives the value of a new one.
+    StateSlot &state_slot(uint64_t key, std::shared_ptr<void> (*make)());
+    // Drops the states no element asked for in this frame.
+    void drop_untouched_states();
+    std::vector<StateSlot> states_;
+    std::size_t state_count_ = 0;   // slots taken
+    std::size_t states_touched_ = 0; // of them, asked for since this frame began
     std::vector<uint64_t> keys_;
-    std::vector<TextStyle> text_styles_;
+    // The cascading text styles, the current one at `text_depth_`. Levels above it keep their
+    // storage, so that a push copies into strings that are there already.
+    std::vector<TextStyle> text_styles_ = std::vector<TextStyle>(1);
+    std::size_t text_depth_ = 0;
+    void push_whole_text_style(const TextStyle &s);
     std::vector<Bounds> masks_;
     std::vector<Point> offsets_;
     std::vector<float> opacities_;

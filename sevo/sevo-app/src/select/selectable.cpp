@@ -35,22 +35,24 @@ struct KeptCell {
 void lay_over(::ui::TextRun& run, const ::ui::TextStyleRefinement& r) {
     if (r.family)
         run.font.family = *r.family;
-    if (r.fallbacks)
-        run.font.fallbacks = *r.fallbacks;
-    if (r.features)
-        run.font.features = *r.features;
     if (r.weight)
         run.font.weight = *r.weight;
     if (r.style)
         run.font.style = *r.style;
     if (r.color)
         run.color = *r.color;
-    if (r.background)
-        run.background = *r.background;
-    if (r.underline)
-        run.underline = *r.underline;
-    if (r.strikethrough)
-        run.strikethrough = *r.strikethrough;
+    if (const ::ui::TextStyleRefinement::Rare* x = r.rare()) {
+        if (x->fallbacks)
+            run.font.fallbacks = *x->fallbacks;
+        if (x->features)
+            run.font.features = *x->features;
+        if (x->background)
+            run.background = *x->background;
+        if (x->underline)
+            run.underline = *x->underline;
+        if (x->strikethrough)
+            run.strikethrough = *x->strikethrough;
+    }
 }
 
 } // namespace

@@ -61,7 +61,7 @@ public:
     ~Selectable() override;
     Selectable(Selectable&&) noexcept;
 
-    std::optional<::ui::ElementId> element_id() const override { return id_; }
+    const ::ui::ElementId* element_id() const override { return &id_; }
     ::ui::LayoutId request_layout(::ui::Window& window, ::ui::App& app) override;
     void prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) override;
     void paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) override;
