@@ -573,6 +573,14 @@ struct Parser {
         std::bitset<256> pass;
         std::vector<std::string> stops;
         bool inner_read = false; // a group's: pass and stops set
+
+        // Too many stops to look for: the passage may then take any byte.
+        void cap_stops() {
+            if (stops.size() > kMaxTexts) {
+                pass.set();
+                stops.clear();
+            }
+        }
     };
 
     static bool any_high(const std::bitset<256>& b) {
@@ -608,10 +616,7 @@ struct Parser {
         all.has = usable && all.texts.size() <= kMaxTexts;
         if (!all.has)
             all.texts.clear();
-        if (all.stops.size() > kMaxTexts) {
-            all.pass.set();
-            all.stops.clear();
-        }
+        all.cap_stops();
         return all;
     }
 
@@ -777,10 +782,7 @@ struct Parser {
                 seq.stops = seq.texts;
             }
         }
-        if (seq.stops.size() > kMaxTexts) {
-            seq.pass.set();
-            seq.stops.clear();
-        }
+        seq.cap_stops();
         return seq;
     }
 

@@ -345,10 +345,19 @@ std::vector<GrammarLines> fixture_grammars() {
     return out;
 }
 
-TEST(Prefilter, NeverSkipsAPatternThatMatches) {
-    const auto grammars = fixture_grammars();
-    if (grammars.empty())
-        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+// Tests over every pattern of the fixtures' grammars, tried on the
+// fixtures' lines; skipped when the folders are not given.
+class GrammarWide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grammars = fixture_grammars();
+        if (grammars.empty())
+            GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+    }
+    std::vector<GrammarLines> grammars;
+};
+
+TEST_F(GrammarWide, NeverSkipsAPatternThatMatches) {
     std::size_t checked = 0;
     for (const GrammarLines& g : grammars) {
         SCOPED_TRACE(g.fixture);
@@ -386,10 +395,7 @@ TEST(Prefilter, NeverSkipsAPatternThatMatches) {
 // The rewritten patterns match at the same places with the same groups as
 // the patterns as written, for every pattern of the fixtures' grammars
 // tried at every place of every fixture line.
-TEST(Prefilter, QuickerFormsMatchAsWritten) {
-    const auto grammars = fixture_grammars();
-    if (grammars.empty())
-        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+TEST_F(GrammarWide, QuickerFormsMatchAsWritten) {
     std::size_t rewritten = 0;
     for (const GrammarLines& g : grammars) {
         SCOPED_TRACE(g.fixture);
@@ -418,10 +424,7 @@ TEST(Prefilter, QuickerFormsMatchAsWritten) {
 
 // Where a pattern's lead-in says no match starts, none does: every pattern
 // of the fixtures' grammars tried at every place of every fixture line.
-TEST(Prefilter, LeadInsHoldWhereMatchesStart) {
-    const auto grammars = fixture_grammars();
-    if (grammars.empty())
-        GTEST_SKIP() << "run through ctest: the grammar and fixture folders come from its environment";
+TEST_F(GrammarWide, LeadInsHoldWhereMatchesStart) {
     std::size_t checked = 0;
     for (const GrammarLines& g : grammars) {
         SCOPED_TRACE(g.fixture);
