@@ -10,6 +10,7 @@
 #include "sevo_app/ui/style.hpp"
 
 #include "main_sheet.hpp"
+#include "signed_in.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -543,21 +544,10 @@ TEST(ChatLog, LongLogBuildsWhatIsNearTheView) {
 // ---- against the loopback team server ----
 
 TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    env.unset("APPDATA");
-    env.set("XDG_CONFIG_HOME", config.path().string());
-    env.set("XDG_RUNTIME_DIR", config.path().string());
-    test_team::TeamServer server{test_team::Options{}};
-    ::ui::TestApp t;
-    kit::init(t.app());
-    sevo_app::register_actions(t.app());
-    sevo_app::keymap::bind(t.app());
-    test_peer::take_warnings();
-    open_main_window(t.app(), server.base_url(),
-                     {server.issue_ticket(), server.options().account.name}, std::nullopt);
-    ::ui::TestWindow main(t, *remembered_main_window());
-    auto sevo = *std::static_pointer_cast<::ui::Entity<Sevo>>(main.window().root_holder());
+    signed_in::SignedIn in("[]");
+    ::ui::TestApp& t = in.t;
+    test_team::TeamServer& server = in.server;
+    auto sevo = in.entity();
 
     struct Host {
         ::ui::Entity<Sevo> sevo;

@@ -31,7 +31,10 @@ public:
         return *this;
     }
     Style &style() { return parts().style; }
-    const Style &style() const { return const_cast<Div *>(this)->parts().style; }
+    const Style &style() const {
+        static const Style none; // a div moved from reads as an empty one
+        return p_ ? p_->style : none;
+    }
 
     Div &&id(ElementId id) {
         parts().id = std::move(id);
