@@ -9,6 +9,7 @@
 #include <core_base/thread.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -55,15 +56,35 @@ namespace {
 // sign-in, one request after another) does not start a thread for each. A
 // job that blocks for long keeps its worker; the next job finds another idle
 // one or starts a new one, so jobs never wait for each other.
+//
+// A worker that has just finished stays awake for a moment before it sleeps:
+// the result it posted is applied on the UI thread and often starts the next
+// job (the next request of a sign-in) within a frame's drawing, and a worker
+// that is awake takes that job without the thread hand-off through the OS
+// that waking a sleeping one costs.
 struct Workers {
     std::mutex mu;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
+    // Workers without a job, awake or asleep, and those of them asleep.
     std::size_t idle = 0;
+    std::size_t sleeping = 0;
+    // The number of queued jobs, for awake workers to look at without the lock.
+    std::atomic<std::size_t> queued{0};
+
+    std::function<void()> take_locked() {
+        auto job = std::move(jobs.front());
+        jobs.pop_front();
+        queued.store(jobs.size(), std::memory_order_relaxed);
+        --idle;
+        return job;
+    }
 };
 
 // Long enough to span the pause between two steps a person takes.
 constexpr auto kWorkerIdle = std::chrono::seconds(60);
+// How long a worker stays awake after its job before it sleeps.
+constexpr auto kWorkerAwake = std::chrono::microseconds(200);
 
 // Never destroyed: idle workers may still be waiting on it as the process ends.
 Workers &workers() {
@@ -71,20 +92,53 @@ Workers &workers() {
     return *w;
 }
 
+// A moment's pause in a busy wait. It keeps the processor: a thread that
+// gave it up might not get it back before the job it waits for comes, while
+// the job would count on it being awake.
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// The next job for a worker that has just finished one, or nothing when none
+// came while it was awake and none for as long as it slept.
+std::function<void()> next_job(Workers &w) {
+    {
+        std::lock_guard lock(w.mu);
+        ++w.idle;
+        if (!w.jobs.empty())
+            return w.take_locked();
+    }
+    const auto until = std::chrono::steady_clock::now() + kWorkerAwake;
+    while (std::chrono::steady_clock::now() < until) {
+        if (w.queued.load(std::memory_order_relaxed) != 0) {
+            std::lock_guard lock(w.mu);
+            if (!w.jobs.empty())
+                return w.take_locked();
+        }
+        relax();
+    }
+    std::unique_lock lock(w.mu);
+    ++w.sleeping;
+    const bool more = w.wake.wait_for(lock, kWorkerIdle, [&] { return !w.jobs.empty(); });
+    --w.sleeping;
+    if (!more) {
+        --w.idle;
+        return nullptr;
+    }
+    return w.take_locked();
+}
+
 void serve(std::function<void()> job) {
     Workers &w = workers();
-    for (;;) {
+    while (job) {
         job();
         // What the job holds goes now, not when the next one comes.
         job = nullptr;
-        std::unique_lock lock(w.mu);
-        ++w.idle;
-        const bool more = w.wake.wait_for(lock, kWorkerIdle, [&] { return !w.jobs.empty(); });
-        --w.idle;
-        if (!more)
-            return;
-        job = std::move(w.jobs.front());
-        w.jobs.pop_front();
+        job = next_job(w);
     }
 }
 
@@ -94,12 +148,16 @@ void spawn_worker(std::function<void()> body) {
     Workers &w = workers();
     {
         std::unique_lock lock(w.mu);
-        // An idle worker not yet promised a queued job takes this one; woken
-        // after the lock is let go, it does not wait for it.
+        // An idle worker not yet promised a queued job takes this one. One
+        // that is awake finds it by itself; a sleeping one is woken after the
+        // lock is let go, so that it does not wait for it.
         if (w.idle > w.jobs.size()) {
+            const bool awake_one_free = w.idle - w.sleeping > w.jobs.size();
             w.jobs.push_back(std::move(body));
+            w.queued.store(w.jobs.size(), std::memory_order_relaxed);
             lock.unlock();
-            w.wake.notify_one();
+            if (!awake_one_free)
+                w.wake.notify_one();
             return;
         }
     }
@@ -148,16 +206,28 @@ void Dispatcher::post(std::function<void(App &)> job) {
     std::function<void()> waker;
     {
         std::lock_guard lock(mu_);
+        // Jobs already waiting have woken the loop, which takes them all
+        // together: a job that finds some is taken with them, without
+        // another wake-up.
+        if (jobs_.empty())
+            waker = waker_;
         jobs_.push_back(std::move(job));
-        waker = waker_;
     }
     if (waker)
         waker();
 }
 
 void Dispatcher::set_waker(std::function<void()> waker) {
-    std::lock_guard lock(mu_);
-    waker_ = std::move(waker);
+    std::function<void()> now;
+    {
+        std::lock_guard lock(mu_);
+        waker_ = std::move(waker);
+        // Jobs that came before would not wake this loop again.
+        if (!jobs_.empty())
+            now = waker_;
+    }
+    if (now)
+        now();
 }
 
 std::vector<std::function<void(App &)>> Dispatcher::take() {

@@ -43,7 +43,9 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
-// Posts work to the UI thread from any thread and wakes the event loop.
+// Posts work to the UI thread from any thread and wakes the event loop. The
+// waker is called for a job that finds none waiting; the loop takes all that
+// wait at once.
 class Dispatcher {
 public:
     void post(std::function<void(App &)> job);
