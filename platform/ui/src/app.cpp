@@ -18,6 +18,7 @@
 #include <cxxabi.h>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace ui {
 
@@ -92,17 +93,6 @@ Workers &workers() {
     return *w;
 }
 
-// A moment's pause in a busy wait. It keeps the processor: a thread that
-// gave it up might not get it back before the job it waits for comes, while
-// the job would count on it being awake.
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // The next job for a worker that has just finished one, or nothing when none
 // came while it was awake and none for as long as it slept.
 std::function<void()> next_job(Workers &w) {
@@ -119,7 +109,10 @@ std::function<void()> next_job(Workers &w) {
             if (!w.jobs.empty())
                 return w.take_locked();
         }
-        relax();
+        // Other threads ready to run on this processor go first: on a busy
+        // machine a worker that kept it would hold up the UI thread or the
+        // server it waits for, and with none it is back at once.
+        std::this_thread::yield();
     }
     std::unique_lock lock(w.mu);
     ++w.sleeping;
