@@ -200,9 +200,9 @@ void Dispatcher::post(std::function<void(App &)> job) {
     {
         std::lock_guard lock(mu_);
         // Jobs already waiting have woken the loop, which takes them all
-        // together: a job that finds some is taken with them, without
-        // another wake-up.
-        if (jobs_.empty())
+        // together, and a loop taking jobs looks again before it rests: a job
+        // that finds either is taken without another wake-up.
+        if (jobs_.empty() && !looking_)
             waker = waker_;
         jobs_.push_back(std::move(job));
     }
@@ -226,6 +226,23 @@ void Dispatcher::set_waker(std::function<void()> waker) {
 std::vector<std::function<void(App &)>> Dispatcher::take() {
     std::lock_guard lock(mu_);
     return std::exchange(jobs_, {});
+}
+
+void Dispatcher::look() {
+    std::lock_guard lock(mu_);
+    looking_ = true;
+}
+
+void Dispatcher::rest() {
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mu_);
+        looking_ = false;
+        if (!jobs_.empty())
+            waker = waker_;
+    }
+    if (waker)
+        waker();
 }
 
 bool Dispatcher::pending() const {
@@ -418,9 +435,23 @@ std::optional<Instant> App::next_timer() const {
 bool App::run_pending() {
     bool ran = false;
     begin_update();
-    for (auto &job : dispatcher_->take()) {
-        job(*this);
-        ran = true;
+    {
+        // Results that come while the jobs run are taken in one more round;
+        // what comes after wakes the loop again, so a stream of them cannot
+        // keep it from drawing.
+        struct Resting {
+            Dispatcher &d;
+            ~Resting() { d.rest(); }
+        } resting{*dispatcher_};
+        dispatcher_->look();
+        for (int round = 0; round < 2; ++round) {
+            auto jobs = dispatcher_->take();
+            if (jobs.empty())
+                break;
+            for (auto &job : jobs)
+                job(*this);
+            ran = true;
+        }
     }
     // Due timers in the order they fall due; a job may add or cancel timers.
     for (;;) {

@@ -339,6 +339,50 @@ TEST(Tasks, TheLoopIsWokenOnceForJobsThatWaitTogether) {
     d.post(job);
     EXPECT_EQ(later_wakes, 1);
     EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(d.take().size(), 1u);
+
+    // A loop taking jobs looks again before it rests: what comes meanwhile
+    // wakes nobody, and what still waits when it rests wakes it then.
+    d.look();
+    d.post(job);
+    EXPECT_EQ(d.take().size(), 1u);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 1);
+    d.rest();
+    EXPECT_EQ(later_wakes, 2);
+    EXPECT_EQ(d.take().size(), 1u);
+    d.look();
+    d.rest();
+    EXPECT_EQ(later_wakes, 2);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 3);
+}
+
+TEST(Tasks, ResultsThatComeWhileTheLoopRunsJobsAreTakenInOneMoreRound) {
+    TestApp t;
+    App &app = t.app();
+    auto d = app.dispatcher();
+    int wakes = 0;
+    d->set_waker([&] { ++wakes; });
+    // Each job posts the next, as a stream of results would.
+    std::vector<int> ran;
+    std::function<void(int)> post = [&](int i) {
+        d->post([&, i](App &) {
+            ran.push_back(i);
+            if (i < 3)
+                post(i + 1);
+        });
+    };
+    post(1);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(app.run_pending());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    // The third waits for the next pass, and the loop is woken for it.
+    EXPECT_EQ(wakes, 2);
+    EXPECT_TRUE(app.run_pending());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(app.run_pending());
+    EXPECT_EQ(wakes, 2);
 }
 
 TEST(Windows, UpdatesFailForClosedWindowsAndWhileQuitting) {
