@@ -72,8 +72,10 @@ struct Workers {
     std::size_t sleeping = 0;
     // The number of queued jobs, for awake workers to look at without the lock.
     std::atomic<std::size_t> queued{0};
-    // Until when workers sleep at once, as steady clock ticks.
+    // Until when workers sleep at once, and when an awake worker last looked
+    // at the queue, as steady clock ticks.
     std::atomic<std::chrono::steady_clock::rep> busy_until{0};
+    std::atomic<std::chrono::steady_clock::rep> awake_seen{0};
 
     std::function<void()> take_locked() {
         auto job = std::move(jobs.front());
@@ -113,6 +115,7 @@ std::function<void()> next_job(Workers &w) {
     const bool busy =
         now.time_since_epoch().count() < w.busy_until.load(std::memory_order_relaxed);
     while (!busy && now < until) {
+        w.awake_seen.store(now.time_since_epoch().count(), std::memory_order_relaxed);
         if (w.queued.load(std::memory_order_relaxed) != 0) {
             std::lock_guard lock(w.mu);
             if (!w.jobs.empty())
@@ -162,10 +165,16 @@ void spawn_worker(std::function<void()> body) {
     {
         std::unique_lock lock(w.mu);
         // An idle worker not yet promised a queued job takes this one. One
-        // that is awake finds it by itself; a sleeping one is woken after the
-        // lock is let go, so that it does not wait for it.
+        // that is awake finds it by itself, unless it has not looked lately
+        // (another thread has its processor): then a sleeping one, if there
+        // is one, is woken too and the first to come takes it. A sleeping one
+        // is woken after the lock is let go, so that it does not wait for it.
         if (w.idle > w.jobs.size()) {
-            const bool awake_one_free = w.idle - w.sleeping > w.jobs.size();
+            const auto seen = std::chrono::steady_clock::duration(
+                w.awake_seen.load(std::memory_order_relaxed));
+            const bool awake_one_free =
+                w.idle - w.sleeping > w.jobs.size() &&
+                std::chrono::steady_clock::now().time_since_epoch() - seen < kGaveWay;
             w.jobs.push_back(std::move(body));
             w.queued.store(w.jobs.size(), std::memory_order_relaxed);
             lock.unlock();
