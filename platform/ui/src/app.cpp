@@ -9,6 +9,7 @@
 #include <core_base/thread.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <cxxabi.h>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace ui {
 
@@ -55,15 +57,43 @@ namespace {
 // sign-in, one request after another) does not start a thread for each. A
 // job that blocks for long keeps its worker; the next job finds another idle
 // one or starts a new one, so jobs never wait for each other.
+//
+// A worker that has just finished stays awake for a moment before it sleeps
+// (unless the machine is busy): the result it posted is applied on the UI
+// thread and often starts the next job (the next request of a sign-in)
+// within a frame's drawing, and a worker that is awake takes that job
+// without the thread hand-off through the OS that waking a sleeping one costs.
 struct Workers {
     std::mutex mu;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
+    // Workers without a job, awake or asleep, and those of them asleep.
     std::size_t idle = 0;
+    std::size_t sleeping = 0;
+    // The number of queued jobs, for awake workers to look at without the lock.
+    std::atomic<std::size_t> queued{0};
+    // Until when workers sleep at once, and when an awake worker last looked
+    // at the queue, as steady clock ticks.
+    std::atomic<std::chrono::steady_clock::rep> busy_until{0};
+    std::atomic<std::chrono::steady_clock::rep> awake_seen{0};
+
+    std::function<void()> take_locked() {
+        auto job = std::move(jobs.front());
+        jobs.pop_front();
+        queued.store(jobs.size(), std::memory_order_relaxed);
+        --idle;
+        return job;
+    }
 };
 
 // Long enough to span the pause between two steps a person takes.
 constexpr auto kWorkerIdle = std::chrono::seconds(60);
+// How long a worker stays awake after its job before it sleeps.
+constexpr auto kWorkerAwake = std::chrono::microseconds(200);
+// A yield that took longer gave the processor to another thread.
+constexpr auto kGaveWay = std::chrono::microseconds(20);
+// How long workers sleep at once after one found the machine busy.
+constexpr auto kBusyFor = std::chrono::seconds(1);
 
 // Never destroyed: idle workers may still be waiting on it as the process ends.
 Workers &workers() {
@@ -71,20 +101,60 @@ Workers &workers() {
     return *w;
 }
 
+// The next job for a worker that has just finished one, or nothing when none
+// came while it was awake and none for as long as it slept.
+std::function<void()> next_job(Workers &w) {
+    {
+        std::lock_guard lock(w.mu);
+        ++w.idle;
+        if (!w.jobs.empty())
+            return w.take_locked();
+    }
+    auto now = std::chrono::steady_clock::now();
+    const auto until = now + kWorkerAwake;
+    const bool busy =
+        now.time_since_epoch().count() < w.busy_until.load(std::memory_order_relaxed);
+    while (!busy && now < until) {
+        w.awake_seen.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+        if (w.queued.load(std::memory_order_relaxed) != 0) {
+            std::lock_guard lock(w.mu);
+            if (!w.jobs.empty())
+                return w.take_locked();
+        }
+        // Other threads ready to run on this processor go first, and with
+        // none the worker is back at once. Once one did run, the machine is
+        // busy: a worker that stays awake takes time from the threads that
+        // have work (the UI thread, the server it waits for), and a job that
+        // comes while it is off the processor waits for it to come back,
+        // where a sleeping worker would be woken at once. For a while
+        // workers then sleep as soon as their job is done.
+        std::this_thread::yield();
+        const auto after = std::chrono::steady_clock::now();
+        if (after - now > kGaveWay) {
+            w.busy_until.store((after + kBusyFor).time_since_epoch().count(),
+                               std::memory_order_relaxed);
+            break;
+        }
+        now = after;
+    }
+    std::unique_lock lock(w.mu);
+    ++w.sleeping;
+    const bool more = w.wake.wait_for(lock, kWorkerIdle, [&] { return !w.jobs.empty(); });
+    --w.sleeping;
+    if (!more) {
+        --w.idle;
+        return nullptr;
+    }
+    return w.take_locked();
+}
+
 void serve(std::function<void()> job) {
     Workers &w = workers();
-    for (;;) {
+    while (job) {
         job();
         // What the job holds goes now, not when the next one comes.
         job = nullptr;
-        std::unique_lock lock(w.mu);
-        ++w.idle;
-        const bool more = w.wake.wait_for(lock, kWorkerIdle, [&] { return !w.jobs.empty(); });
-        --w.idle;
-        if (!more)
-            return;
-        job = std::move(w.jobs.front());
-        w.jobs.pop_front();
+        job = next_job(w);
     }
 }
 
@@ -94,12 +164,22 @@ void spawn_worker(std::function<void()> body) {
     Workers &w = workers();
     {
         std::unique_lock lock(w.mu);
-        // An idle worker not yet promised a queued job takes this one; woken
-        // after the lock is let go, it does not wait for it.
+        // An idle worker not yet promised a queued job takes this one. One
+        // that is awake finds it by itself, unless it has not looked lately
+        // (another thread has its processor): then a sleeping one, if there
+        // is one, is woken too and the first to come takes it. A sleeping one
+        // is woken after the lock is let go, so that it does not wait for it.
         if (w.idle > w.jobs.size()) {
+            const auto seen = std::chrono::steady_clock::duration(
+                w.awake_seen.load(std::memory_order_relaxed));
+            const bool awake_one_free =
+                w.idle - w.sleeping > w.jobs.size() &&
+                std::chrono::steady_clock::now().time_since_epoch() - seen < kGaveWay;
             w.jobs.push_back(std::move(body));
+            w.queued.store(w.jobs.size(), std::memory_order_relaxed);
             lock.unlock();
-            w.wake.notify_one();
+            if (!awake_one_free)
+                w.wake.notify_one();
             return;
         }
     }
@@ -148,21 +228,50 @@ void Dispatcher::post(std::function<void(App &)> job) {
     std::function<void()> waker;
     {
         std::lock_guard lock(mu_);
+        // Jobs already waiting have woken the loop, which takes them all
+        // together, and a loop taking jobs looks again before it rests: a job
+        // that finds either is taken without another wake-up.
+        if (jobs_.empty() && !looking_)
+            waker = waker_;
         jobs_.push_back(std::move(job));
-        waker = waker_;
     }
     if (waker)
         waker();
 }
 
 void Dispatcher::set_waker(std::function<void()> waker) {
-    std::lock_guard lock(mu_);
-    waker_ = std::move(waker);
+    std::function<void()> now;
+    {
+        std::lock_guard lock(mu_);
+        waker_ = std::move(waker);
+        // Jobs that came before would not wake this loop again.
+        if (!jobs_.empty())
+            now = waker_;
+    }
+    if (now)
+        now();
 }
 
 std::vector<std::function<void(App &)>> Dispatcher::take() {
     std::lock_guard lock(mu_);
     return std::exchange(jobs_, {});
+}
+
+void Dispatcher::look() {
+    std::lock_guard lock(mu_);
+    looking_ = true;
+}
+
+void Dispatcher::rest() {
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mu_);
+        looking_ = false;
+        if (!jobs_.empty())
+            waker = waker_;
+    }
+    if (waker)
+        waker();
 }
 
 bool Dispatcher::pending() const {
@@ -355,9 +464,23 @@ std::optional<Instant> App::next_timer() const {
 bool App::run_pending() {
     bool ran = false;
     begin_update();
-    for (auto &job : dispatcher_->take()) {
-        job(*this);
-        ran = true;
+    {
+        // Results that come while the jobs run are taken in one more round;
+        // what comes after wakes the loop again, so a stream of them cannot
+        // keep it from drawing.
+        struct Resting {
+            Dispatcher &d;
+            ~Resting() { d.rest(); }
+        } resting{*dispatcher_};
+        dispatcher_->look();
+        for (int round = 0; round < 2; ++round) {
+            auto jobs = dispatcher_->take();
+            if (jobs.empty())
+                break;
+            for (auto &job : jobs)
+                job(*this);
+            ran = true;
+        }
     }
     // Due timers in the order they fall due; a job may add or cancel timers.
     for (;;) {

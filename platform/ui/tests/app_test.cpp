@@ -8,7 +8,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 #include <set>
 
 using namespace ui;
@@ -280,6 +282,107 @@ TEST(Tasks, BackgroundJobsShareWorkersYetNeverWaitForEachOther) {
         },
         [&](int, App &) { second = true; });
     EXPECT_TRUE(t.run_until([&] { return first && second; }, 3s));
+}
+
+TEST(Tasks, JobsQueuedAsTheirWorkerGoesToSleepAllRun) {
+    TestApp t;
+    App &app = t.app();
+    // A job ends; a while later (around how long a worker stays awake after
+    // its job, and well past it) two more come at once, for the worker that
+    // may still be awake and one that sleeps. Neither is left waiting for a
+    // wake-up that never comes.
+    for (auto gap : {0us, 50us, 150us, 200us, 250us, 400us, 2000us}) {
+        for (int round = 0; round < 8; ++round) {
+            auto ended = std::make_shared<std::atomic<bool>>(false);
+            auto first = app.background<int>(
+                [ended] {
+                    ended->store(true);
+                    return 0;
+                },
+                [](int, App &) {});
+            const auto limit = std::chrono::steady_clock::now() + 3s;
+            while (!ended->load() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_TRUE(ended->load()) << "after " << gap.count() << " µs, round " << round;
+            const auto until = std::chrono::steady_clock::now() + gap;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            int done = 0;
+            auto b = app.background<int>([] { return 1; }, [&](int v, App &) { done += v; });
+            auto c = app.background<int>([] { return 1; }, [&](int v, App &) { done += v; });
+            ASSERT_TRUE(t.run_until([&] { return done == 2; }, 3s))
+                << "after " << gap.count() << " µs, round " << round;
+        }
+    }
+}
+
+TEST(Tasks, TheLoopIsWokenOnceForJobsThatWaitTogether) {
+    Dispatcher d;
+    int wakes = 0, later_wakes = 0;
+    auto job = [](App &) {};
+    // A job from before the loop was there wakes it once it is.
+    d.post(job);
+    d.set_waker([&] { ++wakes; });
+    EXPECT_EQ(wakes, 1);
+    d.post(job);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(d.take().size(), 2u);
+    // Once the loop has taken them, the next job wakes it again, and only that one.
+    d.post(job);
+    d.post(job);
+    d.post(job);
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(d.take().size(), 3u);
+    EXPECT_FALSE(d.pending());
+    d.set_waker([&] { ++later_wakes; });
+    EXPECT_EQ(later_wakes, 0);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 1);
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(d.take().size(), 1u);
+
+    // A loop taking jobs looks again before it rests: what comes meanwhile
+    // wakes nobody, and what still waits when it rests wakes it then.
+    d.look();
+    d.post(job);
+    EXPECT_EQ(d.take().size(), 1u);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 1);
+    d.rest();
+    EXPECT_EQ(later_wakes, 2);
+    EXPECT_EQ(d.take().size(), 1u);
+    d.look();
+    d.rest();
+    EXPECT_EQ(later_wakes, 2);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 3);
+}
+
+TEST(Tasks, ResultsThatComeWhileTheLoopRunsJobsAreTakenInOneMoreRound) {
+    TestApp t;
+    App &app = t.app();
+    auto d = app.dispatcher();
+    int wakes = 0;
+    d->set_waker([&] { ++wakes; });
+    // Each job posts the next, as a stream of results would.
+    std::vector<int> ran;
+    std::function<void(int)> post = [&](int i) {
+        d->post([&, i](App &) {
+            ran.push_back(i);
+            if (i < 3)
+                post(i + 1);
+        });
+    };
+    post(1);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(app.run_pending());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    // The third waits for the next pass, and the loop is woken for it.
+    EXPECT_EQ(wakes, 2);
+    EXPECT_TRUE(app.run_pending());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(app.run_pending());
+    EXPECT_EQ(wakes, 2);
 }
 
 TEST(Windows, UpdatesFailForClosedWindowsAndWhileQuitting) {

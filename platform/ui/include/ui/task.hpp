@@ -43,18 +43,25 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
-// Posts work to the UI thread from any thread and wakes the event loop.
+// Posts work to the UI thread from any thread and wakes the event loop. The
+// waker is called for a job that finds none waiting and the loop not looking;
+// the loop takes all that wait at once.
 class Dispatcher {
 public:
     void post(std::function<void(App &)> job);
     void set_waker(std::function<void()> waker);
     std::vector<std::function<void(App &)>> take();
     bool pending() const;
+    // Between the two the loop takes jobs again before it rests: a job that
+    // comes meanwhile wakes nobody, and one still waiting when it rests wakes it.
+    void look();
+    void rest();
 
 private:
     mutable std::mutex mu_;
     std::vector<std::function<void(App &)>> jobs_;
     std::function<void()> waker_;
+    bool looking_ = false;
 };
 
 } // namespace ui
