@@ -591,8 +591,25 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
         for (auto &g : ia->visible_on_group_hover)
             if (!window.group_hovered(g))
                 return;
-    bool stateful = ia && (ia->hover_style || ia->focus_style || ia->active_style ||
-                           !ia->group_hover_styles.empty() || !ia->drag_over.empty());
+    // The style is copied only when one of the state styles (resolved_style) applies now.
+    auto state_style_applies = [&] {
+        for (auto &g : ia->group_hover_styles)
+            if (window.group_hovered(g.first))
+                return true;
+        if ((ia->hover_style || ia->active_style || !ia->drag_over.empty()) &&
+            window.is_hovered(p_->hitbox)) {
+            if (ia->hover_style)
+                return true;
+            if (ia->active_style && window.pending_clicks_.count(window.current_key()))
+                return true;
+            if (!ia->drag_over.empty() && window.has_active_drag())
+                for (auto &d : ia->drag_over)
+                    if (window.active_drag_type() == d.first)
+                        return true;
+        }
+        return ia->focus_style && ia->focus && window.is_focused(*ia->focus);
+    };
+    bool stateful = ia && state_style_applies();
     Style local;
     if (stateful)
         local = resolved_style(bounds, window, app);
