@@ -397,14 +397,17 @@ void Div::install_listeners(Bounds bounds, Window &window) const {
     const bool records = !ia->mouse.empty() || ia->focus || !ia->click.empty() || ia->tooltip;
     if (records)
         frame.keep(*ia);
-    for (const Interactivity::MouseHandler &h : ia->mouse) {
-        Frame::MouseListener &l = frame.mouse.emplace_back(Frame::MouseListener{h.type, {}});
+    for (std::size_t i = 0; i < ia->mouse.size(); ++i) {
+        Frame::MouseListener &l =
+            frame.mouse.emplace_back(Frame::MouseListener{ia->mouse[i].type, {}});
+        // By its place in the list, which a handler added later leaves where it is.
         l.call = [](const Frame::MouseListener &l, const void *e, DispatchPhase p, Window &w,
                     App &a) {
-            static_cast<const Interactivity::MouseHandler *>(l.target)->fn(e, p, w, a, l.hitbox);
+            static_cast<const Interactivity *>(l.target)->mouse[l.key].fn(e, p, w, a, l.hitbox);
         };
-        l.target = &h;
+        l.target = ia;
         l.hitbox = hb;
+        l.key = i;
     }
     if (ia->focus)
         focus_on_press(window);

@@ -15,8 +15,9 @@ struct Frame {
         int parent; // index, -1 for none
         bool occlude;
     };
-    // A listener is a function of its own, or a record `call` reads: an element's handler
-    // or interactivity (`target`, kept alive by the frame), its hitbox and key.
+    // A listener is a function of its own, or a record `call` reads: an element's
+    // interactivity (`target`, kept alive by the frame), its hitbox, and its key (the
+    // element's, or the place of the handler in the interactivity's list).
     struct MouseListener {
         using Call = void (*)(const MouseListener &, const void *event, DispatchPhase, Window &,
                               App &);
