@@ -22,13 +22,17 @@ struct SignInWindow {
     ui::Entity<vs::Vstup> view;
     vs::Offer offer;
 
+    // Opened at the address step, its fields filled, its first frame drawn.
     SignInWindow() : view(open()) {
         offer.providers.push_back({"zkouska", "Zkušební účet", {}, {}, {}});
         offer.password = true;
         fill(view.read(t.app()).user_field, "ada");
         fill(view.read(t.app()).password_field, "heslo-123");
         fill(view.read(t.app()).code_field, "123456");
+        window().draw();
     }
+
+    ui::Window& window() { return *t.app().window(id); }
 
     ui::Entity<vs::Vstup> open() {
         kit::init(t.app());
@@ -72,25 +76,23 @@ struct PhaseTimes {
     }
 };
 
+// Each step's first frame: the window goes to the step and draws.
+void draw_step(SignInWindow& s, vs::Step::Value step, PhaseTimes* times) {
+    s.go(std::move(step));
+    s.window().draw();
+    if (times)
+        times->add(s.window());
+}
+
 // The four step frames of a password-and-code sign-in, one after another.
 void BM_SignInStepFrames(benchmark::State& state) {
     SignInWindow s;
-    ui::Window& w = *s.t.app().window(s.id);
-    w.draw();
     PhaseTimes times;
     for (auto _ : state) {
-        s.go(vs::Step::Loading{});
-        w.draw();
-        times.add(w);
-        s.go(vs::Step::Choose{s.offer});
-        w.draw();
-        times.add(w);
-        s.go(vs::Step::Loading{});
-        w.draw();
-        times.add(w);
-        s.go(vs::Step::Code{s.offer, "p"});
-        w.draw();
-        times.add(w);
+        draw_step(s, vs::Step::Loading{}, &times);
+        draw_step(s, vs::Step::Choose{s.offer}, &times);
+        draw_step(s, vs::Step::Loading{}, &times);
+        draw_step(s, vs::Step::Code{s.offer, "p"}, &times);
     }
     times.report(state, double(state.iterations()) * 4);
 }
@@ -99,17 +101,14 @@ BENCHMARK(BM_SignInStepFrames)->Unit(benchmark::kMicrosecond);
 // The form's first frame alone, after the loading line's.
 void BM_SignInFormFrame(benchmark::State& state) {
     SignInWindow s;
-    ui::Window& w = *s.t.app().window(s.id);
-    w.draw();
     PhaseTimes times;
     for (auto _ : state) {
         state.PauseTiming();
-        s.go(vs::Step::Loading{});
-        w.draw();
+        draw_step(s, vs::Step::Loading{}, nullptr);
         s.go(vs::Step::Choose{s.offer});
         state.ResumeTiming();
-        w.draw();
-        times.add(w);
+        s.window().draw();
+        times.add(s.window());
     }
     times.report(state, double(state.iterations()));
 }
