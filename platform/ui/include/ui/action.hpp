@@ -51,8 +51,9 @@ struct ActionError {
 // Actions known by name, for building them from texts (key maps, menus).
 class ActionRegistry {
 public:
-    template <class A> void add() {
-        entries_[A::action_name] = {A::action_doc, [] { return std::make_unique<A>(); }};
+    template <class A> void add() { add(A::action_name, A::action_doc, &make_action<A>); }
+    void add(const char *name, const char *doc, std::unique_ptr<Action> (*make)()) {
+        entries_[name] = {doc, make};
     }
     core_base::Result<std::unique_ptr<Action>, ActionError> build(std::string_view name) const;
     std::optional<std::string> doc(std::string_view name) const;
@@ -61,8 +62,9 @@ public:
 private:
     struct Entry {
         const char *doc = nullptr;
-        std::function<std::unique_ptr<Action>()> make;
+        std::unique_ptr<Action> (*make)() = nullptr;
     };
+    template <class A> static std::unique_ptr<Action> make_action() { return std::make_unique<A>(); }
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
