@@ -3,6 +3,7 @@
 #include "ui/element.hpp"
 #include "ui/window.hpp"
 
+#include "frame.hpp"
 #include "text_layout.hpp"
 
 #include <algorithm>
@@ -193,84 +194,71 @@ Div &Div::operator=(Div &&o) noexcept {
 }
 
 Div &&Div::on_mouse_down(MouseButton button, MouseDownFn f) {
-    return install([button, f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseDownEvent>(
-            [=](const MouseDownEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Bubble && e.button == button && w.is_hovered(hb))
-                    f(e, w, a);
-            });
+    return listen<MouseDownEvent>([button, f = std::move(f)](const MouseDownEvent &e,
+                                                            DispatchPhase p, Window &w, App &a,
+                                                            HitboxId hb) {
+        if (p == DispatchPhase::Bubble && e.button == button && w.is_hovered(hb))
+            f(e, w, a);
     });
 }
 
 Div &&Div::on_mouse_up(MouseButton button, MouseUpFn f) {
-    return install([button, f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseUpEvent>(
-            [=](const MouseUpEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Bubble && e.button == button && w.is_hovered(hb))
-                    f(e, w, a);
-            });
+    return listen<MouseUpEvent>([button, f = std::move(f)](const MouseUpEvent &e, DispatchPhase p,
+                                                          Window &w, App &a, HitboxId hb) {
+        if (p == DispatchPhase::Bubble && e.button == button && w.is_hovered(hb))
+            f(e, w, a);
     });
 }
 
 Div &&Div::on_mouse_up_out(MouseButton button, MouseUpFn f) {
-    return install([button, f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseUpEvent>(
-            [=](const MouseUpEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Capture && e.button == button && !w.is_hovered(hb))
-                    f(e, w, a);
-            });
+    return listen<MouseUpEvent>([button, f = std::move(f)](const MouseUpEvent &e, DispatchPhase p,
+                                                          Window &w, App &a, HitboxId hb) {
+        if (p == DispatchPhase::Capture && e.button == button && !w.is_hovered(hb))
+            f(e, w, a);
     });
 }
 
 Div &&Div::on_mouse_down_out(MouseDownFn f) {
-    return install([f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseDownEvent>(
-            [=](const MouseDownEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Capture && !w.is_hovered(hb))
-                    f(e, w, a);
-            });
+    return listen<MouseDownEvent>([f = std::move(f)](const MouseDownEvent &e, DispatchPhase p,
+                                                    Window &w, App &a, HitboxId hb) {
+        if (p == DispatchPhase::Capture && !w.is_hovered(hb))
+            f(e, w, a);
     });
 }
 
 Div &&Div::capture_any_mouse_down(MouseDownFn f) {
-    return install([f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseDownEvent>(
-            [=](const MouseDownEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Capture && w.is_hovered(hb))
-                    f(e, w, a);
-            });
+    return listen<MouseDownEvent>([f = std::move(f)](const MouseDownEvent &e, DispatchPhase p,
+                                                    Window &w, App &a, HitboxId hb) {
+        if (p == DispatchPhase::Capture && w.is_hovered(hb))
+            f(e, w, a);
     });
 }
 
 Div &&Div::on_mouse_move(MouseMoveFn f) {
-    return install([f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseMoveEvent>(
-            [=](const MouseMoveEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Bubble && w.is_hovered(hb))
-                    f(e, w, a);
-            });
+    return listen<MouseMoveEvent>([f = std::move(f)](const MouseMoveEvent &e, DispatchPhase p,
+                                                    Window &w, App &a, HitboxId hb) {
+        if (p == DispatchPhase::Bubble && w.is_hovered(hb))
+            f(e, w, a);
     });
 }
 
 Div &&
 Div::on_modifiers_changed(std::function<void(const ModifiersChangedEvent &, Window &, App &)> f) {
-    return install([f](Window &w, HitboxId, Bounds) {
-        w.on_mouse_event<ModifiersChangedEvent>(
-            [=](const ModifiersChangedEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Bubble)
-                    f(e, w, a);
-            });
+    return listen<ModifiersChangedEvent>([f = std::move(f)](const ModifiersChangedEvent &e,
+                                                           DispatchPhase p, Window &w, App &a,
+                                                           HitboxId) {
+        if (p == DispatchPhase::Bubble)
+            f(e, w, a);
     });
 }
 
 Div &&
 Div::on_keystroke_observed(std::function<void(const KeystrokeObservedEvent &, Window &, App &)> f) {
-    return install([f](Window &w, HitboxId, Bounds) {
-        w.on_mouse_event<KeystrokeObservedEvent>(
-            [=](const KeystrokeObservedEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Bubble)
-                    f(e, w, a);
-            });
+    return listen<KeystrokeObservedEvent>([f = std::move(f)](const KeystrokeObservedEvent &e,
+                                                            DispatchPhase p, Window &w, App &a,
+                                                            HitboxId) {
+        if (p == DispatchPhase::Bubble)
+            f(e, w, a);
     });
 }
 
@@ -280,12 +268,10 @@ Div &&Div::window_drag_area() {
 }
 
 Div &&Div::on_scroll_wheel(ScrollFn f) {
-    return install([f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<ScrollWheelEvent>(
-            [=](const ScrollWheelEvent &e, DispatchPhase p, Window &w, App &a) {
-                if (p == DispatchPhase::Bubble && w.is_hovered(hb))
-                    f(e, w, a);
-            });
+    return listen<ScrollWheelEvent>([f = std::move(f)](const ScrollWheelEvent &e, DispatchPhase p,
+                                                      Window &w, App &a, HitboxId hb) {
+        if (p == DispatchPhase::Bubble && w.is_hovered(hb))
+            f(e, w, a);
     });
 }
 
@@ -394,10 +380,9 @@ bool Div::push_dispatch_node(Window &window) const {
                               ia->focus ? std::optional<uint64_t>(ia->focus->id()) : std::nullopt);
     if (ia->focus)
         window.register_focus(*ia->focus);
-    for (auto &k : ia->key_down)
-        window.on_key_down(k);
-    for (auto &a : ia->actions)
-        window.on_action(a.type, a.fn, a.handles_bubble);
+    // The node reads the key and action handlers where they are, kept by the frame.
+    if (!ia->key_down.empty() || !ia->actions.empty())
+        window.next_->nodes[window.dispatch_stack_.back()].element = &window.next_->keep(*ia);
     return true;
 }
 
@@ -407,51 +392,82 @@ void Div::install_listeners(Bounds bounds, Window &window) const {
     uint64_t key = window.current_key();
     if (!ia->group.empty())
         window.register_group(ia->group, hb);
-    for (auto &install : ia->installers)
-        install(window, hb, bounds);
+    // The frame's listeners are records pointing at the handlers here: nothing is copied.
+    Frame &frame = *window.next_;
+    const bool records = !ia->mouse.empty() || ia->focus || !ia->click.empty() || ia->tooltip;
+    if (records)
+        frame.keep(*ia);
+    for (std::size_t i = 0; i < ia->mouse.size(); ++i) {
+        Frame::MouseListener &l =
+            frame.mouse.emplace_back(Frame::MouseListener{ia->mouse[i].type, {}});
+        // By its place in the list, which a handler added later leaves where it is.
+        l.call = [](const Frame::MouseListener &l, const void *e, DispatchPhase p, Window &w,
+                    App &a) {
+            static_cast<const Interactivity *>(l.target)->mouse[l.key].fn(e, p, w, a, l.hitbox);
+        };
+        l.target = ia;
+        l.hitbox = hb;
+        l.key = i;
+    }
     if (ia->focus)
         focus_on_press(window);
     if (!ia->click.empty())
         install_click(key, window);
     if (ia->drag)
         install_drag_start(bounds, window);
-    if (ia->tooltip)
-        window.set_tooltip(hb, key, ia->tooltip);
+    if (ia->tooltip) {
+        frame.tooltips.push_back({hb, key, {}});
+        frame.tooltips.back().element_build = &ia->tooltip;
+    }
 }
 
+// A press inside focuses the element unless focus is already inside it.
 void Div::focus_on_press(Window &window) const {
-    FocusHandle f = *p_->interactivity->focus;
-    HitboxId hb = p_->hitbox;
-    // A press inside focuses the element unless focus is already inside it.
-    window.on_mouse_event<MouseDownEvent>(
-        [f, hb](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
-            if (p == DispatchPhase::Bubble && w.is_hovered(hb) && e.button == MouseButton::Left &&
-                !w.contains_focus(f))
-                w.focus(f);
-        });
+    Frame::MouseListener &l =
+        window.next_->mouse.emplace_back(Frame::MouseListener{typeid(MouseDownEvent), {}});
+    l.call = [](const Frame::MouseListener &l, const void *event, DispatchPhase p, Window &w,
+                App &) {
+        const auto &e = *static_cast<const MouseDownEvent *>(event);
+        const FocusHandle &f = *static_cast<const Interactivity *>(l.target)->focus;
+        if (p == DispatchPhase::Bubble && w.is_hovered(l.hitbox) && e.button == MouseButton::Left &&
+            !w.contains_focus(f))
+            w.focus(f);
+    };
+    l.target = p_->interactivity.get();
+    l.hitbox = p_->hitbox;
 }
 
 // A click is a left press and release on the element, in that order.
 void Div::install_click(uint64_t key, Window &window) const {
-    HitboxId hb = p_->hitbox;
-    auto clicks = p_->interactivity->click;
-    window.on_mouse_event<MouseDownEvent>(
-        [key, hb](const MouseDownEvent &e, DispatchPhase p, Window &w, App &) {
-            if (p == DispatchPhase::Bubble && e.button == MouseButton::Left && w.is_hovered(hb))
-                w.pending_clicks_[key] = e;
-        });
-    window.on_mouse_event<MouseUpEvent>(
-        [key, hb, clicks](const MouseUpEvent &e, DispatchPhase p, Window &w, App &a) {
-            if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hovered(hb))
-                return;
-            auto it = w.pending_clicks_.find(key);
-            if (it == w.pending_clicks_.end())
-                return;
-            ClickEvent click{it->second, e};
-            w.pending_clicks_.erase(it);
-            for (auto &c : clicks)
-                c(click, w, a);
-        });
+    Frame &frame = *window.next_;
+    Frame::MouseListener &down =
+        frame.mouse.emplace_back(Frame::MouseListener{typeid(MouseDownEvent), {}});
+    down.call = [](const Frame::MouseListener &l, const void *event, DispatchPhase p, Window &w,
+                   App &) {
+        const auto &e = *static_cast<const MouseDownEvent *>(event);
+        if (p == DispatchPhase::Bubble && e.button == MouseButton::Left && w.is_hovered(l.hitbox))
+            w.pending_clicks_[l.key] = e;
+    };
+    down.hitbox = p_->hitbox;
+    down.key = key;
+    Frame::MouseListener &up =
+        frame.mouse.emplace_back(Frame::MouseListener{typeid(MouseUpEvent), {}});
+    up.call = [](const Frame::MouseListener &l, const void *event, DispatchPhase p, Window &w,
+                 App &a) {
+        const auto &e = *static_cast<const MouseUpEvent *>(event);
+        if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hovered(l.hitbox))
+            return;
+        auto it = w.pending_clicks_.find(l.key);
+        if (it == w.pending_clicks_.end())
+            return;
+        ClickEvent click{it->second, e};
+        w.pending_clicks_.erase(it);
+        for (auto &c : static_cast<const Interactivity *>(l.target)->click)
+            c(click, w, a);
+    };
+    up.target = p_->interactivity.get();
+    up.hitbox = p_->hitbox;
+    up.key = key;
 }
 
 // A press arms a drag of the payload; the window starts it once the pointer moves far enough.
@@ -578,8 +594,25 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
         for (auto &g : ia->visible_on_group_hover)
             if (!window.group_hovered(g))
                 return;
-    bool stateful = ia && (ia->hover_style || ia->focus_style || ia->active_style ||
-                           !ia->group_hover_styles.empty() || !ia->drag_over.empty());
+    // The style is copied only when one of the state styles (resolved_style) applies now.
+    auto state_style_applies = [&] {
+        for (auto &g : ia->group_hover_styles)
+            if (window.group_hovered(g.first))
+                return true;
+        if ((ia->hover_style || ia->active_style || !ia->drag_over.empty()) &&
+            window.is_hovered(p_->hitbox)) {
+            if (ia->hover_style)
+                return true;
+            if (ia->active_style && window.pending_clicks_.count(window.current_key()))
+                return true;
+            if (!ia->drag_over.empty() && window.has_active_drag())
+                for (auto &d : ia->drag_over)
+                    if (window.active_drag_type() == d.first)
+                        return true;
+        }
+        return ia->focus_style && ia->focus && window.is_focused(*ia->focus);
+    };
+    bool stateful = ia && state_style_applies();
     Style local;
     if (stateful)
         local = resolved_style(bounds, window, app);

@@ -8,7 +8,7 @@ namespace ui {
 
 Window::Window(App &app, WindowId id)
     : app_(app), id_(id), layout_(std::make_unique<LayoutEngine>()),
-      rendered_(std::make_unique<Frame>()), next_(std::make_unique<Frame>()) {}
+      rendered_(std::make_shared<Frame>()), next_(std::make_shared<Frame>()) {}
 
 Window::~Window() = default;
 

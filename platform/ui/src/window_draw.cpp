@@ -26,7 +26,7 @@ void Window::draw() {
     Window *previous = app_.rendering_window();
     app_.set_rendering_window(this);
     accessed_.clear();
-    next_ = std::make_unique<Frame>();
+    fresh_next_frame();
     layout_->clear();
     scene_.clear();
     Size viewport = viewport_size();
@@ -71,7 +71,7 @@ void Window::draw() {
                         w->refresh();
                 });
             } else if (app_.now() - tooltip_since_ >= kTooltipDelay) {
-                auto tip = std::make_shared<AnyElement>(it->build(*this, app_));
+                auto tip = std::make_shared<AnyElement>(it->builder()(*this, app_));
                 defer_draw(tip, mouse_ + Point{0, 20}, 1 << 19);
             }
             break;
@@ -145,7 +145,7 @@ void Window::draw() {
     app_.end_update();
 
     std::swap(rendered_, next_);
-    next_ = std::make_unique<Frame>();
+    fresh_next_frame();
     drop_untouched_states();
     apply_cursor();
     app_.text_system().finish_frame();
@@ -161,6 +161,15 @@ void Window::draw() {
         refresh();
         animation_only_ = !changed;
     }
+}
+
+// The frame before last is emptied for the next one, unless a dispatch still runs its
+// listeners.
+void Window::fresh_next_frame() {
+    if (next_ && next_.use_count() == 1)
+        next_->reset();
+    else
+        next_ = std::make_shared<Frame>();
 }
 
 // ---- element support ----

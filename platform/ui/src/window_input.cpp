@@ -43,14 +43,16 @@ void Window::on_action(std::type_index type, ActionFn f, bool handles_bubble) {
 // ---- input ----
 
 bool Window::dispatch_mouse(std::type_index type, const void *event) {
-    auto listeners = rendered_->mouse; // handlers may cause a redraw
+    // Handlers may cause a redraw: the frame whose listeners run stays while they do.
+    std::shared_ptr<const Frame> frame = rendered_;
+    const auto &listeners = frame->mouse;
     propagate_ = true;
     default_prevented_ = false;
     app_.begin_update();
     for (auto &l : listeners) {
         if (l.type != type)
             continue;
-        l.fn(event, DispatchPhase::Capture, *this, app_);
+        l(event, DispatchPhase::Capture, *this, app_);
         if (!propagate_)
             break;
     }
@@ -58,7 +60,7 @@ bool Window::dispatch_mouse(std::type_index type, const void *event) {
         for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
             if (it->type != type)
                 continue;
-            it->fn(event, DispatchPhase::Bubble, *this, app_);
+            (*it)(event, DispatchPhase::Bubble, *this, app_);
             if (!propagate_)
                 break;
         }
@@ -142,18 +144,27 @@ void Window::commit_text(std::string_view text) {
 
 bool Window::dispatch_action(const Action &action) {
     auto path = focus_path();
-    std::vector<Interactivity::ActionHandler> handlers;
-    for (int n : path)
-        for (auto &h : rendered_->nodes[n].actions)
+    // The handlers stay with their frame while they run, a redraw in one of them or not.
+    std::shared_ptr<const Frame> frame = rendered_;
+    std::vector<const Interactivity::ActionHandler *> handlers;
+    auto add = [&](const std::vector<Interactivity::ActionHandler> &from) {
+        for (auto &h : from)
             if (h.type == action.type())
-                handlers.push_back(h);
+                handlers.push_back(&h);
+    };
+    for (int n : path) {
+        const Frame::DispatchNode &node = frame->nodes[n];
+        if (node.element)
+            add(node.element->actions);
+        add(node.actions);
+    }
     bool handled = false;
     app_.begin_update();
     // Capture runs outermost first and continues unless stopped.
     bool stopped = false;
-    for (auto &h : handlers) {
+    for (auto *h : handlers) {
         propagate_ = true;
-        h.fn(action, DispatchPhase::Capture, *this, app_);
+        h->fn(action, DispatchPhase::Capture, *this, app_);
         if (!propagate_) {
             stopped = true;
             handled = true;
@@ -163,9 +174,9 @@ bool Window::dispatch_action(const Action &action) {
     // Bubble runs innermost first; a handler stops it unless it calls propagate().
     if (!stopped)
         for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
-            propagate_ = !it->handles_bubble;
-            it->fn(action, DispatchPhase::Bubble, *this, app_);
-            handled = handled || it->handles_bubble;
+            propagate_ = !(*it)->handles_bubble;
+            (*it)->fn(action, DispatchPhase::Bubble, *this, app_);
+            handled = handled || (*it)->handles_bubble;
             if (!propagate_) {
                 stopped = true;
                 break;
@@ -191,9 +202,10 @@ bool Window::dispatch_key_down(const KeyDownEvent &e) {
 bool Window::route_key_down(const KeyDownEvent &e) {
     modifiers_ = e.keystroke.modifiers;
     auto path = focus_path();
+    std::shared_ptr<const Frame> frame = rendered_;
     std::vector<std::vector<std::string>> contexts;
     for (int n : path)
-        contexts.push_back(rendered_->nodes[n].contexts);
+        contexts.push_back(frame->nodes[n].contexts);
     pending_keys_.push_back(e.keystroke);
     auto match = app_.keymap().match(pending_keys_, contexts);
     if (match.action) {
@@ -210,21 +222,26 @@ bool Window::route_key_down(const KeyDownEvent &e) {
         return false;
 
     // Key listeners: capture from the root, then bubble from the focused element.
-    std::vector<KeyDownFn> capture, bubble;
-    for (int n : path)
-        for (auto &k : rendered_->nodes[n].keys)
-            capture.push_back(k);
+    std::vector<const KeyDownFn *> capture;
+    for (int n : path) {
+        const Frame::DispatchNode &node = frame->nodes[n];
+        if (node.element)
+            for (auto &k : node.element->key_down)
+                capture.push_back(&k);
+        for (auto &k : node.keys)
+            capture.push_back(&k);
+    }
     app_.begin_update();
     propagate_ = true;
     default_prevented_ = false;
-    for (auto &k : capture) {
-        k(e, DispatchPhase::Capture, *this, app_);
+    for (auto *k : capture) {
+        (*k)(e, DispatchPhase::Capture, *this, app_);
         if (!propagate_)
             break;
     }
     if (propagate_)
         for (auto it = capture.rbegin(); it != capture.rend(); ++it) {
-            (*it)(e, DispatchPhase::Bubble, *this, app_);
+            (**it)(e, DispatchPhase::Bubble, *this, app_);
             if (!propagate_)
                 break;
         }

@@ -661,3 +661,60 @@ TEST(Elements, ModifierChangesAndOutsideReleasesReachListeners) {
     w.mouse_up({20, 20});
     EXPECT_EQ(released_outside, 1);
 }
+
+namespace {
+UI_ACTION(Redraw, "test::Redraw", nullptr);
+} // namespace
+
+// A handler that draws the window again runs in the middle of a dispatch: the handlers
+// after it, of the frame the dispatch began with, still run, and the next event reaches
+// the new frame's. Each new frame is built while the one before is being dispatched.
+TEST(Elements, HandlersAfterOneThatRedrawsStillRun) {
+    TestApp t;
+    int version = 0;
+    std::vector<std::string> log;
+    FocusHandle focus;
+    auto w = open(t, {100, 100}, [&](Window &, App &) {
+        const int v = version;
+        auto note = [&log, v](const char *what) { log.push_back(what + std::to_string(v)); };
+        return AnyElement(
+            div()
+                .id("outer")
+                .size_full()
+                .key_context("Outer")
+                .on_action<Redraw>([note](const Redraw &, Window &, App &) { note("outer"); })
+                .on_mouse_up(MouseButton::Left,
+                             [note](const MouseUpEvent &, Window &, App &) { note("up"); })
+                .child(div()
+                           .id("button")
+                           .size(40)
+                           .track_focus(focus)
+                           .capture_action<Redraw>([note, &version](const Action &, DispatchPhase p,
+                                                                    Window &w, App &) {
+                               if (p != DispatchPhase::Capture)
+                                   return;
+                               note("button");
+                               ++version;
+                               w.draw();
+                           })
+                           .on_click([note, &version](const ClickEvent &, Window &w, App &) {
+                               note("click");
+                               ++version;
+                               w.draw();
+                           })));
+    });
+    w.click({20, 20});
+    EXPECT_EQ(log, (std::vector<std::string>{"click0", "up0"}));
+    log.clear();
+    w.click({20, 20});
+    EXPECT_EQ(log, (std::vector<std::string>{"click1", "up1"}));
+    log.clear();
+    w.window().focus(focus);
+    w.draw();
+    // The inner capture handler redraws; the outer bubble handler of the same frame follows.
+    EXPECT_TRUE(w.window().dispatch_action(Redraw{}));
+    EXPECT_EQ(log, (std::vector<std::string>{"button2", "outer2"}));
+    log.clear();
+    EXPECT_TRUE(w.window().dispatch_action(Redraw{}));
+    EXPECT_EQ(log, (std::vector<std::string>{"button3", "outer3"}));
+}

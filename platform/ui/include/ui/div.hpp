@@ -173,14 +173,17 @@ public:
     Interactivity &interactivity() {
         auto &ia = parts().interactivity;
         if (!ia)
-            ia = std::make_unique<Interactivity>();
+            ia.reset(new Interactivity);
         return *ia;
     }
     ElementList &child_elements() { return parts().children; }
 
 private:
-    Div &&install(ListenerInstaller f) {
-        interactivity().installers.push_back(std::move(f));
+    // A mouse listener for events of type E: `f(event, phase, window, app, hitbox)`.
+    template <class E, class F> Div &&listen(F f) {
+        interactivity().mouse.push_back(
+            {typeid(E), [f = std::move(f)](const void *e, DispatchPhase p, Window &w, App &a,
+                                           HitboxId hb) { f(*static_cast<const E *>(e), p, w, a, hb); }});
         return std::move(*this);
     }
     Style resolved_style(Bounds bounds, Window &window, App &app) const;
@@ -201,7 +204,7 @@ private:
         Style style;
         std::optional<ElementId> id;
         ElementList children;
-        std::unique_ptr<Interactivity> interactivity;
+        Interactivity::Ptr interactivity;
         LayoutId layout = 0;
         HitboxId hitbox = 0;
         bool has_hitbox = false;

@@ -29,8 +29,10 @@ using ScrollFn = std::function<void(const ScrollWheelEvent &, Window &, App &)>;
 using ClickFn = std::function<void(const ClickEvent &, Window &, App &)>;
 using KeyDownFn = std::function<void(const KeyDownEvent &, DispatchPhase, Window &, App &)>;
 using ActionFn = std::function<void(const Action &, DispatchPhase, Window &, App &)>;
-// Registration run at paint time with the element's hitbox.
-using ListenerInstaller = std::function<void(Window &, HitboxId, Bounds)>;
+// A mouse listener of an element: the event (of the handler's type), the phase, and the
+// element's hitbox in the frame that registered it.
+using MouseHandlerFn =
+    std::function<void(const void *event, DispatchPhase, Window &, App &, HitboxId)>;
 
 struct Interactivity {
     std::string key_context;
@@ -40,7 +42,12 @@ struct Interactivity {
     StyleFn hover_style, active_style, focus_style;
     std::vector<std::pair<std::string, StyleFn>> group_hover_styles;
     std::vector<std::string> visible_on_group_hover;
-    std::vector<ListenerInstaller> installers;
+    struct MouseHandler {
+        std::type_index type;
+        MouseHandlerFn fn;
+    };
+    // Built once with the element; each frame that draws it registers them by reference.
+    std::vector<MouseHandler> mouse;
     std::vector<ClickFn> click;
     std::vector<KeyDownFn> key_down;
     struct ActionHandler {
@@ -54,6 +61,16 @@ struct Interactivity {
     std::function<AnyElement(Window &, App &)> tooltip;
     bool occlude = false;
     bool block_mouse = false;
+    // The element and each frame that registered its handlers share it: the frame's
+    // listeners refer to the handlers here instead of copying them.
+    uint32_t holders = 1;
+    struct Release {
+        void operator()(Interactivity *ia) const noexcept {
+            if (--ia->holders == 0)
+                delete ia;
+        }
+    };
+    using Ptr = std::unique_ptr<Interactivity, Release>;
 
     Interactivity();
     ~Interactivity();

@@ -193,11 +193,13 @@ public:
     void leave_group(const std::string &name);
     bool group_hovered(const std::string &name) const;
 
-    template <class E>
-    void on_mouse_event(std::function<void(const E &, DispatchPhase, Window &, App &)> f) {
-        add_mouse_listener(typeid(E), [f](const void *e, DispatchPhase p, Window &w, App &a) {
-            f(*static_cast<const E *>(e), p, w, a);
-        });
+    // `f(const E &, DispatchPhase, Window &, App &)`, kept as it is given (no wrapper of
+    // its own to allocate).
+    template <class E, class F> void on_mouse_event(F f) {
+        add_mouse_listener(typeid(E),
+                           [f = std::move(f)](const void *e, DispatchPhase p, Window &w, App &a) {
+                               f(*static_cast<const E *>(e), p, w, a);
+                           });
     }
     void add_mouse_listener(std::type_index type,
                             std::function<void(const void *, DispatchPhase, Window &, App &)> f);
@@ -254,6 +256,7 @@ private:
     // Key bindings, then key listeners, then typed text.
     bool route_key_down(const KeyDownEvent &e);
     void update_hover();
+    void fresh_next_frame();
     std::vector<int> focus_path() const;
     void update_drag_on_move(const MouseMoveEvent &e);
     void apply_cursor();
@@ -266,7 +269,9 @@ private:
     EntityId root_entity_ = 0;
     std::function<AnyElement(Window &, App &)> root_render_;
     std::unique_ptr<LayoutEngine> layout_;
-    std::unique_ptr<Frame> rendered_, next_;
+    // Shared so that a dispatch keeps the frame whose listeners it runs while one of them
+    // draws a new frame.
+    std::shared_ptr<Frame> rendered_, next_;
     Scene scene_;
     std::unordered_map<EntityId, uint64_t> accessed_;
     bool dirty_ = true;
@@ -349,31 +354,27 @@ template <class V> AnyElement view(const Entity<V> &entity) {
 
 template <class T>
 Div &&Div::on_drag_move(std::function<void(const T &, Point, Window &, App &)> f) {
-    return install([f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseMoveEvent>(
-            [f, hb](const MouseMoveEvent &e, DispatchPhase phase, Window &w, App &a) {
-                if (phase != DispatchPhase::Capture || !w.drag_ || !w.drag_->active)
-                    return;
-                if (w.drag_->payload.type != typeid(T) || !w.is_hovered(hb))
-                    return;
-                f(*static_cast<const T *>(w.drag_->payload.value.get()), e.position, w, a);
-            });
-    });
+    return listen<MouseMoveEvent>(
+        [f](const MouseMoveEvent &e, DispatchPhase phase, Window &w, App &a, HitboxId hb) {
+            if (phase != DispatchPhase::Capture || !w.drag_ || !w.drag_->active)
+                return;
+            if (w.drag_->payload.type != typeid(T) || !w.is_hovered(hb))
+                return;
+            f(*static_cast<const T *>(w.drag_->payload.value.get()), e.position, w, a);
+        });
 }
 
 template <class T> Div &&Div::on_drop(std::function<void(const T &, Window &, App &)> f) {
-    return install([f](Window &w, HitboxId hb, Bounds) {
-        w.on_mouse_event<MouseUpEvent>(
-            [f, hb](const MouseUpEvent &, DispatchPhase phase, Window &w, App &a) {
-                if (phase != DispatchPhase::Bubble || !w.drag_ || !w.drag_->active)
-                    return;
-                if (w.drag_->payload.type != typeid(T) || !w.is_hovered(hb))
-                    return;
-                auto value = w.drag_->payload.value;
-                f(*static_cast<const T *>(value.get()), w, a);
-                w.stop_propagation();
-            });
-    });
+    return listen<MouseUpEvent>(
+        [f](const MouseUpEvent &, DispatchPhase phase, Window &w, App &a, HitboxId hb) {
+            if (phase != DispatchPhase::Bubble || !w.drag_ || !w.drag_->active)
+                return;
+            if (w.drag_->payload.type != typeid(T) || !w.is_hovered(hb))
+                return;
+            auto value = w.drag_->payload.value;
+            f(*static_cast<const T *>(value.get()), w, a);
+            w.stop_propagation();
+        });
 }
 
 template <class V, class F>
