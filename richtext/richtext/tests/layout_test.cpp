@@ -5,6 +5,8 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/model.hpp"
 
+#include <cmath>
+
 namespace {
 
 using namespace richtext::layout;
