@@ -12,6 +12,7 @@
 #include "notify_testing/bus.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/sevo.hpp"
+#include "rail_window.hpp"
 
 #include "core_clients/native.hpp"
 #include "core_kit/kit_theme.hpp"
@@ -103,43 +104,9 @@ inline net::Conversation conversation(std::int64_t id, std::int64_t space, std::
 
 // The entity in a headless window without workers: what it queues stays on
 // the request channel for the test to read.
-struct Offline {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
-    ui::Entity<Sevo> entity;
-
-    explicit Offline(std::optional<WindowPrefs> prefs = std::nullopt) {
-        env.unset("APPDATA");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
-        kit::init(t.app());
-        sevo_app::register_actions(t.app());
-        sevo_app::keymap::bind(t.app());
-        w.emplace(t.open_window<Sevo>({1200, 800}, [&](ui::Window&, ui::Context<Sevo>& cx) {
-            return Sevo("http://127.0.0.1:9", "Jana Nováková", std::string("listek"), prefs, cx,
-                        false);
-        }));
-        entity = *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
-        w->window().focus(s().focus); // as the opener does
-        w->draw();
-        drain();
-    }
-    const Sevo& s() { return entity.read(t.app()); }
-    template <class F> void edit(F f) {
-        entity.update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { f(s, cx); });
-        t.run_until_parked();
-    }
-    void reply(net::Reply r) {
-        edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
-    }
-    std::vector<net::Request> drain() {
-        std::vector<net::Request> out;
-        while (auto r = s().requests->try_recv())
-            out.push_back(std::move(*r));
-        return out;
-    }
+struct Offline : rail_window::RailWindow {
+    explicit Offline(std::optional<WindowPrefs> prefs = std::nullopt)
+        : RailWindow({}, "Jana Nováková", "listek", prefs, {1200, 800}) {}
     template <class K> std::size_t count(const std::vector<net::Request>& rs) {
         return std::size_t(std::count_if(rs.begin(), rs.end(), [](const auto& r) { return is<K>(r); }));
     }

@@ -31,7 +31,10 @@ struct RailWindow {
 
     // `server` empty: no workers, a server nobody listens on.
     explicit RailWindow(std::string server = {}, std::string ticket = "listek",
-                        ui::Size size = {1200, 800}) {
+                        ui::Size size = {1200, 800})
+        : RailWindow(std::move(server), "jana", std::move(ticket), std::nullopt, size) {}
+    RailWindow(std::string server, const std::string& person, std::string ticket,
+               const std::optional<sevo_app::ui::WindowPrefs>& prefs, ui::Size size) {
         env.unset("APPDATA");
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("XDG_RUNTIME_DIR", config.path().string());
@@ -42,7 +45,7 @@ struct RailWindow {
         if (!workers)
             server = "http://127.0.0.1:9";
         w.emplace(t.open_window<Sevo>(size, [&](ui::Window&, ui::Context<Sevo>& cx) {
-            return Sevo(server, "jana", ticket, std::nullopt, cx, workers);
+            return Sevo(server, person, ticket, prefs, cx, workers);
         }));
         entity = *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
         w->window().focus(s().focus);
