@@ -4,8 +4,9 @@
 #
 # One static library per component: include/ is public, src/**/*.cpp is the
 # library, tests/*.cpp become one GoogleTest binary registered with CTest.
-# UNITY_BYTES groups the library's sources in smaller units than
-# SEVO_UNITY_BYTES, for a component whose sources cost more per byte than most.
+# UNITY_BYTES sets the amount of source per unit of the library's own: smaller
+# for a component whose sources cost more per byte than most, larger for one
+# whose units cost little beyond what its precompiled header already holds.
 # PCH precompiles headers that nearly every source of the library includes,
 # once for the library. TEST_PCH does the same for the tests: the binary then
 # gets a precompiled header of its own, the shared test set and these, in
@@ -16,7 +17,7 @@ function(sevo_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
     set(bytes ${SEVO_UNITY_BYTES})
-    if(A_UNITY_BYTES AND SEVO_UNITY_BYTES GREATER A_UNITY_BYTES)
+    if(A_UNITY_BYTES)
       set(SEVO_UNITY_BYTES ${A_UNITY_BYTES})
     endif()
     sevo_unity_units(${name} SEVO_UNITY srcs ${srcs})
