@@ -43,6 +43,7 @@ void LayoutEngine::clear() {
             n.measured = true;
         }
     functions_.clear();
+    ++generation_;
     std::swap(nodes_, previous_nodes_);
     std::swap(records_, previous_records_);
     std::swap(child_ids_, previous_child_ids_);
@@ -277,6 +278,7 @@ void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origi
             n.min_content = n.max_content = -1;
         }
     rem_ = rem;
+    ++generation_;
     ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
     bool taken = take_over_previous(args);
     computes_.push_back(args);

@@ -163,9 +163,11 @@ private:
     std::vector<LayoutId> previous_child_ids_;
     std::vector<ComputeArgs> computes_, previous_computes_;
     std::vector<LayoutId> walk_;
-    // Item and line lists kept between calls and frames, one set per level of nesting.
+    // By container: its item and line lists, kept between calls and frames, and what its
+    // last measuring pass settled, which its placing pass may take over (layout_flex.cpp).
     std::vector<std::unique_ptr<Scratch>> scratch_;
-    std::size_t depth_ = 0;
+    // Moves on with every frame and compute(): a kept pass of an earlier one is stale.
+    uint64_t generation_ = 1;
     float rem_ = 16;
 };
 

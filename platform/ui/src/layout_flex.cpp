@@ -52,9 +52,18 @@ struct Line {
 
 } // namespace
 
+// A container's item and line lists, and what the measuring pass that filled them last
+// was asked and settled.
 struct LayoutEngine::Scratch {
     std::vector<Item> items;
     std::vector<Line> lines;
+    uint64_t generation = 0; // of the measuring pass, 0 when none was kept
+    float inner_w = 0;
+    std::optional<float> inner_h, pct_h;
+    Edges<float> pad, border;
+    bool height_limits = true;
+    bool reads_pct_h = false;
+    float main_size = 0, cross_size = 0, gap_main = 0, gap_cross = 0;
 };
 
 LayoutEngine::LayoutEngine() = default;
@@ -80,6 +89,8 @@ struct LayoutEngine::FlexPass {
     float main_size = 0;  // the inner main size the lines are flexed in
     float cross_size = 0; // the inner cross size the lines are aligned in
     bool height_limits = true;
+    // Whether anything before the placing of the items reads pct_h (see collect_items).
+    bool reads_pct_h = false;
     // The container's own min and max height, when they apply.
     float min_height() const {
         return height_limits ? s.min_height.resolve(std::nullopt, rem).value_or(0) : 0;
@@ -94,7 +105,12 @@ struct LayoutEngine::FlexPass {
         return l.resolve(whole, rem);
     }
 
-    Size run(bool perform);
+    // `settle`: the steps up to the items' sizes and the lines' cross sizes; without it they
+    // are the measuring pass's, taken over.
+    Size run(bool perform, bool settle);
+    bool settled_by(const Scratch& measured) const;
+    void keep(Scratch& scratch) const;
+    void take(const Scratch& measured);
     void collect_items();
     void determine_flex_base_size(Item& it);
     float automatic_minimum(Item& it);
@@ -114,13 +130,13 @@ struct LayoutEngine::FlexPass {
 Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> own_h,
                                bool h_definite, bool perform, Edges<float> pad, Edges<float> border,
                                bool height_limits, float* lines_extent) {
-    if (depth_ == scratch_.size())
-        scratch_.push_back(std::make_unique<Scratch>());
-    Scratch& scratch = *scratch_[depth_];
-    struct Level {
-        std::size_t& d;
-        ~Level() { --d; }
-    } level{++depth_};
+    // Kept by node, so that a container's placing pass finds its measuring pass's lists
+    // whatever was laid out in between. Nested passes work on other nodes' lists.
+    if (scratch_.size() <= id)
+        scratch_.resize(nodes_.size());
+    if (!scratch_[id])
+        scratch_[id] = std::make_unique<Scratch>();
+    Scratch& scratch = *scratch_[id];
     const Style& s = *nodes_[id].style;
     FlexPass pass{
         *this, id, s, rem_, !s.is_column(), false,         false,        pad, border, 0, 0, 0, {},
@@ -139,7 +155,15 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
     pass.inner_main = pass.row ? std::optional<float>(pass.inner_w) : pass.inner_h;
     pass.default_align =
         s.display == Display::Block ? Align::Stretch : s.align_items.value_or(Align::Stretch);
-    Size out = pass.run(perform);
+    Size out;
+    if (perform && pass.settled_by(scratch)) {
+        pass.take(scratch);
+        out = pass.run(true, false);
+    } else {
+        // The lists now answer this question: a later pass asked alike may take them over.
+        out = pass.run(perform, true);
+        pass.keep(scratch);
+    }
     if (lines_extent) {
         float sum = 0;
         for (const Line& line : pass.lines) {
@@ -153,15 +177,17 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
     return out;
 }
 
-Size LayoutEngine::FlexPass::run(bool perform) {
-    collect_items();
-    for (Item& it : items)
-        determine_flex_base_size(it);
-    collect_lines();
-    determine_main_size();
-    for (Line& line : lines)
-        resolve_flexible_lengths(line);
-    determine_cross_sizes();
+Size LayoutEngine::FlexPass::run(bool perform, bool settle) {
+    if (settle) {
+        collect_items();
+        for (Item& it : items)
+            determine_flex_base_size(it);
+        collect_lines();
+        determine_main_size();
+        for (Line& line : lines)
+            resolve_flexible_lengths(line);
+        determine_cross_sizes();
+    }
     Size out = row ? Size{inner_w + pbw, cross_size + pbh} : Size{inner_w + pbw, main_size + pbh};
     if (!perform)
         return out;
@@ -173,11 +199,58 @@ Size LayoutEngine::FlexPass::run(bool perform) {
     return out;
 }
 
+// A container is measured at its content's height and then placed at a height of its own,
+// most often the one it measured. Everything up to the items' sizes and the lines' cross sizes
+// depends on that height only through pct_h and through the inner main size (a column) or
+// inner cross size (a row). So the placing pass takes those steps over from the measuring pass
+// when it was asked the same, or when it is placed at the measured height and nothing read
+// pct_h: a column's lines are its main size then and a row's cross size is its lines', as
+// measured. A wrapping column breaks its lines by the height it is given: never shared.
+bool LayoutEngine::FlexPass::settled_by(const Scratch& m) const {
+    if (m.generation != e.generation_ || m.inner_w != inner_w || m.height_limits != height_limits ||
+        !(m.pad == pad) || !(m.border == border) || (m.reads_pct_h && m.pct_h != pct_h))
+        return false;
+    if (m.inner_h == inner_h)
+        return true;
+    if (m.inner_h || !inner_h)
+        return false;
+    return row ? *inner_h == m.cross_size : !wraps && *inner_h == m.main_size;
+}
+
+void LayoutEngine::FlexPass::keep(Scratch& m) const {
+    m.generation = e.generation_;
+    m.inner_w = inner_w;
+    m.inner_h = inner_h;
+    m.pct_h = pct_h;
+    m.pad = pad;
+    m.border = border;
+    m.height_limits = height_limits;
+    m.reads_pct_h = reads_pct_h;
+    m.main_size = main_size;
+    m.cross_size = cross_size;
+    m.gap_main = gap_main;
+    m.gap_cross = gap_cross;
+}
+
+// The items and lines are the measuring pass's already (the same lists).
+void LayoutEngine::FlexPass::take(const Scratch& m) {
+    main_size = m.main_size;
+    cross_size = m.cross_size;
+    gap_main = m.gap_main;
+    gap_cross = m.gap_cross;
+    reads_pct_h = m.reads_pct_h;
+}
+
 void LayoutEngine::FlexPass::collect_items() {
     items.clear();
     const std::optional<float> cb_w = inner_w;
     gap_main = res(row ? s.gap_x : s.gap_y, row ? cb_w : pct_h).value_or(0);
     gap_cross = res(row ? s.gap_y : s.gap_x, row ? pct_h : cb_w).value_or(0);
+    // What reads pct_h before the items are placed: a percentage row gap, and items with a
+    // percentage height, min or max height or basis (their own and through their sizes), or
+    // with a base that depends on whether the height is definite (a wrapping column in a row).
+    auto fraction = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
+    reads_pct_h = fraction(s.gap_y);
     const uint32_t first = e.nodes_[id].first_child, count = e.nodes_[id].child_count;
     for (uint32_t i = 0; i < count; ++i) {
         LayoutId cid = e.child_ids_[first + i];
@@ -189,6 +262,10 @@ void LayoutEngine::FlexPass::collect_items() {
         }
         if (cs.position == Position::Absolute)
             continue;
+        reads_pct_h = reads_pct_h || fraction(cs.height) || fraction(cs.min_height) ||
+                      fraction(cs.max_height) || fraction(cs.basis) ||
+                      (row && cs.display == Display::Flex && cs.is_column() &&
+                       cs.wrap == FlexWrap::Wrap);
         Item& it = items.emplace_back();
         it.id = cid;
         it.s = &cs;

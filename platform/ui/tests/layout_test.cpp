@@ -217,6 +217,53 @@ TEST(Layout, FlexCases) {
                          div().id("half").h(relative(0.5f)).w(relative(0.5f)))));
          },
          {{"col", bounds(0, 0, 300, 100)}, {"half", bounds(0, 0, 150, 50)}}},
+        // Measured at the content's height and placed at that same height, which only then
+        // counts as definite: what resolves against it must be laid out again.
+        {"fractions below a column placed at the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("mid")
+                     .flex_col()
+                     .child(box("fixed").h(40).flex_none())
+                     .child(box("pct").h(relative(0.5f)).flex_none())));
+         },
+         {{"mid", bounds(0, 0, 100, 40)},
+          {"fixed", bounds(0, 0, 100, 40)},
+          {"pct", bounds(0, 40, 100, 20)}}},
+        {"fractions below a row placed at the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("row")
+                     .flex_row()
+                     .child(box("tall").w(10).h(30))
+                     .child(box("half").w(10).h(relative(0.5f)))));
+         },
+         {{"row", bounds(0, 0, 100, 30)}, {"half", bounds(10, 0, 10, 15)}}},
+        {"a fractional gap in a column placed at the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("mid")
+                     .flex_col()
+                     .gap(relative(0.25f))
+                     .child(box("first").h(20).flex_none())
+                     .child(box("second").h(20).flex_none())));
+         },
+         {{"mid", bounds(0, 0, 100, 40)}, {"second", bounds(0, 30, 100, 20)}}},
+        // Placed taller than measured: the items flex again in the final height.
+        {"a column grown past the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("mid")
+                     .flex_col()
+                     .flex_grow()
+                     .child(box("fixed").h(40))
+                     .child(box("fill").flex_grow())));
+         },
+         {{"mid", bounds(0, 0, 100, 200)}, {"fill", bounds(0, 40, 100, 160)}}},
     };
     for (auto &c : cases) {
         TestApp t;
