@@ -138,6 +138,8 @@ struct InputLayoutCache {
     std::string value;
     bool masked = false;
     bool dragging = false;
+    // The input it belongs to, for the action handlers, which keep only the cache's address.
+    ui::WeakEntity<InputState> owner;
 
     std::size_t to_display(std::size_t byte) const {
         return masked ? count_chars(value, byte) * kMaskLen : byte;
@@ -975,14 +977,20 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     if (!options_.bare) {
         d.bg(col(c.background)).border(1).border_color(focused ? col(c.ring) : col(c.input_border));
     }
-    // Two dozen handlers every frame: each one is the view and a plain
-    // function, so that it is cheap to make and to copy into the frame.
+    // Two dozen handlers every frame: each one is a plain function and the cache's address,
+    // small and plain enough to be kept inside its std::function with nothing allocated. The
+    // mouse-down listener below, in the same element, holds the cache for as long as any
+    // frame keeps these handlers; the cache knows the input.
+    cache_->owner = self;
     using Step = void (*)(InputState&, Cx&);
-    auto on = [&d, &self](std::type_index action, Step step) {
-        d.on_any_action(action, [self, step](const ui::Action&, ui::DispatchPhase phase,
+    InputLayoutCache* const held = cache_.get();
+    auto& actions = d.interactivity().actions;
+    actions.reserve(actions.size() + 27);
+    auto on = [&d, held](std::type_index action, Step step) {
+        d.on_any_action(action, [held, step](const ui::Action&, ui::DispatchPhase phase,
                                              ui::Window&, ui::App& a) {
             if (phase == ui::DispatchPhase::Bubble)
-                (void)self.update(a, [&](InputState& s, Cx& cx) { step(s, cx); });
+                (void)held->owner.update(a, [&](InputState& s, Cx& cx) { step(s, cx); });
         });
     };
     on(typeid(Backspace), [](InputState& s, Cx& cx) { s.backspace(cx); });
@@ -1014,7 +1022,7 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
         on(typeid(SelectUp), [](InputState& s, Cx& cx) { s.move_vertical(-1, true, cx); });
         on(typeid(SelectDown), [](InputState& s, Cx& cx) { s.move_vertical(1, true, cx); });
     }
-    auto cache = cache_;
+    auto cache = cache_; // keeps the cache alive for the action handlers above
     d.on_mouse_down(ui::MouseButton::Left,
                     [self, cache](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
                         press(self, cache, e, w, a);
