@@ -169,16 +169,21 @@ struct Sheet {
     float v = 0;
     core_kit::Rgba end = DARK;
     std::shared_ptr<vstup::PaintedInk> last; // none: drawn anew
+    bool busy = false;
+    float o = 0;
     ui::AnyElement render(ui::Window &, ui::Context<Sheet> &) {
         float v_now = v;
         core_kit::Rgba end_now = end;
+        bool busy_now = busy;
+        float o_now = o;
         auto kept = last;
         float k = float(core_kit::SCALE) / 100;
         return ui::AnyElement(ui::div().size_full().bg(ui::rgb(0xFFFFFF)).child(
             ui::canvas([](ui::Bounds, ui::Window &, ui::App &) { return std::shared_ptr<void>(); },
-                       [v_now, end_now, kept](ui::Bounds b, std::shared_ptr<void>, ui::Window &w,
-                                              ui::App &) {
-                           const vstup::HandwritingFrame frame{v_now, false, 0, GREEN, end_now};
+                       [v_now, end_now, busy_now, o_now, kept](ui::Bounds b, std::shared_ptr<void>,
+                                                               ui::Window &w, ui::App &) {
+                           const vstup::HandwritingFrame frame{v_now, busy_now, o_now, GREEN,
+                                                               end_now};
                            if (kept)
                                vstup::paint_handwriting(frame, b.origin, w, *kept);
                            else
@@ -239,6 +244,41 @@ TEST(Handwriting, PaintsTheLastFillsAgainOnlyWhileNothingMoved) {
     core_kit::SCALE = 100;
     EXPECT_EQ(scaled, fresh);
     EXPECT_NE(scaled, whole);
+}
+
+// The word and the busy sign are kept apart: whichever of them moves, the kept fills paint
+// what a fresh painting does.
+TEST(Handwriting, KeptFillsFollowTheWordAndTheBusySignApart) {
+    ui::TestApp t;
+    auto picture = [&](float v, bool busy, float o, std::shared_ptr<vstup::PaintedInk> last) {
+        Sheet sheet{v, DARK, std::move(last), busy, o};
+        return t.open_window<Sheet>({480, 160}, [&](ui::Window &, ui::Context<Sheet> &) { return sheet; })
+            .render()
+            .pixels;
+    };
+    const float half = vstup::WRITING->word_end / 2, written = vstup::WRITING->end + 1;
+    struct Step {
+        const char *name;
+        float v;
+        bool busy;
+        float o;
+    };
+    const Step steps[] = {
+        {"written, not busy", written, false, 0},
+        {"the busy sign shows", written, true, 0.7f},
+        {"the busy sign moves on", written, true, 1.1f},
+        {"the busy sign ends", written, false, 1.1f},
+        {"busy again", written, true, 1.1f},
+        {"the word half written, the busy sign where it was", half, true, 1.1f},
+        {"busy with its clock at naught", half, true, 0},
+    };
+    auto last = vstup::painted_ink();
+    for (const Step &step : steps)
+        EXPECT_EQ(picture(step.v, step.busy, step.o, last),
+                  picture(step.v, step.busy, step.o, nullptr))
+            << step.name;
+    EXPECT_NE(picture(written, true, 0.7f, nullptr), picture(written, false, 0, nullptr))
+        << "the busy sign is drawn";
 }
 
 TEST(Handwriting, InkWithoutAlphaPaintsNothing) {

@@ -254,10 +254,18 @@ void push_pen_stroke(InkTriangles &out, const std::vector<Ink> &samples, float t
                     half(d.back(), zn), f);
 }
 
-void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const InkFill &fill) {
+namespace {
+
+// The feather of the ink's edges: half a device pixel in design units.
+float ink_feather(float scale_factor) {
+    return 0.5f / (scale_factor * float(core_kit::SCALE) / 100.0f);
+}
+
+// The word's strokes as far as they are written at `frame.v`, one fill each.
+void draw_word(const HandwritingFrame &frame, float scale_factor, const InkFill &fill) {
     const core_pen::Writing &writing = *WRITING;
     const float fade_from = writing.word_end, written = writing.end;
-    const float f = 0.5f / (scale_factor * float(core_kit::SCALE) / 100.0f);
+    const float f = ink_feather(scale_factor);
 
     float e = std::clamp((frame.v - fade_from) / (written + 0.5f - fade_from), 0.0f, 1.0f);
     e = ease(e);
@@ -274,9 +282,13 @@ void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const I
         fill(triangles, colour);
         triangles.clear();
     }
+}
 
+// The busy sign's tail on the orbit, when there is one.
+void draw_orbit(const HandwritingFrame &frame, float scale_factor, const InkFill &fill) {
     if (!frame.busy || frame.o <= 0)
         return;
+    const float f = ink_feather(scale_factor);
     const Orbit &orbit = *ORBIT;
     const float lap = frame.o / 1.8f - std::floor(frame.o / 1.8f);
     auto it = std::upper_bound(orbit.times.begin(), orbit.times.end(), lap);
@@ -295,8 +307,16 @@ void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const I
     samples.reserve(n + 1);
     for (std::size_t l = 0; l <= n; ++l)
         samples.push_back(orbit_point(l, n, head, tail));
+    InkTriangles triangles;
     push_pen_stroke(triangles, samples, 1.0f, 2.6f, 28, f);
     fill(triangles, frame.start);
+}
+
+} // namespace
+
+void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const InkFill &fill) {
+    draw_word(frame, scale_factor, fill);
+    draw_orbit(frame, scale_factor, fill);
 }
 
 void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window) {
@@ -306,13 +326,42 @@ void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Wind
                      });
 }
 
-struct PaintedInk {
+// The fills of one part of the picture, with what they were drawn for. The word and the
+// busy sign are kept apart: a step that starts or ends the busy sign leaves the word as it
+// was, and the word stays still once written while the busy sign moves on.
+struct PaintedPart {
     bool drawn = false;
-    HandwritingFrame frame;
+    HandwritingFrame frame; // the fields the part is drawn from, the others left default
     ui::Point origin;
     float scale_factor = 0;
     int scale = 0;
     std::vector<std::pair<ui::Path, ui::Hsla>> fills;
+
+    void paint(const HandwritingFrame &key, ui::Point at, ui::Window &window,
+               void (*draw)(const HandwritingFrame &, float, const InkFill &)) {
+        const float sf = window.scale_factor();
+        const int sc = int(core_kit::SCALE);
+        if (!drawn || !(frame == key) || !(origin == at) || scale_factor != sf || scale != sc) {
+            fills.clear();
+            draw(key, sf, [&](const InkTriangles &triangles, const core_kit::Rgba &colour) {
+                if (triangles.empty() || colour.a <= 0)
+                    return;
+                fills.emplace_back(views::ink_path(triangles, at),
+                                   ui::to_hsla(ui::Rgba{colour.r, colour.g, colour.b, colour.a}));
+            });
+            drawn = true;
+            frame = key;
+            origin = at;
+            scale_factor = sf;
+            scale = sc;
+        }
+        for (const auto &[path, colour] : fills)
+            window.paint_path(path, colour);
+    }
+};
+
+struct PaintedInk {
+    PaintedPart word, orbit;
 };
 
 std::shared_ptr<PaintedInk> painted_ink() {
@@ -321,27 +370,17 @@ std::shared_ptr<PaintedInk> painted_ink() {
 
 void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window,
                        PaintedInk &last) {
-    const float scale_factor = window.scale_factor();
-    const int scale = int(core_kit::SCALE);
-    if (!last.drawn || !(last.frame == frame) || !(last.origin == origin) ||
-        last.scale_factor != scale_factor || last.scale != scale) {
-        last.fills.clear();
-        draw_handwriting(frame, scale_factor,
-                         [&](const InkTriangles &triangles, const core_kit::Rgba &colour) {
-                             if (triangles.empty() || colour.a <= 0)
-                                 return;
-                             last.fills.emplace_back(
-                                 views::ink_path(triangles, origin),
-                                 ui::to_hsla(ui::Rgba{colour.r, colour.g, colour.b, colour.a}));
-                         });
-        last.drawn = true;
-        last.frame = frame;
-        last.origin = origin;
-        last.scale_factor = scale_factor;
-        last.scale = scale;
+    // What each part is drawn from: the word from the clock and both colours, the busy sign
+    // from its own clock and the start colour, and nothing while it is not shown.
+    HandwritingFrame word{frame.v, false, 0, frame.start, frame.end};
+    HandwritingFrame orbit;
+    if (frame.busy && frame.o > 0) {
+        orbit.busy = true;
+        orbit.o = frame.o;
+        orbit.start = frame.start;
     }
-    for (const auto &[path, colour] : last.fills)
-        window.paint_path(path, colour);
+    last.word.paint(word, origin, window, draw_word);
+    last.orbit.paint(orbit, origin, window, draw_orbit);
 }
 
 } // namespace sevo_app::vstup
