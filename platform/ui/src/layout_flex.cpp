@@ -105,12 +105,12 @@ struct LayoutEngine::FlexPass {
         return l.resolve(whole, rem);
     }
 
-    // `settle`: the steps up to the items' sizes and the lines' cross sizes; without it they
-    // are the measuring pass's, taken over.
-    Size run(bool perform, bool settle);
-    bool settled_by(const Scratch& measured) const;
+    // What a pass takes over from the one that filled the lists last (see reusable()).
+    enum class Reuse { None, Items, All };
+    Size run(bool perform, Reuse reuse);
+    Reuse reusable(const Scratch& last) const;
     void keep(Scratch& scratch) const;
-    void take(const Scratch& measured);
+    void take(const Scratch& last, Reuse reuse);
     void collect_items();
     void determine_flex_base_size(Item& it);
     float automatic_minimum(Item& it);
@@ -155,15 +155,12 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
     pass.inner_main = pass.row ? std::optional<float>(pass.inner_w) : pass.inner_h;
     pass.default_align =
         s.display == Display::Block ? Align::Stretch : s.align_items.value_or(Align::Stretch);
-    Size out;
-    if (perform && pass.settled_by(scratch)) {
-        pass.take(scratch);
-        out = pass.run(true, false);
-    } else {
-        // The lists now answer this question: a later pass asked alike may take them over.
-        out = pass.run(perform, true);
+    const FlexPass::Reuse reuse = pass.reusable(scratch);
+    pass.take(scratch, reuse);
+    Size out = pass.run(perform, reuse);
+    // The lists now answer this question: a later pass asked alike may take them over.
+    if (reuse != FlexPass::Reuse::All)
         pass.keep(scratch);
-    }
     if (lines_extent) {
         float sum = 0;
         for (const Line& line : pass.lines) {
@@ -177,11 +174,13 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
     return out;
 }
 
-Size LayoutEngine::FlexPass::run(bool perform, bool settle) {
-    if (settle) {
+Size LayoutEngine::FlexPass::run(bool perform, Reuse reuse) {
+    if (reuse == Reuse::None) {
         collect_items();
         for (Item& it : items)
             determine_flex_base_size(it);
+    }
+    if (reuse != Reuse::All) {
         collect_lines();
         determine_main_size();
         for (Line& line : lines)
@@ -200,21 +199,27 @@ Size LayoutEngine::FlexPass::run(bool perform, bool settle) {
 }
 
 // A container is measured at its content's height and then placed at a height of its own,
-// most often the one it measured. Everything up to the items' sizes and the lines' cross sizes
-// depends on that height only through pct_h and through the inner main size (a column) or
-// inner cross size (a row). So the placing pass takes those steps over from the measuring pass
-// when it was asked the same, or when it is placed at the measured height and nothing read
-// pct_h: a column's lines are its main size then and a row's cross size is its lines', as
-// measured. A wrapping column breaks its lines by the height it is given: never shared.
-bool LayoutEngine::FlexPass::settled_by(const Scratch& m) const {
-    if (m.generation != e.generation_ || m.inner_w != inner_w || m.height_limits != height_limits ||
-        !(m.pad == pad) || !(m.border == border) || (m.reads_pct_h && m.pct_h != pct_h))
-        return false;
+// most often the one it measured. The items and their flex base and hypothetical sizes
+// depend on the container's width and padding, and on its height only through pct_h: with
+// those alike (or pct_h read by none), a pass takes them over from the last one. The lines,
+// the flexed sizes and the cross sizes depend on the height given besides (as the inner main
+// size of a column, the inner cross size of a row) and on the own height limits: they are
+// taken over too when the pass is asked the same, or placed at the height it measured with
+// the same limits: a column's lines are its main size then and a row's cross size is its
+// lines', as measured. A wrapping column breaks its lines by the height it is given: it
+// always flexes anew.
+LayoutEngine::FlexPass::Reuse LayoutEngine::FlexPass::reusable(const Scratch& m) const {
+    if (m.generation != e.generation_ || m.inner_w != inner_w || !(m.pad == pad) ||
+        !(m.border == border) || (m.reads_pct_h && m.pct_h != pct_h))
+        return Reuse::None;
+    if (m.height_limits != height_limits)
+        return Reuse::Items;
     if (m.inner_h == inner_h)
-        return true;
+        return Reuse::All;
     if (m.inner_h || !inner_h)
-        return false;
-    return row ? *inner_h == m.cross_size : !wraps && *inner_h == m.main_size;
+        return Reuse::Items;
+    return (row ? *inner_h == m.cross_size : !wraps && *inner_h == m.main_size) ? Reuse::All
+                                                                                : Reuse::Items;
 }
 
 void LayoutEngine::FlexPass::keep(Scratch& m) const {
@@ -232,13 +237,18 @@ void LayoutEngine::FlexPass::keep(Scratch& m) const {
     m.gap_cross = gap_cross;
 }
 
-// The items and lines are the measuring pass's already (the same lists).
-void LayoutEngine::FlexPass::take(const Scratch& m) {
-    main_size = m.main_size;
-    cross_size = m.cross_size;
+// The items and lines are the last pass's already (the same lists); the gaps resolve alike
+// (against the same width, and pct_h when it is read).
+void LayoutEngine::FlexPass::take(const Scratch& m, Reuse reuse) {
+    if (reuse == Reuse::None)
+        return;
     gap_main = m.gap_main;
     gap_cross = m.gap_cross;
     reads_pct_h = m.reads_pct_h;
+    if (reuse == Reuse::All) {
+        main_size = m.main_size;
+        cross_size = m.cross_size;
+    }
 }
 
 void LayoutEngine::FlexPass::collect_items() {

@@ -264,6 +264,28 @@ TEST(Layout, FlexCases) {
                      .child(box("fill").flex_grow())));
          },
          {{"mid", bounds(0, 0, 100, 200)}, {"fill", bounds(0, 40, 100, 160)}}},
+        {"a row stretched past the height it measured",
+         [] {
+             return AnyElement(div().flex_row().w(100).h(80).child(
+                 div()
+                     .id("row")
+                     .flex_row()
+                     .child(box("tall").w(10).h(30))
+                     .child(box("stretched").w(10))));
+         },
+         {{"row", bounds(0, 0, 20, 80)}, {"stretched", bounds(10, 0, 10, 80)}}},
+        // A wrapping column breaks its lines at the height it is given, not the one it measured.
+        {"a wrapping column stretched shorter than it measured",
+         [] {
+             return AnyElement(div().flex_row().w(200).h(50).child(
+                 div()
+                     .id("col")
+                     .flex_col()
+                     .flex_wrap()
+                     .child(box("one").w(10).h(30))
+                     .child(box("two").w(10).h(30))));
+         },
+         {{"col", bounds(0, 0, 20, 50)}, {"two", bounds(10, 0, 10, 30)}}},
     };
     for (auto &c : cases) {
         TestApp t;
