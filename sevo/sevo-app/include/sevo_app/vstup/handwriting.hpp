@@ -72,9 +72,9 @@ void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Wind
 // The fills one view painted last, with what they were drawn for.
 struct PaintedInk;
 std::shared_ptr<PaintedInk> painted_ink();
-// `paint_handwriting` that paints `last`'s fills again when the frame, the
-// place and the scales are the ones they were drawn for, and else draws them
-// anew into `last`.
+// `paint_handwriting` that paints `last`'s fills again when what they were
+// drawn from, the place and the scales are the same, and else draws them anew
+// into `last`: the word and the busy sign each on their own.
 void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window,
                        PaintedInk &last);
 
