@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core_base/timeline.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/views/icon.hpp"
@@ -25,6 +26,72 @@
 
 #include <kit/kit.hpp>
 #include <ui/headless.hpp>
+
+#ifdef SEVO_TIMELINE
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+// The timeline of a sign-in on the road: with -DSEVO_TIMELINE the stamps
+// along it (here, in the workers, the dispatcher and the HTTP client) are
+// kept, and after the road's cases each stamp's median time from the start of
+// its iteration is printed, the n-th stamp of a kind as "label #n". A build
+// for it: cmake --preset release -B build/timeline -DCMAKE_CXX_FLAGS=-DSEVO_TIMELINE
+namespace timeline {
+struct Stamp {
+    const char* label;
+    std::chrono::steady_clock::time_point at;
+};
+constexpr int kMost = 1 << 20;
+Stamp stamps[kMost];
+std::atomic<int> count{0};
+std::atomic<bool> on{false};
+
+void print(const char* road) {
+    on = false;
+    const int n = std::min(count.exchange(0), kMost);
+    std::map<std::string, std::vector<double>> at;
+    std::map<std::string, int> seen;
+    int iterations = 0;
+    auto start = std::chrono::steady_clock::time_point{};
+    for (int i = 0; i < n; ++i) {
+        const std::string label = stamps[i].label;
+        if (label == "iteration") {
+            start = stamps[i].at;
+            seen.clear();
+            ++iterations;
+        }
+        at[label + " #" + std::to_string(++seen[label])].push_back(
+            std::chrono::duration<double, std::micro>(stamps[i].at - start).count());
+    }
+    std::vector<std::pair<double, std::string>> order;
+    for (auto& [label, times] : at) {
+        // Stamps that most iterations have; the others are by-roads.
+        if (times.size() * 10 < std::size_t(iterations) * 9)
+            continue;
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        order.emplace_back(times[times.size() / 2], label);
+    }
+    std::sort(order.begin(), order.end());
+    std::fprintf(stderr, "%s: median µs from the start of %d iterations\n", road, iterations);
+    double last = 0;
+    for (auto& [time, label] : order) {
+        std::fprintf(stderr, "%9.1f %+8.1f  %s\n", time, time - last, label.c_str());
+        last = time;
+    }
+}
+} // namespace timeline
+
+extern "C" void core_base_timeline_stamp(const char* label) {
+    if (!timeline::on.load(std::memory_order_relaxed))
+        return;
+    const int i = timeline::count.fetch_add(1, std::memory_order_relaxed);
+    if (i < timeline::kMost)
+        timeline::stamps[i] = {label, std::chrono::steady_clock::now()};
+}
+#endif
 
 namespace {
 
@@ -99,14 +166,17 @@ template <class F> bool spin_until(ui::TestApp& t, Loop& loop, F done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         (void)t.app().run_pending();
+        SEVO_STAMP("loop: results applied");
         if (!loop.draw_each_step && done())
             return true;
         t.run_until_parked();
+        SEVO_STAMP("loop: parked");
         if (done())
             return true;
         std::unique_lock lock(loop.mu);
         loop.cv.wait_for(lock, std::chrono::milliseconds(20),
                          [&] { return t.app().dispatcher()->pending(); });
+        SEVO_STAMP("loop: awake");
     }
     return false;
 }
@@ -136,6 +206,7 @@ sign_in_through_the_window(benchmark::State& state, ui::TestApp& t, Loop& loop,
         state.SkipWithError("no options");
         return std::nullopt;
     }
+    SEVO_STAMP("person: name and password");
     set(t, view.read(t.app()).user_field, account.login);
     set(t, view.read(t.app()).password_field, account.password);
     (void)view.update(t.app(),
@@ -144,6 +215,7 @@ sign_in_through_the_window(benchmark::State& state, ui::TestApp& t, Loop& loop,
         state.SkipWithError("no second factor");
         return std::nullopt;
     }
+    SEVO_STAMP("person: code");
     set(t, view.read(t.app()).code_field, account.code);
     (void)view.update(t.app(), [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.send_code(cx); });
     if (!spin_until(t, loop, [&] { return done(*id); })) {
@@ -202,16 +274,24 @@ void to_ticket(benchmark::State& state, bool draw_each_step) {
     ui::TestApp& t = run.t;
     Loop& loop = run.loop;
     loop.draw_each_step = draw_each_step;
+#ifdef SEVO_TIMELINE
+    timeline::on = true;
+#endif
     for (auto _ : state) {
+        SEVO_STAMP("iteration");
         bool in_hand = false;
         auto id = sign_in_through_the_window(
             state, t, loop,
             [&](ui::App&, const std::string&, const soubory::sign_in::DeviceTicket& ticket,
                 std::optional<std::string>) { in_hand = !ticket.token.empty(); },
             [&](ui::WindowId) { return in_hand; });
+        SEVO_STAMP("iteration: ticket seen");
         if (!id)
             break;
     }
+#ifdef SEVO_TIMELINE
+    timeline::print(draw_each_step ? "to the ticket, drawing each step" : "to the ticket");
+#endif
 }
 
 void BM_SignInThroughTheWindowToTicket(benchmark::State& state) {
@@ -277,6 +357,7 @@ void BM_SignInPlainCurl(benchmark::State& state) {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
         curl_easy_perform(h);
+        SEVO_STAMP("curl: answer");
         curl_slist_free_all(headers);
         return answer;
     };
@@ -291,6 +372,9 @@ void BM_SignInPlainCurl(benchmark::State& state) {
         "{\"name\":\"" + a.login + "\",\"password\":\"" + a.password + "\",\"device\":\"desktop\"}";
     const bool one_handle = state.range(0) != 0;
     CURL* whole = one_handle ? curl_easy_init() : nullptr;
+#ifdef SEVO_TIMELINE
+    timeline::on = one_handle;
+#endif
     auto next = [&](CURL* done) {
         if (one_handle)
             return whole;
@@ -299,6 +383,7 @@ void BM_SignInPlainCurl(benchmark::State& state) {
         return curl_easy_init();
     };
     for (auto _ : state) {
+        SEVO_STAMP("iteration");
         CURL* h = next(nullptr);
         call(h, base + "/core/login/native", nullptr, "");
         h = next(h);
@@ -315,6 +400,10 @@ void BM_SignInPlainCurl(benchmark::State& state) {
     }
     if (whole)
         curl_easy_cleanup(whole);
+#ifdef SEVO_TIMELINE
+    if (one_handle)
+        timeline::print("plain libcurl, one handle");
+#endif
 }
 BENCHMARK(BM_SignInPlainCurl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core_base/sigpipe.hpp"
+#include "core_base/timeline.hpp"
 #include "http/url.hpp"
 
 namespace http {
@@ -235,6 +236,7 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     if (parts->scheme == "https" && !impl_->tls)
         return core_base::err(Failure{Error::Certificate, "no TLS set-up for an https address"});
 
+    SEVO_STAMP("http: set up");
     Impl& a = *impl_;
     CURL* h = a.easy;
     curl_easy_reset(h); // keeps the pooled connections
@@ -295,7 +297,9 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         // Without libcurl's signal handling (NOSIGNAL), TLS writes to a
         // server that has gone, a kept-alive connection's above all, raise it.
         core_base::sigpipe::Guard guard;
+        SEVO_STAMP("http: sent");
         rc = a.run(t, stalled);
+        SEVO_STAMP("http: read");
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);

@@ -7,6 +7,7 @@
 #include <core_base/text.hpp>
 #include <core_telemetry/log.hpp>
 #include <core_base/thread.hpp>
+#include <core_base/timeline.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -178,8 +179,10 @@ void spawn_worker(std::function<void()> body) {
             w.jobs.push_back(std::move(body));
             w.queued.store(w.jobs.size(), std::memory_order_relaxed);
             lock.unlock();
-            if (!awake_one_free)
+            if (!awake_one_free) {
                 w.wake.notify_one();
+                SEVO_STAMP("worker: woken");
+            }
             return;
         }
     }
@@ -235,6 +238,7 @@ void Dispatcher::post(std::function<void(App &)> job) {
             waker = waker_;
         jobs_.push_back(std::move(job));
     }
+    SEVO_STAMP("result: posted");
     if (waker)
         waker();
 }

@@ -6,6 +6,7 @@
 
 #include "core_clients/native.hpp"
 #include "core_clients/utf8.hpp"
+#include "core_base/timeline.hpp"
 
 #include <ui/window.hpp>
 
@@ -31,8 +32,14 @@ template <class R, class Work, class Apply>
 void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Apply apply) {
     auto view = cx.weak_entity();
     cx.app
-        .background<R>(std::function<R()>(std::move(work)),
+        .background<R>(std::function<R()>([work = std::move(work)]() mutable {
+                           SEVO_STAMP("job: start");
+                           R result = work();
+                           SEVO_STAMP("job: end");
+                           return result;
+                       }),
                        [view, attempt, apply](R result, ::ui::App& app) mutable {
+                           SEVO_STAMP("result: taken");
                            (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
                                if (v.attempt != attempt || v.claim->taken())
                                    return;
@@ -235,6 +242,7 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
     const ::ui::WindowId own = window;
     cx.app.defer(
         [address, ticket, taken = std::move(taken), own, then = signed_in](::ui::App& app) mutable {
+            SEVO_STAMP("ticket: handed over");
             if (then)
                 then(app, address, ticket, std::move(taken));
             else

@@ -8,6 +8,7 @@
 #include "sevo_app/vstup/handwriting.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "core_base/timeline.hpp"
 
 #include <kit/theme.hpp>
 #include <ui/canvas.hpp>
@@ -348,6 +349,7 @@ open_window(::ui::App& app, std::optional<std::string> server, std::optional<std
                 // The request goes first; the rest is built while it travels.
                 v.step = Step::Loading{};
                 v.load_options(*server, cx);
+                SEVO_STAMP("window: options asked");
             }
             v.server_field = field("https://");
             v.user_field = field("Uživatelské jméno");
@@ -376,6 +378,7 @@ open_window(::ui::App& app, std::optional<std::string> server, std::optional<std
         (void)a;
         w.refresh();
     });
+    SEVO_STAMP("window: opened");
     return opened;
 }
 
