@@ -183,4 +183,8 @@ json::Value Value::to_json() const {
     return json::Value(json::Object{{"@", json::Value(as_binding()->fmt())}});
 }
 
+bool operator==(const Value& a, const Value& b) {
+    return a.v_ == b.v_;
+}
+
 } // namespace core_views::value

@@ -66,6 +66,17 @@ Array::iterator Array::erase(const_iterator first, const_iterator last) {
     return begin() + from;
 }
 
+Value::Value(const Value& o) : v_(o.v_) {}
+
+Value& Value::operator=(const Value& o) {
+    v_ = o.v_;
+    return *this;
+}
+
+bool operator==(const Value& a, const Value& b) {
+    return a.v_ == b.v_;
+}
+
 bool operator==(const Array& a, const Array& b) {
     if (a.size() != b.size())
         return false;

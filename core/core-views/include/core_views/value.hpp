@@ -92,7 +92,8 @@ public:
     const List* as_list() const { return std::get_if<List>(&v_); }
     const value::Binding* as_binding() const { return std::get_if<value::Binding>(&v_); }
 
-    friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+    // Out of line: the comparison visits every alternative down to bindings.
+    friend bool operator==(const Value& a, const Value& b);
 
 private:
     std::variant<std::monostate, bool, json::Number, std::string, List, value::Binding> v_;

@@ -323,6 +323,14 @@ public:
     Value(const char* s) : v_(std::string(s)) {}
     Value(Array a) : v_(std::move(a)) {}
     Value(Object o) : v_(std::move(o)) {}
+    // Copies are out of line: the copy of the variant instantiates a copy of
+    // every alternative, which files that only build, move and read values
+    // need not compile. Moves stay inline for the parser's trees.
+    Value(const Value& o);
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& o);
+    Value& operator=(Value&&) noexcept = default;
+    ~Value() = default;
 
     Type type() const { return static_cast<Type>(v_.index()); }
     bool is_null() const { return type() == Type::Null; }
@@ -356,7 +364,9 @@ public:
     const Value* get(std::string_view key) const;
     const Value* get(std::size_t index) const;
 
-    friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+    // Out of line: the comparison visits every alternative, code that only
+    // builds and reads values need not instantiate it.
+    friend bool operator==(const Value& a, const Value& b);
 
 private:
     friend struct detail::TreeAccess;

@@ -52,6 +52,8 @@ struct Shown;
 
 namespace shown {
 struct Node;
+// Out of line: comparing the node tree's variants is a large instantiation that
+// only the files comparing cards need.
 bool operator==(const Node& a, const Node& b);
 struct Node {
     std::string id;
@@ -78,12 +80,6 @@ struct Shown {
     std::variant<shown::Node, shown::Pending, shown::Rejected> v;
     friend bool operator==(const Shown&, const Shown&) = default;
 };
-
-// Defined here, where Shown is complete.
-inline bool shown::operator==(const shown::Node& a, const shown::Node& b) {
-    return a.id == b.id && a.node == b.node && a.children == b.children && a.prose == b.prose &&
-           a.diff == b.diff && a.plot == b.plot;
-}
 
 // The card of a message.
 struct Screen {
