@@ -6,6 +6,10 @@
 
 namespace ui {
 
+void ActionRegistry::add(const char *name, const char *doc, std::unique_ptr<Action> (*make)()) {
+    entries_[name] = {doc, make};
+}
+
 core_base::Result<std::unique_ptr<Action>, ActionError>
 ActionRegistry::build(std::string_view name) const {
     auto it = entries_.find(name);

@@ -52,9 +52,9 @@ struct ActionError {
 class ActionRegistry {
 public:
     template <class A> void add() { add(A::action_name, A::action_doc, &make_action<A>); }
-    void add(const char *name, const char *doc, std::unique_ptr<Action> (*make)()) {
-        entries_[name] = {doc, make};
-    }
+    // Out of line: the map's insertion would otherwise be compiled again in
+    // every unit that includes this header.
+    void add(const char *name, const char *doc, std::unique_ptr<Action> (*make)());
     core_base::Result<std::unique_ptr<Action>, ActionError> build(std::string_view name) const;
     std::optional<std::string> doc(std::string_view name) const;
     std::vector<std::string> names() const;
