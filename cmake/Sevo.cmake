@@ -1,18 +1,38 @@
 # sevo_library(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
 #              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n]
-#              [PCH header ...] [TEST_PCH header ...])
+#              [TEST_UNITY_BYTES n] [PCH header ...] [TEST_PCH header ...])
 #
 # One static library per component: include/ is public, src/**/*.cpp is the
 # library, tests/*.cpp become one GoogleTest binary registered with CTest.
-# UNITY_BYTES sets the amount of source per unit of the library's own: smaller
-# for a component whose sources cost more per byte than most, larger for one
-# whose units cost little beyond what its precompiled header already holds.
+# UNITY_BYTES sets the most source a unit of the library holds, and
+# TEST_UNITY_BYTES the same for its tests (both SEVO_UNITY_BYTES if not given).
+#
+# How large a unit: every unit pays a fixed cost before its own code (loading
+# the precompiled header, parsing the headers its files include, instantiating
+# the templates and emitting the inline functions they share), then a cost per
+# byte of its own code. Fewer, larger units pay the fixed cost fewer times; but
+# a unit far slower than the others lengthens the build on two cores and holds
+# back the rest, so none may take over three times the median unit. Units
+# therefore aim at one time whatever the component, about three times the
+# fixed cost of the dearest units (the app's and the layout's tests, whose
+# headers alone take a third of such a unit): a component's size is that time
+# less its fixed cost, divided by its cost per byte. A component whose units
+# cost mostly their headers (the highlighter, the proofing library, the
+# document model, the engine's and the UI framework's tests) takes larger
+# units; one whose code is dear per byte (the app's server layer, the rich-text
+# editor, the app's and the rich-text model's tests) smaller ones; the default
+# suits the rest. A file that costs a unit's time alone is a unit of its own
+# (SKIP_UNITY_BUILD_INCLUSION). To check a choice: an empty file compiled with
+# a unit's command is the fixed part, the unit's time in a cold build's
+# .ninja_log the whole; scripts/build-report lists units over three times the
+# median. The sizes are in bytes, not files or counts, so the units keep their
+# time as a component grows.
 # PCH precompiles headers that nearly every source of the library includes,
 # once for the library. TEST_PCH does the same for the tests: the binary then
 # gets a precompiled header of its own, the shared test set and these, in
 # place of the one every other test binary shares.
 function(sevo_library name)
-  cmake_parse_arguments(A "" "UNITY_BYTES"
+  cmake_parse_arguments(A "" "UNITY_BYTES;TEST_UNITY_BYTES"
                         "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_WRAPPER;TEST_LABELS;PCH;TEST_PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(srcs)
@@ -38,7 +58,12 @@ function(sevo_library name)
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(SEVO_TESTS AND tests)
+    set(bytes ${SEVO_UNITY_BYTES})
+    if(A_TEST_UNITY_BYTES)
+      set(SEVO_UNITY_BYTES ${A_TEST_UNITY_BYTES})
+    endif()
     sevo_unity_units(${name}_tests SEVO_TEST_UNITY units ${tests})
+    set(SEVO_UNITY_BYTES ${bytes})
     add_executable(${name}_tests ${units})
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -60,7 +85,7 @@ endfunction()
 # those and generating their inline functions again. The grouping units
 # include the files by paths relative to themselves, so the compiler cache
 # still serves clones in other folders. `switch` names the option that turns
-# grouping on; SEVO_UNITY_BYTES is the amount of source per unit.
+# grouping on; SEVO_UNITY_BYTES is the most source a unit holds.
 function(sevo_unity_units target switch out)
   set(files ${ARGN})
   if(NOT ${switch})
@@ -70,33 +95,51 @@ function(sevo_unity_units target switch out)
   list(SORT files)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity)
   set(units)
-  set(body "")
-  set(bytes 0)
-  set(index 0)
+  # A file marked SKIP_UNITY_BUILD_INCLUSION is a unit of its own, compiled
+  # alongside the others (a unit's worth of cost alone, or names that would
+  # leak into the files grouped with it).
+  set(grouped)
+  set(total 0)
   foreach(file IN LISTS files)
-    # A file marked SKIP_UNITY_BUILD_INCLUSION is slow enough to be a unit of
-    # its own, compiled alongside the others.
     get_source_file_property(alone ${file} SKIP_UNITY_BUILD_INCLUSION)
     if(alone)
       list(APPEND units ${file})
-      continue()
+    else()
+      file(SIZE ${file} size)
+      list(APPEND grouped "${file}|${size}")
+      math(EXPR total "${total} + ${size}")
     endif()
-    file(SIZE ${file} size)
-    # A unit holds files up to about SEVO_UNITY_BYTES of source, so units come
-    # out of like size whatever the files of a component are like.
-    if(bytes GREATER 0)
-      math(EXPR after "${bytes} + ${size}")
-      if(after GREATER SEVO_UNITY_BYTES)
-        file(CONFIGURE OUTPUT ${dir}/${target}_${index}.cpp CONTENT "${body}")
-        list(APPEND units ${dir}/${target}_${index}.cpp)
-        math(EXPR index "${index} + 1")
-        set(body "")
-        set(bytes 0)
-      endif()
+  endforeach()
+  # As few units as SEVO_UNITY_BYTES allows, and the source shared evenly
+  # among them: a unit is closed where the next file's middle passes its share,
+  # so no small unit is left over to pay a whole unit's fixed cost for little.
+  math(EXPR count "(${total} + ${SEVO_UNITY_BYTES} - 1) / ${SEVO_UNITY_BYTES}")
+  if(count LESS 1)
+    set(count 1)
+  endif()
+  set(body "")
+  set(bytes 0)
+  set(done 0)
+  set(index 0)
+  set(next 1)
+  foreach(entry IN LISTS grouped)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 file)
+    list(GET entry 1 size)
+    math(EXPR middle "(${done} + ${size} / 2) * ${count}")
+    math(EXPR edge "${next} * ${total}")
+    if(bytes GREATER 0 AND middle GREATER edge)
+      file(CONFIGURE OUTPUT ${dir}/${target}_${index}.cpp CONTENT "${body}")
+      list(APPEND units ${dir}/${target}_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(body "")
+      set(bytes 0)
+      math(EXPR next "${middle} / ${total} + 1")
     endif()
     file(RELATIVE_PATH rel ${dir} ${file})
     string(APPEND body "#include \"${rel}\"\n")
     math(EXPR bytes "${bytes} + ${size}")
+    math(EXPR done "${done} + ${size}")
   endforeach()
   if(bytes GREATER 0)
     file(CONFIGURE OUTPUT ${dir}/${target}_${index}.cpp CONTENT "${body}")

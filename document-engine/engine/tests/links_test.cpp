@@ -55,7 +55,7 @@ std::string runs(const Document& d, std::uint32_t block) {
     return out;
 }
 
-cmd::CmdResult run(Session& s, std::string_view id, std::string_view args = "{}") {
+cmd::CmdResult run_link_cmd(Session& s, std::string_view id, std::string_view args = "{}") {
     return s.run(id, J(args));
 }
 
@@ -116,17 +116,17 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
 
     // Marking the name again moves it; the selection keeps its characters.
     s.selection = {Pos::body(0, 11), Pos::body(0, 13)}; // " w"
-    ASSERT_TRUE(run(s, "insert.bookmark", R"({"name": "first"})").ok());
+    ASSERT_TRUE(run_link_cmd(s, "insert.bookmark", R"({"name": "first"})").ok());
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
     EXPECT_EQ(s.document.body[0]->para()->text, "Hello" + MARK + " w" + MARK + "orld");
     EXPECT_EQ(script::selection(s), "0:8-0:10");
     // At a caret the bookmark is empty and typing goes into it.
     s.selection = Selection::caret(Pos::body(0, 0));
-    ASSERT_TRUE(run(s, "insert.bookmark", R"({"name": "empty"})").ok());
+    ASSERT_TRUE(run_link_cmd(s, "insert.bookmark", R"({"name": "empty"})").ok());
     EXPECT_EQ(script::selection(s), "0:3");
     EXPECT_EQ(cmd::links::bookmark_range(s.document, "empty"),
               std::make_pair(Pos::body(0, 3), Pos::body(0, 3)));
-    ASSERT_TRUE(run(s, "edit.undo").ok());
+    ASSERT_TRUE(run_link_cmd(s, "edit.undo").ok());
 
     // A start marker alone spans nothing; deleting it succeeds. An end marker
     // alone is no bookmark.
@@ -165,7 +165,7 @@ TEST(Links, TargetsAndInsertion) {
         ASSERT_TRUE((*para)->insert_object(0, InlineObject::BookmarkStart{"spot"}, {}).ok());
     }
     Session s(std::move(d));
-    auto r = run(s, "link.targets");
+    auto r = run_link_cmd(s, "link.targets");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(
         ::json::to_string(r.value()),
@@ -187,7 +187,7 @@ TEST(Links, TargetsAndInsertion) {
     EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "link"})"));
     EXPECT_EQ(runs(s.document, 1), "[Body ->https://example.test/ @Hyperlink][ text]");
     const std::string long_url(4097, 'u');
-    r = run(s, "insert.link", "{\"url\": \"" + long_url + "\"}");
+    r = run_link_cmd(s, "insert.link", "{\"url\": \"" + long_url + "\"}");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), "bad parameters: bad url");
 
@@ -205,10 +205,10 @@ TEST(Links, TargetsAndInsertion) {
 
     // A heading target gets its hidden bookmark once.
     s.selection = Selection::caret(Pos::body(2, 0));
-    ASSERT_TRUE(run(s, "insert.link", R"({"heading": 0.5})").ok());
+    ASSERT_TRUE(run_link_cmd(s, "insert.link", R"({"heading": 0.5})").ok());
     EXPECT_EQ(markers(s.document, "_Toc000000001"), std::make_pair(1, 1));
     EXPECT_EQ(s.document.body[0]->para()->text, MARK + "Title" + MARK);
-    ASSERT_TRUE(run(s, "insert.link", R"({"heading": 0})").ok());
+    ASSERT_TRUE(run_link_cmd(s, "insert.link", R"({"heading": 0})").ok());
     EXPECT_EQ(markers(s.document, "_Toc000000001"), std::make_pair(1, 1));
     EXPECT_NE(runs(s.document, 2).find("Title ->#_Toc000000001 @Hyperlink]"), std::string::npos)
         << runs(s.document, 2);

@@ -87,7 +87,7 @@ bool has_lower(std::string_view s) {
     return false;
 }
 
-bool dict_or_user(const AffixDict& d, std::string_view part) {
+bool in_dict_or_user_words(const AffixDict& d, std::string_view part) {
     return d.check(part, d.forbidden) || is_user_word(uni::to_lower(part));
 }
 
@@ -165,7 +165,7 @@ bool spanish_part_fails(const std::vector<std::string>& parts, const AffixDict& 
 
 bool italian_part_fails(const std::vector<std::string>& parts, const AffixDict& dict) {
     for (const std::string& p : parts) {
-        if (uni::length(p) >= 2 && !dict_or_user(dict, p))
+        if (uni::length(p) >= 2 && !in_dict_or_user_words(dict, p))
             return true;
     }
     return false;
@@ -185,7 +185,7 @@ bool indonesian_part_fails(const std::vector<std::string>& parts, const AffixDic
             continue;
         if (ignore_uppercase && !has_lower(p) && n < 7)
             continue;
-        if (!dict_or_user(dict, p))
+        if (!in_dict_or_user_words(dict, p))
             return true;
     }
     return false;

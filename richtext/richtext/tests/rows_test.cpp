@@ -2,6 +2,8 @@
 
 #include "richtext/rows.hpp"
 
+#include <cmath>
+
 namespace {
 
 using namespace richtext::rows;
