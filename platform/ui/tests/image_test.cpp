@@ -182,7 +182,7 @@ TEST(DecodeImage, HeaderSizeOfEachFormatWithoutDecoding) {
 TEST(DecodeImage, DecodedNoLargerThanDrawnNeverLarger) {
     struct Case {
         std::string bytes;
-        Size fit;
+        ui::Size fit;
         uint32_t width, height;
     } cases[] = {
         {blank_png(600, 400), {60, 60}, 60, 40},
@@ -203,7 +203,8 @@ TEST(DecodeImage, InTheBackgroundNotReadyUntilDone) {
     ui::TestApp t;
     int done = 0;
     auto note = [&](ui::App &) { ++done; };
-    auto picture = ui::decode_image(t.app(), blank_png(3000, 2000), {.fit = Size{300, 300}}, note);
+    auto picture =
+        ui::decode_image(t.app(), blank_png(3000, 2000), {.fit = ui::Size{300, 300}}, note);
     // The decoding ends on the UI thread, so nothing has changed yet.
     EXPECT_EQ(picture->state(), ui::PendingImage::State::Decoding);
     EXPECT_FALSE(picture->image());
