@@ -67,10 +67,13 @@ void print(const char* road) {
             std::chrono::duration<double, std::micro>(stamps[i].at - start).count());
     }
     std::vector<std::pair<double, std::string>> order;
+    std::string by_roads;
     for (auto& [label, times] : at) {
-        // Stamps that most iterations have; the others are by-roads.
-        if (times.size() * 10 < std::size_t(iterations) * 9)
+        // Stamps that most iterations have; the others are by-roads, only counted.
+        if (times.size() * 10 < std::size_t(iterations) * 9) {
+            by_roads += "  " + label + " (" + std::to_string(times.size()) + ")";
             continue;
+        }
         std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
         order.emplace_back(times[times.size() / 2], label);
     }
@@ -81,6 +84,8 @@ void print(const char* road) {
         std::fprintf(stderr, "%9.1f %+8.1f  %s\n", time, time - last, label.c_str());
         last = time;
     }
+    if (!by_roads.empty())
+        std::fprintf(stderr, "by-roads:%s\n", by_roads.c_str());
 }
 } // namespace timeline
 

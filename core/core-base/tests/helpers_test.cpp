@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core_base/channel.hpp"
 #include "core_base/result.hpp"
+#include "core_base/sigpipe.hpp"
 #include "core_base/thread.hpp"
 #include "core_base/time.hpp"
 
@@ -147,4 +151,46 @@ TEST(Time, ParsesRfc3339) {
                             "2026-10-30T17:38:19", "2026-10-30T17:38:19Zx", "2026-10-30T17:38:19.Z"})
         EXPECT_FALSE(core_base::time::parse_rfc3339(bad)) << bad;
     EXPECT_TRUE(core_base::time::parse_rfc3339("2024-02-29t00:00:00z"));
+}
+
+// A SIGPIPE raised under the guard is consumed and the thread's mask comes
+// back as it was; one already waiting in a thread that blocks it is left for
+// its owner. Each case runs on a thread of its own, with its own mask.
+TEST(Sigpipe, TheGuardConsumesOnlyItsOwn) {
+    struct Case {
+        const char* name;
+        bool blocked_before;
+        bool pending_before;
+        bool raised_inside;
+        bool pending_after;
+    } cases[] = {
+        {"unblocked, raised inside", false, false, true, false},
+        {"unblocked, nothing raised", false, false, false, false},
+        {"blocked, raised inside", true, false, true, false},
+        {"blocked, waiting before", true, true, false, true},
+        {"blocked, waiting before and raised inside", true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        std::thread([&c] {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(c.blocked_before ? SIG_BLOCK : SIG_UNBLOCK, &pipe, nullptr);
+            if (c.pending_before)
+                pthread_kill(pthread_self(), SIGPIPE);
+            {
+                core_base::sigpipe::Guard guard;
+                if (c.raised_inside)
+                    pthread_kill(pthread_self(), SIGPIPE);
+            }
+            sigset_t mask, pending;
+            pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+            sigpending(&pending);
+            EXPECT_EQ(sigismember(&mask, SIGPIPE) == 1, c.blocked_before) << c.name;
+            EXPECT_EQ(sigismember(&pending, SIGPIPE) == 1, c.pending_after) << c.name;
+            timespec zero{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
+            }
+        }).join();
+    }
 }

@@ -158,6 +158,30 @@ struct Client::Impl {
     std::shared_ptr<const Tls> tls;
     Limits limits;
     char error[CURL_ERROR_SIZE] = {};
+    // What the transfer under way collects; the callbacks are given it once.
+    Transfer transfer;
+
+    // What every request of this handle goes out with: set once, and no
+    // request changes it (the options a request sets are set again by each).
+    void set_fixed() {
+        CURL* h = easy;
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+        if (tls)
+            tls->apply_to_curl(h);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::on_connected);
+        curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
+    }
 
     // Runs the transfer on the handle's own multi stack, so that the wait
     // between rounds can end exactly when the stall limit is reached.
@@ -207,6 +231,8 @@ Client::Client(std::shared_ptr<const Tls> tls, Limits limits) : impl_(new Impl) 
     impl_->multi = curl_multi_init();
     impl_->tls = std::move(tls);
     impl_->limits = limits;
+    if (impl_->easy)
+        impl_->set_fixed();
 }
 
 Client::~Client() {
@@ -239,23 +265,22 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     SEVO_STAMP("http: set up");
     Impl& a = *impl_;
     CURL* h = a.easy;
-    curl_easy_reset(h); // keeps the pooled connections
+    // The handle keeps its fixed options and its pooled connections; every
+    // option a request may set is set here again, to this request's value or
+    // back to libcurl's default, so nothing of one request reaches the next.
     a.error[0] = '\0';
     curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a.error);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.limits.connect.count()));
-    if (req.time_limit.count() > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.time_limit.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(0, req.time_limit.count())));
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.body_limit));
-    if (a.tls)
-        a.tls->apply_to_curl(h);
 
-    if (req.method == "GET") {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    } else {
+    // No body and a plain GET first (giving a body makes a POST), then this
+    // request's method and body.
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+    if (req.method != "GET") {
         if (req.method != "POST")
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method.c_str());
         if (req.method == "POST" || !req.body.empty()) {
@@ -279,17 +304,9 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
-    Transfer t;
+    Transfer& t = a.transfer;
+    t = Transfer{};
     t.limit = req.body_limit;
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::on_connected);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
 
     bool stalled = false;
     CURLcode rc = CURLE_OK;

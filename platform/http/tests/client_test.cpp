@@ -1,6 +1,8 @@
 // The HTTP client against the loopback server.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "http/client.hpp"
 #include "http/url.hpp"
 #include "test_peer/server.hpp"
@@ -132,6 +134,105 @@ TEST(HttpClient, TheStallLimitFiresAtTheLimit) {
         EXPECT_GE(took, stall) << path;
         EXPECT_LT(took, stall + 1s) << path;
     }
+}
+
+// One client, many requests: the handle keeps its fixed options and its
+// connection, and nothing a request set (method, body, headers, bearer, time
+// or size limit) reaches the next one.
+TEST(HttpClient, NothingOfOneRequestReachesTheNext) {
+    test_peer::Server server;
+    server.otherwise([](const Request&) { return Response::text(200, "ok"); });
+    server.on("GET", "/slow", [](const Request&) {
+        std::this_thread::sleep_for(300ms);
+        return Response::text(200, "late");
+    });
+    server.on("GET", "/big",
+              [](const Request&) { return Response::text(200, std::string(100, 'x')); });
+    http::Client client(nullptr);
+
+    struct Case {
+        const char* method;
+        const char* path;
+        http::Headers headers;
+        std::string_view body;
+        std::chrono::milliseconds time_limit;
+        std::size_t body_limit;
+        // What came back and what the server saw.
+        std::optional<http::Error> failure;
+        std::string answer;
+        const char* content_type; // nullptr: none sent
+    } cases[] = {
+        {"POST",
+         "/a",
+         {{"authorization", "Bearer first"}, {"x-one", "1"}, {"content-type", "application/json"}},
+         "{\"password\":\"secret\"}",
+         0ms,
+         1000,
+         {},
+         "ok",
+         "application/json"},
+        {"GET", "/b", {}, {}, 0ms, 1000, {}, "ok", nullptr},
+        {"PUT",
+         "/c",
+         {{"authorization", "Bearer second"}},
+         "put body",
+         0ms,
+         1000,
+         {},
+         "ok",
+         nullptr},
+        {"DELETE", "/d", {}, {}, 0ms, 1000, {}, "ok", nullptr},
+        {"POST", "/e", {}, {}, 0ms, 1000, {}, "ok", nullptr},
+        {"GET", "/slow", {}, {}, 100ms, 1000, http::Error::TimedOut, "", nullptr},
+        {"GET", "/slow", {}, {}, 0ms, 1000, {}, "late", nullptr},
+        {"GET", "/big", {}, {}, 0ms, 10, {}, "", nullptr},
+        {"GET", "/big", {}, {}, 0ms, 1000, {}, std::string(100, 'x'), nullptr},
+        {"GET", "/f", {{"authorization", "Bearer third"}}, {}, 0ms, 1000, {}, "ok", nullptr},
+        {"GET", "/g", {}, {}, 0ms, 1000, {}, "ok", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::size_t seen = server.requests().size();
+        http::Request r = get(server.base_url() + c.path);
+        r.method = c.method;
+        r.headers = c.headers;
+        r.body = c.body;
+        r.time_limit = c.time_limit;
+        r.body_limit = c.body_limit;
+        auto reply = client.perform(r);
+        const std::string name = std::string(c.method) + " " + c.path;
+        if (c.failure) {
+            ASSERT_FALSE(reply.ok()) << name;
+            EXPECT_EQ(reply.error().kind, *c.failure) << name << ": " << reply.error().text();
+        } else {
+            ASSERT_TRUE(reply.ok()) << name << ": " << reply.error().text();
+            if (c.body_limit < 100) {
+                ASSERT_TRUE(reply->body_error) << name;
+                EXPECT_EQ(reply->body_error->kind, http::Error::TooLarge) << name;
+            } else {
+                EXPECT_FALSE(reply->body_error) << name;
+                EXPECT_EQ(reply->body, c.answer) << name;
+            }
+        }
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), seen + 1) << name;
+        const auto& got = requests.back();
+        EXPECT_EQ(got.method, c.method) << name;
+        EXPECT_EQ(got.path, c.path) << name;
+        EXPECT_EQ(got.body, std::string(c.body)) << name;
+        std::string bearer;
+        for (const auto& [k, v] : c.headers)
+            if (k == "authorization")
+                bearer = v;
+        EXPECT_EQ(got.header("authorization").value_or(""), bearer) << name;
+        EXPECT_EQ(got.header("x-one").has_value(), c.path == std::string("/a")) << name;
+        EXPECT_EQ(got.header("content-type"),
+                  c.content_type ? std::optional<std::string>(c.content_type) : std::nullopt)
+            << name;
+        EXPECT_FALSE(got.header("expect")) << name;
+    }
+    // All of it over the connection the first request made, but for the two
+    // requests abandoned at their limits, each of which closes its own.
+    EXPECT_EQ(server.connections(), 3u);
 }
 
 TEST(Url, PartsAndRefusals) {

@@ -7,6 +7,7 @@
 #include "sevo_app/views/icon.hpp"
 
 #include "core_base/build.hpp"
+#include "core_base/thread.hpp"
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
 #include "soubory/sign_in.hpp"
@@ -15,6 +16,7 @@
 #include "ui/gtk.hpp"
 
 #include <optional>
+#include <thread>
 
 namespace sevo_app::main {
 
@@ -25,11 +27,36 @@ constexpr const char* kStartTarget = "sevo_app::main";
 // The name the running app holds on the session bus; a second start finds it.
 constexpr const char* kAppId = "cz.sevo.Sevo";
 
+// The TLS set-up (OpenSSL's start, the system trust store read) takes tens of
+// milliseconds: it is built on a thread of its own while the
+// window comes up, and a connection asked for before it stands waits for it.
+// Without a thread it is built here, as the first thing.
+class TlsInBackground {
+public:
+    TlsInBackground() {
+        auto started = core_base::thread::try_spawn(
+            "tls-setup", [] { (void)soubory::tls::sign_in_tls_config(); });
+        if (started)
+            thread_ = std::move(started).value();
+        else
+            (void)soubory::tls::sign_in_tls_config();
+    }
+    ~TlsInBackground() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    TlsInBackground(const TlsInBackground&) = delete;
+    TlsInBackground& operator=(const TlsInBackground&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 } // namespace
 
 int run(int argc, char** argv) {
     // One TLS set-up for every connection of the process.
-    (void)soubory::tls::sign_in_tls_config();
+    TlsInBackground tls;
 
     auto folder = data_folder();
     std::optional<core_telemetry::Telemetry> journal;
