@@ -60,10 +60,11 @@ namespace {
 // one or starts a new one, so jobs never wait for each other.
 //
 // A worker that has just finished stays awake for a moment before it sleeps
-// (unless the machine is busy): the result it posted is applied on the UI
-// thread and often starts the next job (the next request of a sign-in)
-// within a frame's drawing, and a worker that is awake takes that job
-// without the thread hand-off through the OS that waking a sleeping one costs.
+// (unless another thread wants its processor): the result it posted is
+// applied on the UI thread and often starts the next job (the next request of
+// a sign-in) within a frame's drawing, and a worker that is awake takes that
+// job without the thread hand-off through the OS that waking a sleeping one
+// costs.
 struct Workers {
     std::mutex mu;
     std::condition_variable wake;
@@ -73,9 +74,7 @@ struct Workers {
     std::size_t sleeping = 0;
     // The number of queued jobs, for awake workers to look at without the lock.
     std::atomic<std::size_t> queued{0};
-    // Until when workers sleep at once, and when an awake worker last looked
-    // at the queue, as steady clock ticks.
-    std::atomic<std::chrono::steady_clock::rep> busy_until{0};
+    // When an awake worker last looked at the queue, as steady clock ticks.
     std::atomic<std::chrono::steady_clock::rep> awake_seen{0};
 
     std::function<void()> take_locked() {
@@ -93,8 +92,6 @@ constexpr auto kWorkerIdle = std::chrono::seconds(60);
 constexpr auto kWorkerAwake = std::chrono::microseconds(200);
 // A yield that took longer gave the processor to another thread.
 constexpr auto kGaveWay = std::chrono::microseconds(20);
-// How long workers sleep at once after one found the machine busy.
-constexpr auto kBusyFor = std::chrono::seconds(1);
 
 // Never destroyed: idle workers may still be waiting on it as the process ends.
 Workers &workers() {
@@ -113,9 +110,7 @@ std::function<void()> next_job(Workers &w) {
     }
     auto now = std::chrono::steady_clock::now();
     const auto until = now + kWorkerAwake;
-    const bool busy =
-        now.time_since_epoch().count() < w.busy_until.load(std::memory_order_relaxed);
-    while (!busy && now < until) {
+    while (now < until) {
         w.awake_seen.store(now.time_since_epoch().count(), std::memory_order_relaxed);
         if (w.queued.load(std::memory_order_relaxed) != 0) {
             std::lock_guard lock(w.mu);
@@ -123,19 +118,18 @@ std::function<void()> next_job(Workers &w) {
                 return w.take_locked();
         }
         // Other threads ready to run on this processor go first, and with
-        // none the worker is back at once. Once one did run, the machine is
-        // busy: a worker that stays awake takes time from the threads that
-        // have work (the UI thread, the server it waits for), and a job that
-        // comes while it is off the processor waits for it to come back,
-        // where a sleeping worker would be woken at once. For a while
-        // workers then sleep as soon as their job is done.
+        // none the worker is back at once. Once one did run, this worker
+        // sleeps: staying awake would take time from the threads that have
+        // work (the UI thread, the server it waits for), and a job that comes
+        // while it is off the processor waits for it to come back, where a
+        // sleeping worker would be woken at once. Each worker judges this
+        // anew after each job: one thread that ran once says little about the
+        // next moment, and workers that sleep at once for a while pay the
+        // hand-off through the OS on every step of a sign-in.
         std::this_thread::yield();
         const auto after = std::chrono::steady_clock::now();
-        if (after - now > kGaveWay) {
-            w.busy_until.store((after + kBusyFor).time_since_epoch().count(),
-                               std::memory_order_relaxed);
+        if (after - now > kGaveWay)
             break;
-        }
         now = after;
     }
     std::unique_lock lock(w.mu);
