@@ -4,6 +4,8 @@
 // as a sign-in draws them. The counters split a frame between its phases.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/views/icon.hpp"
@@ -23,13 +25,14 @@ struct SignInWindow {
     vs::Offer offer;
 
     // Opened at the address step, its fields filled, its first frame drawn.
-    SignInWindow() : view(open()) {
+    explicit SignInWindow(bool draw_first = true) : view(open()) {
         offer.providers.push_back({"zkouska", "Zkušební účet", {}, {}, {}});
         offer.password = true;
         fill(view.read(t.app()).user_field, "ada");
         fill(view.read(t.app()).password_field, "heslo-123");
         fill(view.read(t.app()).code_field, "123456");
-        window().draw();
+        if (draw_first)
+            window().draw();
     }
 
     ui::Window& window() { return *t.app().window(id); }
@@ -97,6 +100,67 @@ void BM_SignInStepFrames(benchmark::State& state) {
     times.report(state, double(state.iterations()) * 4);
 }
 BENCHMARK(BM_SignInStepFrames)->Unit(benchmark::kMicrosecond);
+
+// As on the road through the window: a sign-in opens a window of its own,
+// so every step's frame is the first that window draws of it. The four step
+// frames of a fresh window each time (opening, filling and closing it are
+// left out of the time); the counters give the form's and the code field's
+// frames, the two a person waits for.
+void BM_SignInStepFramesFreshWindow(benchmark::State& state) {
+    ui::TestApp t;
+    kit::init(t.app());
+    t.app().set_asset_source(&sevo_app::assets::Icons::source);
+    sevo_app::register_actions(t.app());
+    sevo_app::keymap::bind(t.app());
+    vs::Offer offer;
+    offer.providers.push_back({"zkouska", "Zkušební účet", {}, {}, {}});
+    offer.password = true;
+    using Clock = std::chrono::steady_clock;
+    double form = 0, code = 0;
+    for (auto _ : state) {
+        const ui::WindowId id = *vs::open_window(t.app(), std::nullopt, std::nullopt);
+        auto view =
+            *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(id)->root_holder());
+        auto go = [&](vs::Step::Value step) {
+            (void)view.update(t.app(), [&](vs::Vstup& v, ui::Context<vs::Vstup>& cx) {
+                v.step = std::move(step);
+                cx.notify();
+            });
+        };
+        auto fill = [&](const vs::Vstup::Field& field, const char* text) {
+            (void)field.update(t.app(), [&](sevo_app::input::Field& f,
+                                            ui::Context<sevo_app::input::Field>& cx) {
+                f.set_text(text, cx);
+            });
+        };
+        ui::Window& w = *t.app().window(id);
+        auto draw = [&] {
+            const auto start = Clock::now();
+            w.draw();
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        go(vs::Step::Loading{});
+        double spent = draw();
+        go(vs::Step::Choose{offer});
+        const double f = draw();
+        fill(view.read(t.app()).user_field, "ada");
+        fill(view.read(t.app()).password_field, "heslo-123");
+        go(vs::Step::Loading{});
+        spent += draw();
+        go(vs::Step::Code{offer, "p"});
+        const double c = draw();
+        fill(view.read(t.app()).code_field, "123456");
+        form += f;
+        code += c;
+        state.SetIterationTime(spent + f + c);
+        t.app().close_window(id);
+        t.run_until_parked();
+    }
+    const double n = double(state.iterations());
+    state.counters["form_us"] = form * 1e6 / n;
+    state.counters["code_us"] = code * 1e6 / n;
+}
+BENCHMARK(BM_SignInStepFramesFreshWindow)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The form's first frame alone, after the loading line's.
 void BM_SignInFormFrame(benchmark::State& state) {

@@ -52,6 +52,11 @@ void LayoutEngine::clear() {
     records_.clear();
     child_ids_.clear();
     computes_.clear();
+    // This frame most likely has as many nodes as the frame before: room for them at once,
+    // where the lists would grow step by step, copying their nodes each time.
+    nodes_.reserve(previous_nodes_.size());
+    records_.reserve(previous_records_.size());
+    child_ids_.reserve(previous_child_ids_.size());
 }
 
 namespace {

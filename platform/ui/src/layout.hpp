@@ -165,7 +165,12 @@ private:
     std::vector<LayoutId> walk_;
     // By container: its item and line lists, kept between calls and frames, and what its
     // last measuring pass settled, which its placing pass may take over (layout_flex.cpp).
-    std::vector<std::unique_ptr<Scratch>> scratch_;
+    std::vector<Scratch*> scratch_;
+    // Where the scratch lives, a block of several containers' at a time; a block is never
+    // moved, so a pass's scratch stays where it is while nested passes take theirs.
+    std::vector<std::unique_ptr<Scratch[]>> scratch_blocks_;
+    std::size_t scratch_block_used_ = 0;
+    Scratch& scratch_of(LayoutId id);
     // Moves on with every frame and compute(): a kept pass of an earlier one is stale.
     uint64_t generation_ = 1;
     float rem_ = 16;

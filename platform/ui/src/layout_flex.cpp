@@ -69,6 +69,22 @@ struct LayoutEngine::Scratch {
 LayoutEngine::LayoutEngine() = default;
 LayoutEngine::~LayoutEngine() = default;
 
+LayoutEngine::Scratch& LayoutEngine::scratch_of(LayoutId id) {
+    if (scratch_.size() <= id)
+        scratch_.resize(nodes_.size(), nullptr);
+    Scratch*& scratch = scratch_[id];
+    if (!scratch) {
+        // A window's containers take their scratch a few at a time.
+        constexpr std::size_t kBlock = 16;
+        if (scratch_blocks_.empty() || scratch_block_used_ == kBlock) {
+            scratch_blocks_.push_back(std::make_unique<Scratch[]>(kBlock));
+            scratch_block_used_ = 0;
+        }
+        scratch = &scratch_blocks_.back()[scratch_block_used_++];
+    }
+    return *scratch;
+}
+
 // One run of the algorithm over a container.
 struct LayoutEngine::FlexPass {
     LayoutEngine& e;
@@ -132,11 +148,7 @@ Size LayoutEngine::layout_flex(LayoutId id, float own_w, std::optional<float> ow
                                bool height_limits, float* lines_extent) {
     // Kept by node, so that a container's placing pass finds its measuring pass's lists
     // whatever was laid out in between. Nested passes work on other nodes' lists.
-    if (scratch_.size() <= id)
-        scratch_.resize(nodes_.size());
-    if (!scratch_[id])
-        scratch_[id] = std::make_unique<Scratch>();
-    Scratch& scratch = *scratch_[id];
+    Scratch& scratch = scratch_of(id);
     const Style& s = *nodes_[id].style;
     FlexPass pass{
         *this, id, s, rem_, !s.is_column(), false,         false,        pad, border, 0, 0, 0, {},
@@ -253,6 +265,7 @@ void LayoutEngine::FlexPass::take(const Scratch& m, Reuse reuse) {
 
 void LayoutEngine::FlexPass::collect_items() {
     items.clear();
+    items.reserve(e.nodes_[id].child_count);
     const std::optional<float> cb_w = inner_w;
     gap_main = res(row ? s.gap_x : s.gap_y, row ? cb_w : pct_h).value_or(0);
     gap_cross = res(row ? s.gap_y : s.gap_x, row ? pct_h : cb_w).value_or(0);

@@ -5,6 +5,8 @@
 #include "frame.hpp"
 #include "layout.hpp"
 
+#include <core_base/timeline.hpp>
+
 #include <algorithm>
 #include <chrono>
 
@@ -18,6 +20,7 @@ void Window::draw() {
     if (drawing_)
         return;
     drawing_ = true;
+    SEVO_STAMP("frame: start");
     ++frames_;
     states_touched_ = 0;
     dirty_ = false;
@@ -151,6 +154,7 @@ void Window::draw() {
     app_.text_system().finish_frame();
     app_.set_rendering_window(previous);
     drawing_ = false;
+    SEVO_STAMP("frame: end");
 
     auto jobs = std::move(next_frame_jobs_);
     next_frame_jobs_.clear();
@@ -224,8 +228,13 @@ Window::StateSlot &Window::state_slot(uint64_t key, std::shared_ptr<void> (*make
 void Window::drop_untouched_states() {
     if (states_touched_ == state_count_)
         return;
-    // Rebuilt from the states kept: the probe sequences stay unbroken.
-    std::vector<StateSlot> old(states_.size());
+    // Rebuilt from the states kept: the probe sequences stay unbroken. The table is rebuilt
+    // whenever a frame leaves states untouched (a view that goes to another step), so the
+    // storage it is rebuilt in is kept for the next time, emptied. Taken out while in use: a
+    // dropped state's destructor may draw a window too.
+    static thread_local std::vector<StateSlot> spare;
+    std::vector<StateSlot> old = std::move(spare);
+    old.assign(states_.size(), StateSlot{});
     old.swap(states_);
     state_count_ = 0;
     const std::size_t mask = states_.size() - 1;
@@ -238,6 +247,9 @@ void Window::drop_untouched_states() {
             ++state_count_;
         }
     states_touched_ = state_count_;
+    // The states dropped end here, as they did with the table they were in.
+    old.clear();
+    spare = std::move(old);
 }
 
 LayoutId Window::request_layout(const Style &style, const std::vector<LayoutId> &children) {

@@ -513,6 +513,46 @@ TEST(Elements, ManyStatesKeptWhileAskedForAndDroppedAfterAFrameWithout) {
     EXPECT_EQ(seen[1998], 1);
 }
 
+// Views that go from step to step and back, in two windows drawn in turn, each step with
+// states of its own: a step's states live while it is drawn and start afresh when it comes
+// back, whatever the other window dropped in between.
+TEST(Elements, StatesOfStepsThatComeAndGoInTwoWindows) {
+    struct Count {
+        int n = 0;
+    };
+    TestApp t;
+    struct Steps {
+        int step = 0, states = 0;
+        std::vector<int> seen;
+    };
+    auto window_of = [&](Steps &s) {
+        return open(t, {100, 100}, [&s](Window &win, App &) {
+            s.seen.assign(std::size_t(s.states), 0);
+            for (int i = 0; i < s.states; ++i) {
+                win.push_element_key(ElementId("step", s.step * 1000 + i), 0);
+                s.seen[std::size_t(i)] = ++win.element_state<Count>().n;
+                win.pop_element_key();
+            }
+            return AnyElement(div().size_full());
+        });
+    };
+    Steps a{0, 10, {}}, b{0, 100, {}};
+    auto wa = window_of(a);
+    auto wb = window_of(b);
+    for (int round = 1; round <= 4; ++round) {
+        // Each step drawn twice: its states count on; then the other step.
+        for (Steps *s : {&a, &b})
+            s->step = round % 2;
+        wa.draw();
+        wb.draw();
+        wa.draw();
+        wb.draw();
+        for (const Steps *s : {&a, &b})
+            for (int i : {0, s->states - 1})
+                EXPECT_EQ(s->seen[std::size_t(i)], 2) << "round " << round << " state " << i;
+    }
+}
+
 #include "render.hpp"
 
 TEST(Painting, ReplacedPicturesReleaseTheRenderersCopy) {
