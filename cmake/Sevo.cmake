@@ -98,12 +98,21 @@ function(sevo_unity_units target switch out)
   # A file marked SKIP_UNITY_BUILD_INCLUSION is a unit of its own, compiled
   # alongside the others (a unit's worth of cost alone, or names that would
   # leak into the files grouped with it).
+  # Files that share a SEVO_UNITY_GROUP name form one unit of their own, apart
+  # from the others (names they declare would change what the others' code
+  # means, but they agree among themselves).
   set(grouped)
+  set(groups)
   set(total 0)
   foreach(file IN LISTS files)
     get_source_file_property(alone ${file} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(group ${file} SEVO_UNITY_GROUP)
     if(alone)
       list(APPEND units ${file})
+    elseif(group)
+      list(APPEND groups ${group})
+      file(RELATIVE_PATH rel ${dir} ${file})
+      string(APPEND group_${group} "#include \"${rel}\"\n")
     else()
       file(SIZE ${file} size)
       list(APPEND grouped "${file}|${size}")
@@ -145,6 +154,11 @@ function(sevo_unity_units target switch out)
     file(CONFIGURE OUTPUT ${dir}/${target}_${index}.cpp CONTENT "${body}")
     list(APPEND units ${dir}/${target}_${index}.cpp)
   endif()
+  list(REMOVE_DUPLICATES groups)
+  foreach(group IN LISTS groups)
+    file(CONFIGURE OUTPUT ${dir}/${target}_${group}.cpp CONTENT "${group_${group}}")
+    list(APPEND units ${dir}/${target}_${group}.cpp)
+  endforeach()
   set(${out} ${units} PARENT_SCOPE)
   # A test fixture in an anonymous namespace is fine in its own file; seen
   # through a grouping unit's include, the compiler takes the file for a header.

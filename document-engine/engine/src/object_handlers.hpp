@@ -15,26 +15,26 @@
 namespace scribola_engine::cmd::handlers {
 
 // Tables, pictures, icons, shapes and text boxes (insert_objects.cpp).
-CmdResult insert_table(Session& s, const json::Value& args);
-CmdResult insert_picture(Session& s, const json::Value& args);
-CmdResult insert_icon(Session& s, const json::Value& args);
-CmdResult insert_shape(Session& s, const json::Value& args);
-CmdResult insert_text_box(Session& s, const json::Value& args);
+CmdResult insert_table(Session& s, const ::json::Value& args);
+CmdResult insert_picture(Session& s, const ::json::Value& args);
+CmdResult insert_icon(Session& s, const ::json::Value& args);
+CmdResult insert_shape(Session& s, const ::json::Value& args);
+CmdResult insert_text_box(Session& s, const ::json::Value& args);
 
 // Picture size, crop, alternative text, reset and change (picture_cmds.cpp).
-CmdResult picture_size(Session& s, const json::Value& args);
-CmdResult picture_crop(Session& s, const json::Value& args);
-CmdResult picture_alt_text(Session& s, const json::Value& args);
-CmdResult object_alt_text(Session& s, const json::Value& args);
-CmdResult picture_reset(Session& s, const json::Value& args);
-CmdResult picture_change(Session& s, const json::Value& args);
+CmdResult picture_size(Session& s, const ::json::Value& args);
+CmdResult picture_crop(Session& s, const ::json::Value& args);
+CmdResult picture_alt_text(Session& s, const ::json::Value& args);
+CmdResult object_alt_text(Session& s, const ::json::Value& args);
+CmdResult picture_reset(Session& s, const ::json::Value& args);
+CmdResult picture_change(Session& s, const ::json::Value& args);
 
 // Links and bookmarks (link_cmds.cpp).
-CmdResult insert_link(Session& s, const json::Value& args);
-CmdResult link_targets(Session& s, const json::Value& args);
-CmdResult insert_remove_link(Session& s, const json::Value& args);
-CmdResult insert_bookmark(Session& s, const json::Value& args);
-CmdResult insert_delete_bookmark(Session& s, const json::Value& args);
+CmdResult insert_link(Session& s, const ::json::Value& args);
+CmdResult link_targets(Session& s, const ::json::Value& args);
+CmdResult insert_remove_link(Session& s, const ::json::Value& args);
+CmdResult insert_bookmark(Session& s, const ::json::Value& args);
+CmdResult insert_delete_bookmark(Session& s, const ::json::Value& args);
 
 } // namespace scribola_engine::cmd::handlers
 
