@@ -215,6 +215,14 @@ void balance_blocks(Blocks &blocks) {
     blocks = std::move(d.body);
 }
 
+ContentControl::ContentControl() = default;
+ContentControl::ContentControl(const ContentControl&) = default;
+ContentControl::ContentControl(ContentControl&&) noexcept = default;
+ContentControl& ContentControl::operator=(const ContentControl&) = default;
+ContentControl& ContentControl::operator=(ContentControl&&) noexcept = default;
+ContentControl::~ContentControl() = default;
+bool ContentControl::operator==(const ContentControl&) const = default;
+
 } // namespace control
 
 std::size_t Document::remove_orphans(std::vector<ParaOrphan> paras,

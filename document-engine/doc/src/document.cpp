@@ -809,4 +809,16 @@ Block& Block::operator=(Block&&) noexcept = default;
 Block::~Block() = default;
 bool Block::operator==(const Block&) const = default;
 
+bool Part::operator==(const Part&) const = default;
+bool CommentInfo::operator==(const CommentInfo&) const = default;
+bool Revision::operator==(const Revision&) const = default;
+bool CoreProps::operator==(const CoreProps&) const = default;
+bool NoteSeparators::operator==(const NoteSeparators&) const = default;
+
+template class Cow<SectionProps>;
+template class Cow<std::map<std::uint32_t, CommentInfo>>;
+template class Cow<std::vector<Revision>>;
+template class Cow<CoreProps>;
+template class Cow<NoteSeparators>;
+
 } // namespace scribola_doc

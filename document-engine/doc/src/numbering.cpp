@@ -259,3 +259,21 @@ std::optional<std::pair<std::string, Numbering::Level>> Counters::next_label(con
 } // namespace numbering
 
 } // namespace scribola_doc
+
+namespace scribola_doc {
+
+// Out of line, so that the files using these records do not each compile them.
+Numbering::Numbering() = default;
+Numbering::Numbering(const Numbering&) = default;
+Numbering::Numbering(Numbering&&) noexcept = default;
+Numbering& Numbering::operator=(const Numbering&) = default;
+Numbering& Numbering::operator=(Numbering&&) noexcept = default;
+Numbering::~Numbering() = default;
+bool Numbering::operator==(const Numbering&) const = default;
+bool Numbering::Level::operator==(const Level&) const = default;
+bool Numbering::AbstractNum::operator==(const AbstractNum&) const = default;
+bool Numbering::Num::operator==(const Num&) const = default;
+
+template class Cow<Numbering>;
+
+} // namespace scribola_doc

@@ -539,4 +539,12 @@ InlineObject& InlineObject::operator=(InlineObject&&) noexcept = default;
 InlineObject::~InlineObject() = default;
 bool InlineObject::operator==(const InlineObject&) const = default;
 
+Float::Float() = default;
+Float::Float(const Float&) = default;
+Float::Float(Float&&) noexcept = default;
+Float& Float::operator=(const Float&) = default;
+Float& Float::operator=(Float&&) noexcept = default;
+Float::~Float() = default;
+bool Float::operator==(const Float&) const = default;
+
 } // namespace scribola_doc::para

@@ -450,6 +450,12 @@ CharProps& CharProps::operator=(const CharProps&) = default;
 CharProps& CharProps::operator=(CharProps&&) noexcept = default;
 CharProps::~CharProps() = default;
 bool CharProps::operator==(const CharProps&) const = default;
+CharRare::CharRare() = default;
+CharRare::CharRare(const CharRare&) = default;
+CharRare::CharRare(CharRare&&) noexcept = default;
+CharRare& CharRare::operator=(const CharRare&) = default;
+CharRare& CharRare::operator=(CharRare&&) noexcept = default;
+CharRare::~CharRare() = default;
 bool CharRare::operator==(const CharRare&) const = default;
 
 ParaProps::ParaProps() = default;
@@ -461,3 +467,7 @@ ParaProps::~ParaProps() = default;
 bool ParaProps::operator==(const ParaProps&) const = default;
 
 } // namespace scribola_doc::props
+
+namespace scribola_doc {
+template class Cow<props::CharRare>;
+} // namespace scribola_doc

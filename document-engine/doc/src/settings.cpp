@@ -56,3 +56,18 @@ bool Document::remove_custom_prop(std::string_view name) {
 }
 
 } // namespace scribola_doc
+
+namespace scribola_doc {
+
+// Out of line, so that the files using these records do not each compile them.
+Settings::Settings() = default;
+Settings::Settings(const Settings&) = default;
+Settings::Settings(Settings&&) noexcept = default;
+Settings& Settings::operator=(const Settings&) = default;
+Settings& Settings::operator=(Settings&&) noexcept = default;
+Settings::~Settings() = default;
+bool Settings::operator==(const Settings&) const = default;
+
+template class Cow<Settings>;
+
+} // namespace scribola_doc

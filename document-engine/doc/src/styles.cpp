@@ -466,3 +466,22 @@ void StyleSheet::add_default_gallery() {
 }
 
 } // namespace scribola_doc::styles
+
+namespace scribola_doc::styles {
+
+// Out of line, so that the files using these records do not each compile them.
+bool Style::operator==(const Style&) const = default;
+
+StyleSheet::StyleSheet() = default;
+StyleSheet::StyleSheet(const StyleSheet&) = default;
+StyleSheet::StyleSheet(StyleSheet&&) noexcept = default;
+StyleSheet& StyleSheet::operator=(const StyleSheet&) = default;
+StyleSheet& StyleSheet::operator=(StyleSheet&&) noexcept = default;
+StyleSheet::~StyleSheet() = default;
+bool StyleSheet::operator==(const StyleSheet&) const = default;
+
+} // namespace scribola_doc::styles
+
+namespace scribola_doc {
+template class Cow<styles::StyleSheet>;
+} // namespace scribola_doc

@@ -150,5 +150,8 @@ Cell& Cell::operator=(const Cell&) = default;
 Cell& Cell::operator=(Cell&&) noexcept = default;
 Cell::~Cell() = default;
 bool Cell::operator==(const Cell&) const = default;
+bool TableProps::operator==(const TableProps&) const = default;
+bool RowProps::operator==(const RowProps&) const = default;
+bool CellProps::operator==(const CellProps&) const = default;
 
 } // namespace scribola_doc::table

@@ -273,3 +273,18 @@ PartFormat FoldedTableStyle::cell_format(PartSet set) const {
 }
 
 } // namespace scribola_doc::styles
+
+namespace scribola_doc::styles {
+
+// Out of line, so that the files using these records do not each compile them.
+bool PartFormat::operator==(const PartFormat&) const = default;
+
+TableStyleParts::TableStyleParts() = default;
+TableStyleParts::TableStyleParts(const TableStyleParts&) = default;
+TableStyleParts::TableStyleParts(TableStyleParts&&) noexcept = default;
+TableStyleParts& TableStyleParts::operator=(const TableStyleParts&) = default;
+TableStyleParts& TableStyleParts::operator=(TableStyleParts&&) noexcept = default;
+TableStyleParts::~TableStyleParts() = default;
+bool TableStyleParts::operator==(const TableStyleParts&) const = default;
+
+} // namespace scribola_doc::styles

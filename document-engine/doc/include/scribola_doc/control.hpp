@@ -78,7 +78,14 @@ struct ControlKind {
     bool operator==(const ControlKind &) const = default;
 };
 
+// Its special members are compiled once, in the library.
 struct ContentControl {
+    ContentControl();
+    ContentControl(const ContentControl &);
+    ContentControl(ContentControl &&) noexcept;
+    ContentControl &operator=(const ContentControl &);
+    ContentControl &operator=(ContentControl &&) noexcept;
+    ~ContentControl();
     std::optional<std::int64_t> id;
     std::string tag;
     std::string title;
@@ -96,7 +103,7 @@ struct ContentControl {
 
     // Content stays editable under `unlocked` and `sdtLocked`.
     bool editable() const { return static_cast<int>(lock) < 2; }
-    bool operator==(const ContentControl &) const = default;
+    bool operator==(const ContentControl &) const;
 };
 
 // Controls that open just before a table, row or cell, and how many close just after it.

@@ -4,6 +4,11 @@
 // never copies; `mut()` makes the value this holder's own first, copying it
 // when another holder still refers to it. Equality compares the values, with
 // a shortcut for holders that share one.
+//
+// The members that copy or make a value are defined below the class, not in it,
+// so that a header can declare `extern template class Cow<Record>;` for a large
+// record and have them compiled once, where the record's library instantiates
+// them, instead of in every unit that writes to one.
 #include <memory>
 #include <utility>
 
@@ -12,14 +17,8 @@ namespace scribola_doc {
 template <class T> class Cow {
 public:
     Cow() = default;
-    Cow(T v) : p_(std::make_shared<T>(std::move(v))) {}
-    Cow& operator=(T v) {
-        if (p_ && p_.use_count() == 1)
-            *p_ = std::move(v);
-        else
-            p_ = std::make_shared<T>(std::move(v));
-        return *this;
-    }
+    Cow(T v);
+    Cow& operator=(T v);
 
     const T& get() const { return p_ ? *p_ : empty(); }
     const T& operator*() const { return get(); }
@@ -27,13 +26,7 @@ public:
     operator const T&() const { return get(); }
 
     // The value for writing, copied first when another holder shares it.
-    T& mut() {
-        if (!p_)
-            p_ = std::make_shared<T>();
-        else if (p_.use_count() != 1)
-            p_ = std::make_shared<T>(*p_);
-        return *p_;
-    }
+    T& mut();
 
     // Both holders refer to one value (or both hold the default one).
     bool shares(const Cow& o) const { return p_ == o.p_; }
@@ -45,11 +38,31 @@ public:
     }
 
 private:
-    static const T& empty() {
-        static const T e{};
-        return e;
-    }
+    static const T& empty();
     std::shared_ptr<T> p_;
 };
+
+template <class T> Cow<T>::Cow(T v) : p_(std::make_shared<T>(std::move(v))) {}
+
+template <class T> Cow<T>& Cow<T>::operator=(T v) {
+    if (p_ && p_.use_count() == 1)
+        *p_ = std::move(v);
+    else
+        p_ = std::make_shared<T>(std::move(v));
+    return *this;
+}
+
+template <class T> T& Cow<T>::mut() {
+    if (!p_)
+        p_ = std::make_shared<T>();
+    else if (p_.use_count() != 1)
+        p_ = std::make_shared<T>(*p_);
+    return *p_;
+}
+
+template <class T> const T& Cow<T>::empty() {
+    static const T e{};
+    return e;
+}
 
 } // namespace scribola_doc

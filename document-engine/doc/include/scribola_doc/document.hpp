@@ -61,7 +61,7 @@ struct Part {
     std::optional<std::array<std::uint32_t, 4>> inset;
     bool auto_fit = false;
     std::optional<props::Rgb> auto_color;
-    bool operator==(const Part&) const = default;
+    bool operator==(const Part&) const;
 };
 
 struct CommentInfo {
@@ -70,7 +70,7 @@ struct CommentInfo {
     bool resolved = false;
     std::uint32_t part = 0;
     std::optional<std::string> durable_id, date_utc;
-    bool operator==(const CommentInfo&) const = default;
+    bool operator==(const CommentInfo&) const;
 };
 
 struct Revision {
@@ -78,14 +78,14 @@ struct Revision {
     Kind kind = Kind::Insert;
     std::string author, date;
     std::optional<std::string> move_name;
-    bool operator==(const Revision&) const = default;
+    bool operator==(const Revision&) const;
 };
 
 struct CoreProps {
     std::string title, subject, creator, keywords, description, category, last_modified_by, created,
         modified;
     std::uint32_t revision = 0;
-    bool operator==(const CoreProps&) const = default;
+    bool operator==(const CoreProps&) const;
 };
 
 struct Source {
@@ -138,8 +138,15 @@ struct Zoom {
 std::vector<props::Rgb> default_theme_colors();
 
 // The document-wide settings. Readers fill them from what they read and
-// writers write them back; the settings commands own their meaning.
+// writers write them back; the settings commands own their meaning. Its
+// special members are compiled once, in the library.
 struct Settings {
+    Settings();
+    Settings(const Settings&);
+    Settings(Settings&&) noexcept;
+    Settings& operator=(const Settings&);
+    Settings& operator=(Settings&&) noexcept;
+    ~Settings();
     bool track_revisions = false; // record edits as tracked revisions
     bool track_moves = true; // a tracked cut pasted elsewhere is recorded as a move
     float default_tab = 36;
@@ -180,7 +187,7 @@ struct Settings {
     std::optional<Zoom> zoom;
     bool remove_personal_info = false;
     bool remove_date_time = false;
-    bool operator==(const Settings&) const = default;
+    bool operator==(const Settings&) const;
 
     // Protected in the same way: the same mode, formatting flag and verifier
     // entries. Undo and redo in a protected document take only steps that
@@ -193,7 +200,7 @@ struct Settings {
 
 struct NoteSeparators {
     std::optional<Blocks> separator, continuation_separator, continuation_notice;
-    bool operator==(const NoteSeparators&) const = default;
+    bool operator==(const NoteSeparators&) const;
 };
 
 struct BuildingBlock {
@@ -225,24 +232,30 @@ struct Numbering {
         std::optional<float> tab;
         bool legal = false;
         std::optional<std::string> style;
-        bool operator==(const Level&) const = default;
+        bool operator==(const Level&) const;
     };
     struct AbstractNum {
         std::uint32_t id = 0;
         std::vector<Level> levels;
         std::optional<std::string> name, nsid, tmpl, multi_level_type;
-        bool operator==(const AbstractNum&) const = default;
+        bool operator==(const AbstractNum&) const;
     };
     struct Num {
         std::uint32_t id = 0;
         std::uint32_t abstract_id = 0;
         std::vector<std::pair<std::uint8_t, std::uint32_t>> start_overrides;
         std::vector<std::pair<std::uint8_t, Level>> level_overrides;
-        bool operator==(const Num&) const = default;
+        bool operator==(const Num&) const;
     };
+    Numbering();
+    Numbering(const Numbering&);
+    Numbering(Numbering&&) noexcept;
+    Numbering& operator=(const Numbering&);
+    Numbering& operator=(Numbering&&) noexcept;
+    ~Numbering();
     std::vector<AbstractNum> abstracts;
     std::vector<Num> nums;
-    bool operator==(const Numbering&) const = default;
+    bool operator==(const Numbering&) const;
 
     // Appends a definition and an instance of it; fails with "no free list id".
     DocResult<std::uint32_t> try_add_levels(std::optional<std::string> name, std::vector<Level> levels);
@@ -289,6 +302,15 @@ struct Fragment;
 namespace fields {
 struct FieldRange;
 }
+
+// The document-level records' holders are compiled once, in the library.
+extern template class Cow<SectionProps>;
+extern template class Cow<Numbering>;
+extern template class Cow<std::map<std::uint32_t, CommentInfo>>;
+extern template class Cow<std::vector<Revision>>;
+extern template class Cow<Settings>;
+extern template class Cow<CoreProps>;
+extern template class Cow<NoteSeparators>;
 
 using ParaVisitor = std::function<void(const Paragraph&)>;
 using ParaVisitorMut = std::function<void(Paragraph&)>;

@@ -55,7 +55,14 @@ struct Spin {
 
 // Where a picture, drawing, shape or group sits: in the line (wrap Inline) or
 // floating, placed against a reference with text wrapping round it.
+// Every inline object holds one; its special members are compiled once, in the library.
 struct Float {
+    Float();
+    Float(const Float&);
+    Float(Float&&) noexcept;
+    Float& operator=(const Float&);
+    Float& operator=(Float&&) noexcept;
+    ~Float();
     WrapMode wrap = WrapMode::Inline;
     WrapText wrap_text = WrapText::BothSides;
     RelativeFrom h_rel = RelativeFrom::Column, v_rel = RelativeFrom::Paragraph;
@@ -74,7 +81,7 @@ struct Float {
 
     // The turn reduced into [0, 360) (0 when not finite) with the two flips.
     Spin spin() const;
-    bool operator==(const Float&) const = default;
+    bool operator==(const Float&) const;
 };
 
 struct CanvasStyle {

@@ -264,6 +264,12 @@ struct CharProps {
 
 // The seldom set character properties.
 struct CharRare {
+    CharRare();
+    CharRare(const CharRare&);
+    CharRare(CharRare&&) noexcept;
+    CharRare& operator=(const CharRare&);
+    CharRare& operator=(CharRare&&) noexcept;
+    ~CharRare();
     OptText sym_font;
     OptText font_cs;
     OptText font_ea;
@@ -286,6 +292,13 @@ struct CharRare {
     std::optional<bool> cs;
     bool operator==(const CharRare&) const;
 };
+
+// Copying and making the shared group are compiled once, in the library.
+} // namespace scribola_doc::props
+namespace scribola_doc {
+extern template class Cow<props::CharRare>;
+} // namespace scribola_doc
+namespace scribola_doc::props {
 
 // The tracked formatting change of any property record, for code written over
 // every kind of record (the character record keeps it in its rare group).

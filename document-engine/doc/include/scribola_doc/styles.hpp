@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "scribola_doc/cow.hpp"
 #include "scribola_doc/props.hpp"
 
 namespace scribola_doc::resolve {
@@ -47,14 +48,21 @@ struct PartFormat {
     // Other's set values replace this one's; borders side by side.
     void overlay(const PartFormat &other);
     bool is_empty() const;
-    bool operator==(const PartFormat &) const = default;
+    bool operator==(const PartFormat &) const;
 };
 
 // The table formatting of a table style. The seven parts with fields of their
 // own (whole table, header and total rows, first and last column, odd bands)
 // keep in `regions` only what the fields cannot hold; the other parts keep their
-// whole format there. Empty formats are never stored.
+// whole format there. Empty formats are never stored. Its copies and
+// comparisons are large, so they are compiled once, in the library.
 struct TableStyleParts {
+    TableStyleParts();
+    TableStyleParts(const TableStyleParts &);
+    TableStyleParts(TableStyleParts &&) noexcept;
+    TableStyleParts &operator=(const TableStyleParts &);
+    TableStyleParts &operator=(TableStyleParts &&) noexcept;
+    ~TableStyleParts();
     std::optional<props::Borders> borders;
     std::optional<props::Rgb> fill;
     std::optional<std::array<float, 4>> cell_margins; // top, left, bottom, right
@@ -87,7 +95,7 @@ struct TableStyleParts {
     void set_part(TablePart p, PartFormat fmt);
     // Other's set values replace this one's, part by part.
     void overlay(const TableStyleParts &other);
-    bool operator==(const TableStyleParts &) const = default;
+    bool operator==(const TableStyleParts &) const;
 };
 
 // The parts that apply to one cell: bit i stands for the i-th part in the order
@@ -150,10 +158,16 @@ struct Style {
     // Stores a part's format (the whole-table one's `chr` and alignment in the style itself);
     // an all-empty table formatting leaves `table` absent.
     void set_table_part(TablePart p, PartFormat fmt);
-    bool operator==(const Style &) const = default;
+    bool operator==(const Style &) const;
 };
 
 struct StyleSheet {
+    StyleSheet();
+    StyleSheet(const StyleSheet &);
+    StyleSheet(StyleSheet &&) noexcept;
+    StyleSheet &operator=(const StyleSheet &);
+    StyleSheet &operator=(StyleSheet &&) noexcept;
+    ~StyleSheet();
     props::CharProps default_chr;
     props::ParaProps default_para;
     bool default_para_present = true;
@@ -189,10 +203,15 @@ struct StyleSheet {
                                           const props::CharProps *extra,
                                           const props::CharProps &run) const;
 
-    bool operator==(const StyleSheet &) const = default;
+    bool operator==(const StyleSheet &) const;
 };
 
 } // namespace scribola_doc::styles
+
+namespace scribola_doc {
+// A document's style sheet is held in a Cow; its members are compiled once.
+extern template class Cow<styles::StyleSheet>;
+} // namespace scribola_doc
 
 namespace scribola_doc {
 using styles::Style;

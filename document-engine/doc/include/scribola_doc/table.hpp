@@ -60,7 +60,7 @@ struct TableProps {
     std::optional<TableFloat> float_;
     Boxed<props::PropChange<TableProps>> fmt_change;
     bool bidi_visual = false;
-    bool operator==(const TableProps&) const = default;
+    bool operator==(const TableProps&) const;
 };
 
 enum class HeightRule : std::uint8_t { Auto, AtLeast, Exact };
@@ -77,7 +77,7 @@ struct RowProps {
     std::uint32_t grid_after = 0;
     std::optional<float> w_after;
     Boxed<props::PropChange<RowProps>> fmt_change;
-    bool operator==(const RowProps&) const = default;
+    bool operator==(const RowProps&) const;
 };
 
 struct CellProps {
@@ -95,7 +95,7 @@ struct CellProps {
     bool no_wrap = false;
     bool hide_mark = false;
     Boxed<props::PropChange<CellProps>> fmt_change;
-    bool operator==(const CellProps&) const = default;
+    bool operator==(const CellProps&) const;
 };
 
 // Grid columns a cell covers: 1 for a span of 0, at most 63.
