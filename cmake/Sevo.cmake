@@ -13,20 +13,22 @@
 # byte of its own code. Fewer, larger units pay the fixed cost fewer times; but
 # a unit far slower than the others lengthens the build on two cores and holds
 # back the rest, so none may take over three times the median unit. Units
-# therefore aim at one time whatever the component, about three times the fixed
+# therefore aim at one time whatever the component, about five times the fixed
 # cost of the dearest units (the app's and the layout's tests, whose headers
-# alone take a third of such a unit): a component's size is that time less its
-# fixed cost, divided by its cost per byte. A component whose units cost mostly
-# their headers (the highlighter, the proofing library, the document model, the
-# engine's and the UI framework's tests) takes larger units; one whose code is
-# dear per byte (the app's server layer, the record descriptions, the rich-text
-# editor, the app's and the rich-text model's tests) smaller ones; the default
-# suits the rest. A file that costs a unit's time alone is a unit of its own
-# (SKIP_UNITY_BUILD_INCLUSION). To check a choice: an empty file compiled with a
-# unit's command is the fixed part, the unit's time in a cold build's .ninja_log
-# the whole; scripts/build-report lists units over three times the median. The
-# sizes are in bytes, not files or counts, so the units keep their time as a
-# component grows.
+# alone take a fifth of such a unit): a component's size is that time less its
+# fixed cost, divided by its cost per byte. Where larger units saved nothing
+# measurable (the UI framework, the engine, the layout, the app's server layer
+# and the record descriptions), the smaller size stays. A component whose units
+# cost mostly their headers (the highlighter, the proofing library, the document
+# model, the engine's and the UI framework's tests) takes larger units; one
+# whose code is dear per byte (the app's server layer, the record descriptions,
+# the rich-text editor, the app's and the rich-text model's tests) smaller ones;
+# the default suits the rest. A file that costs a unit's time alone is a unit of
+# its own (SKIP_UNITY_BUILD_INCLUSION). To check a choice: an empty file
+# compiled with a unit's command is the fixed part, the unit's time in a cold
+# build's .ninja_log the whole; scripts/build-report lists units over three
+# times the median. The sizes are in bytes, not files or counts, so the units
+# keep their time as a component grows.
 # PCH precompiles headers that nearly every source of the library includes,
 # once for the library. TEST_PCH does the same for the tests: the binary then
 # gets a precompiled header of its own, the shared test set and these, in

@@ -19,6 +19,7 @@
 namespace display_shapes_test {
 
 using namespace scribola_layout::display;
+using scribola_layout::display::Point;
 using scribola_doc::InlineObject;
 using scribola_doc::Rgb;
 using Kind = scribola_doc::drawing::ShapeKind;

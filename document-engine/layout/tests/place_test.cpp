@@ -36,8 +36,8 @@ Paragraph lines_para(int lines, const std::string &tail = "", float before = 0, 
 SectionProps small_page() { return round_page::small_page(); }
 
 using Env = round_page::Env;
-using Piece = round_page::Stretch;
-std::vector<Piece> pieces(const DocLayout &d, std::uint32_t b) { return round_page::stretches(d, b); }
+using PlacedPiece = round_page::Stretch;
+std::vector<PlacedPiece> pieces(const DocLayout &d, std::uint32_t b) { return round_page::stretches(d, b); }
 const Placed::Lines &piece(const DocLayout &d, std::uint32_t b, std::size_t k = 0) {
     return round_page::stretch(d, b, k);
 }
@@ -109,7 +109,7 @@ TEST(ParagraphPlacement, WidowsOrphansAndKeeps) {
         const char *name;
         int filler;  // lines of the paragraph before
         Paragraph p; // the paragraph under test
-        std::vector<Piece> want;
+        std::vector<PlacedPiece> want;
     };
     auto with = [](Paragraph p, void (*f)(Paragraph &)) {
         f(p);
@@ -164,15 +164,15 @@ TEST(ParagraphPlacement, KeepWithNextChains) {
         head.props.keep_next = true;
         e.add(lines_para(6)).add(head).add(lines_para(3));
         auto d = e.run();
-        EXPECT_EQ(pieces(d, 1), (std::vector<Piece>{{1, 0, 1}}));
-        EXPECT_EQ(pieces(d, 2), (std::vector<Piece>{{1, 0, 3}}));
+        EXPECT_EQ(pieces(d, 1), (std::vector<PlacedPiece>{{1, 0, 1}}));
+        EXPECT_EQ(pieces(d, 2), (std::vector<PlacedPiece>{{1, 0, 3}}));
     }
     // Without keep-with-next the heading stays and the paragraph moves whole.
     {
         Env e;
         e.add(lines_para(6)).add(lines_para(1)).add(lines_para(3));
         auto d = e.run();
-        EXPECT_EQ(pieces(d, 1), (std::vector<Piece>{{0, 0, 1}}));
+        EXPECT_EQ(pieces(d, 1), (std::vector<PlacedPiece>{{0, 0, 1}}));
     }
     // The chain heights themselves.
     Env e;
@@ -214,7 +214,7 @@ TEST(ParagraphPlacement, BreaksInsideParagraphs) {
         e.add(lines_para(1)).add(lines_para(0, "\fabcd", 6, 0));
         auto d = e.run();
         ASSERT_EQ(d.pages.size(), 2u);
-        EXPECT_EQ(pieces(d, 1), (std::vector<Piece>{{0, 0, 1}, {1, 1, 2}}));
+        EXPECT_EQ(pieces(d, 1), (std::vector<PlacedPiece>{{0, 0, 1}, {1, 1, 2}}));
         EXPECT_FLOAT_EQ(piece(d, 1, 1).y, 50 + 6);
     }
     // A page break ending a paragraph: the next paragraph opens the next page
@@ -412,8 +412,8 @@ TEST(ParagraphPlacement, HiddenEmptyParagraphAtTheFootStaysInItsColumn) {
     e.add(hidden).add(lines_para(1));
     auto d = e.run();
     ASSERT_EQ(d.pages.size(), 2u);
-    EXPECT_EQ(pieces(d, 1), (std::vector<Piece>{{0, 0, 1}}));
-    EXPECT_EQ(pieces(d, 2), (std::vector<Piece>{{1, 0, 1}}));
+    EXPECT_EQ(pieces(d, 1), (std::vector<PlacedPiece>{{0, 0, 1}}));
+    EXPECT_EQ(pieces(d, 2), (std::vector<PlacedPiece>{{1, 0, 1}}));
     EXPECT_FLOAT_EQ(piece(d, 2).y, 50);
 }
 
@@ -489,7 +489,7 @@ TEST(ParagraphPlacement, GeneratedDocumentOfSectionsColumnsBreaksKeepsAndLists) 
     e.doc.last_section = small_page();
     auto d = e.run();
 
-    const std::vector<std::vector<Piece>> want = {
+    const std::vector<std::vector<PlacedPiece>> want = {
         {{0, 0, 1}},
         {{0, 0, 1}},
         {{0, 0, 1}},

@@ -8,7 +8,7 @@ using namespace ui;
 
 namespace {
 
-struct Case {
+struct ShapeCase {
     const char *what;
     std::string text;
     std::vector<TextRun> runs;
@@ -22,8 +22,8 @@ TextRun run_of(std::size_t len, std::string family, float weight = 400) {
     return r;
 }
 
-std::vector<Case> cases() {
-    std::vector<Case> out;
+std::vector<ShapeCase> cases() {
+    std::vector<ShapeCase> out;
     auto one = [&](const char *what, std::string text, std::string family) {
         std::size_t n = text.size();
         out.push_back({what, std::move(text), {run_of(n, std::move(family))}});
@@ -117,19 +117,19 @@ TEST(TextShaping, TabsAndEmptyLinesKeepTheLayoutsAnswer) {
 TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
     TextSystem ts;
     PangoContext *context = text_context(ts);
-    std::vector<Case> lines;
+    std::vector<ShapeCase> lines;
     for (const auto &c : cases()) {
         lines.push_back(c);
-        Case longer = c; // more text after the last run's end
+        ShapeCase longer = c; // more text after the last run's end
         longer.text += " a dál";
         if (!longer.runs.empty())
             longer.runs.back().len += 6;
         lines.push_back(longer);
-        Case led = c; // a styled lead-in before it
+        ShapeCase led = c; // a styled lead-in before it
         led.text = "Ř: " + c.text;
         led.runs.insert(led.runs.begin(), run_of(4, "DejaVu Sans", 700));
         lines.push_back(led);
-        Case cut = c; // the first half, as a wrapped row shapes it
+        ShapeCase cut = c; // the first half, as a wrapped row shapes it
         cut.text = c.text.substr(0, c.text.size() / 2);
         while (!cut.text.empty() && (static_cast<unsigned char>(cut.text.back()) & 0xC0) == 0x80)
             cut.text.pop_back();

@@ -23,7 +23,7 @@ using namespace pageflow;
 using scribola_doc::section::SectionProps;
 using scribola_doc::section::SectionStart;
 
-const scribola_doc::para::Paragraph *body_para(const scribola_doc::Document &doc, std::size_t b) {
+const scribola_doc::para::Paragraph *block_para(const scribola_doc::Document &doc, std::size_t b) {
     if (b >= doc.body.size()) return nullptr;
     return doc.body[b]->para();
 }
@@ -150,10 +150,10 @@ std::vector<std::size_t> skip_list(const scribola_doc::Document &doc,
     std::vector<std::size_t> out;
     for (std::size_t s = 1; s < secs.size(); ++s)
         if (secs[s].second->start == SectionStart::Continuous)
-            if (const auto *p = body_para(doc, secs[s - 1].first); p && p->text.empty()) out.push_back(secs[s - 1].first);
+            if (const auto *p = block_para(doc, secs[s - 1].first); p && p->text.empty()) out.push_back(secs[s - 1].first);
     if (!show_hidden)
         for (std::size_t b = 0; b < doc.body.size(); ++b)
-            if (const auto *p = body_para(doc, b); p && p->text.empty() && p->objects.empty()) {
+            if (const auto *p = block_para(doc, b); p && p->text.empty() && p->objects.empty()) {
                 const auto mark = doc.styles->resolve_char_in(p->props.style, nullptr, p->mark);
                 if (mark.hidden) out.push_back(b);
             }
@@ -245,7 +245,7 @@ void run_sections(PassCtx &pass, PageFlow &flow) {
             const std::size_t count = flow.pages.empty() ? 0 : flow.pages.back().items.size();
             const std::size_t base = flow.page_item_base.empty() ? 0 : flow.page_item_base.back();
             flow.para_starts.push_back(count > base ? count - base : 0);
-            if (const auto *p = body_para(doc, b)) {
+            if (const auto *p = block_para(doc, b)) {
                 flow_paragraph(pass, flow, *p, b, top_other);
             } else {
                 place_table_block(pass, flow, b, top_other);
@@ -495,7 +495,7 @@ bool keeps_placement(const scribola_doc::Document &doc, LayoutCache &cache, cons
     auto &ctx = pass.fields;
     std::size_t grid_section = SIZE_MAX;
     for (const auto &[block, q] : swaps) {
-        const auto *p = body_para(doc, block);
+        const auto *p = block_para(doc, block);
         if (!p || !q || !plain_text_para(*p) || !plain_text_para(*q) || !(p->props == q->props))
             return false;
         // Every part of the paragraph the layout placed shows one laid-out
