@@ -19,6 +19,8 @@
 namespace display_shapes_test {
 
 using namespace scribola_layout::display;
+// Named, not only opened: a test grouped before this one in a unit opens the
+// layout's namespace at file scope, whose own Point would be ambiguous here.
 using scribola_layout::display::Point;
 using scribola_doc::InlineObject;
 using scribola_doc::Rgb;
